@@ -18,7 +18,7 @@ class CellsGrid : public CGXGridCore {
  public:
   CellsGrid(DWORD rows, DWORD cols, int w, int h) : m_rows(rows), m_cols(cols) {
     static bool once = [] {
-      GXSetControlFactory(new CGXControlFactory);
+      InitGridLibrary();
       if (!GXGetNumberFormattingImp()) EnableNumberFormatting();
       return true;
     }();

@@ -13,7 +13,7 @@ class VirtualGrid : public CGXGridCore {
  public:
   VirtualGrid(DWORD rows, DWORD cols, int w, int h) : m_rows(rows), m_cols(cols) {
     static bool once = [] {
-      GXSetControlFactory(new CGXControlFactory);
+      InitGridLibrary();
       return true;
     }();
     (void)once;

@@ -16,7 +16,7 @@ class MoneyGrid : public CGXGridCore {
  public:
   MoneyGrid() {
     static bool once = [] {
-      GXSetControlFactory(new CGXControlFactory);
+      InitGridLibrary();
       return true;
     }();
     (void)once;

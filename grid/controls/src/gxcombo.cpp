@@ -463,7 +463,7 @@ void CGXComboBox::OnListClose(BOOL bStayActive) {
     SetActive(FALSE);
     SetModify(FALSE);
     if (UsesEditWindow()) SetValue(nullptr);
-    else m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+    else m_strText = m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
   }
   Refresh();
   FocusEditor();

@@ -645,7 +645,7 @@ BOOL CGXComboBoxWnd::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase,
   if (!count || !m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)) return FALSE;
   // the window of the cell shows what was stored
   if (bEditing && IsInitAt(nRow, nCol) && HasWindow()) {
-    SetValue(m_pGrid->GetValueRowCol(nRow, nCol));
+    SetValue(m_pGrid->GetComputedValueRowCol(nRow, nCol));
     SetModify(FALSE);
   }
   return TRUE;

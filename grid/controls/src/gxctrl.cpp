@@ -584,7 +584,7 @@ BOOL CGXControl::GetCurrentText(CString& str) {
   // a value pending in the kept style, else the stored one
   const CGXStyle* s = LoadStyle();
   if (s && s->Has(CGXStyle::incValue)) str = s->GetValue();
-  else str = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+  else str = m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
   return TRUE;
 }
 

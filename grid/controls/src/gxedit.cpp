@@ -112,7 +112,7 @@ void CGXEditControl::Init(DWORD nRow, DWORD nCol) {
   m_strMbPending.Empty();
   if (!UsesEditWindow()) {
     m_bActive = FALSE;
-    m_strText = m_pGrid->GetValueRowCol(nRow, nCol);
+    m_strText = m_pGrid->GetComputedValueRowCol(nRow, nCol);
     m_nFoundStart = m_nFoundEnd = -1;
     ActivateAtBinding(FALSE);
     return;
@@ -139,7 +139,7 @@ void CGXEditControl::Reset() {
 void CGXEditControl::SetValue(LPCTSTR pszRawValue) {
   if (!HasWindow() || !IsInit()) return;
   const CGXStyle& style = *LoadStyle();
-  CString raw = pszRawValue ? CString(pszRawValue) : m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+  CString raw = pszRawValue ? CString(pszRawValue) : m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
   // a number is edited with all its digits in the user's notation; other
   // values as the cell shows them; a formula or a text in a formula sheet as
   // the sheet's expression, so that it is stored back as what it is
@@ -155,7 +155,7 @@ void CGXEditControl::SetValue(LPCTSTR pszRawValue) {
 void CGXEditControl::SetActive(BOOL bActive) {
   if (!UsesEditWindow()) {
     if (bActive && !m_bActive) {
-      m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+      m_strText = m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
       if (const CGXStyle* style = LoadStyle()) FormatNumberForEdit(m_strText, *style);
       m_nFoundStart = m_nFoundEnd = -1;
     }
@@ -207,7 +207,7 @@ BOOL CGXEditControl::IsReadOnly() { return CGXControl::IsReadOnly(); }
 
 BOOL CGXEditControl::GetCurrentText(CString& str) {
   if (!UsesEditWindow()) {
-    str = m_bActive ? m_strText : m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+    str = m_bActive ? m_strText : m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
     return TRUE;
   }
   if (!IsInit()) {
@@ -218,7 +218,8 @@ BOOL CGXEditControl::GetCurrentText(CString& str) {
     m_pWnd->GetWindowText(str);
     return TRUE;
   }
-  if (!GetControlText(str, m_nRow, m_nCol, nullptr, *LoadStyle())) str = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+  if (!GetControlText(str, m_nRow, m_nCol, nullptr, *LoadStyle()))
+    str = m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
   return TRUE;
 }
 
@@ -1044,7 +1045,7 @@ BOOL CGXEditControl::ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt) {
       if (!OnCancelEditing()) return TRUE;
       m_bActive = FALSE;
       m_bModified = FALSE;
-      m_strText = m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+      m_strText = m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
       OnCanceledEditing();
       Refresh();
       return TRUE;

@@ -411,7 +411,7 @@ BOOL CGXTabbedComboBox::GetValue(CString& value) {
 // leaves it empty.
 void CGXTabbedComboBox::SetValue(LPCTSTR pszValue) {
   if (!IsInit()) return;
-  const CString value = pszValue ? CString(pszValue) : m_pGrid->GetValueRowCol(m_nRow, m_nCol);
+  const CString value = pszValue ? CString(pszValue) : m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
   CString shown;
   if (!ValueToDisplay(m_pGrid->GetParam(), CellStyle().GetChoiceList(), value, shown)) shown.Empty();
   SetEditText(shown);

@@ -320,7 +320,7 @@ void CGXMaskControl::SetActive(BOOL bActive) {
     // the style may have changed since the cell was entered
     CString value;
     GetValue(value);
-    if (!m_bModified) SetValue(m_pGrid->GetValueRowCol(m_nRow, m_nCol));
+    if (!m_bModified) SetValue(m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol));
   }
   CGXStatic::SetActive(bActive);
   if (!bActive) Hide();

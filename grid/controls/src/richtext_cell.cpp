@@ -308,7 +308,7 @@ BOOL CGXRichEditCtrl::Store() {
 
 BOOL CGXRichEditCtrl::GetCurrentText(CString& str) {
   if (m_bActive && m_pEdit->GetSafeHwnd()) m_pEdit->GetWindowText(str);
-  else str = PlainText(m_pGrid->GetValueRowCol(m_nRow, m_nCol));
+  else str = PlainText(m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol));
   return TRUE;
 }
 
@@ -763,7 +763,7 @@ BOOL CGXRichEditCtrl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle,
   } else {
     CString value = pStyle->Has(CGXStyle::incValue) ? pStyle->GetValue()
                     : pOldStyle                     ? pOldStyle->GetValue()
-                                                    : m_pGrid->GetValueRowCol(nRow, nCol);
+                                                    : m_pGrid->GetComputedValueRowCol(nRow, nCol);
     Load(m_wndConvert, m_sConvertCache, value);
     if (m_wndConvert.GetSafeHwnd()) {
       m_wndConvert.SetSel(0, -1);

@@ -79,6 +79,7 @@ TEST_F(GridStringsTest, TheFactoryRegistersNamedAttributesWithTheirEditingStyles
 TEST_F(GridStringsTest, EveryControlOfTheFactoryIsNamedAndMissingStringsAreRefused) {
   CGXGridWnd* g = MakeGrid(3, 3);
   CGXStylesMap* styles = g->GetParam()->GetStylesMap();
+  GXGetAppData()->m_pControlFactory->RegisterControlIds(styles);
   for (WORD id : {GX_IDS_CTRL_EDIT, GX_IDS_CTRL_STATIC, GX_IDS_CTRL_HEADER, GX_IDS_CTRL_CHECKBOX3D,
                   GX_IDS_CTRL_CBS_DROPDOWNLIST, GX_IDS_CTRL_SPINEDIT, GX_IDS_CTRL_RADIOBTNEX, (WORD)52539, (WORD)52540,
                   (WORD)52541, (WORD)52545, (WORD)20128}) {

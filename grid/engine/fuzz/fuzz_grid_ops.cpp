@@ -112,7 +112,7 @@ constexpr uint64_t kMaxRows = 200000, kMaxCols = 20000;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool once = [] {
-    GXSetControlFactory(new CGXControlFactory);
+    InitGridLibrary();
     return true;
   }();
   (void)once;

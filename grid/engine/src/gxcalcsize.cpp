@@ -19,14 +19,6 @@ LONG WidestParagraph(CDC* pDC, CString text) {
   }
 }
 
-// A text that is not wrapped is drawn on one line, its line breaks as
-// spaces: it needs the width of that line.
-CString OneLine(CString text) {
-  text.Replace('\r', ' ');
-  text.Replace('\n', ' ');
-  return text;
-}
-
 }  // namespace
 
 CSize CGXCalcSizeImp::CalcSize(CGXGridCore* pGrid, CGXControl* pControl, CDC* pDC, DWORD nRow, DWORD nCol,
@@ -35,7 +27,7 @@ CSize CGXCalcSizeImp::CalcSize(CGXGridCore* pGrid, CGXControl* pControl, CDC* pD
   if (pStandardStyle) s.ChangeStyle(*pStandardStyle, 1);
   CString text;
   const CGXGridParam* p = pGrid->GetParam();
-  if (p && (p->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = pGrid->GetRawValueRowCol(nRow, nCol);
+  if (p && (p->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = pGrid->GetValueRowCol(nRow, nCol);
   else pControl->GetControlText(text, nRow, nCol, nullptr, s);
   // a "#BMP(...)" value is drawn as its bitmap, except by cells edited in an
   // edit window (they show the text they edit): it needs the bitmap's size
@@ -49,7 +41,7 @@ CSize CGXCalcSizeImp::CalcSize(CGXGridCore* pGrid, CGXControl* pControl, CDC* pD
   // it is drawn in, at the block's present size
   CGXCellRange block(nRow, nCol);
   CGXCellRange spanned;
-  if (pGrid->GetSpannedCellsRowCol(nRow, nCol, spanned)) block = spanned;
+  if (pGrid->GetCellRangeRowCol(nRow, nCol, spanned)) block = spanned;
   const LONG blockWidth = (LONG)std::min<LONGLONG>(pGrid->CalcSumOfColWidths(block.left, block.right), 0x7FFFFFF);
   const LONG blockHeight = (LONG)std::min<LONGLONG>(pGrid->CalcSumOfRowHeights(block.top, block.bottom), 0x7FFFFFF);
   const CRect inner = pControl->GetCellRect(nRow, nCol, CRect(0, 0, blockWidth, blockHeight), &s);
@@ -68,10 +60,8 @@ CSize CGXCalcSizeImp::CalcSize(CGXGridCore* pGrid, CGXControl* pControl, CDC* pD
       LONG w = 0;
       for (const CString& l : lines) w = std::max<LONG>(w, pDC->GetTextExtent(l).cx);
       size.cx = w;
-    } else if (wrap) {
-      size.cx = WidestParagraph(pDC, text);
     } else {
-      size.cx = pDC->GetTextExtent(OneLine(text)).cx;
+      size.cx = WidestParagraph(pDC, text);
     }
   }
   if (pOld) pDC->SelectObject(pOld);

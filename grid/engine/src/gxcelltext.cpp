@@ -66,16 +66,17 @@ void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, const CString& text
     return;
   }
   const int width = rect.Width();
-  CString shown = text;
+  // one line: the text up to its first line break; dots tell that more
+  // text follows
+  const char* brk = std::strpbrk(text, "\r\n");
+  CString shown = brk ? CString((const char*)text, (int)(brk - (const char*)text)) : text;
   // only the ellipsis types measure the text; any other is clipped as it is
-  if ((nType == 1 || nType == 2) && pDC->GetTextExtent(text).cx > width) {
-    if (nType == 1) {
-      shown = WithDots(pDC, text, width);
-    } else {
-      int w = pDC->GetTextExtent("#", 1).cx;
-      if (w <= 0) w = 1;
-      shown = CString('#', std::max(1, width / w));  // not even one fits: one, clipped
-    }
+  if (nType == 1 && (brk || pDC->GetTextExtent(shown).cx > width)) {
+    shown = WithDots(pDC, shown, width);
+  } else if (nType == 2 && pDC->GetTextExtent(shown).cx > width) {
+    int w = pDC->GetTextExtent("#", 1).cx;
+    if (w <= 0) w = 1;
+    shown = CString('#', std::max(1, width / w));  // not even one fits: one, clipped
   }
   // DrawText clips what leaves the cell as it draws the glyphs: cheaper
   // than a clip region for each cell of a large paint
@@ -89,58 +90,29 @@ void CGXDrawingAndFormatting::DrawCellText(CDC* pDC, const CRect& rect, const CS
     DrawTextWithEllipsis(pDC, text, rect, nFormat & ~DT_WORDBREAK, nEllipsis);
     return;
   }
-  TEXTMETRIC tm{};
-  pDC->GetTextMetrics(&tm);
-  int h = tm.tmHeight + tm.tmExternalLeading;
-  if (h <= 0) h = 1;
+  if (text.IsEmpty()) return;
   // a text of one line that fits is measured once and drawn as it stands
-  // (most cells); the others are broken into the lines that fit
-  std::vector<CString> broken;
-  const CString* lines = &text;
-  size_t count = 1;
-  int oneWidth = 0;
-  bool oneLine = !text.IsEmpty() && std::strpbrk(text, "\r\n") == nullptr &&
-                 (oneWidth = pDC->GetTextExtent(text).cx) <= std::max<int>(1, rect.Width());
-  if (!oneLine) {
-    // the lines the height has room for (dots need to know whether more
-    // text follows, so they break it all)
-    BreakTextLines(pDC, text, rect.Width(), broken, nEllipsis == 1 ? INT_MAX : rect.Height());
-    // dots: the lines that fit from the top, the last of them ending in
-    // "..." when more text follows it
-    if (nEllipsis == 1 && h * (int)broken.size() > rect.Height()) {
-      const size_t room = std::max(1, rect.Height() / h);
-      if (broken.size() > room) {
-        broken.resize(room);
-        broken.back() = WithDots(pDC, broken.back(), rect.Width());
-      }
-    }
-    lines = broken.data();
-    count = broken.size();
-  }
-  int total = h * (int)count;
-  int y0 = rect.top;
-  if (nFormat & DT_VCENTER) y0 = rect.top + (rect.Height() - total) / 2;
-  else if (nFormat & DT_BOTTOM) y0 = rect.bottom - total;
-  UINT horz = nFormat & (DT_CENTER | DT_RIGHT);
-  bool fits = y0 >= rect.top && y0 + total <= rect.bottom;
-  if (oneLine) fits = fits && oneWidth <= rect.Width();
-  else
-    for (size_t i = 0; i < count; ++i) fits = fits && pDC->GetTextExtent(lines[i]).cx <= rect.Width();
-  auto draw = [&] {
-    int y = y0;
-    for (size_t i = 0; i < count; ++i) {
-      CRect lr(rect.left, y, rect.right, y + h);
-      pDC->DrawText(lines[i], &lr, horz | DT_SINGLELINE | DT_NOPREFIX | DT_TOP);
-      y += h;
-      if (y >= rect.bottom) break;
-    }
-  };
-  if (fits) {
-    draw();
+  // (most cells); the others are broken into the lines that fit.  DrawText
+  // cuts each line at the cell, so the lines are not measured again.
+  if (std::strpbrk(text, "\r\n") == nullptr && pDC->GetTextExtent(text).cx <= std::max<int>(1, rect.Width())) {
+    DrawLines(pDC, &text, 1, rect, nFormat, nullptr);
     return;
   }
-  const int saved = pDC->SaveDC();
-  pDC->IntersectClipRect(&rect);
-  draw();
-  pDC->RestoreDC(saved);
+  // the lines the height has room for (dots need to know whether more text
+  // follows, so they break it all)
+  std::vector<CString> lines;
+  BreakTextLines(pDC, text, rect.Width(), lines, nEllipsis == 1 ? INT_MAX : rect.Height());
+  if (nEllipsis == 1) {
+    // dots: the lines that fit from the top, the last of them ending in
+    // "..." when more text follows it
+    TEXTMETRIC tm{};
+    pDC->GetTextMetrics(&tm);
+    const int h = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
+    const size_t room = std::max(1, rect.Height() / h);
+    if (lines.size() > room) {
+      lines.resize(room);
+      lines.back() = WithDots(pDC, lines.back(), rect.Width());
+    }
+  }
+  DrawLines(pDC, lines.data(), lines.size(), rect, nFormat, nullptr);
 }

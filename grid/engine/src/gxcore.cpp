@@ -64,6 +64,9 @@ void CGXGridCore::DetachParam() {
 }
 
 void CGXGridCore::OnGridInitialUpdate() {
+  // the grid library was not started (InitGridLibrary registers the class)
+  WNDCLASS wc{};
+  if (!::GetClassInfo(AfxGetInstanceHandle(), "GXWND", &wc)) AfxThrowNotSupportedException();
   BOOL bFirst = !m_bInitDone;
   if (!m_pParam) {
     m_pParam = new CGXGridParam;
@@ -79,7 +82,6 @@ void CGXGridCore::OnGridInitialUpdate() {
     auto* styles = new CGXStylesMap;
     styles->CreateStandardStyles();
     styles->ReadProfile();
-    if (auto* f = GXGetAppData()->m_pControlFactory.get()) f->RegisterControlIds(styles);
     m_pParam->SetStylesMap(styles, TRUE);
   }
   if (!m_pParam->GetData()) m_pParam->SetData(new CGXData, TRUE);
@@ -181,7 +183,7 @@ BOOL CGXGridCore::CanScrollGridWindow() {
 
 void CGXGridCore::ShowScrollBar(UINT nBar, BOOL bShow) {
   if (!m_pGridWnd || !m_pGridWnd->m_hWnd) return;
-  if (!GXGetAppData()->FindRegisteredParent(m_pGridWnd)) {
+  if (!FindRegisteredParent()) {
     m_pGridWnd->ShowScrollBar(nBar, bShow);
     return;
   }
@@ -442,13 +444,15 @@ void CGXGridCore::UpdateStylesMap(UINT flags, BOOL bCreateHint) {
 
 CString CGXGridCore::GetValueRowCol(DWORD nRow, DWORD nCol) {
   CGXStyle s;
-  GetStyleRowCol(nRow, nCol, s, 0, 0);
+  GetStyleRowCol(nRow, nCol, s, 0, m_nDefaultStyleType);
   return s.GetValue();
 }
 
-CString CGXGridCore::GetRawValueRowCol(DWORD nRow, DWORD nCol) {
+CString CGXGridCore::GetRawValueRowCol(DWORD nRow, DWORD nCol) { return GetValueRowCol(nRow, nCol); }
+
+CString CGXGridCore::GetComputedValueRowCol(DWORD nRow, DWORD nCol) {
   CGXStyle s;
-  GetStyleRowCol(nRow, nCol, s, 0, m_nDefaultStyleType);
+  GetStyleRowCol(nRow, nCol, s, 0, 0);
   return s.GetValue();
 }
 
@@ -1208,7 +1212,7 @@ DWORD CGXGridCore::GetCol(DWORD nClientCol) {
 // ---- sizes ----
 
 BOOL CGXGridCore::StoreRowHeight(DWORD nRow, int nHeight) {
-  if (!m_pParam) return FALSE;
+  if (!m_pParam || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
   if (nHeight < 0) m_pParam->m_RowHeights.RemoveKey(nRow);
   else m_pParam->m_RowHeights[nRow] = HeightToUnits(std::min(nHeight, 0x7FFF));
   SetModifiedFlag();
@@ -1216,7 +1220,7 @@ BOOL CGXGridCore::StoreRowHeight(DWORD nRow, int nHeight) {
 }
 
 BOOL CGXGridCore::StoreColWidth(DWORD nCol, int nWidth) {
-  if (!m_pParam) return FALSE;
+  if (!m_pParam || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
   if (nWidth < 0) m_pParam->m_ColWidths.RemoveKey(nCol);
   else m_pParam->m_ColWidths[nCol] = WidthToUnits(std::min(nWidth, 0x7FFF));
   SetModifiedFlag();
@@ -1365,8 +1369,9 @@ void CGXGridCore::KeepEditorOverItsCell(BOOL bRows, DWORD nFrom, DWORD nTo) {
 
 BOOL CGXGridCore::SetDefaultRowHeight(int nHeight, UINT flags, int ctCmd) {
   if (nHeight <= 0 || !m_pParam) return FALSE;
-  if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetDefaultRowHeightCmd(GetDefaultRowHeight()), ctCmd);
+  const int old = GetDefaultRowHeight();
   if (!StoreDefaultRowHeight(nHeight)) return FALSE;
+  if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetDefaultRowHeightCmd(old), ctCmd);
   SetModifiedFlag();
   UpdateChangedRowHeights(1, std::max<DWORD>(GetRowCount(), 1), nullptr, flags, TRUE);
   return TRUE;
@@ -1374,21 +1379,22 @@ BOOL CGXGridCore::SetDefaultRowHeight(int nHeight, UINT flags, int ctCmd) {
 
 BOOL CGXGridCore::SetDefaultColWidth(int nWidth, UINT flags, int ctCmd) {
   if (nWidth <= 0 || !m_pParam) return FALSE;
-  if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetDefaultColWidthCmd(GetDefaultColWidth()), ctCmd);
+  const int old = GetDefaultColWidth();
   if (!StoreDefaultColWidth(nWidth)) return FALSE;
+  if (IsRecording(ctCmd)) AddCommand(m_pCommandFactory->CreateSetDefaultColWidthCmd(old), ctCmd);
   SetModifiedFlag();
   UpdateChangedColWidths(1, std::max<DWORD>(GetColCount(), 1), nullptr, flags, TRUE);
   return TRUE;
 }
 
 BOOL CGXGridCore::StoreDefaultRowHeight(int nHeight) {
-  if (nHeight <= 0 || !m_pParam) return FALSE;
+  if (nHeight <= 0 || !m_pParam || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
   m_pParam->m_nDefaultHeight = HeightToUnits(std::min(nHeight, 0x7FFF));
   return TRUE;
 }
 
 BOOL CGXGridCore::StoreDefaultColWidth(int nWidth) {
-  if (nWidth <= 0 || !m_pParam) return FALSE;
+  if (nWidth <= 0 || !m_pParam || (m_pParam->m_bHonorReadOnly && IsReadOnly())) return FALSE;
   m_pParam->m_nDefaultWidth = WidthToUnits(std::min(nWidth, 0x7FFF));
   return TRUE;
 }

@@ -27,6 +27,19 @@ struct TextLayout {
   int top = 0, step = 1, height = 1;
 };
 
+int LineStep(int h) { return h > 19 ? h - 1 : h; }
+
+// The top of the first of the lines: the vertical alignment moves it down
+// only when the lines are less high than the rectangle, else they start at
+// its top.
+int LinesTop(const CRect& rect, UINT nFormat, int h, size_t n) {
+  const int total = h * (int)n;
+  if (total >= rect.Height()) return rect.top;
+  if (nFormat & DT_VCENTER) return rect.top + (rect.Height() - total) / 2;
+  if (nFormat & DT_BOTTOM) return rect.bottom - total;
+  return rect.top;
+}
+
 TextLayout LayOut(CGXDrawingAndFormatting* d, CDC* pDC, const CString& text, const CRect& rect, UINT nFormat) {
   TextLayout l;
   l.height = LineHeight(pDC);
@@ -38,38 +51,41 @@ TextLayout LayOut(CGXDrawingAndFormatting* d, CDC* pDC, const CString& text, con
     while (end < text.GetLength() && text[end] != '\r' && text[end] != '\n') ++end;
     l.lines.push_back(text.Left(end));
   }
-  const int total = l.height * (int)l.lines.size();
-  l.top = rect.top;
-  if (total < rect.Height()) {
-    if (nFormat & DT_VCENTER) l.top += (rect.Height() - total) / 2;
-    else if (nFormat & DT_BOTTOM) l.top = rect.bottom - total;
-  }
-  l.step = l.height > 19 ? l.height - 1 : l.height;
+  l.top = LinesTop(rect, nFormat, l.height, l.lines.size());
+  l.step = LineStep(l.height);
   return l;
 }
 
 }  // namespace
+
+void CGXDrawingAndFormatting::DrawLines(CDC* pDC, const CString* pLines, size_t nCount, const CRect& rect, UINT nFormat,
+                                        const CRect* pClip) {
+  const int h = LineHeight(pDC);
+  const int step = LineStep(h);
+  const UINT format = (nFormat & (DT_LEFT | DT_CENTER | DT_RIGHT | DT_NOPREFIX)) | DT_SINGLELINE | DT_TOP;
+  int y = LinesTop(rect, nFormat, h, nCount);
+  for (size_t i = 0; i < nCount && y < rect.bottom; ++i, y += step) {
+    // the line's rectangle ends where the text's does: DrawText cuts a
+    // line that reaches below it
+    CRect lr(rect.left, y, rect.right, rect.bottom);
+    if (pClip && pDC->GetTextExtent(pLines[i]).cx > pClip->Width()) {
+      // wider than the clip rectangle: drawn inside it only
+      const int saved = pDC->SaveDC();
+      pDC->IntersectClipRect(pClip);
+      pDC->DrawText(pLines[i], &lr, format);
+      pDC->RestoreDC(saved);
+    } else {
+      pDC->DrawText(pLines[i], &lr, format);
+    }
+  }
+}
 
 int CGXDrawingAndFormatting::DrawTextLines(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat,
                                            const CRect* pClip) {
   if (!pDC || text.IsEmpty()) return 0;
   const TextLayout l = LayOut(this, pDC, text, rect, nFormat);
   const CRect clip = pClip ? *pClip : rect;
-  const UINT format = (nFormat & (DT_LEFT | DT_CENTER | DT_RIGHT | DT_NOPREFIX)) | DT_SINGLELINE | DT_TOP;
-  int y = l.top;
-  for (const CString& line : l.lines) {
-    CRect lr(rect.left, y, rect.right, y + l.height);
-    if (pDC->GetTextExtent(line).cx > clip.Width()) {
-      // wider than the clip rectangle: drawn inside it only
-      const int saved = pDC->SaveDC();
-      pDC->IntersectClipRect(&clip);
-      pDC->DrawText(line, &lr, format);
-      pDC->RestoreDC(saved);
-    } else {
-      pDC->DrawText(line, &lr, format);
-    }
-    y += l.step;
-  }
+  DrawLines(pDC, l.lines.data(), l.lines.size(), rect, nFormat, &clip);
   return 0;
 }
 

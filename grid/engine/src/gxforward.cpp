@@ -205,6 +205,10 @@ BOOL CGXGridCore::GetSortKeysCols(DWORD nCol, CGXSortInfoArray& keys, CString* p
 void CGXGridCore::SortKeyArray(CGXSortKeyItems& items) {
   if (m_pSortImp) m_pSortImp->SortKeyArray(this, items);
 }
+BOOL CGXGridCore::GetControlText(CGXControl* pControl, DWORD nRow, DWORD nCol, const CGXSortInfo&,
+                                 const CGXStyle& style, CString& text) {
+  return pControl ? pControl->GetSortKey(nRow, nCol, style, text) : FALSE;
+}
 BOOL CGXGridCore::SortCols(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) {
   return m_pSortImp ? m_pSortImp->SortCols(this, range, keys, flags) : FALSE;
 }

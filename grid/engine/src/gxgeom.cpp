@@ -636,7 +636,7 @@ BOOL CGXGridCore::ScrollBy(int direction, DWORD nCount) {
       return FALSE;
     }
   }
-  ExtensionA10();  // a program's tips and marks leave before the pixels move
+  ExtensionA10(0, 0, 1, 0);  // a program's tips and marks leave before the pixels move
   if (!(bRows ? CanChangeTopRow(target) : CanChangeLeftCol(target))) {
     --m_nScrollInProgress;
     return FALSE;

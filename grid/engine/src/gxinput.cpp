@@ -887,6 +887,28 @@ static DWORD ThumbTarget(CGXGridCore* core, int bar, UINT nPos) {
   return (DWORD)std::min<ULONGLONG>(t, 0xFFFFFFF0ull);
 }
 
+// How far a page down (right) scrolls: the last row (column) the grid shows
+// whole becomes the top row (left column); at least one.
+static DWORD PageDownCount(CGXGridCore* core, BOOL bRows) {
+  BOOL past = FALSE;
+  DWORD last = bRows ? core->GetLastVisibleRow(&past) : core->GetLastVisibleCol(&past);
+  const DWORD top = bRows ? core->GetTopRow() : core->GetLeftCol();
+  if (!past && last > top) {
+    // the one under the grid's edge is cut off when it reaches beyond it
+    const CRect g = core->GetGridRect();
+    int start = 0;
+    if (bRows) {
+      if (core->CalcClientRowFromPt(CPoint(g.left, std::max<LONG>(g.bottom - 1, g.top)), &start) >= 0 &&
+          start + core->GetRowHeight(last) > g.bottom)
+        --last;
+    } else if (core->CalcClientColFromPt(CPoint(std::max<LONG>(g.right - 1, g.left), g.top), &start) >= 0 &&
+               start + core->GetColWidth(last) > g.right) {
+      --last;
+    }
+  }
+  return last > top ? last - top : 1;
+}
+
 DWORD CGXGridCore::CalcPageUpCount(BOOL bRows) {
   CRect g = GetGridRect();
   const DWORD first = (bRows ? GetFrozenRows() : GetFrozenCols()) + 1;
@@ -917,11 +939,7 @@ void CGXGridCore::OnGridVScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
     case SB_PAGEUP:
       if (DWORD n = CalcPageUpCount(TRUE)) DoScroll(GX_SCROLLUP, n);
       break;
-    case SB_PAGEDOWN: {
-      DWORD last = GetLastVisibleRow();
-      DoScroll(GX_SCROLLDOWN, last > m_nTopRow + 1 ? last - m_nTopRow : 1);
-      break;
-    }
+    case SB_PAGEDOWN: DoScroll(GX_SCROLLDOWN, PageDownCount(this, TRUE)); break;
     case SB_TOP: SetTopRow(fr + 1, GX_INVALIDATE); break;
     case SB_BOTTOM: SetTopRow(CalcLastPageTopRow(), GX_INVALIDATE); break;
     case SB_THUMBTRACK:
@@ -955,11 +973,7 @@ void CGXGridCore::OnGridHScroll(UINT nSBCode, UINT nPos, CScrollBar*) {
     case SB_PAGEUP:
       if (DWORD n = CalcPageUpCount(FALSE)) DoScroll(GX_SCROLLLEFT, n);
       break;
-    case SB_PAGEDOWN: {
-      DWORD last = GetLastVisibleCol();
-      DoScroll(GX_SCROLLRIGHT, last > m_nLeftCol + 1 ? last - m_nLeftCol : 1);
-      break;
-    }
+    case SB_PAGEDOWN: DoScroll(GX_SCROLLRIGHT, PageDownCount(this, FALSE)); break;
     case SB_TOP: SetLeftCol(fc + 1, GX_INVALIDATE); break;
     case SB_BOTTOM: SetLeftCol(CalcLastPageLeftCol(), GX_INVALIDATE); break;
     case SB_THUMBTRACK:

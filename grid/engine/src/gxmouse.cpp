@@ -113,7 +113,7 @@ BOOL CGXGridCore::OnGridLButtonDown(UINT nFlags, CPoint pt) {
     if (ht == GX_SELEDGEHIT) {
       CGXCellRange covered;
       if (GetCoveredCellsRowCol(row, col, covered)) row = covered.top, col = covered.left;
-      if (ExtensionB1(row, col)) return TRUE;
+      if (ExtensionB1((int)row, (int)col)) return TRUE;
     }
     if (ht == GX_FILLHANDLEHIT || ht == GX_SELEDGEHIT) ht = GX_CELLHIT;
     if (ht != GX_CELLHIT && ht != GX_HEADERHIT) return FALSE;

@@ -138,7 +138,13 @@ BOOL CGXGridCore::OnGridCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CGXGridCore::OnGridWinIniChange(LPCTSTR pszSection) {
   if (!m_bInitDone) return FALSE;
   GXGetSysData()->UpdateDateTimeSettings();
-  GXReadNumberSeparators();
+  // with the locale's separators a current cell that is not being edited
+  // lets go of the text it formatted with the old ones
+  if (GXGetAppData()->m_bUseLocaleSeparators) {
+    CGXControl* c = m_bCurrentCell ? GetCurrentCellControl() : nullptr;
+    if (!c || !c->IsActive()) ResetCurrentCell(FALSE);
+  }
+  UpdateLocaleSeparators();
   for (auto& [id, c] : m_mapControls) c->OnGridWinIniChange(pszSection);
   ClearStyleCache();
   InvalidateGrid(TRUE);

@@ -242,7 +242,7 @@ void CGXGridCore::OnGridDraw(CDC* pDC) {
   // a paint that arrives while the grid paints (a control updating its
   // window) waits for the next one
   if (!m_bInitDone || !m_pParam || m_nDrawNesting > 0) return;
-  ExtensionA10();
+  ExtensionA10(0, 0, 1, 0);
   if (m_pParam->m_bLockRedraw) return;
   CRect g = GetGridRect();
   CRect clip;

@@ -80,8 +80,15 @@ BOOL CGXMouseWheelPlugin::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT
 
 BOOL CGXMouseWheelPlugin::OnMouseWheel(UINT nFlags, short zDelta) {
   if ((nFlags == 0 || nFlags == MK_SHIFT) && zDelta != 0) {
-    DWORD style = m_pWnd ? m_pWnd->GetStyle() : 0;
-    BOOL vert = (style & WS_VSCROLL) != 0, horz = (style & WS_HSCROLL) != 0;
+    // a bar counts by the window's style or as an enabled bar control (a
+    // sheet's bars are its tab window's)
+    const DWORD style = m_pWnd ? m_pWnd->GetStyle() : 0;
+    auto hasBar = [&](int nBar, DWORD dwStyle) {
+      if (style & dwStyle) return true;
+      CScrollBar* bar = m_pWnd ? m_pWnd->GetScrollBarCtrl(nBar) : nullptr;
+      return bar && bar->m_hWnd && bar->IsWindowEnabled();
+    };
+    const bool vert = hasBar(SB_VERT, WS_VSCROLL), horz = hasBar(SB_HORZ, WS_HSCROLL);
     int lines = GetMouseWheelScrollLines(FALSE);
     UINT code = zDelta > 0 ? 0 : 1;
     long long n = std::llabs((long long)-zDelta * lines / 120);

@@ -26,7 +26,7 @@ CScrollBar* CGXGridCore::GetScrollBarCtrl(int nBar) const {
   DWORD style = m_pGridWnd->GetStyle();
   if ((nBar == SB_VERT && (style & WS_VSCROLL)) || (nBar == SB_HORZ && (style & WS_HSCROLL))) return nullptr;
   if (!(style & WS_VISIBLE)) return nullptr;  // a hidden sheet leaves the shown sheet's bars alone
-  CWnd* parent = GXGetAppData()->FindRegisteredParent(m_pGridWnd);
+  CWnd* parent = FindRegisteredParent();
   if (!parent) return nullptr;
   HWND bar = ::GetDlgItem(parent->m_hWnd, nBar == SB_VERT ? 0xEA10 : 0xEA00);
   return bar ? dynamic_cast<CScrollBar*>(CWnd::FromHandlePermanent(bar)) : nullptr;

@@ -277,7 +277,7 @@ BOOL CGXDrawSpannedCellsImp::DrawCell(CGXGridCore* g, DrawStruct& ds, DWORD i, D
   }
   if (!(flags & GX_CF_SPANNED)) return FALSE;
   CGXCellRange b;
-  if (!g->GetSpannedCellsRowCol(row, col, b)) b = CGXCellRange(row, col);
+  if (!g->GetCellRangeRowCol(row, col, b)) b = CGXCellRange(row, col);
   const DWORD fr = g->GetRow(g->GetFrozenRows()), fc = g->GetCol(g->GetFrozenCols());
   const DWORD top = g->GetTopRow(), left = g->GetLeftCol();
   // the block cut into its frozen and scrolling panes (an end before its

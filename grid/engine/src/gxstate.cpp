@@ -252,7 +252,7 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
     case GX_IDS_CTRL_CHECKLIST_COMBOBOX: p = new CGXCheckListComboBox(pGrid); break;
     case GX_IDS_CTRL_TABBED_COMBOBOX: p = new CGXTabbedComboBox(pGrid, nID, nID); break;
     case GX_IDS_CTRL_CBS_TABBED_DROPDOWN:
-      p = new CGXTabbedComboBoxWnd(pGrid, nID, CBS_DROPDOWN | CBS_AUTOHSCROLL);
+      p = new CGXTabbedComboBoxWnd(pGrid, nID, CBS_DROPDOWN);
       tip = FALSE;
       break;
     case GX_IDS_CTRL_CBS_TABBED_DROPDOWNLIST:
@@ -302,48 +302,45 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
 
 void CGXControlFactory::RegisterControlIds(CGXStylesMap* pStyles) {
   if (!pStyles) return;
+  // a control without its name string throws: the resources are incomplete
   for (WORD id : {GX_IDS_CTRL_EDIT,
-                  GX_IDS_CTRL_STATIC,
                   GX_IDS_CTRL_HEADER,
+                  GX_IDS_CTRL_TEXTFIT,
+                  GX_IDS_CTRL_COMBOBOX,
+                  GX_IDS_CTRL_ONEBASED,
+                  GX_IDS_CTRL_ZEROBASED,
+                  GX_IDS_CTRL_ONEBASED_EX,
+                  GX_IDS_CTRL_CBS_DROPDOWNLIST_EX,
+                  GX_IDS_CTRL_CBS_DROPDOWN,
+                  GX_IDS_CTRL_CBS_DROPDOWNLIST,
+                  GX_IDS_CTRL_LISTBOX,
+                  GX_IDS_CTRL_STATIC,
+                  GX_IDS_CTRL_PUSHBTN,
+                  GX_IDS_CTRL_RADIOBTN,
+                  GX_IDS_CTRL_RADIOBTN3D,
                   GX_IDS_CTRL_CHECKBOX,
                   GX_IDS_CTRL_CHECKBOX3D,
                   GX_IDS_CTRL_CHECKBOX_EX,
                   GX_IDS_CTRL_CHECKBOX3D_EX,
-                  GX_IDS_CTRL_PROGRESS,
-                  GX_IDS_CTRL_RADIOBTN,
-                  GX_IDS_CTRL_RADIOBTN3D,
-                  GX_IDS_CTRL_RADIOBTN3DEX,
                   GX_IDS_CTRL_RADIOBTNEX,
-                  GX_IDS_CTRL_COMBOBOX,
-                  GX_IDS_CTRL_TEXTFIT,
-                  GX_IDS_CTRL_ZEROBASED,
-                  GX_IDS_CTRL_ONEBASED,
-                  GX_IDS_CTRL_CBS_DROPDOWNLIST_EX,
-                  GX_IDS_CTRL_ONEBASED_EX,
-                  GX_IDS_CTRL_PUSHBTN,
+                  GX_IDS_CTRL_RADIOBTN3DEX,
+                  GX_IDS_CTRL_MASKEDIT,
+                  GX_IDS_CTRL_PROGRESS,
                   GX_IDS_CTRL_PASSWORD,
-                  GX_IDS_CTRL_SCROLLEDIT,
-                  GX_IDS_CTRL_HOTSPOT,
-                  GX_IDS_CTRL_SPINEDIT,
-                  GX_IDS_CTRL_LISTBOX,
-                  GX_IDS_CTRL_CBS_DROPDOWN,
-                  GX_IDS_CTRL_CBS_DROPDOWNLIST,
-                  GX_IDS_CTRL_BITMAP,
-                  GX_IDS_CTRL_CHECKLIST_COMBOBOX,
                   GX_IDS_CTRL_CBS_TABBED_DROPDOWN,
                   GX_IDS_CTRL_CBS_TABBED_DROPDOWNLIST,
                   GX_IDS_CTRL_TABBED_COMBOBOX,
-                  GX_IDS_CTRL_CURRENCY,
-                  GX_IDS_CTRL_MASKEDIT,
+                  GX_IDS_CTRL_RICHEDIT,
+                  GX_IDS_CTRL_CHECKLIST_COMBOBOX,
+                  GX_IDS_CTRL_SPINEDIT,
+                  GX_IDS_CTRL_HOTSPOT,
+                  GX_IDS_CTRL_SCROLLEDIT,
                   GX_IDS_CTRL_DATETIME,
                   GX_IDS_CTRL_DATETIMENOCAL,
-                  GX_IDS_CTRL_RICHEDIT}) {
-    try {
-      pStyles->AddControl(id);
-    } catch (CException* e) {
-      e->Delete();  // a control without a name string stays unnamed
-    }
-  }
+                  GX_IDS_CTRL_CURRENCY,
+                  GX_IDS_CTRL_BITMAP,
+                  GX_IDS_CTRL_BROWSEARROWHEADER})
+    pStyles->AddControl(id);
 }
 
 void CGXControlFactory::EnableGridFeatures(CGXGridCore* pGrid) {
@@ -420,14 +417,15 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, const CString& text, int n
                                             int nHeight) {
   lines.clear();
   if (nWidth < 1) nWidth = 1;
-  int maxLines = GX_MAXLINES;
+  // the lines the height allows after the first
+  int extra = INT_MAX - 1;
   if (nHeight != INT_MAX) {
     TEXTMETRIC tm{};
     pDC->GetTextMetrics(&tm);
     const int h = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
-    const int extra = h >= nHeight - h / 3 ? 0 : nHeight / h;
-    maxLines = std::min(GX_MAXLINES, 1 + std::max(0, extra));
+    extra = h >= nHeight - h / 3 ? 0 : std::max(0, nHeight / h);
   }
+  const int maxLines = std::min(GX_MAXLINES, 1 + extra);
   const char* s = text;
   int n = text.GetLength();
   int start = 0;
@@ -454,9 +452,9 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, const CString& text, int n
         i = next;
       }
       int cut = i;
-      // a cell of one line keeps as much as fits, inside a word; more lines
-      // end at a word
-      if (i < end && lastBreak > pos && maxLines > 1) cut = lastBreak;
+      // a line with more lines allowed after it ends at a word; the last
+      // line the height allows keeps as much as fits, inside a word
+      if (i < end && lastBreak > pos && (int)lines.size() < extra) cut = lastBreak;
       lines.push_back(CString(s + pos, cut - pos));
       pos = cut;
       while (pos < end && s[pos] == ' ') ++pos;

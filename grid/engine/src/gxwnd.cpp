@@ -11,6 +11,13 @@ IMPLEMENT_DYNCREATE(CGXGridWnd, CWnd)
 IMPLEMENT_DYNCREATE(CGXView, CView)
 IMPLEMENT_DYNCREATE(CGXGridView, CGXView)
 
+// A press in the grid takes the focus, unless the grid or one of its child
+// windows (the current cell's editor) has it.
+static void TakeFocus(CWnd* pWnd) {
+  CWnd* focus = CWnd::GetFocus();
+  if (focus != pWnd && !(focus && pWnd->IsChild(focus))) pWnd->SetFocus();
+}
+
 BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam,
                            LRESULT* pResult) {
   *pResult = 0;
@@ -44,15 +51,19 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
     case WM_ERASEBKGND: *pResult = 1; return TRUE;
     case WM_SIZE: pCore->OnGridSize((UINT)wParam, LOWORD(lParam), HIWORD(lParam)); return FALSE;
     case WM_LBUTTONDOWN:
-      pWnd->SetFocus();
+      TakeFocus(pWnd);
       pCore->OnGridLButtonDown((UINT)wParam, pt);
       return TRUE;
     case WM_LBUTTONUP: pCore->OnGridLButtonUp((UINT)wParam, pt); return TRUE;
     case WM_LBUTTONDBLCLK: pCore->OnGridLButtonDblClk((UINT)wParam, pt); return TRUE;
-    case WM_RBUTTONDOWN: return pCore->OnGridRButtonDown((UINT)wParam, pt);
+    case WM_RBUTTONDOWN:
+      if (!pWnd->IsKindOf(RUNTIME_CLASS(CView))) TakeFocus(pWnd);
+      return pCore->OnGridRButtonDown((UINT)wParam, pt);
     case WM_RBUTTONUP: return pCore->OnGridRButtonUp((UINT)wParam, pt);
     case WM_RBUTTONDBLCLK: return pCore->OnGridRButtonDblClk((UINT)wParam, pt);
-    case WM_MBUTTONDOWN: return pCore->OnGridMButtonDown((UINT)wParam, pt);
+    case WM_MBUTTONDOWN:
+      if (!pWnd->IsKindOf(RUNTIME_CLASS(CView))) TakeFocus(pWnd);
+      return pCore->OnGridMButtonDown((UINT)wParam, pt);
     case WM_MBUTTONUP: return pCore->OnGridMButtonUp((UINT)wParam, pt);
     case WM_MBUTTONDBLCLK: return pCore->OnGridMButtonDblClk((UINT)wParam, pt);
     case WM_MOUSEMOVE: pCore->OnGridMouseMove((UINT)wParam, pt); return TRUE;
@@ -84,7 +95,10 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
     case WM_CANCELMODE: pCore->OnGridCancelMode(); return FALSE;
     case WM_SETFOCUS: pCore->OnGridSetFocus(CWnd::FromHandle((HWND)wParam)); return FALSE;
     case WM_KILLFOCUS: pCore->OnGridKillFocus(CWnd::FromHandle((HWND)wParam)); return FALSE;
-    case WM_GETDLGCODE: *pResult = pCore->OnGridGetDlgCode(0); return TRUE;
+    case WM_GETDLGCODE:
+      // the core adds what it wants to the window's default code
+      *pResult = pCore->OnGridGetDlgCode((UINT)pWnd->DefWindowProc(message, wParam, lParam));
+      return TRUE;
     case GXM_PAINTPOSTED: pCore->OnPaintPosted(); return TRUE;
     case GXM_GETPARAMFLAG:
     case GXM_SHEETNAMECHANGED:
@@ -212,8 +226,7 @@ LRESULT CGXGridWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       parent->ScreenToClient(&r);
       r.InflateRect(2, 2, 3, 3);
       CClientDC dc(parent);
-      GXGetDrawingAndFormatting()->Draw3dRect(&dc, r, ::GetSysColor(COLOR_BTNSHADOW),
-                                              ::GetSysColor(COLOR_BTNHIGHLIGHT));
+      GXGetDrawingAndFormatting()->DrawBorder3d(&dc, r, TRUE, TRUE);
     }
     return result;
   }

@@ -170,6 +170,28 @@ TEST_F(ChangedCellsTest, TheSelectionFrameComesBackWhole) {
   }
 }
 
+// A formula cell's value is the expression stored; the cells compare with
+// what it computes.
+TEST_F(ChangedCellsTest, AFormulaCellsValueIsItsExpression) {
+  CGXGridWnd* g = MakeGrid(10, 4, 400, 300);
+  auto* sheet = new CGXFormulaSheet;
+  g->GetParam()->SetData(sheet, TRUE);
+  g->SetRowCount(10, 0);
+  g->SetColCount(4, 0);
+  sheet->SetExpressionRowCol(2, 2, "=1+2");
+  sheet->SetExpressionRowCol(3, 2, "7");
+  g->RefreshViews(TRUE);
+  // (row, value, computed value)
+  const struct {
+    DWORD row;
+    const char *value, *computed;
+  } cases[] = {{2, "=1+2", "3"}, {3, "7", "7"}, {4, "", ""}};
+  for (const auto& c : cases) {
+    EXPECT_STREQ(g->GetValueRowCol(c.row, 2), c.value) << c.row;
+    EXPECT_STREQ(g->GetComputedValueRowCol(c.row, 2), c.computed) << c.row;
+  }
+}
+
 // A recalculation run by the refresh shows the formulas' new results.
 TEST_F(ChangedCellsTest, RecalculatedFormulasAreShown) {
   auto* g = static_cast<RecordingGrid*>(MakeGrid(10, 4, 400, 300, new RecordingGrid));
@@ -181,7 +203,7 @@ TEST_F(ChangedCellsTest, RecalculatedFormulasAreShown) {
   sheet->SetExpressionRowCol(5, 3, "=A1*10");
   g->RefreshViews(TRUE);
   PaintWhole(g);
-  ASSERT_STREQ(g->GetValueRowCol(5, 3), "20");
+  ASSERT_STREQ(g->GetComputedValueRowCol(5, 3), "20");
   CClientDC dc(g);
   const CRect rc = g->CalcCellRect(5, 3);
   auto cellPixels = [&] {
@@ -195,7 +217,7 @@ TEST_F(ChangedCellsTest, RecalculatedFormulasAreShown) {
   sheet->SetExpressionRowCol(1, 1, "7");
   g->drawn.clear();
   EXPECT_TRUE(g->RefreshViews(TRUE));
-  EXPECT_STREQ(g->GetValueRowCol(5, 3), "70");
+  EXPECT_STREQ(g->GetComputedValueRowCol(5, 3), "70");
   // the formula's row from the formula on
   EXPECT_EQ(g->drawn, (std::set<Cell>{{5, 3}, {5, 4}}));
   EXPECT_FALSE(sheet->GetUpdateFlag(5, 3));

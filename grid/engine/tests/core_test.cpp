@@ -2,12 +2,17 @@
 // sizes and zoom.
 #include "fixture.h"
 
+#include <grid/gxbitmap.h>
+#include <grid/gxcombo.h>
+#include <grid/gxcombownd.h>
 #include <grid/gxlongop.h>
 #include <grid/gxnumfmt.h>
+#include <grid/gxtabcombo.h>
 #include <grid/richtext_cell.h>
 #include <platform/locale.h>
 #include <platform/msgbox.h>
 
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -65,6 +70,88 @@ TEST_F(GridCoreTest, FactoryMakesCellsByIdAndEveryUnknownIdGetsTheEditCell) {
     }
     EXPECT_EQ(p->GetCellTip() != nullptr, c.tip) << c.id;
   }
+}
+
+// A grid starts only in a program that started the grid library.
+TEST_F(GridCoreTest, AGridNeedsTheLibrarysWindowClass) {
+  class Bare : public CGXGridCore {};
+  ASSERT_TRUE(::UnregisterClass("GXWND", AfxGetInstanceHandle()));
+  Bare g;
+  bool refused = false;
+  try {
+    g.Initialize();
+  } catch (CNotSupportedException* e) {
+    e->Delete();
+    refused = true;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(g.IsInitialized());
+  InitGridLibrary();
+  g.Initialize();
+  EXPECT_TRUE(g.IsInitialized());
+}
+
+// The control names come into a styles table only when asked for: a new
+// grid's table has none of the factory's list; the list ends with 20132.
+TEST_F(GridCoreTest, ControlNamesAreRegisteredOnlyWhenAsked) {
+  HeadlessGrid g(3, 3);
+  CGXStylesMap* styles = g.GetParam()->GetStylesMap();
+  CString name;
+  EXPECT_FALSE(styles->LookupControlName(GX_IDS_CTRL_TEXTFIT, name));
+  CGXControlFactory().RegisterControlIds(styles);
+  for (WORD id : {GX_IDS_CTRL_EDIT, GX_IDS_CTRL_TEXTFIT, GX_IDS_CTRL_BITMAP, GX_IDS_CTRL_BROWSEARROWHEADER})
+    EXPECT_TRUE(styles->LookupControlName(id, name)) << id;
+}
+
+// The editable tabbed drop-down's window is a plain drop-down combo box.
+TEST_F(GridCoreTest, TheEditableTabbedDropDownIsAPlainDropDown) {
+  CGXGridWnd* g = MakeGrid(5, 5, 400, 300);
+  g->SetStyleRange(CGXCellRange(2, 2), CGXStyle().SetControl(GX_IDS_CTRL_CBS_TABBED_DROPDOWN));
+  ASSERT_TRUE(g->SetCurrentCell(2, 2, GX_UPDATENOW | GX_ACTIVATECELL));
+  CGXControl* c = g->GetCurrentCellControl();
+  ASSERT_TRUE(c);
+  CWnd* w = c->GetWndPtr();
+  ASSERT_TRUE(w && w->m_hWnd);
+  EXPECT_EQ(w->GetStyle() & 3, DWORD(CBS_DROPDOWN));
+  EXPECT_FALSE(w->GetStyle() & CBS_AUTOHSCROLL);
+}
+
+// A grid can change what its cells sort by and the block a cell is measured
+// in; the grid window's parent counts as a sheet host only when registered.
+TEST_F(GridCoreTest, SortTextsBlocksAndTheRegisteredParentAreTheGrids) {
+  class OwnGrid : public CGXGridWnd {
+   public:
+    BOOL GetControlText(CGXControl*, DWORD nRow, DWORD, const CGXSortInfo&, const CGXStyle&, CString& text) override {
+      text.Format("%02u", 20 - nRow);  // the rows sort the other way round
+      return TRUE;
+    }
+    CGXCellRange* GetCellRangeRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) override {
+      if (nRow != 2 || nCol != 2) return CGXGridWnd::GetCellRangeRowCol(nRow, nCol, range);
+      range = CGXCellRange(2, 2, 2, 3);
+      return &range;
+    }
+  };
+  CGXGridWnd* g = MakeGrid(5, 4, 400, 300, new OwnGrid);
+  for (DWORD r = 1; r <= 5; ++r) g->SetValueRange(CGXCellRange(r, 1), CString('a' + char(r - 1)));
+  CGXSortInfoArray keys;
+  keys.SetSize(1);
+  keys[0].nRC = 1;
+  keys[0].sortType = CGXSortInfo::alphanumeric;
+  ASSERT_TRUE(g->SortRows(CGXCellRange().SetRows(1, 5), keys));
+  EXPECT_STREQ(g->GetValueRowCol(1, 1), "e");
+  EXPECT_STREQ(g->GetValueRowCol(5, 1), "a");
+  // the size of a cell measured in a block of two columns
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  CGXStyle wrapped;
+  wrapped.SetValue("one two three four five six seven").SetWrapText(TRUE);
+  CGXControl* c = g->GetRegisteredControl(GX_IDS_CTRL_STATIC);
+  EXPECT_LT(c->CalcSize(&dc, 2, 2, wrapped, &g->GetStandardStyle(), TRUE).cy,
+            c->CalcSize(&dc, 3, 2, wrapped, &g->GetStandardStyle(), TRUE).cy);
+  // the parent
+  EXPECT_EQ(g->FindRegisteredParent(), nullptr);
+  GXGetAppData()->AddParentWindowClass(m_frame->GetRuntimeClass());
+  EXPECT_EQ(g->FindRegisteredParent(), m_frame.get());
 }
 
 TEST_F(GridCoreTest, WithoutFactoryEveryFeatureIsAbsentAndCellsStillDraw) {
@@ -251,6 +338,29 @@ TEST_F(GridCoreTest, RowOperationsRefuseBadArgumentsAndReadOnlyGrids) {
   EXPECT_EQ(g.GetRowCount(), 10u);
   EXPECT_FALSE(g.IsModified());
   EXPECT_FALSE(g.SetValueRange(CGXCellRange(1, 1), "x"));
+  // sizes too: (change, the size it would change)
+  const struct {
+    const char* what;
+    std::function<BOOL()> change;
+    std::function<int()> size;
+  } sizes[] = {
+      {"row", [&] { return g.SetRowHeight(3, 3, 34, nullptr, 0); }, [&] { return g.GetRowHeight(3); }},
+      {"column", [&] { return g.SetColWidth(2, 2, 120, nullptr, 0); }, [&] { return g.GetColWidth(2); }},
+      {"default row", [&] { return g.SetDefaultRowHeight(19, 0); }, [&] { return g.GetDefaultRowHeight(); }},
+      {"default column", [&] { return g.SetDefaultColWidth(77, 0); }, [&] { return g.GetDefaultColWidth(); }},
+      {"stored row", [&] { return g.StoreRowHeight(4, 40); }, [&] { return g.GetRowHeight(4); }},
+      {"stored column", [&] { return g.StoreColWidth(3, 130); }, [&] { return g.GetColWidth(3); }},
+  };
+  for (const auto& c : sizes) {
+    const int before = c.size();
+    EXPECT_FALSE(c.change()) << c.what;
+    EXPECT_EQ(c.size(), before) << c.what;
+  }
+  EXPECT_FALSE(g.IsModified());
+  // a grid that does not honour read-only takes them
+  g.GetParam()->m_bHonorReadOnly = FALSE;
+  for (const auto& c : sizes) EXPECT_TRUE(c.change()) << c.what;
+  EXPECT_EQ(g.GetRowHeight(3), 34);
 }
 
 TEST_F(GridCoreTest, ShortArraysOfInsertedRowsAreReadOnlyAsFarAsTheyGo) {
@@ -401,6 +511,15 @@ TEST_F(GridCoreTest, CellSizesFollowTheirTextAndWrapping) {
   EXPECT_GT(b.cx, a.cx);
   EXPECT_GT(h2.cy, h1.cy);  // wrapped into the column's width: more lines
   EXPECT_EQ(CGXControl(&g).CalcSize(&dc, 1, 1, longText, nullptr, FALSE), CSize(0, 0));
+  // a text with line breaks and without wrapping: as wide as its widest
+  // line, as high as one
+  CGXStyle broken(longText), widest(longText);
+  broken.SetValue("ab\nabcdefghijklmnopqrst\r\nxyz");
+  widest.SetValue("abcdefghijklmnopqrst");
+  EXPECT_EQ(c->CalcSize(&dc, 1, 1, broken, &g.GetStandardStyle(), FALSE),
+            c->CalcSize(&dc, 1, 1, widest, &g.GetStandardStyle(), FALSE));
+  EXPECT_EQ(c->CalcSize(&dc, 1, 1, broken, &g.GetStandardStyle(), TRUE),
+            c->CalcSize(&dc, 1, 1, widest, &g.GetStandardStyle(), TRUE));
 }
 
 }  // namespace

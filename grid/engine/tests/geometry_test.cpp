@@ -189,6 +189,36 @@ TEST_F(GridGeometryTest, PageUpKeepsTheOldTopRowInView) {
   EXPECT_EQ(g->GetTopRow(), 82u);
 }
 
+// Page down (right) makes the last row (column) shown whole the new top
+// row (left column): the one cut off at the edge is then seen whole.
+TEST_F(GridGeometryTest, PageDownStartsAtTheLastWholeRowOrColumn) {
+  CGXGridWnd* g = MakeGrid(1000, 1000, 400, 300);
+  const CRect grid = g->GetGridRect(), first = g->CalcCellRect(1, 1);
+  for (BOOL rows : {TRUE, FALSE}) {
+    // the last whole one and the cut one after it
+    const LONG limit = rows ? grid.bottom : grid.right;
+    LONG edge = rows ? first.top : first.left;
+    DWORD whole = 0;
+    for (DWORD k = 1;; ++k) {
+      const int size = rows ? g->GetRowHeight(k) : g->GetColWidth(k);
+      if (edge + size > limit) {
+        ASSERT_LT(edge, limit) << "a cut row (column) is shown";
+        break;
+      }
+      edge += size;
+      whole = k;
+    }
+    if (rows) g->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0));
+    else g->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0));
+    EXPECT_EQ(rows ? g->GetTopRow() : g->GetLeftCol(), whole) << rows;
+  }
+  // a row higher than the grid still moves on by one
+  g->SetTopRow(5, 0);
+  g->SetRowHeight(5, 5, grid.Height() + 20, nullptr, 0);
+  g->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0));
+  EXPECT_EQ(g->GetTopRow(), 6u);
+}
+
 TEST_F(GridGeometryTest, TheScrollFactorDividesTheRangesMaximumOnly) {
   CGXGridWnd* g = MakeGrid(100, 5);
   g->SetScrollBarMode(SB_VERT, 1, FALSE);

@@ -592,7 +592,10 @@ class ScrollWatchEdit : public CGXEditControl {
 class TipGrid : public CGXGridWnd {
  public:
   int tipsRemoved = 0;
-  void ExtensionA10() override { ++tipsRemoved; }
+  void ExtensionA10(int a, int b, int c, int d) override {
+    // the arguments the program is told: (0, 0, 1, 0)
+    if (a == 0 && b == 0 && c == 1 && d == 0) ++tipsRemoved;
+  }
 };
 
 // Bringing the current cell into view tells its control first, for each

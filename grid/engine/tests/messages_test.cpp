@@ -7,12 +7,16 @@
 
 #include <grid/gxformulasheet.h>
 #include <grid/gxmsg.h>
+#include <grid/gxnumfmt.h>
 #include <grid/gxplugin.h>
+#include <grid/gxtabwnd.h>
 #include <platform/clock.h>
 #include <platform/framework.h>
+#include <platform/locale.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,6 +167,84 @@ TEST_F(GridMessagesTest, LosingTheFocusToAnotherWindowStoresTheEditButNotToTheCe
   EXPECT_EQ(dc.GetTextColor() & 0xFFFFFF, RGB(200, 0, 0));
   EXPECT_EQ(dc.GetBkColor() & 0xFFFFFF, RGB(0, 0, 90));
   child.DestroyWindow();
+}
+
+// A press into the cell being edited leaves the focus with its editor; a
+// press of any button from elsewhere brings the focus to the grid.
+TEST_F(GridMessagesTest, APressTakesTheFocusUnlessTheGridOrItsEditorHasIt) {
+  CGXGridWnd* g = MakeGrid(10, 5, 400, 300);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(2, 2, GX_UPDATENOW | GX_ACTIVATECELL));
+  CGXControl* c = g->GetCurrentCellControl();
+  ASSERT_TRUE(c && c->IsActive());
+  CWnd* editor = CWnd::GetFocus();
+  ASSERT_TRUE(editor && editor != g && g->IsChild(editor));
+  const CPoint cell = g->CalcCellRect(2, 2).CenterPoint();
+  g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(cell.x, cell.y));
+  g->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(cell.x, cell.y));
+  EXPECT_EQ(CWnd::GetFocus(), editor);
+  EXPECT_TRUE(c->IsActive());
+  // (button down, its release)
+  const struct {
+    UINT down, up;
+    WPARAM keys;
+  } presses[] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+                 {WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON},
+                 {WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON}};
+  const CPoint other = g->CalcCellRect(5, 4).CenterPoint();
+  for (const auto& p : presses) {
+    m_frame->SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), m_frame.get());
+    g->SendMessage(p.down, p.keys, MAKELPARAM(other.x, other.y));
+    g->SendMessage(p.up, 0, MAKELPARAM(other.x, other.y));
+    CWnd* f = CWnd::GetFocus();
+    EXPECT_TRUE(f == g || g->IsChild(f)) << p.down;
+  }
+}
+
+// The dialog code is the window's default code with the keys the grid wants.
+TEST_F(GridMessagesTest, TheDialogCodeAddsTheGridsKeysToTheDefault) {
+  class AllKeysGrid : public CGXGridWnd {
+   public:
+    LRESULT DefWindowProc(UINT m, WPARAM w, LPARAM l) override {
+      return m == WM_GETDLGCODE ? DLGC_WANTALLKEYS : CGXGridWnd::DefWindowProc(m, w, l);
+    }
+  };
+  CGXGridWnd* g = MakeGrid(5, 5, 400, 300, new AllKeysGrid);
+  EXPECT_EQ(g->SendMessage(WM_GETDLGCODE), LRESULT(DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS));
+}
+
+// A changed setting reads the locale's separators again only when the
+// library uses them; then a current cell that is not being edited is let
+// go.
+TEST_F(GridMessagesTest, AChangedSettingRereadsTheSeparatorsOnlyWhenTheLibraryUsesThem) {
+  CGXGridWnd* g = MakeGrid(10, 5, 400, 300);
+  GXReadNumberSeparators();
+  const GX_NUMBER_SEPARATORS users = GXNumberSeparators();
+  ASSERT_EQ(users.decimal, '.');
+  {
+    quilex::LocaleScope german(quilex::GermanTestLocale());
+    // (use-locale flag, the cell is edited, decimal separator after, a current cell after)
+    const struct {
+      BOOL useLocale, edit;
+      char decimal;
+      bool current;
+    } cases[] = {{FALSE, FALSE, '.', true}, {TRUE, TRUE, ',', true}, {TRUE, FALSE, ',', false}};
+    for (const auto& c : cases) {
+      GXNumberSeparators() = users;
+      GXGetAppData()->m_bUseLocaleSeparators = c.useLocale;
+      ASSERT_TRUE(g->SetCurrentCell(2, 2, GX_UPDATENOW | (c.edit ? GX_ACTIVATECELL : 0)));
+      CGXControl* ctl = g->GetCurrentCellControl();
+      ASSERT_TRUE(ctl);
+      ASSERT_EQ(!!ctl->IsActive(), c.edit);
+      g->SendMessage(WM_SETTINGCHANGE, 0, (LPARAM) "intl");
+      EXPECT_EQ(GXNumberSeparators().decimal, c.decimal) << c.useLocale << c.edit;
+      EXPECT_EQ(!!g->GetCurrentCell(nullptr, nullptr), c.current) << c.useLocale << c.edit;
+      g->ResetCurrentCell(FALSE);
+    }
+  }
+  GXGetAppData()->m_bUseLocaleSeparators = FALSE;
+  GXReadNumberSeparators();
 }
 
 // Counts the cells drawn.
@@ -381,23 +463,61 @@ TEST_F(GridMessagesTest, AWheelNotchIsTheGridsAndNeverReachesTheParent) {
   parent.DestroyWindow();
 }
 
+// In a workbook the sheet's bars are the tab window's: Shift and the wheel
+// scroll the columns there as in a grid with bars of its own.
+TEST_F(GridMessagesTest, ShiftAndTheWheelScrollASheetsColumns) {
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, AfxRegisterWndClass(0), "book", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr));
+  CGXTabWnd tabs;
+  ASSERT_TRUE(tabs.Create(&top, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 5));
+  tabs.MoveWindow(0, 0, 500, 400);
+  auto sheet = std::make_unique<CGXGridWnd>();
+  CGXGridWnd* g = sheet.get();
+  ASSERT_TRUE(g->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &tabs, 101));
+  tabs.InsertSheet(g, "S1");
+  g->Initialize();
+  g->SetRowCount(500, 0);
+  g->SetColCount(60, 0);
+  g->UpdateScrollbars(TRUE, FALSE);
+  g->AttachWheelPlugin();
+  CScrollBar* horz = g->GetScrollBarCtrl(SB_HORZ);
+  ASSERT_TRUE(horz && horz->IsWindowEnabled());
+  ASSERT_FALSE(g->GetStyle() & (WS_HSCROLL | WS_VSCROLL));
+  // (keys, top row and left column after one notch down)
+  const struct {
+    WORD keys;
+    DWORD top, left;
+  } cases[] = {{MK_SHIFT, 1, 4}, {0, 4, 4}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(c.keys, (WORD)(short)-120), MAKELPARAM(100, 100)), 1);
+    EXPECT_EQ(g->GetTopRow(), c.top) << c.keys;
+    EXPECT_EQ(g->GetLeftCol(), c.left) << c.keys;
+  }
+  tabs.DestroyWindow();
+  top.DestroyWindow();
+}
+
 // The border switch (or style bit 0x200) frames the grid window in 3-D on
-// its parent, two pixels out at the top and left, three at the right and
-// bottom.
+// its parent from two pixels out at the top and left, three at the right
+// and bottom: a flat ring in the face colour, then a sunken edge.
 TEST_F(GridMessagesTest, TheBorderSwitchFramesTheWindowOnItsParent) {
   CGXGridWnd* g = MakeGrid(10, 4, 400, 300);
   g->MoveWindow(20, 20, 180, 100);
   CClientDC parent(m_frame.get());
-  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF,
-                 light = ::GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF;
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE) & 0xFFFFFF, shadow = ::GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF,
+                 light = ::GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF, none = RGB(1, 2, 3);
+  // (point, colour with the border)
+  const struct {
+    int x, y;
+    COLORREF c;
+  } cases[] = {{100, 18, face},   {18, 60, face},   {202, 60, face},  {100, 122, face},
+               {100, 19, shadow}, {19, 60, shadow}, {201, 60, light}, {100, 121, light}};
   for (BOOL border : {FALSE, TRUE}) {
-    parent.FillSolidRect(0, 0, 400, 300, RGB(1, 2, 3));
+    parent.FillSolidRect(0, 0, 400, 300, none);
     g->m_bDisplayBorder = border;
     g->SendMessage(WM_NCPAINT, 1);
-    EXPECT_EQ(parent.GetPixel(100, 18) & 0xFFFFFF, border ? shadow : RGB(1, 2, 3)) << "top";
-    EXPECT_EQ(parent.GetPixel(18, 60) & 0xFFFFFF, border ? shadow : RGB(1, 2, 3)) << "left";
-    EXPECT_EQ(parent.GetPixel(202, 60) & 0xFFFFFF, border ? light : RGB(1, 2, 3)) << "right";
-    EXPECT_EQ(parent.GetPixel(100, 122) & 0xFFFFFF, border ? light : RGB(1, 2, 3)) << "bottom";
+    for (const auto& c : cases)
+      EXPECT_EQ(parent.GetPixel(c.x, c.y) & 0xFFFFFF, border ? c.c : none) << c.x << "," << c.y << " " << border;
   }
 }
 

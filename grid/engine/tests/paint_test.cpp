@@ -242,6 +242,33 @@ TEST_F(GridPaintTest, PatternInteriorsPaintTheirBitsInTheBrushColours) {
     EXPECT_NE(Pixel(mem, x, y), Pixel(mem, x + 1, y)) << "checker at " << x;
 }
 
+// A column header whose wrapped text needs more lines than its row shows
+// the first line whole: centred, it stands where a top-aligned one does.
+TEST_F(GridPaintTest, AHeaderHigherThanItsRowShowsItsFirstLineWhole) {
+  CGXGridWnd* g = MakeGrid(5, 3, 300, 120);
+  const CString text = "Spike count per trial of every unit";
+  g->SetColWidth(1, 1, 80, nullptr, 0);
+  g->SetRowHeight(0, 0, g->GetRowHeight(1) * 3 / 2, nullptr, 0);
+  auto header = [&](UINT vert) {
+    g->SetStyleRange(CGXCellRange(0, 1), CGXStyle().SetValue(text).SetWrapText(TRUE).SetVerticalAlignment(vert));
+    CDC mem;
+    CBitmap bmp;
+    PaintInto(g, mem, bmp, 300, 120);
+    const CRect cell = g->CalcCellRect(0, 1);
+    std::vector<COLORREF> px;
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < cell.right; ++x) px.push_back(mem.GetPixel(x, y) & 0xFFFFFF);
+    return px;
+  };
+  const std::vector<COLORREF> top = header(DT_TOP);
+  EXPECT_TRUE(header(DT_VCENTER) == top);
+  EXPECT_TRUE(header(DT_BOTTOM) == top);
+  g->SetStyleRange(CGXCellRange(0, 1), CGXStyle().SetVerticalAlignment(DT_VCENTER));
+  g->Invalidate();
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(quilex::offscreen::WritePng(m_frame->m_hWnd, OutPath("header_first_line.png")));
+}
+
 TEST_F(GridPaintTest, PictureOfTheGridInAView) {
   m_frame = std::make_unique<CWnd>();
   m_frame->CreateEx(0, AfxRegisterWndClass(0), "view", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr);
@@ -862,6 +889,129 @@ TEST_F(DrawingTest, DotsOnWrappedTextEndTheLastLineThatFits) {
   d->DrawCellText(&other, cell, text, DT_LEFT | DT_TOP | DT_WORDBREAK, TRUE, 1);
   for (int y = cell.top; y < cell.bottom; ++y)
     for (int x = cell.left; x < cell.right; ++x) ASSERT_EQ(At(x, y), other.GetPixel(x, y) & 0xFFFFFF) << x << "," << y;
+}
+
+// Wrapped text higher than its rectangle starts at the rectangle's top
+// whatever its vertical alignment (the first line is shown whole), and no
+// line is drawn below the rectangle.
+TEST_F(DrawingTest, TextHigherThanItsRectangleStartsAtItsTop) {
+  const CString text = "Spike count per trial of every unit";
+  const int width = dc.GetTextExtent("Spike count").cx + 2;
+  dc.SetTextColor(RGB(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  // rectangles of one and a half and two and a half lines: two and three
+  // lines of text
+  for (int height : {h + h / 2, 2 * h + h / 2}) {
+    const CRect cell(10, 20, 10 + width, 20 + height);
+    for (bool lines : {false, true}) {
+      std::vector<COLORREF> topAligned;
+      for (UINT v : {DT_TOP, DT_VCENTER, DT_BOTTOM}) {
+        dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+        if (lines) d->DrawTextLines(&dc, text, cell, DT_LEFT | v | DT_WORDBREAK);
+        else d->DrawCellText(&dc, cell, text, DT_LEFT | v, TRUE);
+        std::vector<COLORREF> inside;
+        for (int y = 0; y < 100; ++y)
+          for (int x = 0; x < 200; ++x) {
+            if (cell.PtInRect(CPoint(x, y))) inside.push_back(At(x, y));
+            else ASSERT_EQ(At(x, y), RGB(255, 255, 255)) << x << "," << y << " " << height << " " << lines << " " << v;
+          }
+        auto [top, bottom] = InkRows(dc, cell);
+        ASSERT_GE(top, 0);
+        if (v == DT_TOP) {
+          EXPECT_GT(top, cell.top) << "the first line has room above its ink";
+          topAligned = inside;
+        } else {
+          EXPECT_TRUE(inside == topAligned) << height << " " << lines << " " << v;
+        }
+      }
+    }
+  }
+}
+
+// Lines follow each other by the line height, one pixel less above 19
+// pixels, in cells and in laid-out text alike.
+TEST_F(DrawingTest, LinesStepByTheLineHeightOnePixelLessAboveNineteen) {
+  bool sawLarge = false;
+  for (int size : {-10, -22}) {
+    CFont f;
+    LOGFONT lf{};
+    lf.lfHeight = size;
+    strcpy(lf.lfFaceName, "Sans");
+    ASSERT_TRUE(f.CreateFontIndirect(&lf));
+    CFont* old = dc.SelectObject(&f);
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    const int lh = tm.tmHeight + tm.tmExternalLeading;
+    sawLarge |= lh > 19;
+    const CRect cell(10, 0, 12 + dc.GetTextExtent("E").cx, 100);
+    for (bool lines : {false, true}) {
+      dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+      if (lines) d->DrawTextLines(&dc, "E E", cell, DT_LEFT | DT_TOP | DT_WORDBREAK);
+      else d->DrawCellText(&dc, cell, "E E", DT_LEFT | DT_TOP, TRUE);
+      // the first ink row of each of the two letters
+      std::vector<int> starts;
+      bool before = false;
+      for (int y = 0; y < 100; ++y) {
+        bool ink = false;
+        for (int x = cell.left; x < cell.right; ++x) ink |= (At(x, y) & 0xFF) < 128;
+        if (ink && !before) starts.push_back(y);
+        before = ink;
+      }
+      ASSERT_EQ(starts.size(), 2u) << size << " " << lines;
+      EXPECT_EQ(starts[1] - starts[0], lh > 19 ? lh - 1 : lh) << size << " " << lines;
+    }
+    dc.SelectObject(old);
+  }
+  EXPECT_TRUE(sawLarge);
+}
+
+// A cell that shows fewer lines than its text needs ends its lines at words
+// but cuts the last one it shows inside the word.
+TEST_F(DrawingTest, TheLastLineAllowedIsCutInsideItsWord) {
+  const CString text = "aaaa aaaa aaaa aaaa aaaa aaaa";
+  const int width = dc.GetTextExtent("aaaa aaaa aa").cx;
+  // (height of the rectangle, lines)
+  const struct {
+    int height;
+    std::vector<CString> lines;
+  } cases[] = {
+      {h, {"aaaa aaaa aa"}},
+      {h + h / 2, {"aaaa aaaa", "aaaa aaaa aa"}},
+      {INT_MAX, {"aaaa aaaa", "aaaa aaaa", "aaaa aaaa"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<CString> lines;
+    d->BreakTextLines(&dc, text, width, lines, c.height);
+    EXPECT_EQ(lines, c.lines) << c.height;
+  }
+}
+
+// Without wrapping a text with line breaks shows its first line; dots tell
+// that more follows.
+TEST_F(DrawingTest, AnUnwrappedTextShowsItsFirstLine) {
+  const CString text = "ab\nabcdefghijklmnopqrst";
+  const CRect cell(10, 10, 190, 10 + h);
+  dc.SetTextColor(RGB(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  auto rightmostInk = [&] {
+    int right = -1;
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < cell.right; ++x)
+        if ((At(x, y) & 0xFF) < 128) right = std::max(right, x);
+    return right;
+  };
+  // (ellipsis type, the text shown)
+  const struct {
+    int ellipsis;
+    const char* shown;
+  } cases[] = {{0, "ab"}, {1, "ab..."}};
+  for (const auto& c : cases) {
+    dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+    d->DrawCellText(&dc, cell, text, DT_LEFT | DT_TOP, FALSE, c.ellipsis);
+    const int right = rightmostInk();
+    EXPECT_LT(right, cell.left + dc.GetTextExtent(c.shown).cx) << c.ellipsis;
+    EXPECT_GE(right, cell.left + dc.GetTextExtent(c.shown).cx - dc.GetTextExtent(".").cx - 2) << c.ellipsis;
+  }
 }
 
 TEST_F(DrawingTest, AButtonTextWithoutTextStillSizesItsFocusFrame) {

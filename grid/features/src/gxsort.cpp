@@ -251,7 +251,7 @@ BOOL CGXGridSortImp::GetSortKeys(CGXGridCore* g, BOOL bRows, DWORD nPos, CGXSort
     g->ComposeStyleRowCol(row, col, &style, TRUE);
     // the cell's control knows what its value sorts by
     CGXControl* ctl = g->GetRegisteredControl(style.GetControl());
-    if (!ctl || !ctl->GetSortKey(row, col, style, pTexts[k])) pTexts[k] = style.GetValue();
+    if (!g->GetControlText(ctl, row, col, keys[k], style, pTexts[k])) pTexts[k] = style.GetValue();
   }
   return TRUE;
 }

@@ -37,7 +37,7 @@ std::string Values(CGXGridCore* g, const CGXCellRange& r) {
   std::string s;
   for (DWORD row = r.top; row <= r.bottom; ++row) {
     for (DWORD col = r.left; col <= r.right; ++col)
-      s += std::string(col > r.left ? "," : "") + (const char*)g->GetValueRowCol(row, col);
+      s += std::string(col > r.left ? "," : "") + (const char*)g->GetComputedValueRowCol(row, col);
     s += ";";
   }
   return s;

@@ -56,7 +56,7 @@ TEST_F(FormulaViewsTest, ATypedValueIsRecalculatedInEveryView) {
   ASSERT_TRUE(a->SetCurrentCell(1, 1));
   quilex::offscreen::Type("7");
   quilex::offscreen::Press(VK_RETURN);
-  EXPECT_STREQ(b->GetValueRowCol(1, 2), "70");
+  EXPECT_STREQ(b->GetComputedValueRowCol(1, 2), "70");
   for (CGXGridView* v : {static_cast<CGXGridView*>(a), static_cast<CGXGridView*>(b)}) {
     const auto shown = Pixels(v, 1, 2);
     v->InvalidateGrid(FALSE);
@@ -85,7 +85,7 @@ TEST_F(FormulaViewsTest, UndoingATypedValueBringsBackTheFormula) {
   sheet->GetExpressionRowCol(1, 1, expression);
   EXPECT_EQ(expression, "=2*3");
   g->RefreshViews(TRUE);
-  EXPECT_STREQ(g->GetValueRowCol(1, 2), "60");
+  EXPECT_STREQ(g->GetComputedValueRowCol(1, 2), "60");
   ASSERT_TRUE(g->Redo());
   sheet->GetExpressionRowCol(1, 1, expression);
   EXPECT_EQ(expression, "'abc");
@@ -115,7 +115,7 @@ TEST_F(FormulaViewsTest, AnOwnCommandUndoesTheEngineCellsItsEditChanged) {
   g->SetEngineUndoMode(mode);
   g->AddCommand(new CNoteCmd, 0);
   g->RefreshViews(TRUE);
-  ASSERT_STREQ(g->GetValueRowCol(1, 2), "90");
+  ASSERT_STREQ(g->GetComputedValueRowCol(1, 2), "90");
   const struct {
     BOOL undo;
     const char *formula, *result;
@@ -126,7 +126,7 @@ TEST_F(FormulaViewsTest, AnOwnCommandUndoesTheEngineCellsItsEditChanged) {
     CString expression;
     sheet->GetExpressionRowCol(1, 1, expression);
     EXPECT_EQ(expression, step.formula) << step.undo;
-    EXPECT_STREQ(g->GetValueRowCol(1, 2), step.result) << step.undo;
+    EXPECT_STREQ(g->GetComputedValueRowCol(1, 2), step.result) << step.undo;
   }
 }
 
@@ -146,7 +146,7 @@ std::string Expressions(CGXFormulaSheet* sheet, DWORD rows, DWORD cols) {
 std::string State(CGXGridCore* g, CGXFormulaSheet* sheet) {
   std::string s = Expressions(sheet, 6, 4) + "|";
   for (DWORD r = 1; r <= 6; ++r)
-    for (DWORD c = 1; c <= 4; ++c) s += std::string(g->GetValueRowCol(r, c)) + ",";
+    for (DWORD c = 1; c <= 4; ++c) s += std::string(g->GetComputedValueRowCol(r, c)) + ",";
   return s;
 }
 

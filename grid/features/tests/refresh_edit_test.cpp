@@ -106,8 +106,8 @@ TEST_F(RefreshEditTest, DependantsFollowEveryEditAndItsUndoInEveryView) {
       SCOPED_TRACE(step);
       quilex::offscreen::Pump();
       for (CGXGridView* v : {static_cast<CGXGridView*>(a), static_cast<CGXGridView*>(b)}) {
-        EXPECT_STREQ(v->GetValueRowCol(1, 2), b1);
-        EXPECT_STREQ(v->GetValueRowCol(1, 3), c1);
+        EXPECT_STREQ(v->GetComputedValueRowCol(1, 2), b1);
+        EXPECT_STREQ(v->GetComputedValueRowCol(1, 3), c1);
         EXPECT_TRUE(SameAsWholeRepaint(v)) << (v == a ? "the edited view" : "the other view");
       }
     };

@@ -52,7 +52,7 @@ TEST_F(RefreshViewsTest, EveryViewPaintsTheRecalculatedCellsBeforeTheirMarksAreC
   const std::set<Cell> want = {{5, 3}, {5, 4}};  // the formula's row from the formula on
   EXPECT_EQ(a->drawn, want);
   EXPECT_EQ(b->drawn, want);
-  EXPECT_STREQ(b->GetValueRowCol(5, 3), "70");
+  EXPECT_STREQ(b->GetComputedValueRowCol(5, 3), "70");
   EXPECT_FALSE(sheet->GetUpdateFlag(5, 3));
   EXPECT_TRUE(a->GetParam()->m_RedrawRanges.IsEmpty());
   doc->OnCloseDocument();

@@ -341,7 +341,11 @@ class CGXGridCore {
   CGXCellRange* GetMergedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range, int nDirection = -1);
   CGXCellRange* GetFloatedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
   CGXCellRange* GetSpannedCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
-  CGXCellRange* GetCellRangeRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) {
+  // the grid window's parent when it is of a registered parent window class
+  // (a sheet-tab window), else null
+  CWnd* FindRegisteredParent() const { return GXGetAppData()->FindRegisteredParent(m_pGridWnd); }
+  // the block a cell is drawn and measured in (null: the cell alone)
+  virtual CGXCellRange* GetCellRangeRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) {
     return GetSpannedCellsRowCol(nRow, nCol, range);
   }
   // Floating and merged areas are kept in the parameter object's span-cell
@@ -508,6 +512,9 @@ class CGXGridCore {
   virtual BOOL GetSortKeysRows(DWORD nRow, CGXSortInfoArray& keys, CString* pTexts);
   virtual BOOL GetSortKeysCols(DWORD nCol, CGXSortInfoArray& keys, CString* pTexts);
   virtual void SortKeyArray(CGXSortKeyItems& items);
+  // the text a cell sorts by under the key: its control's sort key
+  virtual BOOL GetControlText(CGXControl* pControl, DWORD nRow, DWORD nCol, const CGXSortInfo& key,
+                              const CGXStyle& style, CString& text);
   // the store layer of a sort's move: the data object reorders its cells
   virtual BOOL StoreMoveDataRows(const CGXCellRange& range, const CDWordArray& order);
   virtual BOOL StoreMoveDataCols(const CGXCellRange& range, const CDWordArray& order);
@@ -538,13 +545,15 @@ class CGXGridCore {
   // the same with a text that may be null (an empty value)
   virtual BOOL SetValueRangeText(const CGXCellRange& range, LPCTSTR pszText, int mt = 0, int nType = 0,
                                  UINT flags = GX_UPDATENOW);
-  // the value the cell holds as it shows it (a formula sheet's computed
-  // value), which the cells' choices, checks and masks compare with
-  CString GetValueRowCol(DWORD nRow, DWORD nCol);
-  // the value as it was entered, read with the default style type: a formula
+  // the value as it was stored, read with the default style type: a formula
   // sheet gives a formula's expression, a text with its leading "'" and a
   // number with all its digits; the raw-value display draws and measures it
+  CString GetValueRowCol(DWORD nRow, DWORD nCol);
+  // the same (the name the raw-value display has used)
   CString GetRawValueRowCol(DWORD nRow, DWORD nCol);
+  // the value the cell holds as it shows it (a formula sheet's computed
+  // value), which the cells' choices, checks and masks compare with
+  CString GetComputedValueRowCol(DWORD nRow, DWORD nCol);
   CString GetComposedValueRowCol(DWORD nRow, DWORD nCol);
   const CGXStyle& GetStandardStyle();
   // a base style of the styles table; CNotSupportedException when the table
@@ -1113,16 +1122,17 @@ class CGXGridCore {
   virtual BOOL GetError(CString& strError);
   // the parameter object's flag the cell controls ask for (message 0x790)
   virtual BOOL GetParamFlag() { return m_pParam ? m_pParam->m_bControlFlag : FALSE; }
-  // Open extension points: nothing in this system uses them; 0
-  virtual LRESULT ExtensionA2(WPARAM = 0, LPARAM = 0) { return 0; }
-  virtual LRESULT ExtensionA3(WPARAM = 0, LPARAM = 0) { return 0; }
-  virtual LRESULT ExtensionA4(WPARAM = 0, LPARAM = 0) { return 0; }
-  virtual LRESULT ExtensionA5(WPARAM = 0, LPARAM = 0) { return 0; }
-  virtual LRESULT ExtensionA6(WPARAM = 0, LPARAM = 0) { return 0; }
-  virtual LRESULT ExtensionA7(WPARAM = 0, LPARAM = 0) { return 0; }
-  virtual LRESULT ExtensionA8(WPARAM = 0, LPARAM = 0) { return 0; }
-  virtual LRESULT ExtensionA9(WPARAM = 0, LPARAM = 0) { return 0; }
-  virtual LRESULT ExtensionB2(WPARAM = 0, LPARAM = 0) { return 0; }
+  // Open extension points: nothing in this system uses them; 0 (A6 and A10
+  // have no result)
+  virtual int ExtensionA2(int) { return 0; }
+  virtual int ExtensionA3(int, int, int) { return 0; }
+  virtual int ExtensionA4(int, int, int, int) { return 0; }
+  virtual int ExtensionA5(int, int, int, int) { return 0; }
+  virtual void ExtensionA6() {}
+  virtual int ExtensionA7(int, int, int, int) { return 0; }
+  virtual int ExtensionA8(int, int, int, int, int) { return 0; }
+  virtual int ExtensionA9(int, int, int) { return 0; }
+  virtual int ExtensionB2(int, int, int, int) { return 0; }
 
   // ---- single-range clipboard and clearing (the cut/paste and clear features) ----
   virtual BOOL CopyRangeList(const CGXRangeList& list, BOOL = TRUE);
@@ -1202,9 +1212,13 @@ class CGXGridCore {
   BOOL CutRange(const CGXCellRange& range, BOOL bStyleOnly = FALSE);
   BOOL ClearCellsRange(const CGXCellRange& range, BOOL bStyleOnly = FALSE);
   // open extension points
-  virtual BOOL ExtensionA1() { return FALSE; }
-  virtual void ExtensionA10() {}
-  virtual BOOL ExtensionB1(DWORD, DWORD) { return FALSE; }
+  virtual int ExtensionA1(int, int, int) { return 0; }
+  // called with (0, 0, 1, 0) when the grid starts painting and when it
+  // scrolls
+  virtual void ExtensionA10(int, int, int, int) {}
+  // called with a clicked cell (the top-left one of its covered block); not
+  // 0 skips the click's own handling
+  virtual int ExtensionB1(int, int) { return 0; }
 
   // ---- range names and single-range operations (extension points) ----
   // (name, range, the value kept with the name, mode, command type); undo

@@ -59,15 +59,16 @@ class CGXDrawingAndFormatting {
  public:
   virtual ~CGXDrawingAndFormatting() = default;
   // Draws the text in the rectangle with DrawText flags; with wrap it breaks
-  // the text into at most 32 lines.  Text that does not fit is clipped at
-  // the rectangle (ellipsis type 0), ends in "..." (type 1: the last line
-  // that fits) or, on one line, shows as "#" characters (type 2).
+  // the text into at most 32 lines, without it the text up to its first
+  // line break is one line.  Text that does not fit is clipped at the
+  // rectangle (ellipsis type 0), ends in "..." (type 1: the last line that
+  // fits) or, on one line, shows as "#" characters (type 2).
   virtual void DrawCellText(CDC* pDC, const CRect& rect, const CString& text, UINT nFormat, BOOL bWrap,
                             int nEllipsis = 0);
-  // Breaks the text into the lines that fit nWidth (at most 32).  A height
-  // limits the lines: a rectangle lower than 4/3 of the font's line gets
-  // one, which is cut inside its last word (not before it), else one plus
-  // height / line height.
+  // Breaks the text into the lines that fit nWidth (at most 32), each
+  // ending at a word.  A height limits the lines: a rectangle lower than
+  // 4/3 of the font's line gets one, else one plus height / line height;
+  // the last line it allows is cut inside its last word (not before it).
   virtual int BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines,
                              int nHeight = INT_MAX);
   // One line in the rectangle, its overflow shown by the ellipsis type as
@@ -114,6 +115,14 @@ class CGXDrawingAndFormatting {
   // other numbers.
   virtual CBitmap* GetPatternBitmap(int n);
   static constexpr int GX_MAXLINES = 32;
+
+ protected:
+  // Draws the lines from the top the vertical alignment gives (only lines
+  // less high together than the rectangle move down), each a step of the
+  // line height below the one before (one pixel less above 19 pixels); no
+  // line reaches below the rectangle.  A line wider than pClip is drawn
+  // clipped at it; without pClip lines are not measured.
+  void DrawLines(CDC* pDC, const CString* pLines, size_t nCount, const CRect& rect, UINT nFormat, const CRect* pClip);
 
  private:
   std::unique_ptr<CBitmap> m_patterns[41];
