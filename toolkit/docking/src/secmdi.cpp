@@ -321,8 +321,11 @@ void SECMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
   CString part;
   if (bAddToTitle && doc && !(other && active->IsZoomed())) part = doc->GetTitle();
   else if (other) active->GetWindowText(part);
-  if (part.IsEmpty() || m_strTitle.IsEmpty()) SetWindowText(part.IsEmpty() ? m_strTitle : part);
-  else SetWindowText(part + " - " + m_strTitle);
+  const CString title =
+      part.IsEmpty() || m_strTitle.IsEmpty() ? (part.IsEmpty() ? m_strTitle : part) : part + " - " + m_strTitle;
+  CString now;
+  GetWindowText(now);
+  if (now != title) SetWindowText(title);  // (a child's every resize asks again)
 }
 
 LRESULT SECMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
