@@ -79,7 +79,8 @@ void CFrameWnd::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
   if (stay) top->m_nFlags |= WF_STAYACTIVE;
   else top->m_nFlags &= ~WF_STAYACTIVE;
   if (stay) {
-    top->SendMessage(WM_NCACTIVATE, TRUE);
+    // the caption is drawn again as the stay-active flag has it (a frame may drop the flag meanwhile)
+    top->SendMessage(WM_NCACTIVATE, FALSE);
   } else {
     top->NotifyFloatingWindows(nState == WA_INACTIVE ? FS_DEACTIVATE : FS_ACTIVATE);
   }

@@ -3,6 +3,7 @@
 #include <toolkit/sbarstat.h>
 
 #include <platform/controls.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cstring>
@@ -292,7 +293,9 @@ LRESULT SECStatusBar::OnGetText(WPARAM wParam, LPARAM lParam) {
   char* buffer = (char*)lParam;
   if (wParam == 0 || buffer == nullptr) return 0;
   const CString text = nIndex >= 0 ? m_panes[(size_t)nIndex].strText : CString();
-  const size_t n = std::min<size_t>((size_t)text.GetLength(), (size_t)wParam - 1);
+  size_t n = std::min<size_t>((size_t)text.GetLength(), (size_t)wParam - 1);
+  while (n > 0 && n < (size_t)text.GetLength() && _ismbbtrail((unsigned char)((LPCTSTR)text)[n]))
+    --n;  // whole characters
   std::memcpy(buffer, (LPCTSTR)text, n);
   buffer[n] = '\0';
   return (LRESULT)n;  // the count copied, without the terminator

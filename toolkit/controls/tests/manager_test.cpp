@@ -8,6 +8,7 @@
 
 #include "controls_support.h"
 
+#include <platform/paint.h>
 #include <platform/resources.h>
 
 #include <functional>
@@ -449,11 +450,21 @@ TEST_F(ToolbarManager, ToolbarsPageResetsHidesRenamesAndCancels) {
   sheet.AddPage(&bars);
   ASSERT_TRUE(sheet.Create(frame_));
   quilex::offscreen::Pump();
-  // the sheet has the activation; the frame and its floating toolbar keep active captions
+  // the sheet has the activation; the floating toolbar keeps its caption active, the
+  // customized frame's caption shows that it is not active
   auto* floating = dynamic_cast<CMiniFrameWnd*>(mine->GetParentFrame());
   ASSERT_NE(floating, nullptr);
   EXPECT_TRUE(floating->m_bActive);
-  EXPECT_TRUE(frame_->m_nFlags & WF_STAYACTIVE);
+  EXPECT_FALSE(frame_->m_nFlags & WF_STAYACTIVE);
+  quilex::paint::PaintPending();
+  cairo_surface_t* image = quilex::paint::WindowSurface(frame_->m_hWnd);
+  ASSERT_NE(image, nullptr);
+  cairo_surface_flush(image);
+  const uint32_t caption = reinterpret_cast<const uint32_t*>(
+      cairo_image_surface_get_data(image) +
+      (::GetSystemMetrics(SM_CYFRAME) + 1) * cairo_image_surface_get_stride(image))[::GetSystemMetrics(SM_CXFRAME) + 1];
+  const COLORREF inactive = ::GetSysColor(COLOR_INACTIVECAPTION);
+  EXPECT_EQ(caption & 0xFFFFFF, uint32_t(GetRValue(inactive) << 16 | GetGValue(inactive) << 8 | GetBValue(inactive)));
   CCheckListBox& list = bars.m_toolbarList;
   ASSERT_EQ(list.GetCount(), 5);
   auto select = [&](UINT id) {

@@ -436,7 +436,7 @@ using CMDIHost = CPlugInHost<SECMDIFrameWnd>;
 
 TEST_F(MenuBar, MaximizedChildGivesTheMdiBarItsIconAndCaptionButtons) {
   auto* main = new CMDIHost;
-  ASSERT_TRUE(main->Create(nullptr, "MDI", WS_OVERLAPPEDWINDOW, CRect(0, 0, 480, 300)));
+  ASSERT_TRUE(main->Create(nullptr, "MDI", WS_OVERLAPPEDWINDOW | CFrameWnd::FWS_ADDTOTITLE, CRect(0, 0, 480, 300)));
   main->EnableDocking(CBRS_ALIGN_ANY);
   Adopt(main);
   auto* bar = new SECMDIMenuBar;

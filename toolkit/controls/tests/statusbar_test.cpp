@@ -143,6 +143,23 @@ TEST_F(StatusBarWindow, MessagePaneAndCommandUpdates) {
   EXPECT_EQ(bar_->SendMessage(WM_GETTEXT, sizeof small, (LPARAM)small), 5);  // the count copied
   EXPECT_STREQ(small, "Ready");
   EXPECT_EQ(bar_->SendMessage(WM_GETTEXTLENGTH), 15);
+  // a short buffer takes whole characters only
+  bar_->SendMessage(WM_SETTEXT, 0, (LPARAM) "Gr\xC3\xB6\xC3\x9F" "e");
+  const struct {
+    WPARAM size;
+    LRESULT copied;
+    const char* text;
+  } cuts[] = {{4, 2, "Gr"},
+              {5, 4, "Gr\xC3\xB6"},
+              {6, 4, "Gr\xC3\xB6"},
+              {8, 7,
+               "Gr\xC3\xB6\xC3\x9F"
+               "e"}};
+  for (const auto& c : cuts) {
+    char buffer[16];
+    EXPECT_EQ(bar_->SendMessage(WM_GETTEXT, c.size, (LPARAM)buffer), c.copied) << c.size;
+    EXPECT_STREQ(buffer, c.text) << c.size;
+  }
 
   // a pane without a handler stays enabled; Enable(FALSE) hides its text
   bar_->OnUpdateCmdUI(frame_, TRUE);

@@ -112,8 +112,8 @@ CSize SECControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) { return bHorz ?
 
 CSize SECControlBar::CalcDynamicLayout(int nLength, DWORD nMode) {
   if (nMode & LM_COMMIT) {
-    // a bar's share of a row, never shorter than 18 pixels where the row has them
-    if (nMode & LM_STRETCH) nLength = std::max(int(m_fPctWidth * float(nLength)), std::min(nLength, 18));
+    // a bar's share of a row, never shorter than 18 pixels
+    if (nMode & LM_STRETCH) nLength = std::max(int(m_fPctWidth * float(nLength)), 18);
     if (nMode & LM_HORZDOCK) {
       (nMode & LM_LENGTHY ? m_szHorzDock.cy : m_szHorzDock.cx) = nLength;
     } else if (nMode & LM_VERTDOCK) {

@@ -42,6 +42,27 @@ bool IsToolBar(CControlBar* b) {
 
 bool Visible(CControlBar* b) { return b && b->m_hWnd && b->IsVisible(); }
 
+// The lengths of a row of sizing bars that starts at `start` in a dock bar
+// ending at `end`: the last bar (unless fixed-size or floating) takes what is
+// left, and where that is less than the smallest length the bars before it
+// give up what they have beyond it, nearest first.  A row too short to hold
+// every bar at the smallest length keeps them at it and runs past the end.
+void FitRowLengths(const std::vector<CControlBar*>& bars, std::vector<int>& lens, int start, int end) {
+  const size_t last = bars.size() - 1;
+  if (IsFixedSize(bars[last]) || (bars[last]->m_dwStyle & CBRS_FLOATING)) return;
+  int used = start + kSplitter * int(last);
+  for (size_t k = 0; k < last; ++k) used += lens[k];
+  int shortfall = kMinBarLength - (end - used);
+  for (size_t k = last; shortfall > 0 && k-- > 0;) {
+    if (IsFixedSize(bars[k])) continue;
+    const int give = std::min(shortfall, std::max(0, lens[k] - kMinBarLength));
+    lens[k] -= give;
+    used -= give;
+    shortfall -= give;
+  }
+  lens[last] = std::max(kMinBarLength, end - used);
+}
+
 HCURSOR g_hcurSplitV = nullptr, g_hcurSplitH = nullptr;
 
 }  // namespace
@@ -467,7 +488,7 @@ CSize SECDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
         CSize sz = b->CalcDynamicLayout(length, mode | (query ? 0 : LM_COMMIT));
         if (query && ns > 0 && AsSEC(b) && !IsFixedSize(b)) {
           // a query measures the committed share without storing it
-          const int l = int(AsSEC(b)->m_fPctWidth * float(length));
+          const int l = std::max(int(AsSEC(b)->m_fPctWidth * float(length)), kMinBarLength);
           (horz ? sz.cx : sz.cy) = l;
         }
         sizes.push_back(sz);
@@ -535,15 +556,17 @@ CSize SECDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
           if (!query) AddSplitter(FALSE, TRUE, first, mk(0, across, lineLen, kSplitter));
           across += kSplitter;
         }
+        std::vector<int> lens;
+        for (const CSize& sz : sizes) lens.push_back(horz ? sz.cx : sz.cy);
+        FitRowLengths(bars, lens, along, availLen);
         int run = along;
         for (size_t k = 0; k < bars.size(); ++k) {
           CControlBar* b = bars[k];
           if (SECControlBar* s = AsSEC(b)) s->m_dwExStyle &= ~(DWORD)CBRS_EX_BORDER_SHADOW;
           if (!query)
             b->CalcDynamicLayout(thick, (horz ? (LM_HORZ | LM_HORZDOCK | LM_LENGTHY) : LM_VERTDOCK) | LM_COMMIT);
-          int len = horz ? sizes[k].cx : sizes[k].cy;
+          const int len = lens[k];
           const bool last = k + 1 == bars.size();
-          if (last && !IsFixedSize(b) && !(b->m_dwStyle & CBRS_FLOATING)) len = std::max(0, availLen - run);
           place(b, mk(run, across, len, thick));
           run += len;
           if (!last) {

@@ -214,7 +214,12 @@ void SECDockContext::DrawFocusRect(BOOL bRemoveRect) {
     m_nLastOutlineRow = -1;
   }
   if (bRemoveRect) size = CSize(0, 0);
-  if (m_pDC && m_pDC->m_hDC) m_pDC->DrawDragRect(&rect, size, &m_rectLast, m_sizeLast);
+  // the thin outline is solid white, the thick one halftone; the last one goes with its own brush
+  auto brushOf = [](BOOL bDither) {
+    return bDither ? CDC::GetHalftoneBrush() : CBrush::FromHandle((HBRUSH)::GetStockObject(WHITE_BRUSH));
+  };
+  if (m_pDC && m_pDC->m_hDC)
+    m_pDC->DrawDragRect(&rect, size, &m_rectLast, m_sizeLast, brushOf(dither), brushOf(m_bDitherLast));
   m_rectLast = rect;
   m_sizeLast = size;
   m_bDitherLast = dither;

@@ -270,6 +270,7 @@ ON_WM_NCHITTEST()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_WM_ENABLE()
+ON_WM_NCACTIVATE()
 ON_WM_SYSCOLORCHANGE()
 ON_WM_ENTERIDLE()
 ON_REGISTERED_MESSAGE(s_wmSecGetMenu, OnSecGetMenu)
@@ -302,6 +303,12 @@ void SECFrameWnd::DestroyFrameBars() { sec_docking::DestroyFrameBars(this, true)
 void SECFrameWnd::OnEnable(BOOL bEnable) {
   if (IsInCustomizeMode()) m_nFlags &= ~WF_STAYACTIVE;
   CFrameWnd::OnEnable(bEnable);
+}
+
+// While the toolbars are customized the caption follows the activation as it is.
+BOOL SECFrameWnd::OnNcActivate(BOOL bActive) {
+  if (IsInCustomizeMode()) m_nFlags &= ~WF_STAYACTIVE;
+  return CFrameWnd::OnNcActivate(bActive);
 }
 
 void SECFrameWnd::OnSysColorChange() {

@@ -301,20 +301,31 @@ void SECMDIFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt) {
   CMDIFrameWnd::OnUpdateFrameMenu(hMenuAlt);
 }
 
-// The active frame (a docked document frame that holds the activation, else
-// the active MDI child) names the frame: its document's title, else its own
-// window text. (A maximized child names the frame too: the layer's MDI
-// client adds no child name to the frame's caption of its own.)
+BOOL SECMDIFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                            CWnd* pParentWnd, LPCTSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext) {
+  m_bAddToTitle = (dwStyle & FWS_ADDTOTITLE) != 0;
+  return CMDIFrameWnd::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, lpszMenuName, dwExStyle,
+                              pContext);
+}
+
+// A frame made with FWS_ADDTOTITLE is named by its active frame (a docked
+// document frame that holds the activation, else the active MDI child): by
+// its document's title, or by its own caption when it is maximized (its
+// caption is then the frame's) or has no document.
 void SECMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
-  if (!m_hWnd) return;
+  if (!m_hWnd || !m_bAddToTitle) return;
   CFrameWnd* active = GetActiveFrame();
+  const bool other = active && active != this;
   CDocument* doc = GetActiveDocument();
   if (!doc && active) doc = active->GetActiveDocument();
   CString part;
-  if (bAddToTitle && doc) part = doc->GetTitle();
-  else if (active && active != this) active->GetWindowText(part);
-  if (part.IsEmpty() || m_strTitle.IsEmpty()) SetWindowText(part.IsEmpty() ? m_strTitle : part);
-  else SetWindowText(part + " - " + m_strTitle);
+  if (bAddToTitle && doc && !(other && active->IsZoomed())) part = doc->GetTitle();
+  else if (other) active->GetWindowText(part);
+  const CString title =
+      part.IsEmpty() || m_strTitle.IsEmpty() ? (part.IsEmpty() ? m_strTitle : part) : part + " - " + m_strTitle;
+  CString now;
+  GetWindowText(now);
+  if (now != title) SetWindowText(title);  // (a child's every resize asks again)
 }
 
 LRESULT SECMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -365,8 +376,10 @@ void SECMDIFrameWnd::OnActivateApp(BOOL bActive, DWORD dwThreadID) {
   CMDIFrameWnd::OnActivateApp(bActive, dwThreadID);
 }
 
-// The main caption stays active while a docked document frame has the focus.
+// The main caption stays active while a docked document frame has the focus;
+// while the toolbars are customized it follows the activation as it is.
 BOOL SECMDIFrameWnd::OnNcActivate(BOOL bActive) {
+  if (IsInCustomizeMode()) m_nFlags &= ~WF_STAYACTIVE;
   if (m_pActiveDockableFrame) {
     HWND fg = ::GetForegroundWindow();
     if (fg && (fg == m_hWnd || ::GetAncestor(fg, GA_ROOTOWNER) == m_hWnd)) bActive = TRUE;
@@ -479,10 +492,14 @@ void SECMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDe
     main->SetMenuBarMenu(UINT(-1));
 }
 
+// Maximizing or restoring the active child changes the main frame's title
+// (a maximized child's caption is the frame's).
 void SECMDIChildWnd::OnSize(UINT nType, int cx, int cy) {
-  if (nType == SIZE_RESTORED || nType == SIZE_MINIMIZED || nType == SIZE_MAXIMIZED)
-    if (SECMDIFrameWnd* main = GetSECMDIFrame()) main->UpdateMenuBarButtons();
+  SECMDIFrameWnd* main =
+      nType == SIZE_RESTORED || nType == SIZE_MINIMIZED || nType == SIZE_MAXIMIZED ? GetSECMDIFrame() : nullptr;
+  if (main) main->UpdateMenuBarButtons();
   CMDIChildWnd::OnSize(nType, cx, cy);
+  if (main && main->MDIGetActive() == this) main->OnUpdateFrameTitle(TRUE);
 }
 
 void SECMDIChildWnd::OnDestroy() {

@@ -70,14 +70,14 @@ class ToolkitDocFrames : public toolkit_tests::GuiTest {
     MakeMain();
   }
   // The main frame (a new start of the program when one existed).
-  void MakeMain() {
+  void MakeMain(DWORD style = WS_OVERLAPPEDWINDOW | CFrameWnd::FWS_ADDTOTITLE) {
     if (main_frame_) {
       app_->m_pMainWnd = nullptr;
       main_frame_->DestroyWindow();
       quilex::offscreen::Pump();
     }
     auto* m = new SECMDIFrameWnd;
-    ASSERT_TRUE(m->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 700)));
+    ASSERT_TRUE(m->Create(nullptr, "Main", style, CRect(0, 0, 900, 700)));
     m->EnableDocking(CBRS_ALIGN_ANY);
     Adopt(m);
     m->ShowWindow(SW_SHOW);
@@ -627,8 +627,14 @@ TEST_F(ToolkitDocFrames, AFloatingFrameSizesFromItsBorderAndMovesByItsCaption) {
     int dx, dy;                    // the drag
     int left, top, right, bottom;  // how the floating window's edges move
   } cases[] = {
-      {HTRIGHT, 60, 0, 0, 0, 60, 0},       {HTBOTTOM, 0, 40, 0, 0, 0, 40},
-      {HTLEFT, -30, 0, -30, 0, 0, 0},      {HTBOTTOMRIGHT, -20, -10, 0, 0, -20, -10},
+      {HTRIGHT, 60, 0, 0, 0, 60, 0},
+      {HTBOTTOM, 0, 40, 0, 0, 0, 40},
+      {HTLEFT, -30, 0, -30, 0, 0, 0},
+      {HTTOP, 0, -20, 0, -20, 0, 0},
+      {HTBOTTOMRIGHT, -20, -10, 0, 0, -20, -10},
+      {HTTOPLEFT, -20, 15, -20, 15, 0, 0},
+      {HTTOPRIGHT, 30, 10, 0, 10, 30, 0},
+      {HTBOTTOMLEFT, -25, 20, -25, 0, 0, 20},
       {HTCAPTION, 25, 15, 25, 15, 25, 15},
   };
   for (const auto& c : cases) {
@@ -637,9 +643,10 @@ TEST_F(ToolkitDocFrames, AFloatingFrameSizesFromItsBorderAndMovesByItsCaption) {
     CRect fr;
     frame->GetWindowRect(&fr);
     CPoint at = fr.CenterPoint();
-    if (c.hit == HTRIGHT || c.hit == HTBOTTOMRIGHT) at.x = fr.right - 2;
-    if (c.hit == HTLEFT) at.x = fr.left + 1;
-    if (c.hit == HTBOTTOM || c.hit == HTBOTTOMRIGHT) at.y = fr.bottom - 2;
+    if (c.hit == HTRIGHT || c.hit == HTTOPRIGHT || c.hit == HTBOTTOMRIGHT) at.x = fr.right - 2;
+    if (c.hit == HTLEFT || c.hit == HTTOPLEFT || c.hit == HTBOTTOMLEFT) at.x = fr.left + 1;
+    if (c.hit == HTTOP || c.hit == HTTOPLEFT || c.hit == HTTOPRIGHT) at.y = fr.top + 1;
+    if (c.hit == HTBOTTOM || c.hit == HTBOTTOMLEFT || c.hit == HTBOTTOMRIGHT) at.y = fr.bottom - 2;
     if (c.hit == HTCAPTION) at = CPoint(fr.left + 40, fr.top + 8);
     ASSERT_EQ(frame->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), c.hit) << c.hit;
     quilex::offscreen::ForgetLastClick();
@@ -874,7 +881,8 @@ TEST_F(ToolkitDocFrames, TheActiveDocumentsDefaultMenuComesFirst) {
 }
 
 // The active frame names the main frame: its document's title, or the
-// window text of a frame without a document.
+// window text of a maximized frame or of one without a document; a main
+// frame made without FWS_ADDTOTITLE keeps its own title.
 TEST_F(ToolkitDocFrames, TheActiveFrameNamesTheMainFrame) {
   CStateView* a = Open();
   CStateView* b = Open();
@@ -895,6 +903,28 @@ TEST_F(ToolkitDocFrames, TheActiveFrameNamesTheMainFrame) {
   main_frame_->OnUpdateFrameTitle(TRUE);
   EXPECT_EQ(title(nullptr), "Loose - Main");
   loose->DestroyWindow();
+  quilex::offscreen::Pump();
+
+  // maximizing the child gives the main caption the child's caption; restoring it, the document's title
+  b->GetDocument()->SetTitle("Doc");
+  CFrameWnd* child = FrameOf(b);
+  main_frame_->MDIActivate(child);
+  child->SetWindowText("View caption");
+  main_frame_->OnUpdateFrameTitle(TRUE);
+  EXPECT_EQ(title(nullptr), "Doc - Main");
+  main_frame_->MDIMaximize(child);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(title(nullptr), "View caption - Main");
+  main_frame_->MDIRestore(child);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(title(nullptr), "Doc - Main");
+
+  MakeMain(WS_OVERLAPPEDWINDOW);
+  CStateView* c = Open();
+  ASSERT_NE(c, nullptr);
+  c->GetDocument()->SetTitle("Doc");
+  main_frame_->OnUpdateFrameTitle(TRUE);
+  EXPECT_EQ(title(nullptr), "Main");
 }
 
 // A docked frame that cannot be made leaves no empty bar behind.
@@ -924,7 +954,8 @@ TEST_F(ToolkitDocFrames, MenusByResourceId) {
 }
 
 // While the toolbars are customized: the close box is ignored, hit tests
-// answer HTERROR, and a dialog's idle time lays the frame out when it asks.
+// answer HTERROR, a dialog's idle time lays the frame out when it asks, and
+// the caption no longer stays active for the frame's floating windows.
 class CCustomizingManager : public SECControlBarManager {
  public:
   BOOL IsInCustomizeMode() const override { return customizing; }
@@ -943,6 +974,14 @@ TEST_F(ToolkitDocFrames, CustomizationModeGuardsTheMainFrame) {
   main_frame_->m_nIdleFlags |= CFrameWnd::idleLayout | CFrameWnd::idleNotify;
   main_frame_->SendMessage(WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
   EXPECT_EQ(main_frame_->m_nIdleFlags & (CFrameWnd::idleLayout | CFrameWnd::idleNotify), 0u);
+  for (BOOL customizing : {TRUE, FALSE})
+    for (UINT message : {UINT(WM_ENABLE), UINT(WM_NCACTIVATE)}) {
+      manager.customizing = customizing;
+      main_frame_->m_nFlags |= WF_STAYACTIVE;
+      main_frame_->SendMessage(message, message == WM_ENABLE);
+      EXPECT_EQ((main_frame_->m_nFlags & WF_STAYACTIVE) != 0, !customizing) << message;
+    }
+  main_frame_->m_nFlags &= ~WF_STAYACTIVE;
   manager.customizing = FALSE;
   EXPECT_EQ(main_frame_->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(w.left + 50, w.top + 8)), HTCAPTION);
   main_frame_->SetControlBarManager(nullptr);
@@ -962,9 +1001,11 @@ TEST_F(ToolkitDocFrames, CustomizationModeGuardsTheDocumentFrames) {
   EXPECT_EQ(plain->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(w.left + 50, w.top + 8)), HTERROR);
   MSG close{plain->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0};
   EXPECT_TRUE(plain->PreTranslateMessage(&close));
-  plain->m_nFlags |= WF_STAYACTIVE;
-  plain->SendMessage(WM_ENABLE, TRUE);
-  EXPECT_EQ(plain->m_nFlags & WF_STAYACTIVE, 0u);
+  for (UINT message : {UINT(WM_ENABLE), UINT(WM_NCACTIVATE)}) {
+    plain->m_nFlags |= WF_STAYACTIVE;
+    plain->SendMessage(message, message == WM_ENABLE);
+    EXPECT_EQ(plain->m_nFlags & WF_STAYACTIVE, 0u) << message;
+  }
   // the workspace commands are taken; "WM_SECGETMENU" has no menu without a menu bar
   EXPECT_TRUE(plain->OnCmdMsg(43007, CN_COMMAND, nullptr, nullptr));
   EXPECT_TRUE(plain->OnCmdMsg(43035, CN_COMMAND, nullptr, nullptr));
@@ -985,6 +1026,9 @@ TEST_F(ToolkitDocFrames, CustomizationModeGuardsTheDocumentFrames) {
   EXPECT_EQ(docked->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(w.left + 30, w.top + 6)), HTERROR);
   MSG dockedClose{docked->m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0};
   EXPECT_TRUE(docked->PreTranslateMessage(&dockedClose));
+  docked->m_nFlags |= WF_STAYACTIVE;
+  docked->SendMessage(WM_NCACTIVATE, FALSE);
+  EXPECT_EQ(docked->m_nFlags & WF_STAYACTIVE, 0u);
   main_frame_->SetControlBarManager(nullptr);
   EXPECT_NE(docked->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(w.left + 30, w.top + 6)), HTERROR);
 }

@@ -7,7 +7,10 @@
 
 #include "gui_support.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -75,6 +78,15 @@ class ToolkitDocking : public toolkit_tests::GuiTest {
     return bars_.back().get();
   }
   SECDockBar* Dock(UINT id) { return dynamic_cast<SECDockBar*>(frame_->GetControlBar(id)); }
+  // `count` bars with ids from `firstId` docked one after the other in the first row of a dock bar.
+  std::vector<SECControlBar*> Row(UINT side, UINT firstId, int count, float share, int size) {
+    std::vector<SECControlBar*> row;
+    for (int i = 0; i < count; ++i) {
+      row.push_back(MakeBar(firstId + UINT(i), "R"));
+      frame_->DockControlBarEx(row.back(), side, i, 0, share, size);
+    }
+    return row;
+  }
   // A point on a docked bar's gripper, and one in the open middle of the frame (screen).
   static CPoint GripOf(CWnd* bar) {
     CPoint grip(8, 30);
@@ -179,11 +191,7 @@ TEST_F(ToolkitDocking, RowSharesGiveTheAskedShareAndAddUpToOne) {
   // bars at the minimum keep it, the others share what is left
   MakeFrame(CSize(600, 400));
   SECDockBar* top = Dock(SEC_IDW_DOCKBAR_TOP);
-  std::vector<SECControlBar*> row;
-  for (UINT i = 0; i < 4; ++i) {
-    row.push_back(MakeBar(201 + i, "R"));
-    frame_->DockControlBarEx(row.back(), SEC_IDW_DOCKBAR_TOP, int(i), 0, 0.25f, 100);
-  }
+  std::vector<SECControlBar*> row = Row(SEC_IDW_DOCKBAR_TOP, 201, 4, 0.25f, 100);
   Layout();
   const float m = top->m_fMinShare;
   ASSERT_NEAR(m, 0.03f, 1e-6);
@@ -210,12 +218,111 @@ TEST_F(ToolkitDocking, RowSharesGiveTheAskedShareAndAddUpToOne) {
   for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(row[i]->m_fPctWidth, 1.0f / 3, 1e-5) << i;
 }
 
+// Whatever the shares after shows, hides, expands, moves and odd widths (a
+// seeded walk), every bar of a row is at least 18 pixels long, the bars
+// follow one another with 6-pixel splitters and the last ends at the dock
+// bar's end; the shares add up to 1.
+TEST_F(ToolkitDocking, RowLengthsKeep18PixelsAndEndAtTheDockBarsEnd) {
+  for (UINT side : {UINT(SEC_IDW_DOCKBAR_TOP), UINT(SEC_IDW_DOCKBAR_LEFT)}) {
+    const bool horz = side == SEC_IDW_DOCKBAR_TOP;
+    MakeFrame(CSize(700, 560));
+    SECDockBar* dock = Dock(side);
+    const std::vector<SECControlBar*> row = Row(side, 301, 6, 0.3f, 90);
+    Layout();
+    std::mt19937 random(7);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    auto width = [&](float most) { return std::uniform_real_distribution<float>(0.0f, most)(random); };
+    int crowded = 0;  // steps with three or more bars at the smallest share
+    for (int step = 0; step < 300; ++step) {
+      std::vector<SECControlBar*> shown;
+      for (SECControlBar* b : row)
+        if (b->IsVisible()) shown.push_back(b);
+      SECControlBar* b = shown[pick(shown.size())];
+      switch (pick(4)) {
+        case 0: {
+          SECControlBar* any = row[pick(row.size())];
+          if (!any->IsVisible() || shown.size() > 1) frame_->ShowControlBar(any, !any->IsVisible(), FALSE);
+          break;
+        }
+        case 1:
+          b->m_fPctWidth = width(1.0f);
+          dock->ExpandBar(b, int(pick(2)) + 1);
+          break;
+        case 2:
+          b->m_fPctWidth = width(1.0f);
+          dock->BeginBarMove(b);
+          break;
+        default: b->m_fPctWidth = width(2.0f); break;
+      }
+      Layout();
+      CRect client;
+      dock->GetClientRect(&client);
+      float sum = 0;
+      int atMinimum = 0, end = 0;
+      bool first = true;
+      for (SECControlBar* r : row) {
+        if (!r->IsVisible()) continue;
+        const CRect at = InDock(r);
+        const int start = horz ? at.left : at.top, len = horz ? at.Width() : at.Height();
+        EXPECT_GE(len, 18) << "step " << step;
+        if (!first) EXPECT_EQ(start, end + 6) << "step " << step;
+        end = start + len;
+        first = false;
+        sum += r->m_fPctWidth;
+        if (r->m_fPctWidth < dock->m_fMinShare + 1e-5f) ++atMinimum;
+      }
+      EXPECT_EQ(end, horz ? client.right : client.bottom) << "step " << step;
+      EXPECT_NEAR(sum, 1.0f, 1e-4) << "step " << step;
+      if (atMinimum >= 3) ++crowded;
+    }
+    EXPECT_GT(crowded, 0);  // the walk did reach rows full of bars at the minimum
+    bars_.clear();
+    frame_->DestroyWindow();
+    quilex::offscreen::Pump();
+  }
+
+  // Five bars in a row need 115 pixels (the row starts at 1): a dock bar that
+  // long holds them at 18 pixels each; a shorter one keeps them at 18 and the
+  // row runs past its end.
+  for (const int length : {115, 100}) {
+    MakeFrame(CSize(length, 300));
+    const std::vector<SECControlBar*> row = Row(SEC_IDW_DOCKBAR_TOP, 401, 5, 0.2f, 60);
+    Layout();
+    CRect client;
+    frame_->GetClientRect(&client);
+    ASSERT_EQ(client.Width(), length);
+    for (size_t i = 0; i < row.size(); ++i) {
+      EXPECT_EQ(InDock(row[i]).Width(), 18) << length << " bar " << i;
+      EXPECT_EQ(InDock(row[i]).left, 1 + 24 * int(i)) << length << " bar " << i;
+    }
+    bars_.clear();
+    frame_->DestroyWindow();
+    quilex::offscreen::Pump();
+  }
+}
+
 // The floating frame's close command reads "&Hide"; a drag tells the status
-// line how to keep the bar from docking.
+// line how to keep the bar from docking, and the line is ready again after it.
 TEST_F(ToolkitDocking, FloatingFrameHidesAndTheDragPromptHasItsText) {
   MakeFrame();
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(frame_));
+  const UINT panes[] = {ID_SEPARATOR};
+  status.SetIndicators(panes, 1);
   SECControlBar* a = MakeBar(101, "A");
   frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 80);
+  Layout();
+  const CPoint grip = GripOf(a), away = OpenSpace();
+  CString during;
+  quilex::offscreen::Play(
+      {{Event::Down, grip.x, grip.y},
+       {Event::Move, away.x, away.y},
+       {Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, [&] { during = status.GetPaneText(0); }},
+       {Event::KeyDown, 0, 0, quilex::offscreen::Button::Left, VK_ESCAPE},
+       {Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, VK_ESCAPE},
+       {Event::Up, away.x, away.y}});
+  EXPECT_EQ(std::string(during), "Press the Ctrl key to prevent docking.");
+  EXPECT_EQ(std::string(status.GetPaneText(0)), "Ready");
   frame_->FloatControlBar(a, 200, 200);
   quilex::offscreen::Pump();
   CWnd* mini = a->GetParentOwner();
@@ -252,12 +359,34 @@ TEST_F(ToolkitDocking, DragOutlineIsThinOverADockBarAndThickInTheOpen) {
     CRect rect;
     CSize size;
     BOOL dither;
+    int edge, changed;  // pixels of the outline's top edge, and how many of them the outline changed
   };
   std::vector<Seen> seen;
+  // The frame's pixels along the top edge of an outline (screen coordinates).
+  auto topEdge = [&](const CRect& r) {
+    CRect w;
+    frame_->GetWindowRect(&w);
+    cairo_surface_t* image = quilex::paint::WindowSurface(frame_->m_hWnd);
+    cairo_surface_flush(image);
+    std::vector<uint32_t> pixels;
+    const int y = r.top - w.top;
+    if (y < 0 || y >= cairo_image_surface_get_height(image)) return pixels;
+    const auto* line = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(image) +
+                                                         y * cairo_image_surface_get_stride(image));
+    for (int x = std::max(r.left, w.left); x < std::min(r.right, w.right); ++x) pixels.push_back(line[x - w.left]);
+    return pixels;
+  };
   auto look = [&] {
-    return Event{Event::Run, 0,
-                 0,          quilex::offscreen::Button::Left,
-                 0,          [&] { seen.push_back({ctx->m_rectLast, ctx->m_sizeLast, ctx->m_bDitherLast}); }};
+    return Event{Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, [&] {
+                   Seen now{ctx->m_rectLast, ctx->m_sizeLast, ctx->m_bDitherLast, 0, 0};
+                   // the edge as drawn against the same pixels once the outline is taken away
+                   const std::vector<uint32_t> drawn = topEdge(now.rect);
+                   static_cast<SECDockContext*>(ctx)->DrawFocusRect(TRUE);
+                   const std::vector<uint32_t> bare = topEdge(now.rect);
+                   now.edge = int(drawn.size());
+                   for (size_t i = 0; i < drawn.size() && i < bare.size(); ++i) now.changed += drawn[i] != bare[i];
+                   seen.push_back(now);
+                 }};
   };
   quilex::offscreen::Play({{Event::Down, grip.x, grip.y},
                            {Event::Move, grip.x + 30, grip.y + 60},
@@ -271,6 +400,11 @@ TEST_F(ToolkitDocking, DragOutlineIsThinOverADockBarAndThickInTheOpen) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].size, CSize(1, 1));
   EXPECT_FALSE(seen[0].dither);
+  EXPECT_GT(seen[0].edge, 50);
+  EXPECT_EQ(seen[0].changed, seen[0].edge);  // a solid line
+  EXPECT_GT(seen[1].edge, 50);
+  EXPECT_GT(seen[1].changed, 0);
+  EXPECT_LT(seen[1].changed, seen[1].edge);  // dotted
   CRect both;
   EXPECT_TRUE(both.IntersectRect(&seen[0].rect, &topRect));
   EXPECT_LE(seen[0].rect.Height(), topRect.Height());

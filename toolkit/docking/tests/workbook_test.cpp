@@ -26,7 +26,7 @@ class ToolkitWorkbook : public toolkit_tests::GuiTest {
   // A workbook whose MDI client is `clientWidth` wide in workbook mode.
   SECWorkbookWnd* MakeBook(int clientWidth = 600, int height = 360) {
     auto* wb = new SECWorkbookWnd;
-    EXPECT_TRUE(wb->Create(nullptr, "Book", WS_OVERLAPPEDWINDOW, CRect(10, 10, 700, 500)));
+    EXPECT_TRUE(wb->Create(nullptr, "Book", WS_OVERLAPPEDWINDOW | CFrameWnd::FWS_ADDTOTITLE, CRect(10, 10, 700, 500)));
     wb->EnableDocking(CBRS_ALIGN_ANY);
     wb->SetWorkbookMode(TRUE);
     CRect w, c;

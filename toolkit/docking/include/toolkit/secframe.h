@@ -186,6 +186,7 @@ class SECFrameWnd : public CFrameWnd {
   afx_msg void OnClose();
   afx_msg void OnDestroy();
   afx_msg void OnEnable(BOOL bEnable);
+  afx_msg BOOL OnNcActivate(BOOL bActive);
   afx_msg void OnSysColorChange();
   afx_msg void OnEnterIdle(UINT nWhy, CWnd* pWho);
   afx_msg LRESULT OnSecGetMenu(WPARAM wParam, LPARAM lParam);

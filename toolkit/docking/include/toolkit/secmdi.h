@@ -113,6 +113,10 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnUpdateFrameMenu(HMENU hMenuAlt) override;
+  // Remembers FWS_ADDTOTITLE, which the window's style does not keep.
+  BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
+              const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCTSTR lpszMenuName = nullptr,
+              DWORD dwExStyle = 0, CCreateContext* pContext = nullptr) override;
   void OnUpdateFrameTitle(BOOL bAddToTitle) override;
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -151,6 +155,7 @@ class SECMDIFrameWnd : public CMDIFrameWnd {
   CPtrList m_listCreatedBars;
   SECDockableFrame* m_pActiveDockableFrame;
   BOOL m_bInActivation = FALSE;  // the frame is restoring the foreground window
+  BOOL m_bAddToTitle = FALSE;    // made with FWS_ADDTOTITLE
   CRuntimeClass* m_pFloatingMDIChildClass = nullptr;
   int m_nCaptionAlign = 0;
   BOOL m_bCaptionActive = FALSE;
