@@ -241,7 +241,7 @@ TEST_F(FormulaViewsTest, SortingABlockOfASheetMovesOnlyTheBlock) {
       std::string s;
       for (DWORD i = 1; i <= 4; ++i) {
         for (DWORD j = 1; j <= 4; ++j)
-          s += std::string(j > 1 ? "," : "") + (const char*)g->GetValueRowCol(at(i, j).top, at(i, j).left);
+          s += std::string(j > 1 ? "," : "") + (const char*)g->GetComputedValueRowCol(at(i, j).top, at(i, j).left);
         s += ";";
       }
       return s;
@@ -256,13 +256,13 @@ TEST_F(FormulaViewsTest, SortingABlockOfASheetMovesOnlyTheBlock) {
     EXPECT_EQ(items(), c.sorted) << c.sheet << c.rows;
     auto headers = [&] {
       std::string h;
-      for (DWORD i = 1; i <= 4; ++i) h += std::string(g->GetValueRowCol(c.rows ? i : 0, c.rows ? 0 : i)) + ",";
+      for (DWORD i = 1; i <= 4; ++i) h += std::string(g->GetComputedValueRowCol(c.rows ? i : 0, c.rows ? 0 : i)) + ",";
       return h;
     };
     EXPECT_EQ(headers(), c.sheet ? "h1,h2,h3,h4," : "h2,h4,h1,h3,") << c.sheet << c.rows;
     if (sheet) {
-      EXPECT_STREQ(g->GetValueRowCol(6, 1), "3") << "the formula follows the moved cell " << c.rows;
-      EXPECT_STREQ(g->GetValueRowCol(6, 2), "10") << "the cell beside the block stays " << c.rows;
+      EXPECT_STREQ(g->GetComputedValueRowCol(6, 1), "3") << "the formula follows the moved cell " << c.rows;
+      EXPECT_STREQ(g->GetComputedValueRowCol(6, 2), "10") << "the cell beside the block stays " << c.rows;
     }
     ASSERT_TRUE(g->Undo());
     g->RefreshViews(TRUE);
