@@ -16,6 +16,8 @@
 
 using namespace wkgrender;
 
+bool WKGraphDisplay::IsPlainDisplay() const { return typeid(*this) == typeid(WKGraphDisplay); }
+
 bool WKGraphDisplay::HasNothingToPlot() {
   return !m_pGraph || m_nGroupCount <= 0 || m_nIndexCount <= 0 || !(m_rangeY.GetRange() > kEps) ||
          !std::isfinite(m_rangeY.GetRange()) || !(m_dYExtent > 0) || !std::isfinite(m_dYExtent);
@@ -190,7 +192,7 @@ int WKGraphDisplay::DrawScaleLabels(WKGDecimalScale* s, bool horizontal, int pas
   if (horizontal && !(m_style.m_nFlags & 0x40000000u)) {
     s->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
     s->SetOrientation(0);
-    s->SetAllAnchorKinds(2);
+    s->m_nAnchorKind = 2;  // the middle of the top edge: each label centred under its tick
     s->GenerateLabels();
     s->SetAvoidOverlap(1);
   } else {
@@ -614,8 +616,16 @@ void WKGraphDisplay::DrawLineGraph() {
   WKGraphStyle* runStyle = nullptr;
   int runKind = 0;
   LinePenWords runPen;  // runStyle's
+  const bool plain = IsPlainDisplay();
   auto flush = [&] {
-    if (run.size() >= 2) DrawLineRun(run.data(), (int)run.size(), runStyle, m_nColorIndex, runKind);
+    if (run.size() >= 2) {
+      if (plain) {
+        DrawLineRun(run.data(), (int)run.size(), runStyle, m_nColorIndex, runKind);
+      } else {
+        for (size_t i = 1; i < run.size(); ++i)
+          DrawLine(run[i - 1].x, run[i - 1].y, run[i].x, run[i].y, runStyle, m_nColorIndex, runKind, nullptr);
+      }
+    }
     run.clear();
   };
   for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + m_nGroupCount; ++g) {
@@ -771,15 +781,15 @@ class ScatterRun {
   }
 
  public:
-  explicit ScatterRun(WKGraphComponent* c) : c_(c) {
+  explicit ScatterRun(WKGraphDisplay* c) : c_(c) {
     // Kept pictures serve only pictures in memory drawn in the copy mix
     // (as StampSymbol requires): elsewhere every point draws on its own.
     // A display class of a program's own may draw its points otherwise
     // (DrawDataLine, DrawWiget and the rest are its to override), so only
     // the plain display gathers runs.
     CDC* dc = DC();
-    stamps_ = typeid(*c) == typeid(WKGraphDisplay) && dc && ::GetObjectType(dc->GetSafeHdc()) == OBJ_MEMDC &&
-              !dc->IsPrinting() && dc->GetROP2() == R2_COPYPEN && dc->GetMapMode() == MM_TEXT;
+    stamps_ = c->IsPlainDisplay() && dc && ::GetObjectType(dc->GetSafeHdc()) == OBJ_MEMDC && !dc->IsPrinting() &&
+              dc->GetROP2() == R2_COPYPEN && dc->GetMapMode() == MM_TEXT;
   }
   ~ScatterRun() {
     try {
