@@ -1,7 +1,7 @@
 #include <chart/wkgcomponent.h>
 #include <chart/wkgimages.h>
 #include <platform/file.h>
-#include <platform/resources.h>
+#include <platform/picturefile.h>
 #include <toolkit/secimage.h>
 
 #include <climits>

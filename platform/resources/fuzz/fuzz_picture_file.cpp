@@ -3,6 +3,7 @@
 // endless device, an empty device, a directory); every kind either loads or
 // fails at once, and nothing blocks or grows without bound.
 #include <platform/gdi.h>
+#include <platform/picturefile.h>
 #include <platform/resources.h>
 #include <platform/winuser.h>
 

@@ -1,4 +1,5 @@
 // Bitmaps, icons and cursors from resources and files.
+#include <platform/picturefile.h>
 #include <platform/resources.h>
 
 #include <cerrno>

@@ -13,6 +13,7 @@
 
 #include <platform/gdi.h>
 #include <platform/messages.h>
+#include <platform/picturefile.h>
 #include <platform/resources.h>
 #include <platform/winuser.h>
 

@@ -243,15 +243,6 @@ bool LoadDialogTemplate(LPCTSTR name, DialogTemplate& out);
 bool LoadMenuTemplate(LPCTSTR name, MenuTemplate& out);
 bool LoadToolbarTemplate(LPCTSTR name, ToolbarTemplate& out);
 
-// ---- picture files ----------------------------------------------------------------------
-// The largest picture file read whole (LoadImage with LR_LOADFROMFILE and the
-// image classes' readers).
-constexpr unsigned long long kMaxPictureFileBytes = 256ull << 20;
-// Reads a picture file whole: false at once, with nothing read, when the name
-// is not a regular file (a FIFO, a device, a directory, a socket), is larger
-// than kMaxPictureFileBytes or cannot be opened.
-bool ReadPictureFile(const char* path, std::vector<unsigned char>& out);
-
 // The stock id (32512 ...) of a cursor or icon from LoadCursor/LoadIcon with a
 // null instance, 0 for others.
 UINT GetStockCursorId(HCURSOR cursor);
