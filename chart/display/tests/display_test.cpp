@@ -1359,6 +1359,47 @@ TEST(ChartDisplay, IsoBarsAndLineOnlyReachADerivedDisplaysHooks) {
   }
 }
 
+// Bars under a pixel wide crowd into the same columns: the plain display
+// leaves out those that later bars repaint whole, and draws the picture and
+// hit areas of a display that draws every bar (dashed, captioned and
+// coloured bars, negative values and a second group among them).
+TEST(ChartDisplay, CrowdedBarsDrawAsEveryBarDrawn) {
+  struct EveryBar : WKGraphDisplay {};  // a program's own class: no bar left out
+  for (int groups : {1, 2}) {
+    std::string pictures[2];
+    std::vector<std::pair<int, int>> hits[2];
+    for (int derived = 0; derived < 2; ++derived) {
+      ChartCanvas canvas(300, 200);
+      WKGraph chart;
+      WKGraphDisplay* d = derived ? new EveryBar : new WKGraphDisplay;
+      d->SetGraphType(WKG_GT_VBAR);
+      d->SetAxisType(WKG_AX_CLASSIC);
+      d->SetRect(RECT{0, 0, 300, 200});
+      chart.AddComponent(d);
+      for (int g = 0; g < groups; ++g)
+        for (int i = 0; i < 1500; ++i) chart.SetValue(i, g, (i * 7919 + g * 31) % 23 - 4.0);
+      WKGraphStyle* dashed = chart.GetDataItem(100, 0)->GetStyle();
+      dashed->m_nDataStyle = (dashed->m_nDataStyle & ~0xFu) | 5;
+      WKGraphStyle* caption = chart.GetDataItem(101, 0)->GetStyle();
+      caption->m_nObjectStyle = (caption->m_nObjectStyle & ~0xF0u) | 0x20;
+      WKGraphStyle* colour = chart.GetDataItem(102, 0)->GetStyle();
+      colour->m_nDataStyle = (colour->m_nDataStyle & ~0xFFu) | 0x24;
+      colour->m_crFill = RGB(200, 120, 40);
+      colour->m_crLine = RGB(0, 0, 120);
+      canvas.Draw(chart);
+      pictures[derived] = Pixels(canvas);
+      CObList* list = chart.GetHitAreaList();
+      for (POSITION pos = list->GetHeadPosition(); pos;) {
+        auto* f = static_cast<WKGraphFeedback*>(list->GetNext(pos));
+        hits[derived].push_back({f->GetGroup(), f->GetIndex()});
+      }
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << groups;
+    EXPECT_EQ(hits[0], hits[1]) << groups;
+    EXPECT_GE(hits[0].size(), 1500u) << groups;
+  }
+}
+
 // Item captions by the chart's tag mode (bits 28-29 of its object style): 0
 // draws each at once, 2 adds one label component per caption, 3 collects
 // them in one label block; both kinds are removed before the next drawing

@@ -382,6 +382,12 @@ WKGFaceRun::WKGFaceRun(WKGraphComponent* owner, WKGraphStyle* style) : m_owner(o
   m_plain = true;
 }
 
+bool WKGFaceRun::PaintsFlatBoxesWhole(const WKGraphStyle* style, int colorIndex) {
+  int fill = FillKindOf(style, 0), pen = PenKindOf(style, 0);
+  return (fill == 1 || fill == 0x100) && (pen == 1 || pen == 2 || pen == 4) && style->m_nLineWidth <= 1 &&
+         (pen != 1 || g_wkgIndexPenStyles[(colorIndex >> 3) & 7] == PS_SOLID);
+}
+
 bool WKGFaceRun::SameFaces(const WKGraphStyle* a, const WKGraphStyle* b) {
   if (a == b) return true;
   if (!a || !b) return false;
