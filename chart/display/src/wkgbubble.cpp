@@ -138,10 +138,8 @@ void WKGraphDisplay::ComputeVectorRanges() {
   m_rangeY.Reset();
   m_rangeX.Reset();
   unsigned opt = Options();
-  bool fixedMode = (opt & WKG_OPT_FIXED_LIMITS) && !(opt & WKG_OPT_RANGE_MODE);
-  bool yFixed = fixedMode && Valid(m_dYLower, m_dYUpper), xFixed = fixedMode && Valid(m_dXLower, m_dXUpper);
-  if (yFixed) m_rangeY.IncludeValue(m_dYLower), m_rangeY.IncludeValue(m_dYUpper);
-  if (xFixed) m_rangeX.IncludeValue(m_dXLower), m_rangeX.IncludeValue(m_dXUpper);
+  bool yFixed = TakeFixedLimits(&m_rangeY, m_dYLower, m_dYUpper);
+  bool xFixed = TakeFixedLimits(&m_rangeX, m_dXLower, m_dXUpper);
   if (yFixed && xFixed) return;
   if (!m_pGraph) return;
   unsigned g = GraphType();

@@ -246,6 +246,15 @@ void WKGraphDisplay::DispatchData(unsigned g) {
 
 // ---- ranges ------------------------------------------------------------------------
 
+bool WKGDisplayBase::TakeFixedLimits(CScale* r, double lo, double hi) {
+  unsigned opt = Options();
+  if (!(opt & WKG_OPT_FIXED_LIMITS) || (opt & WKG_OPT_RANGE_MODE) || !Valid(lo, hi)) return false;
+  r->Reset();
+  r->IncludeValue(lo);
+  r->IncludeValue(hi);
+  return true;
+}
+
 void WKGDisplayBase::ApplyLimits(CScale* r, double lo, double hi) {
   unsigned opt = Options();
   if (!(opt & WKG_OPT_RANGE_MODE) || !Valid(lo, hi)) return;
@@ -310,13 +319,7 @@ void WKGraphDisplay::ComputeRanges() {
 
 void WKGraphDisplay::ScanValueRange() {
   m_rangeY.Reset();
-  unsigned opt = Options();
-  bool fixed = (opt & WKG_OPT_FIXED_LIMITS) && !(opt & WKG_OPT_RANGE_MODE) && Valid(m_dYLower, m_dYUpper);
-  if (fixed) {
-    m_rangeY.IncludeValue(m_dYLower);
-    m_rangeY.IncludeValue(m_dYUpper);
-    return;
-  }
+  if (TakeFixedLimits(&m_rangeY, m_dYLower, m_dYUpper)) return;
   if (!m_pGraph) return;
   // The scan reads every item in scope: while neither the data nor the scope
   // changed, the last scan's range still holds.
@@ -383,7 +386,7 @@ bool WKGraphDisplay::ScanKey(ScannedRange* key) {
 
 void WKGraphDisplay::ComputeStrataRanges() {
   m_rangeY.Reset();
-  if (!m_pGraph) return;
+  if (TakeFixedLimits(&m_rangeY, m_dYLower, m_dYUpper) || !m_pGraph) return;
   for (int i = m_nFirstIndexUsed; i <= m_nLastIndexUsed; ++i) {
     double sum = 0;
     for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + m_nGroupCount; ++g) {
@@ -430,16 +433,12 @@ void WKGraphDisplay::ComputeStrataBarRanges(bool byGroup) {
     return;
   }
   ApplyLimits(&m_rangeY, m_dYLower, m_dYUpper);
-  if ((Options() & WKG_OPT_FIXED_LIMITS) && !(Options() & WKG_OPT_RANGE_MODE) && Valid(m_dYLower, m_dYUpper)) {
-    m_rangeY.Reset();
-    m_rangeY.IncludeValue(m_dYLower);
-    m_rangeY.IncludeValue(m_dYUpper);
-  }
+  TakeFixedLimits(&m_rangeY, m_dYLower, m_dYUpper);
 }
 
 void WKGraphDisplay::ComputePolarRanges() {
   m_rangeY.Reset();
-  if (!m_pGraph || m_nGroupCount < 2) return;
+  if (TakeFixedLimits(&m_rangeY, m_dYLower, m_dYUpper) || !m_pGraph || m_nGroupCount < 2) return;
   for (int k = 1; k < m_nGroupCount; k += 2)
     for (int i = m_nFirstIndexUsed; i <= m_nLastIndexUsed; ++i) {
       WKGraphData* item = m_pGraph->GetDataItem(i, m_nFirstGroupUsed + k);
@@ -452,18 +451,8 @@ void WKGraphDisplay::ComputePolarRanges() {
 void WKGraphDisplay::StartScatterRanges(bool& xFixed, bool& yFixed) {
   m_rangeY.Reset();
   m_rangeX.Reset();
-  unsigned opt = Options();
-  bool fixedMode = (opt & WKG_OPT_FIXED_LIMITS) && !(opt & WKG_OPT_RANGE_MODE);
-  yFixed = fixedMode && Valid(m_dYLower, m_dYUpper);
-  xFixed = fixedMode && Valid(m_dXLower, m_dXUpper);
-  if (yFixed) {
-    m_rangeY.IncludeValue(m_dYLower);
-    m_rangeY.IncludeValue(m_dYUpper);
-  }
-  if (xFixed) {
-    m_rangeX.IncludeValue(m_dXLower);
-    m_rangeX.IncludeValue(m_dXUpper);
-  }
+  yFixed = TakeFixedLimits(&m_rangeY, m_dYLower, m_dYUpper);
+  xFixed = TakeFixedLimits(&m_rangeX, m_dXLower, m_dXUpper);
 }
 
 void WKGraphDisplay::ComputeScatterRanges() {

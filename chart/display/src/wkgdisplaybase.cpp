@@ -15,6 +15,12 @@
 
 IMPLEMENT_DYNAMIC(WKGDisplayBase, WKGraphTitle)
 
+// Every program that links the displays keeps this object, the registration
+// below and the display classes it builds, even when it names no display
+// class itself and makes its displays only through the chart's factory or a
+// template: the library's link interface asks for this symbol.
+extern "C" const int quilex_chart_display_anchor = 1;
+
 namespace {
 // Every program that links a display can build the compound display through
 // the chart's factory.

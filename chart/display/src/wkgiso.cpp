@@ -446,7 +446,10 @@ void WKGraphDisplay::DrawIsoBar() {
     });
   }
   bool screen = dc && !dc->IsPrinting() && dc->GetMapMode() == MM_TEXT;
-  if (screen && !bars.empty()) {
+  // A display class of a program's own fills and outlines every face
+  // through its FillPolygon and FramePolyline.
+  const bool plain = IsPlainDisplay();
+  if (screen && plain && !bars.empty()) {
     RECT clip;
     dc->GetClipBox(&clip);
     HideCoveredFaces(this, bars, shape, pieces, shade,
@@ -458,7 +461,9 @@ void WKGraphDisplay::DrawIsoBar() {
   // penOff: a SkipFill turned the run's pen off, and nothing was drawn since.
   bool restarts = false, thinFrames = false, penOff = false;
   for (IsoBar& b : bars) {
-    if (b.newRun) {
+    if (!plain) {
+      m_nColorIndex = b.group;
+    } else if (b.newRun) {
       run.reset();
       m_nColorIndex = b.group;
       run.emplace(this, b.st);
@@ -479,6 +484,12 @@ void WKGraphDisplay::DrawIsoBar() {
       m_faces.push_back(WKGFacePolygon{{fc.pts[0], fc.pts[1], fc.pts[2], fc.pts[3]}, b.group, b.index});
       if (record) m_pGraph->AddHitPolygon(fc.pts, 5, b.group, b.index);
       bool overlay = shade && fc.pattern;
+      if (!plain) {
+        FillPolygon(fc.pts, 5, b.st, 0);
+        if (overlay) OverlayFacePattern(fc.pts, 5, fc.pattern, fc.rop);
+        FramePolyline(fc.pts, 5, b.st, 0);
+        continue;
+      }
       if (!overlay && fc.fill && fc.frame) {
         // A box one pixel wide or high lies wholly under its one-pixel
         // solid outline: the outline alone gives its pixels.

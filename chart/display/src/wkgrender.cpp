@@ -10,11 +10,14 @@
 #include <cmath>
 #include <type_traits>
 #include <typeinfo>
+#include <climits>
 #include <vector>
 
 #include "wkgrenderutil.h"
 
 using namespace wkgrender;
+
+bool WKGraphDisplay::IsPlainDisplay() const { return typeid(*this) == typeid(WKGraphDisplay); }
 
 bool WKGraphDisplay::HasNothingToPlot() {
   return !m_pGraph || m_nGroupCount <= 0 || m_nIndexCount <= 0 || !(m_rangeY.GetRange() > kEps) ||
@@ -190,7 +193,7 @@ int WKGraphDisplay::DrawScaleLabels(WKGDecimalScale* s, bool horizontal, int pas
   if (horizontal && !(m_style.m_nFlags & 0x40000000u)) {
     s->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
     s->SetOrientation(0);
-    s->SetAllAnchorKinds(2);
+    s->m_nAnchorKind = 2;  // the middle of the top edge: each label centred under its tick
     s->GenerateLabels();
     s->SetAvoidOverlap(1);
   } else {
@@ -490,6 +493,20 @@ void WKGraphDisplay::DrawSideBySide(bool vertical) {
   int G = m_nGroupCount, N = m_nIndexCount;
   double w = BarWidth(across / ((double)G * N), vertical ? ScaleX() : ScaleY());
   double s = across / N, o = s / 2 - G * w / 2;
+  // Crowded vertical bars one pixel wide on the screen: the rows of a bar's
+  // column that the bars drawn after it repaint (each a solid line there)
+  // are left out of it; its hit area is the whole bar all the same.
+  CDC* dc = m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
+  const bool skip = vertical && !f.shape && IsPlainDisplay() && dc && !dc->IsPrinting() &&
+                    dc->GetMapMode() == MM_TEXT && dc->GetROP2() == R2_COPYPEN && w < 1;
+  struct Bar {
+    RECT r;  // normalised
+    WKGraphStyle* st;
+    WKGraphData* item;
+    int group, index;
+  };
+  thread_local std::vector<Bar> bars;
+  bars.clear();
   for (int i = 0; i < N; ++i)
     for (int j = 0; j < G; ++j) {
       int index = m_nFirstIndexUsed + i, group = m_nFirstGroupUsed + j;
@@ -498,9 +515,73 @@ void WKGraphDisplay::DrawSideBySide(bool vertical) {
       double v = f.Level(item->GetValue(0));
       if (!std::isfinite(v)) continue;
       RECT r = f.Box(vertical, s * i + o + w * j, w, z, f.ppu * (v - f.b));
-      m_nColorIndex = group;
-      DrawDataShape(r.left, r.top, r.right, r.bottom, group, index, ItemStyle(item, group), f.shape, item);
+      if (!skip) {
+        m_nColorIndex = group;
+        DrawDataShape(r.left, r.top, r.right, r.bottom, group, index, ItemStyle(item, group), f.shape, item);
+        continue;
+      }
+      r = RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+               std::max(r.top, r.bottom)};
+      bars.push_back(Bar{r, ItemStyle(item, group), item, group, index});
     }
+  if (!skip) return;
+  // A style drawn as a plain box of its own (no shape, no highlight).
+  auto box = [](const WKGraphStyle* st) {
+    unsigned kind = (st->m_nDataStyle >> 8) & 0xFF;
+    return (st->m_nObjectStyle & 0xF00u) == 0 && kind != 0 && kind != 0x06 && kind != 0x0A && kind != 0x11 &&
+           kind != 0x13 && kind != 0x14;
+  };
+  // What of each bar is drawn: all (0), nothing (1) or its rows above those
+  // the later bars repaint (2, down to the row in `cut`).
+  thread_local std::vector<char> part;
+  thread_local std::vector<LONG> cut;
+  part.assign(bars.size(), 0);
+  cut.assign(bars.size(), 0);
+  // Backwards through each column: the rows the later bars repaint.
+  LONG column = LONG_MIN, coverTop = 0, coverBottom = -1;
+  for (size_t k = bars.size(); k-- > 0;) {
+    const Bar& b = bars[k];
+    if (b.r.left != b.r.right) {
+      column = LONG_MIN;
+      continue;
+    }
+    if (b.r.left != column) column = b.r.left, coverTop = 0, coverBottom = -1;
+    unsigned caption = b.st->m_nObjectStyle & 0xF0u;
+    const bool plain = box(b.st) && caption != 0x20 && caption != 0x50 && caption != 0x60;
+    const bool solid = b.r.top < b.r.bottom && box(b.st) && WKGFaceRun::PaintsFlatBoxesWhole(b.st, b.group);
+    if (plain && coverTop <= b.r.top && b.r.bottom <= coverBottom) {
+      part[k] = 1;
+    } else if (plain && solid && coverTop <= b.r.bottom && b.r.bottom <= coverBottom && coverTop > b.r.top + 1) {
+      part[k] = 2;
+      cut[k] = coverTop - 1;
+    }
+    if (solid) {
+      // Rows top..bottom repainted: joined to the rows known when they meet,
+      // else the longer of the two kept.
+      if (coverBottom >= coverTop && b.r.top <= coverBottom + 1 && b.r.bottom + 1 >= coverTop)
+        coverTop = std::min(coverTop, b.r.top), coverBottom = std::max(coverBottom, b.r.bottom);
+      else if (coverBottom < coverTop || b.r.bottom - b.r.top > coverBottom - coverTop)
+        coverTop = b.r.top, coverBottom = b.r.bottom;
+    }
+  }
+  for (size_t k = 0; k < bars.size(); ++k) {
+    const Bar& b = bars[k];
+    m_nColorIndex = b.group;
+    if (!part[k]) {
+      DrawDataShape(b.r.left, b.r.top, b.r.right, b.r.bottom, b.group, b.index, b.st, 0, b.item);
+      continue;
+    }
+    POINT pts[5] = {{b.r.left, b.r.top},
+                    {b.r.right, b.r.top},
+                    {b.r.right, b.r.bottom},
+                    {b.r.left, b.r.bottom},
+                    {b.r.left, b.r.top}};
+    m_pGraph->AddHitPolygon(pts, 5, b.group, b.index);
+    if (part[k] == 2) {
+      pts[2].y = pts[3].y = cut[k];
+      WKGFaceRun(this, b.st).FillAndFrame(pts, 5);
+    }
+  }
 }
 
 void WKGraphDisplay::DrawVBar() { DrawSideBySide(true); }
@@ -614,8 +695,16 @@ void WKGraphDisplay::DrawLineGraph() {
   WKGraphStyle* runStyle = nullptr;
   int runKind = 0;
   LinePenWords runPen;  // runStyle's
+  const bool plain = IsPlainDisplay();
   auto flush = [&] {
-    if (run.size() >= 2) DrawLineRun(run.data(), (int)run.size(), runStyle, m_nColorIndex, runKind);
+    if (run.size() >= 2) {
+      if (plain) {
+        DrawLineRun(run.data(), (int)run.size(), runStyle, m_nColorIndex, runKind);
+      } else {
+        for (size_t i = 1; i < run.size(); ++i)
+          DrawLine(run[i - 1].x, run[i - 1].y, run[i].x, run[i].y, runStyle, m_nColorIndex, runKind, nullptr);
+      }
+    }
     run.clear();
   };
   for (int g = m_nFirstGroupUsed; g < m_nFirstGroupUsed + m_nGroupCount; ++g) {
@@ -771,15 +860,15 @@ class ScatterRun {
   }
 
  public:
-  explicit ScatterRun(WKGraphComponent* c) : c_(c) {
+  explicit ScatterRun(WKGraphDisplay* c) : c_(c) {
     // Kept pictures serve only pictures in memory drawn in the copy mix
     // (as StampSymbol requires): elsewhere every point draws on its own.
     // A display class of a program's own may draw its points otherwise
     // (DrawDataLine, DrawWiget and the rest are its to override), so only
     // the plain display gathers runs.
     CDC* dc = DC();
-    stamps_ = typeid(*c) == typeid(WKGraphDisplay) && dc && ::GetObjectType(dc->GetSafeHdc()) == OBJ_MEMDC &&
-              !dc->IsPrinting() && dc->GetROP2() == R2_COPYPEN && dc->GetMapMode() == MM_TEXT;
+    stamps_ = c->IsPlainDisplay() && dc && ::GetObjectType(dc->GetSafeHdc()) == OBJ_MEMDC && !dc->IsPrinting() &&
+              dc->GetROP2() == R2_COPYPEN && dc->GetMapMode() == MM_TEXT;
   }
   ~ScatterRun() {
     try {

@@ -3,6 +3,7 @@
 // pinned to the trial window at the bottom, grid lines and axis titles.
 #include <chart/wkgcompounddisplay.h>
 #include <chart/wkgfeedback.h>
+#include <chart/wkglegend.h>
 
 #include <functional>
 #include <memory>
@@ -62,6 +63,48 @@ TEST(ChartCompoundDisplay, FactoryBuildsItWithItsParts) {
   ASSERT_NE(plain, nullptr);
   EXPECT_TRUE(plain->IsKindOf(RUNTIME_CLASS(WKGraphDisplay)));
   EXPECT_EQ(plain->m_style.GetGraphType(), (unsigned)WKG_GT_VBAR);
+}
+
+// A legend after a compound display describes the compound's first display:
+// its entries and keys follow that display's graph type (boxes for bars,
+// one entry per pair of indices for scatter plots by index).
+TEST(ChartCompoundDisplay, ALegendAfterItDescribesItsFirstDisplay) {
+  class CountingLegend : public WKGraphLegend {
+   public:
+    void DrawLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int colorIndex, int penKind,
+                  WKGraphData* item) override {
+      ++lines;
+      WKGraphLegend::DrawLine(x1, y1, x2, y2, style, colorIndex, penKind, item);
+    }
+    void DrawDataShape(int left, int top, int right, int bottom, int group, int index, WKGraphStyle* style,
+                       int shapeKind, WKGraphData* item) override {
+      ++boxes;
+      WKGraphLegend::DrawDataShape(left, top, right, bottom, group, index, style, shapeKind, item);
+    }
+    int lines = 0, boxes = 0;
+  };
+  struct Case {
+    unsigned graphType;
+    int keyStyle, entries, lines, boxes;
+  } cases[] = {{WKG_GT_VBAR, 3, 2, 0, 2}, {WKG_GT_XYSCATTERI, 2, 3, -1, -1}};
+  for (const Case& c : cases) {
+    WKGraph chart;
+    for (int g = 0; g < 2; ++g)
+      for (int i = 0; i < 6; ++i) chart.SetValue(i, g, 1 + i + 6 * g);
+    RECT r{0, 0, 300, 300};
+    WKGraphComponent* cd = chart.CreateComponent(WKG_TYPE_COMPOUNDDISPLAY, 0, &r, 0, 0, 0x100, c.graphType << 16, 0);
+    ASSERT_NE(cd, nullptr);
+    auto* legend = new CountingLegend;
+    legend->SetRect(RECT{300, 0, 400, 300});
+    chart.AddComponent(legend);
+    ChartCanvas canvas(400, 300);
+    canvas.Draw(chart);
+    EXPECT_EQ(legend->GetDisplay(), static_cast<WKGCompoundDisplay*>(cd)->GetLeftAxis()->GetDisplay()) << c.graphType;
+    EXPECT_EQ(legend->GetKeyStyle(), c.keyStyle) << c.graphType;
+    EXPECT_EQ(legend->GetLabels()->GetLabelCount(), c.entries) << c.graphType;
+    if (c.lines >= 0) EXPECT_EQ(legend->lines, c.lines) << c.graphType;
+    if (c.boxes >= 0) EXPECT_EQ(legend->boxes, c.boxes) << c.graphType;
+  }
 }
 
 TEST(ChartCompoundDisplay, HistogramWithPinnedXScale) {

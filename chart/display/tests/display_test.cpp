@@ -21,6 +21,20 @@ struct Range {
   double min, max;
 };
 
+// The pixels of a canvas.
+std::string Pixels(ChartCanvas& canvas) {
+  cairo_surface_t* s = canvas.Surface();
+  cairo_surface_flush(s);
+  return std::string(reinterpret_cast<const char*>(cairo_image_surface_get_data(s)),
+                     (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+}
+
+// The pixels of a fixture's drawing.
+std::string Picture(Fixture& f) {
+  f.Draw();
+  return Pixels(f.canvas);
+}
+
 }  // namespace
 
 TEST(ChartDisplay, LinearAxisFitting) {
@@ -84,22 +98,28 @@ TEST(ChartDisplay, ScopeAndLimits) {
   EXPECT_EQ(f.display->m_nFirstIndexUsed, 0);
   EXPECT_EQ(f.display->m_nLastIndexUsed, 6);
 
+  // Fixed limits (bit 26 without bit 2) are the range of every type, the
+  // data left unscanned; the two groups stack to 100 in strata.
   struct Case {
-    unsigned options;
+    unsigned type, options;
     Range expected;
-  } cases[] = {{WKG_OPT_FIXED_LIMITS, {0, 10}},
-               {WKG_OPT_FIXED_LIMITS | WKG_OPT_RANGE_MODE, {0, 50}},
-               {WKG_OPT_RANGE_MODE, {0, 10}}};
+  } cases[] = {{WKG_GT_VBAR, WKG_OPT_FIXED_LIMITS, {0, 10}},
+               {WKG_GT_VBAR, WKG_OPT_FIXED_LIMITS | WKG_OPT_RANGE_MODE, {0, 50}},
+               {WKG_GT_VBAR, WKG_OPT_RANGE_MODE, {0, 10}},
+               {WKG_GT_STRATA, WKG_OPT_FIXED_LIMITS, {0, 10}},
+               {WKG_GT_STRATA, WKG_OPT_FIXED_LIMITS | WKG_OPT_RANGE_MODE, {0, 100}},
+               {WKG_GT_POLAR, WKG_OPT_FIXED_LIMITS, {0, 10}},
+               {WKG_GT_POLAR, WKG_OPT_FIXED_LIMITS | WKG_OPT_RANGE_MODE, {0, 50}}};
   for (const Case& c : cases) {
-    Fixture g(WKG_GT_VBAR);
-    g.Set({{0, 25, 50}});
+    Fixture g(c.type);
+    g.Set({{0, 25, 50}, {0, 25, 50}});
     g.display->m_style.m_nOptions |= c.options;
     g.display->SetYLowerLimit(0);
     g.display->SetYUpperLimit(10);
     g.Prepare();
     g.display->ComputeRanges();
-    EXPECT_EQ(g.display->m_rangeY.m_dMin, c.expected.min) << std::hex << c.options;
-    EXPECT_EQ(g.display->m_rangeY.m_dMax, c.expected.max) << std::hex << c.options;
+    EXPECT_EQ(g.display->m_rangeY.m_dMin, c.expected.min) << c.type << " " << std::hex << c.options;
+    EXPECT_EQ(g.display->m_rangeY.m_dMax, c.expected.max) << c.type << " " << std::hex << c.options;
   }
 
   Fixture stock(WKG_GT_STOCK);
@@ -456,34 +476,45 @@ TEST(ChartDisplay, ApplicationBarRendererWithErrorBars) {
 // A series drawn point by point keeps its index pen's dash pattern running
 // along the whole line (one polyline), so a dashed series of many short
 // steps still shows its gaps; a solid series has none.
+// The same in every map mode: a print preview draws in MM_ANISOTROPIC.
 TEST(ChartDisplay, ManyPointSeriesKeepTheirDashPattern) {
-  Fixture f(WKG_GT_LINEONLY, WKG_AX_CLASSIC, 400, 300);
-  for (int g = 0; g < 9; ++g)
-    for (int i = 0; i < 300; ++i) f.chart.SetValue(i, g, 10.0 * (g + 1));
-  f.chart.SetRecordHitAreas(0);
-  f.Draw();
-  auto runOf = [&](int g, int* on, int* off) {
-    COLORREF c = g_wkgIndexPalette[g & 15];
-    int best = -1, bestCount = 0;
-    for (int y = 0; y < 300; ++y) {
-      int n = 0;
-      for (int x = 0; x < 400; ++x) n += f.canvas.At(x, y) == c;
-      if (n > bestCount) best = y, bestCount = n;
+  std::string pictures[2];
+  for (int mode : {MM_TEXT, MM_ANISOTROPIC}) {
+    SCOPED_TRACE(mode);
+    Fixture f(WKG_GT_LINEONLY, WKG_AX_CLASSIC, 400, 300);
+    for (int g = 0; g < 9; ++g)
+      for (int i = 0; i < 300; ++i) f.chart.SetValue(i, g, 10.0 * (g + 1));
+    f.chart.SetRecordHitAreas(0);
+    if (mode == MM_ANISOTROPIC) {
+      ::SetMapMode(f.canvas.dc.GetSafeHdc(), MM_ANISOTROPIC);
+      ::SetWindowExtEx(f.canvas.dc.GetSafeHdc(), 1, 1, nullptr);
+      ::SetViewportExtEx(f.canvas.dc.GetSafeHdc(), 1, 1, nullptr);
     }
-    ASSERT_GE(best, 0) << "group " << g;
-    int first = 400, last = -1;
-    for (int x = 0; x < 400; ++x)
-      if (f.canvas.At(x, best) == g_wkgIndexPalette[g & 15]) first = std::min(first, x), last = std::max(last, x);
-    *on = bestCount;
-    *off = (last - first + 1) - bestCount;
-  };
-  int on = 0, off = 0;
-  runOf(0, &on, &off);  // solid
-  EXPECT_GT(on, 200);
-  EXPECT_EQ(off, 0);
-  runOf(8, &on, &off);  // dashed: 18 on, 6 off
-  EXPECT_GT(on, 150);
-  EXPECT_GT(off, on / 6);
+    pictures[mode == MM_ANISOTROPIC] = Picture(f);
+    auto runOf = [&](int g, int* on, int* off) {
+      COLORREF c = g_wkgIndexPalette[g & 15];
+      int best = -1, bestCount = 0;
+      for (int y = 0; y < 300; ++y) {
+        int n = 0;
+        for (int x = 0; x < 400; ++x) n += f.canvas.At(x, y) == c;
+        if (n > bestCount) best = y, bestCount = n;
+      }
+      ASSERT_GE(best, 0) << "group " << g;
+      int first = 400, last = -1;
+      for (int x = 0; x < 400; ++x)
+        if (f.canvas.At(x, best) == g_wkgIndexPalette[g & 15]) first = std::min(first, x), last = std::max(last, x);
+      *on = bestCount;
+      *off = (last - first + 1) - bestCount;
+    };
+    int on = 0, off = 0;
+    runOf(0, &on, &off);  // solid
+    EXPECT_GT(on, 200);
+    EXPECT_EQ(off, 0);
+    runOf(8, &on, &off);  // dashed: 18 on, 6 off
+    EXPECT_GT(on, 150);
+    EXPECT_GT(off, on / 6);
+  }
+  EXPECT_TRUE(pictures[0] == pictures[1]);
 }
 
 namespace {
@@ -627,11 +658,7 @@ TEST(ChartDisplay, IsoBarsSkipOnlyWhatLaterFacesRepaint) {
           ::SetWindowExtEx(iso.canvas.dc.GetSafeHdc(), 1, 1, nullptr);
           ::SetViewportExtEx(iso.canvas.dc.GetSafeHdc(), 1, 1, nullptr);
         }
-        iso.Draw();
-        cairo_surface_t* s = iso.canvas.Surface();
-        cairo_surface_flush(s);
-        pictures[whole].assign(reinterpret_cast<const char*>(cairo_image_surface_get_data(s)),
-                               (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
+        pictures[whole] = Picture(iso);
       }
       EXPECT_TRUE(pictures[0] == pictures[1])
           << "axis " << c.axis << " groups " << c.groups << " indices " << c.indices << " mode " << mode;
@@ -660,17 +687,6 @@ TEST(ChartDisplay, IsoBarsOfOneGroupKeepEachStylesColours) {
   EXPECT_GT(seen[RGB(0, 90, 0)], 20);
   EXPECT_GT(seen[RGB(90, 0, 90)], 20);
 }
-
-namespace {
-// The pixels of a fixture's drawing.
-std::string Picture(Fixture& f) {
-  f.Draw();
-  cairo_surface_t* s = f.canvas.Surface();
-  cairo_surface_flush(s);
-  return std::string(reinterpret_cast<const char*>(cairo_image_surface_get_data(s)),
-                     (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
-}
-}  // namespace
 
 // A line graph keeps which items its drawing reaches, thinned or not; drawn
 // again after its values changed (through the calls or written into an
@@ -973,6 +989,27 @@ TEST(ChartDisplay, EdgeLabelsFollowTheAxisTypeAndOptions) {
 
 // The axis scales take the display's font style bits (never the automatic
 // size bit), and the Gantt date axis 0x19 is labelled with dates.
+// The labels along a horizontal axis are centred under their ticks, the
+// scatter plots' X labels as the category labels.
+TEST(ChartDisplay, HorizontalAxisLabelsAreCentredUnderTheirTicks) {
+  for (unsigned type : {WKG_GT_VBAR, WKG_GT_XYSCATTERG}) {
+    Fixture f(type, WKG_AX_AUTOMATIC, 400, 300);
+    f.Set({{110, 130, 150, 170, 190, 210}, {3, 9, 4, 8, 5, 7}});
+    for (int pass = 0; pass < 2; ++pass) f.Draw();  // the labels the first drawing made, drawn again
+    WKGDecimalScale* x = f.display->GetXScale();
+    ASSERT_NE(x, nullptr) << type;
+    ASSERT_GT(x->GetLabelCount(), 2) << type;
+    for (int i = 0; i < x->GetLabelCount(); ++i) {
+      WKGraphLabel* l = x->GetLabel(i);
+      POINT at{};
+      l->GetAnchorPixel(&at);
+      RECT r = l->GetLayoutDeviceRect();
+      EXPECT_EQ(l->m_nAnchorKind, 2u) << type << " label " << i;
+      EXPECT_LE(std::abs((r.left + r.right) / 2 - at.x), 1) << type << " label " << i;
+    }
+  }
+}
+
 TEST(ChartDisplay, ScalesTakeFontStyleAndGanttDates) {
   struct Case {
     unsigned type, axis;
@@ -1271,6 +1308,96 @@ TEST(ChartDisplay, ScatterPointsReachADerivedDisplaysHooks) {
   }
   memory.Draw(chart);
   EXPECT_EQ(d->symbols, 20);
+}
+
+// A display class of a program's own sees iso bar faces through its
+// FillPolygon and FramePolyline and line-only segments through its DrawLine,
+// as the plain display draws them; it draws the plain display's picture.
+TEST(ChartDisplay, IsoBarsAndLineOnlyReachADerivedDisplaysHooks) {
+  struct CountingDisplay : WKGraphDisplay {
+    int fills = 0, frames = 0, lines = 0;
+    void FillPolygon(POINT* points, int count, WKGraphStyle* style, int kind) override {
+      ++fills;
+      WKGraphDisplay::FillPolygon(points, count, style, kind);
+    }
+    void FramePolyline(POINT* points, int count, WKGraphStyle* style, int kind) override {
+      ++frames;
+      WKGraphDisplay::FramePolyline(points, count, style, kind);
+    }
+    void DrawLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int colorIndex, int penKind,
+                  WKGraphData* item) override {
+      ++lines;
+      WKGraphDisplay::DrawLine(x1, y1, x2, y2, style, colorIndex, penKind, item);
+    }
+  };
+  struct Case {
+    unsigned type;
+    int groups, items, fills, frames, lines;
+  } cases[] = {{WKG_GT_ISO_BAR, 8, 12, 289, 288, 0}, {WKG_GT_LINEONLY, 4, 50, 1, 0, 196}};
+  for (const Case& c : cases) {
+    std::string pictures[2];
+    for (int derived = 0; derived < 2; ++derived) {
+      ChartCanvas canvas(420, 300);
+      WKGraph chart;
+      WKGraphDisplay* d = derived ? new CountingDisplay : new WKGraphDisplay;
+      d->SetGraphType(c.type);
+      d->SetAxisType(WKG_AX_AUTOMATIC);
+      d->m_style.m_nComponentStyle = 0x100;
+      d->SetRect(RECT{0, 0, 420, 300});
+      chart.AddComponent(d);
+      for (int g = 0; g < c.groups; ++g)
+        for (int i = 0; i < c.items; ++i) chart.SetValue(i, g, 5 + std::fmod(i * 7.7 + g * 3.3, 40));
+      canvas.Draw(chart);
+      pictures[derived] = Pixels(canvas);
+      if (!derived) continue;
+      auto* counting = static_cast<CountingDisplay*>(d);
+      EXPECT_EQ(counting->fills, c.fills) << c.type;
+      EXPECT_EQ(counting->frames, c.frames) << c.type;
+      EXPECT_EQ(counting->lines, c.lines) << c.type;
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << c.type;
+  }
+}
+
+// Bars under a pixel wide crowd into the same columns: the plain display
+// leaves out those that later bars repaint whole, and draws the picture and
+// hit areas of a display that draws every bar (dashed, captioned and
+// coloured bars, negative values and a second group among them).
+TEST(ChartDisplay, CrowdedBarsDrawAsEveryBarDrawn) {
+  struct EveryBar : WKGraphDisplay {};  // a program's own class: no bar left out
+  for (int groups : {1, 2}) {
+    std::string pictures[2];
+    std::vector<std::pair<int, int>> hits[2];
+    for (int derived = 0; derived < 2; ++derived) {
+      ChartCanvas canvas(300, 200);
+      WKGraph chart;
+      WKGraphDisplay* d = derived ? new EveryBar : new WKGraphDisplay;
+      d->SetGraphType(WKG_GT_VBAR);
+      d->SetAxisType(WKG_AX_CLASSIC);
+      d->SetRect(RECT{0, 0, 300, 200});
+      chart.AddComponent(d);
+      for (int g = 0; g < groups; ++g)
+        for (int i = 0; i < 1500; ++i) chart.SetValue(i, g, (i * 7919 + g * 31) % 23 - 4.0);
+      WKGraphStyle* dashed = chart.GetDataItem(100, 0)->GetStyle();
+      dashed->m_nDataStyle = (dashed->m_nDataStyle & ~0xFu) | 5;
+      WKGraphStyle* caption = chart.GetDataItem(101, 0)->GetStyle();
+      caption->m_nObjectStyle = (caption->m_nObjectStyle & ~0xF0u) | 0x20;
+      WKGraphStyle* colour = chart.GetDataItem(102, 0)->GetStyle();
+      colour->m_nDataStyle = (colour->m_nDataStyle & ~0xFFu) | 0x24;
+      colour->m_crFill = RGB(200, 120, 40);
+      colour->m_crLine = RGB(0, 0, 120);
+      canvas.Draw(chart);
+      pictures[derived] = Pixels(canvas);
+      CObList* list = chart.GetHitAreaList();
+      for (POSITION pos = list->GetHeadPosition(); pos;) {
+        auto* f = static_cast<WKGraphFeedback*>(list->GetNext(pos));
+        hits[derived].push_back({f->GetGroup(), f->GetIndex()});
+      }
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << groups;
+    EXPECT_EQ(hits[0], hits[1]) << groups;
+    EXPECT_GE(hits[0].size(), 1500u) << groups;
+  }
 }
 
 // Item captions by the chart's tag mode (bits 28-29 of its object style): 0

@@ -213,7 +213,7 @@ void WKGraphLegend::FindDisplay() {
     display = before;
   } else if (before->IsCompound()) {
     int counter = 0;
-    display = static_cast<WKGCompoundComponent*>(before)->FindPart(1, WKG_TYPE_DISPLAY, counter);
+    display = static_cast<WKGCompoundComponent*>(before)->FindPart(0, WKG_TYPE_DISPLAY, counter);  // the first
   }
   if (!display) return;
   m_pDisplay = display;

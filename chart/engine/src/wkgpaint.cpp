@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 #include <algorithm>
@@ -379,6 +380,12 @@ WKGFaceRun::WKGFaceRun(WKGraphComponent* owner, WKGraphStyle* style) : m_owner(o
   m_lineColor = pen == 1 ? g_wkgIndexPalette[owner->m_nColorIndex & 15] : pen == 2 ? 0 : style->m_crLine;
   m_fillKind = fill;
   m_plain = true;
+}
+
+bool WKGFaceRun::PaintsFlatBoxesWhole(const WKGraphStyle* style, int colorIndex) {
+  int fill = FillKindOf(style, 0), pen = PenKindOf(style, 0);
+  return (fill == 1 || fill == 0x100) && (pen == 1 || pen == 2 || pen == 4) && style->m_nLineWidth <= 1 &&
+         (pen != 1 || g_wkgIndexPenStyles[(colorIndex >> 3) & 7] == PS_SOLID);
 }
 
 bool WKGFaceRun::SameFaces(const WKGraphStyle* a, const WKGraphStyle* b) {
@@ -823,7 +830,16 @@ void WKGraphComponent::DrawLineRun(const POINT* pts, int count, WKGraphStyle* st
   std::optional<WKGraphStyle> def;
   WKGraphStyle* s = style ? style : &def.emplace();
   int kind = penKind ? penKind : (int)(s->m_nDataStyle & 0xF);
-  bool onePixel = s->m_nLineWidth <= 0 || (s->m_nLineWidth == 1 && dc->GetMapMode() == MM_TEXT);
+  // A pen one device pixel wide, in whatever map mode (a print preview
+  // draws scaled): the series is one polyline there, so its dash pattern
+  // runs on alike on the screen, the printer and the preview.
+  bool onePixel = s->m_nLineWidth <= 0;
+  if (!onePixel) {
+    POINT span[3] = {{0, 0}, {s->m_nLineWidth, 0}, {0, s->m_nLineWidth}};
+    dc->LPtoDP(span, 3);
+    onePixel = std::max(std::abs(span[1].x - span[0].x) + std::abs(span[1].y - span[0].y),
+                        std::abs(span[2].x - span[0].x) + std::abs(span[2].y - span[0].y)) <= 1;
+  }
   bool plainPen = kind == 1 || kind == 2 || (kind >= 4 && kind <= 8);
   if (((s->m_nDataStyle >> 8) & 0xFF) == 0x0B || !plainPen || !onePixel) {
     for (int i = 1; i < count; ++i)

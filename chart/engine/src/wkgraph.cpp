@@ -89,6 +89,10 @@ void WKGraph::RemoveNamedComponents(const char* name) {
   }
 }
 
+BOOL WKGraph::IsTemporaryComponent(const WKGraphComponent* c) {
+  return c && (c->m_style.m_strName == WKG_TEMPORARY_TAG_OBJECT || c->m_style.m_strName == WKG_TAG_BLOCK);
+}
+
 WKGraphComponent* WKGraph::FindNamedComponent(const char* name) {
   CString text(name ? name : "");
   for (POSITION pos = m_components.GetHeadPosition(); pos;) {

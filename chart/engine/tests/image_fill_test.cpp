@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using velmora::foundation::SECDib;
 using velmora::foundation::SECImage;
 using velmora::foundation::SECJpeg;
@@ -96,4 +100,34 @@ TEST(ChartImageFill, UnreadableFileShowsThePlaceholder) {
   canvas.Draw(chart);
   EXPECT_EQ(canvas.At(10, 10), RGB(128, 128, 128));  // on the placeholder's diagonal
   std::remove(path.c_str());
+}
+
+// A fill naming a FIFO or a device shows the placeholder at once, through the
+// platform's loader and the registered reader alike: drawn in a child whose
+// alarm ends a draw that blocks or grows without end.
+TEST(ChartImageFill, FifosAndDevicesShowThePlaceholderAtOnce) {
+  const std::string fifo = TempPath("chart_fill_test_fifo.bmp");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ReaderScope reader;
+  for (const std::string& name : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(20);
+      ChartCanvas canvas(100, 100);
+      WKGraph chart;
+      std::string text = "background 0 0 64 64 0 0 6 0 \"" + name + "\" 0\n";
+      chart.LoadTemplateText(text.c_str(), text.size());
+      if (chart.GetComponentList()->GetCount() != 1) _exit(3);
+      canvas.Draw(chart);
+      _exit(canvas.At(10, 10) == RGB(128, 128, 128) ? 0 : 2);  // on the placeholder's diagonal
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << name << ": " << (WIFSIGNALED(status) ? "ended by signal " : "exit ")
+        << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+  }
+  std::remove(fifo.c_str());
 }

@@ -1,20 +1,30 @@
 #include <chart/wkgcomponent.h>
 #include <chart/wkgimages.h>
+#include <platform/file.h>
+#include <platform/picturefile.h>
 #include <toolkit/secimage.h>
 
+#include <climits>
 #include <memory>
+#include <vector>
 
 using velmora::foundation::SECDib;
 using velmora::foundation::SECImage;
 using velmora::foundation::SECJpeg;
 
 bool ReadChartImageFile(const CString& path, CBitmap& out) {
+  // The file is read once through the platform's picture reader, which
+  // refuses at once whatever is not a regular file of a sane size; the
+  // image classes then read it from memory.
+  std::vector<unsigned char> bytes;
+  if (!quilex::ReadPictureFile(path, bytes) || bytes.empty() || bytes.size() > UINT_MAX) return false;
   SECDib dib;
   SECJpeg jpeg;
   SECImage* readers[] = {&dib, &jpeg};
   for (SECImage* image : readers) {
     try {
-      if (!image->LoadImage(path)) continue;
+      CMemFile file(bytes.data(), (UINT)bytes.size());
+      if (!image->LoadImage(&file)) continue;
     } catch (CException* e) {
       e->Delete();
       continue;

@@ -89,6 +89,7 @@ void WKGraphEditDialog::RebuildTree() {
   CObList* comps = m_pGraph->GetComponentList();
   for (POSITION pos = comps->GetHeadPosition(); pos;) {
     auto* c = static_cast<WKGraphComponent*>(comps->GetNext(pos));
+    if (WKGraph::IsTemporaryComponent(c)) continue;  // the next drawing deletes it
     HTREEITEM h = Node(m_tree, WKGLoadString((UINT)c->GetTypeId()), WKG_NODE_COMPONENT, m_hComponents, c);
     m_tree.EnsureVisible(h);
     if (auto* label = dynamic_cast<WKGraphLabel*>(c); label && c->GetTypeId() == WKG_TYPE_LABEL) {

@@ -198,6 +198,7 @@ WKGraphComponent* WKEScrollView::FindComponentAt(int x, int y) {
   CObList* list = m_pGraph->GetComponentList();
   for (POSITION pos = list->GetHeadPosition(); pos;) {
     auto* c = static_cast<WKGraphComponent*>(list->GetNext(pos));
+    if (WKGraph::IsTemporaryComponent(c)) continue;  // gone with the next drawing
     RECT r = c->GetRect()->CalcDeviceRect(&dc, this);
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) found = c;
   }

@@ -179,10 +179,13 @@ int WKGWizSheet::InitPages() {
   if (m_misc.m_order.m_hWnd) m_misc.m_order.ResetContent();
   CObList* list = m_pWork->GetComponentList();
   int n = 0;
-  for (POSITION pos = list->GetHeadPosition(); pos; ++n) {
+  for (POSITION pos = list->GetHeadPosition(); pos;) {
     auto* c = static_cast<WKGraphComponent*>(list->GetNext(pos));
+    // The captions a drawing in tag mode 2 or 3 appended go with the
+    // preview's next drawing: no list may keep them.
+    if (WKGraph::IsTemporaryComponent(c)) continue;
     AddComponentToCombos(c, MakeComponentName(c));
-    if (n == 0) {
+    if (n++ == 0) {
       m_nCurrent = 0;
       OnSelectComponent();
     }

@@ -94,6 +94,7 @@ WKGraphComponent* WKGWizView::FindComponentAt(int x, int y) {
   CObList* list = g->GetComponentList();
   for (POSITION pos = list->GetHeadPosition(); pos;) {
     auto* c = static_cast<WKGraphComponent*>(list->GetNext(pos));
+    if (WKGraph::IsTemporaryComponent(c)) continue;  // gone with the next drawing
     const RECT r = c->GetRect()->CalcDeviceRect(&dc, this);
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) found = c;  // the one drawn last wins
   }

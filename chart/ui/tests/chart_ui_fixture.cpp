@@ -62,6 +62,18 @@ WKGraphDisplay* ChartViewTest::AddDisplay(unsigned graphType,
   return d;
 }
 
+void ChartViewTest::CaptionItems(WKGraph* g, unsigned tagMode) {
+  g->m_style.m_nObjectStyle = (g->m_style.m_nObjectStyle & ~0x30000000u) | (tagMode & 3) << 28;
+  for (int i = 0; i < 3; ++i) {
+    WKGraphStyle* st = g->GetDataItem(i, 0)->GetStyle();
+    st->m_nObjectStyle = (st->m_nObjectStyle & ~0xF0u) | 0x20u;
+  }
+}
+
+bool ChartViewTest::InChart(WKGraph* g, const void* c) {
+  return c && g->GetComponentList()->Find(static_cast<CObject*>(const_cast<void*>(c))) != nullptr;
+}
+
 void ChartViewTest::Paint() {
   frame_->GetActiveView()->Invalidate(FALSE);
   quilex::offscreen::Pump();

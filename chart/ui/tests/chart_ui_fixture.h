@@ -37,6 +37,12 @@ class ChartViewTest : public quilex::testing::SessionTest {
   // A display of the graph type filling the chart, with the values by group.
   WKGraphDisplay* AddDisplay(unsigned graphType, std::initializer_list<std::initializer_list<double>> groups,
                              unsigned axisType = WKG_AX_AUTOMATIC);
+  // Gives items 0-2 of group 0 a caption and sets the chart's tag mode (2:
+  // a label component per caption, 3: one label block of them): each drawing
+  // then appends components to `g` that the next drawing deletes.
+  static void CaptionItems(WKGraph* g, unsigned tagMode);
+  // Whether `c` is one of the chart's components.
+  static bool InChart(WKGraph* g, const void* c);
   // Paints what is due.
   void Paint();
   // The screen point of a client point of the view.

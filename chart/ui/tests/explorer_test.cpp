@@ -101,6 +101,24 @@ TEST_F(ChartExplorerTest, TheTreeShowsComponentsLabelsAndData) {
   });
 }
 
+// The captions a drawing appends in tag modes 2 and 3 go with the next
+// drawing of the view behind the Explorer: the tree never shows them.
+TEST_F(ChartExplorerTest, TheCaptionsOfADrawingAreNotInTheTree) {
+  AddDisplay(WKG_GT_VBAR, {{1, 2, 3, 4}});
+  for (unsigned mode : {2u, 3u}) {
+    CaptionItems(chart_, mode);
+    Paint();
+    ASSERT_GT(chart_->GetComponentList()->GetCount(), 1) << mode;
+    Explore([&](WKGraphEditDialog& d) {
+      Paint();  // the view behind repaints
+      CTreeCtrl& t = d.m_tree;
+      EXPECT_EQ(Children(t, d.m_hComponents), (std::vector<std::string>{"Display"})) << mode;
+      for (HTREEITEM c = t.GetChildItem(d.m_hComponents); c; c = t.GetNextSiblingItem(c))
+        EXPECT_TRUE(InChart(chart_, (void*)t.GetItemData(c))) << mode;
+    });
+  }
+}
+
 TEST_F(ChartExplorerTest, ReorderDeleteAndTemplatesThatCannotBeReadKeepTheComponents) {
   auto* bg = new WKGraphBackground;
   auto* title = new WKGraphTitle;

@@ -216,6 +216,41 @@ TEST_F(WizardMiscTest, OrderListMovesAddsAndDeletesComponents) {
   EXPECT_EQ(chart_->GetComponentList()->GetCount(), 3);  // the caller's chart is untouched
 }
 
+// In tag modes 2 and 3 each drawing appends the item captions to the chart
+// and the next drawing deletes them: the lists and combos hold only the
+// chart's own components, so that deleting every entry touches no freed one.
+TEST_F(WizardMiscTest, TheCaptionsOfADrawingAreNeitherListedNorDeleted) {
+  for (unsigned mode : {2u, 3u}) {
+    CaptionItems(chart_, mode);
+    Paint();
+    ASSERT_GT(chart_->GetComponentList()->GetCount(), 3) << mode;  // the captions are there
+    WKGWizSheet sheet(chart_, "Chart Wizard");
+    qd::MessageBoxAnswerer boxes;
+    Run(sheet, [&] {
+      sheet.SetActivePage(&sheet.m_misc);
+      CAdvancedPage& m = sheet.m_misc;
+      WKGraph* g = sheet.GetWorkingGraph();
+      sheet.GetPreview()->Invalidate(FALSE);
+      off::Pump();  // the preview draws the working chart once more
+      EXPECT_EQ(Texts(m.m_order), (std::vector<std::string>{"Background_A", "Display_B", "Title_C", " "})) << mode;
+      for (int i = 0; i + 1 < m.m_order.GetCount(); ++i)
+        EXPECT_TRUE(InChart(g, (void*)m.m_order.GetItemData(i))) << mode << " " << i;
+      for (WKGComboBox* combo : sheet.ComponentCombos()) {
+        EXPECT_EQ(combo->GetCount(), 3) << mode;
+        for (int i = 0; i < combo->GetCount(); ++i) EXPECT_TRUE(InChart(g, combo->GetItemDataPtr(i))) << mode;
+      }
+      while (m.m_order.GetCount() > 1) {
+        m.m_order.SetCurSel(m.m_order.GetCount() - 2);
+        boxes.Queue(IDYES);
+        Click(m, IDC_WIZ_DELETE);
+      }
+      for (POSITION pos = g->GetComponentList()->GetHeadPosition(); pos;)
+        EXPECT_TRUE(WKGraph::IsTemporaryComponent(static_cast<WKGraphComponent*>(g->GetComponentList()->GetNext(pos))));
+      sheet.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+  }
+}
+
 TEST_F(WizardMiscTest, FontPageAppliesAtOnceAndRenamingFollowsTheTypedName) {
   WKGWizSheet sheet(chart_, "Chart Wizard");
   qd::CommonDialogHooks h;

@@ -68,6 +68,27 @@ class WizardPreviewTest : public ChartViewTest {
   WKGraphDisplay* display_ = nullptr;
 };
 
+// The captions a drawing appends in tag modes 2 and 3 cover the whole
+// drawing but go with the next one: a Shift+click picks the display under
+// the mouse, which stays in the chart while it is tracked.
+TEST_F(WizardPreviewTest, ShiftClickNeverPicksTheCaptionsOfADrawing) {
+  for (unsigned mode : {2u, 3u}) {
+    CaptionItems(chart_, mode);
+    WKGWizSheet sheet(chart_, "Chart Wizard");
+    Run(sheet, [&] {
+      WKGraph* g = sheet.GetWorkingGraph();
+      WKGWizView* view = ShiftClickTheDisplay(sheet);
+      ASSERT_NE(view, nullptr);
+      view->Invalidate(FALSE);
+      off::Pump();  // the next drawing deletes the captions
+      EXPECT_EQ(view->m_bTracking, 1) << mode;
+      EXPECT_TRUE(InChart(g, view->m_pSelected)) << mode;
+      EXPECT_EQ(view->m_pSelected ? view->m_pSelected->GetTypeId() : 0, WKG_TYPE_DISPLAY) << mode;
+      sheet.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+  }
+}
+
 TEST_F(WizardPreviewTest, ShiftClickPicksAComponentAndTheTrackerMovesItOnTheGrid) {
   WKGWizSheet sheet(chart_, "Chart Wizard");
   INT_PTR r = Run(sheet, [&] {

@@ -1,17 +1,21 @@
 // Bitmaps, icons and cursors from resources and files.
+#include <platform/picturefile.h>
 #include <platform/resources.h>
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include <platform/gdi.h>
 #include <platform/menumarks.h>
 #include <platform/winuser.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "internal.h"
 
@@ -48,12 +52,9 @@ void Put32(unsigned char* p, uint32_t v) {
 }
 
 std::vector<unsigned char> ReadFileBytes(const char* path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return {};
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  std::string s = ss.str();
-  return std::vector<unsigned char>(s.begin(), s.end());
+  std::vector<unsigned char> bytes;
+  if (!quilex::ReadPictureFile(path, bytes)) bytes.clear();
+  return bytes;
 }
 
 // Colour-table size in bytes of a packed DIB header, or -1 when unknown.
@@ -358,6 +359,32 @@ HBITMAP LoadBitmap(HINSTANCE hInstance, LPCTSTR name) {
 HICON LoadIcon(HINSTANCE hInstance, LPCTSTR name) { return LoadIconOrCursor(hInstance, name, true, 32, LR_SHARED); }
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR name) {
   return LoadIconOrCursor(hInstance, name, false, 32, LR_SHARED);
+}
+
+bool quilex::ReadPictureFile(const char* path, std::vector<unsigned char>& out) {
+  out.clear();
+  if (!path || !*path) return false;
+  // Opened without waiting, so that a FIFO with no writer is refused at once
+  // rather than blocking the caller.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            (unsigned long long)st.st_size <= kMaxPictureFileBytes;
+  if (ok) {
+    out.resize((size_t)st.st_size);
+    size_t got = 0;
+    while (got < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // the file was cut short meanwhile: what was there
+      got += (size_t)n;
+    }
+    out.resize(got);
+  }
+  ::close(fd);
+  if (!ok) out.clear();
+  return ok;
 }
 
 HANDLE LoadImage(HINSTANCE hInst, LPCTSTR name, UINT type, int cx, int cy, UINT flags) {

@@ -3,9 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <platform/gdi.h>
 #include <platform/messages.h>
+#include <platform/picturefile.h>
 #include <platform/resources.h>
 #include <platform/winuser.h>
 
@@ -249,6 +257,49 @@ TEST(Resources, BitmapsIconsAndCursors) {
   HICON copy = CopyIcon(icon);
   EXPECT_TRUE(DestroyIcon(copy));
   EXPECT_FALSE(DestroyIcon(copy));
+}
+
+// A picture name that is not a plain file of a sane size is refused at once by
+// every loader: a FIFO no one writes to would block the reader, an endless
+// device would grow it without end. Run in a child whose alarm ends a hang.
+TEST(Resources, PictureFilesMustBeRegularFilesOfBoundedSize) {
+  char dir[] = "/tmp/quilex_pictures_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string fifo = std::string(dir) + "/fifo.bmp", big = std::string(dir) + "/big.bmp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int fd = open(big.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, (off_t)quilex::kMaxPictureFileBytes + 1), 0);  // sparse
+  close(fd);
+  const std::string tiny = std::string(QUILEX_RC_FIXTURES) + "/tiny.bmp";
+  const std::vector<std::string> refused = {fifo, "/dev/zero", std::string(dir), big, "/dev/null"};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);
+    int failed = 0;
+    for (const std::string& name : refused) {
+      if (HANDLE h = LoadImage(nullptr, name.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE))
+        failed |= 1, DeleteObject(h);
+      if (HANDLE h = LoadImage(nullptr, name.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE))
+        failed |= 2, DestroyIcon((HICON)h);
+      std::vector<unsigned char> bytes{1, 2, 3};
+      if (quilex::ReadPictureFile(name.c_str(), bytes) || !bytes.empty()) failed |= 4;
+    }
+    _exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  std::vector<unsigned char> bytes;
+  EXPECT_TRUE(quilex::ReadPictureFile(tiny.c_str(), bytes));
+  struct stat st {};
+  ASSERT_EQ(stat(tiny.c_str(), &st), 0);
+  EXPECT_EQ(bytes.size(), (size_t)st.st_size);
+  unlink(fifo.c_str());
+  unlink(big.c_str());
+  rmdir(dir);
 }
 
 TEST(Resources, TemplateReadersRefuseCutAndInconsistentBytes) {

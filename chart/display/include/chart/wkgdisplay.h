@@ -244,6 +244,9 @@ class WKGDisplayBase : public WKGraphTitle {
   // Runs a renderer clipped to the plot rectangle (widened by the line
   // width, and by the marker room of line graphs).
   void DrawDataInPlot(const std::function<void()>& render);
+  // With option bit 26, bit 2 clear and valid limits lo < hi the range is
+  // exactly lo to hi and the data are not scanned: true with `r` set so.
+  bool TakeFixedLimits(CScale* r, double lo, double hi);
   // Applies the limits of one axis to a scanned range (see ComputeRanges).
   void ApplyLimits(CScale* r, double lo, double hi);
   bool Valid(double lo, double hi) const { return lo < hi; }
@@ -384,6 +387,11 @@ class WKGraphDisplay : public WKGDisplayBase {
   void DispatchAxes(unsigned axisType);
   void DispatchLabels(unsigned axisType);
   void DispatchData(unsigned graphType);
+  // Whether this is the library's own display class: one a program derives
+  // may override the drawing operations, so it draws through each of them
+  // and never through the shortcuts that leave them out (runs of faces,
+  // lines and symbols).
+  bool IsPlainDisplay() const;
 
   void ComputeRanges() override;
   void ScanValueRange() override;

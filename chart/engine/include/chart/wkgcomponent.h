@@ -306,6 +306,10 @@ class WKGFaceRun {
   // Whether a run in style a draws faces as one in style b would: the same
   // style, or both plain with the same fill, pen, width and colours.
   static bool SameFaces(const WKGraphStyle* a, const WKGraphStyle* b);
+  // Whether a run in `style` at colour index `colorIndex` draws a flat box
+  // (one pixel wide or high, not a point) on the screen as one solid line of
+  // the pen's colour over its whole length.
+  static bool PaintsFlatBoxesWhole(const WKGraphStyle* style, int colorIndex);
   void Fill(POINT* pts, int count);
   void Frame(POINT* pts, int count);
   // Fill then Frame; an axis-aligned box in one rectangle call.

@@ -54,6 +54,9 @@ class WKGraph : public CObject {
   virtual int GetColorCount() { return m_nColorCount; }
   virtual void RemoveNamedComponents(const char* name);
   virtual WKGraphComponent* FindNamedComponent(const char* name);
+  // A caption component a drawing in tag mode 2 or 3 appended to the list;
+  // the next drawing deletes it, so no list, tree or hit test may keep it.
+  static BOOL IsTemporaryComponent(const WKGraphComponent* c);
   virtual int GetPolygon(const char* name, const char* resourceType, WKGCompiledPolygon** out, double angle);
   virtual void CreateDefaultPalette(CPalette* palette);
   virtual void SerializeComponents(CArchive& ar);
