@@ -456,7 +456,7 @@ BOOL CGXCurrencyEdit::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT
   return FALSE;
 }
 
-BOOL CGXCurrencyEdit::OnLButtonUp(UINT nFlags, CPoint pt) {
+BOOL CGXCurrencyEdit::OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) {
   if (!m_hWnd || !IsInit()) return TRUE;
   // the cell's text as it is drawn decides whether a character was hit
   const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
@@ -467,7 +467,7 @@ BOOL CGXCurrencyEdit::OnLButtonUp(UINT nFlags, CPoint pt) {
   GXTextPosAtClick(this, text, style, GetCellRect(m_nRow, m_nCol), pt, &onChar);
   if (GXClickActivates(m_pGrid, onChar) && Activate()) CaretAtClick(pt);
   if (m_bActive && ::GetFocus() != m_hWnd) Refresh();
-  CGXStatic::OnLButtonUp(nFlags, pt);
+  CGXStatic::OnLButtonUp(nFlags, pt, nHitState);
   return TRUE;
 }
 
@@ -489,9 +489,9 @@ void CGXCurrencyEdit::CaretAtClick(CPoint pt) {
   Invalidate(FALSE);
 }
 
-BOOL CGXCurrencyEdit::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+BOOL CGXCurrencyEdit::OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) {
   if (m_hWnd && !m_bActive && GXDblClickActivates(m_pGrid) && Activate()) Refresh();
-  CGXStatic::OnLButtonDblClk(nFlags, pt);
+  CGXStatic::OnLButtonDblClk(nFlags, pt, nHitState);
   return TRUE;
 }
 

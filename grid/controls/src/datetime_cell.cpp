@@ -692,7 +692,7 @@ BOOL CGXDateTimeCtrl::PressAt(UINT nFlags, CPoint pt) {
 
 // A press on the shown editor goes to it; on an inactive cell the grid
 // tracks the press and the release decides.
-BOOL CGXDateTimeCtrl::OnLButtonDown(UINT nFlags, CPoint pt) { return m_bActive && PressAt(nFlags, pt); }
+BOOL CGXDateTimeCtrl::OnLButtonDown(UINT nFlags, CPoint pt, UINT nHitState) { return m_bActive && PressAt(nFlags, pt); }
 
 BOOL CGXDateTimeCtrl::ClickAt(UINT nFlags, CPoint pt, BOOL bForce) {
   if (!IsInit()) return FALSE;
@@ -719,25 +719,25 @@ BOOL CGXDateTimeCtrl::ClickAt(UINT nFlags, CPoint pt, BOOL bForce) {
   return TRUE;
 }
 
-BOOL CGXDateTimeCtrl::OnLButtonUp(UINT nFlags, CPoint pt) {
+BOOL CGXDateTimeCtrl::OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) {
   if (!IsInit()) return FALSE;
   CGXGridParam* param = m_pGrid->GetParam();
   const DWORD flags = param ? param->GetActivateCellFlags() : 0;
   const BOOL lock = m_pGrid->m_bIgnoreFocus;
   m_pGrid->m_bIgnoreFocus = TRUE;
   if (m_pEditor->GetGadgetCount() > 0 && (flags & GX_ACTIVATE_CLICKS)) ClickAt(nFlags, pt, FALSE);
-  CGXStatic::OnLButtonUp(nFlags, pt);
+  CGXStatic::OnLButtonUp(nFlags, pt, nHitState);
   m_pGrid->m_bIgnoreFocus = lock;
   return TRUE;
 }
 
-BOOL CGXDateTimeCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
-  if (m_bActive) return CGXStatic::OnLButtonDblClk(nFlags, pt);
+BOOL CGXDateTimeCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) {
+  if (m_bActive) return CGXStatic::OnLButtonDblClk(nFlags, pt, nHitState);
   const BOOL lock = m_pGrid->m_bIgnoreFocus;
   m_pGrid->m_bIgnoreFocus = TRUE;
   ClickAt(nFlags, pt, TRUE);
   m_pGrid->m_bIgnoreFocus = lock;
-  CGXStatic::OnLButtonDblClk(nFlags, pt);
+  CGXStatic::OnLButtonDblClk(nFlags, pt, nHitState);
   return TRUE;
 }
 

@@ -281,7 +281,7 @@ BOOL CGXCheckBox::PointInBox(CPoint pt) {
   return row == m_nRow && col == m_nCol && m_rectBox.PtInRect(pt);
 }
 
-BOOL CGXCheckBox::OnLButtonDown(UINT, CPoint pt) {
+BOOL CGXCheckBox::OnLButtonDown(UINT, CPoint pt, UINT nHitState) {
   if (!IsInit() || CellReadOnly()) return FALSE;
   ComputeBox();
   if (m_rectBox.PtInRect(pt)) {
@@ -299,7 +299,7 @@ void CGXCheckBox::OnMouseMove(UINT, CPoint pt) {
   }
 }
 
-BOOL CGXCheckBox::OnLButtonUp(UINT, CPoint pt) {
+BOOL CGXCheckBox::OnLButtonUp(UINT, CPoint pt, UINT nHitState) {
   BOOL was = m_bPressed;
   m_bPressed = FALSE;
   if (was) Refresh();
@@ -307,11 +307,11 @@ BOOL CGXCheckBox::OnLButtonUp(UINT, CPoint pt) {
   return TRUE;
 }
 
-BOOL CGXCheckBox::OnLButtonDblClk(UINT nFlags, CPoint pt) {
-  if (!IsInit() || CellReadOnly()) return CGXControl::OnLButtonDblClk(nFlags, pt);
+BOOL CGXCheckBox::OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) {
+  if (!IsInit() || CellReadOnly()) return CGXControl::OnLButtonDblClk(nFlags, pt, nHitState);
   ComputeBox();
   if (m_rectBox.PtInRect(pt)) OnClickedButton();
-  CGXControl::OnLButtonDblClk(nFlags, pt);
+  CGXControl::OnLButtonDblClk(nFlags, pt, nHitState);
   return TRUE;
 }
 

@@ -470,7 +470,9 @@ void CGXComboBox::OnListClose(BOOL bStayActive) {
 }
 
 void CGXComboBox::OnListSelChange() {
-  if (IsDroppedDown() && !IsReadOnly()) SetValueFromListBox(GetListBox());
+  if (!IsDroppedDown() || IsReadOnly()) return;
+  SetValueFromListBox(GetListBox());
+  OnModifyCell();
 }
 
 BOOL CGXComboBox::FocusLeftCell(CWnd*& pFocus) {

@@ -148,24 +148,26 @@ void CGXComboBoxWnd::DropDownAfterClick() {
 
 // A click activates the cell when the grid's activation word has any of its
 // click bits, a double click when it has the double-click bit; either way
-// the grid hears of the click.
-BOOL CGXComboBoxWnd::OnLButtonUp(UINT nFlags, CPoint pt) {
-  if (IsInit() && HasWindow() && !m_bActive && GXClickActivates(m_pGrid, TRUE) && OnStartEditing()) {
+// the grid hears of the click.  A click that was a selection (Ctrl held)
+// does not activate.
+BOOL CGXComboBoxWnd::OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) {
+  if (IsInit() && HasWindow() && !m_bActive && !(nHitState & GX_HITSTATE_SELECTING) &&
+      GXClickActivates(m_pGrid, TRUE) && OnStartEditing()) {
     SetActive(TRUE);
     Refresh();
     DropDownAfterClick();
   }
-  CGXStatic::OnLButtonUp(nFlags, pt);
+  CGXStatic::OnLButtonUp(nFlags, pt, nHitState);
   return TRUE;
 }
 
-BOOL CGXComboBoxWnd::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+BOOL CGXComboBoxWnd::OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) {
   if (IsInit() && HasWindow() && !m_bActive && GXDblClickActivates(m_pGrid) && OnStartEditing()) {
     SetActive(TRUE);
     Refresh();
     DropDownAfterClick();
   }
-  CGXStatic::OnLButtonDblClk(nFlags, pt);
+  CGXStatic::OnLButtonDblClk(nFlags, pt, nHitState);
   return TRUE;
 }
 

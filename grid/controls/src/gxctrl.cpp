@@ -85,15 +85,15 @@ static BOOL ClickChildren(CGXControl* ctl, CPoint pt, BOOL bDouble, Click click)
   return FALSE;
 }
 
-BOOL CGXControl::OnLButtonDown(UINT nFlags, CPoint pt) {
+BOOL CGXControl::OnLButtonDown(UINT nFlags, CPoint pt, UINT) {
   return ClickChildren(this, pt, FALSE, [&](CGXChild* c) { return c->LButtonDown(nFlags, pt); });
 }
 
-BOOL CGXControl::OnMButtonDown(UINT nFlags, CPoint pt) {
+BOOL CGXControl::OnMButtonDown(UINT nFlags, CPoint pt, UINT) {
   return ClickChildren(this, pt, FALSE, [&](CGXChild* c) { return c->MButtonDown(nFlags, pt); });
 }
 
-BOOL CGXControl::OnRButtonDown(UINT nFlags, CPoint pt) {
+BOOL CGXControl::OnRButtonDown(UINT nFlags, CPoint pt, UINT) {
   return ClickChildren(this, pt, FALSE, [&](CGXChild* c) { return c->RButtonDown(nFlags, pt); });
 }
 
@@ -108,19 +108,19 @@ static BOOL Release(CGXControl* ctl, CPoint pt, Up up, Clicked clicked) {
   return taken;
 }
 
-BOOL CGXControl::OnLButtonUp(UINT nFlags, CPoint pt) {
+BOOL CGXControl::OnLButtonUp(UINT nFlags, CPoint pt, UINT) {
   return Release(
       this, pt, [&](CGXChild* c) { return c->LButtonUp(nFlags, pt); },
       [&] { return m_pGrid->OnLButtonClickedRowCol(m_nRow, m_nCol, nFlags, pt); });
 }
 
-BOOL CGXControl::OnMButtonUp(UINT nFlags, CPoint pt) {
+BOOL CGXControl::OnMButtonUp(UINT nFlags, CPoint pt, UINT) {
   return Release(
       this, pt, [&](CGXChild* c) { return c->MButtonUp(nFlags, pt); },
       [&] { return m_pGrid->OnMButtonClickedRowCol(m_nRow, m_nCol, nFlags, pt); });
 }
 
-BOOL CGXControl::OnRButtonUp(UINT nFlags, CPoint pt) {
+BOOL CGXControl::OnRButtonUp(UINT nFlags, CPoint pt, UINT) {
   return Release(
       this, pt, [&](CGXChild* c) { return c->RButtonUp(nFlags, pt); },
       [&] { return m_pGrid->OnRButtonClickedRowCol(m_nRow, m_nCol, nFlags, pt); });
@@ -135,19 +135,19 @@ static BOOL DoubleClick(CGXControl* ctl, CPoint pt, Dbl dbl, Hook hook) {
   return taken;
 }
 
-BOOL CGXControl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+BOOL CGXControl::OnLButtonDblClk(UINT nFlags, CPoint pt, UINT) {
   return DoubleClick(
       this, pt, [&](CGXChild* c) { return c->LButtonDblClk(nFlags, pt); },
       [&] { return m_pGrid->OnLButtonDblClkRowCol(m_nRow, m_nCol, nFlags, pt); });
 }
 
-BOOL CGXControl::OnMButtonDblClk(UINT nFlags, CPoint pt) {
+BOOL CGXControl::OnMButtonDblClk(UINT nFlags, CPoint pt, UINT) {
   return DoubleClick(
       this, pt, [&](CGXChild* c) { return c->MButtonDblClk(nFlags, pt); },
       [&] { return m_pGrid->OnMButtonDblClkRowCol(m_nRow, m_nCol, nFlags, pt); });
 }
 
-BOOL CGXControl::OnRButtonDblClk(UINT nFlags, CPoint pt) {
+BOOL CGXControl::OnRButtonDblClk(UINT nFlags, CPoint pt, UINT) {
   return DoubleClick(
       this, pt, [&](CGXChild* c) { return c->RButtonDblClk(nFlags, pt); },
       [&] { return m_pGrid->OnRButtonDblClkRowCol(m_nRow, m_nCol, nFlags, pt); });
@@ -452,7 +452,7 @@ BOOL CGXControl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int 
       old->Reset();
     }
   }
-  BOOL result = m_pGrid->StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+  BOOL result = m_pGrid->StoreValueRowCol(nRow, nCol, pStyle, mt, nType);
   if (!result || !current) return result;
   if (IsInitAt(nRow, nCol) && mt != 4) {
     // the bound cell takes up its new style; what is being typed stays (a
@@ -565,9 +565,7 @@ BOOL CGXControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT
   if (CellIsReadOnly(cell)) return FALSE;
   if (cell.Has(CGXStyle::incMaxLength) && cell.GetMaxLength() > 0 && text.GetLength() > cell.GetMaxLength())
     text = text.Left(cell.GetMaxLength());
-  CGXStyle s;
-  s.SetValue(text);
-  return m_pGrid->SetStyleRange(CGXCellRange(nRow, nCol), &s, 0, 0, nullptr, nFlags, 0);
+  return m_pGrid->SetValueRowCol(nRow, nCol, text, nFlags);
 }
 
 BOOL CGXControl::CellIsReadOnly(const CGXStyle& style) {
@@ -693,7 +691,9 @@ BOOL CGXControl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValue, co
 
 namespace {
 CString UserAttributeText(const CGXStyle& s, WORD id) {
-  return s.GetIncludeUserAttribute(id) ? s.GetUserAttribute(id).GetValue() : CString();
+  CString text;
+  s.GetUserAttributeText(id, text);
+  return text;
 }
 }  // namespace
 
@@ -740,6 +740,11 @@ BOOL CGXControl::OnStartEditing() {
   // the cell being edited is in view, unless the grid's one-shot lock says
   // the next scroll is not to happen
   if (!m_pGrid->IsScrollCellInViewLocked()) m_pGrid->ScrollCellInView(m_nRow, m_nCol, GX_UPDATENOW, TRUE);
+  return TRUE;
+}
+BOOL CGXControl::OnModifyCell() {
+  if (!GetModify()) return FALSE;
+  m_pGrid->OnModifyCell(m_nRow, m_nCol);
   return TRUE;
 }
 BOOL CGXControl::OnCancelEditing() {

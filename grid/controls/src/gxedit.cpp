@@ -891,20 +891,20 @@ void CGXEditControl::ActivateAtClick(int nAt, BOOL bOnChar) {
 
 // A click on the cell activates it as the grid's activation word says, the
 // caret at the clicked character (everything selected beside the text).
-BOOL CGXEditControl::OnLButtonUp(UINT nFlags, CPoint pt) {
+BOOL CGXEditControl::OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) {
   if (HasWindow() && IsInit()) {
     BOOL onChar = FALSE;
     int at = TextPosAtClick(pt, &onChar);
     if (GXClickActivates(m_pGrid, onChar) && (m_bActive || OnStartEditing())) ActivateAtClick(at, onChar);
     if (m_bActive && ::GetFocus() != m_pWnd->m_hWnd) Refresh();
   }
-  CGXStatic::OnLButtonUp(nFlags, pt);
+  CGXStatic::OnLButtonUp(nFlags, pt, nHitState);
   return TRUE;
 }
 
 // A double click activates an inactive cell only when the activation word
 // has its bit for double clicks; the caret goes where the click landed.
-BOOL CGXEditControl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+BOOL CGXEditControl::OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) {
   if (IsInit() && !m_bActive && !IsReadOnly() && GXDblClickActivates(m_pGrid) && OnStartEditing()) {
     if (HasWindow()) {
       BOOL onChar = FALSE;
@@ -915,7 +915,7 @@ BOOL CGXEditControl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
     }
     Refresh();
   }
-  CGXStatic::OnLButtonDblClk(nFlags, pt);
+  CGXStatic::OnLButtonDblClk(nFlags, pt, nHitState);
   return TRUE;
 }
 

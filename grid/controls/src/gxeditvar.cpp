@@ -159,9 +159,9 @@ long CGXSpinEdit::StepValue(const CString& text, BOOL bUp) const {
   return v;
 }
 
-BOOL CGXSpinEdit::OnLButtonDown(UINT nFlags, CPoint pt) {
+BOOL CGXSpinEdit::OnLButtonDown(UINT nFlags, CPoint pt, UINT nHitState) {
   ReadBounds();
-  return CGXEditControl::OnLButtonDown(nFlags, pt);
+  return CGXEditControl::OnLButtonDown(nFlags, pt, nHitState);
 }
 
 void CGXSpinEdit::OnClickedButton(CGXChild* pChild) {

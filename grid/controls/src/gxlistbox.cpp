@@ -282,16 +282,16 @@ BOOL CGXListBox::ActivateWithClick(UINT nFlags, CPoint pt) {
   return TRUE;
 }
 
-BOOL CGXListBox::OnLButtonDown(UINT nFlags, CPoint pt) {
+BOOL CGXListBox::OnLButtonDown(UINT nFlags, CPoint pt, UINT nHitState) {
   CGXGridParam* p = m_pGrid->GetParam();
   if (m_bActive || !p || !(p->GetActivateCellFlags() & GX_ACTIVATE_CLICKS)) return FALSE;
   ActivateWithClick(nFlags, pt);
   return FALSE;
 }
 
-BOOL CGXListBox::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+BOOL CGXListBox::OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) {
   BOOL taken = !m_bActive && ActivateWithClick(nFlags, pt);
-  return CGXControl::OnLButtonDblClk(nFlags, pt) || taken;
+  return CGXControl::OnLButtonDblClk(nFlags, pt, nHitState) || taken;
 }
 
 LRESULT CGXListBox::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam) {

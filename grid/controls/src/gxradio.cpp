@@ -220,9 +220,11 @@ void CGXRadioButton::Choose(int nIndex) {
   m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), v, 0, GX_UPDATENOW);
 }
 
-BOOL CGXRadioButton::OnLButtonDown(UINT, CPoint) { return IsInit() && !IsReadOnly(); }
+BOOL CGXRadioButton::OnLButtonDown(UINT, CPoint, UINT) { return IsInit() && !IsReadOnly(); }
 
-BOOL CGXRadioButton::OnLButtonUp(UINT, CPoint pt) {
+BOOL CGXRadioButton::OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) {
+  // only a release over the pressed cell chooses
+  if (!(nHitState & GX_HITSTATE_OVERPRESSCELL)) return CGXControl::OnLButtonUp(nFlags, pt, nHitState);
   if (!IsInit() || IsReadOnly()) return FALSE;
   CGXStyle s = EditStyle();
   CWnd* w = m_pGrid->GridWnd();

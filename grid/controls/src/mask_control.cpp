@@ -247,25 +247,28 @@ int CGXMaskControl::ClickedPosition(CPoint pt, BOOL* pOnChar) {
 // A click on the cell activates it as the grid's activation word says (a
 // double click by its own bit); the caret goes to the input position at the
 // click. On an active cell the caret is only placed.
-BOOL CGXMaskControl::ClickAt(UINT nFlags, CPoint pt, BOOL bDouble) {
+BOOL CGXMaskControl::ClickAt(UINT nFlags, CPoint pt, UINT nHitState, BOOL bDouble) {
   if (!IsInit()) return FALSE;
   BOOL onChar = FALSE;
   int at = ClickedPosition(pt, &onChar);
   if (!m_bActive) {
     BOOL allowed = bDouble ? GXDblClickActivates(m_pGrid) : GXClickActivates(m_pGrid, onChar);
     if (!allowed || IsReadOnly() || !OnStartEditing())
-      return bDouble ? CGXStatic::OnLButtonDblClk(nFlags, pt) : CGXStatic::OnLButtonUp(nFlags, pt);
+      return bDouble ? CGXStatic::OnLButtonDblClk(nFlags, pt, nHitState)
+                     : CGXStatic::OnLButtonUp(nFlags, pt, nHitState);
     SetActive(TRUE);
     at = ClickedPosition(pt);
   }
   SetSel(at, at);
   Refresh();
-  if (bDouble) CGXStatic::OnLButtonDblClk(nFlags, pt);
-  else CGXStatic::OnLButtonUp(nFlags, pt);
+  if (bDouble) CGXStatic::OnLButtonDblClk(nFlags, pt, nHitState);
+  else CGXStatic::OnLButtonUp(nFlags, pt, nHitState);
   return TRUE;
 }
 
-BOOL CGXMaskControl::OnLButtonUp(UINT nFlags, CPoint pt) { return ClickAt(nFlags, pt, FALSE); }
+BOOL CGXMaskControl::OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) {
+  return ClickAt(nFlags, pt, nHitState, FALSE);
+}
 
 void CGXMaskControl::ApplyStyleMask(CGXMaskData* pData, const CGXStyle* pStyle) {
   CString mask = pStyle ? Attr(*pStyle, GX_IDS_UA_INPUTMASK) : CString();
@@ -691,9 +694,9 @@ BOOL CGXMaskControl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt,
   return TRUE;
 }
 
-BOOL CGXMaskControl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
-  if (m_bActive) return CGXStatic::OnLButtonDblClk(nFlags, pt);
-  return ClickAt(nFlags, pt, TRUE);
+BOOL CGXMaskControl::OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) {
+  if (m_bActive) return CGXStatic::OnLButtonDblClk(nFlags, pt, nHitState);
+  return ClickAt(nFlags, pt, nHitState, TRUE);
 }
 
 // ---- clipboard ----

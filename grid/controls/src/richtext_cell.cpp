@@ -538,13 +538,14 @@ BOOL CGXRichEditCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) 
   return FALSE;
 }
 
-BOOL CGXRichEditCtrl::OnLButtonUp(UINT nFlags, CPoint pt) {
+BOOL CGXRichEditCtrl::OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) {
   CGXGridParam* p = m_pGrid->GetParam();
-  if (!IsInit() || !p || !(p->GetActivateCellFlags() & GX_ACTIVATE_CLICKS)) return CGXStatic::OnLButtonUp(nFlags, pt);
+  if (!IsInit() || !p || !(p->GetActivateCellFlags() & GX_ACTIVATE_CLICKS) || (nHitState & GX_HITSTATE_SELECTING))
+    return CGXStatic::OnLButtonUp(nFlags, pt, nHitState);
   if (!m_bActive && !OnStartEditing()) return FALSE;
   Activate(FALSE);
   Refresh();
-  if (CGXStatic::OnLButtonUp(nFlags, pt) || !m_bActive || !m_pEdit->GetSafeHwnd()) return TRUE;
+  if (CGXStatic::OnLButtonUp(nFlags, pt, nHitState) || !m_bActive || !m_pEdit->GetSafeHwnd()) return TRUE;
   m_pEdit->SetSel(0, 0);
   m_pGrid->UpdateWindow();
   const CRect r = GetCellRect(m_nRow, m_nCol);
@@ -554,10 +555,10 @@ BOOL CGXRichEditCtrl::OnLButtonUp(UINT nFlags, CPoint pt) {
   return TRUE;
 }
 
-BOOL CGXRichEditCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt) {
+BOOL CGXRichEditCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) {
   BOOL taken = !m_bActive && OnStartEditing();
   if (taken) Activate(FALSE);
-  return CGXStatic::OnLButtonDblClk(nFlags, pt) || taken;
+  return CGXStatic::OnLButtonDblClk(nFlags, pt, nHitState) || taken;
 }
 
 // ---- find and replace ----------------------------------------------------------------------

@@ -179,8 +179,8 @@ TEST_F(ChildOpsTest, ChildrenTakeTheButtonsUnderThemUntilRemoved) {
 
   struct Case {
     CPoint pt;
-    BOOL (CGXControl::*down)(UINT, CPoint);
-    BOOL (CGXControl::*up)(UINT, CPoint);
+    BOOL (CGXControl::*down)(UINT, CPoint, UINT);
+    BOOL (CGXControl::*up)(UINT, CPoint, UINT);
     NotingChild* hit;
     const char* log;
   } cases[] = {
@@ -190,16 +190,16 @@ TEST_F(ChildOpsTest, ChildrenTakeTheButtonsUnderThemUntilRemoved) {
   };
   for (const Case& c : cases) {
     a->m_log.clear(), b->m_log.clear();
-    EXPECT_TRUE((ctl.*c.down)(0, c.pt));
+    EXPECT_TRUE((ctl.*c.down)(0, c.pt, 0));
     EXPECT_EQ(ctl.GetFocusChild(), c.hit);
     if (c.up) {
-      EXPECT_TRUE((ctl.*c.up)(0, c.pt));
+      EXPECT_TRUE((ctl.*c.up)(0, c.pt, 0));
     }
     EXPECT_EQ(c.hit->m_log, c.log);
     EXPECT_EQ((c.hit == a ? b : a)->m_log, "");
   }
   a->m_log.clear();
-  EXPECT_FALSE(ctl.OnMButtonDown(0, CPoint(100, 100))) << "no child there";
+  EXPECT_FALSE(ctl.OnMButtonDown(0, CPoint(100, 100), 0)) << "no child there";
   EXPECT_TRUE(ctl.OnMouseMoveOver(1, 1, 0, CPoint(5, 5)));
   EXPECT_EQ(a->m_log, "over ");
   EXPECT_FALSE(ctl.OnMouseMoveOver(1, 1, 0, CPoint(100, 100)));
@@ -210,8 +210,8 @@ TEST_F(ChildOpsTest, ChildrenTakeTheButtonsUnderThemUntilRemoved) {
   ctl.RemoveChild(b);
   EXPECT_EQ(ctl.GetFocusChild(), nullptr) << "a removed child no longer holds the mouse";
   EXPECT_EQ(ctl.GetCount(), 1);
-  EXPECT_FALSE(ctl.OnRButtonDown(0, CPoint(25, 5))) << "nor is it hit";
-  EXPECT_FALSE(ctl.OnRButtonUp(0, CPoint(25, 5)));
+  EXPECT_FALSE(ctl.OnRButtonDown(0, CPoint(25, 5), 0)) << "nor is it hit";
+  EXPECT_FALSE(ctl.OnRButtonUp(0, CPoint(25, 5), 0));
   EXPECT_EQ(b->m_log, "");
   ctl.RemoveChild(b);  // not in the list: nothing happens
   EXPECT_EQ(ctl.GetCount(), 1);

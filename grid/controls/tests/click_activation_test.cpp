@@ -178,6 +178,28 @@ TEST_F(ClickActivationTest, ARichTextCellActivatesWithOneClick) {
   }
 }
 
+// A Ctrl-click on the current cell picks it into the selection: the
+// windowed combo and rich-text cells stay inactive; a plain click after it
+// activates them.
+TEST_F(ClickActivationTest, ACtrlClickSelectsTheCellWithoutActivatingIt) {
+  for (WORD control : {GX_IDS_CTRL_CBS_DROPDOWN, GX_IDS_CTRL_RICHEDIT}) {
+    CGXGridWnd* g = Grid(control, control == GX_IDS_CTRL_RICHEDIT ? "{12}" : "12", GX_ACTIVATE_ON_CLICK);
+    CGXControl* cell = g->GetControl(1, 1);
+    ASSERT_FALSE(cell->IsActive()) << control;
+    const LPARAM at = MAKELPARAM(PointIn(g, kOnText).x, PointIn(g, kOnText).y);
+    quilex::offscreen::Key(VK_CONTROL, true);
+    g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at);
+    g->SendMessage(WM_LBUTTONUP, MK_CONTROL, at);
+    quilex::offscreen::Key(VK_CONTROL, false);
+    Pump();
+    EXPECT_FALSE(cell->IsActive()) << control;
+    EXPECT_TRUE(g->GetParam()->m_SelRects.IsCellInList(1, 1)) << control;
+    ClickAt(g, PointIn(g, kOnText), kSingle);
+    EXPECT_TRUE(cell->IsActive()) << control;
+    DropGrid();
+  }
+}
+
 TEST_F(ClickActivationTest, AnEmptyDateCellStartsOnlyByADoubleClickAndTheCalendarOpensOnRelease) {
   CGXGridWnd* g = Grid(GX_IDS_CTRL_DATETIME, "", GX_ACTIVATE_ON_CLICK);
   auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(1, 1));

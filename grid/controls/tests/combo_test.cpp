@@ -82,8 +82,13 @@ TEST(ChoiceList, ItemsOfALongListFollowEachChangeOfTheList) {
 
 class ComboCellTest : public GridTest {
  protected:
-  CGXGridWnd* Grid(int height = 300) {
-    CGXGridWnd* g = MakeGrid(20, 4, 400, height);
+  // counts the changes the grid hears of
+  struct Counting : CGXGridWnd {
+    int modified = 0;
+    void OnModifyCell(DWORD, DWORD) override { ++modified; }
+  };
+  CGXGridWnd* Grid(int height = 300, CGXGridWnd* pGrid = nullptr) {
+    CGXGridWnd* g = MakeGrid(20, 4, 400, height, pGrid);
     g->SetColWidth(1, 1, 120);
     g->SetFocus();
     return g;
@@ -171,10 +176,12 @@ TEST_F(ComboCellTest, EscAndLostFocusCloseTheListWithoutAChange) {
 }
 
 // Esc or Alt+Down in the open list closes it and keeps what was picked
-// there: the cell stays in editing and stores the pick when left.
+// there: the cell stays in editing and stores the pick when left.  Each
+// item reached in the list is taken at once, and the grid hears of it.
 TEST_F(ComboCellTest, ClosingTheListFromItKeepsThePickedItem) {
   for (UINT closeKey : {(UINT)VK_ESCAPE, (UINT)VK_DOWN}) {
-    CGXGridWnd* g = Grid();
+    auto* counting = new Counting;
+    CGXGridWnd* g = Grid(300, counting);
     g->SetStyleRange(CGXCellRange(1, 1),
                      &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("Apple\nPear\nPlum").SetValue("Apple"));
     ASSERT_TRUE(g->SetCurrentCell(1, 1));
@@ -185,6 +192,7 @@ TEST_F(ComboCellTest, ClosingTheListFromItKeepsThePickedItem) {
     CString text;
     c->GetCurrentText(text);
     EXPECT_EQ(text, "Pear");
+    EXPECT_EQ(counting->modified, 1) << closeKey;
     CWnd* list = CWnd::GetFocus();
     ASSERT_TRUE(list);
     if (closeKey == VK_ESCAPE) {

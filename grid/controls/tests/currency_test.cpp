@@ -486,7 +486,7 @@ TEST_F(CurrencyCellTest, AClickPutsTheCaretAtTheClickedCharacter) {
   CGXCurrencyEdit* c = Cell(g, 2, 1);
   CRect cell = g->CalcCellRectWithCovered(2, 1);
   // beside the text: active with everything selected
-  c->OnLButtonUp(0, CPoint(cell.left + 4, cell.CenterPoint().y));
+  c->OnLButtonUp(0, CPoint(cell.left + 4, cell.CenterPoint().y), 0x0050);
   ASSERT_TRUE(c->IsActive());
   int a = 0, b = 0;
   c->GetSelection(a, b);
@@ -499,7 +499,7 @@ TEST_F(CurrencyCellTest, AClickPutsTheCaretAtTheClickedCharacter) {
   g->ScreenToClient(&w);
   int prev = c->GetText().GetLength() + 1;
   for (int dx : {8, 24, 40}) {
-    c->OnLButtonUp(0, CPoint(w.right - dx, w.CenterPoint().y));
+    c->OnLButtonUp(0, CPoint(w.right - dx, w.CenterPoint().y), 0x0050);
     int at = c->GetCaretPos();
     EXPECT_FALSE(c->HasSelection()) << dx;
     EXPECT_GT(at, 0) << dx;

@@ -117,4 +117,46 @@ TEST_F(CurrentCellStoreTest, StoresIntoTheEditedCellKeepWhatIsTyped) {
   }
 }
 
+// One cell's value or style stored by the grid on behalf of the cells: the
+// value goes through the bound control of the current cell, the style
+// straight into the data, and a read-only grid takes neither.
+TEST_F(CurrentCellStoreTest, OneCellValuesAndStylesAndUserAttributeTexts) {
+  CGXStyle bounded, plain;
+  bounded.SetUserAttribute(GX_IDS_UA_VALID_MIN, "10");
+  struct {
+    const CGXStyle& style;
+    WORD id;
+    const char* text;
+  } attributes[] = {
+      {bounded, GX_IDS_UA_VALID_MIN, "10"}, {bounded, GX_IDS_UA_VALID_MAX, ""}, {plain, GX_IDS_UA_VALID_MIN, ""}};
+  for (const auto& a : attributes) {
+    CString text = "left over";
+    a.style.GetUserAttributeText(a.id, text);
+    EXPECT_EQ(text, a.text) << a.id;
+  }
+
+  CGXGridWnd* g = MakeGrid(4, 3, 400, 200);
+  g->SetValueRange(CGXCellRange(1, 1), "old");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXControl* c = g->GetCurrentCellControl();
+  ASSERT_TRUE(c && c->IsInitAt(1, 1));
+  EXPECT_TRUE(g->SetValueRowCol(1, 1, "typed", GX_UPDATENOW));
+  CString shown;
+  c->GetCurrentText(shown);
+  EXPECT_EQ(shown, "typed") << "the bound control shows the new value";
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "typed");
+
+  CGXStyle style;
+  style.SetValue("stored");
+  EXPECT_TRUE(g->StoreValueRowCol(1, 1, &style, 0, 0));
+  EXPECT_EQ(g->LookupStyleRowCol(1, 1).GetValue(), "stored") << "the current cell's style is looked up afresh";
+
+  g->SetReadOnly(TRUE);
+  style.SetValue("refused");
+  EXPECT_FALSE(g->StoreValueRowCol(1, 1, &style, 0, 0));
+  EXPECT_FALSE(g->SetValueRowCol(2, 2, "refused", GX_UPDATENOW));
+  EXPECT_EQ(g->GetValueRowCol(1, 1), "stored");
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "");
+}
+
 }  // namespace

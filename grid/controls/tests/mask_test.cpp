@@ -277,10 +277,10 @@ TEST_F(MaskCellTest, TheActiveCellEditsInAWindowOverTheCellAndAClickPlacesTheCar
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   c = Cell(g, 2, 1);
   CRect r = c->GetCellRect(2, 1);
-  c->OnLButtonUp(0, CPoint(r.right - 2, r.CenterPoint().y));
+  c->OnLButtonUp(0, CPoint(r.right - 2, r.CenterPoint().y), 0x0050);
   ASSERT_TRUE(c->IsActive());
   EXPECT_EQ(c->GetCaret(), 11) << "after the last entered digit";
-  c->OnLButtonUp(0, CPoint(r.left + 1, r.CenterPoint().y));
+  c->OnLButtonUp(0, CPoint(r.left + 1, r.CenterPoint().y), 0x0050);
   EXPECT_EQ(c->GetCaret(), 1) << "the bracket gives way to the first input position";
 }
 

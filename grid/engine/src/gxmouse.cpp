@@ -74,10 +74,10 @@ void CGXGridCore::ActingCell(DWORD& nRow, DWORD& nCol) {
 
 // A control of the current cell that takes the press gets the moves and
 // the release (tracking mode 4).
-BOOL CGXGridCore::ControlTakesPress(UINT nFlags, CPoint pt, DWORD nRow, DWORD nCol) {
+BOOL CGXGridCore::ControlTakesPress(UINT nFlags, CPoint pt, DWORD nRow, DWORD nCol, WORD nHitState) {
   if (!IsCurrentCell(nRow, nCol) || nRow <= GetHeaderRows() || nCol <= GetHeaderCols()) return FALSE;
   CGXControl* c = GetCurrentCellControl();
-  if (!c || !c->IsInit() || !c->OnLButtonDown(nFlags, pt)) return FALSE;
+  if (!c || !c->IsInit() || !c->OnLButtonDown(nFlags, pt, nHitState)) return FALSE;
   m_nTrackingMode = 4;
   m_nTrackRow = nRow;
   m_nTrackCol = nCol;
@@ -117,7 +117,7 @@ BOOL CGXGridCore::OnGridLButtonDown(UINT nFlags, CPoint pt) {
     }
     if (ht == GX_FILLHANDLEHIT || ht == GX_SELEDGEHIT) ht = GX_CELLHIT;
     if (ht != GX_CELLHIT && ht != GX_HEADERHIT) return FALSE;
-    if (ControlTakesPress(nFlags, pt, row, col)) return TRUE;
+    if (ControlTakesPress(nFlags, pt, row, col, (WORD)(PressActionFlags(nFlags, row, col) | 0x0044))) return TRUE;
     // a press on the header of selected whole rows (columns) drags them
     if (m_pUserDragSelectRangeImp && m_pUserDragSelectRangeImp->OnLButtonDown(this, pt, nFlags, ht, row, col)) {
       m_nTrackingMode = 6;
@@ -158,7 +158,7 @@ BOOL CGXGridCore::OnLButtonHitRowCol(DWORD nHitRow, DWORD nHitCol, DWORD nDownRo
       // Ctrl at the press keeps the selection (a cell is added to it)
       UINT flags = (nHitState & 0x0080) ? GX_SMART | GX_KEEPSELECTION : GX_SMART;
       if (!SetCurrentCell(nHitRow, nHitCol, flags)) return FALSE;
-      if (ControlTakesPress(nFlags, pt, nHitRow, nHitCol)) return TRUE;
+      if (ControlTakesPress(nFlags, pt, nHitRow, nHitCol, nHitState)) return TRUE;
     }
     m_bMovedToOtherCell = FALSE;
     return TRUE;
@@ -177,7 +177,7 @@ BOOL CGXGridCore::OnLButtonHitRowCol(DWORD nHitRow, DWORD nHitCol, DWORD nDownRo
     CGXControl* c = inCells && nHitRow == nDownRow && nHitCol == nDownCol && IsCurrentCell(nHitRow, nHitCol)
                         ? GetCurrentCellControl()
                         : nullptr;
-    if (c && c->IsInit()) c->OnLButtonUp(nFlags, pt);
+    if (c && c->IsInit()) c->OnLButtonUp(nFlags, pt, nHitState);
     else if (nHitState & 0x0040) OnLButtonClickedRowCol(nHitRow, nHitCol, nFlags, pt);
     if (!m_bMovedToOtherCell && IsCurrentCell(nHitRow, nHitCol)) {
       ScrollCellInView(nHitRow, nHitCol, GX_UPDATENOW);
@@ -251,7 +251,8 @@ BOOL CGXGridCore::OtherButtonHit(UINT nButton, DWORD nHitRow, DWORD nHitCol, DWO
   BOOL right = nButton == MK_RBUTTON;
   if (nHitState & 0x0004) {
     if (inCells && !SetCurrentCell(nHitRow, nHitCol, GX_SMART)) return FALSE;
-    if (CGXControl* c = control()) right ? c->OnRButtonDown(nFlags, pt) : c->OnMButtonDown(nFlags, pt);
+    if (CGXControl* c = control())
+      right ? c->OnRButtonDown(nFlags, pt, nHitState) : c->OnMButtonDown(nFlags, pt, nHitState);
     m_bMovedToOtherCell = FALSE;
   } else if (nHitState & 0x0008) {
     if (nHitRow != nDownRow || nHitCol != nDownCol) m_bMovedToOtherCell = TRUE;
@@ -259,8 +260,8 @@ BOOL CGXGridCore::OtherButtonHit(UINT nButton, DWORD nHitRow, DWORD nHitCol, DWO
     // the control tells the grid of the click itself; without one the grid
     // hears of it here
     if (CGXControl* c = control()) {
-      if (right) c->OnRButtonUp(nFlags, pt);
-      else c->OnMButtonUp(nFlags, pt);
+      if (right) c->OnRButtonUp(nFlags, pt, nHitState);
+      else c->OnMButtonUp(nFlags, pt, nHitState);
     } else if (right) {
       OnRButtonClickedRowCol(nHitRow, nHitCol, nFlags, pt);
     } else {
@@ -389,7 +390,16 @@ BOOL CGXGridCore::OnGridLButtonUp(UINT nFlags, CPoint pt) {
       case 1:
       case 2: OnEndTrackingResize(m_nTrackRow, m_nTrackCol, mode, pt); return TRUE;
       case 4:
-        if (CGXControl* c = GetCurrentCellControl()) c->OnLButtonUp(nFlags, pt);
+        if (CGXControl* c = GetCurrentCellControl()) {
+          // released, and over the pressed cell or not
+          DWORD row = 0, col = 0;
+          HitTest(pt, &row, &col);
+          CGXCellRange covered;
+          if (GetCoveredCellsRowCol(row, col, covered)) row = covered.top, col = covered.left;
+          WORD state = (WORD)(m_wMouseActionFlags | 0x0010);
+          if (row == m_nTrackRow && col == m_nTrackCol) state |= 0x0040;
+          c->OnLButtonUp(nFlags, pt, state);
+        }
         return TRUE;
       case 5:
         if (m_pExcelLikeFillImp) m_pExcelLikeFillImp->OnLButtonUp(this, pt, nFlags);
@@ -445,9 +455,9 @@ BOOL CGXGridCore::ButtonDblClk(UINT nButton, UINT nFlags, CPoint pt) {
   BOOL handled = FALSE;
   CGXControl* c = inCells && IsCurrentCell(row, col) ? GetCurrentCellControl() : nullptr;
   if (c && c->IsInit()) {
-    handled = nButton == MK_LBUTTON   ? c->OnLButtonDblClk(nFlags, pt)
-              : nButton == MK_RBUTTON ? c->OnRButtonDblClk(nFlags, pt)
-                                      : c->OnMButtonDblClk(nFlags, pt);
+    handled = nButton == MK_LBUTTON   ? c->OnLButtonDblClk(nFlags, pt, 0)
+              : nButton == MK_RBUTTON ? c->OnRButtonDblClk(nFlags, pt, 0)
+                                      : c->OnMButtonDblClk(nFlags, pt, 0);
   } else {
     handled = nButton == MK_LBUTTON   ? OnLButtonDblClkRowCol(row, col, nFlags, pt)
               : nButton == MK_RBUTTON ? OnRButtonDblClkRowCol(row, col, nFlags, pt)

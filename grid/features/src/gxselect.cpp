@@ -317,11 +317,15 @@ BOOL CGXGridUserSelectRangeImp::OnMouseMove(CGXGridCore* g, CPoint&, UINT&, DWOR
 void CGXGridUserSelectRangeImp::OnLButtonUp(CGXGridCore* g, CPoint&, UINT&) {
   CGXGridParam* p = g->GetParam();
   if (!p || !Flags(g) || !(g->m_wMouseActionFlags & kInProgress)) return;
-  g->m_wMouseActionFlags &= ~kInProgress;
+  // a Ctrl-click that picks a cell stays a selection for the release's hit
+  // state (the grid clears the flags after it)
   DWORD ar = g->m_nSelAnchorRow, ac = g->m_nSelAnchorCol;
+  BOOL click = !(RowMode(g) & 3) && g->m_nLastMoveRow == ar && g->m_nLastMoveCol == ac && ar > 0 && ac > 0;
+  BOOL ctrlClick = click && (g->m_wMouseActionFlags & kCtrlAtPress);
+  if (!ctrlClick) g->m_wMouseActionFlags &= ~kInProgress;
   if (ar == 0 && ac == 0) return;
-  if (!(RowMode(g) & 3) && g->m_nLastMoveRow == ar && g->m_nLastMoveCol == ac && ar > 0 && ac > 0) {
-    if (g->m_wMouseActionFlags & kCtrlAtPress) {
+  if (click) {
+    if (ctrlClick) {
       CGXCellRange cell(ar, ac);
       if (g->m_posSelExtend && g->NotifySelectionChanged(&cell, FALSE, FALSE)) {
         g->SetSelection(g->m_posSelExtend, ar, ac, ar, ac);

@@ -70,9 +70,9 @@ class CGXDateTimeCtrl : public CGXStatic {
                  BOOL bVert) override;
   CSize AddBorderSize(CSize size, const CGXStyle& style) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
-  BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
-  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
-  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+  BOOL OnLButtonDown(UINT nFlags, CPoint pt, UINT nHitState) override;
+  BOOL OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) override;
+  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) override;
   // A click at a point of the cell (grid coordinates): the field under it
   // becomes current and the cell is activated, then the press and release
   // are played into the editor so that a spin or calendar button under the

@@ -48,9 +48,9 @@ class CGXCheckBox : public CGXControl {
             const CGXStyle* pStandardStyle) override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
-  BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
-  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
-  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+  BOOL OnLButtonDown(UINT nFlags, CPoint pt, UINT nHitState) override;
+  BOOL OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) override;
+  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) override;
   void OnMouseMove(UINT nFlags, CPoint pt) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
   void OnGridCancelMode() override;

@@ -54,8 +54,8 @@ class CGXComboBoxWnd : public CGXStatic {
   void Hide() override;
   // clicks activate as the grid's activation word says (a drop list then
   // opens its list)
-  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
-  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+  BOOL OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) override;
+  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) override;
   BOOL Store() override;
   BOOL GetCurrentText(CString& str) override;
   void SetCurrentText(const CString& str) override;

@@ -25,6 +25,11 @@ constexpr WORD GX_IDS_CTRL_STATIC = 52513;
 constexpr WORD GX_IDS_CTRL_BROWSEARROWHEADER = 20132;  // never made by the factory
 // user attributes of every cell: the valid range and its warning text
 constexpr WORD GX_IDS_UA_VALID_MIN = 51011;
+// Bits of the hit state the grid passes with a click on the current cell:
+// a mouse selection is under way (a Ctrl-click that picks cells), and the
+// mouse is over the cell where the button went down.
+constexpr UINT GX_HITSTATE_SELECTING = 0x0002;
+constexpr UINT GX_HITSTATE_OVERPRESSCELL = 0x0040;
 constexpr WORD GX_IDS_UA_VALID_MAX = 51012;
 constexpr WORD GX_IDS_UA_VALID_MSG = 51013;
 // user attribute of the edit cells: right-to-left reading ("1")
@@ -220,6 +225,8 @@ class CGXControl : public CObject {
   // hooks asked of the grid
   virtual BOOL OnValidate();
   virtual BOOL OnStartEditing();
+  // tells the grid of a change made in the cell (only when there is one)
+  virtual BOOL OnModifyCell();
   virtual BOOL OnCancelEditing();
   virtual BOOL OnCanceledEditing();
   virtual BOOL OnEndEditing();
@@ -274,16 +281,16 @@ class CGXControl : public CObject {
   // the moves and the release; a release inside the bound cell is a click
   // the grid hears of (OnLButtonClickedRowCol ...), and a double click
   // reaches the grid's double-click hook, once each
-  virtual BOOL OnLButtonDown(UINT nFlags, CPoint pt);
-  virtual BOOL OnLButtonUp(UINT nFlags, CPoint pt);
-  virtual BOOL OnLButtonDblClk(UINT nFlags, CPoint pt);
+  virtual BOOL OnLButtonDown(UINT nFlags, CPoint pt, UINT nHitState);
+  virtual BOOL OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState);
+  virtual BOOL OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState);
   // the middle and right buttons reach the children as the left one does
-  virtual BOOL OnMButtonDown(UINT nFlags, CPoint pt);
-  virtual BOOL OnMButtonUp(UINT nFlags, CPoint pt);
-  virtual BOOL OnMButtonDblClk(UINT nFlags, CPoint pt);
-  virtual BOOL OnRButtonDown(UINT nFlags, CPoint pt);
-  virtual BOOL OnRButtonUp(UINT nFlags, CPoint pt);
-  virtual BOOL OnRButtonDblClk(UINT nFlags, CPoint pt);
+  virtual BOOL OnMButtonDown(UINT nFlags, CPoint pt, UINT nHitState);
+  virtual BOOL OnMButtonUp(UINT nFlags, CPoint pt, UINT nHitState);
+  virtual BOOL OnMButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState);
+  virtual BOOL OnRButtonDown(UINT nFlags, CPoint pt, UINT nHitState);
+  virtual BOOL OnRButtonUp(UINT nFlags, CPoint pt, UINT nHitState);
+  virtual BOOL OnRButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState);
   virtual void OnMouseMove(UINT nFlags, CPoint pt);
   // the mouse moves over a cell of this control without a button held: the
   // children under it are asked in order until one takes the move (the
@@ -509,8 +516,8 @@ class CGXEditControl : public CGXStatic {
   BOOL GetCurrentText(CString& str) override;
   void SetCurrentText(const CString& str) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
-  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
-  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+  BOOL OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) override;
+  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) override;
   BOOL SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
                       const CGXStyle* pOldStyle = nullptr) override;
   CWnd* GetWndPtr() override;

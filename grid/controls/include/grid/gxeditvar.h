@@ -62,7 +62,7 @@ class CGXSpinEdit : public CGXEditControl {
   void Init(DWORD nRow, DWORD nCol) override;
   CRect GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem = nullptr, const CGXStyle* pStyle = nullptr) override;
   CSize AddBorderSize(CSize size, const CGXStyle& style) override;
-  BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
+  BOOL OnLButtonDown(UINT nFlags, CPoint pt, UINT nHitState) override;
   void OnClickedButton(CGXChild* pChild) override;
   void OnInitChildren(DWORD nRow, DWORD nCol, const CRect& rect) override;
   // the value after one step from a text, within the bounds read last

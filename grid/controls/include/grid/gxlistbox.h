@@ -43,8 +43,8 @@ class CGXListBox : public CGXControl {
   void SetCurrentText(const CString& str) override;
   void Hide() override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
-  BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
-  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+  BOOL OnLButtonDown(UINT nFlags, CPoint pt, UINT nHitState) override;
+  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) override;
 
   virtual void FillListBox();
   virtual BOOL CreateListBoxWindow();

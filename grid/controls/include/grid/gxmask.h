@@ -65,10 +65,10 @@ class CGXMaskControl : public CGXStatic {
   BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) override;
   BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
-  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) override;
   // A click on the inactive cell activates it (as the grid's activation
   // setting says) with the caret at the input position clicked.
-  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
+  BOOL OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) override;
   void Hide() override;
   void Refresh() override;
   CWnd* GetWndPtr() override;
@@ -139,7 +139,7 @@ class CGXMaskControl : public CGXStatic {
   BOOL m_bInsert = TRUE;
   // the input position under a click of the cell's drawn text
   int ClickedPosition(CPoint pt, BOOL* pOnChar = nullptr);
-  BOOL ClickAt(UINT nFlags, CPoint pt, BOOL bDouble);
+  BOOL ClickAt(UINT nFlags, CPoint pt, UINT nHitState, BOOL bDouble);
   std::unique_ptr<CGXMaskEditWnd> m_pWnd;
   CFont m_font;
   LOGFONT m_lfEdit{};

@@ -27,8 +27,8 @@ class CGXRadioButton : public CGXControl {
             const CGXStyle* pStandardStyle) override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
-  BOOL OnLButtonDown(UINT nFlags, CPoint pt) override;
-  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
+  BOOL OnLButtonDown(UINT nFlags, CPoint pt, UINT nHitState) override;
+  BOOL OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
 
   void DrawRadio(CDC* pDC, const CRect& item, BOOL bSelected);

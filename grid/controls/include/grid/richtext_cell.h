@@ -79,8 +79,8 @@ class CGXRichEditCtrl : public CGXStatic {
   // A click activates the cell when the grid's activation word has any of
   // its click bits; the click then goes on into the edit window and places
   // the caret there.
-  BOOL OnLButtonUp(UINT nFlags, CPoint pt) override;
-  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt) override;
+  BOOL OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) override;
+  BOOL OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) override;
   CWnd* GetWndPtr() override { return m_pEdit.get(); }
   // formatted text never floats over its neighbours
   BOOL CanFloatCell(DWORD, DWORD, const CGXStyle&, BOOL) override { return FALSE; }

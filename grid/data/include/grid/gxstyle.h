@@ -202,6 +202,8 @@ class CGXStyle : public CObject {
   CGXStyle& SetUserAttribute(WORD id, LPCTSTR value);
   BOOL GetIncludeUserAttribute(WORD id) const;
   const CGXAbstractUserAttribute& GetUserAttribute(WORD id) const;
+  // the value text of user attribute nId, empty when the style has none
+  void GetUserAttributeText(WORD nId, CString& s) const { s = GetUserAttribute(nId).GetValue(); }
   const CGXUserAttributeMap* GetUserAttributeMap() const { return m_pUserAttributes; }
 
  private:

@@ -542,6 +542,15 @@ class CGXGridCore {
     return SetStyleRange(range, &style, mt, 0, nullptr, GX_UPDATENOW, 0);
   }
   BOOL SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt = 0, UINT flags = GX_UPDATENOW);
+  // a text stored as the value of one cell, as a change the user can undo
+  BOOL SetValueRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT nFlags = GX_UPDATENOW) {
+    return SetValueRange(CGXCellRange(nRow, nCol), s, 0, nFlags);
+  }
+  // a style stored for one cell straight into the data, as the cells store
+  // the styles the grid hands them
+  BOOL StoreValueRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt = 0, int nType = 0) {
+    return StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+  }
   // the same with a text that may be null (an empty value)
   virtual BOOL SetValueRangeText(const CGXCellRange& range, LPCTSTR pszText, int mt = 0, int nType = 0,
                                  UINT flags = GX_UPDATENOW);
@@ -1335,7 +1344,7 @@ class CGXGridCore {
   void SendCancelMode();
   WORD PressActionFlags(UINT nFlags, DWORD nRow, DWORD nCol);
   void ActingCell(DWORD& nRow, DWORD& nCol);
-  BOOL ControlTakesPress(UINT nFlags, CPoint pt, DWORD nRow, DWORD nCol);
+  BOOL ControlTakesPress(UINT nFlags, CPoint pt, DWORD nRow, DWORD nCol, WORD nHitState);
   BOOL OtherButtonDown(UINT nButton, UINT nFlags, CPoint pt);
   BOOL OtherButtonUp(UINT nButton, UINT nFlags, CPoint pt);
   BOOL OtherButtonHit(UINT nButton, DWORD nHitRow, DWORD nHitCol, DWORD nDownRow, DWORD nDownCol, CPoint pt,
