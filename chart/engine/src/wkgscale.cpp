@@ -145,6 +145,20 @@ CString WKGDecimalScale::FormatValue(const CString& format, double v) {
   return text;
 }
 
+double WKGDecimalScale::LabelExtentAlongAxis(CDC* dc, const CString& format) {
+  if (!dc) return 16;
+  CSize top = dc->GetTextExtent(FormatValue(format, m_dMaximum));
+  // Labels turned across the axis take their text height along it. Labels
+  // kept at an orientation of their own take the length of the text box
+  // projected onto the axis, for the wider of the two end values, so that
+  // the step leaves room for whole texts side by side.
+  if (!(m_style.m_nOptions & 0x80000000u)) return top.cy;
+  CSize bottom = dc->GetTextExtent(FormatValue(format, m_dMinimum));
+  double rel = GetOrientation() * kPi / 180.0 + AxisAngle();
+  double c = std::fabs(std::cos(rel)), s = std::fabs(std::sin(rel));
+  return std::max(top.cx * c + top.cy * s, bottom.cx * c + bottom.cy * s);
+}
+
 void WKGDecimalScale::GenerateLabels() {
   if (!HasDrawContext()) return;
   if (!std::isfinite(m_dMinimum) || !std::isfinite(m_dMaximum) || std::fabs(m_dMinimum - m_dMaximum) <= kTiny) {
@@ -167,7 +181,7 @@ void WKGDecimalScale::GenerateLabels() {
   CString format = m_strFormat;
   if (format.IsEmpty()) format = percent ? " %.0f%% " : " %g ";
 
-  int h = dc ? dc->GetTextExtent(FormatValue(format, m_dMaximum)).cy : 16;
+  double h = LabelExtentAlongAxis(dc, format);
   double A = 1.2 * h * R / L;
   double E = std::max(std::fabs(m_dMinimum), std::fabs(m_dMaximum)) * kEps;
   if (A < E) A = E;

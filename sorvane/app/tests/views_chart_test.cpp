@@ -10,8 +10,10 @@
 #include <chart/wkgcompounddisplay.h>
 #include <chart/wkgdata.h>
 #include <chart/wkglabel.h>
+#include <chart/wkgscale.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace quilex::sorvane::views::testing {
 namespace {
@@ -76,6 +78,29 @@ TEST_F(Charts, SelectedHistogramShowsTheCountsAndColoursTheResponseBins) {
   EXPECT_LT(barLeft, pic->w) << "no bar in the bar colour";
   EXPECT_LT(redRight, barLeft);
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(view->GetParentFrame()->m_hWnd, Ref("peh_view"), {8, 40}));
+  // The level time labels under the bars stand on one row, each readable:
+  // a gap between every two neighbours.
+  WKGCompoundDisplay* compound = Compound(view->m_pChart);
+  ASSERT_NE(compound, nullptr);
+  WKGDecimalScale* times = compound->GetXAxis()->GetScale();
+  ASSERT_NE(times, nullptr);
+  std::vector<CRect> boxes;
+  for (int i = 0; i < times->GetLabelCount(); ++i) {
+    WKGraphLabel* label = times->GetLabel(i);
+    if (label->GetLabelText().IsEmpty() || label->GetShapePointCount() < 4) continue;
+    CRect box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (int k = 0; k < label->GetShapePointCount(); ++k) {
+      POINT pt = label->GetShapePoints()[k];
+      box.SetRect(std::min<int>(box.left, pt.x), std::min<int>(box.top, pt.y), std::max<int>(box.right, pt.x),
+                  std::max<int>(box.bottom, pt.y));
+    }
+    boxes.push_back(box);
+  }
+  ASSERT_GE(boxes.size(), 3u);
+  for (size_t i = 1; i < boxes.size(); ++i) {
+    EXPECT_EQ(boxes[i].top, boxes[0].top) << i;
+    EXPECT_LT(boxes[i - 1].right, boxes[i].left) << i;
+  }
 
   // The builder starts afresh (a reset): the view shows its own zeros, and
   // a new binning reaches the view at the next update without a stale copy.

@@ -53,6 +53,8 @@ class WKGDecimalScale : public WKGraphLabelBlock {
   WKGraphLabel* LabelAt(int i);
   void DeleteLabelsFrom(int count);
   CString FormatValue(const CString& format, double v);
+  // Room a label takes along the axis, for the step choice.
+  double LabelExtentAlongAxis(CDC* dc, const CString& format);
   double m_dUsedStep = 0.0;
 };
 
