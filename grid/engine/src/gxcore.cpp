@@ -170,6 +170,10 @@ void CGXGridCore::UpdateWindow() {
 }
 
 void CGXGridCore::ScrollGridWindow(int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect) {
+  // a fill drag's dotted frame goes before the cells move; the next mouse
+  // move shows it again
+  if ((dx || dy) && m_pExcelLikeFillImp && (m_wMouseActionFlags & 0x0200) && m_pParam && m_pParam->m_bDragFill)
+    m_pExcelLikeFillImp->HideFillFrame(this);
   if (m_pGridWnd && m_pGridWnd->m_hWnd)
     m_pGridWnd->ScrollWindowEx(dx, dy, scrollRect, clipRect, nullptr, nullptr,
                                SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);

@@ -244,23 +244,12 @@ void CGXGridCore::OnReplaceAll(LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase) 
 
 // ---- sorting ----
 
-void CGXGridCore::UpdateMoveData(BOOL bRows, const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
-  if (!m_pParam) return;
-  DelaySpannedCells();
-  FreeObjectCache();
-  if (IsCurrentCell()) TransferCurrentCell(FALSE, 0, FALSE);
-  if (!m_pParam->m_bLockRedraw && flags) Redraw(flags);
-  if (!SendsHints(bCreateHint)) return;
-  if (bRows) m_pUpdateHintImp->HintUpdateMoveDataRows(this, range, flags);
-  else m_pUpdateHintImp->HintUpdateMoveDataCols(this, range, flags);
-}
-
 void CGXGridCore::UpdateMoveDataRows(const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
-  UpdateMoveData(TRUE, range, flags, bCreateHint);
+  if (m_pSortImp) m_pSortImp->UpdateMoveDataRows(this, range, flags, bCreateHint);
 }
 
 void CGXGridCore::UpdateMoveDataCols(const CGXCellRange& range, UINT flags, BOOL bCreateHint) {
-  UpdateMoveData(FALSE, range, flags, bCreateHint);
+  if (m_pSortImp) m_pSortImp->UpdateMoveDataCols(this, range, flags, bCreateHint);
 }
 
 // ---- moving rows and columns ----
@@ -352,18 +341,17 @@ void CGXGridCore::UnfreezeRows() {
 // ---- the formula engine's undo information ----
 
 BOOL CGXGridCore::SetEngineUndoMode(BOOL bRecord) {
-  CGXData* d = m_pParam && m_pCommandFactory ? m_pParam->GetData() : nullptr;
-  return d ? d->SetAdvancedUndo(bRecord) : FALSE;
+  return m_pCommandFactory ? m_pCommandFactory->SetEngineUndoMode(this, bRecord) : FALSE;
 }
 CObject* CGXGridCore::TakeEngineUndoInfo() {
-  CGXData* d = m_pParam && m_pCommandFactory ? m_pParam->GetData() : nullptr;
-  return d ? d->GetAdvancedUndoInfo() : nullptr;
+  return m_pCommandFactory ? m_pCommandFactory->TakeEngineUndoInfo(this) : nullptr;
 }
 BOOL CGXGridCore::ApplyEngineUndoInfo(CObject* pInfo, BOOL bCreateUndo, BOOL bOnlyRecalc) {
-  CGXData* d = m_pParam && m_pCommandFactory ? m_pParam->GetData() : nullptr;
-  return d && pInfo ? d->UndoAdvanced(pInfo, bCreateUndo, bOnlyRecalc) : FALSE;
+  return m_pCommandFactory ? m_pCommandFactory->ApplyEngineUndoInfo(this, pInfo, bCreateUndo, bOnlyRecalc) : FALSE;
 }
-void CGXGridCore::DiscardEngineUndoInfo() { delete TakeEngineUndoInfo(); }
+void CGXGridCore::DiscardEngineUndoInfo() {
+  if (m_pCommandFactory) m_pCommandFactory->DiscardEngineUndoInfo(this);
+}
 void CGXGridCore::Recalc(BOOL bForce) {
   if (CGXData* d = m_pParam ? m_pParam->GetData() : nullptr) d->Recalc(bForce);
 }

@@ -51,6 +51,7 @@ int GXEnterLongOperationLevel() {
   } else {
     s.levelText[s.nLevel] = s.levelText[s.nLevel - 1];
   }
+  s.levelCopied[s.nLevel] = FALSE;
   s.bAbort = s.bRetry = FALSE;
   return s.nLevel;
 }
@@ -58,7 +59,7 @@ int GXEnterLongOperationLevel() {
 CGXLongOperation::~CGXLongOperation() {
   if (!m_bCounted) return;
   if (CGXAbstractLongOperationImp* imp = GXGetAppData()->m_pLongOperationImp) {
-    imp->Stop(this);
+    imp->End(this);
     return;
   }
   GX_LONGOP_STATE& s = GXGetLongOperationState();
@@ -68,21 +69,25 @@ CGXLongOperation::~CGXLongOperation() {
   }
 }
 
-void CGXLongOperation::SetStatusText(LPCTSTR pszText, BOOL) {
+void CGXLongOperation::SetStatusText(LPCTSTR pszText, BOOL bCopy) {
   GX_LONGOP_STATE& s = GXGetLongOperationState();
-  if (!m_bCounted || IsStatusFrozen() || s.nLevel <= 0) return;
+  if (!m_bCounted || s.nLevel <= 0) return;
+  if (CGXAbstractLongOperationImp* imp = GXGetAppData()->m_pLongOperationImp) {
+    imp->SetStatusText(this, pszText, bCopy);
+    return;
+  }
+  if (IsStatusFrozen()) return;
   s.levelText[s.nLevel] = pszText ? pszText : "";
 }
 
 void CGXLongOperation::FreeStatusText() {
-  GX_LONGOP_STATE& s = GXGetLongOperationState();
-  if (m_bCounted && s.nLevel > 0) s.levelText[s.nLevel].clear();
+  if (!m_bCounted) return;
+  if (CGXAbstractLongOperationImp* imp = GXGetAppData()->m_pLongOperationImp) imp->FreeStatusText();
 }
 
 BOOL CGXLongOperation::DoMessages() {
-  BOOL abort = FALSE;
   CGXAbstractLongOperationImp* imp = GXGetAppData()->m_pLongOperationImp;
-  return imp ? imp->DoMessages(this, abort) : FALSE;
+  return imp ? imp->DoMessages(this) : FALSE;
 }
 
 BOOL CGXLongOperation::DoMessagesCheckAbort(BOOL& bAbort) {

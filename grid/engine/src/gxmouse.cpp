@@ -92,18 +92,18 @@ BOOL CGXGridCore::OnGridLButtonDown(UINT nFlags, CPoint pt) {
   try {
     if (IsResizeHit(ht)) {
       if (!m_pUserResizeImp) return FALSE;
-      ht = ResizeCode(ht);
-      if (OnStartTrackingResize(row, col, ht, pt)) {
-        m_nTrackingMode = ht == GX_VERTLINE ? 1 : 2;
+      const int code = ResizeCode(ht);
+      // a drag that started holds the mouse
+      if (m_pUserResizeImp->OnLButtonDown(this, pt, nFlags, ht, row, col) && HoldsCapture()) {
+        m_nTrackingMode = code == GX_VERTLINE ? 1 : 2;
         m_nTrackRow = row;
         m_nTrackCol = col;
-        CaptureMouse();
       }
       return TRUE;
     }
     // the fill adds its drag's bit to the press's flags
     if (ht == GX_FILLHANDLEHIT && m_pExcelLikeFillImp && m_pParam->m_bDragFill &&
-        (m_wMouseActionFlags = 0x0001, m_pExcelLikeFillImp->OnLButtonDown(this, pt, nFlags, row, col))) {
+        (m_wMouseActionFlags = 0x0001, m_pExcelLikeFillImp->OnLButtonDown(this, pt, nFlags, ht, row, col))) {
       m_nTrackingMode = 5;
       m_nTrackRow = row;
       m_nTrackCol = col;
@@ -312,7 +312,9 @@ BOOL CGXGridCore::OnGridMouseMove(UINT nFlags, CPoint pt) {
   try {
     switch (m_nTrackingMode) {
       case 1:
-      case 2: OnMoveTrackingResize(m_nTrackRow, m_nTrackCol, m_nTrackingMode, pt); return TRUE;
+      case 2:
+        if (m_pUserResizeImp) m_pUserResizeImp->OnMouseMove(this, pt, nFlags);
+        return TRUE;
       case 4:
         if (CGXControl* c = GetCurrentCellControl()) c->OnMouseMove(nFlags, pt);
         return TRUE;
@@ -388,7 +390,9 @@ BOOL CGXGridCore::OnGridLButtonUp(UINT nFlags, CPoint pt) {
   try {
     switch (mode) {
       case 1:
-      case 2: OnEndTrackingResize(m_nTrackRow, m_nTrackCol, mode, pt); return TRUE;
+      case 2:
+        if (m_pUserResizeImp) m_pUserResizeImp->OnLButtonUp(this, pt, nFlags);
+        return TRUE;
       case 4:
         if (CGXControl* c = GetCurrentCellControl()) {
           // released, and over the pressed cell or not

@@ -352,7 +352,7 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
   pDC->RestoreDC(saved);
   // the selection frame and a drag fill's dotted frame (their features)
   if (!m_bPrinting) DrawExcelLikeFrame(pDC, m_rangeFrame, m_nFrameHandle, FALSE);
-  if (!m_bPrinting && m_pExcelLikeFillImp) m_pExcelLikeFillImp->DrawFillFrame(this, pDC);
+  if (!m_bPrinting && m_pExcelLikeFillImp) m_pExcelLikeFillImp->PaintFillFrame(this, pDC);
 }
 
 // ---- printing ----

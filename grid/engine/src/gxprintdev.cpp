@@ -31,6 +31,11 @@ BOOL CGXPrintDeviceImp::CheckDeviceBlocks(const BYTE* pNames, DWORD nNames, cons
 
 void CGXPrintDeviceImp::NeedDeviceHandles(CGXPrintDevice* pDevice) {
   if (pDevice->GetNamesHandle() || pDevice->GetModeHandle()) return;
+  GetDefaultPrinter(pDevice);
+}
+
+void CGXPrintDeviceImp::GetDefaultPrinter(CGXPrintDevice* pDevice) {
+  if (!pDevice) return;
   CWinApp* app = AfxGetApp();
   PRINTDLG pd{};
   pd.lStructSize = sizeof pd;
@@ -45,6 +50,20 @@ void CGXPrintDeviceImp::NeedDeviceHandles(CGXPrintDevice* pDevice) {
       ::GlobalUnlock(h);
     }
   }
+}
+
+void CGXPrintDeviceImp::CopyDeviceBlocks(CGXPrintDevice*, HGLOBAL hNames, HGLOBAL hMode, std::vector<BYTE>& names,
+                                         std::vector<BYTE>& mode) {
+  auto copy = [](HGLOBAL h, std::vector<BYTE>& out) {
+    out.clear();
+    const SIZE_T n = h ? ::GlobalSize(h) : 0;
+    const void* p = n ? ::GlobalLock(h) : nullptr;
+    if (!p) return;
+    out.assign(static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n);
+    ::GlobalUnlock(h);
+  };
+  copy(hNames, names);
+  copy(hMode, mode);
 }
 
 HDC CGXPrintDeviceImp::CreatePrinterDC(CGXPrintDevice* pDevice) {
@@ -91,7 +110,10 @@ BOOL CGXPrintDeviceImp::DoPreparePrinting(CView* pView, CGXPrintDevice* pDevice,
   SyncAppPrinter(pDevice);
   if (!pView->DoPreparePrinting(pInfo)) return FALSE;
   PRINTDLG& pd = pInfo->m_pPD->m_pd;
-  if (!pDevice->CompareDeviceHandles(pd.hDevNames, pd.hDevMode)) pDevice->SetDeviceHandles(pd.hDevNames, pd.hDevMode);
+  std::vector<BYTE> names, mode;
+  CopyDeviceBlocks(pDevice, pd.hDevNames, pd.hDevMode, names, mode);
+  if (!pDevice->CompareDeviceInfo(names.data(), (DWORD)names.size(), mode.data(), (DWORD)mode.size()))
+    pDevice->SetDeviceInfo(names.data(), (DWORD)names.size(), mode.data(), (DWORD)mode.size());
   return TRUE;
 }
 

@@ -84,18 +84,43 @@ class TestResizeImp : public CGXAbstractGridUserResizeCellsImp {
  public:
   int starts = 0, moves = 0, ends = 0, cancels = 0;
   int startX = 0, startWidth = 0;
-  BOOL OnStartTrackingResize(CGXGridCore* g, DWORD, DWORD col, int, CPoint pt) override {
-    ++starts;
+  BOOL tracking = FALSE;
+  DWORD row = 0, col = 0;
+  BOOL OnLButtonDown(CGXGridCore* g, CPoint pt, UINT, int& ht, DWORD& r, DWORD& c) override {
     startX = pt.x;
-    startWidth = g->GetColWidth(col);
+    row = r;
+    col = c;
+    tracking = g->OnStartTrackingResize(r, c, ht == 1 ? 2 : 1);
+    if (tracking) g->CaptureMouse();
     return TRUE;
   }
-  void OnMoveTrackingResize(CGXGridCore*, DWORD, DWORD, int, CPoint) override { ++moves; }
-  void OnEndTrackingResize(CGXGridCore* g, DWORD, DWORD col, int ht, CPoint pt) override {
-    ++ends;
-    if (ht == 1) g->SetColWidth(col, col, startWidth + pt.x - startX);
+  BOOL OnMouseMove(CGXGridCore* g, CPoint pt, UINT) override {
+    if (!tracking) return FALSE;
+    CSize size(pt.x - startX, 0);
+    g->OnMoveTrackingResize(row, col, 2, size);
+    return TRUE;
   }
-  void OnCancelTrackingResize(CGXGridCore*) override { ++cancels; }
+  BOOL OnLButtonUp(CGXGridCore* g, CPoint pt, UINT) override {
+    if (!tracking) return FALSE;
+    tracking = FALSE;
+    CSize size(pt.x - startX, 0);
+    g->OnEndTrackingResize(row, col, 2, size);
+    return TRUE;
+  }
+  BOOL OnStartTrackingResize(CGXGridCore* g, DWORD, DWORD c, int) override {
+    ++starts;
+    startWidth = g->GetColWidth(c);
+    return TRUE;
+  }
+  void OnMoveTrackingResize(CGXGridCore*, DWORD, DWORD, int, CSize&) override { ++moves; }
+  void OnEndTrackingResize(CGXGridCore* g, DWORD, DWORD c, int mode, CSize& size) override {
+    ++ends;
+    if (mode == 2) g->SetColWidth(c, c, startWidth + size.cx);
+  }
+  void OnCancelTrackingResize(CGXGridCore*) override {
+    ++cancels;
+    tracking = FALSE;
+  }
 };
 
 // A data object that marks the cells a recalculation changed.

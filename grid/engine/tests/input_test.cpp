@@ -502,9 +502,9 @@ class HookGrid : public CGXGridWnd {
  public:
   std::vector<std::pair<DWORD, DWORD>> changes;
   int ends = 0;
-  void OnEndTrackingResize(DWORD nRow, DWORD nCol, int nHit, CPoint pt) override {
+  void OnEndTrackingResize(DWORD nRow, DWORD nCol, int nMode, CSize& size) override {
     ++ends;
-    CGXGridWnd::OnEndTrackingResize(nRow, nCol, nHit, pt);
+    CGXGridWnd::OnEndTrackingResize(nRow, nCol, nMode, size);
   }
   void OnCurrentCellChanged(DWORD nRow, DWORD nCol) override { changes.push_back({nRow, nCol}); }
 };

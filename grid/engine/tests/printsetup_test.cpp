@@ -66,4 +66,40 @@ TEST_F(PrintSetupTest, TheAppTakesTheGridsPrinterAndAPickedOneBecomesTheGrids) {
   delete app;
 }
 
+// The default printer (the application's) becomes a device's, its copy
+// printing TrueType fonts as bitmaps; the blocks of two handles are copied
+// out (nothing for a null handle).
+TEST_F(PrintSetupTest, TheDefaultPrinterAndCopiesOfBlocks) {
+  CWinApp* app = new CWinApp("PrintDefaults");
+  CGXPrintDeviceImp* imp = CGXPrintDeviceImp::GetInstalled();
+  ASSERT_NE(imp, nullptr);
+  auto block = [](const void* p, size_t n) {
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, n);
+    std::memcpy(::GlobalLock(h), p, n);
+    ::GlobalUnlock(h);
+    return h;
+  };
+  std::vector<BYTE> names = Names("Default printer");
+  DEVMODE dm{};
+  dm.dmSize = sizeof dm;
+  dm.dmTTOption = DMTT_DOWNLOAD;
+  app->SelectPrinter(block(names.data(), names.size()), block(&dm, sizeof dm), TRUE);
+  CGXPrintDevice device;
+  imp->GetDefaultPrinter(&device);
+  std::vector<BYTE> gotNames, gotMode;
+  device.GetDeviceInfo(gotNames, gotMode);
+  EXPECT_EQ(gotNames, names);
+  ASSERT_GE(gotMode.size(), sizeof(DEVMODE));
+  EXPECT_EQ(reinterpret_cast<const DEVMODE*>(gotMode.data())->dmTTOption, DMTT_BITMAP);
+  std::vector<BYTE> appNames, appMode;
+  imp->CopyDeviceBlocks(&device, app->m_hDevNames, app->m_hDevMode, appNames, appMode);
+  EXPECT_EQ(appNames, names);
+  ASSERT_EQ(appMode.size(), sizeof(DEVMODE));
+  EXPECT_EQ(reinterpret_cast<const DEVMODE*>(appMode.data())->dmTTOption, DMTT_DOWNLOAD) << "the app's stays";
+  imp->CopyDeviceBlocks(&device, nullptr, nullptr, appNames, appMode);
+  EXPECT_TRUE(appNames.empty() && appMode.empty());
+  imp->GetDefaultPrinter(nullptr);
+  delete app;
+}
+
 }  // namespace

@@ -232,7 +232,7 @@ int CGXGridExcelLikeFrameImp::HitTestFrame(CGXGridCore* g, CPoint pt) {
 
 // ---- drag fill ----
 
-BOOL CGXGridExcelLikeFillImp::OnLButtonDown(CGXGridCore* g, CPoint pt, UINT flags, DWORD nRow, DWORD nCol) {
+BOOL CGXGridExcelLikeFillImp::OnLButtonDown(CGXGridCore* g, CPoint pt, UINT flags, int, DWORD nRow, DWORD nCol) {
   CGXGridParam* p = g->GetParam();
   if (!p || !p->m_bDragFill) return FALSE;
   // the handle reaches over the cells beside its range: pressed there, no
@@ -291,20 +291,45 @@ void CGXGridExcelLikeFillImp::OnMouseMove(CGXGridCore* g, CPoint pt, UINT, DWORD
   }
   if (t.top > t.bottom) std::swap(t.top, t.bottom);
   if (t.left > t.right) std::swap(t.left, t.right);
-  // a target the grid refuses shows no frame (and fills nothing)
-  if (!g->CanExcelLikeFillRange(t, s)) t = CGXCellRange();
-  if (t == g->m_rangeFillTarget) return;
+  DrawFillFrame(g, t, TRUE, TRUE);
+}
+
+// Called also while the window scrolls, the new top row or left column
+// already set: the frame's place is only marked for repainting (the mark
+// moves with the scrolled pixels), not painted here.
+void CGXGridExcelLikeFillImp::HideFillFrame(CGXGridCore* g) {
   InvalidateFrame(g, g->m_rangeFillTarget);
-  g->m_rangeFillTarget = t;
-  InvalidateFrame(g, t);
-  g->UpdateWindow();
+  g->m_rangeFillTarget = CGXCellRange();
+}
+
+void CGXGridExcelLikeFillImp::DrawFillFrame(CGXGridCore* g, const CGXCellRange& range, BOOL bErase, BOOL bDraw) {
+  CGXCellRange& shown = g->m_rangeFillTarget;
+  if (bErase && bDraw && range == shown) return;
+  // a target the grid refuses shows no frame (and fills nothing)
+  if (bDraw && range.IsValid() && !g->CanExcelLikeFillRange(range, g->m_rangeFillSource)) {
+    DrawFillFrame(g, range, TRUE, FALSE);
+    return;
+  }
+  BOOL changed = FALSE;
+  if (bErase && shown.IsValid()) {
+    InvalidateFrame(g, shown);
+    shown = CGXCellRange();
+    changed = TRUE;
+  }
+  if (bDraw && range.IsValid() && !(range == shown)) {
+    InvalidateFrame(g, shown);
+    shown = range;
+    InvalidateFrame(g, shown);
+    changed = TRUE;
+  }
+  if (changed) g->UpdateWindow();
 }
 
 void CGXGridExcelLikeFillImp::OnLButtonUp(CGXGridCore* g, CPoint, UINT) {
   if (!(g->m_wMouseActionFlags & kFillDrag)) return;
   CGXCellRange source = g->m_rangeFillSource, target = g->m_rangeFillTarget;
-  InvalidateFrame(g, target);
-  g->m_rangeFillSource = g->m_rangeFillTarget = CGXCellRange();
+  DrawFillFrame(g, CGXCellRange(), TRUE, FALSE);
+  g->m_rangeFillSource = CGXCellRange();
   g->m_wMouseActionFlags &= WORD(~kFillDrag);
   if (!source.IsValid() || !target.IsValid()) return;
   g->SetSelection(nullptr);
@@ -356,7 +381,7 @@ void CGXGridExcelLikeFillImp::FillCells(CGXGridCore* g, const CGXCellRange& s, c
   g->CommitTrans();
 }
 
-void CGXGridExcelLikeFillImp::DrawFillFrame(CGXGridCore* g, CDC* pDC) {
+void CGXGridExcelLikeFillImp::PaintFillFrame(CGXGridCore* g, CDC* pDC) {
   if (!g->m_rangeFillTarget.IsValid() || g->IsPrinting()) return;
   // pane by pane, as the selection frame: what a scroll carries of the
   // dotted frame is what a repaint draws

@@ -7,14 +7,10 @@
 
 #include <algorithm>
 
-namespace {
-
 BOOL GetHiddenBit(const CByteArray& a, DWORD n) {
   INT_PTR byte = INT_PTR(n / 8);
   return byte < a.GetSize() && (a[byte] & (1 << (n % 8))) != 0;
 }
-
-}  // namespace
 
 void SetHiddenBit(CByteArray& a, DWORD n, BOOL bHide) {
   INT_PTR byte = INT_PTR(n / 8);

@@ -58,9 +58,10 @@ void CGXLongOperationImp::Start(CGXLongOperation* op) {
   op->m_bRestoreStatus = op->m_bShowStatus = TRUE;
 }
 
-void CGXLongOperationImp::Stop(CGXLongOperation* op) {
+void CGXLongOperationImp::End(CGXLongOperation* op) {
   GX_LONGOP_STATE& s = GXGetLongOperationState();
   if (s.nLevel <= 0) return;
+  FreeStatusText();
   s.levelText[s.nLevel].clear();
   if (--s.nLevel == 0 && s.bWaitCursorShown) {
     if (CWinApp* app = AfxGetApp()) app->EndWaitCursor();
@@ -69,7 +70,24 @@ void CGXLongOperationImp::Stop(CGXLongOperation* op) {
   }
 }
 
-BOOL CGXLongOperationImp::DoMessages(CGXLongOperation* op, BOOL&) {
+void CGXLongOperationImp::FreeStatusText() {
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  if (s.nLevel <= 0 || s.nLevel > GX_LONGOP_STATE::kMaxLevels || !s.levelCopied[s.nLevel]) return;
+  s.levelText[s.nLevel].clear();
+  s.levelCopied[s.nLevel] = FALSE;
+}
+
+// A text the level does not own is still kept as a copy here: the caller's
+// buffer may be gone before the status line is next written.
+void CGXLongOperationImp::SetStatusText(CGXLongOperation*, LPCTSTR pszText, BOOL bCopy) {
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  if (CGXLongOperation::IsStatusFrozen() || s.nLevel <= 0 || s.nLevel > GX_LONGOP_STATE::kMaxLevels) return;
+  FreeStatusText();
+  s.levelText[s.nLevel] = pszText ? pszText : "";
+  s.levelCopied[s.nLevel] = bCopy ? TRUE : FALSE;
+}
+
+BOOL CGXLongOperationImp::DoMessages(CGXLongOperation* op) {
   GX_LONGOP_STATE& s = GXGetLongOperationState();
   DWORD now = GXLongOperationTicks();
   if (!Due(op, s, now)) return FALSE;

@@ -116,11 +116,11 @@ void MoveAll(CGXDWordArrayPtrArray& outer, CGXDWordArrayPtrArray& inner, DWORD f
 
 // ---- pointer arrays ----
 
-CGXDWordArrayPtrArray::~CGXDWordArrayPtrArray() { DeleteAll(); }
+CGXDWordArrayPtrArray::~CGXDWordArrayPtrArray() { DeleteAllPtrArrayItems(*this); }
 
-void CGXDWordArrayPtrArray::DeleteAll() {
-  for (INT_PTR i = 0; i < GetSize(); ++i) delete GetArray(i);
-  RemoveAll();
+void DeleteAllPtrArrayItems(CGXDWordArrayPtrArray& array) {
+  for (INT_PTR i = 0; i < array.GetSize(); ++i) delete array.GetArray(i);
+  array.RemoveAll();
 }
 
 CDWordArray* CGXDWordArrayPtrArray::NeedArray(INT_PTR i) {
@@ -131,7 +131,7 @@ CDWordArray* CGXDWordArrayPtrArray::NeedArray(INT_PTR i) {
 
 CGXDWordArrayPtrArray& CGXDWordArrayPtrArray::operator=(const CGXDWordArrayPtrArray& other) {
   if (&other == this) return *this;
-  DeleteAll();
+  DeleteAllPtrArrayItems(*this);
   SetSize(other.GetSize());
   for (INT_PTR i = 0; i < other.GetSize(); ++i) {
     auto* a = new CDWordArray;
@@ -159,7 +159,7 @@ void CGXDWordArrayPtrArray::Serialize(CArchive& ar) {
   DWORD n = 0;
   ar >> n;
   if (n > kMaxIndex) AfxThrowArchiveException(CArchiveException::badIndex);
-  DeleteAll();
+  DeleteAllPtrArrayItems(*this);
   // trailing null elements are not kept: an index beyond the end means the same
   for (;;) {
     DWORD i = 0;
@@ -234,8 +234,8 @@ CGXSpanCellPool& CGXSpanCellPool::operator=(const CGXSpanCellPool& other) {
 }
 
 void CGXSpanCellPool::RemoveAll() {
-  m_awHorzSpans.DeleteAll();
-  m_awVertSpans.DeleteAll();
+  DeleteAllPtrArrayItems(m_awHorzSpans);
+  DeleteAllPtrArrayItems(m_awVertSpans);
 }
 
 // ---- delayed ranges ----

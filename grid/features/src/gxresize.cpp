@@ -70,13 +70,51 @@ void RepaintHeaders(CGXGridCore* g, const GX_RESIZE_STATE& s) {
 
 }  // namespace
 
-BOOL CGXGridUserResizeCellsImp::OnStartTrackingResize(CGXGridCore* g, DWORD nRow, DWORD nCol, int nHitState, CPoint) {
-  CGXGridParam* p = g->GetParam();
-  if (!p) return FALSE;
+// ---- the mouse ----
+
+BOOL CGXGridUserResizeCellsImp::OnLButtonDown(CGXGridCore* g, CPoint, UINT, int& ht, DWORD& nRow, DWORD& nCol) {
+  if (!g->GetParam()) return FALSE;
+  int mode = 0;
+  if ((ht == GX_VERTLINE || ht == GX_HIDDENCOL) && (Mode(g, TRUE) & 0x03)) mode = 2;
+  else if ((ht == GX_HORZLINE || ht == GX_HIDDENROW) && (Mode(g, FALSE) & 0x03)) mode = 1;
+  if (!mode) return FALSE;
+  if (g->OnStartTrackingResize(nRow, nCol, mode) && !g->HoldsCapture()) g->CaptureMouse();
+  return TRUE;
+}
+
+namespace {
+// The size the mouse gives: from the start line (the column's left, the
+// row's top edge) to the point.
+CSize SizeAt(const GX_RESIZE_STATE& s, CPoint pt) {
+  return s.bCols ? CSize(pt.x - s.rectStart.left, 0) : CSize(0, pt.y - s.rectStart.top);
+}
+}  // namespace
+
+BOOL CGXGridUserResizeCellsImp::OnMouseMove(CGXGridCore* g, CPoint pt, UINT) {
   GX_RESIZE_STATE& s = g->m_resize;
-  BOOL cols = nHitState == GX_VERTLINE || nHitState == GX_HIDDENCOL;
+  if (!s.bTracking) return FALSE;
+  CSize size = SizeAt(s, pt);
+  g->OnMoveTrackingResize(s.nRow, s.nCol, s.bCols ? 2 : 1, size);
+  return TRUE;
+}
+
+BOOL CGXGridUserResizeCellsImp::OnLButtonUp(CGXGridCore* g, CPoint pt, UINT) {
+  GX_RESIZE_STATE& s = g->m_resize;
+  if (!s.bTracking) return FALSE;
+  CSize size = SizeAt(s, pt);
+  g->OnEndTrackingResize(s.nRow, s.nCol, s.bCols ? 2 : 1, size);
+  if (g->HoldsCapture()) ::ReleaseCapture();
+  return TRUE;
+}
+
+// ---- tracking ----
+
+BOOL CGXGridUserResizeCellsImp::OnStartTrackingResize(CGXGridCore* g, DWORD nRow, DWORD nCol, int nMode) {
+  CGXGridParam* p = g->GetParam();
+  if (!p || (nMode != 1 && nMode != 2)) return FALSE;
+  GX_RESIZE_STATE& s = g->m_resize;
+  const BOOL cols = nMode == 2;
   WORD mode = Mode(g, cols);
-  if (!(mode & 0x03)) return FALSE;
   if (cols) {
     if (nCol <= g->GetHeaderCols() && (mode & 0x08)) return FALSE;
     if (!g->CanUserResize() || !g->CanStartResizeCol(nCol)) return FALSE;
@@ -133,11 +171,10 @@ BOOL CGXGridUserResizeCellsImp::OnStartTrackingResize(CGXGridCore* g, DWORD nRow
   return TRUE;
 }
 
-void CGXGridUserResizeCellsImp::OnMoveTrackingResize(CGXGridCore* g, DWORD, DWORD, int, CPoint pt) {
+void CGXGridUserResizeCellsImp::OnMoveTrackingResize(CGXGridCore* g, DWORD, DWORD, int, CSize& size) {
   GX_RESIZE_STATE& s = g->m_resize;
   if (!s.bTracking) return;
-  int size = s.bCols ? pt.x - s.rectStart.left : pt.y - s.rectStart.top;
-  MoveTo(g, size);
+  MoveTo(g, s.bCols ? size.cx : size.cy);
 }
 
 void CGXGridUserResizeCellsImp::MoveTo(CGXGridCore* g, int size) {
@@ -188,11 +225,11 @@ void CGXGridUserResizeCellsImp::EndLine(CGXGridCore* g) {
   if (s.bInvert && s.rectCurrent != s.rectInitial) Invert(g, s.rectCurrent);
 }
 
-void CGXGridUserResizeCellsImp::OnEndTrackingResize(CGXGridCore* g, DWORD, DWORD, int, CPoint pt) {
+void CGXGridUserResizeCellsImp::OnEndTrackingResize(CGXGridCore* g, DWORD, DWORD, int, CSize& size) {
   GX_RESIZE_STATE& s = g->m_resize;
   CGXGridParam* p = g->GetParam();
   if (!s.bTracking || !p) return;
-  if (s.bMoved) MoveTo(g, s.bCols ? pt.x - s.rectStart.left : pt.y - s.rectStart.top);
+  if (s.bMoved) MoveTo(g, s.bCols ? size.cx : size.cy);
   EndLine(g);
   UINT f = GX_UPDATENOW;
   if (s.bLive || s.bPreview) {

@@ -199,11 +199,9 @@ void CGXGridUserSelectRangeImp::OnLButtonDown(CGXGridCore* g, CPoint& pt, UINT& 
   CGXRangeList& list = List(g);
   WORD sel = Flags(g);
   DWORD hr = g->GetHeaderRows(), hc = g->GetHeaderCols();
-  (void)pt;
   // the top-left corner cell toggles the table
   if (nRow == 0 && nCol == 0) {
-    CGXCellRange corner(0, 0);
-    if (!(sel & 0x04) || !g->CanChangeSelection(&corner, FALSE, FALSE)) return;
+    if (!(sel & 0x04) || !g->CanChangeSelection(0, 0, flags, pt.x, pt.y)) return;
     if (g->NotifySelectionChanged(nullptr, TRUE, FALSE) && !list.IsCellInList(0, 0)) {
       ClearSelection(g);
       g->RedrawSelectionHeaders(nullptr, TRUE, FALSE);
@@ -223,8 +221,7 @@ void CGXGridUserSelectRangeImp::OnLButtonDown(CGXGridCore* g, CPoint& pt, UINT& 
   } else if (rm & 1) {
     ctrl = shift = FALSE;
   }
-  CGXCellRange pressed(nRow, nCol);
-  if ((sel & 0xFF) == 0 || !g->CanChangeSelection(&pressed, FALSE, FALSE)) return;
+  if ((sel & 0xFF) == 0 || !g->CanChangeSelection(nRow, nCol, flags, pt.x, pt.y)) return;
   if (!shift && !ctrl) {
     if (g->NotifySelectionChanged(nullptr, TRUE, FALSE)) {
       ClearSelection(g);
@@ -392,8 +389,7 @@ BOOL CGXGridUserSelectRangeImp::MoveCurrentCellEx(CGXGridCore* g, int direction,
   }
   if (!g->GetCurrentCell(r0, c0)) return FALSE;
   if (!g->m_posSelExtend) {
-    CGXCellRange cur(r0, c0);
-    if (!g->CanChangeSelection(&cur, FALSE, TRUE) || !g->NotifySelectionChanged(nullptr, TRUE, FALSE)) return FALSE;
+    if (!g->CanChangeSelection(r0, c0, 0, 0, 0) || !g->NotifySelectionChanged(nullptr, TRUE, FALSE)) return FALSE;
     ClearSelection(g);
     g->RedrawSelectionHeaders(nullptr, TRUE, FALSE);
     AddNewRange(g);

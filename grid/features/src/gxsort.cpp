@@ -284,3 +284,16 @@ void CGXGridSortImp::SortKeyArray(CGXGridCore*, CGXSortKeyItems& items) {
   };
   std::stable_sort(items.order.begin(), items.order.end(), less);
 }
+
+void CGXGridSortImp::UpdateMoveData(CGXGridCore* g, BOOL bRows, const CGXCellRange& range, UINT flags,
+                                    BOOL bCreateHint) {
+  CGXGridParam* p = g->GetParam();
+  if (!p) return;
+  g->DelaySpannedCells();
+  g->FreeObjectCache();
+  if (g->IsCurrentCell()) g->TransferCurrentCell(FALSE, 0, FALSE);
+  if (!p->m_bLockRedraw && flags) g->Redraw(flags);
+  if (!g->SendsHints(bCreateHint)) return;
+  if (bRows) g->m_pUpdateHintImp->HintUpdateMoveDataRows(g, range, flags);
+  else g->m_pUpdateHintImp->HintUpdateMoveDataCols(g, range, flags);
+}

@@ -401,6 +401,8 @@ BOOL CGXBlockCmd::Execute(CGXGridCore* g, int ct) {
 // ---- the factory ----
 
 class CGXCommandFactory : public CGXAbstractCommandFactory {
+  static CGXData* Data(CGXGridCore* g) { return g && g->GetParam() ? g->GetParam()->GetData() : nullptr; }
+
  public:
   CGXCommand* CreateBlockCmd(LPCTSTR psz) override { return new CGXBlockCmd(psz); }
   CGXCommand* CreateSetRowHeightCmd(DWORD a, DWORD b, const int* p) override { return new CGXSetRowHeightCmd(a, b, p); }
@@ -464,6 +466,22 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
   }
 
   // A command that carries the formula engine's cells puts them back first;
+  // The engine undo information lives in the data object (a formula sheet
+  // keeps it; plain data has none).
+  BOOL SetEngineUndoMode(CGXGridCore* g, BOOL bRecord) override {
+    CGXData* d = Data(g);
+    return d ? d->SetAdvancedUndo(bRecord) : FALSE;
+  }
+  CObject* TakeEngineUndoInfo(CGXGridCore* g) override {
+    CGXData* d = Data(g);
+    return d ? d->GetAdvancedUndoInfo() : nullptr;
+  }
+  BOOL ApplyEngineUndoInfo(CGXGridCore* g, CObject* pInfo, BOOL bCreateUndo, BOOL bOnlyRecalc) override {
+    CGXData* d = Data(g);
+    return d && pInfo ? d->UndoAdvanced(pInfo, bCreateUndo, bOnlyRecalc) : FALSE;
+  }
+  void DiscardEngineUndoInfo(CGXGridCore* g) override { delete TakeEngineUndoInfo(g); }
+
   // the engine's cells it replaces go with the command the execution
   // records, so that the opposite step puts those back.  A command that
   // fails leaves the engine's cells as they were.

@@ -167,6 +167,53 @@ class HookedFillGrid : public LoggingGridWnd {
   }
 };
 
+// The drag's steps as the implementation offers them: a press on the handle
+// starts it, DrawFillFrame shows the frame of a range (the same range again
+// changes nothing, one the grid refuses only erases), HideFillFrame takes it
+// away until the next mouse move, and a scroll during the drag hides it.
+TEST_F(FillTest, TheFillFrameIsShownHiddenAndRedrawnByItsOperations) {
+  auto* g = static_cast<HookedFillGrid*>(GridTest::MakeGrid(30, 6, 480, 260, new HookedFillGrid));
+  g->GetParam()->m_bExcelLikeCurrentCell = TRUE;
+  g->GetParam()->m_bDragFill = 1;
+  g->SelectRange(CGXCellRange(2, 2, 3, 2));
+  g->UpdateWindow();
+  CGXAbstractGridExcelLikeFillImp* imp = g->m_pExcelLikeFillImp;
+  ASSERT_NE(imp, nullptr);
+  const CRect block = g->CalcRectFromRowColRange(2, 2, 3, 2);
+  const CPoint handle(block.right - 1, block.bottom - 1);
+  g->m_wMouseActionFlags = 0x0001;
+  ASSERT_TRUE(imp->OnLButtonDown(g, handle, MK_LBUTTON, GX_FILLHANDLEHIT, 3, 2));
+  EXPECT_TRUE(g->m_wMouseActionFlags & 0x0200);
+  EXPECT_EQ(g->m_rangeFillSource, CGXCellRange(2, 2, 3, 2));
+  // the pixels around the frame's left edge beside rows 5 to 7
+  auto strip = [&] {
+    CClientDC dc(g);
+    std::vector<COLORREF> px;
+    const CRect rows = g->CalcRectFromRowColRange(5, 2, 7, 2);
+    for (int y = rows.top; y < rows.bottom; ++y)
+      for (int x = rows.left - 1; x <= rows.left + 2; ++x) px.push_back(dc.GetPixel(x, y));
+    return px;
+  };
+  const auto plain = strip();
+  imp->DrawFillFrame(g, CGXCellRange(2, 2, 7, 2), TRUE, TRUE);
+  EXPECT_EQ(g->m_rangeFillTarget, CGXCellRange(2, 2, 7, 2));
+  EXPECT_NE(strip(), plain) << "the dotted frame is on the screen";
+  imp->HideFillFrame(g);
+  EXPECT_FALSE(g->m_rangeFillTarget.IsValid());
+  g->UpdateWindow();
+  EXPECT_EQ(strip(), plain) << "and gone";
+  g->lastFillRow = 5;
+  imp->DrawFillFrame(g, CGXCellRange(2, 2, 7, 2), TRUE, TRUE);
+  EXPECT_FALSE(g->m_rangeFillTarget.IsValid()) << "a target the grid refuses shows nothing";
+  imp->DrawFillFrame(g, CGXCellRange(2, 2, 5, 2), TRUE, TRUE);
+  EXPECT_EQ(g->m_rangeFillTarget, CGXCellRange(2, 2, 5, 2));
+  ASSERT_TRUE(g->SetTopRow(2, GX_SMART));
+  EXPECT_FALSE(g->m_rangeFillTarget.IsValid()) << "scrolling during the drag hides the frame";
+  imp->OnLButtonUp(g, handle, 0);
+  EXPECT_FALSE(g->m_wMouseActionFlags & 0x0200);
+  EXPECT_EQ(Values(g, CGXCellRange(4, 2, 5, 2)), ";;") << "nothing shown, nothing filled";
+}
+
 // The grid's hooks and the frozen rows decide whether a drag starts and
 // which targets it may fill.
 TEST_F(FillTest, TheGridsHooksAndTheFrozenRowsRefuseADrag) {

@@ -26,6 +26,9 @@ TEST_F(HideTest, BitSetsFollowInsertsRemovesAndHiding) {
   CByteArray a;
   SetHiddenBit(a, 20, TRUE);
   EXPECT_EQ(Bits(a), "0.0.16.");
+  EXPECT_TRUE(GetHiddenBit(a, 20));
+  EXPECT_FALSE(GetHiddenBit(a, 19));
+  EXPECT_FALSE(GetHiddenBit(a, 800)) << "beyond the array: visible";
   CByteArray b;
   SetHiddenBit(b, 3, TRUE);
   SetHiddenBit(b, 4, TRUE);
@@ -139,6 +142,54 @@ TEST_F(ResizeTest, DraggingABorderResizesHidesOrLeavesAlone) {
   CRect r = g->CalcCellRect(0, 1);
   g->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.right - 1, r.CenterPoint().y));
   EXPECT_FALSE(g->IsColHidden(2));
+}
+
+// The resize feature's own mouse steps and the core's tracking operations
+// as a program calls them: mode 2 a column, 1 a row, the size measured from
+// the column's left (the row's top) edge; a border the resize mode keeps
+// fixed takes no press.
+TEST_F(ResizeTest, TheTrackingStepsTakeTheModeAndTheSize) {
+  LoggingGridWnd* g = MakeGrid(20, 8, 800, 400);
+  CGXAbstractGridUserResizeCellsImp* imp = g->m_pUserResizeImp;
+  ASSERT_NE(imp, nullptr);
+  const int w = g->GetColWidth(3), h = g->GetRowHeight(4);
+  const CRect col3 = g->CalcCellRect(0, 3);
+  int ht = GX_VERTLINE;
+  DWORD row = 0, col = 3;
+  ASSERT_TRUE(imp->OnLButtonDown(g, CPoint(col3.right, col3.CenterPoint().y), MK_LBUTTON, ht, row, col));
+  EXPECT_TRUE(g->m_resize.bTracking && g->m_resize.bCols);
+  EXPECT_TRUE(imp->OnMouseMove(g, CPoint(col3.left + w + 25, 5), MK_LBUTTON));
+  EXPECT_TRUE(imp->OnLButtonUp(g, CPoint(col3.left + w + 25, 5), 0));
+  EXPECT_EQ(g->GetColWidth(3), w + 25);
+  EXPECT_FALSE(imp->OnMouseMove(g, CPoint(0, 0), 0)) << "no drag tracked";
+  EXPECT_FALSE(imp->OnLButtonUp(g, CPoint(0, 0), 0));
+  // the core's tracking, a row: the size's cy from the row's top
+  ASSERT_TRUE(g->OnStartTrackingResize(4, 0, 1));
+  EXPECT_FALSE(g->m_resize.bCols);
+  CSize size(0, h + 12);
+  g->OnMoveTrackingResize(4, 0, 1, size);
+  g->OnEndTrackingResize(4, 0, 1, size);
+  EXPECT_EQ(g->GetRowHeight(4), h + 12);
+  // column borders fixed by the resize mode: the press is not taken
+  g->GetParam()->m_wAllowTrackColWidth = 0;
+  ht = GX_VERTLINE;
+  EXPECT_FALSE(imp->OnLButtonDown(g, CPoint(col3.right, 5), MK_LBUTTON, ht, row, col));
+  EXPECT_FALSE(g->m_resize.bTracking);
+}
+
+// The per-row flags of the hide operation: each row (column) takes its own
+// (what undo hands back); without them all take the one flag.
+TEST_F(HideTest, HidingWithAFlagForEachRowOrColumn) {
+  LoggingGridWnd* g = MakeGrid(10, 6);
+  const BOOL flags[3] = {TRUE, FALSE, TRUE};
+  ASSERT_TRUE(g->HideRows(2, 4, FALSE, flags, GX_UPDATENOW, 0));
+  EXPECT_TRUE(g->IsRowHidden(2) && !g->IsRowHidden(3) && g->IsRowHidden(4));
+  ASSERT_TRUE(g->HideCols(5, 5, TRUE, nullptr, GX_UPDATENOW, 0));
+  EXPECT_TRUE(g->IsColHidden(5));
+  ASSERT_TRUE(g->HideCols(1, 3, FALSE, flags, GX_UPDATENOW, 0));
+  EXPECT_TRUE(g->IsColHidden(1) && !g->IsColHidden(2) && g->IsColHidden(3));
+  ASSERT_TRUE(g->Undo());
+  EXPECT_FALSE(g->IsColHidden(1) || g->IsColHidden(3)) << "one undo step";
 }
 
 // A hidden column (row) dragged open is shown at size 0 first, so that
@@ -369,6 +420,38 @@ TEST_F(SortTest, TheDataMovesThroughTheApplicationsSortMoveAndUndoMovesItBack) {
   EXPECT_EQ(g->LookupStyleRowCol(1, 2).GetInterior().GetColor(), RGB(0, 0, 80));
   ASSERT_TRUE(g->Redo());
   EXPECT_EQ(Column(g, 2), "a,b,c");
+}
+
+// After the data moved under it, the sort implementation's update reloads
+// the current cell's control from the moved data (rows and columns alike);
+// a grid without sorting leaves it as it was.
+TEST_F(SortTest, TheUpdateAfterMovedDataReloadsTheCurrentCell) {
+  LoggingGridWnd* g = MakeGrid(3, 3);
+  for (DWORD r = 1; r <= 3; ++r)
+    for (DWORD c = 1; c <= 3; ++c) g->SetValueRange(CGXCellRange(r, c), std::to_string(r * 10 + c).c_str(), 0, 0);
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  auto shown = [&] {
+    CString text;
+    g->GetCurrentCellControl()->GetCurrentText(text);
+    return std::string(text);
+  };
+  ASSERT_EQ(shown(), "11");
+  CDWordArray order;
+  order.Add(2);
+  order.Add(0);
+  order.Add(1);
+  ASSERT_TRUE(g->StoreMoveDataRows(CGXCellRange().SetRows(1, 3), order));
+  CGXAbstractGridSortImp* imp = g->m_pSortImp;
+  ASSERT_NE(imp, nullptr);
+  g->m_pSortImp = nullptr;
+  g->UpdateMoveDataRows(CGXCellRange().SetRows(1, 3), GX_INVALIDATE, FALSE);
+  EXPECT_EQ(shown(), "11") << "no sorting: the core's update does nothing";
+  g->m_pSortImp = imp;
+  imp->UpdateMoveDataRows(g, CGXCellRange().SetRows(1, 3), GX_INVALIDATE, TRUE);
+  EXPECT_EQ(shown(), "31") << "the row now at 1";
+  ASSERT_TRUE(g->StoreMoveDataCols(CGXCellRange().SetCols(1, 3), order));
+  imp->UpdateMoveDataCols(g, CGXCellRange().SetCols(1, 3), GX_INVALIDATE, TRUE);
+  EXPECT_EQ(shown(), "33") << "the column now at 1";
 }
 
 TEST_F(SortTest, HeaderDoubleClickSortsUpThenDownAndOneRowIsNotSorted) {

@@ -64,6 +64,42 @@ TEST_F(LongOpTest, StatusLineAfterTheDelaysWithPercentOrSpinner) {
   EXPECT_EQ(m_status.lines.back(), "Sorting  42%.    Esc cancels");
 }
 
+// The implementation's own operations, as the front end reaches them: the
+// text a level owns goes with FreeStatusText, a text it only shows stays;
+// an inner level starts with its parent's text and leaves it unchanged;
+// End takes the level away.
+TEST_F(LongOpTest, StatusTextsOfTheLevelsThroughTheImplementation) {
+  CGXAbstractLongOperationImp* imp = GXGetAppData()->m_pLongOperationImp;
+  ASSERT_NE(imp, nullptr);
+  GX_LONGOP_STATE& s = GXGetLongOperationState();
+  quilex::VirtualClockScope clock;
+  CGXLongOperation outer;
+  const int level = s.nLevel;
+  s.nSpinnerPhase = 0;
+  imp->SetStatusText(&outer, "Shown only", FALSE);
+  imp->FreeStatusText();
+  EXPECT_EQ(s.levelText[level], "Shown only") << "a text the level does not own stays";
+  imp->SetStatusText(&outer, "Owned", TRUE);
+  {
+    CGXLongOperation inner;
+    EXPECT_EQ(s.levelText[level + 1], "Owned") << "the parent's text";
+    imp->SetStatusText(&inner, "Inner", TRUE);
+    quilex::AdvanceVirtualClock(750);
+    ASSERT_TRUE(imp->DoMessages(&inner));
+    EXPECT_EQ(m_status.lines.back(), "Inner  -");
+  }
+  EXPECT_EQ(s.nLevel, level);
+  EXPECT_EQ(s.levelText[level], "Owned");
+  imp->FreeStatusText();
+  EXPECT_EQ(s.levelText[level], "") << "an owned copy is released";
+  // the level ends through the implementation's End
+  {
+    CGXLongOperation last;
+    EXPECT_EQ(s.nLevel, level + 1);
+  }
+  EXPECT_EQ(s.nLevel, level);
+}
+
 // An operation inside one that froze the status (a clear that stores
 // through nested operations which freeze and thaw it themselves) leaves
 // that freeze as it is: the operations nested deeper still show nothing.

@@ -66,6 +66,25 @@ TEST(SpanCellPool, RecordsClearsAndFollowsRowChanges) {
   EXPECT_FALSE(p.SetSpanCellsRowCol(0, 0, 0xFFFFFFF0, 3, TRUE)) << "a whole column is refused";
 }
 
+// The shared deletion of a pointer array's element arrays, and the pool's
+// RemoveAll that empties both of its arrays through it.
+TEST(SpanCellPool, RemoveAllDeletesTheElementArrays) {
+  CGXDWordArrayPtrArray a;
+  a.NeedArray(3)->Add(7);
+  a.NeedArray(0)->Add(1);
+  ASSERT_EQ(a.GetSize(), 4);
+  DeleteAllPtrArrayItems(a);
+  EXPECT_EQ(a.GetSize(), 0);
+  DeleteAllPtrArrayItems(a);  // an empty array again
+  CGXSpanCellPool p;
+  ASSERT_TRUE(p.SetSpanCellsRowCol(2, 3, 2, 5, TRUE));
+  ASSERT_TRUE(p.SetSpanCellsRowCol(4, 1, 6, 1, TRUE));
+  p.RemoveAll();
+  EXPECT_EQ(p.m_awHorzSpans.GetSize(), 0);
+  EXPECT_EQ(p.m_awVertSpans.GetSize(), 0);
+  EXPECT_EQ(HSpan(p, 2, 4), "-");
+}
+
 TEST(SpanCellPool, ArchiveFormRoundTripsAndRefusesBadSchemas) {
   CGXSpanCellPool p;
   p.SetSpanCellsRowCol(3, 2, 4, 6, TRUE);

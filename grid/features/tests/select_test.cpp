@@ -151,6 +151,54 @@ TEST_F(SelectTest, ShiftWithTheCursorKeysExtendsAndPlainKeysEndTheExtension) {
   EXPECT_EQ(Ranges(Sel(g)), "cells 2,2-3,3");  // the ranges stay
 }
 
+// A program's grid that refuses selections starting in column 3 and hears
+// what each start was asked with.
+class RefusingGrid : public LoggingGridWnd {
+ public:
+  struct Ask {
+    DWORD row, col;
+    UINT flags;
+    int x, y;
+  };
+  std::vector<Ask> asked;
+  BOOL CanChangeSelection(DWORD nRow, DWORD nCol, UINT flags, int x, int y) override {
+    asked.push_back({nRow, nCol, flags, x, y});
+    return nCol != 3;
+  }
+};
+
+TEST_F(SelectTest, TheGridIsAskedWithTheCellButtonsAndPointBeforeASelectionStarts) {
+  auto* g = static_cast<RefusingGrid*>(GridTest::MakeGrid(20, 10, 640, 480, new RefusingGrid));
+  Press(4, 3);
+  MoveTo(6, 5);
+  Release(6, 5);
+  EXPECT_EQ(Sel(g).GetCount(), 0) << "refused";
+  ASSERT_FALSE(g->asked.empty());
+  const CPoint at = Center(4, 3);
+  EXPECT_EQ(g->asked.front().row, 4u);
+  EXPECT_EQ(g->asked.front().col, 3u);
+  EXPECT_TRUE(g->asked.front().flags & MK_LBUTTON);
+  EXPECT_EQ(CPoint(g->asked.front().x, g->asked.front().y), at);
+  Press(4, 2);
+  MoveTo(6, 2);
+  Release(6, 2);
+  EXPECT_EQ(Ranges(Sel(g)), "cells 4,2-6,2");
+  // the keyboard's extension asks with no buttons and no point
+  g->asked.clear();
+  g->SetFocus();
+  g->SetCurrentCell(2, 4);
+  g->GetParam()->m_SelRects.DeleteAll();
+  g->m_posSelExtend = nullptr;
+  quilex::user::SetKeyDown(VK_SHIFT, true);
+  g->SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  quilex::user::SetKeyDown(VK_SHIFT, false);
+  ASSERT_FALSE(g->asked.empty());
+  EXPECT_EQ(g->asked.back().row, 2u);
+  EXPECT_EQ(g->asked.back().col, 4u);
+  EXPECT_EQ(g->asked.back().flags, 0u);
+  EXPECT_EQ(g->asked.back().x, 0);
+}
+
 TEST_F(SelectTest, RowSelectModes) {
   LoggingGridWnd* g = MakeGrid(20, 10);
   g->SetFocus();

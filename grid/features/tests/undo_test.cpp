@@ -525,4 +525,49 @@ TEST_F(UndoTest, RangeNameCommands) {
   EXPECT_EQ(!!del->Execute(g, 2), !!g->SetRangeName("Units", &units, nullptr, 2, 2));
 }
 
+// The formula engine's undo information goes through the grid's factory:
+// the recording mode switched (the previous mode answered), the collected
+// information taken, given back and thrown away; a grid on plain data, or
+// one without a factory, answers 0.
+TEST_F(UndoTest, EngineUndoInformationThroughTheFactory) {
+  LoggingGridWnd* g = MakeGrid(5, 3);
+  CGXAbstractCommandFactory* f = g->m_pCommandFactory;
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->SetEngineUndoMode(g, TRUE)) << "plain data keeps no engine information";
+  EXPECT_EQ(f->TakeEngineUndoInfo(g), nullptr);
+  auto* sheet = new CGXFormulaSheet;
+  g->GetParam()->SetData(sheet, TRUE);
+  g->SetRowCount(5, 0);
+  g->SetColCount(3, 0);
+  EXPECT_FALSE(f->SetEngineUndoMode(g, TRUE));
+  EXPECT_TRUE(f->SetEngineUndoMode(g, FALSE)) << "the previous mode";
+  EXPECT_FALSE(g->SetEngineUndoMode(TRUE)) << "the core asks its factory";
+  EXPECT_TRUE(g->SetEngineUndoMode(FALSE));
+  // a change recorded with the engine's cells it replaced, taken and given
+  // back through the factory
+  sheet->SetExpressionRowCol(1, 1, "=2*3");
+  f->SetEngineUndoMode(g, TRUE);
+  CGXStyle seven;
+  seven.SetValue("7");
+  ASSERT_TRUE(sheet->StoreStyleRowCol(1, 1, &seven, 0, 0));
+  f->SetEngineUndoMode(g, FALSE);
+  CObject* info = f->TakeEngineUndoInfo(g);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(f->TakeEngineUndoInfo(g), nullptr) << "taken away";
+  EXPECT_TRUE(f->ApplyEngineUndoInfo(g, info, FALSE, FALSE));
+  delete info;
+  CString expr;
+  sheet->GetExpressionRowCol(1, 1, expr);
+  EXPECT_STREQ(expr, "=2*3") << "the engine's cell put back";
+  EXPECT_FALSE(f->ApplyEngineUndoInfo(g, nullptr, TRUE, FALSE));
+  f->SetEngineUndoMode(g, TRUE);
+  ASSERT_TRUE(sheet->StoreStyleRowCol(1, 1, &seven, 0, 0));
+  f->SetEngineUndoMode(g, FALSE);
+  f->DiscardEngineUndoInfo(g);
+  EXPECT_EQ(f->TakeEngineUndoInfo(g), nullptr) << "thrown away";
+  g->m_pCommandFactory = nullptr;
+  EXPECT_FALSE(g->SetEngineUndoMode(TRUE)) << "no factory: nothing";
+  g->m_pCommandFactory = f;
+}
+
 }  // namespace

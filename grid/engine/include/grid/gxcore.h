@@ -333,6 +333,13 @@ class CGXGridCore {
   // ---- hidden rows and columns, covered cells (delegating) ----
   virtual BOOL HideRows(DWORD nFrom, DWORD nTo, BOOL bHide = TRUE, UINT flags = GX_UPDATENOW, int ctCmd = 0);
   virtual BOOL HideCols(DWORD nFrom, DWORD nTo, BOOL bHide = TRUE, UINT flags = GX_UPDATENOW, int ctCmd = 0);
+  // pHide (may be null: bHide for all): each row's (column's) own flag
+  BOOL HideRows(DWORD nFrom, DWORD nTo, BOOL bHide, const BOOL* pHide, UINT flags, int ctCmd) {
+    return pHide ? HideRowsEach(nFrom, nTo, pHide, flags, ctCmd) : HideRows(nFrom, nTo, bHide, flags, ctCmd);
+  }
+  BOOL HideCols(DWORD nFrom, DWORD nTo, BOOL bHide, const BOOL* pHide, UINT flags, int ctCmd) {
+    return pHide ? HideColsEach(nFrom, nTo, pHide, flags, ctCmd) : HideCols(nFrom, nTo, bHide, flags, ctCmd);
+  }
   virtual BOOL IsRowHidden(DWORD nRow) { return m_pHideCellsImp ? m_pHideCellsImp->IsRowHidden(this, nRow) : FALSE; }
   virtual BOOL IsColHidden(DWORD nCol) { return m_pHideCellsImp ? m_pHideCellsImp->IsColHidden(this, nCol) : FALSE; }
   virtual CGXCellRange* GetCoveredCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
@@ -426,15 +433,20 @@ class CGXGridCore {
   // Resizing rows and columns with the mouse, passed to the resizing
   // feature (absent: nothing starts); a program may take over any step,
   // OnEndTrackingResize to act on the size the user chose.
-  virtual BOOL OnStartTrackingResize(DWORD nRow, DWORD nCol, int nHitState, CPoint pt) {
-    return m_pUserResizeImp ? m_pUserResizeImp->OnStartTrackingResize(this, nRow, nCol, nHitState, pt) : FALSE;
+  // nMode: 1 a row, 2 a column; size: the row's (cy) or column's (cx) new
+  // size as the mouse gives it.
+  virtual BOOL OnStartTrackingResize(DWORD nRow, DWORD nCol, int nMode) {
+    return m_pUserResizeImp ? m_pUserResizeImp->OnStartTrackingResize(this, nRow, nCol, nMode) : FALSE;
   }
-  virtual void OnMoveTrackingResize(DWORD nRow, DWORD nCol, int nHitState, CPoint pt) {
-    if (m_pUserResizeImp) m_pUserResizeImp->OnMoveTrackingResize(this, nRow, nCol, nHitState, pt);
+  virtual void OnMoveTrackingResize(DWORD nRow, DWORD nCol, int nMode, CSize& size) {
+    if (m_pUserResizeImp) m_pUserResizeImp->OnMoveTrackingResize(this, nRow, nCol, nMode, size);
   }
-  virtual void OnEndTrackingResize(DWORD nRow, DWORD nCol, int nHitState, CPoint pt) {
-    if (m_pUserResizeImp) m_pUserResizeImp->OnEndTrackingResize(this, nRow, nCol, nHitState, pt);
+  virtual void OnEndTrackingResize(DWORD nRow, DWORD nCol, int nMode, CSize& size) {
+    if (m_pUserResizeImp) m_pUserResizeImp->OnEndTrackingResize(this, nRow, nCol, nMode, size);
   }
+  // the grid window takes (holds) the mouse
+  void CaptureMouse();
+  BOOL HoldsCapture() const;
   virtual void OnCancelTrackingResize() {
     if (m_pUserResizeImp) m_pUserResizeImp->OnCancelTrackingResize(this);
   }
@@ -975,7 +987,9 @@ class CGXGridCore {
   virtual BOOL NotifySelectionChanged(const CGXCellRange* pRange = nullptr, BOOL bIsDragging = FALSE,
                                       BOOL bKey = FALSE);
   virtual void OnSelectionChanged(const CGXCellRange*, BOOL, BOOL) {}
-  virtual BOOL CanChangeSelection(CGXCellRange*, BOOL, BOOL) { return TRUE; }
+  // asked before a press (its button flags and point) or a keyboard
+  // extension (0, 0, 0) starts a selection at the cell; FALSE refuses
+  virtual BOOL CanChangeSelection(DWORD, DWORD, UINT, int, int) { return TRUE; }
   virtual void RedrawSelectionHeaders(const CGXCellRange* pRange = nullptr, BOOL = FALSE, BOOL = FALSE);
   virtual void OnTextNotFound(LPCTSTR) { ::MessageBeep(0); }
   // forwarders to the selection, frame, fill and find features (absent: nothing or 0)
@@ -1336,11 +1350,8 @@ class CGXGridCore {
   void KeepEditorOverItsCell(BOOL bRows, DWORD nFrom, DWORD nTo);
   void UpdateChangedCount(BOOL bRows, DWORD nFirst, UINT flags, BOOL bCreateHint);
   void UpdateFrozen(BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint);
-  void UpdateMoveData(BOOL bRows, const CGXCellRange& range, UINT flags, BOOL bCreateHint);
   void ShowFocusCell(DWORD nRow, DWORD nCol, BOOL bDrawNow);
   // the mouse's shared steps
-  BOOL HoldsCapture() const;
-  void CaptureMouse();
   void SendCancelMode();
   WORD PressActionFlags(UINT nFlags, DWORD nRow, DWORD nCol);
   void ActingCell(DWORD& nRow, DWORD& nCol);

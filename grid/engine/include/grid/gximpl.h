@@ -52,12 +52,19 @@ class CGXAbstractGridHideCellsImp : public CGXImplementation {
 // Resizing rows and columns by dragging a header border.
 class CGXAbstractGridUserResizeCellsImp : public CGXImplementation {
  public:
-  // nHitState: 1 column border, 2 row border; the row or column to resize.
-  virtual BOOL OnStartTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nHitState, CPoint pt) = 0;
-  virtual void OnMoveTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nHitState, CPoint pt) = 0;
-  virtual void OnEndTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nHitState, CPoint pt) = 0;
+  // The mouse: a press on a border (hit codes 1 and 7 a column's, 2 and 8 a
+  // row's) starts a drag, TRUE when the press was taken; a move or the
+  // release while a drag is tracked goes on with it (TRUE), else FALSE.
+  virtual BOOL OnMouseMove(CGXGridCore*, CPoint, UINT) { return FALSE; }
+  virtual BOOL OnLButtonDown(CGXGridCore*, CPoint, UINT, int&, DWORD&, DWORD&) { return FALSE; }
+  virtual BOOL OnLButtonUp(CGXGridCore*, CPoint, UINT) { return FALSE; }
+  // nMode: 1 a row, 2 a column; size: the new size measured from the
+  // row's top (the column's left) edge, cy for a row, cx for a column.
+  virtual BOOL OnStartTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nMode) = 0;
+  virtual void OnMoveTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nMode, CSize& size) = 0;
+  virtual void OnEndTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nMode, CSize& size) = 0;
   virtual void OnCancelTrackingResize(CGXGridCore* pGrid) = 0;
-  // A double click on a border (nHitState as above); TRUE when taken.
+  // A double click on a border (nHitState 1 a column's, 2 a row's); TRUE when taken.
   virtual BOOL OnLButtonDblClk(CGXGridCore*, int, DWORD, DWORD) { return FALSE; }
 };
 
@@ -172,6 +179,11 @@ class CGXAbstractGridSortImp : public CGXImplementation {
   // each new position the old one); FALSE without a data object
   virtual BOOL StoreMoveDataRows(CGXGridCore* pGrid, const CGXCellRange& range, const CDWordArray& order);
   virtual BOOL StoreMoveDataCols(CGXGridCore* pGrid, const CGXCellRange& range, const CDWordArray& order);
+  // After the data moved: the current cell reloaded, the grid redrawn with
+  // the flags (unless redrawing is locked) and, with bCreateHint, the other
+  // views told.
+  virtual void UpdateMoveDataRows(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags, BOOL bCreateHint) = 0;
+  virtual void UpdateMoveDataCols(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags, BOOL bCreateHint) = 0;
   virtual BOOL SortCols(CGXGridCore* pGrid, const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) = 0;
   // order[i]: the row (column, from the range's first) that goes to place i
   virtual BOOL MoveDataRows(CGXGridCore* pGrid, const CGXCellRange& range, const CDWordArray& order, UINT flags,
@@ -333,14 +345,21 @@ class CGXAbstractGridExcelLikeFrameImp : public CGXImplementation {
 // Drag fill: the fill handle dragged repeats the source cells.
 class CGXAbstractGridExcelLikeFillImp : public CGXImplementation {
  public:
-  virtual BOOL OnLButtonDown(CGXGridCore* pGrid, CPoint pt, UINT flags, DWORD nRow, DWORD nCol) = 0;
+  // nHitState: what the press hit (the fill handle).
+  virtual BOOL OnLButtonDown(CGXGridCore* pGrid, CPoint pt, UINT flags, int nHitState, DWORD nRow, DWORD nCol) = 0;
   virtual void OnMouseMove(CGXGridCore* pGrid, CPoint pt, UINT flags, DWORD nRow, DWORD nCol) = 0;
   virtual void OnLButtonUp(CGXGridCore* pGrid, CPoint pt, UINT flags) = 0;
+  // Takes the dotted frame off the screen and forgets its range (the next
+  // mouse move shows it again).
+  virtual void HideFillFrame(CGXGridCore* pGrid) = 0;
+  // Takes the old frame off the screen (bErase) and/or shows the frame of
+  // the range (bDraw).
+  virtual void DrawFillFrame(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bErase, BOOL bDraw) = 0;
   virtual void FillCells(CGXGridCore* pGrid, const CGXCellRange& source, const CGXCellRange& target) = 0;
   // Selects the range a fill has filled.  Nothing here.
   virtual void SelectFilledRange(CGXGridCore*, const CGXCellRange&) {}
   // Draws the dotted frame of the fill target in a paint pass.
-  virtual void DrawFillFrame(CGXGridCore* pGrid, CDC* pDC) = 0;
+  virtual void PaintFillFrame(CGXGridCore* pGrid, CDC* pDC) = 0;
 };
 // Dragging selected whole rows (columns) by their headers to another place.
 class CGXAbstractGridUserDragSelectRangeImp : public CGXImplementation {
@@ -486,6 +505,14 @@ class CGXAbstractCommandFactory : public CGXImplementation {
                                      CObArray*& pCellStyles, CObArray*& pRowStyles, CGXLongOperation* pOp) = 0;
   virtual BOOL CollectRemoveColsData(CGXGridCore* pGrid, DWORD nFrom, DWORD nCount, DWORD nRowCount,
                                      CObArray*& pCellStyles, CObArray*& pColStyles, CGXLongOperation* pOp) = 0;
+  // The data object's own undo information (a formula engine's): recording
+  // on or off (the previous mode), the information collected so far taken
+  // away, information given back, and what was collected thrown away.
+  // Without a data object: 0 and nothing.
+  virtual BOOL SetEngineUndoMode(CGXGridCore* pGrid, BOOL bRecord) = 0;
+  virtual CObject* TakeEngineUndoInfo(CGXGridCore* pGrid) = 0;
+  virtual BOOL ApplyEngineUndoInfo(CGXGridCore* pGrid, CObject* pInfo, BOOL bCreateUndo, BOOL bOnlyRecalc) = 0;
+  virtual void DiscardEngineUndoInfo(CGXGridCore* pGrid) = 0;
   virtual BOOL ExecuteCommand(CGXCommand* pCmd, CGXGridCore* pGrid, int ctCmd) = 0;
   virtual void AddCommand(CGXGridCore* pGrid, CGXCommand* pCmd, int ctCmd) = 0;
   virtual void RemoveCommand(CGXGridCore* pGrid, int ctCmd) = 0;
@@ -550,9 +577,15 @@ class CGXAbstractGridCutPasteImp : public CGXImplementation {
 class CGXAbstractLongOperationImp : public CGXImplementation {
  public:
   virtual void Start(CGXLongOperation* pOp) = 0;
-  virtual void Stop(CGXLongOperation* pOp) = 0;
-  virtual BOOL DoMessages(CGXLongOperation* pOp, BOOL& bCanceled) = 0;
+  virtual void End(CGXLongOperation* pOp) = 0;
+  // Releases the current level's text when the level owns a copy of it.
+  virtual void FreeStatusText() = 0;
+  // The operation's and its level's status text (nothing while the status is
+  // frozen); bCopy: the level owns a copy of it.
+  virtual void SetStatusText(CGXLongOperation* pOp, LPCTSTR pszText, BOOL bCopy) = 0;
   // As DoMessages, and Esc asks whether to abort.
-  virtual BOOL DoMessagesCheckAbort(CGXLongOperation* pOp, BOOL& bAbort) { return DoMessages(pOp, bAbort); }
+  virtual BOOL DoMessagesCheckAbort(CGXLongOperation* pOp, BOOL& bAbort) = 0;
+  // The periodic update once the wait delay has passed; 1 when one was made.
+  virtual BOOL DoMessages(CGXLongOperation* pOp) = 0;
   virtual void PumpMessages(CGXLongOperation*) {}
 };

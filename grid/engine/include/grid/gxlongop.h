@@ -23,6 +23,7 @@ struct GX_LONGOP_STATE {
   BOOL bShowAbortHint = TRUE, bRetryOffered = TRUE;
   static constexpr int kMaxLevels = 64;
   std::string levelText[kMaxLevels + 1];
+  BOOL levelCopied[kMaxLevels + 1] = {};  // the level owns its text (a copy)
   int nSpinnerPhase = 0;
   HWND hStatusWnd = nullptr;  // where the status line goes (the main frame when null)
 };

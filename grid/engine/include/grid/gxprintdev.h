@@ -4,6 +4,8 @@
 
 #include <grid/gxparam.h>
 
+#include <vector>
+
 class CView;
 class CPrintDialog;
 struct CPrintInfo;
@@ -30,6 +32,12 @@ class CGXPrintDeviceImp : public CGXAbstractPrintDeviceImp {
   virtual BOOL DoPreparePrinting(CView* pView, CGXPrintDevice* pDevice, CPrintInfo* pInfo);
   // The installed implementation (null when another kind is installed).
   static CGXPrintDeviceImp* GetInstalled();
+  // The default printer's settings become the device's (TrueType fonts
+  // printed as bitmaps); nothing changes without a default printer.
+  virtual void GetDefaultPrinter(CGXPrintDevice* pDevice);
+  // The contents of two global blocks (empty for a null handle).
+  virtual void CopyDeviceBlocks(CGXPrintDevice* pDevice, HGLOBAL hNames, HGLOBAL hMode, std::vector<BYTE>& names,
+                                std::vector<BYTE>& mode);
 };
 
 // Installs the application's print-device implementation once.

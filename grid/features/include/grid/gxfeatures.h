@@ -143,6 +143,7 @@ class CGXGridCutPasteImp : public CGXAbstractGridCutPasteImp {
 // ---- hiding rows and columns ----
 // The hidden bits of the parameter object (bit n of byte n / 8).
 void SetHiddenBit(CByteArray& bits, DWORD n, BOOL bHide);
+BOOL GetHiddenBit(const CByteArray& bits, DWORD n);
 void RemoveHiddenBits(CByteArray& bits, DWORD nFrom, DWORD nTo);
 void InsertHiddenBits(CByteArray& bits, DWORD nAt, DWORD nCount);
 // The flags of nFrom..nTo move so that they start at nDest.
@@ -185,9 +186,13 @@ class CGXGridHideCellsImp : public CGXAbstractGridHideCellsImp {
 // ---- resizing with the mouse ----
 class CGXGridUserResizeCellsImp : public CGXAbstractGridUserResizeCellsImp {
  public:
-  BOOL OnStartTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nHitState, CPoint pt) override;
-  void OnMoveTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nHitState, CPoint pt) override;
-  void OnEndTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nHitState, CPoint pt) override;
+  BOOL OnMouseMove(CGXGridCore* pGrid, CPoint pt, UINT flags) override;
+  // The column (row) resize mode decides whether the border can be dragged.
+  BOOL OnLButtonDown(CGXGridCore* pGrid, CPoint pt, UINT flags, int& ht, DWORD& nRow, DWORD& nCol) override;
+  BOOL OnLButtonUp(CGXGridCore* pGrid, CPoint pt, UINT flags) override;
+  BOOL OnStartTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nMode) override;
+  void OnMoveTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nMode, CSize& size) override;
+  void OnEndTrackingResize(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int nMode, CSize& size) override;
   void OnCancelTrackingResize(CGXGridCore* pGrid) override;
   BOOL OnLButtonDblClk(CGXGridCore* pGrid, int nHitState, DWORD nRow, DWORD nCol) override;
 
@@ -228,6 +233,12 @@ class CGXGridSortImp : public CGXAbstractGridSortImp {
                     int ctCmd) override;
   BOOL MoveDataCols(CGXGridCore* pGrid, const CGXCellRange& range, const CDWordArray& order, UINT flags,
                     int ctCmd) override;
+  void UpdateMoveDataRows(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags, BOOL bCreateHint) override {
+    UpdateMoveData(pGrid, TRUE, range, flags, bCreateHint);
+  }
+  void UpdateMoveDataCols(CGXGridCore* pGrid, const CGXCellRange& range, UINT flags, BOOL bCreateHint) override {
+    UpdateMoveData(pGrid, FALSE, range, flags, bCreateHint);
+  }
   BOOL OnLButtonDblClkRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) override;
   BOOL GetSortKeysRows(CGXGridCore* pGrid, DWORD nRow, CGXSortInfoArray& keys, CString* pTexts) override;
   BOOL GetSortKeysCols(CGXGridCore* pGrid, DWORD nCol, CGXSortInfoArray& keys, CString* pTexts) override;
@@ -240,14 +251,19 @@ class CGXGridSortImp : public CGXAbstractGridSortImp {
                  CGXLongOperation& op, BOOL& bAborted);
   BOOL MoveData(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, const CDWordArray& order, UINT flags,
                 int ctCmd);
+  void UpdateMoveData(CGXGridCore* pGrid, BOOL bRows, const CGXCellRange& range, UINT flags, BOOL bCreateHint);
 };
 
 // ---- long operations ----
 class CGXLongOperationImp : public CGXAbstractLongOperationImp {
  public:
   void Start(CGXLongOperation* pOp) override;
-  void Stop(CGXLongOperation* pOp) override;
-  BOOL DoMessages(CGXLongOperation* pOp, BOOL& bCanceled) override;
+  void End(CGXLongOperation* pOp) override;
+  void FreeStatusText() override;
+  // The level keeps the text as its own (a copy) either way; bCopy says
+  // whether FreeStatusText releases it.
+  void SetStatusText(CGXLongOperation* pOp, LPCTSTR pszText, BOOL bCopy) override;
+  BOOL DoMessages(CGXLongOperation* pOp) override;
   BOOL DoMessagesCheckAbort(CGXLongOperation* pOp, BOOL& bAbort) override;
   void PumpMessages(CGXLongOperation* pOp) override;
 };
@@ -384,14 +400,20 @@ class CGXGridExcelLikeFrameImp : public CGXAbstractGridExcelLikeFrameImp {
 };
 class CGXGridExcelLikeFillImp : public CGXAbstractGridExcelLikeFillImp {
  public:
-  BOOL OnLButtonDown(CGXGridCore* pGrid, CPoint pt, UINT flags, DWORD nRow, DWORD nCol) override;
+  BOOL OnLButtonDown(CGXGridCore* pGrid, CPoint pt, UINT flags, int nHitState, DWORD nRow, DWORD nCol) override;
   void OnMouseMove(CGXGridCore* pGrid, CPoint pt, UINT flags, DWORD nRow, DWORD nCol) override;
   void OnLButtonUp(CGXGridCore* pGrid, CPoint pt, UINT flags) override;
+  // The frame is drawn by the paint passes: erasing and drawing repaint its
+  // old and new places (DrawFillFrame at once, HideFillFrame with the next
+  // paint).
+  void HideFillFrame(CGXGridCore* pGrid) override;
+  // A range the grid refuses (CanExcelLikeFillRange) only erases.
+  void DrawFillFrame(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bErase, BOOL bDraw) override;
   // Repeats the source's values (fill mode 1) or whole styles (mode 2)
   // cyclically into the target, or clears what a smaller target gives up.
   void FillCells(CGXGridCore* pGrid, const CGXCellRange& source, const CGXCellRange& target) override;
   void SelectFilledRange(CGXGridCore* pGrid, const CGXCellRange& range) override;
-  void DrawFillFrame(CGXGridCore* pGrid, CDC* pDC) override;
+  void PaintFillFrame(CGXGridCore* pGrid, CDC* pDC) override;
 };
 void GXEnableExcelLikeFrame(CGXGridCore* pGrid);
 void GXEnableExcelLikeFill(CGXGridCore* pGrid);

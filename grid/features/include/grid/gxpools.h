@@ -20,8 +20,9 @@ class CGXDWordArrayPtrArray : public CPtrArray {
   CDWordArray* GetArray(INT_PTR i) const { return i < GetSize() ? static_cast<CDWordArray*>(GetAt(i)) : nullptr; }
   // the array of index i, made (and the outer array grown) when missing
   CDWordArray* NeedArray(INT_PTR i);
-  void DeleteAll();
 };
+// Deletes every element array and empties the array.
+void DeleteAllPtrArrayItems(CGXDWordArrayPtrArray& array);
 
 class CGXSpanCellPool : public CObject {
   DECLARE_SERIAL(CGXSpanCellPool)
