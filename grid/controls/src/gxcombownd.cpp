@@ -481,7 +481,7 @@ BOOL CGXComboBoxWnd::OnKeyFilter(UINT nChar, UINT nRepCnt, UINT nFlags) {
   }
 }
 
-BOOL CGXComboBoxWnd::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) {
+BOOL CGXComboBoxWnd::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
   if (!IsInit() || !HasWindow() || KeyDown(VK_CONTROL)) return FALSE;
   BOOL altDown = (nMessage == WM_SYSKEYDOWN && nChar == VK_DOWN) || (nMessage == WM_KEYDOWN && nChar == VK_F4);
   if (altDown) {

@@ -441,8 +441,11 @@ TEST_F(DateTimeCellTest, InactiveCellsDrawTheirGadgetsThroughTheCellsRoutines) {
   for (const char* part : {"name:Monday ", "literal:,", "name:March ", "number:4 "})
     EXPECT_NE(cell->log.find(part), std::string::npos) << part << " in " << cell->log;
   EXPECT_EQ(cell->log.find("spin"), std::string::npos) << "no buttons outside the current cell";
+  // fields that all fill their boxes go out as one run
+  g->SetStyleRange(CGXCellRange(1, 1), Cell("dd.MM.yyyy", Number(2024, 1, 15), kNoting));
+  g->UpdateWindow();
   cell->log.clear();
-  g->RedrawRowCol(CGXCellRange(2, 1), GX_UPDATENOW);
+  g->Redraw(GX_UPDATENOW);
   EXPECT_EQ(cell->log, "") << "one run of text";
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   cell->log.clear();

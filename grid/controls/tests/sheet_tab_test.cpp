@@ -397,6 +397,9 @@ TEST_F(SheetTabTest, TheTabInterfaceExchangesTheNameOfTheSheetItHolds) {
   MakeTabs();
   ProbeSheet* a = AddProbe("A");
   ProbeSheet* b = AddProbe("B");
+  off::Pump();
+  a->got.clear();
+  b->got.clear();
   CGXTabWndInterface tabs;
   CString name = "Rates";
   tabs.ExchangeTabName(b, name, TRUE);
@@ -407,7 +410,7 @@ TEST_F(SheetTabTest, TheTabInterfaceExchangesTheNameOfTheSheetItHolds) {
   EXPECT_EQ(tabs.GetTabNameAt(a, 0), "Spikes");
   name = "A";
   tabs.ExchangeTabName(a, name, TRUE);
-  EXPECT_TRUE(b->got.empty()) << "no notice for a name the grid set itself";
+  EXPECT_TRUE(a->got.empty() && b->got.empty()) << "no notice for a name the grid set itself";
   name.Empty();
   tabs.ExchangeTabName(a, name, FALSE);
   EXPECT_EQ(name, "A");
