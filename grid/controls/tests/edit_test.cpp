@@ -170,7 +170,9 @@ TEST_F(EditCellTest, TheGridDecidesWhetherAnEditIsCancelled) {
   EXPECT_TRUE(g->GetCurrentCellControl()->IsActive()) << "a refused cancel keeps the edit";
   EXPECT_EQ(Current(g), "typed");
   EXPECT_EQ(g->canceled, 0);
+  EXPECT_FALSE(g->GetCurrentCellControl()->CanCancelEditing()) << "the grid's answer";
   g->allow = TRUE;
+  EXPECT_TRUE(g->GetCurrentCellControl()->CanCancelEditing());
   Key(g, VK_ESCAPE);
   EXPECT_FALSE(g->GetCurrentCellControl()->IsActive());
   EXPECT_EQ(Current(g), "kept");
