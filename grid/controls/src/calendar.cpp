@@ -44,33 +44,43 @@ CRect CGXBPanel::ContentRect() const {
   return r;
 }
 
-void CGXBPanel::DrawFrame(CDC* pDC, COLORREF crFace) const {
+void CGXBPanel::Draw(CDC* pDC) {
+  FillInterior(pDC);
+  DrawLine(pDC);
+  DrawBevel(pDC);
+  DrawMarkFrame(pDC);
+}
+
+void CGXBPanel::FillInterior(CDC* pDC) { pDC->FillSolidRect(m_rect, m_crFace); }
+
+void CGXBPanel::DrawLine(CDC* pDC) {
+  if (!ShowsLine()) return;
+  CBrush b(m_crLine);
+  pDC->FrameRect(m_rect, &b);
+}
+
+// the bevel's rings inside the outer line (when it shows)
+void CGXBPanel::DrawBevel(CDC* pDC) {
+  if (!ShowsBevel()) return;
   CRect r = m_rect;
-  bool line = m_bSelected ? (m_nStyle & 0x8) : (m_nStyle & 0x10);
-  bool bevel = m_bSelected ? (m_nStyle & 0x2) : (m_nStyle & 0x4);
-  bool mark = m_bMarked && (m_bSelected ? (m_nStyle & 0x20) : (m_nStyle & 0x40));
-  pDC->FillSolidRect(r, crFace);
-  if (line) {
-    CBrush b(m_crLine);
-    pDC->FrameRect(r, &b);
+  if (ShowsLine()) r.DeflateRect(1, 1);
+  COLORREF tl = ::GetSysColor(m_bSelected ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+  COLORREF br = ::GetSysColor(m_bSelected ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
+  for (int i = 0; i < m_nBevel; ++i) {
+    pDC->Draw3dRect(r, tl, br);
     r.DeflateRect(1, 1);
   }
-  if (bevel) {
-    COLORREF tl = ::GetSysColor(m_bSelected ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
-    COLORREF br = ::GetSysColor(m_bSelected ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
-    for (int i = 0; i < m_nBevel; ++i) {
-      pDC->Draw3dRect(r, tl, br);
-      r.DeflateRect(1, 1);
-    }
-  }
-  if (mark) {
-    CRect m = ContentRect();
-    m.InflateRect(1, 1);
-    for (int i = 0; i < std::max(1, m_nBevel - 1); ++i) {
-      CBrush b(m_crMark);
-      pDC->FrameRect(m, &b);
-      m.DeflateRect(1, 1);
-    }
+}
+
+// the mark's rings round the content, over the inner bevel
+void CGXBPanel::DrawMarkFrame(CDC* pDC) {
+  if (!ShowsMark()) return;
+  CRect m = ContentRect();
+  m.InflateRect(1, 1);
+  CBrush b(m_crMark);
+  for (int i = 0; i < std::max(1, m_nBevel - 1); ++i) {
+    pDC->FrameRect(m, &b);
+    m.DeflateRect(1, 1);
   }
 }
 
@@ -118,7 +128,7 @@ void CGXBCalendar::BuildPage() {
   COleDateTime first(y, mo, 1, 12, 0, 0);
   double day = Day(first);
   int wd = first.GetDayOfWeek();
-  day -= (wd - m_nFirstDay + 7) % 7;
+  day -= (wd - m_dayBar.m_nFirstDay + 7) % 7;
   int selected = -1;
   for (int i = 0; i < 42; ++i) {
     CGXBDayBox& b = m_boxes[(size_t)i];
@@ -551,7 +561,8 @@ void CGXBCalendar::FitFonts() {
 CRect CGXBCalendar::TitleButtonRect(int nIndex) const {
   // 0 "<<", 1 "<", 2 ">", 3 ">>"
   const CRect& t = m_title.m_rect;
-  bool years = (m_nOptions & GXCAL_YEARBUTTONS) != 0, months = (m_nOptions & GXCAL_MONTHBUTTONS) != 0;
+  bool years = (m_nOptions & GXCAL_YEARBUTTONS) && m_title.m_bShowYearButtons;
+  bool months = (m_nOptions & GXCAL_MONTHBUTTONS) && m_title.m_bShowMonthButtons;
   int top = t.top + t.Height() / 5, bottom = t.bottom - t.Height() / 5;
   auto span = [&](double a, double b, bool right) {
     int l = t.left + (int)(a * t.Width()) + 1, r = t.left + (int)(b * t.Width()) - 1;
@@ -595,7 +606,8 @@ void CGXBCalendar::OnPaintCalendar() {
   m_title.m_nStyle = (m_nPanelStyle | 0x80) & ~0x2;
   m_title.m_bSelected = FALSE;
   m_title.m_nBevel = m_nBevel;
-  m_title.DrawFrame(&dc, m_crBtnFace);
+  m_title.m_crFace = m_crBtnFace;
+  m_title.Draw(&dc);
   CFont* old = dc.SelectObject(&m_fontTitle);
   dc.SetTextColor(m_crText);
   dc.DrawText(m_title.m_strText, m_title.ContentRect(), DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -609,7 +621,8 @@ void CGXBCalendar::OnPaintCalendar() {
     btn.m_nStyle = 0x16;
     btn.m_nBevel = 1;
     btn.m_bSelected = m_nPressedButton == b;
-    btn.DrawFrame(&dc, m_crBtnFace);
+    btn.m_crFace = m_crBtnFace;
+    btn.Draw(&dc);
     dc.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
     dc.DrawText(labels[b], br, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
@@ -618,7 +631,7 @@ void CGXBCalendar::OnPaintCalendar() {
   dc.SetTextColor(m_crText);
   const CRect& bar = m_dayBar.m_rect;
   for (int c = 0; c < 7; ++c) {
-    int wday = (m_nFirstDay - 1 + c) % 7 + 1;
+    int wday = (m_dayBar.m_nFirstDay - 1 + c) % 7 + 1;
     CRect cell(bar.left + (int)(kColEdges[c] * (bar.Width() - 1)), bar.top,
                bar.left + (int)(kColEdges[c + 1] * (bar.Width() - 1)), bar.bottom);
     dc.DrawText(DayName(wday, (m_nPanelStyle & 0x20000000) != 0), cell,
@@ -628,7 +641,8 @@ void CGXBCalendar::OnPaintCalendar() {
   // days
   dc.SelectObject(&m_fontDays);
   for (CGXBDayBox& b : m_boxes) {
-    b.DrawFrame(&dc, m_crBtnFace);
+    b.m_crFace = m_crBtnFace;
+    b.Draw(&dc);
     CString n;
     n.Format("%d", b.m_date.GetDay());
     bool gray = b.m_bOtherMonth && (b.m_nStyle & 0x100);

@@ -166,7 +166,7 @@ BOOL CGXCurrencyEdit::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD 
   return TRUE;
 }
 
-BOOL CGXCurrencyEdit::GetSortKey(DWORD, DWORD, const CGXStyle& style, CString& key) {
+BOOL CGXCurrencyEdit::GetSortKey(DWORD, DWORD, const CGXSortInfo*, const CGXStyle& style, CString& key) {
   key = style.GetValue();
   if (key.IsEmpty()) return TRUE;
   Format f(FALSE);

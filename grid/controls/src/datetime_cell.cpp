@@ -386,6 +386,21 @@ BOOL CGXDateTimeCtrl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD 
   return TRUE;
 }
 
+void CGXDateTimeCtrl::SplitValueText(const CString& text, const CGXStyle&, std::vector<CString>& parts) {
+  CString cur;
+  CString seps = " \r\n" + m_strSeparators;
+  for (int i = 0; i <= text.GetLength(); ++i) {
+    char c = i < text.GetLength() ? text[i] : ' ';
+    bool sep = seps.Find(c) >= 0 || (!isalnum((unsigned char)c) && (unsigned char)c < 0x80);
+    if (sep) {
+      if (!cur.IsEmpty()) parts.push_back(cur);
+      cur.Empty();
+    } else {
+      cur += c;
+    }
+  }
+}
+
 BOOL CGXDateTimeCtrl::ReadParts(const CString& str, const CGXStyle& style) {
   ApplyFormat(m_wndConvert, style);
   COleDateTime start;
@@ -398,18 +413,7 @@ BOOL CGXDateTimeCtrl::ReadParts(const CString& str, const CGXStyle& style) {
   m_wndConvert.m_nRangeMode = 0;
   m_wndConvert.SetDateTimeValue(start);
   std::vector<CString> parts;
-  CString cur;
-  CString seps = " \r\n" + m_strSeparators;
-  for (int i = 0; i <= str.GetLength(); ++i) {
-    char c = i < str.GetLength() ? str[i] : ' ';
-    bool sep = seps.Find(c) >= 0 || (!isalnum((unsigned char)c) && (unsigned char)c < 0x80);
-    if (sep) {
-      if (!cur.IsEmpty()) parts.push_back(cur);
-      cur.Empty();
-    } else {
-      cur += c;
-    }
-  }
+  SplitValueText(str, style, parts);
   size_t p = 0;
   bool any = false;
   for (int i = 0; i < m_wndConvert.GetGadgetCount() && p < parts.size(); ++i) {
@@ -473,8 +477,13 @@ void CGXDateTimeCtrl::DrawFields(CDC* pDC, CGXBDateTimeCtrl& wnd, const CRect& r
   pDC->IntersectClipRect(r);
   pDC->OffsetViewportOrg(r.left, r.top);
   pDC->SetBkMode(TRANSPARENT);
+  const CRect clip(0, 0, r.Width(), r.Height());
   if (bHasValue && &wnd != m_pEditor.get()) {
-    wnd.DrawFieldsInline(pDC);
+    wnd.DrawFieldsInline(pDC, [&](CGXBDTGadget* g) {
+      if (dynamic_cast<CGXBDTNumericGadget*>(g)) DrawNumber(pDC, g, clip);
+      else if (dynamic_cast<CGXBDTListGadget*>(g)) DrawName(pDC, g, clip);
+      else DrawLiteral(pDC, g, clip);
+    });
   } else if (bHasValue) {
     // the editor's fields scroll within the room its buttons leave, so the
     // current field is in view in a narrow cell
@@ -492,16 +501,36 @@ void CGXDateTimeCtrl::DrawFields(CDC* pDC, CGXBDateTimeCtrl& wnd, const CRect& r
       // the editor's buttons show whether they are pressed
       if (g->m_nFieldId == GXDT_BUTTON && (bCurrent || m_bShowButtonAlways)) {
         if (&wnd == m_pEditor.get()) g->Draw(pDC);
-        else CGXBDTButtonGadget::DrawButton(pDC, g->m_rect, FALSE);
+        else DrawDropButton(pDC, g, clip);
       }
       if (g->m_nFieldId == GXDT_SPIN && ((bCurrent && !readOnly) || m_bShowSpinAlways)) {
         if (&wnd == m_pEditor.get()) g->Draw(pDC);
-        else CGXBDTSpinGadget::DrawSpin(pDC, g->m_rect, 0);
+        else DrawSpin(pDC, g, clip);
       }
     }
   }
   pDC->RestoreDC(saved);
   if (old) pDC->SelectObject(old);
+}
+
+namespace {
+bool Meets(const CGXBDTGadget* g, const CRect& clip) { return g && CRect().IntersectRect(g->m_rect, clip); }
+}  // namespace
+
+void CGXDateTimeCtrl::DrawSpin(CDC* pDC, CGXBDTGadget* pGadget, const CRect& clip) {
+  if (Meets(pGadget, clip)) CGXBDTSpinGadget::DrawSpin(pDC, pGadget->m_rect, 0);
+}
+void CGXDateTimeCtrl::DrawDropButton(CDC* pDC, CGXBDTGadget* pGadget, const CRect& clip) {
+  if (Meets(pGadget, clip)) CGXBDTButtonGadget::DrawButton(pDC, pGadget->m_rect, FALSE);
+}
+void CGXDateTimeCtrl::DrawNumber(CDC* pDC, CGXBDTGadget* pGadget, const CRect& clip) {
+  if (Meets(pGadget, clip)) pGadget->Draw(pDC);
+}
+void CGXDateTimeCtrl::DrawName(CDC* pDC, CGXBDTGadget* pGadget, const CRect& clip) {
+  if (Meets(pGadget, clip)) pGadget->Draw(pDC);
+}
+void CGXDateTimeCtrl::DrawLiteral(CDC* pDC, CGXBDTGadget* pGadget, const CRect& clip) {
+  if (Meets(pGadget, clip)) pGadget->Draw(pDC);
 }
 
 void CGXDateTimeCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
@@ -780,7 +809,7 @@ BOOL CGXDateTimeCtrl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle,
   return TRUE;
 }
 
-BOOL CGXDateTimeCtrl::GetSortKey(DWORD, DWORD, const CGXStyle& style, CString& key) {
+BOOL CGXDateTimeCtrl::GetSortKey(DWORD, DWORD, const CGXSortInfo*, const CGXStyle& style, CString& key) {
   key = style.GetValue();
   COleDateTime v;
   if (!key.IsEmpty() && ReadValueText(key, style, v)) key.Format("%f", (double)v.m_dt);

@@ -664,14 +664,25 @@ void CGXBDateTimeCtrl::DrawGadgets(CDC* pDC) {
   if (old) pDC->SelectObject(old);
 }
 
-void CGXBDateTimeCtrl::DrawFieldsInline(CDC* pDC) {
+void CGXBDateTimeCtrl::DrawFieldsInline(CDC* pDC, const std::function<void(CGXBDTGadget*)>& drawField) {
+  UINT oldAlign = pDC->SetTextAlign(TA_TOP | TA_LEFT);
+  auto drawOne = [&](CGXBDTGadget* g) {
+    pDC->SetTextAlign(oldAlign);
+    if (drawField) drawField(g);
+    else g->Draw(pDC);
+    pDC->SetTextAlign(TA_TOP | TA_LEFT);
+    pDC->SetTextColor(m_crText);
+  };
   CString run;
   CPoint at;
+  CGXBDTGadget* first = nullptr;  // the run's first field
+  int count = 0;                  // and how many it holds
   auto flush = [&] {
-    if (!run.IsEmpty()) pDC->TextOut(at.x, at.y, run);
+    if (count == 1) drawOne(first);
+    else if (!run.IsEmpty()) pDC->TextOut(at.x, at.y, run);
     run.Empty();
+    count = 0;
   };
-  UINT oldAlign = pDC->SetTextAlign(TA_TOP | TA_LEFT);
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(m_crText);
   for (int i = m_nFixedCount; i < GetGadgetCount(); ++i) {
@@ -681,14 +692,12 @@ void CGXBDateTimeCtrl::DrawFieldsInline(CDC* pDC) {
     bool tight = !g->m_bSelected && (g->m_nFieldId < 0 || (num && text.GetLength() == num->m_nDigits));
     if (!tight) {
       flush();
-      pDC->SetTextAlign(oldAlign);
-      g->Draw(pDC);
-      pDC->SetTextAlign(TA_TOP | TA_LEFT);
-      pDC->SetTextColor(m_crText);
+      drawOne(g);
       continue;
     }
-    if (run.IsEmpty()) at = g->m_rect.TopLeft();
+    if (run.IsEmpty()) at = g->m_rect.TopLeft(), first = g;
     run += text;
+    ++count;
   }
   flush();
   pDC->SetTextAlign(oldAlign);

@@ -92,11 +92,13 @@ CGXComboBoxWnd::~CGXComboBoxWnd() {
 
 CWnd* CGXComboBoxWnd::GetWndPtr() { return HasWindow() ? m_pWnd.get() : nullptr; }
 
-BOOL CGXComboBoxWnd::CreateControlWindows() {
+BOOL CGXComboBoxWnd::CreateControlWindows(DWORD dwStyle, UINT nID) {
   CWnd* gw = m_pGrid->GridWnd();
   if (!gw || !gw->m_hWnd) return FALSE;
   if (!m_pWnd) m_pWnd.reset(NewComboWnd());
   if (m_pWnd->m_hWnd) return TRUE;
+  m_dwStyle = dwStyle;
+  m_nID = nID;
   if (!m_pWnd->Create(WS_CHILD | m_dwStyle, CRect(0, 0, 0, 0), gw, m_nID)) return FALSE;
   if (HWND edit = ::GetWindow(m_pWnd->m_hWnd, GW_CHILD); edit && !IsDropList()) {
     m_pEdit.reset(NewEditPart());
@@ -122,7 +124,8 @@ void CGXComboBoxWnd::InitCell(DWORD nRow, DWORD nCol) {
   m_nSelStart = 0;
   m_nSelEnd = -1;
   CGXStatic::Init(nRow, nCol);
-  if (!HasWindow()) CreateControlWindows();
+  m_bDropDownPending = FALSE;
+  if (!HasWindow()) CreateControlWindows(m_dwStyle, m_nID);
   SetActive(FALSE);
   if (HasWindow()) {
     const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
@@ -140,6 +143,11 @@ void CGXComboBoxWnd::InitCell(DWORD nRow, DWORD nCol) {
 
 // A drop list whose list opens with a click: open after the click that
 // activated it.
+void CGXComboBoxWnd::ShowPendingDropDown() {
+  if (m_bDropDownPending && HasWindow() && !m_pWnd->GetDroppedState()) m_pWnd->ShowDropDown(TRUE);
+  m_bDropDownPending = FALSE;
+}
+
 void CGXComboBoxWnd::DropDownAfterClick() {
   if (!m_bActive || !IsDropList() || !m_bDropDownOnClick || !HasWindow() || m_pWnd->GetDroppedState()) return;
   m_pGrid->UpdateWindow();
@@ -473,7 +481,7 @@ BOOL CGXComboBoxWnd::OnKeyFilter(UINT nChar, UINT nRepCnt, UINT nFlags) {
   }
 }
 
-BOOL CGXComboBoxWnd::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) {
+BOOL CGXComboBoxWnd::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
   if (!IsInit() || !HasWindow() || KeyDown(VK_CONTROL)) return FALSE;
   BOOL altDown = (nMessage == WM_SYSKEYDOWN && nChar == VK_DOWN) || (nMessage == WM_KEYDOWN && nChar == VK_F4);
   if (altDown) {
@@ -496,11 +504,11 @@ BOOL CGXComboBoxWnd::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) {
     Refresh();
     return TRUE;
   }
-  if (nMessage == WM_CHAR && nChar >= 32 && nChar != 127) return OnMultiByteChar(CString((char)nChar));
+  if (nMessage == WM_CHAR && nChar >= 32 && nChar != 127) return OnMultiByteChar(CString((char)nChar), nRepCnt, flags);
   return FALSE;
 }
 
-BOOL CGXComboBoxWnd::OnMultiByteChar(const CString& text) {
+BOOL CGXComboBoxWnd::OnMultiByteChar(const CString& text, UINT, UINT) {
   if (IsReadOnly()) return FALSE;
   if (m_bActive) {
     if (IsDropList()) return FALSE;
@@ -553,6 +561,7 @@ void CGXComboBoxWnd::RestoreSaved() {
 BOOL CGXComboBoxWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (!HasWindow() || (HWND)lParam != m_pWnd->m_hWnd || !m_bActive) return FALSE;
   switch (HIWORD(wParam)) {
+    case CBN_SETFOCUS: ShowPendingDropDown(); break;
     case CBN_DROPDOWN:
       m_nSavedSel = m_pWnd->GetCurSel();
       m_pWnd->GetWindowText(m_strSaved);

@@ -501,26 +501,26 @@ CWnd* CGXControl::GetGridWnd() const { return m_pGrid->GridWnd(); }
 
 namespace {
 // The records, made from the run-time classes on first need.
-const GXControlClassRecord* ControlClassOf(const CRuntimeClass* pClass) {
-  static std::map<const CRuntimeClass*, std::unique_ptr<GXControlClassRecord>> records;
+const ControlClassRecord* ControlClassOf(const CRuntimeClass* pClass) {
+  static std::map<const CRuntimeClass*, std::unique_ptr<ControlClassRecord>> records;
   if (!pClass || !pClass->IsDerivedFrom(RUNTIME_CLASS(CGXControl))) return nullptr;
-  std::unique_ptr<GXControlClassRecord>& slot = records[pClass];
+  std::unique_ptr<ControlClassRecord>& slot = records[pClass];
   if (!slot) {
     const CRuntimeClass* base = pClass == RUNTIME_CLASS(CGXControl) ? nullptr : pClass->m_pBaseClass;
     for (const char* direct : {"CGXCheckBoxEx", "CGXRichEditCtrl"})
       if (std::strcmp(pClass->m_lpszClassName, direct) == 0) base = RUNTIME_CLASS(CGXControl);
-    slot = std::make_unique<GXControlClassRecord>(GXControlClassRecord{pClass->m_lpszClassName, nullptr});
+    slot = std::make_unique<ControlClassRecord>(ControlClassRecord{pClass->m_lpszClassName, nullptr});
     slot->m_pBaseClass = ControlClassOf(base);
   }
   return slot.get();
 }
 }  // namespace
 
-const GXControlClassRecord* CGXControl::GetControlClass() const { return ControlClassOf(GetRuntimeClass()); }
+const ControlClassRecord* CGXControl::GetControlClass() const { return ControlClassOf(GetRuntimeClass()); }
 
-BOOL CGXControl::IsKindOf(const GXControlClassRecord* pRecord) const {
+BOOL CGXControl::IsKindOf(const ControlClassRecord* pRecord) const {
   if (!pRecord) return FALSE;
-  for (const GXControlClassRecord* r = GetControlClass(); r; r = r->m_pBaseClass)
+  for (const ControlClassRecord* r = GetControlClass(); r; r = r->m_pBaseClass)
     if (r == pRecord || std::strcmp(r->m_lpszClassName, pRecord->m_lpszClassName) == 0) return TRUE;
   return FALSE;
 }
@@ -594,7 +594,7 @@ void CGXControl::SetCurrentText(const CString& str) {
   m_pGrid->SetControlTextRowCol(m_nRow, m_nCol, str, GX_UPDATENOW, &style);
 }
 
-BOOL CGXControl::GetSortKey(DWORD, DWORD, const CGXStyle& style, CString& key) {
+BOOL CGXControl::GetSortKey(DWORD, DWORD, const CGXSortInfo*, const CGXStyle& style, CString& key) {
   key = style.GetValue();
   return TRUE;
 }
@@ -856,7 +856,7 @@ int GXCollectUtf8(CString& pending, BYTE b, CString& text) {
   return 1;
 }
 
-int CGXControl::CollectUtf8(BYTE b, CString& text) { return GXCollectUtf8(m_strMbPending, b, text); }
+int CGXControl::ExtractDbcsChar(BYTE b, CString& text) { return GXCollectUtf8(m_strMbPending, b, text); }
 
 void CGXControl::OnGridScroll(const MSG* pMsg) {
   if (!pMsg || (pMsg->message != WM_HSCROLL && pMsg->message != WM_VSCROLL) || !IsInit() || !IsActive()) return;

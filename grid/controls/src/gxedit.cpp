@@ -652,7 +652,7 @@ BOOL CGXEditControl::FilterChar(UINT nChar, UINT nRepCnt, UINT) {
   } else {
     if (nChar >= 0x80 && nChar <= 0xFF) {
       // a UTF-8 character arrives byte by byte: insert it when whole
-      if (CollectUtf8((BYTE)nChar, m_strPendingChar) <= 0) return FALSE;
+      if (ExtractDbcsChar((BYTE)nChar, m_strPendingChar) <= 0) return FALSE;
     } else if (nChar < 32) {
       // Tab, Esc and an Enter the window does not keep were the grid's
       // keys (even when the grid refused to move): never typed
@@ -841,12 +841,12 @@ BOOL CGXEditControl::OnKeyDown(UINT nChar, UINT, UINT) {
   return TRUE;
 }
 
-BOOL CGXEditControl::OnChar(UINT nChar, UINT, UINT) {
+BOOL CGXEditControl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar < 32 || nChar == 127) return FALSE;
-  return OnMultiByteChar(CString((char)nChar));
+  return OnMultiByteChar(CString((char)nChar), nRepCnt, nFlags);
 }
 
-BOOL CGXEditControl::OnMultiByteChar(const CString& text) {
+BOOL CGXEditControl::OnMultiByteChar(const CString& text, UINT, UINT) {
   if (!IsInit()) return FALSE;
   if (IsReadOnly()) {
     ::MessageBeep((UINT)-1);

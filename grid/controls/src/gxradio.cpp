@@ -65,13 +65,13 @@ CBitmap* CGXRadioButton::RadioBitmap() {
   return m_bmRadio.m_hObject ? &m_bmRadio : nullptr;
 }
 
-void CGXRadioButton::DrawRadio(CDC* pDC, const CRect& item, BOOL bSelected) {
+void CGXRadioButton::DrawRadio(CDC* pDC, const CRect& item, BOOL bSelected, BOOL bBitmapLook, CDC* pBitmapDC) {
   CRect box(item.left + 3, item.top + (item.Height() - 12) / 2, 0, 0);
   box.right = box.left + 12;
   box.bottom = box.top + 12;
-  if (m_pBitmapDC) {
+  if (bBitmapLook && pBitmapDC) {
     // the bitmap look: the button's image from the second row of images
-    pDC->BitBlt(box.left, box.top, 14, 13, m_pBitmapDC, bSelected ? 14 : 0, 13, SRCCOPY);
+    pDC->BitBlt(box.left, box.top, 14, 13, pBitmapDC, bSelected ? 14 : 0, 13, SRCCOPY);
     return;
   }
   CPen* oldPen = (CPen*)pDC->SelectStockObject(BLACK_PEN);
@@ -94,14 +94,14 @@ int CGXRadioButton::DrawItemsVertical(CDC* pDC, const CRect& rect, int nValue, c
     CRect r(rect.left, rect.top + (int)i * h, rect.right, rect.top + ((int)i + 1) * h);
     if (r.top >= rect.bottom) break;
     if (bTextRight) {
-      DrawRadio(pDC, r, (int)i == nValue);
+      DrawRadio(pDC, r, (int)i == nValue, m_bDraw3d, m_pBitmapDC);
       CRect t(r.left + 18, r.top, r.right, r.bottom);
       pDC->DrawText(items[i], &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     } else {
       int tw = TextWidth(pDC, items[i]);
       CRect t(r.left + 3, r.top, r.left + 3 + tw, r.bottom);
       pDC->DrawText(items[i], &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-      DrawRadio(pDC, CRect(t.right, r.top, t.right + 12, r.bottom), (int)i == nValue);
+      DrawRadio(pDC, CRect(t.right, r.top, t.right + 12, r.bottom), (int)i == nValue, m_bDraw3d, m_pBitmapDC);
     }
   }
   return (int)items.size();
@@ -114,7 +114,7 @@ int CGXRadioButton::DrawItemsHorizontal(CDC* pDC, const CRect& rect, int nValue,
   for (size_t i = 0; i < items.size() && x < rect.right; ++i) {
     int tw = TextWidth(pDC, items[i]);
     if (bTextRight) {
-      DrawRadio(pDC, CRect(x, rect.top, x + w, rect.top + h), (int)i == nValue);
+      DrawRadio(pDC, CRect(x, rect.top, x + w, rect.top + h), (int)i == nValue, m_bDraw3d, m_pBitmapDC);
       CRect t(x + 18, rect.top, x + 18 + tw, rect.top + h);
       pDC->DrawText(items[i], &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
       x = t.right + 2;
@@ -122,7 +122,7 @@ int CGXRadioButton::DrawItemsHorizontal(CDC* pDC, const CRect& rect, int nValue,
       CRect t(x + 3, rect.top, x + 3 + tw, rect.top + h);
       pDC->DrawText(items[i], &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
       CRect b(t.right, rect.top, t.right + 18, rect.top + h);
-      DrawRadio(pDC, b, (int)i == nValue);
+      DrawRadio(pDC, b, (int)i == nValue, m_bDraw3d, m_pBitmapDC);
       x = b.right + w;
     }
   }

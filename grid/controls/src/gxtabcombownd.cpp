@@ -87,6 +87,10 @@ CGXTabbedComboBoxWnd::CGXTabbedComboBoxWnd(CGXGridCore* pGrid, UINT nID, DWORD d
   m_bDropDownOnClick = IsDropList();
 }
 
+BOOL CGXTabbedComboBoxWnd::CreateControlWindows(DWORD dwStyle, UINT nID) {
+  return CGXComboBoxWnd::CreateControlWindows(dwStyle | kTabbedComboStyle, nID);
+}
+
 CGXTabbedComboBoxWnd::~CGXTabbedComboBoxWnd() {
   if (m_pHeader && m_pHeader->m_hWnd) m_pHeader->DestroyWindow();
 }

@@ -35,6 +35,18 @@ TEST_F(CalendarTest, PagesStartOnTheFirstColumnsWeekday) {
   EXPECT_EQ(cal.GetTitleText(), "October 2024");
 }
 
+// The day bar's first weekday is the weekday every page starts on.
+TEST_F(CalendarTest, PagesStartOnTheDayBarsFirstWeekday) {
+  CGXBCalendar cal;
+  cal.GetDayBar().m_nFirstDay = 2;  // Monday
+  ASSERT_TRUE(cal.GoToPage(COleDateTime(2024, 9, 17, 0, 0, 0), FALSE));
+  EXPECT_EQ(Day(cal.GetBox(0).m_date), "2024-08-26");
+  EXPECT_EQ(Day(cal.GetBox(6).m_date), "2024-09-01");
+  cal.GetDayBar().m_nFirstDay = 1;
+  ASSERT_TRUE(cal.GoToPage(COleDateTime(2024, 9, 17, 0, 0, 0), FALSE));
+  EXPECT_EQ(Day(cal.GetBox(0).m_date), "2024-09-01");
+}
+
 TEST_F(CalendarTest, MonthAndYearMovesOfTheSelection) {
   CGXBCalendar cal;
   cal.GoToPage(COleDateTime(2024, 1, 31, 0, 0, 0), FALSE);
@@ -88,6 +100,71 @@ TEST_F(CalendarTest, PopupPlacementStaysInTheWorkArea) {
 
 // The pop-up opened from a date-time control (F4), driven by the keyboard.
 class CalendarPopupTest : public GridTest {};
+
+// A panel's parts, each as its style bits say for its state: the outer
+// line, the bevel inside it (raised when unselected, sunken when
+// selected), the mark frame round the content and the interior.
+TEST_F(CalendarPopupTest, APanelDrawsTheFramePartsItsStyleAsksFor) {
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "f", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+  CClientDC screen(&frame);
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+  CBitmap bits;
+  ASSERT_TRUE(bits.CreateCompatibleBitmap(&screen, 20, 20));
+  CBitmap* old = dc.SelectObject(&bits);
+  const COLORREF face = RGB(10, 20, 30), hi = ::GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF,
+                 sh = ::GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF, red = RGB(255, 0, 0), black = RGB(0, 0, 0);
+  struct Case {
+    int style;
+    BOOL selected, marked;
+    COLORREF at0, at1, at2;  // pixels (0,0), (1,1), (2,2); (10,10) is the interior
+  } cases[] = {
+      {0x10 | 0x4 | 0x40, FALSE, TRUE, black, hi, red},
+      {0x10 | 0x4 | 0x40, FALSE, FALSE, black, hi, hi},
+      {0x8 | 0x2 | 0x20, TRUE, FALSE, black, sh, sh},
+      {0x10 | 0x4 | 0x40, TRUE, TRUE, face, face, face},  // only the unselected state's parts
+      {0x4, FALSE, FALSE, hi, hi, face},
+  };
+  for (const Case& c : cases) {
+    CGXBPanel panel;
+    panel.m_rect.SetRect(0, 0, 20, 20);
+    panel.m_nBevel = 2;
+    panel.m_nStyle = c.style;
+    panel.m_bSelected = c.selected;
+    panel.m_bMarked = c.marked;
+    panel.m_crFace = face;
+    dc.FillSolidRect(0, 0, 20, 20, RGB(255, 255, 0));
+    panel.Draw(&dc);
+    EXPECT_EQ(dc.GetPixel(0, 0) & 0xFFFFFF, c.at0) << c.style << " " << c.selected << c.marked;
+    EXPECT_EQ(dc.GetPixel(1, 1) & 0xFFFFFF, c.at1) << c.style << " " << c.selected << c.marked;
+    EXPECT_EQ(dc.GetPixel(2, 2) & 0xFFFFFF, c.at2) << c.style << " " << c.selected << c.marked;
+    EXPECT_EQ(dc.GetPixel(10, 10) & 0xFFFFFF, face) << c.style;
+  }
+  dc.SelectObject(old);
+  frame.DestroyWindow();
+}
+
+// The title shows the paging buttons its options and its own flags allow:
+// without year buttons the month buttons take the outer places.
+TEST_F(CalendarPopupTest, TheTitleShowsTheButtonsItIsAllowed) {
+  quilex::LocaleScope locale(quilex::EnglishUSLocale());
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "f", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+  for (BOOL years : {TRUE, FALSE}) {
+    CGXBCalendar cal;
+    cal.GetTitle().m_bShowYearButtons = years;
+    ASSERT_TRUE(cal.Create(WS_VISIBLE, CRect(0, 0, 280, 280), &frame, 5));
+    ASSERT_TRUE(cal.GoToPage(COleDateTime(2024, 6, 15, 0, 0, 0), TRUE));
+    const CRect t = cal.GetTitle().m_rect;
+    const LPARAM at = MAKELPARAM(t.left + t.Width() / 10, t.CenterPoint().y);  // the outer left place
+    cal.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    cal.SendMessage(WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(cal.GetTitleText(), years ? "June 2023" : "May 2024");
+    cal.DestroyWindow();
+  }
+  frame.DestroyWindow();
+}
 
 TEST_F(CalendarPopupTest, FontsGrowAndShrinkToFitTheirPanels) {
   quilex::LocaleScope locale(quilex::EnglishUSLocale());

@@ -98,17 +98,17 @@ TEST_F(ChildOpsTest, ClassRecordsNameTheKindAndItsBase) {
                {GX_IDS_CTRL_PUSHBTN, "CGXPushbutton", "CGXControl"},
                {GX_IDS_CTRL_CHECKBOX_EX, "CGXCheckBoxEx", "CGXControl"}};
   for (const Case& k : cases) {
-    const GXControlClassRecord* r = g->GetRegisteredControl(k.id)->GetControlClass();
+    const ControlClassRecord* r = g->GetRegisteredControl(k.id)->GetControlClass();
     ASSERT_TRUE(r && r->m_pBaseClass) << k.name;
     EXPECT_STREQ(r->m_lpszClassName, k.name);
     EXPECT_STREQ(r->m_pBaseClass->m_lpszClassName, k.base) << k.name;
   }
-  const GXControlClassRecord* staticRecord = g->GetRegisteredControl(GX_IDS_CTRL_STATIC)->GetControlClass();
-  const GXControlClassRecord* checkRecord = g->GetRegisteredControl(GX_IDS_CTRL_CHECKBOX)->GetControlClass();
+  const ControlClassRecord* staticRecord = g->GetRegisteredControl(GX_IDS_CTRL_STATIC)->GetControlClass();
+  const ControlClassRecord* checkRecord = g->GetRegisteredControl(GX_IDS_CTRL_CHECKBOX)->GetControlClass();
   EXPECT_TRUE(g->GetRegisteredControl(GX_IDS_CTRL_HEADER)->IsKindOf(staticRecord));
   EXPECT_FALSE(g->GetRegisteredControl(GX_IDS_CTRL_PUSHBTN)->IsKindOf(staticRecord));
   EXPECT_FALSE(g->GetRegisteredControl(GX_IDS_CTRL_CHECKBOX_EX)->IsKindOf(checkRecord));
-  const GXControlClassRecord sameName{"CGXStatic", nullptr};
+  const ControlClassRecord sameName{"CGXStatic", nullptr};
   EXPECT_TRUE(g->GetRegisteredControl(GX_IDS_CTRL_HEADER)->IsKindOf(&sameName)) << "a record of the same name";
 }
 
@@ -307,10 +307,13 @@ class KeyNoting : public Base {
   BOOL OnSysKeyUp(UINT c, UINT, UINT) override { return KeyNote("sysup", c); }
   BOOL OnSysChar(UINT c, UINT, UINT) override { return KeyNote("syschar", c); }
   BOOL OnSysDeadChar(UINT c, UINT, UINT) override { return KeyNote("sysdead", c); }
-  BOOL OnMultiByteChar(const CString& s) override {
+  BOOL OnMultiByteChar(const CString& s, UINT nRepCnt, UINT nFlags) override {
     m_keys += "mb:" + std::string(s.GetString()) + " ";
+    m_nRepCnt = nRepCnt;
+    m_nFlags = nFlags;
     return TRUE;
   }
+  UINT m_nRepCnt = 0, m_nFlags = 0;
   BOOL KeyNote(const char* what, UINT c) {
     m_keys += what + (":" + std::to_string(c)) + " ";
     return TRUE;
@@ -360,6 +363,14 @@ TEST_F(ChildOpsTest, KeysGoToTheFocusChildThenToTheHandlerOfTheirMessage) {
     EXPECT_EQ(button.ProcessKeys(c.message, c.ch, 1, 0), c.taken) << "button " << c.message << " " << c.ch;
     EXPECT_EQ(button.m_keys, c.log) << "button " << c.message << " " << c.ch;
   }
+  // the whole character comes with the repeat count and flags of its last byte
+  ctl.m_keys.clear();
+  EXPECT_TRUE(ctl.ProcessKeys(g, WM_CHAR, 0xE2, 1, 0));
+  EXPECT_TRUE(ctl.ProcessKeys(g, WM_CHAR, 0x82, 1, 0));
+  EXPECT_TRUE(ctl.ProcessKeys(g, WM_CHAR, 0xAC, 3, 0x1E));
+  EXPECT_EQ(ctl.m_keys, "mb:\xE2\x82\xAC ");
+  EXPECT_EQ(ctl.m_nRepCnt, 3u);
+  EXPECT_EQ(ctl.m_nFlags, 0x1Eu);
   auto* child = new KeyChild(&ctl, CRect(0, 0, 10, 10));
   ctl.AddChild(child);
   ctl.SetFocusChild(child);

@@ -144,6 +144,59 @@ TEST_F(ComboWndCellTest, TheButtonOfTheCurrentCellOpensTheList) {
   EXPECT_EQ(g->GetValueRowCol(2, 1), "Apple");
 }
 
+// The windows as the factory asks for them: the style and id given, hidden
+// and without extent, an edit part only in an editable combo, made once.
+TEST_F(ComboWndCellTest, TheControlWindowsTakeTheStyleAndIdGiven) {
+  CGXGridWnd* g = Grid();
+  CGXComboBoxWnd list(g, 0, 0), edit(g, 0, 0);
+  ASSERT_TRUE(list.CreateControlWindows(WS_VSCROLL | CBS_DROPDOWNLIST, 52529));
+  ASSERT_TRUE(edit.CreateControlWindows(WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 52528));
+  for (CGXComboBoxWnd* c : {&list, &edit}) {
+    CComboBox* w = c->GetComboWnd();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(c->GetWndPtr(), w);
+    EXPECT_EQ(w->GetParent(), g);
+    EXPECT_FALSE(w->IsWindowVisible());
+    CRect r;
+    w->GetWindowRect(r);
+    EXPECT_TRUE(r.IsRectEmpty());
+    EXPECT_TRUE(c->m_bHasStrings);
+  }
+  EXPECT_EQ(list.GetComboWnd()->GetDlgCtrlID(), 52529);
+  EXPECT_EQ(edit.GetComboWnd()->GetDlgCtrlID(), 52528);
+  EXPECT_TRUE(list.IsDropList());
+  EXPECT_FALSE(edit.IsDropList());
+  EXPECT_EQ(::GetWindow(list.GetComboWnd()->m_hWnd, GW_CHILD), nullptr);
+  EXPECT_NE(::GetWindow(edit.GetComboWnd()->m_hWnd, GW_CHILD), nullptr);
+  HWND made = list.GetComboWnd()->m_hWnd;
+  EXPECT_TRUE(list.CreateControlWindows(WS_VSCROLL | CBS_DROPDOWNLIST, 52529));
+  EXPECT_EQ(list.GetComboWnd()->m_hWnd, made) << "made once";
+}
+
+// An opening of the list that waits for the window's focus happens when the
+// combo gets it, once; binding the cell again forgets it.
+TEST_F(ComboWndCellTest, APendingDropDownOpensWhenTheComboGetsTheFocus) {
+  CGXGridWnd* g = Grid();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  auto* c = static_cast<CGXComboBoxWnd*>(g->GetCurrentCellControl());
+  c->SetActive(TRUE);
+  c->Refresh();
+  g->UpdateWindow();
+  g->SetFocus();
+  ASSERT_TRUE(c->IsActive());
+  c->m_bDropDownPending = TRUE;
+  c->GetComboWnd()->SetFocus();
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(c->GetComboWnd()->GetDroppedState());
+  EXPECT_FALSE(c->m_bDropDownPending);
+  c->GetComboWnd()->ShowDropDown(FALSE);
+  c->ShowPendingDropDown();
+  EXPECT_FALSE(c->GetComboWnd()->GetDroppedState()) << "nothing waits any more";
+  c->m_bDropDownPending = TRUE;
+  c->Init(1, 1);
+  EXPECT_FALSE(c->m_bDropDownPending);
+}
+
 TEST_F(ComboWndCellTest, AnIndexComboStoresTheIndexAndShowsTheItem) {
   CGXGridWnd* g = Grid();
   constexpr WORD kIndexCombo = 30001;

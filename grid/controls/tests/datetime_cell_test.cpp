@@ -216,9 +216,10 @@ TEST_F(DateTimeCellTest, ClipboardSortKeyAndANewFormatOfTheActiveCell) {
   auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(1, 1));
   // the sort key is the date number, whatever the shown format
   CString key;
-  cell->GetSortKey(1, 1, g->LookupStyleRowCol(1, 1), key);
+  CGXSortInfo info;
+  cell->GetSortKey(1, 1, &info, g->LookupStyleRowCol(1, 1), key);
   EXPECT_EQ(key, "45306.000000");
-  cell->GetSortKey(1, 1, CGXStyle().SetValue("soon"), key);
+  cell->GetSortKey(1, 1, &info, CGXStyle().SetValue("soon"), key);
   EXPECT_EQ(key, "soon");
 
   // the active cell copies what it shows, an edited value before it is stored
@@ -388,6 +389,107 @@ TEST_F(DateTimeCellTest, KeysAndClicksReleasedAfterAChangeTellTheGrid) {
   g->modified = 0;
   w->SendMessage(WM_KEYUP, VK_TAB, 1);
   EXPECT_EQ(g->modified, 0);
+}
+
+// A date-time cell that notes which of its drawing routines ran, for what.
+class NotingDateCell : public CGXDateTimeCtrl {
+ public:
+  using CGXDateTimeCtrl::CGXDateTimeCtrl;
+  void DrawSpin(CDC* pDC, CGXBDTGadget* g, const CRect& clip) override {
+    Note("spin", g, clip);
+    CGXDateTimeCtrl::DrawSpin(pDC, g, clip);
+  }
+  void DrawNumber(CDC* pDC, CGXBDTGadget* g, const CRect& clip) override {
+    Note("number:" + g->GetText(), g, clip);
+    CGXDateTimeCtrl::DrawNumber(pDC, g, clip);
+  }
+  void DrawName(CDC* pDC, CGXBDTGadget* g, const CRect& clip) override {
+    Note("name:" + g->GetText(), g, clip);
+    CGXDateTimeCtrl::DrawName(pDC, g, clip);
+  }
+  void DrawLiteral(CDC* pDC, CGXBDTGadget* g, const CRect& clip) override {
+    Note("literal:" + g->GetText(), g, clip);
+    CGXDateTimeCtrl::DrawLiteral(pDC, g, clip);
+  }
+  void DrawDropButton(CDC* pDC, CGXBDTGadget* g, const CRect& clip) override {
+    Note("button", g, clip);
+    CGXDateTimeCtrl::DrawDropButton(pDC, g, clip);
+  }
+  void Note(const CString& what, CGXBDTGadget* g, const CRect& clip) {
+    log += std::string(what.GetString()) + " ";
+    EXPECT_FALSE(g->m_rect.IsRectEmpty()) << what.GetString();
+    EXPECT_EQ(clip.TopLeft(), CPoint(0, 0));
+  }
+  std::string log;
+};
+
+// Inactive cells draw their gadgets through the cell's routines: a name,
+// a number that does not fill its box and a literal text that joins no
+// neighbour each by its own; fields that fill their boxes go out as one
+// run; the buttons only in the current cell.
+TEST_F(DateTimeCellTest, InactiveCellsDrawTheirGadgetsThroughTheCellsRoutines) {
+  CGXGridWnd* g = MakeGrid(4, 2, 380, 100);
+  auto* cell = new NotingDateCell(g, GX_IDS_CTRL_DATETIME);
+  const WORD kNoting = 30501;
+  g->RegisterControl(kNoting, cell);
+  g->SetColWidth(1, 2, 160);
+  g->SetStyleRange(CGXCellRange(1, 1), Cell("dddd, MMMM d", Number(2024, 3, 4), kNoting));
+  g->SetStyleRange(CGXCellRange(2, 1), Cell("dd.MM.yyyy", Number(2024, 1, 15), kNoting));
+  ASSERT_TRUE(g->SetCurrentCell(3, 2));
+  cell->log.clear();
+  g->RedrawRowCol(CGXCellRange(1, 1), GX_UPDATENOW);
+  for (const char* part : {"name:Monday ", "literal:,", "name:March ", "number:4 "})
+    EXPECT_NE(cell->log.find(part), std::string::npos) << part << " in " << cell->log;
+  EXPECT_EQ(cell->log.find("spin"), std::string::npos) << "no buttons outside the current cell";
+  // fields that all fill their boxes go out as one run
+  g->SetStyleRange(CGXCellRange(1, 1), Cell("dd.MM.yyyy", Number(2024, 1, 15), kNoting));
+  g->UpdateWindow();
+  cell->log.clear();
+  g->Redraw(GX_UPDATENOW);
+  EXPECT_EQ(cell->log, "") << "one run of text";
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  cell->log.clear();
+  g->RedrawRowCol(CGXCellRange(2, 1), GX_UPDATENOW);
+  EXPECT_NE(cell->log.find("spin"), std::string::npos) << cell->log;
+  EXPECT_NE(cell->log.find("button"), std::string::npos) << cell->log;
+}
+
+// An entered text is split into the parts that fill the fields: at blanks,
+// line breaks, punctuation and the cell's own separators.
+TEST_F(DateTimeCellTest, AnEnteredTextSplitsIntoItsParts) {
+  CGXGridWnd* g = DateGrid(1);
+  auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(1, 1));
+  const CGXStyle& style = g->LookupStyleRowCol(1, 1);
+  auto split = [&](const char* text) {
+    std::vector<CString> parts;
+    cell->SplitValueText(text, style, parts);
+    std::string joined;
+    for (const CString& p : parts) joined += std::string(p.GetString()) + "|";
+    return joined;
+  };
+  EXPECT_EQ(split("12.03,2024  10:15"), "12|03|2024|10|15|");
+  EXPECT_EQ(split(" March\r\n4 "), "March|4|");
+  EXPECT_EQ(split(""), "");
+  EXPECT_EQ(split("2024T10"), "2024T10|");
+  cell->m_strSeparators = "T";
+  EXPECT_EQ(split("2024T10"), "2024|10|");
+}
+
+// A click given as x and y acts as one given as a point: the field under
+// it becomes current in the activated cell.
+TEST_F(DateTimeCellTest, AClickAtXAndYPicksTheFieldThere) {
+  CGXGridWnd* g = DateGrid(1);
+  auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(1, 1));
+  const CRect r = cell->GetCellRect(1, 1);
+  // the year field: right of two thirds of the "dd.MM.yyyy" text
+  CClientDC dc(g);
+  CFont* old = g->LoadFont(&dc, g->LookupStyleRowCol(1, 1));
+  const int yearX = r.left + 1 + dc.GetTextExtent("15.01.20").cx;
+  if (old) dc.SelectObject(old);
+  ASSERT_TRUE(cell->ClickAt(0, yearX, r.CenterPoint().y, TRUE));
+  EXPECT_TRUE(cell->IsActive());
+  CGXBDTGadget* cur = cell->Editor().GetGadget(cell->Editor().GetCurrentGadget());
+  EXPECT_EQ(cur->GetText(), "2024");
 }
 
 TEST_F(DateTimeCellTest, TheEditorsSpinRepeatsWhileHeld) {

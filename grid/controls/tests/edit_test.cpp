@@ -170,7 +170,9 @@ TEST_F(EditCellTest, TheGridDecidesWhetherAnEditIsCancelled) {
   EXPECT_TRUE(g->GetCurrentCellControl()->IsActive()) << "a refused cancel keeps the edit";
   EXPECT_EQ(Current(g), "typed");
   EXPECT_EQ(g->canceled, 0);
+  EXPECT_FALSE(g->GetCurrentCellControl()->CanCancelEditing()) << "the grid's answer";
   g->allow = TRUE;
+  EXPECT_TRUE(g->GetCurrentCellControl()->CanCancelEditing());
   Key(g, VK_ESCAPE);
   EXPECT_FALSE(g->GetCurrentCellControl()->IsActive());
   EXPECT_EQ(Current(g), "kept");
@@ -266,12 +268,12 @@ TEST_F(EditCellTest, TextFromOutsideTheEditorHonoursReadOnlyAndLength) {
   g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetMaxLength(5));
   g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetValue("kept").SetReadOnly(TRUE));
   CGXControl* edit = g->GetControl(1, 1);
-  EXPECT_TRUE(edit->SetControlText(1, 1, "123456789012"));
+  EXPECT_TRUE(edit->SetValueFromText(1, 1, "123456789012", 2, nullptr));
   EXPECT_EQ(g->GetValueRowCol(1, 1), "12345");
   // a refused store answers FALSE and leaves the current cell's editor alone
   ASSERT_TRUE(g->SetCurrentCell(3, 1));
   Type(g, "typing");
-  EXPECT_FALSE(edit->SetControlText(2, 1, "new"));
+  EXPECT_FALSE(edit->SetValueFromText(2, 1, "new", 2, nullptr));
   EXPECT_EQ(g->GetValueRowCol(2, 1), "kept");
   EXPECT_EQ(Current(g), "typing");
 }

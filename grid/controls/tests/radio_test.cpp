@@ -129,6 +129,52 @@ TEST_F(RadioCellTest, TheBitmapLookCopiesTheButtonImages) {
   EXPECT_EQ(bitmapLook->m_nItems, 2);
 }
 
+// One button drawn by itself: the bitmap look copies the 14 x 13 image of
+// its state out of the second row of the images, the plain look (or the
+// bitmap look without images) draws a black circle in the 12 x 12 box.
+TEST_F(RadioCellTest, OneButtonInItsBitmapLookOrAsCircles) {
+  CGXGridWnd* g = MakeGrid(2, 2, 300, 120);
+  CGXRadioButton radio(g, TRUE);
+  CClientDC screen(g);
+  CDC images, target;
+  ASSERT_TRUE(images.CreateCompatibleDC(&screen));
+  ASSERT_TRUE(target.CreateCompatibleDC(&screen));
+  CBitmap imageBits, targetBits;
+  ASSERT_TRUE(imageBits.CreateCompatibleBitmap(&screen, 28, 26));
+  ASSERT_TRUE(targetBits.CreateCompatibleBitmap(&screen, 40, 30));
+  CBitmap* oldImages = images.SelectObject(&imageBits);
+  CBitmap* oldTarget = target.SelectObject(&targetBits);
+  images.FillSolidRect(0, 0, 28, 26, RGB(0, 0, 255));    // first row: never copied
+  images.FillSolidRect(0, 13, 14, 13, RGB(0, 255, 0));   // unselected
+  images.FillSolidRect(14, 13, 14, 13, RGB(255, 0, 0));  // selected
+  const CRect item(0, 0, 40, 30);                        // box at (3, 9)
+  struct Case {
+    BOOL selected, bitmapLook, withImages;
+    COLORREF inBox;
+  } cases[] = {
+      {TRUE, TRUE, TRUE, RGB(255, 0, 0)},
+      {FALSE, TRUE, TRUE, RGB(0, 255, 0)},
+      {TRUE, FALSE, TRUE, RGB(0, 0, 0)},
+      {TRUE, TRUE, FALSE, RGB(0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    target.FillSolidRect(0, 0, 40, 30, RGB(255, 255, 255));
+    radio.DrawRadio(&target, item, c.selected, c.bitmapLook, c.withImages ? &images : nullptr);
+    EXPECT_EQ(target.GetPixel(9, 15) & 0xFFFFFF, c.inBox) << c.selected << c.bitmapLook << c.withImages;
+    EXPECT_EQ(target.GetPixel(2, 15) & 0xFFFFFF, RGB(255, 255, 255)) << "left of the box";
+    EXPECT_EQ(target.GetPixel(30, 15) & 0xFFFFFF, RGB(255, 255, 255)) << "right of the box";
+  }
+  // the copied image is 14 x 13 from the box's top left
+  target.FillSolidRect(0, 0, 40, 30, RGB(255, 255, 255));
+  radio.DrawRadio(&target, item, TRUE, TRUE, &images);
+  EXPECT_EQ(target.GetPixel(3, 9) & 0xFFFFFF, RGB(255, 0, 0));
+  EXPECT_EQ(target.GetPixel(16, 21) & 0xFFFFFF, RGB(255, 0, 0));
+  EXPECT_EQ(target.GetPixel(17, 21) & 0xFFFFFF, RGB(255, 255, 255));
+  EXPECT_EQ(target.GetPixel(16, 22) & 0xFFFFFF, RGB(255, 255, 255));
+  images.SelectObject(oldImages);
+  target.SelectObject(oldTarget);
+}
+
 // A block covered by an editing radio cell takes clicks anywhere in it:
 // a button in the area of the block's third row is chosen.
 TEST_F(RadioCellTest, TheEditingFormTakesClicksAnywhereInItsBlock) {

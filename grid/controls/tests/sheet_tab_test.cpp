@@ -390,6 +390,44 @@ TEST_F(SheetTabTest, RenameNeedsTheSheetsConsent) {
   EXPECT_EQ(tabs_->GetTabName(tabs_.get()), nullptr);
 }
 
+// The library's tab interface, as a grid reaches its sheet's name: set and
+// read through the grid's window, a tab by index, nothing for a window that
+// no tab window holds.
+TEST_F(SheetTabTest, TheTabInterfaceExchangesTheNameOfTheSheetItHolds) {
+  MakeTabs();
+  ProbeSheet* a = AddProbe("A");
+  ProbeSheet* b = AddProbe("B");
+  off::Pump();
+  a->got.clear();
+  b->got.clear();
+  CGXTabWndInterface tabs;
+  CString name = "Rates";
+  tabs.ExchangeTabName(b, name, TRUE);
+  EXPECT_STREQ(tabs_->GetTabName(b), "Rates");
+  name = "Spikes";
+  tabs.AccessTabName(a, name, TRUE);
+  EXPECT_STREQ(tabs_->GetTabName(a), "Spikes");
+  EXPECT_EQ(tabs.GetTabNameAt(a, 0), "Spikes");
+  name = "A";
+  tabs.ExchangeTabName(a, name, TRUE);
+  EXPECT_TRUE(a->got.empty() && b->got.empty()) << "no notice for a name the grid set itself";
+  name.Empty();
+  tabs.ExchangeTabName(a, name, FALSE);
+  EXPECT_EQ(name, "A");
+  EXPECT_EQ(tabs.GetTabName(a, 1), "Rates");
+  EXPECT_EQ(tabs.GetTabName(a, 0), "A");
+  EXPECT_EQ(tabs.GetTabName(a, 2), "") << "no such tab";
+  EXPECT_EQ(tabs.GetTabName(a, -1), "");
+  CWnd loose;
+  ASSERT_TRUE(loose.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  name = "kept";
+  tabs.ExchangeTabName(&loose, name, FALSE);
+  EXPECT_EQ(name, "kept");
+  tabs.ExchangeTabName(&loose, name, TRUE);
+  EXPECT_EQ(tabs.GetTabName(&loose, 0), "");
+  loose.DestroyWindow();
+}
+
 TEST_F(SheetTabTest, HeldScrollButtonRepeatsFasterWhileThePointerStaysOnIt) {
   quilex::InstallVirtualClock();
   MakeTabs();

@@ -89,6 +89,7 @@ TEST_F(StaticTextTest, TheTextKeepsItsMarginsByAlignment) {
     EXPECT_EQ(ctl->GetCellRect(2, 2, &item), text) << "control " << c.control << " alignment " << c.align;
     const CSize base = ctl->CGXControl::AddBorderSize(CSize(30, 10), s);
     EXPECT_EQ(ctl->AddBorderSize(CSize(30, 10), s), CSize(base.cx + 2 * m + 1, base.cy));
+    EXPECT_EQ(ctl->AddBorders(CSize(30, 10), 2, 2, s), CSize(base.cx + 2 * m + 1, base.cy)) << "the same by the cell";
   }
 }
 

@@ -218,6 +218,20 @@ TEST_F(TabbedComboTest, TheHeaderSitsOverTheListBelowOrAboveTheCell) {
   quilex::user::SetMonitors({});
 }
 
+// The windowed tabbed combo's window, made for a style and id: its rows are
+// owner-drawn strings in a scrolled list whatever the style given.
+TEST_F(TabbedComboTest, TheWindowedFormsWindowDrawsItsRowsItself) {
+  CGXGridWnd* g = Grid(GX_IDS_CTRL_CBS_TABBED_DROPDOWN);
+  CGXTabbedComboBoxWnd c(g, 0, 0);
+  ASSERT_TRUE(c.CreateControlWindows(CBS_DROPDOWN, GX_IDS_CTRL_CBS_TABBED_DROPDOWN));
+  const DWORD style = c.GetComboWnd()->GetStyle();
+  EXPECT_EQ(style & (CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS | CBS_NOINTEGRALHEIGHT),
+            DWORD(CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS | CBS_NOINTEGRALHEIGHT));
+  EXPECT_EQ(style & 3, DWORD(CBS_DROPDOWN));
+  EXPECT_EQ(c.GetComboWnd()->GetDlgCtrlID(), GX_IDS_CTRL_CBS_TABBED_DROPDOWN);
+  EXPECT_TRUE(c.m_bHasStrings);
+}
+
 TEST_F(TabbedComboTest, WindowedFormShowsRowsStoresTheValueAndCompletesInItsEdit) {
   CGXGridWnd* g = Grid(GX_IDS_CTRL_CBS_TABBED_DROPDOWN);
   EXPECT_EQ(Shown(g, 1, 1), "Pear");

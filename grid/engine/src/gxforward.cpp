@@ -120,7 +120,7 @@ BOOL CGXGridCore::PasteCellsFromArchive(CArchive& ar, const CGXCellRange& range,
 
 BOOL CGXGridCore::SetControlTextRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT flags, const CGXStyle* pStyle) {
   CGXControl* c = GetRegisteredControl((pStyle ? *pStyle : LookupStyleRowCol(nRow, nCol)).GetControl());
-  if (c) return c->SetControlText(nRow, nCol, s, flags, pStyle);
+  if (c) return c->SetValueFromText(nRow, nCol, s, flags, pStyle);
   CGXStyle st;
   st.SetValue(s);
   return SetStyleRange(CGXCellRange(nRow, nCol), &st, 0, 0, nullptr, flags, 0);
@@ -205,9 +205,9 @@ BOOL CGXGridCore::GetSortKeysCols(DWORD nCol, CGXSortInfoArray& keys, CString* p
 void CGXGridCore::SortKeyArray(CGXSortKeyItems& items) {
   if (m_pSortImp) m_pSortImp->SortKeyArray(this, items);
 }
-BOOL CGXGridCore::GetControlText(CGXControl* pControl, DWORD nRow, DWORD nCol, const CGXSortInfo&,
+BOOL CGXGridCore::GetControlText(CGXControl* pControl, DWORD nRow, DWORD nCol, const CGXSortInfo& key,
                                  const CGXStyle& style, CString& text) {
-  return pControl ? pControl->GetSortKey(nRow, nCol, style, text) : FALSE;
+  return pControl ? pControl->GetSortKey(nRow, nCol, &key, style, text) : FALSE;
 }
 BOOL CGXGridCore::SortCols(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) {
   return m_pSortImp ? m_pSortImp->SortCols(this, range, keys, flags) : FALSE;

@@ -136,7 +136,7 @@ BOOL CGXGridCore::TransferOwnCurrentCell(BOOL bSaveAndValidate, UINT flags) {
   if (!bSaveAndValidate) {
     // the edit is thrown away when the cell agrees; a cell that refuses
     // keeps what was typed and the answer says so
-    if (c->IsActive() && !c->OnCancelEditing()) {
+    if (c->IsActive() && !c->CanCancelEditing()) {
       c->Refresh();
       return FALSE;
     }
@@ -751,7 +751,7 @@ BOOL CGXGridCore::OnGridKeyDown(UINT nChar, UINT nRepCnt, UINT) {
       }
       if (m_bCurrentCell) {
         if (CGXControl* c = GetCurrentCellControl()) {
-          if (c->OnCancelEditing()) {
+          if (c->CanCancelEditing()) {
             c->SetActive(FALSE);
             c->Init(m_nCurRow, m_nCurCol);
             c->Refresh();

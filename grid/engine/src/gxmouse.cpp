@@ -66,7 +66,7 @@ void CGXGridCore::ActingCell(DWORD& nRow, DWORD& nCol) {
   if (!GetCoveredCellsRowCol(nRow, nCol, covered)) return;
   const CGXStyle& s = LookupStyleRowCol(covered.top, covered.left);
   CGXControl* c = GetRegisteredControl(s.Has(CGXStyle::incControl) ? s.GetControl() : GX_IDS_CTRL_EDIT);
-  if (c && c->ClickGoesToCoveringCell()) {
+  if (c && c->ActOnCoveringCell()) {
     nRow = covered.top;
     nCol = covered.left;
   }

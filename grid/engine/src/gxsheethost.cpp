@@ -35,8 +35,8 @@ CScrollBar* CGXGridCore::GetScrollBarCtrl(int nBar) const {
 void CGXGridCore::OnSheetNameChanged(int nTab) {
   CGXAbstractTabWndInterface* tabs = GXGetAppData()->m_pTabWndInt.get();
   if (!tabs || !m_pParam || !m_pGridWnd) return;
-  tabs->AccessTabName(m_pGridWnd, m_pParam->m_sSheetName, FALSE);
-  m_pParam->m_sSheetName = tabs->GetTabNameAt(m_pGridWnd, nTab);
+  tabs->ExchangeTabName(m_pGridWnd, m_pParam->m_sSheetName, FALSE);
+  m_pParam->m_sSheetName = tabs->GetTabName(m_pGridWnd, nTab);
   // other views of the same parameter object show the name on their tabs
   if (SendsHints(TRUE)) m_pUpdateHintImp->HintSheetNameChanged(this, nTab);
 }
@@ -44,7 +44,7 @@ void CGXGridCore::OnSheetNameChanged(int nTab) {
 void CGXGridCore::ExchangeSheetName() {
   CGXAbstractTabWndInterface* tabs = GXGetAppData()->m_pTabWndInt.get();
   if (!tabs || !m_pParam || !m_pGridWnd || !m_pGridWnd->m_hWnd) return;
-  tabs->AccessTabName(m_pGridWnd, m_pParam->m_sSheetName, !m_pParam->m_sSheetName.IsEmpty());
+  tabs->ExchangeTabName(m_pGridWnd, m_pParam->m_sSheetName, !m_pParam->m_sSheetName.IsEmpty());
 }
 
 void CGXGridCore::SetSizeLock(BOOL bLock) {

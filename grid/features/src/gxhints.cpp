@@ -172,7 +172,7 @@ int CGXGridUpdateHintImp::OnGridUpdate(CGXGridCore* g, CObject* pObject) {
     case kSheetName: {
       CGXAbstractTabWndInterface* tabs = GXGetAppData()->m_pTabWndInt.get();
       if (!tabs || !g->GridWnd() || !g->GridWnd()->m_hWnd) return 0;
-      tabs->AccessTabName(g->GridWnd(), g->GetParam()->m_sSheetName, TRUE);
+      tabs->ExchangeTabName(g->GridWnd(), g->GetParam()->m_sSheetName, TRUE);
       return 1;
     }
     case kSelectRange: g->UpdateSelectRange(h->range, static_cast<const CGXRangeList*>(h->pObject), FALSE); return 1;

@@ -556,7 +556,7 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
     CGXGridParam* p = g->GetParam();
     if (!p) return FALSE;
     if (CGXControl* c = g->IsCurrentCell() ? g->GetCurrentCellControl() : nullptr; c && c->IsActive()) {
-      if (!c->OnCancelEditing()) return FALSE;
+      if (!c->CanCancelEditing()) return FALSE;
       BOOL modified = c->GetModify();
       DWORD r = 0, col = 0;
       g->GetCurrentCell(r, col);

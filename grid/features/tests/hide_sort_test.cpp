@@ -486,7 +486,7 @@ namespace {
 class NumberWordCell : public CGXEditControl {
  public:
   explicit NumberWordCell(CGXGridCore* g) : CGXEditControl(g, 50001) {}
-  BOOL GetSortKey(DWORD, DWORD, const CGXStyle& style, CString& key) override {
+  BOOL GetSortKey(DWORD, DWORD, const CGXSortInfo*, const CGXStyle& style, CString& key) override {
     static const char* words[] = {"zero", "one", "two", "three", "four"};
     key = style.GetValue();
     for (int i = 0; i < 5; ++i)

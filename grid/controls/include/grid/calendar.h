@@ -40,9 +40,18 @@ enum : int {
   GXCAL_DRAGSELECT = 0x1000000,
 };
 
-// A drawn part of the calendar (title, day bar, day box).
+// A drawn part of the calendar (title, day bar, day box).  Draw paints the
+// interior, the outer line, the bevel and the mark frame, each as the style
+// bits say for the selected or unselected state; the content is drawn by
+// the caller.
 class CGXBPanel : public CObject {
  public:
+  virtual void DrawMarkFrame(CDC* pDC);
+  virtual void Draw(CDC* pDC);
+  virtual void DrawBevel(CDC* pDC);
+  virtual void DrawLine(CDC* pDC);
+  virtual void FillInterior(CDC* pDC);
+
   CRect m_rect;
   int m_nStyle = 0x17F;
   int m_nOptions = 0;
@@ -51,9 +60,29 @@ class CGXBPanel : public CObject {
   BOOL m_bMarked = FALSE;
   CString m_strText;
   COLORREF m_crLine = 0, m_crMark = RGB(255, 0, 0), m_crText = 0, m_crGray = RGB(128, 128, 128);
-  // Frame, interior and mark frame; the content is drawn by the caller.
-  void DrawFrame(CDC* pDC, COLORREF crFace) const;
+  COLORREF m_crFace = RGB(192, 192, 192);  // the interior
   CRect ContentRect() const;
+  // whether the outer line, the bevel and the mark frame show in the
+  // panel's present state
+  BOOL ShowsLine() const { return (m_nStyle & (m_bSelected ? 0x8 : 0x10)) != 0; }
+  BOOL ShowsBevel() const { return (m_nStyle & (m_bSelected ? 0x2 : 0x4)) != 0; }
+  BOOL ShowsMark() const { return m_bMarked && (m_nStyle & (m_bSelected ? 0x20 : 0x40)) != 0; }
+};
+
+// The title panel: the month and year between the paging buttons it shows
+// (the year buttons and the month buttons, each also as the calendar's
+// options allow).
+class CGXBCalTitle : public CGXBPanel {
+ public:
+  BOOL m_bShowYearButtons = TRUE;
+  BOOL m_bShowMonthButtons = TRUE;
+};
+
+// The bar of day names; its first column shows m_nFirstDay (1 = Sunday),
+// and every page starts on that weekday.
+class CGXBDayBar : public CGXBPanel {
+ public:
+  int m_nFirstDay = 1;
 };
 
 class CGXBDayBox : public CGXBPanel {
@@ -95,6 +124,8 @@ class CGXBCalendar : public CWnd {
   BOOL HasSelection() const { return m_pSelected != nullptr; }
   COleDateTime GetSelectedDate() const { return m_dtSelected; }
   const CGXBDayBox& GetBox(int i) const { return m_boxes[(size_t)i]; }
+  CGXBCalTitle& GetTitle() { return m_title; }
+  CGXBDayBar& GetDayBar() { return m_dayBar; }
   int GetOptions() const { return m_nOptions; }
   void SetOptions(int n) { m_nOptions = n; }
   CString GetTitleText() const;
@@ -114,7 +145,6 @@ class CGXBCalendar : public CWnd {
   CWnd* m_pNotifyWnd = nullptr;
   CWnd* m_pParentWnd = nullptr;
   BOOL m_bCreated = FALSE;
-  int m_nFirstDay = 1;  // weekday of the first column, 1 = Sunday
   int m_nOtherMonthStyle = 0x101;
   int m_nPanelStyle = 0x1000017F;
   int m_nOptions = 0x39C000;
@@ -147,7 +177,8 @@ class CGXBCalendar : public CWnd {
   BOOL m_bRestoreSelection = FALSE;
   COleDateTime m_dtRestore;
   std::vector<DATE> m_markedDates;
-  CGXBPanel m_title, m_dayBar;
+  CGXBCalTitle m_title;
+  CGXBDayBar m_dayBar;
   // the font templates of the title, the day bar and the days, and the
   // fonts made from them
   LOGFONT m_lfTitle{}, m_lfDayBar{}, m_lfDays{};

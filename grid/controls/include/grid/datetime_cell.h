@@ -78,6 +78,7 @@ class CGXDateTimeCtrl : public CGXStatic {
   // are played into the editor so that a spin or calendar button under the
   // point reacts. Without bForce an empty cell is left alone.
   BOOL ClickAt(UINT nFlags, CPoint pt, BOOL bForce);
+  BOOL ClickAt(UINT nFlags, int x, int y, BOOL bForce) { return ClickAt(nFlags, CPoint(x, y), bForce); }
   // A press in the shown editor (grid coordinates).
   BOOL PressAt(UINT nFlags, CPoint pt);
   // The editor window while the cell is active; hidden (the focus back to
@@ -94,7 +95,7 @@ class CGXDateTimeCtrl : public CGXStatic {
 
   // The sort key: the date number ("%f"), or the value as stored when it
   // is no date.
-  BOOL GetSortKey(DWORD nRow, DWORD nCol, const CGXStyle& style, CString& key) override;
+  BOOL GetSortKey(DWORD nRow, DWORD nCol, const CGXSortInfo* pSortInfo, const CGXStyle& style, CString& key) override;
 
   // Clipboard: the cell is copied and cut through the grid (an edited,
   // unstored value as the text it shows); a pasted text becomes the cell's
@@ -125,6 +126,19 @@ class CGXDateTimeCtrl : public CGXStatic {
   BOOL ReadValueText(const CString& text, const CGXStyle& style, COleDateTime& value) const;
   // Sets the format of the style's user attributes; TRUE when it shows a date.
   static BOOL ApplyFormat(CGXBDateTimeCtrl& wnd, const CGXStyle& style);
+  // The parts of an entered text, split at blanks, line breaks, the
+  // characters of m_strSeparators and any other ASCII character that is
+  // neither a letter nor a digit.
+  virtual void SplitValueText(const CString& text, const CGXStyle& style, std::vector<CString>& parts);
+
+  // The gadgets of an inactive cell, each drawn in its place when it meets
+  // the clip rectangle: the spin and drop-down buttons (never pressed), the
+  // numbers, the names and the literal text between them.
+  virtual void DrawSpin(CDC* pDC, CGXBDTGadget* pGadget, const CRect& clip);
+  virtual void DrawNumber(CDC* pDC, CGXBDTGadget* pGadget, const CRect& clip);
+  virtual void DrawName(CDC* pDC, CGXBDTGadget* pGadget, const CRect& clip);
+  virtual void DrawLiteral(CDC* pDC, CGXBDTGadget* pGadget, const CRect& clip);
+  virtual void DrawDropButton(CDC* pDC, CGXBDTGadget* pGadget, const CRect& clip);
   // Registers the cell's user attributes with the styles they are edited in.
   static void AddUserAttributes(CGXStylesMap* pStylesMap);
   // Opens the month calendar below the current cell.

@@ -13,6 +13,7 @@
 #include <platform/resources.h>
 #include <platform/user.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,9 @@ class CGXBDTSpinGadget : public CGXBDTGadget {
 class CGXBDateTimeCtrl : public CWnd {
   DECLARE_DYNAMIC(CGXBDateTimeCtrl)
  public:
+  // the control's gadgets, owned: the fixed ones first, then the format's
+  using CGXBDTGadgetArray = std::vector<CGXBDTGadget*>;
+
   CGXBDateTimeCtrl();
   ~CGXBDateTimeCtrl() override;
 
@@ -254,8 +258,10 @@ class CGXBDateTimeCtrl : public CWnd {
   void KeepInView(int nIndex, int nLeft, int nRight);
   // Draws the laid-out fields (not the buttons) of a control that shows no
   // selection: neighbours whose text fills their box exactly (literal text,
-  // numbers with all their digits) go out as one run of text.
-  void DrawFieldsInline(CDC* pDC);
+  // numbers with all their digits) go out as one run of text; every other
+  // field, and one that joins no neighbour, is drawn by drawField (by the
+  // field itself when none is given).
+  void DrawFieldsInline(CDC* pDC, const std::function<void(CGXBDTGadget*)>& drawField = {});
   // Loads every field from the value (mask: the field ids to reload).
   void LoadFields(int nMask);
   BOOL HasDateFields() const { return m_bHasDateFields; }
@@ -290,7 +296,7 @@ class CGXBDateTimeCtrl : public CWnd {
   int m_nDisabledSysColor = COLOR_BTNFACE;
   UINT m_nButtonBitmapId = 20028;
   BOOL m_bHasDateFields = FALSE;
-  std::vector<CGXBDTGadget*> m_gadgets;
+  CGXBDTGadgetArray m_gadgets;
   COLORREF m_crText = 0, m_crTextBack = 0xFFFFFF;
   int m_nSpinDelay = 500, m_nSpinRepeat = 100;
   DWORD m_dwCtrlStyle = 0;  // the style bits the gadgets were built for

@@ -45,7 +45,10 @@ class CGXChild {
   virtual BOOL OnKeyDown(UINT, UINT, UINT) { return FALSE; }
   virtual BOOL OnKeyUp(UINT, UINT, UINT) { return FALSE; }
   virtual BOOL OnChar(UINT, UINT, UINT) { return FALSE; }
-  virtual BOOL OnMultiByteChar(const CString&) { return FALSE; }
+  virtual BOOL OnMultiByteChar(const CString&, UINT nRepCnt = 1, UINT nFlags = 0) {
+    (void)nRepCnt, (void)nFlags;
+    return FALSE;
+  }
   virtual BOOL OnDeadChar(UINT, UINT, UINT) { return FALSE; }
   virtual BOOL OnSysKeyDown(UINT, UINT, UINT) { return FALSE; }
   virtual BOOL OnSysKeyUp(UINT, UINT, UINT) { return FALSE; }

@@ -77,10 +77,18 @@ class CGXComboBoxWnd : public CGXStatic {
   // keys in the combo or its edit before they act: TRUE when the grid took them
   virtual BOOL OnKeyFilter(UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-  BOOL OnMultiByteChar(const CString& text) override;
+  BOOL OnMultiByteChar(const CString& text, UINT nRepCnt = 1, UINT nFlags = 0) override;
   HBRUSH OnComboCtlColor(CDC* pDC);
   BOOL IsDropList() const { return (m_dwStyle & 3) == CBS_DROPDOWNLIST; }
   CComboBox* GetComboWnd() const { return m_pWnd.get(); }
+  // The combo window (hidden, no extent) with its edit part, as children of
+  // the grid window, of the style and id given; the cell's style and id
+  // become these.  TRUE when the window exists (made now or before); FALSE
+  // while the grid has no window.
+  virtual BOOL CreateControlWindows(DWORD dwStyle, UINT nID);
+  // opens the list when an opening waits for the window's focus
+  // (m_bDropDownPending, cleared by this and by Init)
+  virtual void ShowPendingDropDown();
 
   BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) override;
   BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) override;
@@ -113,6 +121,7 @@ class CGXComboBoxWnd : public CGXStatic {
   BOOL m_bDisplayChoice = FALSE;
   BOOL m_bWantArrowKeys = FALSE;
   BOOL m_bDropDownOnClick = TRUE;
+  BOOL m_bDropDownPending = FALSE;
   // pixels of the combo's frame round its selection field
   int m_nFrameWidth = 3;
   // the drawn button as high as the font, not the cell (the active
@@ -136,7 +145,6 @@ class CGXComboBoxWnd : public CGXStatic {
 
  protected:
   BOOL HasWindow() const { return m_pWnd && m_pWnd->m_hWnd; }
-  BOOL CreateControlWindows();
   // Init in two steps: binding the cell and filling the window, then
   // activating when the grid's activation word asks for it at once
   void InitCell(DWORD nRow, DWORD nCol);

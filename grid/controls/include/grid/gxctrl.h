@@ -19,6 +19,7 @@ class CGXStylesMap;
 class CGXCellTipBase;
 class CGXCellTipWnd;
 class CGXChild;
+struct CGXSortInfo;
 
 // Control ids of the cell types built here.
 constexpr WORD GX_IDS_CTRL_STATIC = 52513;
@@ -85,7 +86,7 @@ BOOL GXDispatchKeyMessage(T& t, CString& pending, UINT nMessage, UINT nChar, UIN
       if (nChar >= 0x80 && nChar <= 0xFF) {
         CString text;
         const int got = GXCollectUtf8(pending, (BYTE)nChar, text);
-        return got < 0 ? FALSE : got == 0 ? TRUE : t.OnMultiByteChar(text);
+        return got < 0 ? FALSE : got == 0 ? TRUE : t.OnMultiByteChar(text, nRepCnt, flags);
       }
       return t.OnChar(nChar, nRepCnt, flags);
     default: return FALSE;
@@ -94,9 +95,9 @@ BOOL GXDispatchKeyMessage(T& t, CString& pending, UINT nMessage, UINT nChar, UIN
 
 // The record of a cell class for kind tests by name: the class's name and
 // its base class's record (null for the base cell).
-struct GXControlClassRecord {
+struct ControlClassRecord {
   LPCSTR m_lpszClassName;
-  const GXControlClassRecord* m_pBaseClass;
+  const ControlClassRecord* m_pBaseClass;
 };
 
 class CGXControl : public CObject {
@@ -110,10 +111,10 @@ class CGXControl : public CObject {
   CGXGridCore* Grid() const { return m_pGrid; }
   // the record of the control's class (the check box with a pending value
   // and the rich-text cell record the base cell as their base)
-  virtual const GXControlClassRecord* GetControlClass() const;
+  virtual const ControlClassRecord* GetControlClass() const;
   // whether the control's record or one of its bases is the record (or has
   // its name)
-  BOOL IsKindOf(const GXControlClassRecord* pRecord) const;
+  BOOL IsKindOf(const ControlClassRecord* pRecord) const;
   using CObject::IsKindOf;
   CGXGridCore* GetGrid() const { return m_pGrid; }
   // the grid's window
@@ -167,6 +168,11 @@ class CGXControl : public CObject {
   virtual void Draw3dFrame(CDC* pDC, const CRect& rect, const CGXStyle& style);
   virtual CRect GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem = nullptr, const CGXStyle* pStyle = nullptr);
   virtual CSize AddBorderSize(CSize size, const CGXStyle& style);
+  // the same for a cell given by row and column
+  CSize AddBorders(CSize size, DWORD nRow, DWORD nCol, const CGXStyle& style) {
+    (void)nRow, (void)nCol;
+    return AddBorderSize(size, style);
+  }
   virtual CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                          BOOL bVert);
   CFont* SelectStyleFont(CDC* pDC, const CGXStyle& style, const CGXStyle* pStandardStyle = nullptr);
@@ -184,6 +190,12 @@ class CGXControl : public CObject {
   virtual BOOL StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType, const CGXStyle* pOldStyle);
   virtual BOOL SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
                               const CGXStyle* pOldStyle = nullptr);
+  // a cell's value set from a text as a paste sets it (the grid's
+  // SetControlTextRowCol answers with it)
+  BOOL SetValueFromText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
+                        const CGXStyle* pOldStyle = nullptr) {
+    return SetControlText(nRow, nCol, str, nFlags, pOldStyle);
+  }
   virtual BOOL GetCurrentText(CString& str);
   virtual void SetCurrentText(const CString& str);
   // the value of the kept style (FALSE when unbound or it has none)
@@ -193,8 +205,9 @@ class CGXControl : public CObject {
   virtual void SetValue(LPCTSTR pszRawValue);
   virtual BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style);
   virtual BOOL GetCellText(CString& str) { return GetCurrentText(str); }
-  // The text the cell sorts by (the base: its value text).
-  virtual BOOL GetSortKey(DWORD nRow, DWORD nCol, const CGXStyle& style, CString& key);
+  // The text the cell sorts by under a sort key (the base: its value text
+  // whatever the key).
+  virtual BOOL GetSortKey(DWORD nRow, DWORD nCol, const CGXSortInfo* pSortInfo, const CGXStyle& style, CString& key);
   virtual BOOL IsReadOnly();
   virtual BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
     (void)str, (void)nRow, (void)nCol, (void)pOldStyle;
@@ -228,6 +241,8 @@ class CGXControl : public CObject {
   // tells the grid of a change made in the cell (only when there is one)
   virtual BOOL OnModifyCell();
   virtual BOOL OnCancelEditing();
+  // whether the edit may be thrown away (the grid's undo and Esc ask)
+  BOOL CanCancelEditing() { return OnCancelEditing(); }
   virtual BOOL OnCanceledEditing();
   virtual BOOL OnEndEditing();
   virtual BOOL OnLeftCell(DWORD nNewRow, DWORD nNewCol);
@@ -271,7 +286,10 @@ class CGXControl : public CObject {
   virtual BOOL OnKeyDown(UINT, UINT, UINT) { return FALSE; }
   virtual BOOL OnKeyUp(UINT, UINT, UINT) { return FALSE; }
   virtual BOOL OnChar(UINT, UINT, UINT) { return FALSE; }
-  virtual BOOL OnMultiByteChar(const CString&) { return FALSE; }
+  virtual BOOL OnMultiByteChar(const CString&, UINT nRepCnt = 1, UINT nFlags = 0) {
+    (void)nRepCnt, (void)nFlags;
+    return FALSE;
+  }
   virtual BOOL OnDeadChar(UINT, UINT, UINT) { return FALSE; }
   virtual BOOL OnSysKeyDown(UINT, UINT, UINT) { return FALSE; }
   virtual BOOL OnSysKeyUp(UINT, UINT, UINT) { return FALSE; }
@@ -393,6 +411,8 @@ class CGXControl : public CObject {
   virtual BOOL CanFloatCell(DWORD, DWORD, const CGXStyle&, BOOL) { return FALSE; }
   virtual BOOL CanMergeCell(DWORD, DWORD, const CGXStyle& style, int) { return !style.GetValue().IsEmpty(); }
   virtual BOOL ClickGoesToCoveringCell() { return FALSE; }
+  // a press on any cell of a covered block acts on the block's own cell
+  BOOL ActOnCoveringCell() { return ClickGoesToCoveringCell(); }
 
   // the whole cell is painted again when it becomes current, not only its
   // current-cell frame (the grid reads it when the cell is entered)
@@ -417,7 +437,7 @@ class CGXControl : public CObject {
   CString m_strMbPending;  // the first bytes of a character typed byte by byte
   // gathers the bytes of a UTF-8 character: 1 and the text when whole, 0
   // while waiting, -1 for a byte that starts none
-  int CollectUtf8(BYTE b, CString& text);
+  int ExtractDbcsChar(BYTE b, CString& text);
   // read-only as the grid honours it, for a given style of the cell
   BOOL CellIsReadOnly(const CGXStyle& style);
   // The last step of binding for cells that edit: the cell becomes active
@@ -549,7 +569,7 @@ class CGXEditControl : public CGXStatic {
   // keys and characters on the cell (the grid hands them over)
   BOOL OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   BOOL OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
-  BOOL OnMultiByteChar(const CString& text) override;
+  BOOL OnMultiByteChar(const CString& text, UINT nRepCnt = 1, UINT nFlags = 0) override;
   // the clipboard: the selected text while active, the cell otherwise
   BOOL Copy() override;
   BOOL Cut() override;

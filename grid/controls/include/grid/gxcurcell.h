@@ -61,7 +61,7 @@ class CGXCurrencyEdit : public CGXBCurrencyEdit, public CGXStatic {
   CWnd* GetWndPtr() override { return this; }
   BOOL CanFloatCell(DWORD, DWORD, const CGXStyle&, BOOL) override { return FALSE; }
   // The sort key: the amount with the format's decimals.
-  BOOL GetSortKey(DWORD nRow, DWORD nCol, const CGXStyle& style, CString& key) override;
+  BOOL GetSortKey(DWORD nRow, DWORD nCol, const CGXSortInfo* pSortInfo, const CGXStyle& style, CString& key) override;
   // Find and replace: the active cell searches its window text from the
   // selection, other cells their formatted amount.  A replacement that
   // leaves no amount replaces nothing; the new amount is stored plain.

@@ -31,7 +31,11 @@ class CGXRadioButton : public CGXControl {
   BOOL OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
 
-  void DrawRadio(CDC* pDC, const CRect& item, BOOL bSelected);
+  // One button in an item rectangle: its 12 x 12 box 3 pixels in, centred
+  // vertically.  The bitmap look copies the button's image out of the
+  // images held by pBitmapDC (second row, the selected one second); the
+  // plain look (or no images) draws circles.
+  void DrawRadio(CDC* pDC, const CRect& item, BOOL bSelected, BOOL bBitmapLook, CDC* pBitmapDC);
   int DrawItemsVertical(CDC* pDC, const CRect& rect, int nValue, const std::vector<CString>& items, BOOL bTextRight);
   int DrawItemsHorizontal(CDC* pDC, const CRect& rect, int nValue, const std::vector<CString>& items, BOOL bTextRight);
   int HitTestVertical(CDC* pDC, const CRect& rect, const std::vector<CString>& items, CPoint pt);

@@ -215,6 +215,8 @@ class CGXTabbedComboBoxWnd : public CGXComboBoxWnd, public CGXTabbedSettings {
   ~CGXTabbedComboBoxWnd() override;
   static void AddUserAttributes(CGXStylesMap* pStylesMap);
 
+  // the windows of a tabbed combo: owner-drawn rows of strings, scrolled
+  BOOL CreateControlWindows(DWORD dwStyle, UINT nID) override;
   void Init(DWORD nRow, DWORD nCol) override;
   void Hide() override;
   BOOL OnValidate() override;

@@ -17,4 +17,7 @@ class CGXAbstractTabWndInterface {
   // The label of tab nTab of the tab window holding the sheet; empty when
   // none.
   virtual CString GetTabNameAt(CWnd* pSheet, int nTab) = 0;
+  // the same two, as the grid asks them
+  void ExchangeTabName(CWnd* pSheet, CString& name, BOOL bSet) { AccessTabName(pSheet, name, bSet); }
+  CString GetTabName(CWnd* pSheet, int nTab) { return GetTabNameAt(pSheet, nTab); }
 };
