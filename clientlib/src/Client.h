@@ -51,7 +51,7 @@ class CClient {
   void GetSlowInfo256(int* cardRates, int* values, int* gains);
 
   // command builders
-  int32_t* Block() { return m_command; }
+  quilex::server::ServerCommandBlock& Block() { return m_command; }
   void ClearBlock(int bytes = quilex::server::kCommandBytes);
   void PutText(int byteOffset, const char* text, int maxChars);
   int Command(int32_t code, std::initializer_list<int32_t> words);
@@ -63,7 +63,7 @@ class CClient {
   HWND m_hServer;
   HWND m_hStatusList;
   HWND m_hClientWnd;
-  int32_t m_command[quilex::server::kCommandAreaBytes / 4];
+  quilex::server::ServerCommandBlock m_command;
   char m_szDataMappingName[256];
   char m_szParsMappingName[256];
   const uint8_t* m_pDataView;

@@ -4,6 +4,7 @@
 #include "Client.h"
 #include "RingReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -234,13 +235,13 @@ void CClient::GetSlowInfo256(int* cardRates, int* values, int* gains) {
 
 // ---- command blocks ----------------------------------------------------------------------
 
-void CClient::ClearBlock(int bytes) { std::memset(m_command, 0, size_t(bytes)); }
+void CClient::ClearBlock(int bytes) { std::memset(m_command.word, 0, std::min(size_t(bytes), sizeof m_command)); }
 
 // A text from the given byte, cut to maxChars and to what the 260 bytes hold
 // with their terminator.
 void CClient::PutText(int byteOffset, const char* text, int maxChars) {
   if (!text) return;
-  char* dst = reinterpret_cast<char*>(m_command) + byteOffset;
+  char* dst = m_command.Bytes() + byteOffset;
   const int room = kCommandBytes - byteOffset - 1;
   const int limit = maxChars < room ? maxChars : room;
   for (int i = 0; i < limit && text[i]; ++i) dst[i] = text[i];
@@ -248,16 +249,16 @@ void CClient::PutText(int byteOffset, const char* text, int maxChars) {
 
 int CClient::Command(int32_t code, std::initializer_list<int32_t> words) {
   ClearBlock();
-  m_command[0] = code;
+  m_command.word[0] = code;
   int i = 1;
-  for (int32_t w : words) m_command[i++] = w;
+  for (int32_t w : words) m_command.word[i++] = w;
   return SendCommand(-1);
 }
 
 int CClient::CommandArray(int32_t code, const int* values, int count) {
   const bool longBlock = count > kCommandWords - 1;
   ClearBlock(longBlock ? kLongCommandBytes : kCommandBytes);
-  m_command[0] = code;
-  if (values) std::memcpy(&m_command[1], values, size_t(count) * 4);
+  m_command.word[0] = code;
+  if (values) std::memcpy(&m_command.word[1], values, size_t(count) * 4);
   return longBlock ? SendCommandSized(kLongCommandBytes) : SendCommand(-1);
 }

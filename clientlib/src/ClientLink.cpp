@@ -4,6 +4,8 @@
 #include "CommandLine.h"
 #include "RingReader.h"
 
+#include <algorithm>
+
 #include <platform/clock.h>
 #include <platform/debug.h>
 #include <platform/mapping.h>
@@ -126,9 +128,9 @@ int FailStart() {
 
 CClient::~CClient() {
   ClearBlock();
-  m_command[0] = kCmdClose;
-  m_command[1] = int32_t(HwndToValue(m_hStatusList));
-  m_command[2] = int32_t(HwndToValue(m_hClientWnd));
+  m_command.word[0] = kCmdClose;
+  m_command.word[1] = int32_t(HwndToValue(m_hStatusList));
+  m_command.word[2] = int32_t(HwndToValue(m_hClientWnd));
   SendCommand(-1);
   if (m_hDataMapping) CloseHandle(m_hDataMapping);
   if (m_hParsMapping) CloseHandle(m_hParsMapping);
@@ -172,29 +174,29 @@ int CClient::SendCommand(int mode) {
     ClearBlock();
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
-    m_command[0] = kCmdKeepAlive;
-    m_command[1] = int32_t(counter.u.LowPart);
+    m_command.word[0] = kCmdKeepAlive;
+    m_command.word[1] = int32_t(counter.u.LowPart);
   } else if (mode == 1) {
     ClearBlock();
-    m_command[0] = kCmdRegister;
+    m_command.word[0] = kCmdRegister;
   }
   return SendCommandSized(kCommandBytes);
 }
 
 int CClient::SendCommandSized(int size) {
   char error[256];
-  if (SendCopyData(m_command, size, error)) return 1;
+  if (SendCopyData(&m_command, std::min(size, int(sizeof m_command)), error)) return 1;
   return ReportError(error);
 }
 
 int CClient::Connect() {
   ClearBlock();
-  m_command[0] = kCmdRegister;
-  m_command[1] = m_iClientType;
-  m_command[2] = int32_t(HwndToValue(m_hClientWnd));
-  m_command[3] = int32_t(HwndToValue(m_hStatusList));
+  m_command.word[0] = kCmdRegister;
+  m_command.word[1] = m_iClientType;
+  m_command.word[2] = int32_t(HwndToValue(m_hClientWnd));
+  m_command.word[3] = int32_t(HwndToValue(m_hStatusList));
   char error[256];
-  SendCopyData(m_command, kCommandBytes, error);
+  SendCopyData(&m_command, kCommandBytes, error);
   strcpy(m_szDataMappingName, kDataMappingName);
   strcpy(m_szParsMappingName, kParameterMappingName);
   return OpenMappings();

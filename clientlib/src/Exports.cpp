@@ -285,34 +285,34 @@ ARRAY_COMMAND(QZ_SetNIDAQCardSlow4, kCmdNIDAQCardSlow4, 4)
 QZ_API void QZ_SetMinMax(int channel, const int* values) {
   CLIENT_OR();
   c.ClearBlock();
-  c.m_command[0] = kCmdMinMax;
-  c.m_command[1] = channel;
-  if (values) std::memcpy(&c.m_command[2], values, 20 * 4);
+  c.m_command.word[0] = kCmdMinMax;
+  c.m_command.word[1] = channel;
+  if (values) std::memcpy(&c.m_command.word[2], values, 20 * 4);
   c.SendCommand(-1);
 }
 
 QZ_API void QZ_LoadTemplate(int channel, int unit, int n, const int16_t* points) {
   CLIENT_OR();
   c.ClearBlock();
-  c.m_command[0] = kCmdLoadTemplate;
-  c.m_command[1] = channel;
-  c.m_command[2] = unit;
-  c.m_command[3] = n;
+  c.m_command.word[0] = kCmdLoadTemplate;
+  c.m_command.word[1] = channel;
+  c.m_command.word[2] = unit;
+  c.m_command.word[3] = n;
   const int room = (kCommandBytes - 16) / 2;  // 122 points
   const int take = points && n > 0 ? (n < room ? n : room) : 0;
-  std::memcpy(reinterpret_cast<char*>(c.m_command) + 16, points, size_t(take) * 2);
+  std::memcpy(c.m_command.Bytes() + 16, points, size_t(take) * 2);
   c.SendCommand(-1);
 }
 
 QZ_API void QZ_SetPCA(int channel, int unit, int n, const int* values) {
   CLIENT_OR();
   c.ClearBlock();
-  c.m_command[0] = kCmdPCA;
-  c.m_command[1] = channel;
-  c.m_command[2] = unit;
+  c.m_command.word[0] = kCmdPCA;
+  c.m_command.word[1] = channel;
+  c.m_command.word[2] = unit;
   const int room = kCommandWords - 3;  // 62 values
   const int take = values && n > 0 ? (n < room ? n : room) : 0;
-  if (take) std::memcpy(&c.m_command[3], values, size_t(take) * 4);
+  if (take) std::memcpy(&c.m_command.word[3], values, size_t(take) * 4);
   c.SendCommand(-1);
 }
 
@@ -320,7 +320,7 @@ QZ_API void QZ_SetPCA(int channel, int unit, int n, const int* values) {
   QZ_API void name(const char* text) {                 \
     CLIENT_OR();                                       \
     c.ClearBlock();                                    \
-    c.m_command[0] = code;                             \
+    c.m_command.word[0] = code;                        \
     c.PutText(byteOffset, text, maxChars);             \
     c.SendCommand(-1);                                 \
   }
@@ -331,8 +331,8 @@ TEXT_COMMAND(QZ_SendSerialCommand, kCmdSerial, 4, 255)
   QZ_API void name(int index, const char* text) { \
     CLIENT_OR();                                  \
     c.ClearBlock();                               \
-    c.m_command[0] = code;                        \
-    c.m_command[1] = index;                       \
+    c.m_command.word[0] = code;                   \
+    c.m_command.word[1] = index;                  \
     c.PutText(8, text, maxChars);                 \
     c.SendCommand(-1);                            \
   }
@@ -343,8 +343,8 @@ NAME_COMMAND(QZ_SetSlowChanName, kCmdSlowChanName, kNameChars)
 QZ_API void QZ_SetRecordingFileName(const char* fileName) {
   CLIENT_OR();
   c.ClearBlock();
-  c.m_command[0] = kCmdRecordingFileName;
-  c.m_command[1] = Wnd(c);
+  c.m_command.word[0] = kCmdRecordingFileName;
+  c.m_command.word[1] = Wnd(c);
   c.PutText(8, fileName, 251);
   c.SendCommand(-1);
 }

@@ -27,20 +27,20 @@ void Reset() {
 
 CClient::~CClient() {
   ClearBlock();
-  m_command[0] = kCmdClose;
-  m_command[1] = int32_t(HwndToValue(m_hStatusList));
-  m_command[2] = int32_t(HwndToValue(m_hClientWnd));
+  m_command.word[0] = kCmdClose;
+  m_command.word[1] = int32_t(HwndToValue(m_hStatusList));
+  m_command.word[2] = int32_t(HwndToValue(m_hClientWnd));
   SendCommand(-1);
 }
 
 int CClient::Connect() {
   ClearBlock();
-  m_command[0] = kCmdRegister;
-  m_command[1] = m_iClientType;
-  m_command[2] = int32_t(HwndToValue(m_hClientWnd));
-  m_command[3] = int32_t(HwndToValue(m_hStatusList));
+  m_command.word[0] = kCmdRegister;
+  m_command.word[1] = m_iClientType;
+  m_command.word[2] = int32_t(HwndToValue(m_hClientWnd));
+  m_command.word[3] = int32_t(HwndToValue(m_hStatusList));
   char error[64];
-  SendCopyData(m_command, kCommandBytes, error);
+  SendCopyData(&m_command, kCommandBytes, error);
   return OpenMappings();
 }
 
@@ -81,17 +81,17 @@ int CClient::SendCopyData(const void* block, int size, char* errorText) {
 int CClient::SendCommand(int mode) {
   if (mode == 0) {
     ClearBlock();
-    m_command[1] = 12345;
+    m_command.word[1] = 12345;
   } else if (mode == 1) {
     ClearBlock();
-    m_command[0] = 1;
+    m_command.word[0] = 1;
   }
   return SendCommandSized(kCommandBytes);
 }
 
 int CClient::SendCommandSized(int size) {
   char error[64];
-  if (SendCopyData(m_command, size, error)) return 1;
+  if (SendCopyData(&m_command, size, error)) return 1;
   return ReportError(error);
 }
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace quilex::server;
 
@@ -104,6 +106,42 @@ TEST_F(ClientExports, EachCommandSendsExactlyItsBlock) {
     EXPECT_EQ(fake::sent[0].dwData, 1u) << c.name;
     EXPECT_EQ(fake::sent[0].bytes, c.expected) << c.name;
   }
+}
+
+// The block as the server reads it: code and words, a text from its byte,
+// and the long form whole.
+TEST_F(ClientExports, SentBlocksReadAsServerCommandBlocks) {
+  Pars();
+  Open();
+  auto received = [](size_t i) {
+    ServerCommandBlock b{};
+    const std::vector<uint8_t>& bytes = fake::sent.at(i).bytes;
+    EXPECT_LE(bytes.size(), sizeof b);
+    std::memcpy(&b, bytes.data(), std::min(bytes.size(), sizeof b));
+    return b;
+  };
+  fake::sent.clear();
+  QZ_SetName(5, "Left shank");
+  ServerCommandBlock b = received(0);
+  EXPECT_EQ(b.Code(), kCmdName);
+  EXPECT_EQ(b.word[1], 5);
+  EXPECT_STREQ(b.Bytes() + 8, "Left shank");
+  EXPECT_EQ(g_pClient->Block().Code(), kCmdName);  // the client's own block
+  int values[256];
+  for (int i = 0; i < 256; ++i) values[i] = 1000 + i;
+  QZ_SetSlowChannels256(values);
+  EXPECT_EQ(fake::sent.at(1).bytes.size(), sizeof(ServerCommandBlock));
+  b = received(1);
+  EXPECT_EQ(b.Code(), kCmdSlowChannels256);
+  EXPECT_EQ(b.word[1], 1000);
+  EXPECT_EQ(b.word[256], 1255);
+  // A caller's own block goes as it stands, in its short form.
+  ServerCommandBlock mine{};
+  mine.word[0] = kCmdUnit;
+  mine.word[1] = 7;
+  mine.word[2] = 2;
+  EXPECT_EQ(QZ_SendCommandBuffer(mine.word), 1);
+  EXPECT_EQ(fake::sent.at(2).bytes, cmdtable::Block({10, 7, 2}));
 }
 
 TEST_F(ClientExports, RawCommandModesAndReopening) {

@@ -82,8 +82,9 @@ CommandEffects Hardware::Apply(uintptr_t dwData, const uint8_t* data, size_t siz
                                " bytes ignored");
     return fx;
   }
-  int32_t w[kLongCommandWords] = {};
-  std::memcpy(w, data, size);
+  ServerCommandBlock block{};
+  std::memcpy(&block, data, size);
+  const int32_t* w = block.word;
   auto channelRecord = [&](int channel) -> SpikeChannelParameters* {
     return m_pars && channel >= 1 && channel <= kSpikeChannels ? &m_pars->spike[channel - 1] : nullptr;
   };

@@ -132,7 +132,7 @@ std::string WriteJrn(const JornModel& m, const JrnRect& rect, const std::string&
       for (int i = 0; i < m.boards.bncCount[size_t(bank * 2 + slot)] && i < kBncs; ++i) {
         if (m.boards.bncTable[bank][slot][i] < 0) continue;
         // The monitor's BNCs are not stored.
-        if (m.settings.useBNC1monitor && bank == 0 && slot == 0 && i < m.MonitorBncs()) continue;
+        if (m.settings.useBNC1monitor && bank == 0 && slot == 0 && i < m.Monitor().Bncs()) continue;
         bncs.push_back({bank, slot, i, m.boards.bncTable[bank][slot][i]});
       }
     }

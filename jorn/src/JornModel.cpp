@@ -101,9 +101,17 @@ int JornModel::FpGroupStart(int box, int c) const {
   return first + g * ((c - first) / g);
 }
 
-int JornModel::MonitorBncs() const {
-  if (!settings.useBNC1monitor) return 0;
-  return settings.trodalBNC ? settings.trodality : 1;
+int BncMonitor::Bncs() const {
+  if (!m_settings.useBNC1monitor) return 0;
+  return m_settings.trodalBNC ? m_settings.trodality : 1;
+}
+
+int BncMonitor::FirstChannel(int n) const {
+  return m_settings.trodalBNC ? m_settings.trodality * ((n - 1) / m_settings.trodality) + 1 : n;
+}
+
+bool BncMonitor::FollowsActiveChannel() const {
+  return m_settings.useBNC1monitor && (!m_settings.trodalBNC || m_settings.trodality == 1);
 }
 
 bool JornModel::IsReservedBnc(int bank, int slot, int bnc) const {
@@ -112,23 +120,30 @@ bool JornModel::IsReservedBnc(int bank, int slot, int bnc) const {
 
 // ---- commands -------------------------------------------------------------------
 
+// The texts take the box, the channel and the reference 1-based, in that
+// order; a text that names fewer leaves the rest out.
+ReferenceCommand ReferenceCommand::Make(const char* format, int box, int c, int r) {
+  ReferenceCommand k;
+  snprintf(k.m_text, sizeof k.m_text, format, box + 1, c + 1, r + 1);
+  return k;
+}
+
+ReferenceCommand ReferenceCommand::Reset() { return Make("#40/0", 0, 0, 0); }
+ReferenceCommand ReferenceCommand::StopSource(int box, int c) { return Make("#0%1d40/3,%d", box, c, 0); }
+ReferenceCommand ReferenceCommand::Source(int box, int c, int r) { return Make("#0%1d40/2,%d,%d", box, c, r); }
+ReferenceCommand ReferenceCommand::Release(int box, int c) { return Make("#0%1d40/5,%d", box, c, 0); }
+ReferenceCommand ReferenceCommand::Reference(int box, int c, int r) {
+  return r >= 0 ? Make("#0%1d40/4,%d,%d", box, c, r) : Make("#0%1d40/4,%d,8", box, c, 0);
+}
+
 void JornModel::SendReferenceSource(int box, int c, int r) {
-  char text[128];
-  snprintf(text, sizeof text, "#0%1d40/3,%d", box + 1, c + 1);
-  m_link.SendSerialCommand(text);
-  if (r >= 0) {
-    snprintf(text, sizeof text, "#0%1d40/2,%d,%d", box + 1, c + 1, r + 1);
-    m_link.SendSerialCommand(text);
-  }
+  ReferenceCommand::StopSource(box, c).Send(m_link);
+  if (r >= 0) ReferenceCommand::Source(box, c, r).Send(m_link);
 }
 
 void JornModel::SendReferencing(int box, int c, int r) {
-  char text[128];
-  snprintf(text, sizeof text, "#0%1d40/5,%d", box + 1, c + 1);
-  m_link.SendSerialCommand(text);
-  if (r >= 0) snprintf(text, sizeof text, "#0%1d40/4,%d,%d", box + 1, c + 1, r + 1);
-  else snprintf(text, sizeof text, "#0%1d40/4,%d,8", box + 1, c + 1);
-  m_link.SendSerialCommand(text);
+  ReferenceCommand::Release(box, c).Send(m_link);
+  ReferenceCommand::Reference(box, c, r).Send(m_link);
 }
 
 void JornModel::Connect(int board, int channel, int output) {
@@ -142,7 +157,7 @@ void JornModel::Disconnect(int board, int output) {
 }
 
 void JornModel::GlobalReset() {
-  m_link.SendSerialCommand("#40/0");
+  ReferenceCommand::Reset().Send(m_link);
   m_host.Pause(10);
 }
 
@@ -171,7 +186,7 @@ void JornModel::ResetAll() {
       std::fill(std::begin(boards.outTable[bank][slot]), std::end(boards.outTable[bank][slot]), -1);
       // The monitor's BNCs stay routed in the hardware (All BNCs off spares
       // them), so their entries stay as well.
-      const int keep = bank == 0 && slot == 0 && present ? MonitorBncs() : 0;
+      const int keep = bank == 0 && slot == 0 && present ? Monitor().Bncs() : 0;
       for (int i = keep; i < kBncs; ++i) boards.bncTable[bank][slot][i] = -1;
       for (int i = 0; i < keep; ++i) {
         int b, c;
@@ -477,7 +492,7 @@ void JornModel::AllBncsOff() {
   if (pickMode == 4) pickMode = -1;
   for (int bank = 0; bank < kBanks; ++bank)
     for (int slot = 0; slot < boards.boardsPerBank[size_t(bank)]; ++slot) {
-      const int spared = bank == 0 && slot == 0 ? MonitorBncs() : 0;
+      const int spared = bank == 0 && slot == 0 ? Monitor().Bncs() : 0;
       for (int i = 0; i < kBncs; ++i) {
         // A monitor BNC is spared only while the model knows what it carries.
         if (i < spared && boards.bncTable[bank][slot][i] >= 0) continue;
@@ -582,7 +597,7 @@ void JornModel::DropBncOwner(int bank, int slot, int i) {
 
 void JornModel::MonitorOff() {
   if (!IsBoardPresent(0, 0)) return;
-  for (int j = 0; j < MonitorBncs(); ++j) {
+  for (int j = 0; j < Monitor().Bncs(); ++j) {
     if (boards.bncTable[0][0][j] < 0) continue;
     DropBncOwner(0, 0, j);
     Disconnect(1, kBncOutputBase + j);
@@ -623,14 +638,15 @@ std::string ReservedBncsMessage(int trodality, const std::vector<std::pair<int, 
 }
 
 void JornModel::RouteMonitorClick(int n) {
-  if (!settings.useBNC1monitor || n < 1 || n > 64 || n > TotalSpikeChannels() || !IsBoardPresent(0, 0)) return;
-  const int m = MonitorBncs();
+  const BncMonitor monitor = Monitor();
+  if (!monitor.IsOn() || n < 1 || n > 64 || n > TotalSpikeChannels() || !IsBoardPresent(0, 0)) return;
+  const int m = monitor.Bncs();
   for (int j = 0; j < m; ++j) {
     DropBncOwner(0, 0, j);
     Disconnect(1, kBncOutputBase + j);
     boards.bncTable[0][0][j] = -1;
   }
-  const int start = settings.trodalBNC ? settings.trodality * ((n - 1) / settings.trodality) + 1 : n;
+  const int start = monitor.FirstChannel(n);
   for (int j = 0; j < m && start + j <= 64 && start + j <= TotalSpikeChannels(); ++j) {
     boards.bncTable[0][0][j] = start + j;
     Connect(1, start + j, kBncOutputBase + j);
@@ -638,7 +654,7 @@ void JornModel::RouteMonitorClick(int n) {
 }
 
 void JornModel::RouteMonitorActive(int n) {
-  if (!settings.useBNC1monitor || (settings.trodalBNC && settings.trodality != 1)) return;
+  if (!Monitor().FollowsActiveChannel()) return;
   if (n < 1 || n > 64 || n > TotalSpikeChannels() || !IsBoardPresent(0, 0)) return;
   DropBncOwner(0, 0, 0);
   boards.bncTable[0][0][0] = n;

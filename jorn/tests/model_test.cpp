@@ -217,6 +217,51 @@ TEST_F(JornModelTest, ReferencingCommandTexts) {
                                                    "#0240/4,6,8"}));
 }
 
+TEST(JornCommands, EachReferenceCommandText) {
+  const std::pair<ReferenceCommand, const char*> cases[] = {
+      {ReferenceCommand::Reset(), "#40/0"},
+      {ReferenceCommand::Source(3, 63, 6), "#0440/2,64,7"},
+      {ReferenceCommand::StopSource(0, 0), "#0140/3,1"},
+      {ReferenceCommand::Reference(1, 9, 0), "#0240/4,10,1"},
+      {ReferenceCommand::Reference(1, 9, -1), "#0240/4,10,8"},
+      {ReferenceCommand::Release(2, 31), "#0340/5,32"},
+  };
+  for (const auto& [command, text] : cases) {
+    EXPECT_STREQ(command.Text(), text);
+    OracleLink sent;
+    command.Send(sent);
+    EXPECT_EQ(sent.serial, std::vector<std::string>{text});
+  }
+}
+
+TEST(JornCommands, BncMonitorByItsSettings) {
+  struct Case {
+    bool use, trodal;
+    int trodality;
+    int bncs, firstFor7;
+    bool followsActive;
+  };
+  const Case cases[] = {
+      {false, true, 4, 0, 5, false},  // off
+      {true, false, 4, 1, 7, true},   // BNC1 alone follows the channel itself
+      {true, true, 1, 1, 7, true},    // single electrodes: BNC1 alone
+      {true, true, 2, 2, 7, false},   // stereotrodes: the trode 7..8
+      {true, true, 4, 4, 5, false},   // tetrodes: the trode 5..8
+  };
+  for (const Case& c : cases) {
+    WorkingSettings s;
+    s.useBNC1monitor = c.use;
+    s.trodalBNC = c.trodal;
+    s.trodality = c.trodality;
+    const BncMonitor monitor(s);
+    SCOPED_TRACE(::testing::Message() << c.use << c.trodal << c.trodality);
+    EXPECT_EQ(monitor.IsOn(), c.use);
+    EXPECT_EQ(monitor.Bncs(), c.bncs);
+    EXPECT_EQ(monitor.FirstChannel(7), c.firstFor7);
+    EXPECT_EQ(monitor.FollowsActiveChannel(), c.followsActive);
+  }
+}
+
 TEST_F(JornModelTest, ReSendAllRebuildsTheHardwareFromNothing) {
   m.SetReferenceSource(0, 0, 0);
   m.ApplyReferenceToChannel(0, 0, 5);

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CSRecord records;
   int blocks = records.m_blocks.ParseConfig(text, size);
   if (blocks < 0 || blocks > CFlashBlocks::MAX_BLOCKS) abort();
-  if (records.m_blocks.AllocateBuffers() != 0) return 0;
+  if (CFlashBlocks::AllocateBuffers(records.m_blocks.m_blocks, blocks) != 0) return 0;
   records.ParseSRecords(text, size);
   for (int i = 0; i < blocks; ++i) {
     const FLASH_BLOCK& b = records.m_blocks.m_blocks[i];

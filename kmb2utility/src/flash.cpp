@@ -62,9 +62,10 @@ bool CFlashBlocks::ParseLine(const char* line) {
   return true;
 }
 
-int CFlashBlocks::AllocateBuffers() {
-  for (int i = 0; i < m_nBlocks; ++i) {
-    FLASH_BLOCK& b = m_blocks[i];
+int CFlashBlocks::AllocateBuffers(FLASH_BLOCK* records, int count) {
+  if (!records || count < 0 || count > MAX_BLOCKS) return -1;
+  for (int i = 0; i < count; ++i) {
+    FLASH_BLOCK& b = records[i];
     try {
       b.image.assign(size_t(b.end - b.start) + 1, 0xFFFF);
     } catch (const std::bad_alloc&) {
@@ -74,8 +75,8 @@ int CFlashBlocks::AllocateBuffers() {
     b.table = nullptr;
     if (b.shared) {
       for (int j = 0; j < i; ++j)
-        if (m_blocks[j].groupKey == b.groupKey) {
-          b.table = m_blocks[j].table;
+        if (records[j].groupKey == b.groupKey) {
+          b.table = records[j].table;
           break;
         }
     }

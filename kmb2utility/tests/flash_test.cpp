@@ -25,11 +25,20 @@ TEST(Kmb2Flash, ConfigurationBlocks) {
   EXPECT_EQ(blocks.m_blocks[0].shared, 0u);
   EXPECT_EQ(blocks.m_blocks[1].shared, 1u);
   EXPECT_EQ(blocks.m_blocks[2].start, 0x400u);
-  ASSERT_EQ(blocks.AllocateBuffers(), 0);
+  ASSERT_EQ(CFlashBlocks::AllocateBuffers(blocks.m_blocks, blocks.m_nBlocks), 0);
   EXPECT_EQ(blocks.m_blocks[0].image.size(), 0x100u);
   EXPECT_EQ(blocks.m_blocks[0].image[7], 0xFFFFu);
   EXPECT_EQ(blocks.m_blocks[1].table, blocks.m_blocks[0].table);
   EXPECT_NE(blocks.m_blocks[2].table, blocks.m_blocks[0].table);
+  // Only the records counted get buffers; a count the table cannot hold is refused.
+  CFlashBlocks two;
+  ASSERT_EQ(two.ParseConfig(kConfig, sizeof kConfig - 1), 3);
+  ASSERT_EQ(CFlashBlocks::AllocateBuffers(two.m_blocks, 2), 0);
+  EXPECT_EQ(two.m_blocks[1].table, two.m_blocks[0].table);
+  EXPECT_TRUE(two.m_blocks[2].image.empty());
+  EXPECT_EQ(two.m_blocks[2].table, nullptr);
+  EXPECT_EQ(CFlashBlocks::AllocateBuffers(two.m_blocks, CFlashBlocks::MAX_BLOCKS + 1), -1);
+  EXPECT_EQ(CFlashBlocks::AllocateBuffers(nullptr, 1), -1);
 
   std::string six;
   for (int i = 0; i < 6; ++i) six += "1 0x0 0xF 1 0x1 0x1 0x2 0x3 0x4 0x5 0x6 0x7 0x8\n";
@@ -56,7 +65,7 @@ TEST(Kmb2Flash, SRecordLines) {
 TEST(Kmb2Flash, RecordsFillTheBlocksByPage) {
   CSRecord r;
   ASSERT_EQ(r.m_blocks.ParseConfig(kConfig, sizeof kConfig - 1), 3);
-  ASSERT_EQ(r.m_blocks.AllocateBuffers(), 0);
+  ASSERT_EQ(CFlashBlocks::AllocateBuffers(r.m_blocks.m_blocks, r.m_blocks.m_nBlocks), 0);
   EXPECT_EQ(r.FindBlock(0x00010), 0);   // below 0x10000: a paged block
   EXPECT_EQ(r.FindBlock(0x10110), 1);   // above: an unpaged block
   EXPECT_EQ(r.FindBlock(0x10000), -1);  // 0x10000 itself fits no block

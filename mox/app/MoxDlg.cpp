@@ -271,7 +271,7 @@ void MoxDlg::OnFast() { m_strip.SetSpeed(m_strip.m_fSpeed * 2.0f); }
 
 void MoxDlg::OnSlow() { m_strip.SetSpeed(m_strip.m_fSpeed / 2.0f); }
 
-void MoxDlg::OnResetAverages() { m_pEngine->OnReset(); }
+void MoxDlg::OnResetAverages() { m_pEngine->ResetAverages(); }
 
 void MoxDlg::OnFreeze() {
   m_pEngine->OnFreeze();

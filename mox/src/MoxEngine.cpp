@@ -694,7 +694,7 @@ bool MoxEngine::CopyAverage(int block, AvgSnapshot& out) const {
 
 // ---- commands -------------------------------------------------------------------------------
 
-void MoxEngine::OnReset() {
+void MoxEngine::ResetAverages() {
   EnterCriticalSection(&m_csAverage);
   ResetAveragesLocked();
   PublishAverages();
@@ -993,12 +993,16 @@ void MoxEngine::ApplyOptions(const MoxSettings& options) {
   ComputeEveryN();
 }
 
-void MoxEngine::OnResetDefaults() {
-  if (m_nState == 3) return;
-  const int oldTrigType = m_set.TrigType;
+void MoxEngine::DefaultSettings() {
   m_set = MoxSettings();
   m_bGateOpen = true;  // the defaults have no gating: a gate shut by gating would never open again
   m_bGlobalAvg = false;
+}
+
+void MoxEngine::OnResetDefaults() {
+  if (m_nState == 3) return;
+  const int oldTrigType = m_set.TrigType;
+  DefaultSettings();
   CString s;
   s.Format("%d", m_set.TPre);
   m_view.SetItemText(ids::kPreTime, s);

@@ -207,6 +207,25 @@ TEST_F(MoxEngineTest, ResetDefaultsOpensAGateThatGatingShut) {
   Run(100);
   engine->OnConnect();
   EXPECT_GE(Block0().count, 3);
+  // Reset zeroes every average and repaints the grid at once.
+  const int repaints = view->repaints.load();
+  engine->ResetAverages();
+  EXPECT_GT(view->repaints.load(), repaints);
+  AvgSnapshot a;
+  int blocks = 0;
+  for (; engine->CopyAverage(blocks, a); ++blocks) {
+    EXPECT_EQ(a.count, 0) << blocks;
+    for (double v : a.mean) EXPECT_EQ(v, 0.0) << blocks;
+  }
+  EXPECT_GT(blocks, 0);
+  // The defaults alone, without the dialog's controls: no gating, the gate open.
+  engine->OnGlobalAvg();
+  engine->ApplyOptions(o);
+  ASSERT_FALSE(engine->m_bGateOpen);
+  engine->DefaultSettings();
+  EXPECT_EQ(engine->Settings(), MoxSettings());
+  EXPECT_TRUE(engine->m_bGateOpen);
+  EXPECT_FALSE(engine->m_bGlobalAvg);
 }
 
 // ---- spike triggers -----------------------------------------------------------------------
@@ -561,7 +580,7 @@ TEST_F(MoxEngineTest, StopAndStartAHundredTimesWhileDataFlowsAlwaysJoinTheWorker
     ASSERT_EQ(engine->State(), 3);
     ASSERT_TRUE(engine->WorkerAlive());
     if (i % 10 == 0) {
-      engine->OnReset();  // from this thread while the worker averages
+      engine->ResetAverages();  // from this thread while the worker averages
       engine->OnFreeze();
       engine->OnFreeze();
     }

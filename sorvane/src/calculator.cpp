@@ -41,18 +41,10 @@ int Calculator::Recalculate() {
   RingBuffer<ResponseRecord>* ring = m_pEngine->m_pResponseRing;
   if (!doc || !ring) return -1;
   double now = WallClockSeconds();
-  // The units are read before the response lock is taken (the lock order
-  // elsewhere is events before responses, units on their own).
-  std::vector<const UnitDef*> units;
-  {
-    std::lock_guard<std::recursive_mutex> lock(doc->m_csUnits);
-    units.assign(doc->m_unitDefs.begin(), doc->m_unitDefs.end());
-  }
   std::lock_guard<std::recursive_mutex> responses(doc->m_csResponses);
   if (doc->m_varDefs.empty()) return -1;
   ResponseDef* first = doc->m_varDefs.front();
   if (now - first->m_dLastCalcTime < first->m_dRecalcInterval) return 0;
-  const int unitCapacity = ring->PayloadSize() / 24;
   m_pBackgroundRecord = nullptr;
   int bkg = doc->GetBackgroundResponseIndex();
   const ResponseDef* bkgDef = doc->GetResponseDef(bkg);
@@ -60,7 +52,7 @@ int Calculator::Recalculate() {
   std::lock_guard<std::recursive_mutex> consumer(ring->m_csConsumer);
   if (bkgDef) {
     if (ResponseRecord* r = TakeRecord(bkgDef, now)) {
-      Compute(r, unitCapacity, units);
+      Compute(r);
       m_pBackgroundRecord = r;
     }
   }
@@ -69,7 +61,7 @@ int Calculator::Recalculate() {
     if (def == bkgDef) continue;
     ResponseRecord* r = TakeRecord(def, now);
     if (!r) break;
-    Compute(r, unitCapacity, units);
+    Compute(r);
     def->m_dLastCalcTime = now;
     ++written;
   }
@@ -77,9 +69,20 @@ int Calculator::Recalculate() {
   return written;
 }
 
-void Calculator::Compute(ResponseRecord* record, int unitCapacity, const std::vector<const UnitDef*>& units) {
+void Calculator::Compute(ResponseRecord* record) {
   SorvaneDocCore* doc = m_pEngine->GetDocument();
+  RingBuffer<ResponseRecord>* ring = m_pEngine->m_pResponseRing;
   RingBuffer<HistogramRecord>* histo = m_pEngine->m_pHistoRing;
+  if (!record || !ring) return;
+  // A record holds a mean, a spread and a count per unit it has room for.
+  const int unitCapacity = ring->PayloadSize() / 24;
+  // The unit list as it stands; the unit lock comes after the response lock
+  // of a step, as everywhere in the document, and is not held for the walk.
+  std::vector<const UnitDef*> units;
+  if (doc) {
+    std::lock_guard<std::recursive_mutex> lock(doc->m_csUnits);
+    units.assign(doc->m_unitDefs.begin(), doc->m_unitDefs.end());
+  }
   const ResponseDef* R = record->pResponse;
   const int nUnits = std::min<int>(static_cast<int>(units.size()), unitCapacity);
   double* values = record->Values();

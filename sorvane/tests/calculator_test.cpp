@@ -64,6 +64,35 @@ TEST_F(Calc, MeanSdSemOfSuccessiveRecords) {
   EXPECT_EQ(m_engine.m_pResponseRing->Slot(slot)->latestLow, 3000u);
 }
 
+// One record filled on its own: the record names its definition, the
+// calculator finds the units and the record's room itself.
+TEST_F(Calc, ComputeFillsTheRecordItIsGiven) {
+  Record(0, 0, 1000, 5);
+  Record(0, 1, 1200, 2);
+  Record(0, 0, 2000, 8);
+  Record(0, 1, 2200, 9);
+  Record(0, 0, 3000, 12);
+  RingBuffer<ResponseRecord>& ring = *m_engine.m_pResponseRing;
+  std::lock_guard<std::recursive_mutex> lock(ring.m_csConsumer);
+  ResponseRecord* r = ring.NextWriteSlot();
+  ASSERT_NE(r, nullptr);
+  r->pResponse = m_doc.GetResponseDef(0);
+  std::fill(r->Values(), r->Values() + 6, -1.0);  // whatever the slot held before
+  m_engine.m_pCalculator->Compute(r);
+  const double* v = r->Values();
+  EXPECT_DOUBLE_EQ(v[0], 3.5);
+  EXPECT_NEAR(v[1], 0.70710678, 1e-8);
+  EXPECT_EQ(v[2], 2);
+  EXPECT_EQ(v[3], 7);  // unit 2: one trial, no spread
+  EXPECT_EQ(v[4], 0);
+  EXPECT_EQ(v[5], 1);
+  EXPECT_EQ(r->latestLow, 3000u);
+  // Another definition's event: every unit stays zero.
+  r->pResponse = m_doc.GetResponseDef(1);
+  m_engine.m_pCalculator->Compute(r);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(r->Values()[k], 0) << k;
+}
+
 TEST_F(Calc, ClearedCountsDropThePair) {
   Record(0, 0, 1000, 5);
   Record(0, 0, 2000, 9);

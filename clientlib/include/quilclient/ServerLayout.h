@@ -154,6 +154,20 @@ inline constexpr int kLongCommandBytes = 1028;
 inline constexpr int kCommandAreaBytes = 1536;
 inline constexpr int kActiveChannelNotificationWords = 8;
 
+// One command to the server, at the start of the client's command area:
+// little-endian int32 words, word 0 the command code and the words after it
+// its arguments (from a given byte a text or 16-bit values instead, as each
+// command has it).  The first kCommandBytes are sent, kLongCommandBytes for
+// the long commands (53, 54 and 56).
+struct ServerCommandBlock {
+  int32_t word[kLongCommandWords];
+  int32_t Code() const { return word[0]; }
+  char* Bytes() { return reinterpret_cast<char*>(word); }
+  const char* Bytes() const { return reinterpret_cast<const char*>(word); }
+};
+static_assert(sizeof(ServerCommandBlock) == kLongCommandBytes);
+static_assert(sizeof(ServerCommandBlock) <= kCommandAreaBytes);
+
 enum CommandCode : int32_t {
   kCmdKeepAlive = 0,
   kCmdRegister = 1,

@@ -112,6 +112,50 @@ struct WorkingSettings {
   bool trodalBNC = true;
 };
 
+// One text command for the WQA boxes, at most 127 characters, sent as one
+// serial command.  Boxes and channels are given 0-based and written 1-based;
+// references 0..6 are REF1..REF7, -1 none.
+class ReferenceCommand {
+ public:
+  // "#40/0": clears all referencing in all boxes.
+  static ReferenceCommand Reset();
+  // The channel stops being a reference source.
+  static ReferenceCommand StopSource(int box, int c);
+  // The channel becomes the source of reference r.
+  static ReferenceCommand Source(int box, int c, int r);
+  // Releases the channel's referencing (always sent before Reference).
+  static ReferenceCommand Release(int box, int c);
+  // The channel is referenced to r, or to nothing when r is -1.
+  static ReferenceCommand Reference(int box, int c, int r);
+  const char* Text() const { return m_text; }
+  void Send(JornLink& link) const { link.SendSerialCommand(m_text); }
+
+ private:
+  ReferenceCommand() = default;
+  static ReferenceCommand Make(const char* format, int box, int c, int r);
+  char m_text[128] = {};
+};
+
+// The BNC monitor: while it is on, the first BNCs of board 1 (bank 0, slot 0)
+// follow the current spike channel of bank 0: BNC1 alone, or BNC1 to
+// BNC<trodality> (the whole trode) with trodalBNC.
+class BncMonitor {
+ public:
+  explicit BncMonitor(const WorkingSettings& s) : m_settings(s) {}
+  bool IsOn() const { return m_settings.useBNC1monitor; }
+  // Number of monitor BNCs (0 when the monitor is off).
+  int Bncs() const;
+  // The first channel routed when the monitor follows spike channel n: the
+  // first of n's trode with trodalBNC, else n.
+  int FirstChannel(int n) const;
+  // Whether the server's active channel moves the monitor: only while it
+  // drives BNC1 alone.
+  bool FollowsActiveChannel() const;
+
+ private:
+  WorkingSettings m_settings;
+};
+
 class JornModel {
  public:
   JornModel(JornLink& link, JornHost& host);
@@ -139,8 +183,7 @@ class JornModel {
   int TrodeStart(int c) const { return settings.trodality * (c / settings.trodality); }
   int FpGroupSize() const;
   int FpGroupStart(int box, int c) const;
-  // Number of monitor BNCs on board 1 (0 when the monitor is off).
-  int MonitorBncs() const;
+  BncMonitor Monitor() const { return BncMonitor(settings); }
   // BNCs of board slot 0 of bank 0 that hand assignment may not take.
   bool IsReservedBnc(int bank, int slot, int bnc) const;
 

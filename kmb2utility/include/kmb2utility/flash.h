@@ -29,7 +29,11 @@ class CFlashBlocks {
   int ReadConfig(LPCTSTR path);  // number of blocks, or -1
   // Parses the text of a configuration file (what ReadConfig reads).
   int ParseConfig(const char* text, size_t length);
-  int AllocateBuffers();  // 0, or 255 (an image) / 254 (a table) when memory runs out
+  // Gives each of the first count records its image (all 0xFFFF) and its
+  // table: a shared record takes the table of the first earlier record with
+  // its group key.  0, or 255 (an image) / 254 (a table) when memory runs out;
+  // -1 for no records or a count outside 0..MAX_BLOCKS.
+  static int AllocateBuffers(FLASH_BLOCK* records, int count);
   void FreeBuffers();
 
   FLASH_BLOCK m_blocks[MAX_BLOCKS];

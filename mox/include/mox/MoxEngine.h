@@ -180,7 +180,8 @@ class MoxEngine {
   int State() const { return m_nState; }
 
   // ---- commands ----
-  void OnReset();
+  // Zeroes every average in use and repaints the grid; queued triggers stay.
+  void ResetAverages();
   void OnFreeze();
   void OnPageUp();
   void OnPageDown();
@@ -189,6 +190,8 @@ class MoxEngine {
   void OnGlobalAvg();
   void OnSpikeTriggered();
   void OnEventTriggered();
+  // Every setting takes its default (no gating, so the gate is open).
+  void DefaultSettings();
   void OnResetDefaults();
   // Update rules of the menu commands and keys.
   bool CommandEnabled(int command) const;

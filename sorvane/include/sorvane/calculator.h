@@ -25,8 +25,10 @@ class Calculator : public QuilMonThread {
   // there is nothing to calculate with.
   int Recalculate();
 
-  // Fills a record whose header names its definition.
-  void Compute(ResponseRecord* record, int unitCapacity, const std::vector<const UnitDef*>& units);
+  // Fills a record of the response ring whose header names its definition:
+  // one mean, spread and count per unit of the document's unit list, as many
+  // as the record holds.
+  void Compute(ResponseRecord* record);
 
   ResponseRecord* m_pBackgroundRecord = nullptr;
 

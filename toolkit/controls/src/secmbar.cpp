@@ -339,11 +339,9 @@ BOOL SECMenuBarMessages::OnMenuProd() {
   return TRUE;
 }
 
-void SECMenuBarMessages::TrackSystemMenu() {
+void SECMenuBarMessages::TrackSystemMenu(SECMenuBar* /*pBar*/, HMENU hMenu, const SECMenuBarRequest& /*request*/) {
   const HWND frame = FrameHwnd();
-  HMENU menu = ::GetSystemMenu(frame, FALSE);
-  if (menu == nullptr) return;
-  if (::GetMenuDefaultItem(menu, FALSE, 0) == (UINT)-1) ::SetMenuDefaultItem(menu, SC_CLOSE, FALSE);
+  if (hMenu == nullptr || frame == nullptr) return;
   CRect rect;
   ::GetWindowRect(frame, &rect);
   rect.OffsetRect(::GetSystemMetrics(SM_CXFRAME), ::GetSystemMetrics(SM_CYFRAME));
@@ -351,7 +349,7 @@ void SECMenuBarMessages::TrackSystemMenu() {
   rect.bottom = rect.top + ::GetSystemMetrics(SM_CYMENUSIZE);
   SetTrackingHook(TRUE);
   m_bTracking = m_bTrackingSysMenu = TRUE;
-  const UINT cmd = (UINT)::TrackPopupMenu(menu, TPM_RETURNCMD, rect.left, rect.bottom, 0, frame, nullptr);
+  const UINT cmd = (UINT)::TrackPopupMenu(hMenu, TPM_RETURNCMD, rect.left, rect.bottom, 0, frame, nullptr);
   m_bTracking = m_bTrackingSysMenu = FALSE;
   SetTrackingHook(FALSE);
   if (cmd != 0) ::PostMessage(frame, WM_SYSCOMMAND, cmd, 0);
@@ -385,29 +383,27 @@ void SECMenuBarMessages::OnKeyModeMouseMove(CPoint point) {
   m_pMenuBar->OnKeyModeMouseMove(point);
 }
 
-void SECMenuBarMessages::TrackButtonMenu(const SECMenuBarRequest& request) {
-  if (m_pMenuBar == nullptr || request.hMenu == nullptr || request.nButton < 0 ||
-      request.nButton >= m_pMenuBar->GetBtnCount())
-    return;
+void SECMenuBarMessages::TrackButtonMenu(SECMenuBar* pBar, HMENU hMenu, const SECMenuBarRequest& request) {
+  if (pBar == nullptr || hMenu == nullptr || request.nButton < 0 || request.nButton >= pBar->GetBtnCount()) return;
   CRect rect;
-  m_pMenuBar->GetButtonRect(request.nButton, rect);
-  m_pMenuBar->ClientToScreen(&rect);
+  pBar->GetButtonRect(request.nButton, rect);
+  pBar->ClientToScreen(&rect);
   TPMPARAMS tpm{};
   tpm.cbSize = sizeof tpm;
   tpm.rcExclude = rect;
   // the icon of a maximized child drops that child's system menu: its
   // choice is a system command of the child
-  const BOOL bIcon = dynamic_cast<SECCapMenuBtn*>(m_pMenuBar->GetButton(request.nButton)) != nullptr;
-  auto* mdiBar = dynamic_cast<SECMDIMenuBar*>(m_pMenuBar);
+  const BOOL bIcon = dynamic_cast<SECCapMenuBtn*>(pBar->GetButton(request.nButton)) != nullptr;
+  auto* mdiBar = dynamic_cast<SECMDIMenuBar*>(pBar);
   CWnd* child = bIcon && mdiBar != nullptr ? mdiBar->GetMaximizedChild() : nullptr;
-  m_pMenuBar->m_nMenuBtn = m_pMenuBar->m_nLastMenuBtn = request.nButton;
+  pBar->m_nMenuBtn = pBar->m_nLastMenuBtn = request.nButton;
   SetTrackingHook(TRUE);
   m_bTracking = TRUE;
-  const UINT cmd = (UINT)::TrackPopupMenuEx(request.hMenu, TPM_LEFTBUTTON | (bIcon ? TPM_RETURNCMD : 0), rect.left,
-                                            rect.bottom, FrameHwnd(), &tpm);
+  const UINT cmd = (UINT)::TrackPopupMenuEx(hMenu, TPM_LEFTBUTTON | (bIcon ? TPM_RETURNCMD : 0), rect.left, rect.bottom,
+                                            FrameHwnd(), &tpm);
   m_bTracking = FALSE;
   SetTrackingHook(FALSE);
-  if (::IsWindow(m_pMenuBar->m_hWnd)) m_pMenuBar->m_nMenuBtn = -1;
+  if (::IsWindow(pBar->m_hWnd)) pBar->m_nMenuBtn = -1;
   if (cmd != 0 && child != nullptr && ::IsWindow(child->m_hWnd)) child->PostMessage(WM_SYSCOMMAND, cmd, 0);
 }
 
@@ -422,6 +418,8 @@ HMENU SECMenuBarMessages::RequestedMenu(const SECMenuBarRequest& request, BOOL& 
   if (request.nMenuIndex != -1 || request.nButton >= 0) return nullptr;
   HMENU menu = ::GetSystemMenu(FrameHwnd(), FALSE);
   bSystem = menu != nullptr;
+  // Close is the system menu's default item when it has none.
+  if (bSystem && ::GetMenuDefaultItem(menu, FALSE, 0) == (UINT)-1) ::SetMenuDefaultItem(menu, SC_CLOSE, FALSE);
   return menu;
 }
 
@@ -430,13 +428,8 @@ void SECMenuBarMessages::TrackRequests(SECMenuBarRequest request) {
   for (;;) {
     BOOL bSystem = FALSE;
     HMENU menu = RequestedMenu(request, bSystem);
-    if (bSystem) {
-      TrackSystemMenu();
-    } else if (menu != nullptr) {
-      request.hMenu = menu;
-      request.nMenuIndex = -1;
-      TrackButtonMenu(request);
-    }
+    if (bSystem) TrackSystemMenu(m_pMenuBar, menu, request);
+    else if (menu != nullptr) TrackButtonMenu(m_pMenuBar, menu, request);
     if (!m_bPending) break;
     request = m_pending;
     m_bPending = FALSE;

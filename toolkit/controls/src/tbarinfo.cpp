@@ -46,21 +46,21 @@ void SECCustomToolBarInfoEx::SaveState(LPCTSTR lpszSection) {
   app->WriteProfileBinary(lpszSection, "Buttons", bytes.data(), (UINT)bytes.size());
 }
 
-void SECCustomToolBarInfoEx::LoadState(LPCTSTR lpszSection) {
+BOOL SECCustomToolBarInfoEx::LoadState(LPCTSTR lpszSection, SECDockState* /*pDockState*/) {
   CWinApp* app = AfxGetApp();
   m_btnInfo.clear();
-  if (app == nullptr) return;
+  if (app == nullptr) return FALSE;
   m_strTitle = app->GetProfileString(lpszSection, "Title", "");
   BYTE* data = nullptr;
   UINT n = 0;
-  if (app->GetProfileBinary(lpszSection, "Buttons", &data, &n)) {
-    if (!SECDecodeToolBarButtons(data, n, m_btnInfo))
-      TRACE("toolbar contents in [%s] are damaged: %u buttons kept\n", lpszSection, (unsigned)m_btnInfo.size());
-    delete[] data;
-  }
+  if (!app->GetProfileBinary(lpszSection, "Buttons", &data, &n)) return FALSE;
+  if (!SECDecodeToolBarButtons(data, n, m_btnInfo))
+    TRACE("toolbar contents in [%s] are damaged: %u buttons kept\n", lpszSection, (unsigned)m_btnInfo.size());
+  delete[] data;
+  return TRUE;
 }
 
-void SECCustomToolBarInfoEx::Serialize(CArchive& ar, CDockState* /*pDockState*/) {
+void SECCustomToolBarInfoEx::Serialize(CArchive& ar, SECDockState* /*pDockState*/) {
   if (ar.IsStoring()) {
     ar << m_strTitle;
     ar << (DWORD)m_btnInfo.size();

@@ -1,6 +1,7 @@
 // The toolbar glyphs, the toolbar manager with its default and user toolbars,
 // the toolbars' saved contents, drag customisation and the Customize sheet.
 #include <toolkit/secframe.h>
+#include <toolkit/sdockstate.h>
 #include <toolkit/secres.h>
 #include <toolkit/tbarinfo.h>
 #include <toolkit/tbarmgr.h>
@@ -274,6 +275,48 @@ TEST_F(ToolbarManager, SavedButtonsAreTheEntriesOfTheButtons) {
   delete[] data;
   EXPECT_EQ(bytes, (std::vector<BYTE>{0x64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x65, 0, 0, 0, 0}));
   EXPECT_EQ(std::string(app_->GetProfileString("Saved-Bar0", "Title", "")), "Data Source");
+}
+
+// The record reads back what it saved, in the profile form and in the
+// archive form, called through the base record as the dock state does.
+TEST_F(ToolbarManager, SavedContentsReadBackThroughTheBaseRecord) {
+  Make();
+  const UINT ids[] = {100, 0, 101};
+  Bar(ID_SOURCE_BAR)->SetButtons(ids, 3);
+  SECControlBarInfo info;
+  Bar(ID_SOURCE_BAR)->OnGetBarInfo(&info);
+  SECControlBarInfoEx* saved = info.m_pExtension;
+  ASSERT_NE(saved, nullptr);
+  saved->SaveState("Saved-Bar0");
+  SECDockState state;
+  auto idsOf = [](const SECCustomToolBarInfoEx& r) {
+    std::vector<UINT> v;
+    for (const SECBtnInfo& b : r.m_btnInfo) v.push_back(b.m_nID);
+    return v;
+  };
+  const std::vector<UINT> want(ids, ids + 3);
+  SECCustomToolBarInfoEx fromProfile;
+  SECControlBarInfoEx& profileBase = fromProfile;
+  EXPECT_TRUE(profileBase.LoadState("Saved-Bar0", &state));
+  EXPECT_EQ(idsOf(fromProfile), want);
+  EXPECT_EQ(std::string(fromProfile.m_strTitle), "Data Source");
+  EXPECT_FALSE(profileBase.LoadState("Unsaved-Bar0", &state));
+  EXPECT_TRUE(fromProfile.m_btnInfo.empty());
+  CMemFile mem;
+  {
+    CArchive ar(&mem, CArchive::store);
+    saved->Serialize(ar, &state);
+    ar.Close();
+  }
+  mem.SeekToBegin();
+  SECCustomToolBarInfoEx fromArchive;
+  {
+    CArchive ar(&mem, CArchive::load);
+    static_cast<SECControlBarInfoEx&>(fromArchive).Serialize(ar, &state);
+    ar.Close();
+  }
+  EXPECT_EQ(idsOf(fromArchive), want);
+  EXPECT_EQ(std::string(fromArchive.m_strTitle), "Data Source");
 }
 
 TEST_F(ToolbarManager, LayoutRestoresContentsAndUserToolBars) {

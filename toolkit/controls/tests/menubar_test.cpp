@@ -224,6 +224,42 @@ TEST_F(MenuBar, ButtonsDropTheirPopupsAndTheChoiceReachesTheFrame) {
   EXPECT_EQ(frame_->minimizes, 1);
 }
 
+// Tracking takes the bar, the menu and the request it is given: the menu
+// drops under the request's button of that bar, a system menu at the
+// frame's icon, and the choices reach the frame.
+TEST_F(MenuBar, TrackingDropsTheMenuGivenUnderTheBarsButton) {
+  quilex::user::SetPopupMenuHook(ChooseLast);
+  SECMenuBarRequest request;
+  std::memset(&request, 0, sizeof request);
+  request.hdr.hwndFrom = bar_->m_hWnd;
+  request.hdr.code = (UINT)SECMBN_DROPDOWN;
+  request.nButton = 0;
+  request.nMenuIndex = -1;
+  g_dropped = nullptr;
+  feature_.TrackButtonMenu(bar_, view_, request);  // the first button, another menu
+  quilex::offscreen::Pump();
+  EXPECT_EQ(g_dropped, view_);
+  CRect first;
+  bar_->GetButtonRect(0, first);
+  bar_->ClientToScreen(&first);
+  EXPECT_EQ(g_droppedAt.x, first.left);
+  EXPECT_EQ(g_droppedAt.y, first.bottom);
+  EXPECT_EQ(frame_->commands, std::vector<UINT>{32841});
+  EXPECT_FALSE(feature_.HasTrackingHook());
+  // no menu, or a button the bar does not have: nothing drops
+  g_dropped = nullptr;
+  feature_.TrackButtonMenu(bar_, nullptr, request);
+  request.nButton = bar_->GetBtnCount();
+  feature_.TrackButtonMenu(bar_, file_, request);
+  EXPECT_EQ(g_dropped, nullptr);
+  request.nButton = -1;
+  quilex::user::SetPopupMenuHook([](HMENU, UINT, POINT, HWND) -> UINT { return SC_MINIMIZE; });
+  feature_.TrackSystemMenu(bar_, ::GetSystemMenu(frame_->m_hWnd, FALSE), request);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(frame_->minimizes, 1);
+  EXPECT_FALSE(feature_.IsTrackingSysMenu());
+}
+
 // In the platform's own pop-up: Right without a sub-menu moves to the next
 // button's pop-up with its first item hot, Left back; the mouse on another
 // button switches to its pop-up and a press on the open button closes it.

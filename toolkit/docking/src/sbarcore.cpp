@@ -558,8 +558,8 @@ void SECControlBar::DrawGripper(CDC* pDC, const CRect& rect) {
     g.right -= m;
   }
   if (m_dwExStyle & CBRS_EX_FLATSTYLE) DrawCaptionStrip(pDC, rect, horz);
-  if (m_dwExStyle & CBRS_EX_GRIPPER_CLOSE) LayoutCloseButton(g, horz);
-  if (m_dwExStyle & CBRS_EX_GRIPPER_EXPAND) LayoutExpandButton(g, horz);
+  if (m_dwExStyle & CBRS_EX_GRIPPER_CLOSE) LayoutCloseButton(pDC, g, horz);
+  if (m_dwExStyle & CBRS_EX_GRIPPER_EXPAND) LayoutExpandButton(pDC, g, horz);
   m_rectPin.SetRectEmpty();
   if (m_bAutoHidden) {
     m_rectPin = PlaceGripperButton(g, horz);
@@ -582,19 +582,15 @@ void SECControlBar::DrawGripper(CDC* pDC, const CRect& rect) {
   }
 }
 
-void SECControlBar::LayoutCloseButton(CRect& g, BOOL bHorz) {
-  const CRect r = PlaceGripperButton(g, bHorz);
-  m_rectClose = r;
-  CClientDC dc(this);
-  DrawCloseButton(&dc);
+void SECControlBar::LayoutCloseButton(CDC* pDC, CRect& g, BOOL bHorz) {
+  m_rectClose = PlaceGripperButton(g, bHorz);
+  DrawCloseButton(pDC);
 }
 
-void SECControlBar::LayoutExpandButton(CRect& g, BOOL bHorz) {
-  const CRect r = PlaceGripperButton(g, bHorz);
-  m_rectExpand = r;
+void SECControlBar::LayoutExpandButton(CDC* pDC, CRect& g, BOOL bHorz) {
+  m_rectExpand = PlaceGripperButton(g, bHorz);
   UpdateExpandButton(bHorz);
-  CClientDC dc(this);
-  DrawExpandButton(&dc);
+  DrawExpandButton(pDC);
 }
 
 // The released picture, or the pressed one while the button is held.

@@ -176,7 +176,8 @@ BOOL SECDockState::LoadState(LPCTSTR lpszProfileName) {
     info->LoadState(lpszProfileName, n, this);
     // the horizontal position is used as saved
     info->m_pointPos.x = rawX;
-    if (m_pManager && (info->m_pExtension = m_pManager->CreateBarInfoEx(info))) info->m_pExtension->LoadState(section);
+    if (m_pManager && (info->m_pExtension = m_pManager->CreateBarInfoEx(info)))
+      info->m_pExtension->LoadState(section, this);
   }
   return TRUE;
 }

@@ -911,6 +911,38 @@ TEST_F(ToolkitDocking, CaptionLookShowsTitleAndGlyphButtons) {
   CheckPicture(frame_->m_hWnd, "caption_look.png");
 }
 
+// The gripper's buttons are placed in the rectangle given and drawn into the
+// DC given (the one being painted), not into a DC of their own.
+TEST_F(ToolkitDocking, GripperButtonsDrawIntoTheGivenDC) {
+  MakeFrame(CSize(420, 300));
+  SECControlBar* bar =
+      MakeBar(101, "Events", CBRS_EX_COOL | CBRS_EX_GRIPPER | CBRS_EX_GRIPPER_CLOSE | CBRS_EX_GRIPPER_EXPAND);
+  frame_->DockControlBarEx(bar, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 80);
+  Layout();
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  CBitmap bmp;
+  bmp.CreateBitmap(40, 60, 1, 32, nullptr);
+  CBitmap* old = mem.SelectObject(&bmp);
+  const COLORREF white = RGB(255, 255, 255);
+  mem.FillSolidRect(0, 0, 40, 60, white);
+  CRect g(10, 5, 27, 55);  // a horizontal bar's gripper strip
+  bar->LayoutCloseButton(&mem, g, TRUE);
+  EXPECT_EQ(bar->m_rectClose, CRect(12, 5, 23, 16));
+  EXPECT_EQ(g.top, 18);
+  bar->LayoutExpandButton(&mem, g, TRUE);
+  EXPECT_EQ(bar->m_rectExpand, CRect(12, 18, 23, 29));
+  EXPECT_EQ(g.top, 31);
+  for (const CRect& r : {bar->m_rectClose, bar->m_rectExpand}) {
+    int painted = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) painted += mem.GetPixel(x, y) != white;
+    EXPECT_GT(painted, r.Width() * r.Height() / 2);
+  }
+  EXPECT_EQ(mem.GetPixel(5, 40), white);  // nothing outside the buttons
+  mem.SelectObject(old);
+}
+
 }  // namespace
 
 namespace {

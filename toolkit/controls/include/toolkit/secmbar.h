@@ -222,11 +222,12 @@ class SECMenuBarMessages {
   virtual BOOL OnSysMenuClick(const MSG* pMsg);
   // The frame whose menus these are.
   virtual CWnd* GetFrameWnd() const = 0;
-  // Tracks the request's pop-up under its button; commands go to the frame.
-  virtual void TrackButtonMenu(const SECMenuBarRequest& request);
-  // Tracks the frame's system menu at its icon; the choice is posted to the
-  // frame as WM_SYSCOMMAND.
-  virtual void TrackSystemMenu();
+  // Tracks the menu under the bar's button that the request names;
+  // commands go to the frame.
+  virtual void TrackButtonMenu(SECMenuBar* pBar, HMENU hMenu, const SECMenuBarRequest& request);
+  // Tracks the frame's system menu (the menu given) at the frame's icon; the
+  // choice is posted to the frame as WM_SYSCOMMAND.
+  virtual void TrackSystemMenu(SECMenuBar* pBar, HMENU hMenu, const SECMenuBarRequest& request);
   // The message-filter hook of the thread while a pop-up runs.
   virtual void SetTrackingHook(BOOL bOn);
   // The keyboard and mouse hooks of the thread while the bar is in keyboard mode.

@@ -24,8 +24,9 @@ class SECCustomToolBarInfoEx : public SECControlBarInfoEx {
   DECLARE_DYNCREATE(SECCustomToolBarInfoEx)
  public:
   void SaveState(LPCTSTR lpszSection) override;
-  void LoadState(LPCTSTR lpszSection) override;
-  virtual void Serialize(CArchive& ar, CDockState* pDockState);
+  // "Title" and "Buttons"; FALSE when the section has no "Buttons".
+  BOOL LoadState(LPCTSTR lpszSection, SECDockState* pDockState) override;
+  void Serialize(CArchive& ar, SECDockState* pDockState) override;
 
   CString m_strTitle;
   SECBtnInfoArray m_btnInfo;

@@ -93,7 +93,7 @@ class SECStdBtn {
   virtual UINT Release(int x, int y);
   virtual void OnBarStyleChange(DWORD) {}
   virtual INT_PTR OnToolHitTest(int x, int y, TOOLINFO* pTI) const;
-  // kind 1: nBits low word... see ModifyState in the source
+  // Kind 1 only: the bits of dwClear are cleared, those of dwSet set.
   virtual void ModifyState(int nKind, DWORD dwSet, DWORD dwClear);
   virtual void RecalcSize();
   // Extra bytes saved with the button in the toolbar's contents (none for

@@ -90,12 +90,14 @@ class SECControlBar : public CControlBar {
   virtual BOOL CanExpand() { return TRUE; }
   virtual void AdjustRectForGripper(CRect& rect, BOOL bHorz);
   void DrawGripper(CDC* pDC, const CRect& rect) override;
-  virtual void LayoutCloseButton(CRect& rect, BOOL bHorz);
+  // Places the button at the head of the gripper rectangle, shrinks that
+  // rectangle past it and draws the button released into the given DC.
+  virtual void LayoutCloseButton(CDC* pDC, CRect& rect, BOOL bHorz);
   // The button's picture as its state is (pressed while held), and the
   // pressed picture itself.
   virtual void DrawCloseButtonPressed(CDC* pDC);
   virtual void DrawCloseButton(CDC* pDC);
-  virtual void LayoutExpandButton(CRect& rect, BOOL bHorz);
+  virtual void LayoutExpandButton(CDC* pDC, CRect& rect, BOOL bHorz);
   virtual void DrawExpandButtonPressed(CDC* pDC);
   virtual void DrawExpandButton(CDC* pDC);
   virtual void UpdateExpandButton(BOOL bHorz);

@@ -19,7 +19,9 @@ class SECControlBarInfoEx : public CObject {
  public:
   ~SECControlBarInfoEx() override = default;
   virtual void SaveState(LPCTSTR lpszSection) {}
-  virtual void LoadState(LPCTSTR lpszSection) {}
+  // Reads the record's values from the bar's section of the dock state being
+  // loaded; FALSE when nothing was read.
+  virtual BOOL LoadState(LPCTSTR lpszSection, SECDockState* pDockState) { return FALSE; }
   virtual void Serialize(CArchive& ar, SECDockState* pDockState) {}
   virtual BOOL LoadTreeState(SECPersistentTreeNode* pNode) { return pNode != nullptr; }
   virtual BOOL SaveTreeState(SECPTNFactory& factory, SECPersistentTreeNode* pNode) { return pNode != nullptr; }
