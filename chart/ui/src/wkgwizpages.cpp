@@ -292,9 +292,17 @@ int CMainPage::AddGraphTypeItem(const char* description, unsigned code, const ch
   return at;
 }
 
-void CMainPage::DeleteGraphTypeItems() {
-  if (m_chartType.m_hWnd && ::IsWindow(m_chartType.m_hWnd)) m_chartType.ResetContent();
-  m_graphTypes.clear();
+void CMainPage::DeleteGraphTypeItem(int index) {
+  if (!m_chartType.m_hWnd || !::IsWindow(m_chartType.m_hWnd) || index < 0 || index >= m_chartType.GetCount()) return;
+  auto* item = reinterpret_cast<GraphTypeItem*>(m_chartType.GetItemData(index));
+  m_chartType.DeleteString(index);
+  std::erase_if(m_graphTypes, [item](const std::unique_ptr<GraphTypeItem>& p) { return p.get() == item; });
+}
+
+LRESULT CMainPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY && m_chartType.m_hWnd && ::IsWindow(m_chartType.m_hWnd))
+    for (int i = m_chartType.GetCount(); i-- > 0;) DeleteGraphTypeItem(i);
+  return WKGComponentPage::WindowProc(message, wParam, lParam);
 }
 
 const GraphTypeItem* CMainPage::SelectedGraphType() {
