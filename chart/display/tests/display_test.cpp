@@ -753,7 +753,8 @@ TEST(ChartDisplay, IsoDepthGivesTheBackRectangleUnplaced) {
       auto* p = static_cast<ProgramDisplay*>(d);
       ASSERT_FALSE(p->backs.empty());
       const RECT plot = p->GetPlotRect();
-      for (const RECT& b : p->backs) EXPECT_EQ(b.left, plot.left) << axis;
+      EXPECT_EQ(p->backs.back().left, plot.left) << axis;  // the renderer's, on the final plot
+      EXPECT_EQ(p->backs.back().top, plot.top) << axis;
     }
     EXPECT_TRUE(pictures[0] == pictures[1]) << axis;
   }

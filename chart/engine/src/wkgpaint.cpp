@@ -1040,6 +1040,7 @@ bool WKGraphComponent::StampSymbol(int x, int y, const POINT* pts, int count, WK
   int fill = FillKindOf(style, 0), pen = PenKindOf(style, 0);
   if ((fill != 0 && fill != 1 && fill != 0x100) || (pen != 0 && pen != 1 && pen != 2 && pen != 4) || (!fill && !pen))
     return false;
+  const int colors = m_pGraph->GetColorCount();
   // A hatch depends on where it stands.
   if (fill == 1 && IndexBrushHatched(m_nColorIndex)) return false;
   if (pen == 1 && g_wkgIndexPenStyles[(m_nColorIndex >> 3) & 7] != PS_SOLID) return false;

@@ -267,7 +267,8 @@ void WKGWizSheet::LoadGraphTypeCombo(const char* name, const char* type) {
   std::string text = wkgwiz::LoadGraphTypeResource(name);
   CComboBox& combo = m_main.m_chartType;
   if (!combo.m_hWnd) return;
-  for (int i = combo.GetCount(); i-- > 0;) m_main.DeleteGraphTypeItem(i);
+  combo.ResetContent();
+  while (!m_main.m_graphTypes.empty()) m_main.DeleteGraphTypeItem(m_main.m_graphTypes.back().get());
   for (const WKGGraphTypeLine& e : wkgwiz::ParseGraphTypeList(text.data(), text.size(), true))
     m_main.AddGraphTypeItem(e.description.c_str(), e.code, e.keyword.c_str());
 }

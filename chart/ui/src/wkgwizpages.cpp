@@ -292,16 +292,14 @@ int CMainPage::AddGraphTypeItem(const char* description, unsigned code, const ch
   return at;
 }
 
-void CMainPage::DeleteGraphTypeItem(int index) {
-  if (!m_chartType.m_hWnd || !::IsWindow(m_chartType.m_hWnd) || index < 0 || index >= m_chartType.GetCount()) return;
-  auto* item = reinterpret_cast<GraphTypeItem*>(m_chartType.GetItemData(index));
-  m_chartType.DeleteString(index);
+void CMainPage::DeleteGraphTypeItem(const GraphTypeItem* item) {
   std::erase_if(m_graphTypes, [item](const std::unique_ptr<GraphTypeItem>& p) { return p.get() == item; });
 }
 
 LRESULT CMainPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY && m_chartType.m_hWnd && ::IsWindow(m_chartType.m_hWnd))
-    for (int i = m_chartType.GetCount(); i-- > 0;) DeleteGraphTypeItem(i);
+  // The combo goes with the page: each of its items is freed.
+  if (message == WM_DESTROY)
+    while (!m_graphTypes.empty()) DeleteGraphTypeItem(m_graphTypes.back().get());
   return WKGComponentPage::WindowProc(message, wParam, lParam);
 }
 

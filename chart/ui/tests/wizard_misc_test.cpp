@@ -344,9 +344,8 @@ TEST_F(WizardMiscTest, ReservedNamesAreNotTakenAndDeletingStaysSafe) {
   }
 }
 
-// Each chart type of the general page's combo holds its item: removing one
-// frees it and keeps the others in place; the page frees the rest when its
-// window goes.
+// Each chart type of the general page's combo holds its item: freeing one
+// keeps the others in place; the page frees them all when its window goes.
 TEST_F(WizardMiscTest, ChartTypeItemsAreFreedOneByOne) {
   WKGWizSheet sheet(chart_, "Chart Wizard");
   Run(sheet, [&] {
@@ -358,14 +357,15 @@ TEST_F(WizardMiscTest, ChartTypeItemsAreFreedOneByOne) {
     const unsigned code = third->m_nCode;
     CString second;
     p.m_chartType.GetLBText(1, second);
-    p.DeleteGraphTypeItem(1);
-    EXPECT_EQ(p.m_chartType.GetCount(), n - 1);
+    const GraphTypeItem* gone = item(1);
+    p.m_chartType.DeleteString(1);
+    p.DeleteGraphTypeItem(gone);
     EXPECT_EQ(p.m_chartType.FindStringExact(-1, second), -1);
     EXPECT_EQ(item(1), third);
     EXPECT_EQ(item(1)->m_nCode, code);
     EXPECT_EQ(p.m_graphTypes.size(), (size_t)n - 1);
-    p.DeleteGraphTypeItem(n);  // past the end: nothing
-    EXPECT_EQ(p.m_chartType.GetCount(), n - 1);
+    p.DeleteGraphTypeItem(nullptr);  // none: nothing
+    EXPECT_EQ(p.m_graphTypes.size(), (size_t)n - 1);
     sheet.SendMessage(WM_COMMAND, IDCANCEL);
   });
   EXPECT_TRUE(sheet.m_main.m_graphTypes.empty());

@@ -240,8 +240,9 @@ class CMainPage : public WKGComponentPage {
   CMainPage();
   // Adds a chart type to the combo; its item is held by the page.
   int AddGraphTypeItem(const char* description, unsigned code, const char* keyword);
-  // Removes the chart type at `index` from the combo and frees its item.
-  void DeleteGraphTypeItem(int index);
+  // Frees the item of a chart type whose combo entry is removed (or whose
+  // combo goes).
+  void DeleteGraphTypeItem(const GraphTypeItem* item);
   // The item of the selected chart type; null when none is selected.
   const GraphTypeItem* SelectedGraphType();
   // Selects the chart type of `code`; -1 when the combo has none.
