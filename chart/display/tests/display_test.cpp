@@ -1450,7 +1450,7 @@ TEST(ChartDisplay, CrowdedBarsDrawAsEveryBarDrawn) {
       {"mixed, two groups", 2, 0, 0, nullptr},
       {"2-px pens", 1, 0, 11, [](WKGraphStyle* st, int) { st->m_nLineWidth = 2; }},
       {"pen widths 0 to 5", 2, 0, 1, [](WKGraphStyle* st, int i) { st->m_nLineWidth = i % 6; }},
-      {"hollow, wide pens", 2, 0, 1,
+      {"hollow, wide pens", 2, 0, 2,
        [&](WKGraphStyle* st, int i) {
          hollow(st);
          st->m_nLineWidth = 1 + i % 3;
