@@ -40,7 +40,7 @@ bool WKGraphDisplay::HasNoXYRange() {
 }
 
 void WKGraphDisplay::DrawCross(int px, int py, int group, int index) {
-  double sx = ScaleX(), sy = ScaleY();
+  double sx = GetPrintScaleX(), sy = GetPrintScaleY();
   const RECT& p = m_rcPlot;
   POINT c[4] = {{px + T(-4 * sx), py + T(-4 * sy)},
                 {px + T(4 * sx), py + T(-4 * sy)},
@@ -84,7 +84,7 @@ void WKGraphDisplay::DrawBubbles() {
   std::stable_sort(recs.begin(), recs.end(), [](const Rec& a, const Rec& b) { return a.size > b.size; });
   bool sized = Options() & WKG_OPT_SIZES_SET;
   double maxR = m_style.m_dItemSize > 0 ? m_style.m_dItemSize : 20;
-  double sx = ScaleX(), sy = ScaleY(), sc = std::min(sx, sy);
+  double sx = GetPrintScaleX(), sy = GetPrintScaleY(), sc = std::min(sx, sy);
   bool areaForm = GraphType() == WKG_GT_BUBBLE_AREA;
   const RECT& p = f.p;
   auto outside = [&](double px, double py, double rx, double ry) {
@@ -202,7 +202,7 @@ void WKGraphDisplay::DrawVectors() {
     }
   unsigned g = GraphType();
   bool sized = Options() & WKG_OPT_SIZES_SET;
-  double sx = ScaleX(), sy = ScaleY(), sc = std::min(sx, sy);
+  double sx = GetPrintScaleX(), sy = GetPrintScaleY(), sc = std::min(sx, sy);
   bool record = m_pGraph->GetRecordHitAreas();
   for (int t = 0; t < S; ++t)
     for (int i = 0; i < N; ++i) {

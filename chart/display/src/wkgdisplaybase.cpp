@@ -136,9 +136,6 @@ void WKGDisplayBase::SetPlotRect(int left, int top, int right, int bottom, int f
 
 int WKGDisplayBase::CalcAutoFontSize() { return -((m_rcPlot.bottom - m_rcPlot.top) / 25); }
 
-double WKGDisplayBase::ScaleX() { return HasDrawContext() && m_pDC ? GetPrintScaleX(m_pDC) : 1.0; }
-double WKGDisplayBase::ScaleY() { return HasDrawContext() && m_pDC ? GetPrintScaleY(m_pDC) : 1.0; }
-
 bool WKGDisplayBase::IsYDateAxis() {
   unsigned a = AxisType();
   return (a >= 0x12 && a <= 0x17) || a == 0x19 || a == 0x1b ||
@@ -491,7 +488,7 @@ void WKGDisplayBase::DrawDataInPlot(const std::function<void()>& render) {
     ~Pop() { g->PopClip(); }
   } pop{m_pGraph};
   int a = m_style.m_nLineWidth / 2 + 1;
-  int b = GraphType() == WKG_GT_LINE ? (int)(ScaleY() * 10 + 0.5) : 0;
+  int b = GraphType() == WKG_GT_LINE ? (int)(GetPrintScaleY() * 10 + 0.5) : 0;
   m_pGraph->ClipToRect(m_rcPlot.left - b - a, m_rcPlot.top - a, m_rcPlot.right + b + a + 1, m_rcPlot.bottom + a + 1,
                        RGN_AND);
   render();

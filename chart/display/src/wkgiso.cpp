@@ -163,35 +163,37 @@ bool ThinBox(const POINT* p) {
 
 }  // namespace
 
-void WKGraphDisplay::GetIsoDepth(RECT* back, int* dxOut, int* /*unused*/) {
+int WKGraphDisplay::GetIsoDepth(RECT* back) {
   const RECT& p = m_rcPlot;
   double W = p.right - p.left, H = std::max<long>(1, p.bottom - p.top);
-  double hs = ScaleX(), vs = ScaleY();
+  double hs = GetPrintScaleX(), vs = GetPrintScaleY();
   int N = std::max(1, m_nIndexCount), G = std::max(1, m_nGroupCount);
   double w = m_style.m_dItemSize, d = m_style.m_dIsoDepth;
-  int result = 0;
   if ((Options() & WKG_OPT_SIZES_SET) && 0.6 * W >= hs * w * N && W > 0) {
     double u = std::min(vs * d * G, W - hs * w * N);
     *back = RECT{p.left, p.top, T(p.left + u), p.top + T(H - hs * w * N / (W / H))};
-    result = T((int)W / 2 - (hs * w * N + vs * d * G * 0.5));
-  } else {
-    *back = RECT{p.left, p.top, T(W * 0.4 + p.left), p.top + (p.bottom - p.top) / 2};
+    return T((int)W / 2 - (hs * w * N + vs * d * G * 0.5));
   }
-  // Placing: move the back rectangle by the family's rule.
-  unsigned a = AxisType();
+  *back = RECT{p.left, p.top, T(W * 0.4 + p.left), p.top + (p.bottom - p.top) / 2};
+  return 0;
+}
+
+void WKGraphDisplay::PlaceIsoBack(RECT* back, int r0) {
+  const unsigned a = AxisType();
   int shift = 0;
-  if (RightReceding(a)) shift = result ? T(hs * w * N + result) : T(W - (back->right - back->left));
-  else if (LeftReceding(a)) shift = result;
+  if (RightReceding(a))
+    shift = r0 ? T(GetPrintScaleX() * m_style.m_dItemSize * std::max(1, m_nIndexCount) + r0)
+               : T(m_rcPlot.right - m_rcPlot.left - (back->right - back->left));
+  else if (LeftReceding(a)) shift = r0;
   back->left += shift;
   back->right += shift;
-  if (dxOut) *dxOut = result;
 }
 
 void WKGraphDisplay::DrawIsoAxes() {
   if (!HasDrawContext()) return;
   RECT bk;
-  int r0 = 0;
-  GetIsoDepth(&bk, &r0, nullptr);
+  const int r0 = GetIsoDepth(&bk);
+  PlaceIsoBack(&bk, r0);
   const RECT& p = m_rcPlot;
   unsigned a = AxisType(), opt = Options();
   int L = p.left, R = p.right, B = p.bottom, W = R - L;
@@ -268,13 +270,14 @@ void WKGraphDisplay::DrawIsoAxes() {
 
 WKGraphDisplay::IsoFrame WKGraphDisplay::MakeIsoFrame(bool area) {
   IsoFrame f;
-  GetIsoDepth(&f.bk, &f.r0, nullptr);
+  f.r0 = GetIsoDepth(&f.bk);
+  PlaceIsoBack(&f.bk, f.r0);
   const RECT& p = m_rcPlot;
   f.rightFam = !LeftReceding(AxisType());
   double W = p.right - p.left;
   int N = m_nIndexCount, G = m_nGroupCount;
   int steps = area ? N - 1 : N;
-  double hs = ScaleX();
+  double hs = GetPrintScaleX();
   f.Q = f.r0 ? hs * m_style.m_dItemSize : 0.6 * W / steps;
   f.S = (double)(p.bottom - f.bk.bottom) / steps;
   f.P = f.r0 ? hs * m_style.m_dIsoDepth : 0.4 * W / G;

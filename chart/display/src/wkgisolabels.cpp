@@ -55,8 +55,8 @@ void WKGraphDisplay::DrawIsoLabels() {
   try {
     for (int pass = 0; pass < 2; ++pass) {
       RECT bk;
-      int r0 = 0;
-      GetIsoDepth(&bk, &r0, nullptr);
+      const int r0 = GetIsoDepth(&bk);
+      PlaceIsoBack(&bk, r0);
       RECT& p = m_rcPlot;
       int rw = bk.right - bk.left, rh = bk.bottom - bk.top;
       // Drawing releases a label's context: each pass gives it again.

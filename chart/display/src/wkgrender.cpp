@@ -26,8 +26,8 @@ bool WKGraphDisplay::HasNothingToPlot() {
 
 void WKGraphDisplay::FrontShift(int* dx, int* dy) {
   int d = (Options() & WKG_OPT_SIZES_SET) ? (int)std::max(0.0, std::min(1000.0, m_style.m_dIsoDepth)) : 10;
-  *dx = T(ScaleX() * d + 0.5);
-  *dy = T(ScaleY() * d + 0.5);
+  *dx = T(GetPrintScaleX() * d + 0.5);
+  *dy = T(GetPrintScaleY() * d + 0.5);
 }
 
 // ---- axes --------------------------------------------------------------------------
@@ -491,11 +491,12 @@ void WKGraphDisplay::DrawSideBySide(bool vertical) {
   double z = 0;
   if (!f.log) z = f.mn * f.mx < 0 ? -(f.mn * f.ppu) : (f.mx <= 0 ? along : 0);
   int G = m_nGroupCount, N = m_nIndexCount;
-  double w = BarWidth(across / ((double)G * N), vertical ? ScaleX() : ScaleY());
+  double w = BarWidth(across / ((double)G * N), vertical ? GetPrintScaleX() : GetPrintScaleY());
   double s = across / N, o = s / 2 - G * w / 2;
   // Crowded vertical bars one pixel wide on the screen: the rows of a bar's
   // column that the bars drawn after it repaint (each a solid line there)
-  // are left out of it; its hit area is the whole bar all the same.
+  // are left out of it, when all it draws stays in that column; its hit
+  // area is the whole bar all the same.
   CDC* dc = m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
   const bool skip = vertical && !f.shape && IsPlainDisplay() && dc && !dc->IsPrinting() &&
                     dc->GetMapMode() == MM_TEXT && dc->GetROP2() == R2_COPYPEN && w < 1;
@@ -531,6 +532,12 @@ void WKGraphDisplay::DrawSideBySide(bool vertical) {
     return (st->m_nObjectStyle & 0xF00u) == 0 && kind != 0 && kind != 0x06 && kind != 0x0A && kind != 0x11 &&
            kind != 0x13 && kind != 0x14;
   };
+  // A bar whose drawing stays in its own pixel column: a pen of one pixel or
+  // none, no shadow and no hatch (wider pens, shadows and hatches reach the
+  // columns beside it, which the bars there need not repaint).
+  auto ownColumn = [this](const WKGraphStyle* st, int group) {
+    return st->m_nLineWidth <= 1 && (st->m_nComponentStyle & 0xF0u) == 0 && !IndexBrushHatched(group);
+  };
   // What of each bar is drawn: all (0), nothing (1) or its rows above those
   // the later bars repaint (2, down to the row in `cut`).
   thread_local std::vector<char> part;
@@ -547,7 +554,7 @@ void WKGraphDisplay::DrawSideBySide(bool vertical) {
     }
     if (b.r.left != column) column = b.r.left, coverTop = 0, coverBottom = -1;
     unsigned caption = b.st->m_nObjectStyle & 0xF0u;
-    const bool plain = box(b.st) && caption != 0x20 && caption != 0x50 && caption != 0x60;
+    const bool plain = box(b.st) && caption != 0x20 && caption != 0x50 && caption != 0x60 && ownColumn(b.st, b.group);
     const bool solid = b.r.top < b.r.bottom && box(b.st) && WKGFaceRun::PaintsFlatBoxesWhole(b.st, b.group);
     if (plain && coverTop <= b.r.top && b.r.bottom <= coverBottom) {
       part[k] = 1;
@@ -597,7 +604,7 @@ void WKGraphDisplay::DrawOverlapping(bool vertical) {
   const RECT& p = f.p;
   int G = m_nGroupCount, N = m_nIndexCount;
   double across = vertical ? p.right - p.left : p.bottom - p.top;
-  double w = BarWidth(across / N, vertical ? ScaleX() : ScaleY());
+  double w = BarWidth(across / N, vertical ? GetPrintScaleX() : GetPrintScaleY());
   double z0 = f.log ? 0 : (f.mn * f.mx < 0 ? -f.mn : (f.mx <= 0 ? f.mx - f.mn : 0));
   double s = across / N;
   std::vector<Level> levels;
@@ -1087,7 +1094,7 @@ void WKGraphDisplay::DrawFreestyle() {
   const RECT& p = m_rcPlot;
   int n = m_nIndexCount;
   double W = p.right - p.left;
-  double w = BarWidth(W / n, ScaleX());
+  double w = BarWidth(W / n, GetPrintScaleX());
   bool log = Options() & WKG_OPT_LOG;
   double mn = m_rangeY.m_dMin, mx = m_rangeY.m_dMax;
   double b = log ? (mn > 0 ? std::log10(mn) : -3) : mn;

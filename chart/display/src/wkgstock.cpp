@@ -47,7 +47,7 @@ WKGraphDisplay::PriceFrame WKGraphDisplay::MakePriceFrame(int series) {
   int N = m_nIndexCount;
   double width = f.p.right - f.p.left;
   double cell = width / ((double)series * N);
-  f.w = (Options() & WKG_OPT_SIZES_SET) ? std::min(cell, ScaleX() * m_style.m_dItemSize) : cell / 1.1;
+  f.w = (Options() & WKG_OPT_SIZES_SET) ? std::min(cell, GetPrintScaleX() * m_style.m_dItemSize) : cell / 1.1;
   f.xStep = width / N;
   f.offset = f.xStep * 0.5 - series * f.w * 0.5;
   return f;
@@ -221,7 +221,7 @@ void WKGraphDisplay::DrawGantt() {
   const RECT& p = m_rcPlot;
   double h = (double)(p.bottom - p.top) / rows;
   double t = h / 1.1;
-  if (Options() & WKG_OPT_SIZES_SET) t = std::min(t, ScaleY() * m_style.m_dItemSize);
+  if (Options() & WKG_OPT_SIZES_SET) t = std::min(t, GetPrintScaleY() * m_style.m_dItemSize);
   double ppu = (p.right - p.left) / m_dYExtent;
   bool log = Options() & WKG_OPT_LOG;
   double mn = m_rangeY.m_dMin;

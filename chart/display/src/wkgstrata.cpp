@@ -68,7 +68,7 @@ void WKGraphDisplay::DrawStrataBars(bool vertical, bool byGroup) {
   double c = along / (percent ? 100.0 : m_dYExtent);
   int bars = byGroup ? m_nGroupCount : m_nIndexCount, segs = byGroup ? m_nIndexCount : m_nGroupCount;
   double s = across / bars;
-  double w = BarWidth(s, vertical ? ScaleX() : ScaleY());
+  double w = BarWidth(s, vertical ? GetPrintScaleX() : GetPrintScaleY());
   auto itemAt = [&](int bar, int seg, int* index, int* group) {
     *group = m_nFirstGroupUsed + (byGroup ? bar : seg);
     *index = m_nFirstIndexUsed + (byGroup ? seg : bar);

@@ -29,6 +29,15 @@ std::string Pixels(ChartCanvas& canvas) {
                      (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s));
 }
 
+// Adds display d of the graph and axis types to chart, over w x h pixels.
+WKGraphDisplay* AddDisplay(WKGraph& chart, WKGraphDisplay* d, unsigned graphType, unsigned axisType, int w, int h) {
+  d->SetGraphType(graphType);
+  d->SetAxisType(axisType);
+  d->SetRect(RECT{0, 0, w, h});
+  chart.AddComponent(d);
+  return d;
+}
+
 // The pixels of a fixture's drawing.
 std::string Picture(Fixture& f) {
   f.Draw();
@@ -686,6 +695,69 @@ TEST(ChartDisplay, IsoBarsOfOneGroupKeepEachStylesColours) {
   EXPECT_GT(seen[RGB(0, 0, 250)], 100);
   EXPECT_GT(seen[RGB(0, 90, 0)], 20);
   EXPECT_GT(seen[RGB(90, 0, 90)], 20);
+}
+
+// GetIsoDepth gives the back rectangle of the isometric floor at the plot's
+// left edge and returns the offset r0; the axes, bars and labels place it for
+// the axis type themselves, so a program's display that replaces it draws
+// what the library's own draws.
+TEST(ChartDisplay, IsoDepthGivesTheBackRectangleUnplaced) {
+  struct ProgramDisplay : WKGraphDisplay {
+    int GetIsoDepth(RECT* back) override {
+      const int r0 = WKGraphDisplay::GetIsoDepth(back);
+      backs.push_back(*back);
+      return r0;
+    }
+    void Layout(RECT plot, int indices, int groups) {
+      m_rcPlot = plot;
+      m_nIndexCount = indices;
+      m_nGroupCount = groups;
+    }
+    std::vector<RECT> backs;
+  };
+  struct Case {
+    RECT plot;
+    unsigned options;
+    double itemSize, depth;
+    RECT back;
+    int r0;
+  } cases[] = {
+      {{0, 0, 400, 300}, 0, 0, 0, {0, 0, 160, 150}, 0},  // default sizes, 4 indices and 2 groups
+      {{30, 20, 430, 320}, 0, 0, 0, {30, 20, 190, 170}, 0},
+      // explicit sizes: u = min(10 x 2, 400 - 20 x 4), r0 = 200 - (80 + 10)
+      {{0, 0, 400, 300}, WKG_OPT_SIZES_SET, 20, 10, {0, 0, 20, 240}, 110},
+  };
+  for (const Case& c : cases) {
+    ProgramDisplay d;
+    d.m_style.m_nOptions |= c.options;
+    d.m_style.m_dItemSize = c.itemSize;
+    d.m_style.m_dIsoDepth = c.depth;
+    d.Layout(c.plot, 4, 2);
+    RECT back{-1, -1, -1, -1};
+    EXPECT_EQ(d.GetIsoDepth(&back), c.r0);
+    EXPECT_TRUE(::EqualRect(&back, &c.back)) << back.left << " " << back.top << " " << back.right << " " << back.bottom;
+  }
+  for (unsigned axis : {WKG_AX_STAGE_SW, WKG_AX_STAGE_SE}) {
+    std::string pictures[2];
+    for (int program = 0; program < 2; ++program) {
+      ChartCanvas canvas(400, 300);
+      WKGraph chart;
+      WKGraphDisplay* d =
+          AddDisplay(chart, program ? new ProgramDisplay : new WKGraphDisplay, WKG_GT_ISO_BAR, axis, 400, 300);
+      const double values[2][4] = {{3, 5, 4, 6}, {2, 1, 4, 3}};
+      for (int g = 0; g < 2; ++g)
+        for (int i = 0; i < 4; ++i) chart.SetValue(i, g, values[g][i]);
+      canvas.Draw(chart);
+      pictures[program] = Pixels(canvas);
+      if (!program) continue;
+      auto* p = static_cast<ProgramDisplay*>(d);
+      ASSERT_FALSE(p->backs.empty());
+      const RECT plot = p->GetPlotRect();
+      EXPECT_EQ(p->backs.back().left, plot.left) << axis;  // the renderer's, on the final plot
+      EXPECT_EQ(p->backs.back().top, plot.top) << axis;
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << axis;
+  }
 }
 
 // A line graph keeps which items its drawing reaches, thinned or not; drawn
@@ -1361,31 +1433,59 @@ TEST(ChartDisplay, IsoBarsAndLineOnlyReachADerivedDisplaysHooks) {
 
 // Bars under a pixel wide crowd into the same columns: the plain display
 // leaves out those that later bars repaint whole, and draws the picture and
-// hit areas of a display that draws every bar (dashed, captioned and
-// coloured bars, negative values and a second group among them).
+// hit areas of a display that draws every bar, for every style of bar:
+// dashed, captioned, coloured, wide-pen, hollow, shadowed and hatched bars,
+// negative values and a second group among them.
 TEST(ChartDisplay, CrowdedBarsDrawAsEveryBarDrawn) {
   struct EveryBar : WKGraphDisplay {};  // a program's own class: no bar left out
-  for (int groups : {1, 2}) {
+  using Styler = std::function<void(WKGraphStyle*, int index)>;
+  auto hollow = [](WKGraphStyle* st) { st->m_nDataStyle &= ~0xF0u; };
+  struct Case {
+    const char* name;
+    int groups, firstGroup, every;  // every `every`-th item of each group gets the style
+    Styler style;
+  };
+  const Case cases[] = {
+      {"mixed", 1, 0, 0, nullptr},
+      {"mixed, two groups", 2, 0, 0, nullptr},
+      {"2-px pens", 1, 0, 11, [](WKGraphStyle* st, int) { st->m_nLineWidth = 2; }},
+      {"pen widths 0 to 5", 2, 0, 1, [](WKGraphStyle* st, int i) { st->m_nLineWidth = i % 6; }},
+      {"hollow, wide pens", 2, 0, 2,
+       [&](WKGraphStyle* st, int i) {
+         hollow(st);
+         st->m_nLineWidth = 1 + i % 3;
+       }},
+      {"hollow, one-pixel pens", 2, 0, 3, [&](WKGraphStyle* st, int) { hollow(st); }},
+      {"shadowed", 1, 0, 5,
+       [](WKGraphStyle* st, int i) { st->m_nComponentStyle = (st->m_nComponentStyle & ~0xF0u) | (0x10u << (i % 3)); }},
+      {"hatched", 2, 16, 0, nullptr},
+      {"hatched, wide pens", 2, 16, 7, [](WKGraphStyle* st, int) { st->m_nLineWidth = 3; }},
+  };
+  for (const Case& c : cases) {
     std::string pictures[2];
     std::vector<std::pair<int, int>> hits[2];
     for (int derived = 0; derived < 2; ++derived) {
       ChartCanvas canvas(300, 200);
       WKGraph chart;
-      WKGraphDisplay* d = derived ? new EveryBar : new WKGraphDisplay;
-      d->SetGraphType(WKG_GT_VBAR);
-      d->SetAxisType(WKG_AX_CLASSIC);
-      d->SetRect(RECT{0, 0, 300, 200});
-      chart.AddComponent(d);
-      for (int g = 0; g < groups; ++g)
-        for (int i = 0; i < 1500; ++i) chart.SetValue(i, g, (i * 7919 + g * 31) % 23 - 4.0);
-      WKGraphStyle* dashed = chart.GetDataItem(100, 0)->GetStyle();
-      dashed->m_nDataStyle = (dashed->m_nDataStyle & ~0xFu) | 5;
-      WKGraphStyle* caption = chart.GetDataItem(101, 0)->GetStyle();
-      caption->m_nObjectStyle = (caption->m_nObjectStyle & ~0xF0u) | 0x20;
-      WKGraphStyle* colour = chart.GetDataItem(102, 0)->GetStyle();
-      colour->m_nDataStyle = (colour->m_nDataStyle & ~0xFFu) | 0x24;
-      colour->m_crFill = RGB(200, 120, 40);
-      colour->m_crLine = RGB(0, 0, 120);
+      WKGraphDisplay* d =
+          AddDisplay(chart, derived ? new EveryBar : new WKGraphDisplay, WKG_GT_VBAR, WKG_AX_CLASSIC, 300, 200);
+      const int items = c.style ? 1200 : 1500, last = c.firstGroup + c.groups - 1;
+      if (c.firstGroup) d->SetScope(-1, -1, c.firstGroup, last);
+      for (int g = c.firstGroup; g <= last; ++g)
+        for (int i = 0; i < items; ++i) chart.SetValue(i, g, (i * 7919 + g * 31) % 23 - 4.0);
+      if (!c.style) {
+        WKGraphStyle* dashed = chart.GetDataItem(100, c.firstGroup)->GetStyle();
+        dashed->m_nDataStyle = (dashed->m_nDataStyle & ~0xFu) | 5;
+        WKGraphStyle* caption = chart.GetDataItem(101, c.firstGroup)->GetStyle();
+        caption->m_nObjectStyle = (caption->m_nObjectStyle & ~0xF0u) | 0x20;
+        WKGraphStyle* colour = chart.GetDataItem(102, c.firstGroup)->GetStyle();
+        colour->m_nDataStyle = (colour->m_nDataStyle & ~0xFFu) | 0x24;
+        colour->m_crFill = RGB(200, 120, 40);
+        colour->m_crLine = RGB(0, 0, 120);
+      } else {
+        for (int g = c.firstGroup; g <= last; ++g)
+          for (int i = 0; i < items; i += c.every) c.style(chart.GetDataItem(i, g)->GetStyle(), i);
+      }
       canvas.Draw(chart);
       pictures[derived] = Pixels(canvas);
       CObList* list = chart.GetHitAreaList();
@@ -1394,9 +1494,9 @@ TEST(ChartDisplay, CrowdedBarsDrawAsEveryBarDrawn) {
         hits[derived].push_back({f->GetGroup(), f->GetIndex()});
       }
     }
-    EXPECT_TRUE(pictures[0] == pictures[1]) << groups;
-    EXPECT_EQ(hits[0], hits[1]) << groups;
-    EXPECT_GE(hits[0].size(), 1500u) << groups;
+    EXPECT_TRUE(pictures[0] == pictures[1]) << c.name;
+    EXPECT_EQ(hits[0], hits[1]) << c.name;
+    EXPECT_GE(hits[0].size(), c.style ? 1200u : 1500u) << c.name;
   }
 }
 

@@ -311,17 +311,19 @@ void WKGraphComponent::FillPolygon(POINT* points, int count, WKGraphStyle* style
   m_pGraph->PopClip();
 }
 
+bool WKGraphComponent::IndexBrushHatched(int colorIndex) const {
+  const int colors = m_pGraph ? m_pGraph->GetColorCount() : 16;
+  return (colors == 16 || colors <= 0) && colorIndex > 15 && ((colorIndex >> 4) & 7) != 0;
+}
+
 int WKGraphComponent::FillCoverClass(WKGraphStyle* style) {
   CDC* dc = PaintDC(this);
   if (!dc || dc->IsPrinting() || dc->GetROP2() != R2_COPYPEN) return -1;
   int k = FillKindOf(style, 0);
   if (k == 0x100) return 0;
   if (k != 1) return -1;
-  int colors = m_pGraph ? m_pGraph->GetColorCount() : 16;
-  // The index brush is hatched past the first sixteen colours (SelectIndexBrush);
-  // a see-through hatch repaints only what the same hatch painted.
-  bool hatched = (colors == 16 || colors <= 0) && m_nColorIndex > 15 && ((m_nColorIndex >> 4) & 7) != 0;
-  if (!hatched || dc->GetBkMode() == OPAQUE) return 0;
+  // A see-through hatch repaints only what the same hatch painted.
+  if (!IndexBrushHatched(m_nColorIndex) || dc->GetBkMode() == OPAQUE) return 0;
   return 1 + ((m_nColorIndex >> 4) & 7);
 }
 
@@ -1038,10 +1040,9 @@ bool WKGraphComponent::StampSymbol(int x, int y, const POINT* pts, int count, WK
   int fill = FillKindOf(style, 0), pen = PenKindOf(style, 0);
   if ((fill != 0 && fill != 1 && fill != 0x100) || (pen != 0 && pen != 1 && pen != 2 && pen != 4) || (!fill && !pen))
     return false;
-  int colors = m_pGraph->GetColorCount();
-  // The index brush is hatched past the first sixteen colours (SelectIndexBrush):
-  // a hatch depends on where it stands.
-  if (fill == 1 && (colors == 16 || colors <= 0) && m_nColorIndex > 15 && ((m_nColorIndex >> 4) & 7) != 0) return false;
+  const int colors = m_pGraph->GetColorCount();
+  // A hatch depends on where it stands.
+  if (fill == 1 && IndexBrushHatched(m_nColorIndex)) return false;
   if (pen == 1 && g_wkgIndexPenStyles[(m_nColorIndex >> 3) & 7] != PS_SOLID) return false;
   HDC hdc = dc->GetSafeHdc();
   // Only pictures in memory: a printer's or a recording's output is no picture.

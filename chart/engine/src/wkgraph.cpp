@@ -8,6 +8,7 @@
 #include <chart/wkgpolygon.h>
 #include <platform/msgbox.h>
 
+#include <cstring>
 #include <typeinfo>
 
 IMPLEMENT_SERIAL(WKGraph, CObject, VERSIONABLE_SCHEMA | 1)
@@ -89,9 +90,11 @@ void WKGraph::RemoveNamedComponents(const char* name) {
   }
 }
 
-BOOL WKGraph::IsTemporaryComponent(const WKGraphComponent* c) {
-  return c && (c->m_style.m_strName == WKG_TEMPORARY_TAG_OBJECT || c->m_style.m_strName == WKG_TAG_BLOCK);
+BOOL WKGraph::IsReservedName(const char* name) {
+  return name && (std::strcmp(name, WKG_TEMPORARY_TAG_OBJECT) == 0 || std::strcmp(name, WKG_TAG_BLOCK) == 0);
 }
+
+BOOL WKGraph::IsTemporaryComponent(const WKGraphComponent* c) { return c && IsReservedName(c->m_style.m_strName); }
 
 WKGraphComponent* WKGraph::FindNamedComponent(const char* name) {
   CString text(name ? name : "");

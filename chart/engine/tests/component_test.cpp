@@ -95,3 +95,39 @@ TEST(ChartComponent, ScopesBrushesRotationAndArchive) {
   EXPECT_EQ(back.m_dMarkSize, 7.5);
   EXPECT_EQ(back.GetTypeId(), p.c->GetTypeId());
 }
+
+// The print scales of the component's own context, the index pen in its
+// two-argument form and the shadow kind from a shadow choice.
+TEST(ChartComponent, OwnPrintScalesIndexPenAndShadowChoice) {
+  Placed p;
+  EXPECT_EQ(p.c->GetPrintScaleX(), 1.0);
+  EXPECT_EQ(p.c->GetPrintScaleY(), 1.0);
+  HDC printer = CreateTestPrinter("component_scales");
+  ASSERT_NE(printer, nullptr);
+  ChartCanvas paper(100, 100);
+  paper.dc.SetAttribDC(printer);
+  paper.dc.m_bPrinting = TRUE;
+  p.c->SetDrawContext(&paper.dc, nullptr);
+  EXPECT_EQ(p.c->GetPrintScaleX(), 6.25);  // 600 dpi against the screen's 96
+  EXPECT_EQ(p.c->GetPrintScaleY(), 6.25);
+  p.c->ReleaseDrawContext();  // no context: the screen's
+  EXPECT_EQ(p.c->GetPrintScaleX(), 1.0);
+  paper.dc.SetAttribDC(nullptr);
+  ::DeleteDC(printer);
+
+  EXPECT_EQ(p.c->SelectIndexPen(5, 2), 1);
+  LOGPEN pen{};
+  ASSERT_TRUE(p.c->m_pIndexPen && p.c->m_pIndexPen->GetLogPen(&pen));
+  EXPECT_EQ(pen.lopnWidth.x, 2);
+  EXPECT_EQ(pen.lopnColor, g_wkgIndexPalette[5]);
+
+  const struct {
+    int choice;
+    unsigned bits;
+  } shadows[] = {{1, 0x10}, {2, 0x20}, {3, 0x30}, {0, 0}, {4, 0}, {-1, 0}};
+  for (auto s : shadows) {
+    p.c->m_style.m_nComponentStyle = 0x80000FFFu;
+    p.c->SetShadowStyle(s.choice);
+    EXPECT_EQ(p.c->m_style.m_nComponentStyle, 0x80000F0Fu | s.bits) << s.choice;
+  }
+}

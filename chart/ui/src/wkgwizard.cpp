@@ -267,7 +267,8 @@ void WKGWizSheet::LoadGraphTypeCombo(const char* name, const char* type) {
   std::string text = wkgwiz::LoadGraphTypeResource(name);
   CComboBox& combo = m_main.m_chartType;
   if (!combo.m_hWnd) return;
-  m_main.DeleteGraphTypeItems();
+  combo.ResetContent();
+  while (!m_main.m_graphTypes.empty()) m_main.DeleteGraphTypeItem(m_main.m_graphTypes.back().get());
   for (const WKGGraphTypeLine& e : wkgwiz::ParseGraphTypeList(text.data(), text.size(), true))
     m_main.AddGraphTypeItem(e.description.c_str(), e.code, e.keyword.c_str());
 }
@@ -448,10 +449,7 @@ void WKGWizSheet::ApplyMainPage(WKGraphComponent* c) {
   WKGraphStyle& st = c->m_style;
   unsigned& cs = st.m_nComponentStyle;
   if ((sel = p.m_border.GetCurSel()) >= 0) cs = (cs & ~0xFu) | ((unsigned)p.m_border.GetItemData(sel) & 0xF);
-  if ((sel = p.m_shadow.GetCurSel()) >= 0) {
-    unsigned s = (unsigned)p.m_shadow.GetItemData(sel);
-    cs = (cs & ~0xF0u) | (s >= 1 && s <= 3 ? s * 0x10 : 0);
-  }
+  if ((sel = p.m_shadow.GetCurSel()) >= 0) c->SetShadowStyle((int)p.m_shadow.GetItemData(sel));
   auto bit = [](unsigned& word, unsigned mask, bool on) { word = on ? (word | mask) : (word & ~mask); };
   const int type = c->GetTypeId();
   if (type == WKG_TYPE_DISPLAY) {

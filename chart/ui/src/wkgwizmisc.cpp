@@ -366,7 +366,9 @@ void WKGWizSheet::OnRenameComponent(const char* name) {
   auto* c = reinterpret_cast<WKGraphComponent*>(main.GetItemData(m_nCurrent));
   // The caret and selection of the edit field stay where the user has them.
   const DWORD editSel = (DWORD)main.SendMessage(CB_GETEDITSEL);
-  if (main.FindStringExact(-1, name) >= 0) return;
+  // A name listed already, or one the next drawing deletes its bearer by,
+  // renames nothing.
+  if (main.FindStringExact(-1, name) >= 0 || WKGraph::IsReservedName(name)) return;
   for (WKGComboBox* combo : ComponentCombos()) {
     if (!combo->m_hWnd) continue;
     combo->RenameItem(m_nCurrent, name);

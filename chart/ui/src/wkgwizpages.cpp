@@ -292,9 +292,15 @@ int CMainPage::AddGraphTypeItem(const char* description, unsigned code, const ch
   return at;
 }
 
-void CMainPage::DeleteGraphTypeItems() {
-  if (m_chartType.m_hWnd && ::IsWindow(m_chartType.m_hWnd)) m_chartType.ResetContent();
-  m_graphTypes.clear();
+void CMainPage::DeleteGraphTypeItem(const GraphTypeItem* item) {
+  std::erase_if(m_graphTypes, [item](const std::unique_ptr<GraphTypeItem>& p) { return p.get() == item; });
+}
+
+LRESULT CMainPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The combo goes with the page: each of its items is freed.
+  if (message == WM_DESTROY)
+    while (!m_graphTypes.empty()) DeleteGraphTypeItem(m_graphTypes.back().get());
+  return WKGComponentPage::WindowProc(message, wParam, lParam);
 }
 
 const GraphTypeItem* CMainPage::SelectedGraphType() {

@@ -318,7 +318,8 @@ void WKGWizView::OnWizardPrint() {
   m_nPageSize = dlg.m_nSize;
   m_bPageLayout = dlg.m_bUseMaxSize;
   // The standard print command wants a document: a stand-in for this print.
-  CDocument dummy;
+  class CDummyDocument : public CDocument {};
+  CDummyDocument dummy;
   const bool attach = m_pDocument == nullptr;
   if (attach) m_pDocument = &dummy;
   OnFilePrint();

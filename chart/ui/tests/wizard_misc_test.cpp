@@ -309,6 +309,68 @@ TEST_F(WizardMiscTest, FontPageAppliesAtOnceAndRenamingFollowsTheTypedName) {
   EXPECT_EQ(r, IDCANCEL);
 }
 
+// The names the chart gives its temporary captions are not taken by a typed
+// name: the next drawing would delete the component while the lists keep it.
+TEST_F(WizardMiscTest, ReservedNamesAreNotTakenAndDeletingStaysSafe) {
+  for (const char* reserved : {"_HV_TAG_BLOCK_", "_HV_TEMPORARY_TAG_OBJECT_"}) {
+    WKGWizSheet sheet(chart_, "Chart Wizard");
+    qd::MessageBoxAnswerer boxes;
+    Run(sheet, [&] {
+      CMainPage& p = sheet.m_main;
+      CAdvancedPage& m = sheet.m_misc;
+      WKGraph* g = sheet.GetWorkingGraph();
+      p.m_component.SetCurSel(1);
+      p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)p.m_component.m_hWnd);
+      auto* display = static_cast<WKGraphComponent*>(p.m_component.GetItemDataPtr(1));
+      p.SetDlgItemText(IDC_WIZ_COMPONENT, reserved);
+      p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_EDITCHANGE), (LPARAM)p.m_component.m_hWnd);
+      EXPECT_EQ(display->m_style.m_strName, CString("Display_B")) << reserved;
+      sheet.GetPreview()->Invalidate(FALSE);
+      off::Pump();  // the preview draws the working chart
+      EXPECT_EQ(g->GetComponentList()->GetCount(), 3) << reserved;
+      EXPECT_TRUE(InChart(g, display)) << reserved;
+      EXPECT_EQ(Texts(m.m_order), (std::vector<std::string>{"Background_A", "Display_B", "Title_C", " "})) << reserved;
+      for (WKGComboBox* combo : sheet.ComponentCombos())
+        EXPECT_EQ(Texts(*combo), (std::vector<std::string>{"Background_A", "Display_B", "Title_C"})) << reserved;
+      sheet.SetActivePage(&m);
+      while (m.m_order.GetCount() > 1) {
+        m.m_order.SetCurSel(m.m_order.GetCount() - 2);
+        boxes.Queue(IDYES);
+        Click(m, IDC_WIZ_DELETE);
+      }
+      EXPECT_EQ(g->GetComponentList()->GetCount(), 0) << reserved;
+      sheet.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+  }
+}
+
+// Each chart type of the general page's combo holds its item: freeing one
+// keeps the others in place; the page frees them all when its window goes.
+TEST_F(WizardMiscTest, ChartTypeItemsAreFreedOneByOne) {
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  Run(sheet, [&] {
+    CMainPage& p = sheet.m_main;
+    const int n = p.m_chartType.GetCount();
+    ASSERT_GT(n, 3);
+    auto item = [&](int i) { return reinterpret_cast<const GraphTypeItem*>(p.m_chartType.GetItemData(i)); };
+    const GraphTypeItem* third = item(2);
+    const unsigned code = third->m_nCode;
+    CString second;
+    p.m_chartType.GetLBText(1, second);
+    const GraphTypeItem* gone = item(1);
+    p.m_chartType.DeleteString(1);
+    p.DeleteGraphTypeItem(gone);
+    EXPECT_EQ(p.m_chartType.FindStringExact(-1, second), -1);
+    EXPECT_EQ(item(1), third);
+    EXPECT_EQ(item(1)->m_nCode, code);
+    EXPECT_EQ(p.m_graphTypes.size(), (size_t)n - 1);
+    p.DeleteGraphTypeItem(nullptr);  // none: nothing
+    EXPECT_EQ(p.m_graphTypes.size(), (size_t)n - 1);
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  EXPECT_TRUE(sheet.m_main.m_graphTypes.empty());
+}
+
 TEST_F(WizardMiscTest, GeneralPageShowsOneFormPerKindAndWritesItsFields) {
   auto* legend = new WKGraphLegend;
   legend->m_style.m_dItemSize = 7;  // columns

@@ -250,9 +250,6 @@ class WKGDisplayBase : public WKGraphTitle {
   // Applies the limits of one axis to a scanned range (see ComputeRanges).
   void ApplyLimits(CScale* r, double lo, double hi);
   bool Valid(double lo, double hi) const { return lo < hi; }
-  // Horizontal and vertical device scale of the output.
-  double ScaleX();
-  double ScaleY();
   // The style an item is drawn in: its own, or its group's when its own
   // names no object.
   WKGraphStyle* ItemStyle(WKGraphData* item, int group);
@@ -400,7 +397,9 @@ class WKGraphDisplay : public WKGDisplayBase {
   virtual void DrawIsoClassicAxes();
   virtual void DrawYXLabels();
   virtual void DrawYXAxes() { DrawClassicAxes(); }
-  virtual void GetIsoDepth(RECT* floor, int* dx, int* dy);
+  // The back rectangle of the isometric floor in `back`, at the plot's left
+  // edge (not yet placed for the axis type), and the horizontal offset r0.
+  virtual int GetIsoDepth(RECT* back);
   virtual void DrawIsoLabels();
   virtual void DrawIsoAxes();
   virtual void DrawPieLabels();
@@ -470,6 +469,10 @@ class WKGraphDisplay : public WKGDisplayBase {
   // down) and per group (P), the value scale and the group drawing order.
   struct IsoFrame;
   IsoFrame MakeIsoFrame(bool area);
+  // Moves the back rectangle of GetIsoDepth (offset r0) to its place for the
+  // axis type's family: right-receding types to the plot's right edge (by
+  // the bars' widths plus r0 with explicit sizes), left-receding ones by r0.
+  void PlaceIsoBack(RECT* back, int r0);
   // One plotted point of a group walk: where it lands, the previous point of
   // its group (first: none yet), its item and place in the data.
   struct PointVisit {

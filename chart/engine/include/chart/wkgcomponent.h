@@ -78,7 +78,7 @@ class WKGraphComponent : public CObject {
   virtual void FillUserArea(CRgn* region, WKGraphStyle* style, int, int kind) {}
   virtual void DrawDataLine(int x1, int y1, int x2, int y2, WKGraphStyle* style, int symbolEnds, WKGraphData* item);
   virtual int SelectIndexBrush(int colorIndex, int count);
-  virtual int SelectIndexPen(int colorIndex, int width, int);
+  virtual int SelectIndexPen(int colorIndex, int width, int = 0);
   virtual void RefreshText() {}
   virtual double GetMarginY();
   virtual double GetMarginX();
@@ -105,6 +105,11 @@ class WKGraphComponent : public CObject {
     m_rect.SetMeasurement(m);
     ResetMargins();
   }
+  // The shadow kind of the component style word (bits 4-7) from a shadow
+  // choice: 1 thin, 2 medium, 3 thick; anything else none.
+  void SetShadowStyle(int shadow) {
+    m_style.m_nComponentStyle = (m_style.m_nComponentStyle & ~0xF0u) | (shadow >= 1 && shadow <= 3 ? shadow << 4 : 0);
+  }
   virtual void Draw(CDC* dc, CWnd* wnd);
   virtual void FillPolygon(POINT* points, int count, WKGraphStyle* style, int kind);
   virtual void FramePolyline(POINT* points, int count, WKGraphStyle* style, int kind);
@@ -115,6 +120,9 @@ class WKGraphComponent : public CObject {
   // (other fills, mixes and targets).  A fill of class 0, or of the same
   // class, repaints everything an earlier fill of class c painted within it.
   int FillCoverClass(WKGraphStyle* style);
+  // Whether the index brush of `colorIndex` is a hatch (past the first
+  // sixteen colours of a chart of sixteen, SelectIndexBrush).
+  bool IndexBrushHatched(int colorIndex) const;
   virtual void FrameRegion(CRgn* region, WKGraphStyle* style, int, int kind);
   virtual void FillRegion(CRgn* region, WKGraphStyle* style, int, int kind);
   virtual void InvalidateArea(CWnd* wnd);
@@ -155,6 +163,10 @@ class WKGraphComponent : public CObject {
   virtual void DrawLineEnd(int x, int y, WKGraphStyle* style, int whichEnd, double angle);
   virtual double GetPrintScaleY(CDC* dc);
   virtual double GetPrintScaleX(CDC* dc);
+  // The scales of the component's own device context while it has one,
+  // else 1.0 (the screen).
+  double GetPrintScaleY() { return HasDrawContext() && m_pDC ? GetPrintScaleY(m_pDC) : 1.0; }
+  double GetPrintScaleX() { return HasDrawContext() && m_pDC ? GetPrintScaleX(m_pDC) : 1.0; }
   virtual void DrawDataLabel(int x, int y, WKGraphData* item);
   virtual int GetChartAnnotationCode();
   virtual WKGCompiledPolygon* LoadPolygon(const char* name, const char* type);

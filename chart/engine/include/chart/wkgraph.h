@@ -57,6 +57,9 @@ class WKGraph : public CObject {
   // A caption component a drawing in tag mode 2 or 3 appended to the list;
   // the next drawing deletes it, so no list, tree or hit test may keep it.
   static BOOL IsTemporaryComponent(const WKGraphComponent* c);
+  // Whether `name` is one the chart gives its temporary caption components:
+  // a component of that name is deleted by the next drawing.
+  static BOOL IsReservedName(const char* name);
   virtual int GetPolygon(const char* name, const char* resourceType, WKGCompiledPolygon** out, double angle);
   virtual void CreateDefaultPalette(CPalette* palette);
   virtual void SerializeComponents(CArchive& ar);

@@ -228,7 +228,7 @@ class WKGComponentPage : public CPropertyPage {
 // style and keys, a title's text or a text panel's texts.
 // The item data of the display form's chart-type combo: a graph-type code
 // and the keyword of its axis list.  The combo's owner page holds them and
-// frees them (DeleteGraphTypeItems) when the combo is loaded again or the
+// frees them (DeleteGraphTypeItem) when the combo is loaded again or the
 // page goes.
 struct GraphTypeItem {
   unsigned m_nCode = 0;
@@ -240,8 +240,9 @@ class CMainPage : public WKGComponentPage {
   CMainPage();
   // Adds a chart type to the combo; its item is held by the page.
   int AddGraphTypeItem(const char* description, unsigned code, const char* keyword);
-  // Empties the chart-type combo and frees its items.
-  void DeleteGraphTypeItems();
+  // Frees the item of a chart type whose combo entry is removed (or whose
+  // combo goes).
+  void DeleteGraphTypeItem(const GraphTypeItem* item);
   // The item of the selected chart type; null when none is selected.
   const GraphTypeItem* SelectedGraphType();
   // Selects the chart type of `code`; -1 when the combo has none.
@@ -249,6 +250,8 @@ class CMainPage : public WKGComponentPage {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // WM_DESTROY frees the chart-type combo's items.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void EnableControls(int enable) override;
   // Shows the form of a component kind and hides the others.
   void ShowForm(int typeId);
