@@ -7,6 +7,8 @@
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
 #include <platform/process.h>
+#include <platform/namedfile.h>
+#include <platform/testing/namedfiles.h>
 #include <platform/testing/session.h>
 
 #include <gtest/gtest.h>
@@ -151,6 +153,26 @@ TEST_F(Kmb2UiTest, StartsWithOneBannerLineInTimesNewRoman) {
   EXPECT_STREQ(cf.szFaceName, "Times New Roman");
   EXPECT_EQ(cf.yHeight, 240);
   EXPECT_EQ(cf.dwEffects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT), 0u);
+}
+
+// File > Open of a name that is not a regular file within the bound (a FIFO
+// nobody writes to, a device, a folder, a file past the bound) says it could
+// not open it at once, and the program goes on; a saved report opens.
+TEST_F(Kmb2UiTest, FileOpenOfANameThatIsNoRegularFileSaysSoAtOnce) {
+  using quilex::testing::NamedFileKind;
+  const std::string saved = home_ + "/saved.rtf";
+  CDocument* doc = view_->GetDocument();
+  ASSERT_TRUE(doc->OnSaveDocument(saved.c_str()));
+  doc->SetModifiedFlag(FALSE);
+  const auto cases = quilex::testing::MakeNamedFileCases(home_, quilex::kMaxNamedFileBytes, Slurp(saved), ".rtf");
+  quilex::testing::ExpectEachNamedFile(cases, [&](const quilex::testing::NamedFileCase& c) {
+    const size_t before = BoxTexts().size();
+    CDocument* opened = app_->OpenDocumentFile(c.path.c_str());
+    if (c.kind == NamedFileKind::Good) return opened != nullptr && Report().find("KMB2 Utility") != std::string::npos;
+    if (c.kind == NamedFileKind::Empty) return true;  // any answer, so long as it comes
+    const auto texts = BoxTexts();
+    return opened == nullptr && texts.size() == before + 1 && texts.back().rfind("Could not open", 0) == 0;
+  });
 }
 
 TEST_F(Kmb2UiTest, PrintingIsNotOffered) {
