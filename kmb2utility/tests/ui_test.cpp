@@ -157,21 +157,38 @@ TEST_F(Kmb2UiTest, StartsWithOneBannerLineInTimesNewRoman) {
 
 // File > Open of a name that is not a regular file within the bound (a FIFO
 // nobody writes to, a device, a folder, a file past the bound) says it could
-// not open it at once, and the program goes on; a saved report opens.
-TEST_F(Kmb2UiTest, FileOpenOfANameThatIsNoRegularFileSaysSoAtOnce) {
+// not open it at once, and the program goes on; a report opens.  The program
+// starts afresh in a child process for each name, so that the child owns the
+// windows it opens into.
+class Kmb2FileOpenTest : public quilex::testing::SessionTest {};
+
+TEST_F(Kmb2FileOpenTest, ANameThatIsNoRegularFileSaysSoAtOnce) {
   using quilex::testing::NamedFileKind;
-  const std::string saved = home_ + "/saved.rtf";
-  CDocument* doc = view_->GetDocument();
-  ASSERT_TRUE(doc->OnSaveDocument(saved.c_str()));
-  doc->SetModifiedFlag(FALSE);
-  const auto cases = quilex::testing::MakeNamedFileCases(home_, quilex::kMaxNamedFileBytes, Slurp(saved), ".rtf");
+  const std::string home = getenv("QUILEX_HOME");
+  const auto cases = quilex::testing::MakeNamedFileCases(home, quilex::kMaxNamedFileBytes,
+                                                         "{\\rtf1\\ansi KMB2 report line\\par}\n", ".rtf");
   quilex::testing::ExpectEachNamedFile(cases, [&](const quilex::testing::NamedFileCase& c) {
-    const size_t before = BoxTexts().size();
-    CDocument* opened = app_->OpenDocumentFile(c.path.c_str());
-    if (c.kind == NamedFileKind::Good) return opened != nullptr && Report().find("KMB2 Utility") != std::string::npos;
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    std::filesystem::current_path(home);
+    quilex::backend::Start();
+    quilex::nisim::Sim::Instance().Reset();
+    quilex::ClearModulePaths();
+    quilex::SetModulePath("nidaq32.dll", KMB2_NIDAQ32_PATH);
+    quilex::SetModulePath("nidex32.dll", KMB2_NIDEX32_PATH);
+    quilex::dialogs::MessageBoxAnswerer boxes;
+    auto* app = new CKMB2_UtilityApp;
+    const char* argv[] = {"KMB2_Utility"};
+    app->SetCommandLine(1, argv);
+    if (!app->InitInstance()) return false;
+    off::Pump();
+    boxes.Queue(IDNO);  // the start-up report is not saved
+    const size_t before = boxes.Log().size() + 1;
+    CDocument* opened = app->OpenDocumentFile(c.path.c_str());
+    const auto log = boxes.Log();
+    if (c.kind == NamedFileKind::Good) return opened != nullptr && log.size() == before;
     if (c.kind == NamedFileKind::Empty) return true;  // any answer, so long as it comes
-    const auto texts = BoxTexts();
-    return opened == nullptr && texts.size() == before + 1 && texts.back().rfind("Could not open", 0) == 0;
+    return opened == nullptr && log.size() == before + 1 && log.back().call.text.rfind("Could not open", 0) == 0 &&
+           ::IsWindow(app->m_pMainWnd->m_hWnd);
   });
 }
 
