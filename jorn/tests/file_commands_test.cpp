@@ -3,6 +3,7 @@
 #include "OracleLink.h"
 
 #include <jorn/JornFileCommands.h>
+#include <platform/testing/namedfiles.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +135,34 @@ TEST_F(JornFileCommandsTest, AnUnreadableFileShowsItsCause) {
   EXPECT_FALSE(cmd.Open());
   EXPECT_EQ(host.messages.back(), "File not found");
   EXPECT_EQ(m.reference(0, 0).count, 1);  // nothing was reset
+}
+
+// File > Open of a name that is not a regular file (a FIFO nobody writes to, a
+// device, a folder) shows its cause at once and leaves the set as it was; an
+// empty file or one past the reader's bound is a bad file; a good file opens.
+TEST_F(JornFileCommandsTest, NamesThatAreNoRegularFilesShowAMessageAtOnce) {
+  using quilex::testing::NamedFileKind;
+  const std::string saved = dir + "/saved.jrn";
+  ui.savePaths = {saved};
+  ASSERT_TRUE(cmd.Save());
+  std::ifstream in(saved, std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), {});
+  m.ReferenceChannel(0, 5, 0);
+  const int count = m.reference(0, 0).count;
+  const auto cases = quilex::testing::MakeNamedFileCases(dir, kJrnMaxBytes, good, ".jrn");
+  quilex::testing::ExpectEachNamedFile(cases, [&](const quilex::testing::NamedFileCase& c) {
+    ui.answers = {SaveAnswer::No};
+    ui.openPaths = {c.path};
+    const size_t before = host.messages.size();
+    const bool opened = cmd.Open();
+    if (c.kind == NamedFileKind::Good) return opened && m.reference(0, 0).count != count;
+    // an empty or oversized file is read and is a bad file; the rest is never read
+    const bool read = c.regular() || c.kind == NamedFileKind::PastBound;
+    if (opened || host.messages.size() <= before) return false;
+    if (read) return true;
+    const char* cause = c.kind == NamedFileKind::Folder ? "Access denied" : "Invalid file";
+    return host.messages.back() == cause && m.reference(0, 0).count == count;
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <kmb2utility/flash.h>
 
 #include <platform/debug.h>
+#include <platform/namedfile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,16 +10,11 @@
 #include <string>
 
 int CFlashBlocks::ReadConfig(LPCTSTR path) {
-  FILE* f = path ? std::fopen(path, "r") : nullptr;
-  if (!f) {
+  std::string text;
+  if (!quilex::ReadNamedFile(path, text)) {
     quilex::DebugPrintf("Cannot open file \"%s\"\r\n", path ? path : "");
     return -1;
   }
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
   return ParseConfig(text.data(), text.size());
 }
 

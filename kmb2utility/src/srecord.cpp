@@ -1,6 +1,7 @@
 #include <kmb2utility/srecord.h>
 
 #include <platform/debug.h>
+#include <platform/namedfile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,16 +75,11 @@ int CSRecord::StoreWord(DWORD address, DWORD value) {
 }
 
 int CSRecord::ReadSRecordFile(LPCTSTR path) {
-  FILE* f = path ? std::fopen(path, "r") : nullptr;
-  if (!f) {
+  std::string text;
+  if (!quilex::ReadNamedFile(path, text)) {
     quilex::DebugPrintf("Cannot open file \"%s\"\r\n", path ? path : "");
     return -1;
   }
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
   return ParseSRecords(text.data(), text.size());
 }
 

@@ -11,6 +11,8 @@
 #include "kmb2_fixture.h"
 #include <kmb2utility/loader.h>
 #include <kmb2utility/swutilitysettings.h>
+#include <platform/namedfile.h>
+#include <platform/testing/namedfiles.h>
 
 using namespace kmb2test;
 namespace fs = std::filesystem;
@@ -128,6 +130,35 @@ TEST_F(Kmb2Download, UnopenableSettingsFileLeavesTheDefaults) {
   EXPECT_EQ(s.m_strSFile.str(), "KMB1.01.s");
   s.SaveSettings();  // writes nothing
   EXPECT_TRUE(fs::is_directory("KMB2Utility.ini"));
+}
+
+// KMB2Utility.ini that is no regular file within the bound (a FIFO nobody
+// writes to, a device, a folder; here through a link of that name) is neither
+// read nor written, and Tools > KMB2 SW goes on at once with the defaults; one
+// past the bound is replaced as a file that cannot be opened.
+TEST_F(Kmb2Download, SettingsNamesThatAreNoRegularFilesAreNeverWaitedOn) {
+  using quilex::testing::NamedFileKind;
+  const std::string good = std::string(
+      "\x07"
+      "image.S"
+      "\x09"
+      "board.cfg");
+  const auto cases = quilex::testing::MakeNamedFileCases(temp_dir(), quilex::kMaxNamedFileBytes, good);
+  quilex::testing::ExpectEachNamedFile(cases, [&](const quilex::testing::NamedFileCase& c) {
+    ::unlink("KMB2Utility.ini");
+    if (::symlink(c.path.c_str(), "KMB2Utility.ini") != 0) return false;
+    CSwUtilitySettings s;
+    s.LoadSettings();
+    const std::string name = s.m_strSFile.str();
+    const bool open = s.IsSettingsFileOpen();
+    s.SaveSettings();
+    switch (c.kind) {
+      case NamedFileKind::Good: return open && name == "image.S" && ReadFile(c.path) == good;
+      case NamedFileKind::Empty:
+      case NamedFileKind::PastBound: return name == "KMB1.01.s" && ReadFile(c.path) == kDefaultIni;
+      default: return !open && name == "KMB1.01.s" && boxes_.empty();
+    }
+  });
 }
 
 TEST_F(Kmb2Download, NamesWithBlanksOrCommandCharactersAreRefused) {

@@ -6,6 +6,11 @@
 #include <vector>
 
 #include <kmb2utility/loader.h>
+#include <platform/namedfile.h>
+#include <platform/tempdir.h>
+#include <platform/testing/namedfiles.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -83,6 +88,29 @@ TEST(Kmb2Flash, RecordsFillTheBlocksByPage) {
   EXPECT_EQ(r.m_blocks.m_blocks[1].usedLength, 4u);
   EXPECT_EQ(r.m_blocks.m_blocks[1].image[0x22], 0xFF00u);
   EXPECT_EQ(r.m_blocks.m_blocks[2].usedLength, 0u);
+}
+
+// The configuration and S-record readers take only a regular file within the
+// bound: a FIFO nobody writes to, a device, a folder or a file past the bound
+// is a file that cannot be opened (-1) at once.
+TEST(Kmb2Flash, NamesThatAreNoRegularFilesCannotBeOpened) {
+  using quilex::testing::NamedFileKind;
+  const std::string dir = quilex::MakeTempFolder("kmb2-flash");
+  ASSERT_FALSE(dir.empty());
+  const auto configs = quilex::testing::MakeNamedFileCases(dir, quilex::kMaxNamedFileBytes, kConfig, ".cfg");
+  quilex::testing::ExpectEachNamedFile(configs, [](const quilex::testing::NamedFileCase& c) {
+    CFlashBlocks blocks;
+    return blocks.ReadConfig(c.path.c_str()) == (c.kind == NamedFileKind::Good ? 3 : c.regular() ? 0 : -1);
+  });
+  const auto records =
+      quilex::testing::MakeNamedFileCases(dir, quilex::kMaxNamedFileBytes, "S30D00000010341278563412785604\n", ".S");
+  quilex::testing::ExpectEachNamedFile(records, [](const quilex::testing::NamedFileCase& c) {
+    CSRecord r;
+    if (r.m_blocks.ParseConfig(kConfig, sizeof kConfig - 1) != 3 || r.m_blocks.AllocateBuffers() != 0) return false;
+    if (r.ReadSRecordFile(c.path.c_str()) != (c.regular() ? 0 : -1)) return false;
+    return r.m_blocks.m_blocks[0].usedLength == (c.kind == NamedFileKind::Good ? 4u : 0u);
+  });
+  std::system(("rm -rf " + dir).c_str());
 }
 
 // A cable that loops data bit 6 to status bit 3 and returns data out

@@ -7,6 +7,8 @@
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
 #include <platform/process.h>
+#include <platform/namedfile.h>
+#include <platform/testing/namedfiles.h>
 #include <platform/testing/session.h>
 
 #include <gtest/gtest.h>
@@ -151,6 +153,43 @@ TEST_F(Kmb2UiTest, StartsWithOneBannerLineInTimesNewRoman) {
   EXPECT_STREQ(cf.szFaceName, "Times New Roman");
   EXPECT_EQ(cf.yHeight, 240);
   EXPECT_EQ(cf.dwEffects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT), 0u);
+}
+
+// File > Open of a name that is not a regular file within the bound (a FIFO
+// nobody writes to, a device, a folder, a file past the bound) says it could
+// not open it at once, and the program goes on; a report opens.  The program
+// starts afresh in a child process for each name, so that the child owns the
+// windows it opens into.
+class Kmb2FileOpenTest : public quilex::testing::SessionTest {};
+
+TEST_F(Kmb2FileOpenTest, ANameThatIsNoRegularFileSaysSoAtOnce) {
+  using quilex::testing::NamedFileKind;
+  const std::string home = getenv("QUILEX_HOME");
+  const auto cases = quilex::testing::MakeNamedFileCases(home, quilex::kMaxNamedFileBytes,
+                                                         "{\\rtf1\\ansi KMB2 report line\\par}\n", ".rtf");
+  quilex::testing::ExpectEachNamedFile(cases, [&](const quilex::testing::NamedFileCase& c) {
+    setenv("QUILEX_BACKEND", "offscreen", 1);
+    std::filesystem::current_path(home);
+    quilex::backend::Start();
+    quilex::nisim::Sim::Instance().Reset();
+    quilex::ClearModulePaths();
+    quilex::SetModulePath("nidaq32.dll", KMB2_NIDAQ32_PATH);
+    quilex::SetModulePath("nidex32.dll", KMB2_NIDEX32_PATH);
+    quilex::dialogs::MessageBoxAnswerer boxes;
+    auto* app = new CKMB2_UtilityApp;
+    const char* argv[] = {"KMB2_Utility"};
+    app->SetCommandLine(1, argv);
+    if (!app->InitInstance()) return false;
+    off::Pump();
+    boxes.Queue(IDNO);  // the start-up report is not saved
+    const size_t before = boxes.Log().size() + 1;
+    CDocument* opened = app->OpenDocumentFile(c.path.c_str());
+    const auto log = boxes.Log();
+    if (c.kind == NamedFileKind::Good) return opened != nullptr && log.size() == before;
+    if (c.kind == NamedFileKind::Empty) return true;  // any answer, so long as it comes
+    return opened == nullptr && log.size() == before + 1 && log.back().call.text.rfind("Could not open", 0) == 0 &&
+           ::IsWindow(app->m_pMainWnd->m_hWnd);
+  });
 }
 
 TEST_F(Kmb2UiTest, PrintingIsNotOffered) {

@@ -3,6 +3,7 @@
 #include <sorvane/clock.h>
 #include <sorvane/logger.h>
 #include <sorvane/sorvane_engine.h>
+#include <platform/namedfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -162,9 +163,10 @@ bool DataSource::OpenReplay(const std::string& path) {
   }
   std::lock_guard<std::mutex> lock(m_csReplay);
   m_strFileName = path;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Read piece by piece: a regular file of any size, never a FIFO or device.
+  int fd = quilex::OpenNamedFile(path.c_str(), O_RDONLY, quilex::kAnyFileSize);
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
     if (fd >= 0) ::close(fd);
     m_pEngine->ShowMessage("Cannot open data file!");
     return false;

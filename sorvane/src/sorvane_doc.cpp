@@ -3,7 +3,10 @@
 #include <sorvane/sorvane_engine.h>
 #include <sorvane/xml_archive.h>
 
+#include <platform/namedfile.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cmath>
 #include <numeric>
@@ -287,28 +290,12 @@ bool SorvaneDocCore::LoadConfigurationText(const std::string& text, std::string&
 
 bool SorvaneDocCore::LoadConfiguration(const std::string& path, std::string& error) {
   std::string text;
-  {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-      error = "Failed to open document: cannot open " + path + ".";
-      return false;
-    }
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-      text.append(buf, n);
-      if (text.size() > (256u << 20)) {
-        std::fclose(f);
-        error = "Failed to open document: " + path + " is too large.";
-        return false;
-      }
-    }
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) {
-      error = "Failed to open document: cannot read " + path + ".";
-      return false;
-    }
+  if (!quilex::ReadNamedFile(path.c_str(), text)) {
+    const int err = errno;
+    if (err == EFBIG) error = "Failed to open document: " + path + " is too large.";
+    else if (err == EIO) error = "Failed to open document: cannot read " + path + ".";
+    else error = "Failed to open document: cannot open " + path + ".";
+    return false;
   }
   return LoadConfigurationText(text, error);
 }

@@ -3,14 +3,13 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
+#include <platform/namedfile.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace quilex::sorvane {
@@ -88,18 +87,11 @@ CXMLArchive::~CXMLArchive() {
 }
 
 bool CXMLArchive::LoadFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "Cannot open " + path;
+  std::string data;
+  if (!quilex::ReadNamedFile(path.c_str(), data)) {
+    error = (errno == EFBIG ? "the file is too large: " : "Cannot open ") + path;
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = "Cannot read " + path;
-    return false;
-  }
-  std::string data = text.str();
   return LoadMemory(data.data(), data.size(), error);
 }
 
@@ -160,7 +152,7 @@ bool CXMLArchive::SaveFile(const std::string& path, std::string& error) {
     return false;
   }
   std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
+  FILE* f = quilex::OpenNamedStream(tmp.c_str(), "wb");
   if (!f) {
     error = "Cannot write " + path + ": " + std::strerror(errno);
     return false;

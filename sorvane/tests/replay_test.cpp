@@ -2,6 +2,11 @@
 // that are bad in every way the format allows.
 #include "engine_fixture.h"
 
+#include <platform/namedfile.h>
+#include <platform/tempdir.h>
+#include <platform/testing/namedfiles.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -263,6 +268,29 @@ TEST_F(Replay, BadFilesAreRefused) {
   size_t before = Messages().size();
   EXPECT_FALSE(m_engine.OpenDataRoad(1));
   EXPECT_EQ(Messages().size(), before + 1);
+}
+
+// A replay file name that is not a regular file (a FIFO nobody writes to, a
+// device, a folder) says "Cannot open data file!" at once; a regular file of
+// any size is read piece by piece, and one of zeros is no data file.
+TEST_F(Replay, NamesThatAreNoRegularFilesAreRefusedAtOnce) {
+  using quilex::testing::NamedFileKind;
+  qzdtest::QzdWriter w(qzdtest::FileHeader{});
+  w.Spike(0, 1, 1);
+  const std::string dir = quilex::MakeTempFolder("replay-names");
+  ASSERT_FALSE(dir.empty());
+  const auto cases = quilex::testing::MakeNamedFileCases(dir, quilex::kAnyFileSize, w.Bytes(), ".qzd");
+  quilex::testing::ExpectEachNamedFile(cases, [&](const quilex::testing::NamedFileCase& c) {
+    const size_t before = Messages().size();
+    const bool opened = OpenReplay(c.path);
+    const std::vector<std::string> messages = Messages();
+    if (c.kind == NamedFileKind::Good) return opened;
+    if (opened || messages.size() <= before) return false;
+    if (c.regular() || c.kind == NamedFileKind::PastBound)
+      return messages[before].find("is not a valid Quilex Data File") != std::string::npos;
+    return messages[before] == "Cannot open data file!";
+  });
+  std::system(("rm -rf " + dir).c_str());
 }
 
 TEST_F(Replay, BadBlocksEndTheReplayAtItsLastGoodBlock) {

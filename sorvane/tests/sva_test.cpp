@@ -6,8 +6,12 @@
 #include <sorvane/xml_archive.h>
 
 #include <gtest/gtest.h>
+#include <platform/namedfile.h>
+#include <platform/tempdir.h>
+#include <platform/testing/namedfiles.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -249,6 +253,34 @@ TEST(SvaFile, BadFilesAreRefusedAndChangeNothing) {
   EXPECT_FALSE(doc.LoadConfiguration(qzdtest::TempPath("no-such-file.sva"), error));
   EXPECT_FALSE(doc.LoadConfiguration(qzdtest::TempPath(""), error));  // a folder
   EXPECT_EQ(doc.SaveConfigurationText(), before);
+}
+
+// A configuration name that is not a regular file within the bound (a FIFO
+// nobody writes to, a device, a folder, a file past the bound) fails to open
+// at once and changes nothing; a saved file opens.
+TEST(SvaFile, NamesThatAreNoRegularFilesAreRefusedAtOnce) {
+  using quilex::testing::NamedFileKind;
+  SorvaneDocCore doc;
+  FillDocument(doc);
+  const std::string dir = quilex::MakeTempFolder("sva-names");
+  ASSERT_FALSE(dir.empty());
+  std::string error;
+  ASSERT_TRUE(doc.SaveConfiguration(dir + "/saved.sva", error)) << error;
+  const std::string text = doc.SaveConfigurationText();
+  const auto cases =
+      quilex::testing::MakeNamedFileCases(dir, quilex::kMaxNamedFileBytes, ReadAll(dir + "/saved.sva"), ".sva");
+  quilex::testing::ExpectEachNamedFile(cases, [&](const quilex::testing::NamedFileCase& c) {
+    SorvaneDocCore loaded;
+    const std::string before = loaded.SaveConfigurationText();
+    std::string why, archiveWhy;
+    const bool read = loaded.LoadConfiguration(c.path, why);
+    CXMLArchive archive(CXMLArchive::load);
+    const bool parsed = archive.LoadFile(c.path, archiveWhy);
+    if (c.kind == NamedFileKind::Good) return read && parsed && loaded.SaveConfigurationText() == text;
+    return !read && !parsed && why.rfind("Failed to open document", 0) == 0 && !archiveWhy.empty() &&
+           loaded.SaveConfigurationText() == before;
+  });
+  std::system(("rm -rf " + dir).c_str());
 }
 
 TEST(SvaFile, RepairsWhatItCan) {

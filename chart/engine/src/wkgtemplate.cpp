@@ -257,7 +257,7 @@ void WKGraph::LoadChartTemplate(const char* name) {
   if (ok) {
     try {
       ULONGLONG len = file.GetLength();
-      if (len > (64u << 20)) {
+      if (len > kMaxTemplateBytes) {
         ok = false;
       } else {
         text.resize((size_t)len);

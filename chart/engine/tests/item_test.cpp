@@ -1,6 +1,12 @@
 #include <chart/wkglabel.h>
 #include <chart/wkgpolygon.h>
 
+#include <platform/namedfile.h>
+#include <platform/tempdir.h>
+#include <platform/testing/namedfiles.h>
+
+#include <cstdlib>
+
 #include "chart_test_util.h"
 
 namespace {
@@ -201,4 +207,35 @@ TEST(ChartItemDrawing, NamedShapesFitTheirPolygonIntoTheBox) {
   for (int y = 55; y < 150; y += 10)
     for (int x = 165; x < 260; x += 10) EXPECT_EQ(f.canvas.At(x, y), white) << x << "," << y;
   EXPECT_EQ(f.chart.HitTest(210, 100), nullptr);
+}
+
+// A symbol or line end whose name is not a regular file of bounded size (a
+// FIFO nobody writes to, a device, a folder, a file past the bound) is a
+// missing polygon at once: error 19 from the reader, nothing drawn, and the
+// draw goes on.
+TEST(ChartItemDrawing, PolygonNamesThatAreNoRegularFilesAreMissingAtOnce) {
+  using quilex::testing::NamedFileKind;
+  const std::string dir = quilex::MakeTempFolder("chart-polygon");
+  ASSERT_FALSE(dir.empty());
+  const auto cases = quilex::testing::MakeNamedFileCases(dir, quilex::kMaxNamedFileBytes, "3 0 0 10 0 0 10\n");
+  quilex::testing::ExpectEachNamedFile(cases, [](const quilex::testing::NamedFileCase& c) {
+    const bool good = c.kind == NamedFileKind::Good;
+    WKGraph chart;
+    if (ChartErrorOf([&] { chart.LoadChartPolygon(c.path.c_str(), nullptr); }) != (good ? -1 : 19)) return false;
+    WKGraph fresh;
+    WKGCompiledPolygon* p = nullptr;
+    if (fresh.GetPolygon(c.path.c_str(), "POLYGON", &p, 0.0) != (good ? 1 : 0) || (p != nullptr) != good) return false;
+    // Drawn as the items' symbol and as both ends of their line.
+    for (auto [dataStyle, name] : {std::pair{0x0312u, c.path}, std::pair{0x0322u, c.path + "|" + c.path}}) {
+      ItemFixture f;
+      WKGraphStyle line;
+      line.m_nDataStyle = dataStyle;
+      line.m_strName = name.c_str();
+      line.m_crFill = RGB(0, 0, 255);
+      f.Draw([&](Painter& pt) { pt.DrawDataLine(20, 100, 200, 100, &line, 2, nullptr); });
+      if ((f.chart.m_polygons.GetCount() > 0) != good) return false;
+    }
+    return true;
+  });
+  std::system(("rm -rf " + dir).c_str());
 }

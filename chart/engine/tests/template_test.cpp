@@ -5,10 +5,12 @@
 #include <platform/msgbox.h>
 #include <platform/resources.h>
 #include <platform/tempdir.h>
+#include <platform/testing/namedfiles.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "chart_test_util.h"
@@ -176,6 +178,26 @@ TEST(ChartTemplate, LoadsFromAResourceOrAFileAndReportsAMissingOne) {
   EXPECT_EQ(fromFile.GetComponentList()->GetCount(), 2);
   std::remove(path.c_str());
   ::rmdir(folder.c_str());
+}
+
+// A template name that is not a regular file within the reader's bound (a
+// FIFO nobody writes to, a device, a folder, a file past the bound) shows
+// "WKGraph template not found" at once and builds nothing.
+TEST(ChartTemplate, NamesThatAreNoRegularFilesShowTheBoxAtOnce) {
+  using quilex::testing::NamedFileKind;
+  const std::string folder = quilex::MakeTempFolder("chart-template");
+  ASSERT_FALSE(folder.empty());
+  const auto cases = quilex::testing::MakeNamedFileCases(folder, WKGraph::kMaxTemplateBytes,
+                                                         "background 0 0 10 10 0 0 1 0 1 2 3 \r\n", ".wgt");
+  quilex::testing::ExpectEachNamedFile(cases, [](const quilex::testing::NamedFileCase& c) {
+    quilex::dialogs::MessageBoxAnswerer answerer;
+    WKGraph chart;
+    chart.LoadChartTemplate(c.path.c_str());
+    const int built = chart.GetComponentList()->GetCount();
+    if (c.regular()) return answerer.Count() == 0 && built == (c.kind == NamedFileKind::Good ? 1 : 0);
+    return answerer.Count() == 1 && answerer.Last().call.text == "WKGraph template not found" && built == 0;
+  });
+  std::system(("rm -rf " + folder).c_str());
 }
 
 TEST(ChartTemplate, LabelsInsideABlockAndAnnotations) {

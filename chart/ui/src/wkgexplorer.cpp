@@ -12,8 +12,10 @@
 #include <platform/file.h>
 #include <platform/framework.h>
 #include <platform/menu.h>
+#include <platform/namedfile.h>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 BEGIN_MESSAGE_MAP(WKGTreeCtrl, CTreeCtrl)
 ON_WM_MOUSEMOVE()
@@ -242,8 +244,9 @@ void WKGraphEditDialog::OnLoadComponents() {
     // Read into a scratch chart: a file that cannot be opened leaves the
     // components as they were; otherwise what was read replaces them.
     CString path = dlg.GetPathName();
-    if (FILE* f = std::fopen(path, "rb")) {
-      std::fclose(f);
+    const int fd = quilex::OpenNamedFile(path, O_RDONLY, WKGraph::kMaxTemplateBytes);
+    if (fd >= 0) {
+      ::close(fd);
       WKGraph scratch;
       scratch.LoadChartTemplate(path);
       m_pGraph->RemoveAllComponents();

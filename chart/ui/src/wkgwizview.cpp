@@ -8,6 +8,7 @@
 #include <platform/commdlg.h>
 #include <platform/framework.h>
 #include <platform/menu.h>
+#include <platform/namedfile.h>
 
 #include "wkgviewimpl.h"
 
@@ -283,7 +284,7 @@ CString WKGWizView::LayoutLine(WKGraph* g, int W, int H, int dpiX, int dpiY) {
 
 bool WKGWizView::AppendLayoutLine(const char* path, const CString& text) {
   // Appended, never truncated; line feeds become CR LF as in a text file.
-  std::FILE* f = std::fopen(path, "ab");
+  std::FILE* f = quilex::OpenNamedStream(path, "ab");
   if (!f) return false;
   std::string out;
   for (const char* p = text; *p; ++p) {

@@ -13,6 +13,7 @@
 #include <chart/wkgbackground.h>
 #include <platform/commdlg.h>
 #include <platform/offscreen.h>
+#include <platform/testing/namedfiles.h>
 
 #include <fstream>
 
@@ -176,6 +177,34 @@ TEST_F(ChartExplorerTest, ReorderDeleteAndTemplatesThatCannotBeReadKeepTheCompon
   std::ifstream f(wgt, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.rfind("//WKGraph template output system V1.0\r\n", 0), 0u);
+}
+
+// Load components with a name that is not a regular file within the template
+// bound (a FIFO nobody writes to, a device, a folder, a file past the bound):
+// "WKGraph template not found" at once, and the components stay.
+TEST_F(ChartExplorerTest, LoadingANameThatIsNoRegularFileKeepsTheComponentsAtOnce) {
+  using quilex::testing::NamedFileKind;
+  chart_->AddComponent(new WKGraphBackground);
+  const auto cases =
+      quilex::testing::MakeNamedFileCases(temp_dir(), WKGraph::kMaxTemplateBytes,
+                                          "title 0 0 100 10 3 0 1 0 255 255 255 0 0 0 \"Arial\" 10 0 2 \r\n", ".wgt");
+  quilex::testing::ExpectEachNamedFile(cases, [&](const quilex::testing::NamedFileCase& c) {
+    qd::MessageBoxAnswerer boxes;
+    qd::CommonDialogHooks h;
+    h.file = [&](const qd::FileDialogRequest&) -> std::optional<qd::FileDialogChoice> {
+      qd::FileDialogChoice choice;
+      choice.paths.push_back(c.path);
+      return choice;
+    };
+    qd::ScopedCommonDialogHooks user(h);
+    Explore([&](WKGraphEditDialog& d) { d.SendMessage(WM_COMMAND, ID_WKG_LOAD_COMPONENTS); });
+    CObList* l = chart_->GetComponentList();
+    const int head = l->IsEmpty() ? 0 : static_cast<WKGraphComponent*>(l->GetHead())->GetTypeId();
+    if (c.kind == NamedFileKind::Good) return boxes.Count() == 0 && l->GetCount() == 1 && head == WKG_TYPE_TITLE;
+    if (c.kind == NamedFileKind::Empty) return boxes.Count() == 0 && l->IsEmpty();
+    return boxes.Count() == 1 && boxes.Last().call.text == "WKGraph template not found" && l->GetCount() == 1 &&
+           head == WKG_TYPE_BACKGROUND;
+  });
 }
 
 TEST_F(ChartExplorerTest, ValueEditsOnADynamicItemWriteItsOwnSlot) {

@@ -10,6 +10,7 @@
 #include <platform/menu.h>
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
+#include <platform/testing/namedfiles.h>
 #include <toolkit/secimage.h>
 
 #include <fstream>
@@ -239,6 +240,17 @@ TEST_F(WizardPreviewTest, LayoutLinesAreAppendedInPercentAndReadBack) {
 
 // The preview saves the whole drawing (not the part the view shows) under the
 // name as typed, with no extension added.
+// Layout lines go only into a regular file: a FIFO nobody reads, a device or
+// a folder is refused at once.
+TEST_F(WizardPreviewTest, LayoutLinesAreNeverWrittenIntoAFifoOrADevice) {
+  using quilex::testing::NamedFileKind;
+  const auto cases = quilex::testing::MakeNamedFileCases(temp_dir(), 0, "", ".txt");
+  quilex::testing::ExpectEachNamedFile(cases, [](const quilex::testing::NamedFileCase& c) {
+    const bool regular = c.regular() || c.kind == NamedFileKind::PastBound;  // appending has no bound
+    return WKGWizView::AppendLayoutLine(c.path.c_str(), "\n\nBackground 3 3 1 1 -1 -1 -1 -1 ") == regular;
+  });
+}
+
 TEST_F(WizardPreviewTest, SavedPicturesHaveTheDrawingSize) {
   WKGWizSheet sheet(chart_, "Chart Wizard");
   const std::string path = temp_dir() + "/preview-picture";

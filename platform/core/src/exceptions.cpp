@@ -114,7 +114,8 @@ int CFileException::ErrnoToException(int err) {
     case EROFS:
     case EISDIR:
     case EEXIST: return accessDenied;
-    case EBADF: return invalidFile;
+    case EBADF:
+    case ENODEV: return invalidFile;  // ENODEV: a name that is no regular file (a FIFO, a device)
     case EBUSY:
     case ETXTBSY: return sharingViolation;
     case ENOSPC:

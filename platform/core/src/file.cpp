@@ -1,4 +1,5 @@
 #include <platform/file.h>
+#include <platform/namedfile.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,7 +28,6 @@ int OpenFlagsToPosix(UINT f) {
     o |= O_CREAT;
     if (!(f & CFile::modeNoTruncate)) o |= O_TRUNC;
   }
-  o |= O_CLOEXEC;
   return o;
 }
 
@@ -71,24 +71,19 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
     }
     return FALSE;
   }
-  int fd = ::open(lpszFileName, OpenFlagsToPosix(nOpenFlags), 0666);
+  // A name that is not a regular file (a FIFO, a device, a directory) or is
+  // larger than any file read here is refused at once, never waited on.
+  int fd = quilex::OpenNamedFile(lpszFileName, OpenFlagsToPosix(nOpenFlags));
   int err = errno;
   if (fd >= 0 && !LockForShare(fd, nOpenFlags)) {
     ::close(fd);
     fd = -1;
     err = EBUSY;
   }
-  if (fd >= 0) {
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      fd = -1;
-      err = EISDIR;
-    }
-  }
   if (fd < 0) {
     if (pError) {
-      pError->m_cause = CFileException::ErrnoToException(err);
+      // too large to read is no full disk
+      pError->m_cause = err == EFBIG ? CFileException::genericException : CFileException::ErrnoToException(err);
       pError->m_lOsError = err;
       pError->m_strFileName = m_strFileName;
     }

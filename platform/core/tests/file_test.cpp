@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <platform/core.h>
+#include <platform/namedfile.h>
+#include <platform/testing/namedfiles.h>
+
+#include <fcntl.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -148,4 +152,42 @@ TEST(MemFile, GrowsDetachesAndStopsAtTheEnd) {
   EXPECT_EQ(g.GetLength(), 4u);
   g.SeekToEnd();
   EXPECT_TRUE(ThrowsOf<CMemoryException>([&] { g.Write("z", 1); }));
+}
+
+// Every way of opening a named file refuses at once what is not a regular file
+// of bounded size, for reading and for writing alike, and keeps a blocking
+// descriptor for what it takes.
+TEST_F(Files, NamedFilesAreNeverWaitedOnAndOnlyRegularFilesAreTaken) {
+  using quilex::testing::NamedFileKind;
+  const auto cases = quilex::testing::MakeNamedFileCases(m_dir, quilex::kMaxNamedFileBytes, "text");
+  quilex::testing::ExpectEachNamedFile(cases, [](const quilex::testing::NamedFileCase& c) {
+    const char* p = c.path.c_str();
+    const int wantErr = c.kind == NamedFileKind::Folder ? EISDIR : c.kind == NamedFileKind::PastBound ? EFBIG : ENODEV;
+    bool ok = true;
+    for (UINT mode :
+         {UINT(CFile::modeRead), UINT(CFile::modeReadWrite), UINT(CFile::modeRead | CFile::shareDenyWrite)}) {
+      CFile f;
+      CFileException e;
+      const bool opened = f.Open(p, mode, &e) != FALSE;
+      ok = ok && opened == c.regular() && (opened || e.m_lOsError == wantErr);
+      if (opened) ok = ok && !(::fcntl((int)(intptr_t)f.m_hFile, F_GETFL) & O_NONBLOCK);
+    }
+    std::string text;
+    ok = ok && quilex::ReadNamedFile(p, text) == c.regular() && text == (c.kind == NamedFileKind::Good ? "text" : "");
+    FILE* s = quilex::OpenNamedStream(p, "rb");
+    ok = ok && (s != nullptr) == c.regular();
+    if (s) std::fclose(s);
+    // Writing takes only a regular file: a FIFO without a reader fails to
+    // open, a device or a folder is refused.
+    if (c.kind != NamedFileKind::PastBound && c.kind != NamedFileKind::Good) {
+      CFile w;
+      ok = ok && (w.Open(p, CFile::modeCreate | CFile::modeWrite) != FALSE) == c.regular();
+      CFile rw;
+      ok = ok && (rw.Open(p, CFile::modeReadWrite | CFile::modeNoTruncate | CFile::modeCreate) != FALSE) == c.regular();
+      FILE* a = quilex::OpenNamedStream(p, "ab");
+      ok = ok && (a != nullptr) == c.regular();
+      if (a) std::fclose(a);
+    }
+    return ok;
+  });
 }

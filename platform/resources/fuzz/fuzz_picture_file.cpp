@@ -1,7 +1,8 @@
 // Picture files read from a name: the first byte chooses what the name is (a
 // regular file holding the rest of the input, a FIFO no one writes to, an
-// endless device, an empty device, a directory); every kind either loads or
-// fails at once, and nothing blocks or grows without bound.
+// endless device, an empty device, a directory, a sparse file one byte past
+// the bound); every kind either loads or fails at once, and nothing blocks or
+// grows without bound.
 #include <platform/gdi.h>
 #include <platform/picturefile.h>
 #include <platform/resources.h>
@@ -33,7 +34,7 @@ const std::string& Scratch() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   std::string name;
-  switch (data[0] % 5) {
+  switch (data[0] % 6) {
     case 0: {
       name = Scratch() + "/picture";
       FILE* f = std::fopen(name.c_str(), "wb");
@@ -48,6 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 2: name = "/dev/zero"; break;
     case 3: name = "/dev/null"; break;
+    case 5: {
+      name = Scratch() + "/past";
+      FILE* f = std::fopen(name.c_str(), "wb");
+      if (!f) return 0;
+      const bool sized = ftruncate(fileno(f), (off_t)quilex::kMaxPictureFileBytes + 1) == 0;
+      std::fclose(f);
+      if (!sized) return 0;
+      break;
+    }
     default: name = Scratch(); break;
   }
   std::vector<unsigned char> bytes;

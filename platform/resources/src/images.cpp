@@ -1,4 +1,5 @@
 // Bitmaps, icons and cursors from resources and files.
+#include <platform/namedfile.h>
 #include <platform/picturefile.h>
 #include <platform/resources.h>
 
@@ -12,10 +13,6 @@
 #include <platform/gdi.h>
 #include <platform/menumarks.h>
 #include <platform/winuser.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "internal.h"
 
@@ -362,29 +359,7 @@ HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR name) {
 }
 
 bool quilex::ReadPictureFile(const char* path, std::vector<unsigned char>& out) {
-  out.clear();
-  if (!path || !*path) return false;
-  // Opened without waiting, so that a FIFO with no writer is refused at once
-  // rather than blocking the caller.
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-            (unsigned long long)st.st_size <= kMaxPictureFileBytes;
-  if (ok) {
-    out.resize((size_t)st.st_size);
-    size_t got = 0;
-    while (got < out.size()) {
-      const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // the file was cut short meanwhile: what was there
-      got += (size_t)n;
-    }
-    out.resize(got);
-  }
-  ::close(fd);
-  if (!ok) out.clear();
-  return ok;
+  return ReadNamedFile(path, out, kMaxPictureFileBytes);
 }
 
 HANDLE LoadImage(HINSTANCE hInst, LPCTSTR name, UINT type, int cx, int cy, UINT flags) {

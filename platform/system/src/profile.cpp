@@ -1,4 +1,5 @@
 #include <platform/profile.h>
+#include <platform/namedfile.h>
 
 #include <platform/debug.h>
 #include <platform/session.h>
@@ -193,28 +194,14 @@ std::string IniFilePath(LPCTSTR fileName) {
 
 namespace {
 
-// Reads a whole INI file; a missing file is empty.  false on a read error or
-// a file too large to be a profile.
+// Reads a whole INI file; a missing file is empty.  false on a read error, a
+// name that is no regular file (never waited on) or a file too large to be a
+// profile.
 bool ReadIni(const std::string& path, IniDocument* doc) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    doc->Parse("");
-    return errno == ENOENT;
-  }
   std::string text;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (size_t)st.st_size <= kMaxIniSize;
-  char buf[65536];
-  while (ok) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    text.append(buf, (size_t)n);
-    if (text.size() > kMaxIniSize) ok = false;
-  }
-  close(fd);
-  if (!ok) {
+  if (!quilex::ReadNamedFile(path.c_str(), text, kMaxIniSize)) {
+    doc->Parse("");
+    if (errno == ENOENT) return true;
     DebugPrintf("profile: cannot read %s\n", path.c_str());
     return false;
   }
@@ -239,7 +226,7 @@ bool ChangeIni(const std::string& path, Change change) {
       ok = true;  // nothing to change
     } else {
       std::string tmp = path + ".new." + std::to_string(getpid());
-      int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      int fd = quilex::OpenNamedFile(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, quilex::kAnyFileSize, 0600);
       if (fd >= 0) {
         std::string text = doc.Text();
         size_t done = 0;

@@ -1,5 +1,6 @@
 #include <platform/debug.h>
 #include <platform/profile.h>
+#include <platform/testing/namedfiles.h>
 #include <platform/testing/session.h>
 
 #include <fstream>
@@ -179,6 +180,21 @@ TEST_F(Ini, TwoProcessesWritingOneFileLoseNothing) {
       ASSERT_EQ(GetPrivateProfileInt("Shared", key, -1, "shared.ini"), (UINT)(i * 7)) << key;
     }
   }
+}
+
+// A settings file that is no regular file within the profile bound (16 MB):
+// a FIFO nobody writes to, a device, a folder, a file past the bound.  Reads
+// give the default at once and writes are refused, never waited on.
+TEST_F(Ini, NamesThatAreNoRegularFilesGiveTheDefaultAndRefuseWrites) {
+  using quilex::testing::NamedFileKind;
+  const auto cases = quilex::testing::MakeNamedFileCases(temp_dir(), 16ull << 20, "[S]\nk=v\n", ".ini");
+  quilex::testing::ExpectEachNamedFile(cases, [](const quilex::testing::NamedFileCase& c) {
+    char buf[16];
+    GetPrivateProfileString("S", "k", "def", buf, sizeof buf, c.path.c_str());
+    const bool read = std::string(buf) == (c.kind == NamedFileKind::Good ? "v" : "def");
+    const bool wrote = WritePrivateProfileString("S", "n", "1", c.path.c_str()) != FALSE;
+    return read && wrote == c.regular() && GetPrivateProfileInt("S", "n", 0, c.path.c_str()) == (c.regular() ? 1u : 0u);
+  });
 }
 
 TEST_F(Ini, BadBinaryTextIsRefused) {

@@ -114,6 +114,8 @@ class WKGraph : public CObject {
   }
   virtual int GetGroupSize(int group, int create) { return m_pData ? m_pData->GetGroupSize(group, create) : 0; }
   virtual void LoadChartTemplate(const char* name);
+  // The largest template file read; a larger one is a file that cannot be read.
+  static constexpr unsigned long long kMaxTemplateBytes = 64ull << 20;
   virtual int OnUnrecognisedTemplateLine(const char* line) { return 0; }
   virtual CString* GetGroupAnnotation(CString* out, int group, int code);
   virtual CString* GetDataAnnotation(CString* out, int group, int index, int code);
