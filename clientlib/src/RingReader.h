@@ -91,8 +91,8 @@ inline RingPlan PlanRingRead(int32_t written, int32_t n, int32_t& cursor, int32_
     return p;
   }
   if (n < 0) n = 0;
-  const int64_t reach = capacity > 1 ? capacity - 1 : 1;  // slots safe to read behind `written`
-  int64_t first = cursor, skipped = 0, pending = 0;
+  const int64_t reach = capacity > 1 ? capacity - 1 : 1;              // slots safe to read behind `written`
+  int64_t first = cursor > 0 ? cursor : 0, skipped = 0, pending = 0;  // a count seen negative at opening acts as 0
   if (written < cursor) {  // the server restarted its count: new records run from 0
     first = 0;
     pending = before > 0 ? before : 0;
@@ -111,11 +111,9 @@ inline RingPlan PlanRingRead(int32_t written, int32_t n, int32_t& cursor, int32_
   room -= written - first;
   if (pending > room) {
     skipped += pending - room;
-    p.firstBefore = int64_t(cursor) + pending - room;
     pending = room;
-  } else {
-    p.firstBefore = cursor;
   }
+  if (pending > 0) p.firstBefore = int64_t(cursor) + before - pending;
   p.countBefore = int32_t(pending);
   p.first = int32_t(first);
   p.count = int32_t(written - first);

@@ -26,6 +26,7 @@ TEST(ClientRingPlan, ChoosesNewestUnseenRecordsWithinTheRing) {
       {"request beyond the ring: only slots not being refilled", 100, 1000, 0, 16, 85, 15, 85, 100, false},
       {"cursor behind the ring", 100, 50, 60, 16, 85, 15, 25, 100, false},
       {"first call from 0", 3, 8000, 0, 65536, 0, 3, 0, 3, false},
+      {"cursor taken from a negative count", 3, 8000, -1, 64, 0, 3, 0, 3, false},
   };
   for (const PlanCase& c : cases) {
     int32_t cursor = c.cursor;
