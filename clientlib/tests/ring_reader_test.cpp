@@ -56,6 +56,7 @@ TEST(ClientRingPlan, AfterARestartTakesTheRecordsWrittenBeforeAndSince) {
       {"room only for some written since", 5, 3, 40, 7, 0, 0, 3, 9},
       {"nothing written since", 0, 8, 40, 7, 40, 7, 0, 0},
       {"no room", 5, 0, 40, 7, 0, 0, 0, 12},
+      {"the count ran to its end", 2, 100, INT32_MAX - 3, 3, INT32_MAX - 3, 3, 2, 0},
   };
   for (const auto& c : cases) {
     int32_t cursor = c.cursor;
