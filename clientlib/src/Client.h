@@ -81,6 +81,11 @@ class CClient {
   // caller takes the copy over only when it delivers); false, with the error
   // reported, when the server's count is bad.
   bool PlanRead(int n, quilex::RingPlan& plan, int32_t& cursor);
+  void NoteLastStamp();
+  // The stamp of record m_iStampCursor - 1 (-1: none); taken for the cursor
+  // whenever it moves.
+  int64_t m_llLastStamp = -1;
+  int32_t m_iStampCursor = -1;
   void CopyName(const char* stored, size_t storedSize, char* name);
 };
 

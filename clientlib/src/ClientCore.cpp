@@ -32,10 +32,26 @@ CClient::CClient()
 
 // ---- data ring ------------------------------------------------------------------------
 
+// The stamp of the record before the cursor, taken while its slot still
+// holds it: after a restart of the server's count it tells the records
+// written before the restart from those of the ring's previous lap.
+void CClient::NoteLastStamp() {
+  const int32_t cursor = m_header.recordsWritten;
+  m_iStampCursor = cursor;
+  m_llLastStamp = cursor > 0 ? quilex::SlotStamp(quilex::RecordSlot(m_pDataView, m_header, cursor - 1)) : -1;
+}
+
 bool CClient::PlanRead(int n, quilex::RingPlan& plan, int32_t& cursor) {
   const int32_t written = quilex::LiveRecordsWritten(m_pDataView);
   cursor = m_header.recordsWritten;
-  plan = quilex::PlanRingRead(written, n, cursor, m_header.capacity);
+  int32_t before = 0;
+  if (written >= 0 && written < cursor) {
+    if (m_iStampCursor == cursor)
+      before = quilex::RecordsBeforeRestart(m_pDataView, m_header, cursor, written, m_llLastStamp);
+  } else if (written >= 0 && m_iStampCursor != cursor) {
+    NoteLastStamp();
+  }
+  plan = quilex::PlanRingRead(written, n, cursor, m_header.capacity, before);
   if (!plan.badCount) return true;
   char text[64];
   snprintf(text, sizeof text, "Incorrect WFNum: %d", written);
@@ -66,10 +82,14 @@ void CClient::ReadStructures(int* n, Element* records, int* extra, int* skipped)
   }
   m_header.recordsWritten = cursor;
   if (skipped) *skipped = plan.skipped;
-  if (plan.count > 0)
-    quilex::CopyRecords(m_pDataView, m_header, plan.first, plan.count, reinterpret_cast<uint8_t*>(records),
-                        sizeof(Element));
-  *n = plan.count;
+  uint8_t* out = reinterpret_cast<uint8_t*>(records);
+  if (plan.countBefore > 0) {
+    quilex::CopyRecords(m_pDataView, m_header, plan.firstBefore, plan.countBefore, out, sizeof(Element));
+    out += size_t(plan.countBefore) * sizeof(Element);
+  }
+  if (plan.count > 0) quilex::CopyRecords(m_pDataView, m_header, plan.first, plan.count, out, sizeof(Element));
+  NoteLastStamp();
+  *n = plan.Delivered();
 }
 
 void CClient::StoreWords14And15(int* word14, int* word15) {
@@ -95,8 +115,11 @@ void CClient::GetTimeStampArrays(int* n, int16_t* type, int16_t* channel, int16_
     return;
   }
   m_header.recordsWritten = cursor;
-  quilex::CopyRecordArrays(m_pDataView, m_header, plan.first, plan.count, type, channel, unit, stamp);
-  *n = plan.count;
+  const int32_t b = plan.countBefore;
+  quilex::CopyRecordArrays(m_pDataView, m_header, plan.firstBefore, b, type, channel, unit, stamp);
+  quilex::CopyRecordArrays(m_pDataView, m_header, plan.first, plan.count, type + b, channel + b, unit + b, stamp + b);
+  NoteLastStamp();
+  *n = plan.Delivered();
 }
 
 void CClient::GetTimeStampStructures(int* n, TimeStampStructure* records) {
@@ -135,7 +158,10 @@ void CClient::GetLongWaveFormStructuresEx2(int* n, LongWaveFormStructure* record
 void CClient::InitDataTransfer() {
   if (m_pDataView) {
     const int32_t written = quilex::LiveRecordsWritten(m_pDataView);
-    if (written >= 0) m_header.recordsWritten = written;
+    if (written >= 0) {
+      m_header.recordsWritten = written;
+      NoteLastStamp();
+    }
   }
   Command(kCmdStartData, {int32_t(HwndToValue(m_hClientWnd))});
 }

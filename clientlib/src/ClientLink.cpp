@@ -226,6 +226,7 @@ int CClient::OpenMappings() {
     return ReportError(text);
   }
   m_header = header;
+  NoteLastStamp();
   snprintf(text, sizeof text, "MMF: version: %d size: %d", header.version, header.size);
   AddStatusText(text);
 

@@ -35,42 +35,89 @@ inline const char* CheckDataHeader(const DataMappingHeader& h, size_t viewSize) 
   return nullptr;
 }
 
-// Which records one call delivers.
+// Which records one call delivers: after a restart of the server's count,
+// the records written before the restart and not yet taken come first
+// (firstBefore ..), then those written since (first ..).
 struct RingPlan {
-  bool badCount = false;  // the records-written word was negative: nothing delivered, cursor kept
-  int32_t first = 0;      // first record to copy
-  int32_t count = 0;      // records to copy (first .. first + count - 1)
-  int32_t skipped = 0;    // new records passed over
+  bool badCount = false;    // the records-written word was negative: nothing delivered, cursor kept
+  int64_t firstBefore = 0;  // first record written before a restart to copy
+  int32_t countBefore = 0;  // records written before a restart to copy
+  int32_t first = 0;        // first record to copy
+  int32_t count = 0;        // records to copy (first .. first + count - 1)
+  int32_t skipped = 0;      // new records passed over
+  int32_t Delivered() const { return countBefore + count; }
 };
 
+// The 40-bit time stamp of a record slot.
+inline int64_t SlotStamp(const uint8_t* slot) {
+  uint32_t low;
+  std::memcpy(&low, slot + 4, 4);
+  return int64_t(slot[3]) << 32 | low;
+}
+
+inline const uint8_t* RecordSlot(const uint8_t* view, const DataMappingHeader& h, int64_t record) {
+  return view + h.firstSlotOffset + (record % h.capacity) * int64_t(h.recordSize);
+}
+
+// After the server restarted its count at `written` (below the cursor): how
+// many records it wrote before the restart that were not yet taken.  They
+// follow the cursor's slot with stamps no earlier than lastStamp (the stamp of
+// the last record taken); the slots beyond them hold the ring's previous lap
+// (earlier stamps) or nothing (type 0).  Slots 0 .. written hold records of
+// the new count, so what lay there is gone and cannot be counted.
+inline int32_t RecordsBeforeRestart(const uint8_t* view, const DataMappingHeader& h, int32_t cursor, int32_t written,
+                                    int64_t lastStamp) {
+  if (lastStamp < 0 || written >= h.capacity - 1) return 0;
+  int32_t before = 0;
+  for (int64_t k = cursor; before < h.capacity - 1; ++k, ++before) {
+    if (k % h.capacity <= written) break;
+    const uint8_t* slot = RecordSlot(view, h, k);
+    if (slot[0] == 0 || SlotStamp(slot) < lastStamp) break;
+  }
+  return before;
+}
+
 // written: the live records-written word; n: room in the caller's buffers;
-// cursor: records already taken (updated).  Never delivers a record twice,
-// never one whose slot the server may already have refilled (it may be
-// writing record `written` into the slot of record `written - capacity`), and
-// after a restart of the server's count delivers nothing and resumes there.
-inline RingPlan PlanRingRead(int32_t written, int32_t n, int32_t& cursor, int32_t capacity) {
+// cursor: records already taken (updated); before: after a restart of the
+// count (written below the cursor), the records written before it and not
+// yet taken (RecordsBeforeRestart).  Never delivers a record twice, never one
+// whose slot the server may already have refilled (it may be writing record
+// `written` into the slot of record `written - capacity`), and delivers the
+// newest records it has room for, counting every other new one as skipped.
+inline RingPlan PlanRingRead(int32_t written, int32_t n, int32_t& cursor, int32_t capacity, int32_t before = 0) {
   RingPlan p;
   if (written < 0) {
     p.badCount = true;
     return p;
   }
   if (n < 0) n = 0;
-  if (written < cursor) {  // the server restarted its count
-    cursor = written;
-    return p;
+  const int64_t reach = capacity > 1 ? capacity - 1 : 1;              // slots safe to read behind `written`
+  int64_t first = cursor > 0 ? cursor : 0, skipped = 0, pending = 0;  // a count seen negative at opening acts as 0
+  if (written < cursor) {  // the server restarted its count: new records run from 0
+    first = 0;
+    pending = before > 0 ? before : 0;
   }
-  int64_t first = int64_t(written) - n;
-  if (first < 0) first = 0;
-  int64_t skipped = first > cursor ? first - cursor : 0;
-  if (cursor >= first) first = cursor;
-  const int64_t oldest = int64_t(written) - (capacity > 1 ? capacity - 1 : 1);
-  if (first < oldest) {
-    skipped += oldest - first;
-    first = oldest;
+  if (first < written - reach) {  // overwritten, and with them all written before a restart
+    skipped += written - reach - first + pending;
+    pending = 0;
+    first = written - reach;
   }
+  int64_t room = n;
+  if (written - first > room) {
+    skipped += written - first - room + pending;
+    pending = 0;
+    first = written - room;
+  }
+  room -= written - first;
+  if (pending > room) {
+    skipped += pending - room;
+    pending = room;
+  }
+  if (pending > 0) p.firstBefore = int64_t(cursor) + before - pending;
+  p.countBefore = int32_t(pending);
   p.first = int32_t(first);
   p.count = int32_t(written - first);
-  p.skipped = int32_t(skipped);
+  p.skipped = int32_t(skipped > INT32_MAX ? INT32_MAX : skipped);
   cursor = written;
   return p;
 }
@@ -78,11 +125,11 @@ inline RingPlan PlanRingRead(int32_t written, int32_t n, int32_t& cursor, int32_
 // Copies records [first, first + count) into the caller's elements of
 // elementSize bytes: the first min(recordSize, elementSize) bytes of each,
 // the rest of each element left as it was.
-inline void CopyRecords(const uint8_t* view, const DataMappingHeader& h, int32_t first, int32_t count, uint8_t* out,
+inline void CopyRecords(const uint8_t* view, const DataMappingHeader& h, int64_t first, int32_t count, uint8_t* out,
                         size_t elementSize) {
   const size_t rs = size_t(h.recordSize);
   const size_t take = rs < elementSize ? rs : elementSize;
-  int64_t slot = int64_t(first) % h.capacity;
+  int64_t slot = first % h.capacity;
   const uint8_t* base = view + h.firstSlotOffset;
   while (count > 0) {
     int64_t run = h.capacity - slot;
@@ -103,11 +150,11 @@ inline void CopyRecords(const uint8_t* view, const DataMappingHeader& h, int32_t
   }
 }
 
-inline void CopyRecordArrays(const uint8_t* view, const DataMappingHeader& h, int32_t first, int32_t count,
+inline void CopyRecordArrays(const uint8_t* view, const DataMappingHeader& h, int64_t first, int32_t count,
                              int16_t* type, int16_t* channel, int16_t* unit, int32_t* stamp) {
   const size_t rs = size_t(h.recordSize);
   const uint8_t* base = view + h.firstSlotOffset;
-  int64_t slot = int64_t(first) % h.capacity;
+  int64_t slot = first % h.capacity;
   for (int32_t i = 0; i < count; ++i) {
     const uint8_t* r = base + slot * int64_t(rs);
     type[i] = int16_t(int8_t(r[0]));

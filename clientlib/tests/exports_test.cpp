@@ -217,15 +217,27 @@ TEST_F(ClientExports, ReadersDeliverOnlyRecordsWrittenSinceConnectingAndReportSk
   EXPECT_EQ(w14, 1414);
   EXPECT_EQ(w15, 1515);
 
-  reinterpret_cast<DataMappingHeader*>(fake::data.data())->recordsWritten = -5;
+  int32_t& count = reinterpret_cast<DataMappingHeader*>(fake::data.data())->recordsWritten;
+  const int32_t counted = count;
+  count = -5;
   n = 3;
   QZ_GetTimeStampStructures(&n, ts.data());
   EXPECT_EQ(n, 0);
   EXPECT_EQ(fake::debugLines, 1);
-  reinterpret_cast<DataMappingHeader*>(fake::data.data())->recordsWritten = 2;  // server restarted
-  n = 3;
-  QZ_GetTimeStampStructures(&n, ts.data());
-  EXPECT_EQ(n, 0);
+  count = counted;
+  // The server restarts its count after writing 3 records this reader has not
+  // taken (stamps 1180..1200) and writes 2 more (its clock restarted too):
+  // the records from before the restart come first, then the new ones.
+  Append(3);
+  reinterpret_cast<DataMappingHeader*>(fake::data.data())->recordsWritten = 0;
+  Append(2);
+  std::vector<WaveFormStructure> wf(8);
+  n = 8;
+  QZ_GetWaveFormStructuresEx(&n, wf.data(), &extra, &skipped);
+  ASSERT_EQ(n, 5);
+  EXPECT_EQ(skipped, 0);
+  const uint32_t stamps[] = {1180, 1190, 1200, 0, 10};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(wf[size_t(i)].Head.TimeStamp, stamps[i]) << i;
   Append(1);
   n = 3;
   QZ_GetTimeStampStructures(&n, ts.data());

@@ -21,10 +21,12 @@ TEST(ClientRingPlan, ChoosesNewestUnseenRecordsWithinTheRing) {
       {"n = 0 skips every new record", 20, 0, 10, 64, 20, 0, 10, 20, false},
       {"negative n acts as 0", 20, -5, 10, 64, 20, 0, 10, 20, false},
       {"negative count: nothing, cursor kept", -3, 8, 10, 64, 0, 0, 0, 10, true},
-      {"count restarted below the cursor: nothing, resume there", 5, 8, 100, 64, 0, 0, 0, 5, false},
+      {"count restarted below the cursor: the records since", 5, 8, 100, 64, 0, 5, 0, 5, false},
+      {"count restarted past the ring: the oldest counted", 80, 8000, 100, 64, 17, 63, 17, 80, false},
       {"request beyond the ring: only slots not being refilled", 100, 1000, 0, 16, 85, 15, 85, 100, false},
       {"cursor behind the ring", 100, 50, 60, 16, 85, 15, 25, 100, false},
       {"first call from 0", 3, 8000, 0, 65536, 0, 3, 0, 3, false},
+      {"cursor taken from a negative count", 3, 8000, -1, 64, 0, 3, 0, 3, false},
   };
   for (const PlanCase& c : cases) {
     int32_t cursor = c.cursor;
@@ -37,6 +39,62 @@ TEST(ClientRingPlan, ChoosesNewestUnseenRecordsWithinTheRing) {
     EXPECT_EQ(p.skipped, c.skipped) << c.what;
     EXPECT_EQ(cursor, c.cursorAfter) << c.what;
   }
+}
+
+// After a restart of the server's count, the records written before it and
+// not yet taken come first, then those written since; what does not fit is
+// counted, the oldest first.
+TEST(ClientRingPlan, AfterARestartTakesTheRecordsWrittenBeforeAndSince) {
+  const struct {
+    const char* what;
+    int32_t written, n, cursor, before;
+    int64_t firstBefore;
+    int32_t countBefore, count, skipped;
+  } cases[] = {
+      {"all fit", 5, 100, 40, 7, 40, 7, 5, 0},
+      {"room for some written before", 5, 8, 40, 7, 44, 3, 5, 4},
+      {"room only for some written since", 5, 3, 40, 7, 0, 0, 3, 9},
+      {"nothing written since", 0, 8, 40, 7, 40, 7, 0, 0},
+      {"no room", 5, 0, 40, 7, 0, 0, 0, 12},
+      {"the count ran to its end", 2, 100, INT32_MAX - 3, 3, INT32_MAX - 3, 3, 2, 0},
+  };
+  for (const auto& c : cases) {
+    int32_t cursor = c.cursor;
+    const quilex::RingPlan p = PlanRingRead(c.written, c.n, cursor, 64, c.before);
+    EXPECT_EQ(p.countBefore, c.countBefore) << c.what;
+    if (c.countBefore) {
+      EXPECT_EQ(p.firstBefore, c.firstBefore) << c.what;
+    }
+    EXPECT_EQ(p.count, c.count) << c.what;
+    EXPECT_EQ(p.first, c.written - c.count) << c.what;
+    EXPECT_EQ(p.skipped, c.skipped) << c.what;
+    EXPECT_EQ(p.Delivered() + p.skipped, c.written + c.before) << c.what;
+    EXPECT_EQ(cursor, c.written) << c.what;
+  }
+}
+
+// The records written before a restart are told from the ring's older lap by
+// their stamps; slots the new count has reached are lost.
+TEST(ClientRingPlan, FindsTheRecordsWrittenBeforeARestart) {
+  image::DataRing ring(128, 16);
+  ring.Append(40);            // records 24..39 in the ring, stamps 240..390
+  const int64_t taken = 350;  // stamp of record 35, the last one taken (cursor 36)
+  struct {
+    const char* what;
+    int32_t written;
+    int32_t before;
+  } cases[] = {
+      {"4 written before the restart, 2 since", 2, 4},
+      {"the new count reached the cursor's slot", 5, 0},  // record 36 sat in slot 4
+      {"the new count fills the ring", 15, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(quilex::RecordsBeforeRestart(ring.bytes.data(), ring.header(), 36, c.written, taken), c.before) << c.what;
+  }
+  EXPECT_EQ(quilex::RecordsBeforeRestart(ring.bytes.data(), ring.header(), 36, 2, -1), 0) << "no stamp taken";
+  image::DataRing fresh(128, 16);
+  fresh.Append(6);  // slots 6.. never written
+  EXPECT_EQ(quilex::RecordsBeforeRestart(fresh.bytes.data(), fresh.header(), 4, 1, 30), 2);
 }
 
 TEST(ClientRingHeader, RefusesHeadersThatReachOutsideTheView) {

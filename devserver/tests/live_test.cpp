@@ -253,10 +253,7 @@ TEST_F(DevServerLive, StepModeDeliversEveryPollAndSurvivesCountFaults) {
     const int n = read();
     if (poll == 2) {
       EXPECT_EQ(n, 0) << "a negative count delivers nothing";
-    } else if (poll == 4) {
-      EXPECT_EQ(n, 0) << "after a restarted count nothing old is delivered again";
-      taken = total;
-    } else {
+    } else {  // poll 4 restarts the count: its records are delivered, nothing old again
       ASSERT_EQ(size_t(n), total - taken) << "poll " << poll;
       EXPECT_TRUE(same(n, taken)) << "poll " << poll;
       taken = total;

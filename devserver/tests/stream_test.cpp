@@ -18,8 +18,9 @@ class DevServerStream : public DevServerLive {
     sc.spikeChannels = 128;
     sc.unitsPerChannel = 4;
     sim = std::make_unique<quilex::devserver::Simulation>(sc);
-    ASSERT_NO_FATAL_FAILURE(
-        StartServer({"--step", "--rate", "100000", "--spike-channels", "128", "--units", "4"}, true));
+    std::vector<std::string> args = {"--step", "--rate", "100000", "--spike-channels", "128", "--units", "4"};
+    args.insert(args.end(), faults.begin(), faults.end());
+    ASSERT_NO_FATAL_FAILURE(StartServer(args, true));
     event = OpenEvent(SYNCHRONIZE, FALSE, kServerEventName);
     ASSERT_TRUE(event);
     ASSERT_EQ(QZ_InitClient(0, 0), 1);
@@ -59,6 +60,7 @@ class DevServerStream : public DevServerLive {
           << "record " << taken << " (" << i << " of the call)";
   }
 
+  std::vector<std::string> faults;  // --inject options, set before SetUp
   quilex::devserver::Scenario sc;
   std::unique_ptr<quilex::devserver::Simulation> sim;
   std::vector<uint8_t> expected;  // every record the server wrote
@@ -96,6 +98,35 @@ TEST_F(DevServerStream, AReaderBehindLosesOnlyReportedRecords) {
   for (const auto& c : cases) {
     ASSERT_NO_FATAL_FAILURE(Advance(c.pollsUnread));
     ASSERT_NO_FATAL_FAILURE(ReadOnce(c.room, c.what));
+  }
+  EXPECT_EQ(taken, Written());
+}
+
+// The server restarts its record count twice (at polls 25 and 55) while the
+// reader is behind: the records written before each restart and not yet
+// taken are delivered, then those written since, in the server's order; when
+// the call has too little room the oldest are passed over and reported.
+class DevServerStreamRestart : public DevServerStream {
+ protected:
+  void SetUp() override {
+    faults = {"--inject", "reset@25", "--inject", "reset@55"};
+    DevServerStream::SetUp();
+  }
+};
+
+TEST_F(DevServerStreamRestart, RecordsAroundARestartedCountAreDeliveredOrReported) {
+  const struct {
+    int polls;
+    int room;
+    const char* what;
+  } steps[] = {
+      {10, 20000, "before"}, {10, 20000, "before"}, {10, 20000, "a restart between two reads"},
+      {10, 20000, "after"},  {10, 20000, "after"},  {10, 6000, "a restart with room for fewer than the new records"},
+      {10, 20000, "after"},
+  };
+  for (const auto& s : steps) {
+    ASSERT_NO_FATAL_FAILURE(Advance(s.polls));
+    ASSERT_NO_FATAL_FAILURE(ReadOnce(s.room, s.what));
   }
   EXPECT_EQ(taken, Written());
 }

@@ -56,6 +56,8 @@ bool ReadAt(int fd, uint64_t offset, void* buffer, size_t size) {
 
 }  // namespace
 
+int LiveRecordsPerCall(int capacity) { return std::clamp(capacity - 1, kLiveRecordsPerCall, kMaxLiveRecordsPerCall); }
+
 void SetLiveClientCalls(const LiveClientCalls& calls) {
   std::lock_guard<std::mutex> lock(g_csLiveCalls);
   g_liveCalls = calls;
@@ -272,8 +274,13 @@ bool DataSource::OpenLive() {
   if (!calls.Complete()) return false;
   calls.InitClientEx3(0, 0, nullptr);
   m_bClientOpen = true;
-  if (!m_pLiveBuffer)
-    m_pLiveBuffer.reset(new (std::nothrow) uint8_t[static_cast<size_t>(kLiveRecordsPerCall) * kWaveFormStructureSize]);
+  const int records = LiveRecordsPerCall(calls.GetRingCapacity ? calls.GetRingCapacity() : 0);
+  if (!m_pLiveBuffer || m_iLiveRecords != records) {
+    m_pLiveBuffer.reset();
+    m_iLiveRecords = 0;
+    m_pLiveBuffer.reset(new (std::nothrow) uint8_t[static_cast<size_t>(records) * kWaveFormStructureSize]);
+    if (m_pLiveBuffer) m_iLiveRecords = records;
+  }
   if (!m_pLiveBuffer) return false;
   int a = 0, b = 0, c = 0, d = 0;
   calls.GetGlobalPars(&a, &b, &c, &d);
@@ -511,13 +518,14 @@ bool DataSource::LivePoll() {
   uint32_t gathered = 0;
   bool stored = false;
   uint64_t passedOver = 0;
+  const int room = m_iLiveRecords;
   int n;
   do {
-    n = kLiveRecordsPerCall;
+    n = room;
     int extra = 0, skipped = 0;
     calls.GetWaveFormStructuresEx(&n, m_pLiveBuffer.get(), &extra, &skipped);
     if (skipped > 0) passedOver += static_cast<uint64_t>(skipped);
-    const int count = std::min(n, kLiveRecordsPerCall);
+    const int count = std::min(n, room);
     for (int k = 0; k < count; ++k) {
       const uint8_t* w = m_pLiveBuffer.get() + static_cast<size_t>(k) * kWaveFormStructureSize;
       if (w[0] != 1 && w[0] != 4) continue;
@@ -532,7 +540,7 @@ bool DataSource::LivePoll() {
         gathered = 0;
       }
     }
-  } while (n == kLiveRecordsPerCall);
+  } while (n == room);
   if (gathered > 0) stored = ring->WriteRecords(run, gathered) || stored;
   // Records the server's ring no longer held when they were asked for.
   m_pEngine->CountPassedOver(passedOver, "live data source");

@@ -2,6 +2,13 @@
 #include <sorvane/data_source.h>
 
 #include <quilclient/QuilClient.h>
+#include <quilclient/ServerLayout.h>
+
+#include <platform/mapping.h>
+#include <platform/sync.h>
+
+#include <cstddef>
+#include <cstring>
 
 namespace quilex::sorvane {
 
@@ -16,6 +23,20 @@ void BindQuilClient() {
     QZ_GetWaveFormStructuresEx(n, static_cast<WaveFormStructure*>(records), extra, skipped);
   };
   calls.CloseClient = [] { QZ_CloseClient(); };
+  // The slots of the server's data ring, from the header of its mapping.
+  calls.GetRingCapacity = [] {
+    using quilex::server::DataMappingHeader;
+    int32_t capacity = 0;
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, quilex::server::kDataMappingName);
+    if (!mapping) return 0;
+    if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(DataMappingHeader))) {
+      if (quilex::ViewSize(view) >= sizeof(DataMappingHeader))
+        std::memcpy(&capacity, static_cast<const uint8_t*>(view) + offsetof(DataMappingHeader, capacity), 4);
+      UnmapViewOfFile(view);
+    }
+    CloseHandle(mapping);
+    return int(capacity);
+  };
   SetLiveClientCalls(calls);
 }
 

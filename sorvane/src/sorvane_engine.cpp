@@ -7,10 +7,12 @@
 #include <sorvane/logger.h>
 #include <sorvane/sorvane_doc.h>
 
+#include <platform/debug.h>
 #include <platform/winuser.h>
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 namespace quilex::sorvane {
@@ -271,9 +273,20 @@ void SorvaneEngine::ConnectDataSource(int kind) {
 void SorvaneEngine::CountPassedOver(uint64_t records, const char* where) {
   if (records == 0) return;
   const uint64_t total = m_ullRecordsPassedOver.fetch_add(records) + records;
+  char text[160];
+  std::snprintf(text, sizeof text, "%llu records passed over by the %s (%llu since connecting)",
+                static_cast<unsigned long long>(records), where, static_cast<unsigned long long>(total));
   LOG_SOURCE();
-  g_logger.Log("%llu records passed over by the %s (%llu since connecting)", static_cast<unsigned long long>(records),
-               where, static_cast<unsigned long long>(total));
+  g_logger.Log("%s", text);
+  // The logger is off in the running program: the debug output keeps each
+  // loss with its local time, so that a count found after a night's run can
+  // be placed.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+  DebugPrintf("Sorvane: %s: %s\n", when, text);
 }
 
 bool SorvaneEngine::IsSourceOpen() const { return m_pDataSource->m_bOpened.load(); }

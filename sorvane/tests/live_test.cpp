@@ -11,7 +11,11 @@
 
 #include <sorvane/logger.h>
 
+#include <platform/debug.h>
+
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <memory>
 #include <tuple>
 
@@ -34,11 +38,13 @@ class SorvaneLive : public quilex::testing::SessionTest {
 // the data road reading them from the server in step mode.
 class LiveRig {
  public:
-  LiveRig(quilex::devserver::testing::DevServerProcess& server, int rate, int channels, int capacity = 65536)
+  LiveRig(quilex::devserver::testing::DevServerProcess& server, int rate, int channels, int capacity = 65536,
+          std::vector<std::string> extra = {})
       : m_server(server) {
     m_args = {"--seed",        "3",   "--spike-channels", std::to_string(channels),
               "--units",       "4",   "--rate",           std::to_string(rate),
               "--record-size", "128", "--capacity",       std::to_string(capacity)};
+    m_args.insert(m_args.end(), extra.begin(), extra.end());
     quilex::devserver::ServerOptions options;
     bool help = false;
     std::string error;
@@ -117,19 +123,60 @@ TEST_F(SorvaneLive, EverySpikeAndEventOfABurstReachesTheSourceRingInOrder) {
   }
 }
 
+// The server restarts its record count (at poll 25, between two steps of
+// the data source): the records written before the restart that the source
+// had not yet taken and those written since all reach the source ring, in
+// the server's order; none is passed over, silently or not.
+TEST_F(SorvaneLive, ARestartOfTheServersCountLosesNoRecord) {
+  LiveRig rig(m_server, 200000, 128, 65536, {"--inject", "reset@25"});
+  ASSERT_NO_FATAL_FAILURE(rig.Open());
+  for (int step = 0; step < 6; ++step) ASSERT_NO_FATAL_FAILURE(rig.Step(10));
+  EXPECT_GT(rig.m_written.size(), 100000u);
+  EXPECT_EQ(rig.m_kept.size() + rig.m_engine.RecordsPassedOver(), rig.m_written.size());
+  EXPECT_EQ(rig.m_engine.RecordsPassedOver(), 0u);
+  EXPECT_TRUE(rig.m_kept == rig.m_written);
+}
+
+// A server ring far larger than the default read: a source one second behind
+// (200,000 records) takes every record the ring still holds.
+TEST_F(SorvaneLive, AReaderBehindByLessThanALargeRingLosesNothing) {
+  LiveRig rig(m_server, 200000, 128, 1000000);
+  rig.m_doc.m_uiSourceBufferSize = 1000000;
+  ASSERT_NO_FATAL_FAILURE(rig.Open());
+  EXPECT_EQ(rig.m_engine.m_pDataSource->LiveBufferRecords(), 999999);
+  ASSERT_NO_FATAL_FAILURE(rig.Step(10));
+  ASSERT_NO_FATAL_FAILURE(rig.Step(100));  // a stall of 1 s
+  ASSERT_NO_FATAL_FAILURE(rig.Step(10));
+  EXPECT_GT(rig.m_written.size(), 200000u);
+  EXPECT_EQ(rig.m_engine.RecordsPassedOver(), 0u);
+  EXPECT_TRUE(rig.m_kept == rig.m_written);
+}
+
 // A reader the server's ring wraps past keeps the newest records in order,
-// and counts and logs every one it passed over.
-TEST_F(SorvaneLive, RecordsTheServersRingNoLongerHeldAreCountedAndLogged) {
+// and counts every one it passed over; with the logger off, as in the
+// running program, each loss goes to the debug output with its time.
+TEST_F(SorvaneLive, RecordsTheServersRingNoLongerHeldAreCountedAndReported) {
   struct Lines : ZylLogSubscriber {
     void Write(int32_t, const char*, int32_t, const std::tm&, const char* message) override { text.push_back(message); }
     std::vector<std::string> text;
   } lines;
   g_logger.Subscribe(&lines);
-  {
+  std::vector<std::string> debug;
+  std::mutex csDebug;
+  quilex::SetDebugHook([&](const std::string& text) {
+    std::lock_guard<std::mutex> lock(csDebug);
+    debug.push_back(text);
+  });
+  uint64_t passed = 0;
+  for (bool logging : {true, false}) {
+    SCOPED_TRACE(logging ? "logger on" : "logger off");
+    g_logger.SetEnabled(logging);
+    lines.text.clear();
+    debug.clear();
     LiveRig rig(m_server, 100000, 16, 4096);
     ASSERT_NO_FATAL_FAILURE(rig.Open());
     for (int step = 0; step < 5; ++step) ASSERT_NO_FATAL_FAILURE(rig.Step(10));  // 10,000 records a step
-    const uint64_t passed = rig.m_engine.RecordsPassedOver();
+    passed = rig.m_engine.RecordsPassedOver();
     EXPECT_GT(passed, 5u * (10000 - 4096) * 9 / 10);
     EXPECT_EQ(rig.m_kept.size() + passed, rig.m_written.size());
     size_t at = 0;  // the kept records come in the server's order
@@ -138,10 +185,38 @@ TEST_F(SorvaneLive, RecordsTheServersRingNoLongerHeldAreCountedAndLogged) {
       ASSERT_LT(at, rig.m_written.size());
       ++at;
     }
+    if (logging) {
+      ASSERT_FALSE(lines.text.empty());
+      EXPECT_NE(lines.text.front().find("passed over by the live data source"), std::string::npos)
+          << lines.text.front();
+    } else {
+      EXPECT_TRUE(lines.text.empty());
+    }
+    // One debug line for each loss: "Sorvane: YYYY-MM-DD HH:MM:SS: N records
+    // passed over by the live data source (total since connecting)".
+    std::lock_guard<std::mutex> lock(csDebug);
+    uint64_t sum = 0, total = 0;
+    for (const std::string& line : debug) {
+      unsigned long long n = 0, since = 0;
+      int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+      char where[40] = {};
+      if (std::sscanf(line.c_str(), "Sorvane: %d-%d-%d %d:%d:%d: %llu records passed over by the %39[a-z ] (%llu", &y,
+                      &mo, &d, &h, &mi, &sec, &n, where, &since) != 9)
+        continue;
+      EXPECT_GE(y, 2000) << line;
+      std::string source = where;
+      while (!source.empty() && source.back() == ' ') source.pop_back();
+      EXPECT_EQ(source, "live data source") << line;
+      sum += n;
+      total = since;
+    }
+    EXPECT_EQ(sum, passed);
+    EXPECT_EQ(total, passed);
+    m_server.Stop();
   }
+  quilex::SetDebugHook(nullptr);
+  g_logger.SetEnabled(true);
   g_logger.Unsubscribe(&lines);
-  ASSERT_FALSE(lines.text.empty());
-  EXPECT_NE(lines.text.front().find("passed over by the live data source"), std::string::npos) << lines.text.front();
 }
 
 TEST_F(SorvaneLive, TuningCurvesPeakAtThePreferredCodes) {

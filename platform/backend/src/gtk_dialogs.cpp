@@ -26,6 +26,72 @@ namespace quilex::backend::gtk {
 
 // ---- native dialogs -----------------------------------------------------------------------
 
+namespace {
+
+bool IsInputMessage(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
+}
+
+struct DialogRun {
+  int response = GTK_RESPONSE_NONE;
+  bool done = false;
+  DWORD thread = 0;
+  void End(int r) {
+    if (done) return;
+    response = r;
+    done = true;
+    PostThreadMessage(thread, WM_NULL, 0, 0);  // wakes the loop's wait
+  }
+};
+
+}  // namespace
+
+// Runs a native dialog modally on the layer's own loop, so that the layer's
+// windows go on painting behind it: their paints, timers and posted messages
+// are dispatched while it is up.  Input to them stays blocked (the dialog
+// holds GTK's grab, and any input message already queued for them is
+// dropped).  A quit message ends the dialog and is posted again for the
+// loop outside.
+int RunNativeDialog(GtkDialog* d) {
+  DialogRun run;
+  run.thread = GetCurrentThreadId();
+  g_object_ref(d);
+  // Closing it answers like gtk_dialog_run: a response, the dialog kept.
+  const gulong onDelete = g_signal_connect(d, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer p) {
+                                             static_cast<DialogRun*>(p)->End(GTK_RESPONSE_DELETE_EVENT);
+                                             return gboolean(TRUE);
+                                           }),
+                                           &run);
+  const gulong onResponse = g_signal_connect(
+      d, "response", G_CALLBACK(+[](GtkDialog*, gint r, gpointer p) { static_cast<DialogRun*>(p)->End(r); }), &run);
+  const gulong onUnmap = g_signal_connect(
+      d, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer p) { static_cast<DialogRun*>(p)->End(GTK_RESPONSE_NONE); }),
+      &run);
+  gtk_window_set_modal(GTK_WINDOW(d), TRUE);
+  gtk_window_present(GTK_WINDOW(d));
+  while (!run.done) {
+    MSG m;
+    if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      WaitMessage();
+      continue;
+    }
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(int(m.wParam));
+      run.End(GTK_RESPONSE_DELETE_EVENT);
+      break;
+    }
+    if (IsInputMessage(m.message)) continue;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  g_signal_handler_disconnect(d, onResponse);
+  g_signal_handler_disconnect(d, onUnmap);
+  g_signal_handler_disconnect(d, onDelete);
+  g_object_unref(d);
+  return run.response;
+}
+
 const char* ButtonLabel(int id) {
   switch (id) {
     case IDOK: return "_OK";
@@ -62,7 +128,7 @@ int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
   HWND focus = GetFocus();
   if (disable) EnableWindow(owner, FALSE);
   if (owner) SendMessage(owner, WM_NCACTIVATE, FALSE, 0);
-  int r = gtk_dialog_run(GTK_DIALOG(d));
+  int r = RunNativeDialog(GTK_DIALOG(d));
   gtk_widget_destroy(d);
   if (disable && IsWindow(owner)) EnableWindow(owner, TRUE);
   if (owner && IsWindow(owner) && GetActiveWindow() == owner) {
@@ -117,7 +183,7 @@ std::optional<quilex::dialogs::FileDialogChoice> NativeFileDialog(const quilex::
   if (rq.filterIndex >= 1 && rq.filterIndex <= (int)filters.size())
     gtk_file_chooser_set_filter(fc, filters[(size_t)rq.filterIndex - 1]);
   std::optional<quilex::dialogs::FileDialogChoice> out;
-  if (gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+  if (RunNativeDialog(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
     quilex::dialogs::FileDialogChoice c;
     GSList* names = gtk_file_chooser_get_filenames(fc);
     for (GSList* n = names; n; n = n->next) {
@@ -143,7 +209,7 @@ BOOL NativeColorDialog(CHOOSECOLOR& cc) {
   GtkWidget* d = gtk_color_chooser_dialog_new("Color", ParentOf(cc.hwndOwner));
   GdkRGBA c{GetRValue(cc.rgbResult) / 255.0, GetGValue(cc.rgbResult) / 255.0, GetBValue(cc.rgbResult) / 255.0, 1.0};
   if (cc.Flags & CC_RGBINIT) gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(d), &c);
-  BOOL ok = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
+  BOOL ok = RunNativeDialog(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
   if (ok) {
     gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(d), &c);
     cc.rgbResult =
@@ -163,7 +229,7 @@ BOOL NativeFontDialog(CHOOSEFONT& cf) {
                        (lf.lfItalic ? " Italic" : "") + " " + std::to_string(std::max(1, tenths / 10));
     gtk_font_chooser_set_font(GTK_FONT_CHOOSER(d), desc.c_str());
   }
-  BOOL ok = gtk_dialog_run(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
+  BOOL ok = RunNativeDialog(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
   if (ok) {
     PangoFontDescription* fd = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(d));
     if (fd) {

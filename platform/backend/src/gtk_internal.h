@@ -48,6 +48,9 @@ void OnCursor(HCURSOR h);
 // gtk_print.cpp).
 int NativeMessageBox(const dialogs::MessageBoxCall& call);
 dialogs::CommonDialogHooks NativeDialogs();
+// Runs a native dialog modally on the layer's loop (the layer's windows keep
+// painting behind it); the dialog's response.
+int RunNativeDialog(GtkDialog* d);
 
 // Printing (gtk_print.cpp).
 BOOL NativePrintDialog(PRINTDLG& pd);

@@ -531,6 +531,75 @@ TEST_F(GtkBackend, MessageBoxesAreNativeDialogsAnsweredByTheUser) {
   EXPECT_EQ(r, IDCANCEL) << "steps done: " << user->done();  // closing the box is Cancel
 }
 
+// A window that paints itself in a colour of its own each time, and counts
+// presses and posted messages.
+int g_behindPaints = 0, g_behindPresses = 0, g_behindPosted = 0;
+COLORREF BehindColour(int paints) { return paints % 2 ? RGB(200, 40, 40) : RGB(40, 40, 200); }
+LRESULT CALLBACK BehindProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT r;
+      GetClientRect(h, &r);
+      HBRUSH brush = CreateSolidBrush(BehindColour(++g_behindPaints));
+      FillRect(dc, &r, brush);
+      DeleteObject(brush);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: ++g_behindPresses; break;
+    case WM_APP: ++g_behindPosted; break;
+    default: break;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+// While a native message box is up, the program's windows behind it go on
+// painting (a window invalidated then shows its new picture, posted messages
+// are handled), and a click on them reaches nothing.
+TEST_F(GtkBackend, WindowsBehindAMessageBoxRepaintButTakeNoInput) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = BehindProc;
+  wc.lpszClassName = "QuilexBehindTheBox";
+  RegisterClass(&wc);
+  HWND behind = CreateWindowEx(0, "QuilexBehindTheBox", "Behind the box", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(behind);
+  UpdateWindow(behind);
+  ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Behind the box") != nullptr; }));
+  const int before = g_behindPaints;
+  int ticks = 0;  // of the user's steps: only ends a hang when nothing is repainted
+  COLORREF during = CLR_INVALID;
+  auto box = std::make_shared<GtkWindow*>(nullptr);
+  UserSteps user({
+      {[box] { return (*box = OnScreenWithTitle("Quilex box")) != nullptr; },
+       [&] {
+         InvalidateRect(behind, nullptr, TRUE);
+         PostMessage(behind, WM_APP, 0, 0);
+         Run("xdotool mousemove 390 290 click 1");  // on the window behind, away from the box
+       }},
+      {[&] { return (g_behindPaints > before && g_behindPosted == 1) || ++ticks > 500; },
+       [&] {
+         during = PixelOf(behind, 390, 290);
+         Run("xdotool search --name 'Quilex box' mousemove --window %1 20 20");
+       }},
+      {[box] { return gtk_window_has_toplevel_focus(*box); }, [this] { Run("xdotool key Return"); }},
+  });
+  EXPECT_EQ(MessageBox(nullptr, "error in .jrn file!", "Quilex box", MB_OK | MB_ICONHAND), IDOK);
+  EXPECT_EQ(user.done(), 3u);
+  EXPECT_GT(g_behindPaints, before) << "nothing was painted while the box was up";
+  EXPECT_EQ(g_behindPosted, 1);
+  EXPECT_EQ(during, BehindColour(g_behindPaints));
+  // the press on the window behind was taken before the box's key: nothing
+  // of it is left to arrive
+  PostMessage(behind, WM_APP, 0, 0);
+  EXPECT_TRUE(PumpUntil([] { return g_behindPosted == 2; }));
+  EXPECT_EQ(g_behindPresses, 0);
+  DestroyWindow(behind);
+}
+
 TEST_F(GtkBackend, SaveDialogIsTheDesktopsFileChooser) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   std::string dir = fs::temp_directory_path() / ("quilex-chooser-" + std::to_string(getpid()));

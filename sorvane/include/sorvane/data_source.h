@@ -29,6 +29,8 @@ struct LiveClientCalls {
   // over (older than the buffer holds, or overwritten in the server's ring).
   void (*GetWaveFormStructuresEx)(int* count, void* buffer, int* extra, int* skipped) = nullptr;
   void (*CloseClient)() = nullptr;
+  // The number of record slots in the server's data ring (0 when unknown).
+  int (*GetRingCapacity)() = nullptr;
 
   bool Complete() const {
     return InitClientEx3 && GetGlobalPars && GetTimeStampTick && GetName && GetEventName && GetWaveFormStructuresEx &&
@@ -41,10 +43,15 @@ void BindQuilClient();
 const LiveClientCalls& GetLiveClientCalls();
 
 constexpr int kWaveFormStructureSize = 128;
-// The live read buffer: 16 MB of 128-byte structures, more than a server's
-// ring holds, so that one call takes every record still in the ring and a
-// burst never loses its older records to the buffer's size.
+// The live read buffer holds every record the server's ring can hold (one
+// slot less than its capacity), at least 131,072 structures (16 MB): one call
+// takes every record still in the ring, so a burst never loses its older
+// records to the buffer's size.  A ring too large for kMaxLiveRecordsPerCall
+// (1 GB of structures) is read with that many.
 constexpr int kLiveRecordsPerCall = 131072;
+constexpr int kMaxLiveRecordsPerCall = 8 * 1024 * 1024;
+// Records one live call may take for a ring of `capacity` slots.
+int LiveRecordsPerCall(int capacity);
 constexpr int kEventNameCount = 260;
 
 class DataSource : public QuilMonThread {
@@ -60,6 +67,8 @@ class DataSource : public QuilMonThread {
   std::string GetChannelName(int index) const;
   double GetProgress() const;
   size_t ReadBufferSize() const;
+  // Records the live read buffer holds (0 before a live opening).
+  int LiveBufferRecords() const { return m_iLiveRecords; }
 
   // The data source view sets these; a negative or not-a-number rate is taken as 0.
   void SetPlaybackRate(double rate);
@@ -115,6 +124,7 @@ class DataSource : public QuilMonThread {
   bool m_bDeliveredAny = false;  // since opening
   bool m_bDataEnded = false;     // bad or cut data ends this pass
   std::unique_ptr<uint8_t[]> m_pLiveBuffer;
+  int m_iLiveRecords = 0;  // structures m_pLiveBuffer holds
   bool m_bClientOpen = false;
   mutable std::mutex m_csReplay;  // the file and reader against a late stop
   mutable std::mutex m_csNames;

@@ -204,29 +204,33 @@ void SECDockBar::UpdateMinShare() {
 }
 
 // Shares `fTotal` among the bars in proportion to their relative widths, no
-// bar below `fMin`: a bar whose proportional part falls short takes the
-// minimum and the rest is shared again among the others.  Bars without any
-// width share equally.  `fTotal` is at least fMin per bar.
+// bar below `fMin`: the bars whose proportional part of the total falls short
+// take the minimum, and what is left of the total is shared again among the
+// others the same way (each pass measures every bar against the same total,
+// so the parts add up to `fTotal`).  Bars without any width share equally.
+// `fTotal` is at least fMin per bar.
 static void ShareInProportion(std::vector<SECControlBar*> bars, float fTotal, float fMin) {
   while (!bars.empty()) {
-    float sum = 0;
+    double sum = 0;
     for (SECControlBar* s : bars) sum += std::max(0.0f, s->m_fPctWidth);
     if (sum <= 0) {
       for (SECControlBar* s : bars) s->m_fPctWidth = fTotal / float(bars.size());
       return;
     }
     std::vector<SECControlBar*> rest;
+    float clamped = 0;
     for (SECControlBar* s : bars)
-      if (fTotal * std::max(0.0f, s->m_fPctWidth) / sum < fMin) {
+      if (double(fTotal) * std::max(0.0f, s->m_fPctWidth) / sum < fMin) {
         s->m_fPctWidth = fMin;
-        fTotal -= fMin;
+        clamped += fMin;
       } else {
         rest.push_back(s);
       }
     if (rest.size() == bars.size()) {
-      for (SECControlBar* s : bars) s->m_fPctWidth = fTotal * s->m_fPctWidth / sum;
+      for (SECControlBar* s : bars) s->m_fPctWidth = float(double(fTotal) * s->m_fPctWidth / sum);
       return;
     }
+    fTotal -= clamped;
     bars.swap(rest);
   }
 }

@@ -301,6 +301,104 @@ TEST_F(ToolkitDocking, RowLengthsKeep18PixelsAndEndAtTheDockBarsEnd) {
   }
 }
 
+// One pass of the row normalisation over bars that were all in the row
+// before: the shares add up to 1, every bar keeps at least the smallest
+// share, and the bars above it keep the proportions they had (those whose
+// part fell short of the minimum take the minimum).
+void ExpectSharesInProportion(const std::vector<SECControlBar*>& row, const std::vector<float>& before, float minShare,
+                              const std::string& what) {
+  float sum = 0;
+  int reference = -1;
+  for (size_t i = 0; i < row.size(); ++i) {
+    sum += row[i]->m_fPctWidth;
+    EXPECT_GE(row[i]->m_fPctWidth, minShare - 1e-6f) << what << " bar " << i;
+    if (row[i]->m_fPctWidth > minShare + 1e-5f && (reference < 0 || before[i] > before[size_t(reference)]))
+      reference = int(i);
+  }
+  EXPECT_NEAR(sum, 1.0f, 1e-5) << what;
+  if (reference < 0) return;
+  const double factor = double(row[size_t(reference)]->m_fPctWidth) / before[size_t(reference)];
+  for (size_t i = 0; i < row.size(); ++i) {
+    if (row[i]->m_fPctWidth > minShare + 1e-5f)
+      EXPECT_NEAR(row[i]->m_fPctWidth, before[i] * factor, 2e-5) << what << " bar " << i;
+    else EXPECT_LE(before[i] * factor, minShare + 2e-5) << what << " bar " << i << " was above the minimum";
+  }
+}
+
+// Shares near the minimum keep their sum and their proportions: six bars in
+// a 150-pixel row (smallest share 0.12) at 0.119 to 0.203, then a seeded walk
+// over short and crowded rows on all four dock bars.
+TEST_F(ToolkitDocking, SharesNearTheMinimumKeepTheirSumAndProportions) {
+  MakeFrame(CSize(150, 300));
+  SECDockBar* top = Dock(SEC_IDW_DOCKBAR_TOP);
+  std::vector<SECControlBar*> six = Row(SEC_IDW_DOCKBAR_TOP, 501, 6, 1.0f / 6, 60);
+  Layout();
+  ASSERT_NEAR(top->m_fMinShare, 0.12f, 1e-6);
+  const std::vector<float> set = {0.119f, 0.135f, 0.157f, 0.186f, 0.2f, 0.203f};
+  for (size_t i = 0; i < 6; ++i) six[i]->m_fPctWidth = set[i];
+  int sizing = 0, fixed = 0;
+  top->NormalizeRow(top->FindBar(six[0]), nullptr, sizing, fixed);
+  EXPECT_NEAR(six[0]->m_fPctWidth, 0.12f, 1e-6);
+  ExpectSharesInProportion(six, set, 0.12f, "six bars in 150 pixels");
+  const std::vector<float> once = {six[0]->m_fPctWidth, six[1]->m_fPctWidth, six[2]->m_fPctWidth,
+                                   six[3]->m_fPctWidth, six[4]->m_fPctWidth, six[5]->m_fPctWidth};
+  Layout();  // the layout's passes keep them
+  for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(six[i]->m_fPctWidth, once[i], 1e-5) << i;
+  // 18 at least, the others as their shares give (of 118 pixels), the last up to the end
+  const int lengths[] = {18, 18, 18, 22, 23, 20};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(InDock(six[i]).Width(), lengths[i]) << i;
+  bars_.clear();
+  frame_->DestroyWindow();
+  quilex::offscreen::Pump();
+
+  std::mt19937 random(11);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  const UINT sides[] = {SEC_IDW_DOCKBAR_TOP, SEC_IDW_DOCKBAR_BOTTOM, SEC_IDW_DOCKBAR_LEFT, SEC_IDW_DOCKBAR_RIGHT};
+  int crowded = 0;  // passes that left three or more bars at the minimum
+  for (UINT side : sides) {
+    for (CSize client : {CSize(80, 90), CSize(150, 160), CSize(260, 240)}) {
+      const std::string where =
+          "side " + std::to_string(side) + ", " + std::to_string(client.cx) + " x " + std::to_string(client.cy);
+      MakeFrame(client);
+      SECDockBar* dock = Dock(side);
+      const std::vector<SECControlBar*> row = Row(side, 601, 6, 1.0f / 6, 40);
+      Layout();
+      for (int step = 0; step < 60; ++step) {
+        const std::string what = where + ", step " + std::to_string(step);
+        if (pick(3) == 0) {  // show or hide a bar, and lay the row out
+          SECControlBar* any = row[pick(row.size())];
+          int shown = 0;
+          for (SECControlBar* b : row) shown += b->IsVisible() ? 1 : 0;
+          if (!any->IsVisible() || shown > 1) frame_->ShowControlBar(any, !any->IsVisible(), FALSE);
+          Layout();
+        }
+        std::vector<SECControlBar*> shown;
+        std::vector<float> before;
+        for (SECControlBar* b : row)
+          if (b->IsVisible()) {
+            shown.push_back(b);
+            b->m_fPctWidth = std::uniform_real_distribution<float>(0.01f, 0.4f)(random);
+            before.push_back(b->m_fPctWidth);
+          }
+        dock->NormalizeRow(dock->FindBar(shown[0]), nullptr, sizing, fixed);
+        const float minShare = std::min(dock->m_fMinShare, 1.0f / float(shown.size()));
+        ExpectSharesInProportion(shown, before, minShare, what);
+        int atMinimum = 0;
+        for (SECControlBar* b : shown) atMinimum += b->m_fPctWidth < minShare + 1e-5f ? 1 : 0;
+        if (atMinimum >= 3) ++crowded;
+        Layout();
+        float sum = 0;
+        for (SECControlBar* b : shown) sum += b->m_fPctWidth;
+        EXPECT_NEAR(sum, 1.0f, 1e-5) << what << " after the layout";
+      }
+      bars_.clear();
+      frame_->DestroyWindow();
+      quilex::offscreen::Pump();
+    }
+  }
+  EXPECT_GT(crowded, 0);
+}
+
 // The floating frame's close command reads "&Hide"; a drag tells the status
 // line how to keep the bar from docking, and the line is ready again after it.
 TEST_F(ToolkitDocking, FloatingFrameHidesAndTheDragPromptHasItsText) {
