@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "gdi_internal.h"
+#include "platform/namedfile.h"
 
 namespace quilex::gdi {
 
 struct PrinterData {
   quilex::PrinterSettings settings;
-  std::string output;  // file of the document in progress
+  std::string output;    // file of the document in progress
+  FILE* file = nullptr;  // that file, open while the document is
   bool inDoc = false, inPage = false, pageDrawn = false;
   int physW = 0, physH = 0, offX = 0, offY = 0;
   ABORTPROC abort = nullptr;
@@ -60,7 +62,7 @@ PrinterData* Printer(HDC hdc, DeviceContext** out = nullptr) {
   return dc && dc->kind == DcKind::Printer ? dc->printer : nullptr;
 }
 
-// Closes the PDF surface (writing the file).
+// Closes the PDF surface (writing the file) and the file.
 void CloseSurface(DeviceContext* dc) {
   dc->Invalidate();
   if (dc->surface) {
@@ -68,6 +70,15 @@ void CloseSurface(DeviceContext* dc) {
     cairo_surface_destroy(dc->surface);
     dc->surface = nullptr;
   }
+  if (dc->printer && dc->printer->file) {
+    std::fclose(dc->printer->file);
+    dc->printer->file = nullptr;
+  }
+}
+
+cairo_status_t WriteToFile(void* file, const unsigned char* data, unsigned int length) {
+  return std::fwrite(data, 1, length, static_cast<FILE*>(file)) == length ? CAIRO_STATUS_SUCCESS
+                                                                          : CAIRO_STATUS_WRITE_ERROR;
 }
 }  // namespace
 
@@ -78,11 +89,17 @@ int StartDoc(HDC hdc, const DOCINFO* di) {
   p->output = di && di->lpszOutput && *di->lpszOutput ? di->lpszOutput : p->settings.output;
   if (p->output.empty()) return SP_ERROR;
   double wpt = p->physW * 72.0 / dc->dpiX, hpt = p->physH * 72.0 / dc->dpiY;
-  cairo_surface_t* s = cairo_pdf_surface_create(p->output.c_str(), wpt, hpt);
+  // The output is a file the user named: never waited on, and only a regular
+  // file is written (a FIFO, a device or a folder is refused).
+  FILE* file = quilex::OpenNamedStream(p->output.c_str(), "wb");
+  if (!file) return SP_ERROR;
+  cairo_surface_t* s = cairo_pdf_surface_create_for_stream(WriteToFile, file, wpt, hpt);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
+    std::fclose(file);
     return SP_ERROR;
   }
+  p->file = file;
   if (di && di->lpszDocName) cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_TITLE, di->lpszDocName);
   dc->surface = s;
   dc->Invalidate();
@@ -154,8 +171,11 @@ int SetAbortProc(HDC hdc, ABORTPROC proc) {
 }
 
 namespace quilex::gdi {
-// Destroyed with the DC.
-void FreePrinter(PrinterData* p) { delete p; }
+// Destroyed with the DC, after its surface.
+void FreePrinter(PrinterData* p) {
+  if (p->file) std::fclose(p->file);
+  delete p;
+}
 }  // namespace quilex::gdi
 
 HDC CreateDC(LPCTSTR driver, LPCTSTR device, LPCTSTR output, const void*) {

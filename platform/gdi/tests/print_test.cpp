@@ -8,6 +8,9 @@
 #include <string>
 
 #include <platform/gdi.h>
+#include <platform/namedfile.h>
+#include <platform/testing/namedfiles.h>
+#include <unistd.h>
 
 namespace {
 std::string Shell(const std::string& cmd) {
@@ -94,13 +97,33 @@ TEST(GdiPrint, AbortedDocumentsLeaveNoFileAndCallsOutOfOrderFail) {
   DeleteDC(dc);
   s.dpi = 5;  // unusable settings are refused
   EXPECT_EQ(quilex::CreatePdfPrinterDC(s), nullptr);
+}
 
-  // A job printed into a device is aborted without removing the device.
-  HDC null = quilex::CreatePdfPrinterDC(quilex::PrinterSettings{});
-  ASSERT_TRUE(null);
-  DOCINFO toNull{sizeof(DOCINFO), "x", "/dev/null", nullptr, 0};
-  ASSERT_GT(StartDoc(null, &toNull), 0);
-  EXPECT_GT(AbortDoc(null), 0);
-  DeleteDC(null);
-  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+// The output named for a job is taken only when it is a regular file: a FIFO
+// nobody reads, a device or a folder is refused at once and stays as it was.
+TEST(Print, OutputsThatAreNoRegularFilesAreRefusedAtOnce) {
+  using quilex::testing::NamedFileKind;
+  const std::string dir = ::testing::TempDir() + "print_outputs_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  const auto cases = quilex::testing::MakeNamedFileCases(dir, quilex::kMaxNamedFileBytes, "old", ".pdf");
+  quilex::testing::ExpectEachNamedFile(cases, [](const quilex::testing::NamedFileCase& c) {
+    HDC dc = quilex::CreatePdfPrinterDC(quilex::PrinterSettings{});
+    if (!dc) return false;
+    DOCINFO di{sizeof(DOCINFO), "x", c.path.c_str(), nullptr, 0};
+    const bool started = StartDoc(dc, &di) > 0;
+    // A file past the bound of readers is a regular file, written afresh.
+    bool ok = started == (c.regular() || c.kind == NamedFileKind::PastBound);
+    if (started) {
+      ok = ok && StartPage(dc) > 0 && TextOut(dc, 100, 100, "page", 4) && EndPage(dc) > 0 && EndDoc(dc) > 0;
+      std::FILE* f = std::fopen(c.path.c_str(), "rb");
+      char head[5] = {};
+      ok = ok && f && std::fread(head, 1, 4, f) == 4 && std::string(head) == "%PDF";
+      if (f) std::fclose(f);
+    }
+    DeleteDC(dc);
+    if (c.kind == NamedFileKind::DevNull) ok = ok && std::filesystem::is_character_file(c.path);
+    if (c.kind == NamedFileKind::Fifo) ok = ok && std::filesystem::is_fifo(c.path);
+    return ok;
+  });
+  std::filesystem::remove_all(dir);
 }
