@@ -209,10 +209,17 @@ TEST_F(SheetHistoryTest, NumbersKeepEveryDigitInTheEditCellAndTheCopy) {
 // (a reference of row 0 or column 0 is the invalid reference "??").
 struct Cell {
   enum Kind { empty, number, text, formula } kind = empty;
-  long value = 0;
+  double value = 0;
   std::string str;
   long row = 0, col = 0;
 };
+
+// A number as a sheet shows it.
+std::string Shown(double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14g", value);
+  return buf;
+}
 
 struct Model {
   DWORD rows = 0, cols = 0;
@@ -245,7 +252,7 @@ struct Model {
   std::string Expression(const Cell& c) const {
     switch (c.kind) {
       case Cell::empty: return "";
-      case Cell::number: return std::to_string(c.value);
+      case Cell::number: return GXNumberText(c.value);
       case Cell::text: return formulas ? "'" + c.str : c.str;
       case Cell::formula: return "=" + (c.row > 0 ? Letter(DWORD(c.col)) + std::to_string(c.row) : "??") + "*2";
     }
@@ -266,7 +273,7 @@ struct Model {
     const Cell& cell = cells[r][c];
     switch (cell.kind) {
       case Cell::empty: return "";
-      case Cell::number: return std::to_string(cell.value);
+      case Cell::number: return Shown(cell.value);
       case Cell::text: return cell.str;
       case Cell::formula: {
         if (depth > 200) return "*";
@@ -277,9 +284,7 @@ struct Model {
                             ? &cells[cell.row][cell.col]
                             : nullptr;
         if (!t || t->kind == Cell::empty || t->kind == Cell::text || v == "Error!") return "Error!";
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.14g", std::strtod(v.c_str(), nullptr) * 2);
-        return buf;
+        return Shown(std::strtod(v.c_str(), nullptr) * 2);
       }
     }
     return "";
@@ -311,7 +316,7 @@ void Resync(CGXGridCore* g, Model& m) {
         cell.str = s[0] == '\'' ? s.substr(1) : s;
       } else {
         cell.kind = Cell::number;
-        cell.value = std::atol(s.c_str());
+        cell.value = std::strtod(s.c_str(), nullptr);
       }
       m.At(r, c) = cell;
     }
@@ -345,7 +350,7 @@ void Resync(CGXGridCore* g, Model& m) {
 // fills, sorts, undo and redo on a plain and a formula sheet; every step is
 // compared with the model, every undo and redo with the sheet as it was.
 TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
-  const int kSeeds = 12, kSteps = 60;
+  const int kSeeds = 20, kSteps = 80;
   int steps = 0;
   for (bool formulas : {false, true})
     for (int seed = 1; seed <= kSeeds; ++seed) {
@@ -516,7 +521,7 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
                 cell = Cell();
                 cell.kind = v == "Error!" ? Cell::text : Cell::number;
                 cell.str = v;
-                cell.value = std::atol(v.c_str());
+                cell.value = std::strtod(v.c_str(), nullptr);
               }
               m.At(DWORD(t), c) = cell;
             }
