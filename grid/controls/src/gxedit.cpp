@@ -39,6 +39,18 @@ bool SheetExpression(CGXGridCore* g, DWORD nRow, DWORD nCol, CString& text) {
   return true;
 }
 
+// A number of a formula sheet, which the sheet gives with fewer digits than
+// it holds, as the text of all its digits; false for other cells.
+bool SheetNumber(CGXGridCore* g, DWORD nRow, DWORD nCol, CString& text) {
+  auto* sheet = dynamic_cast<CGXFormulaSheet*>(g->GetParam() ? g->GetParam()->GetData() : nullptr);
+  CGXStyle s;
+  if (!sheet || !g->GetStyleRowCol(nRow, nCol, s, 0, 0) || s.GetValueType() != CGXStyle::valueNumber) return false;
+  double d = 0;
+  sheet->GetNumberRowCol(nRow, nCol, &d);
+  text = GXShortestNumberText(d);
+  return true;
+}
+
 // The text with the range [s, e) replaced by insert.
 CString Replaced(const CString& text, int s, int e, const CString& insert) {
   s = std::clamp(s, 0, text.GetLength());
@@ -140,6 +152,7 @@ void CGXEditControl::SetValue(LPCTSTR pszRawValue) {
   if (!HasWindow() || !IsInit()) return;
   const CGXStyle& style = *LoadStyle();
   CString raw = pszRawValue ? CString(pszRawValue) : m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
+  if (!pszRawValue) SheetNumber(m_pGrid, m_nRow, m_nCol, raw);
   // a number is edited with all its digits in the user's notation; other
   // values as the cell shows them; a formula or a text in a formula sheet as
   // the sheet's expression, so that it is stored back as what it is
@@ -319,15 +332,7 @@ BOOL CGXEditControl::FormatNumberForEdit(CString& text, const CGXStyle& style) {
   return TRUE;
 }
 
-CString GXShortestNumberText(double d) {
-  // the shortest text that reads back as the same double (at most 17 digits)
-  char buf[64];
-  for (int prec = 15; prec <= 17; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*g", prec, d);
-    if (std::strtod(buf, nullptr) == d) break;
-  }
-  return CString(buf);
-}
+CString GXShortestNumberText(double d) { return CString(GXNumberText(d).c_str()); }
 
 BOOL CGXEditControl::ParseNumber(CString& text, const CGXStyle& style, double* pValue) {
   if (!IsNumberFormat(&style)) return FALSE;

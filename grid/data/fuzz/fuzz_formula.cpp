@@ -1,9 +1,11 @@
 // Formula texts: compiling, the text form and evaluating must never crash, and
-// the text form of a compiled formula must read back to the same text.
+// the text form of a compiled formula must read back to the same text and the
+// same numbers.
 #include <grid/gxformula.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GX_EXPRESSION again;
     if (!GXCompile(h, once.c_str(), &again)) std::abort();
     if (GXUnparse(h, &again) != once) std::abort();
+    // the text keeps the values: every number literal reads back to the same double
+    if (again.count != e.count) std::abort();
+    for (int i = 0; i < e.count; ++i)
+      if (e.nodes[i].Kind() == GXN_NUMBER && !(e.nodes[i].kind & GXN_HEX) &&
+          std::memcmp(&e.nodes[i].number, &again.nodes[i].number, sizeof(double)) != 0)
+        std::abort();
     GXClearExpression(again);
     GXEvaluate(h, 5, 3, e.nodes, e.root);
     if (e.constraint >= 0) GXEvaluate(h, 5, 3, e.nodes, e.constraint);

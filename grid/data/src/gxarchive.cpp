@@ -160,7 +160,7 @@ void Load(CArchive& ar, int handle) {
     }
     if ((kind == GX_KIND_FORMULA || kind == GX_KIND_CONSTFORMULA) && !compiled) {
       // A formula that no longer compiles comes back as its text.
-      if (c->ValueType() == GX_VT_LONGTEXT) std::free(c->value.longText);
+      if (c->ValueType() == GX_VT_LONGTEXT) GXFreeBlock(c->value.longText);
       c->value.number = 0;
       c->flags &= ~0xFFu;
       c->SetKind(GX_KIND_TEXT);

@@ -15,7 +15,21 @@ struct Raised {
   int pos;
 };
 
-[[noreturn]] void Raise(int code, int pos = 0) { throw Raised{code, pos}; }
+// The evaluation state: the error raised last and whether an evaluation runs.
+struct EvalState {
+  int code = 0, pos = 0;
+  bool running = false;
+};
+EvalState& Evaluation() {
+  static EvalState state;
+  return state;
+}
+
+// Inside an evaluation (the only place it is called) GXRaise throws.
+[[noreturn]] void Raise(int code, int pos = 0) {
+  GXRaise(code, pos);
+  throw Raised{code, pos};
+}
 
 struct Ctx {
   int handle;
@@ -318,6 +332,9 @@ GX_VALUE Eval(Ctx& c, int idx) {
 
 GX_VALUE Run(int handle, DWORD row, DWORD col, const GX_EXPR_NODE* nodes, int root, bool resolve) {
   Ctx c{handle, gx::Sheet(handle), row, col, nodes};
+  // an evaluation asked for while another runs leaves the outer one's state
+  const EvalState outer = Evaluation();
+  Evaluation() = EvalState{0, 0, true};
   GX_VALUE result;
   int code = 0;
   try {
@@ -327,11 +344,19 @@ GX_VALUE Run(int handle, DWORD row, DWORD col, const GX_EXPR_NODE* nodes, int ro
     result = ErrorValue(r.code, r.pos);
     code = r.code;
   }
+  Evaluation() = outer;
   gx::SetLastError(code, 0);
   return result;
 }
 
 }  // namespace
+
+void GXRaise(int code, int position) {
+  EvalState& state = Evaluation();
+  state.code = code;
+  state.pos = position;
+  if (state.running) throw Raised{code, position};
+}
 
 GX_VALUE GXEvaluate(int handle, DWORD row, DWORD col, const GX_EXPR_NODE* nodes, int root) {
   return Run(handle, row, col, nodes, root, false);
@@ -342,10 +367,10 @@ GX_VALUE gx::ResolveResult(int handle, DWORD row, DWORD col, const GX_EXPRESSION
 }
 
 void gx::SetCellText(GX_CELL* cell, const std::string& text) {
-  if (cell->ValueType() == GX_VT_LONGTEXT) std::free(cell->value.longText);
+  if (cell->ValueType() == GX_VT_LONGTEXT) GXFreeBlock(cell->value.longText);
   cell->value.number = 0;
   if (text.size() > 8) {
-    cell->value.longText = strdup(text.c_str());
+    cell->value.longText = GXTrackText(text.c_str());
     cell->SetValueType(GX_VT_LONGTEXT);
   } else {
     std::memset(cell->value.shortText, 0, 8);
@@ -369,7 +394,7 @@ BOOL GXStoreResult(int handle, GX_CELL* cell) {
   switch (v.type) {
     case GXV_NUMBER:
       if (vt != GX_VT_NUMBER || !(cell->value.number == v.number)) {
-        if (vt == GX_VT_LONGTEXT) std::free(cell->value.longText);
+        if (vt == GX_VT_LONGTEXT) GXFreeBlock(cell->value.longText);
         cell->value.number = v.number;
         cell->SetValueType(GX_VT_NUMBER);
         cell->flags |= GX_CELL_CHANGED;
@@ -391,14 +416,14 @@ BOOL GXStoreResult(int handle, GX_CELL* cell) {
       }
       break;
     case GXV_NA:
-      if (vt == GX_VT_LONGTEXT) std::free(cell->value.longText);
+      if (vt == GX_VT_LONGTEXT) GXFreeBlock(cell->value.longText);
       cell->value.number = 0;
       cell->SetValueType(GX_VT_NA);
       break;
     default: {  // error
       bool same = vt == GX_VT_ERROR && cell->value.error.code == v.code && cell->value.error.pos == v.pos;
       if (!same) {
-        if (vt == GX_VT_LONGTEXT) std::free(cell->value.longText);
+        if (vt == GX_VT_LONGTEXT) GXFreeBlock(cell->value.longText);
         cell->value.error.code = v.code;
         cell->value.error.pos = v.pos;
         cell->SetValueType(GX_VT_ERROR);

@@ -16,120 +16,14 @@ namespace {
 
 constexpr UINT kNoFace = 1023;
 
-class FaceTable {
- public:
-  FaceTable() {
-    HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
-    if (ic) {
-      Enumerate(ic);
-      m_cyPixels = GetDeviceCaps(ic, LOGPIXELSY);
-      m_cxPixels = GetDeviceCaps(ic, LOGPIXELSX);
-    }
-    // Ids are given in order of first use, "Arial" first so that it has id 0.
-    GetFaceId("Arial", 0, 0);
-    if (ic) DeleteDC(ic);
-    m_data.InitHashTable(1001);
-  }
-
-  UINT GetFaceId(const char* name, BYTE pitchAndFamily, BYTE charset) {
-    if (!name || !*name) return kNoFace;
-    std::string n(name);
-    if (n.size() > 66) n.resize(66);
-    GX_FACE_RECORD* rec = Find(m_enumerated, n);
-    if (!rec) {
-      auto it = std::lower_bound(m_registered.begin(), m_registered.end(), n,
-                                 [](const std::unique_ptr<GX_FACE_RECORD>& r, const std::string& key) {
-                                   return std::strcmp(r->name, key.c_str()) < 0;
-                                 });
-      if (it != m_registered.end() && n == (*it)->name) rec = it->get();
-    }
-    if (!rec) {
-      if (m_ids.size() >= kNoFace) return kNoFace;
-      auto r = std::make_unique<GX_FACE_RECORD>();
-      std::memcpy(r->name, n.c_str(), n.size());
-      r->pitchAndFamily = pitchAndFamily;
-      r->charset = charset;
-      r->packed = kNoFace | (1u << 14);
-      rec = r.get();
-      auto it = std::lower_bound(m_registered.begin(), m_registered.end(), n,
-                                 [](const std::unique_ptr<GX_FACE_RECORD>& x, const std::string& key) {
-                                   return std::strcmp(x->name, key.c_str()) < 0;
-                                 });
-      m_registered.insert(it, std::move(r));
-    }
-    if (rec->Id() == kNoFace && m_ids.size() < kNoFace) {
-      rec->packed = WORD((rec->packed & ~kNoFace) | WORD(m_ids.size()));
-      m_ids.push_back(rec);
-    }
-    return rec->Id();
-  }
-
-  const GX_FACE_RECORD* Record(UINT id) const { return id < m_ids.size() ? m_ids[id] : nullptr; }
-  const char* ScriptName(BYTE charset) const { return m_scripts[charset].c_str(); }
-  int PixelsY() const { return m_cyPixels; }
-  int PixelsX() const { return m_cxPixels; }
-  CGXMapFontData& Data() { return m_data; }
-
- private:
-  static GX_FACE_RECORD* Find(std::vector<GX_FACE_RECORD>& v, const std::string& n) {
-    auto it = std::lower_bound(v.begin(), v.end(), n, [](const GX_FACE_RECORD& r, const std::string& key) {
-      return std::strcmp(r.name, key.c_str()) < 0;
-    });
-    return (it != v.end() && n == it->name) ? &*it : nullptr;
-  }
-
-  // The faces of the display: for each family a record of the plain name
-  // and one of "face (script)"; at most 256 blocks of 256 records.
-  void Enumerate(HDC ic) {
-    struct Collect {
-      FaceTable* table;
-      std::string last;
-    } c{this, {}};
-    LOGFONT lf{};
-    lf.lfCharSet = DEFAULT_CHARSET;
-    auto proc = [](const LOGFONT* plf, const TEXTMETRIC*, DWORD type, LPARAM lParam) -> int {
-      auto* c = reinterpret_cast<Collect*>(lParam);
-      auto& recs = c->table->m_enumerated;
-      if (recs.size() + 2 > 256 * 256) return 0;
-      const auto* elf = reinterpret_cast<const ENUMLOGFONTEX*>(plf);
-      auto add = [&](const std::string& name, BYTE baseLength, bool plain) {
-        GX_FACE_RECORD r;
-        std::snprintf(r.name, sizeof r.name, "%s", name.c_str());
-        r.baseNameLength = baseLength;
-        r.pitchAndFamily = plf->lfPitchAndFamily;
-        r.charset = plf->lfCharSet;
-        r.packed = WORD(kNoFace | ((type & 7) << 10) | (1u << 13) | (plain ? 1u << 14 : 0));
-        recs.push_back(r);
-      };
-      std::string face = plf->lfFaceName;
-      if (face != c->last) add(face, 0, true);
-      c->last = face;
-      c->table->m_scripts[plf->lfCharSet] = std::string(elf->elfScript).substr(0, 31);
-      add(face + " (" + elf->elfScript + ")", BYTE(std::min<size_t>(face.size(), 255)), false);
-      return 1;
-    };
-    EnumFontFamiliesEx(ic, &lf, proc, reinterpret_cast<LPARAM>(&c), 0);
-    std::sort(m_enumerated.begin(), m_enumerated.end(),
-              [](const GX_FACE_RECORD& a, const GX_FACE_RECORD& b) { return std::strcmp(a.name, b.name) < 0; });
-    // names that compare equal after the 66-character cut keep one record
-    m_enumerated.erase(
-        std::unique(m_enumerated.begin(), m_enumerated.end(),
-                    [](const GX_FACE_RECORD& a, const GX_FACE_RECORD& b) { return std::strcmp(a.name, b.name) == 0; }),
-        m_enumerated.end());
-  }
-
-  int m_cyPixels = 0, m_cxPixels = 0;
-  CGXMapFontData m_data;
-  std::vector<GX_FACE_RECORD> m_enumerated;
-  std::vector<std::unique_ptr<GX_FACE_RECORD>> m_registered;
-  std::vector<GX_FACE_RECORD*> m_ids;
-  std::string m_scripts[256];
-};
-
-FaceTable& Faces() {
-  static FaceTable* t = new FaceTable;
-  return *t;
+GX_FACE_RECORD* FindFace(std::vector<GX_FACE_RECORD>& v, const std::string& n) {
+  auto it = std::lower_bound(v.begin(), v.end(), n, [](const GX_FACE_RECORD& r, const std::string& key) {
+    return std::strcmp(r.name, key.c_str()) < 0;
+  });
+  return (it != v.end() && n == it->name) ? &*it : nullptr;
 }
+
+CGXFontFaceTable& Faces() { return CGXFontFaceTable::GetFontFaceTable(); }
 
 long Integer(const std::string& s) {
   char* end = nullptr;
@@ -139,14 +33,107 @@ long Integer(const std::string& s) {
 
 }  // namespace
 
-UINT GetFontFaceId(LPCTSTR name) { return Faces().GetFaceId(name, 0, 0); }
-UINT GXRegisterFontFace(LPCTSTR name, BYTE pitchAndFamily, BYTE charset) {
-  return Faces().GetFaceId(name, pitchAndFamily, charset);
+CGXFontFaceTable& CGXFontFaceTable::GetFontFaceTable() {
+  static CGXFontFaceTable* t = new CGXFontFaceTable;
+  return *t;
 }
-const GX_FACE_RECORD* GetFontFaceName(UINT id) { return Faces().Record(id); }
-int GXFontPixelsPerInchY() { return Faces().PixelsY(); }
-int GXFontPixelsPerInchX() { return Faces().PixelsX(); }
-size_t GXFontDataCount() { return (size_t)Faces().Data().GetCount(); }
+
+CGXFontFaceTable::CGXFontFaceTable() : m_pData(std::make_unique<CGXMapFontData>()) {
+  HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+  if (ic) {
+    Enumerate(ic);
+    m_cyPixels = GetDeviceCaps(ic, LOGPIXELSY);
+    m_cxPixels = GetDeviceCaps(ic, LOGPIXELSX);
+  }
+  // Ids are given in order of first use, "Arial" first so that it has id 0.
+  GetFaceId("Arial", 0, 0);
+  if (ic) DeleteDC(ic);
+  m_pData->InitHashTable(1001);
+}
+
+UINT CGXFontFaceTable::GetFaceId(LPCTSTR name, BYTE pitchAndFamily, BYTE charset) {
+  if (!name || !*name) return kNoFace;
+  std::string n(name);
+  if (n.size() > 66) n.resize(66);
+  auto byName = [](const std::unique_ptr<GX_FACE_RECORD>& r, const std::string& key) {
+    return std::strcmp(r->name, key.c_str()) < 0;
+  };
+  GX_FACE_RECORD* rec = FindFace(m_enumerated, n);
+  if (!rec) {
+    auto it = std::lower_bound(m_registered.begin(), m_registered.end(), n, byName);
+    if (it != m_registered.end() && n == (*it)->name) rec = it->get();
+  }
+  if (!rec) {
+    if (m_ids.size() >= kNoFace) return kNoFace;
+    auto r = std::make_unique<GX_FACE_RECORD>();
+    std::memcpy(r->name, n.c_str(), n.size());
+    r->pitchAndFamily = pitchAndFamily;
+    r->charset = charset;
+    r->packed = kNoFace | (1u << 14);
+    rec = r.get();
+    m_registered.insert(std::lower_bound(m_registered.begin(), m_registered.end(), n, byName), std::move(r));
+  }
+  if (rec->Id() == kNoFace && m_ids.size() < kNoFace) {
+    rec->packed = WORD((rec->packed & ~kNoFace) | WORD(m_ids.size()));
+    m_ids.push_back(rec);
+  }
+  return rec->Id();
+}
+
+const GX_FACE_RECORD* CGXFontFaceTable::GetFaceRecord(UINT id) const { return id < m_ids.size() ? m_ids[id] : nullptr; }
+
+BYTE CGXFontFaceTable::GetFaceCharset(UINT id) const {
+  const GX_FACE_RECORD* r = GetFaceRecord(id);
+  return r ? r->charset : 0;
+}
+
+const char* CGXFontFaceTable::GetScriptName(BYTE charset) const { return m_scripts[charset].c_str(); }
+
+// The faces of the display: for each family a record of the plain name
+// and one of "face (script)"; at most 256 blocks of 256 records.
+void CGXFontFaceTable::Enumerate(HDC ic) {
+  struct Collect {
+    CGXFontFaceTable* table;
+    std::string last;
+  } c{this, {}};
+  LOGFONT lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  auto proc = [](const LOGFONT* plf, const TEXTMETRIC*, DWORD type, LPARAM lParam) -> int {
+    auto* c = reinterpret_cast<Collect*>(lParam);
+    auto& recs = c->table->m_enumerated;
+    if (recs.size() + 2 > 256 * 256) return 0;
+    const auto* elf = reinterpret_cast<const ENUMLOGFONTEX*>(plf);
+    auto add = [&](const std::string& name, BYTE baseLength, bool plain) {
+      GX_FACE_RECORD r;
+      std::snprintf(r.name, sizeof r.name, "%s", name.c_str());
+      r.baseNameLength = baseLength;
+      r.pitchAndFamily = plf->lfPitchAndFamily;
+      r.charset = plf->lfCharSet;
+      r.packed = WORD(kNoFace | ((type & 7) << 10) | (1u << 13) | (plain ? 1u << 14 : 0));
+      recs.push_back(r);
+    };
+    std::string face = plf->lfFaceName;
+    if (face != c->last) add(face, 0, true);
+    c->last = face;
+    c->table->m_scripts[plf->lfCharSet] = std::string(elf->elfScript).substr(0, 31);
+    add(face + " (" + elf->elfScript + ")", BYTE(std::min<size_t>(face.size(), 255)), false);
+    return 1;
+  };
+  EnumFontFamiliesEx(ic, &lf, proc, reinterpret_cast<LPARAM>(&c), 0);
+  std::sort(m_enumerated.begin(), m_enumerated.end(),
+            [](const GX_FACE_RECORD& a, const GX_FACE_RECORD& b) { return std::strcmp(a.name, b.name) < 0; });
+  // names that compare equal after the 66-character cut keep one record
+  m_enumerated.erase(
+      std::unique(m_enumerated.begin(), m_enumerated.end(),
+                  [](const GX_FACE_RECORD& a, const GX_FACE_RECORD& b) { return std::strcmp(a.name, b.name) == 0; }),
+      m_enumerated.end());
+}
+
+UINT GetFontFaceId(LPCTSTR name) { return Faces().GetFaceId(name); }
+const GX_FACE_RECORD* GetFontFaceName(UINT id) { return Faces().GetFaceRecord(id); }
+int GXFontPixelsPerInchY() { return Faces().GetPixelsPerInchY(); }
+int GXFontPixelsPerInchX() { return Faces().GetPixelsPerInchX(); }
+size_t GXFontDataCount() { return (size_t)Faces().GetFontDataMap().GetCount(); }
 
 IMPLEMENT_SERIAL(CGXFont, CObject, 0)
 
@@ -155,7 +142,7 @@ CGXFont::CGXFont() : m_lo(0x3FE000F0u), m_hi(kNoFace) {}
 CGXFont::CGXFont(const CGXFont& other) : CObject(), m_lo(other.m_lo), m_hi(other.m_hi) {
   if (m_lo & 1) {
     CGXFontData* d = nullptr;
-    if (Faces().Data().Lookup(GetKey(), d)) ++d->m_nRefs;
+    if (Faces().GetFontDataMap().Lookup(GetKey(), d)) ++d->m_nRefs;
     else m_lo &= ~1u;
   }
 }
@@ -182,12 +169,12 @@ void CGXFont::ReleaseFontData() {
 void CGXFont::ReleaseFontDataOfKey(ULONGLONG key) {
   if (!(m_lo & 1)) return;
   CGXFontData* d = nullptr;
-  if (Faces().Data().Lookup(key, d) && --d->m_nRefs <= 0) Faces().Data().RemoveKey(key);
+  if (Faces().GetFontDataMap().Lookup(key, d) && --d->m_nRefs <= 0) Faces().GetFontDataMap().RemoveKey(key);
   m_lo &= ~1u;
 }
 
 CGXFontData* CGXFont::GetFontData() {
-  CGXFontData* rec = Faces().Data().GetOrCreate(GetKey());
+  CGXFontData* rec = Faces().GetFontDataMap().GetOrCreate(GetKey());
   if (!(m_lo & 1)) {
     ++rec->m_nRefs;
     m_lo |= 1;
@@ -313,7 +300,7 @@ void CGXFont::GetLogFontInto(LOGFONT& lf) const {
   if (GetIncludeItalic()) lf.lfItalic = BYTE(GetItalic());
   if (GetIncludeUnderline()) lf.lfUnderline = BYTE(GetUnderline());
   if (GetIncludeStrikeOut()) lf.lfStrikeOut = BYTE(GetStrikeOut());
-  if (GetIncludeSize()) lf.lfHeight = -MulDiv(int(QuarterPoints()), Faces().PixelsY(), 288);
+  if (GetIncludeSize()) lf.lfHeight = -MulDiv(int(QuarterPoints()), Faces().GetPixelsPerInchY(), 288);
   if (GetIncludeWeight()) lf.lfWeight = LONG(WeightCode()) * 100;
   if (GetIncludeOrientation()) lf.lfEscapement = lf.lfOrientation = LONG(Degrees()) * 10;
   if (GetIncludeFaceName()) {
@@ -332,11 +319,11 @@ CGXFont& CGXFont::SetLogFont(const LOGFONT& lf) {
   char face[LF_FACESIZE + 1] = {};
   std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
   std::string name = face;
-  if (lf.lfCharSet != 0 && lf.lfCharSet != 1) name = name + " (" + Faces().ScriptName(lf.lfCharSet) + ")";
+  if (lf.lfCharSet != 0 && lf.lfCharSet != 1) name = name + " (" + Faces().GetScriptName(lf.lfCharSet) + ")";
   SetFaceId(GetFontFaceId(name.c_str()));
   if (lf.lfHeight != 0) {
     long long h = std::llabs((long long)lf.lfHeight);
-    int q = MulDiv(int(std::min<long long>(h, 0x7FFFFFFF)), 288, Faces().PixelsY());
+    int q = MulDiv(int(std::min<long long>(h, 0x7FFFFFFF)), 288, Faces().GetPixelsPerInchY());
     SetBits(1023, 8, DWORD(std::min(1023, std::abs(q))));
   } else {
     SetBits(1023, 8, 0);

@@ -139,7 +139,9 @@ BOOL CGXFormulaSheet::MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest) {
   return CGXData::MoveCols(nFrom, nTo, nDest);
 }
 
-void CGXFormulaSheet::PutBack(GX_CELL*& list) {
+void CGXFormulaSheet::PutBack(GX_CELL*& list, BOOL bKeepReplaced) {
+  // the cells a put-back replaces are recorded only when asked for
+  BOOL recording = bKeepReplaced ? GXGetRecording(m_nSheet) : GXSetRecording(m_nSheet, FALSE);
   while (list) {
     GX_CELL* cell = list;
     list = cell->hashLink;
@@ -147,6 +149,7 @@ void CGXFormulaSheet::PutBack(GX_CELL*& list) {
     cell->flags |= GX_CELL_CHANGED;
     GXInsertCell(m_nSheet, cell);  // the cell now there is recorded or freed
   }
+  GXSetRecording(m_nSheet, recording);
 }
 
 bool CGXFormulaSheet::ToEngineRange(const CGXCellRange& range, GX_RANGE_REF& out) const {
@@ -198,9 +201,11 @@ BOOL CGXFormulaSheet::MoveCells(const CGXCellRange& range, DWORD nRow, DWORD nCo
   CGXUndoEngineCellsInfo::FreeList(stale);
   auto* info = DYNAMIC_DOWNCAST(CGXUndoEngineCellsInfo, pUndoInfo);
   int mask = GXDeferCompaction(m_nSheet, GX_POOL_ALL);
-  if (info) PutBack(info->m_pRecalcCells);
+  // a cell that a put-back replaces is an intermediate state of this move
+  // and is freed: kept, a redo would put it back over the moved cells
+  if (info) PutBack(info->m_pRecalcCells, FALSE);
   GXMoveCells(m_nSheet, src, r, c);
-  if (info) PutBack(info->m_pOperationCells);
+  if (info) PutBack(info->m_pOperationCells, FALSE);
   GXEndDeferral(m_nSheet, mask);
   if (bCreateUndo) {
     if (!info) {
@@ -546,12 +551,7 @@ BOOL CGXFormulaSheet::EvaluateFormula(CString& result, CGXFormula& formula) {
   GX_VALUE v = gx::ResolveResult(m_nSheet, 0, 0, e, e->root);
   GXEndDeferral(m_nSheet, mask);
   switch (v.type) {
-    case GXV_NUMBER: {
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%.14g", v.number);
-      result = buf;
-      return TRUE;
-    }
+    case GXV_NUMBER: result = GXNumberText(v.number).c_str(); return TRUE;
     case GXV_TEXT: result = CString(v.text.c_str(), int(v.text.size())); return TRUE;
     case GXV_NA: result = "#N/A"; return TRUE;
     default: result = "Error!"; return FALSE;  // errors, and ranges that give no single value
@@ -626,13 +626,11 @@ void CGXFormulaSheet::GetCellExpressionText(GX_CELL* cell, CString& s) {
         case GX_VT_NA: t = "#N/A"; break;
         case GX_VT_ERROR: t = "Error!"; break;
         case GX_VT_NUMBER: {
-          char buf[64];
-          std::snprintf(buf, sizeof buf, "%.14g", cell->value.number);
-          t = buf;
+          t = GXNumberText(cell->value.number);
           if (cell->style && cell->style->Has(CGXStyle::incFormat) && IsDateCode(cell->style->GetFormat())) {
             CGXNumberFormattingImp imp;
             CString out;
-            imp.FormatValue(out, TRUE, cell->style->GetFormat(), cell->style->GetPlaces(), buf, 1);
+            imp.FormatValue(out, TRUE, cell->style->GetFormat(), cell->style->GetPlaces(), t.c_str(), 1);
             t = out.GetString();
           }
           break;
@@ -736,7 +734,7 @@ BOOL CGXFormulaSheet::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* p
       return TRUE;
     }
     if (hasValue) {
-      if (cell->ValueType() == GX_VT_LONGTEXT) std::free(cell->value.longText);
+      if (cell->ValueType() == GX_VT_LONGTEXT) GXFreeBlock(cell->value.longText);
       cell->value.number = 0;
       cell->SetValueType(GX_VT_NONE);
     }

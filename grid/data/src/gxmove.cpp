@@ -107,8 +107,14 @@ GX_RANGE_REF Block(int64_t top, int64_t left, int64_t bottom, int64_t right) {
 }  // namespace
 
 BOOL GXCopyCells(int handle, const GX_RANGE_REF& source, DWORD row, DWORD col, BOOL noRecalc) {
+  int64_t bottom = std::min<int64_t>(int64_t(row) + GXRefBottom(source) - GXRefTop(source), GX_MAX_ROW);
+  int64_t right = std::min<int64_t>(int64_t(col) + GXRefRight(source) - GXRefLeft(source), GX_MAX_COL);
+  GX_RANGE_REF dest = Block(row, col, bottom, right);
+  // an empty source still clears the destination: nothing to do only when
+  // neither holds a cell
   GX_RANGE_REF used;
-  if (!GXGetUsedRange(handle, used) || !GXRangesIntersect(source, used)) return TRUE;
+  if (!GXGetUsedRange(handle, used) || (!GXRangesIntersect(source, used) && !GXRangesIntersect(dest, used)))
+    return TRUE;
   int mask = GXDeferCompaction(handle, GX_POOL_ALL);
   int64_t dr = int64_t(row) - GXRefTop(source), dc = int64_t(col) - GXRefLeft(source);
   std::vector<GX_CELL*> clones;
@@ -119,9 +125,6 @@ BOOL GXCopyCells(int handle, const GX_RANGE_REF& source, DWORD row, DWORD col, B
     AdjustReferences(k->formula, [&](GX_RANGE_REF& r) { return ShiftRelative(r, dr, dc); });
     clones.push_back(k);
   }
-  int64_t bottom = std::min<int64_t>(int64_t(row) + GXRefBottom(source) - GXRefTop(source), GX_MAX_ROW);
-  int64_t right = std::min<int64_t>(int64_t(col) + GXRefRight(source) - GXRefLeft(source), GX_MAX_COL);
-  GX_RANGE_REF dest = Block(row, col, bottom, right);
   for (GX_CELL* c : GXIterateRange(handle, dest, GX_POOL_ALL)) {
     GXUnlinkCell(handle, c);
     Dispose(handle, c);
@@ -239,24 +242,31 @@ BOOL GXInsertCols(int handle, DWORD col, DWORD count) {
   return GXMoveCells(handle, Block(1, col, GX_MAX_ROW, GX_MAX_COL), 1, DWORD(dest));
 }
 
-BOOL GXRemoveRows(int handle, DWORD row, DWORD count) {
-  if (row < 1 || row > GX_MAX_ROW || count == 0) return TRUE;
-  int64_t last = std::min<int64_t>(int64_t(row) + count - 1, GX_MAX_ROW);
+namespace {
+
+// Clears the rows (columns) at..at + count - 1 and moves those after them up
+// (left).  The cleared cells are not kept; the move keeps the formulas that
+// read the removed rows (columns) as they were, so an undo gets them back.
+BOOL RemoveBand(int handle, BOOL rows, DWORD at, DWORD count) {
+  const int64_t limit = rows ? GX_MAX_ROW : GX_MAX_COL;
+  if (at < (rows ? 1u : 0u) || at > limit || count == 0) return TRUE;
+  int64_t last = std::min<int64_t>(int64_t(at) + count - 1, limit);
   BOOL recording = GXSetRecording(handle, FALSE);
-  GXClearRange(handle, Block(row, 0, last, GX_MAX_COL));
+  GXClearRange(handle, rows ? Block(at, 0, last, GX_MAX_COL) : Block(1, at, GX_MAX_ROW, last));
   GXSetRecording(handle, TRUE);
-  if (last < GX_MAX_ROW) GXMoveCells(handle, Block(last + 1, 0, GX_MAX_ROW, GX_MAX_COL), row, 0);
+  if (last < limit) {
+    if (rows) GXMoveCells(handle, Block(last + 1, 0, GX_MAX_ROW, GX_MAX_COL), at, 0);
+    else GXMoveCells(handle, Block(1, last + 1, GX_MAX_ROW, GX_MAX_COL), 1, at);
+  }
   GXSetRecording(handle, recording);
   return TRUE;
 }
 
-BOOL GXRemoveCols(int handle, DWORD col, DWORD count) {
-  if (col > GX_MAX_COL || count == 0) return TRUE;
-  int64_t last = std::min<int64_t>(int64_t(col) + count - 1, GX_MAX_COL);
-  GXClearRange(handle, Block(1, col, GX_MAX_ROW, last));
-  if (last < GX_MAX_COL) GXMoveCells(handle, Block(1, last + 1, GX_MAX_ROW, GX_MAX_COL), 1, col);
-  return TRUE;
-}
+}  // namespace
+
+BOOL GXRemoveRows(int handle, DWORD row, DWORD count) { return RemoveBand(handle, TRUE, row, count); }
+
+BOOL GXRemoveCols(int handle, DWORD col, DWORD count) { return RemoveBand(handle, FALSE, col, count); }
 
 BOOL GXMoveRowsCols(int handle, BOOL rows, DWORD from, DWORD to, DWORD dest) {
   GX_SHEET* sh = gx::Sheet(handle);
@@ -268,11 +278,12 @@ BOOL GXMoveRowsCols(int handle, BOOL rows, DWORD from, DWORD to, DWORD dest) {
   int64_t bandLo = std::min<int64_t>(from, dest);
   int64_t bandHi = std::max<int64_t>(to, int64_t(dest) + size - 1);
   auto inBand = [&](int64_t x) { return x >= bandLo && x <= bandHi; };
+  // Outside the block, a coordinate of the band shifts by the block's size
+  // towards the block's old place: the band holds the block and the rows
+  // (columns) between its old and its new place, also when the two overlap.
   auto newPos = [&](int64_t x) -> int64_t {
     if (x >= from && x <= to) return x + int64_t(dest) - from;
-    if (int64_t(dest) < from) return x + size;
-    if (int64_t(dest) > to) return x - size;
-    return x;
+    return x < int64_t(from) ? x + size : x - size;
   };
   // Moves the first coordinate to its new place and the second by the same
   // amount, when a corner lies in the band.

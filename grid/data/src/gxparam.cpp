@@ -143,7 +143,8 @@ void CGXPrintDevice::SetDeviceInfo(const BYTE* pNames, DWORD nNames, const BYTE*
 }
 
 void CGXPrintDevice::SetDeviceHandles(HGLOBAL hNames, HGLOBAL hMode) {
-  std::vector<BYTE> names = BlockBytes(hNames), mode = BlockBytes(hMode);
+  std::vector<BYTE> names, mode;
+  CopyDeviceBlocks(hNames, hMode, names, mode);
   SetDeviceInfo(names.data(), (DWORD)names.size(), mode.data(), (DWORD)mode.size());
 }
 
@@ -154,9 +155,14 @@ void CGXPrintDevice::DestroyDeviceHandles() {
   m_hDevNames = m_hDevMode = nullptr;
 }
 
+void CGXPrintDevice::CopyDeviceBlocks(HGLOBAL hNames, HGLOBAL hMode, std::vector<BYTE>& names,
+                                      std::vector<BYTE>& mode) {
+  names = BlockBytes(hNames);
+  mode = BlockBytes(hMode);
+}
+
 void CGXPrintDevice::GetDeviceInfo(std::vector<BYTE>& names, std::vector<BYTE>& mode) const {
-  names = BlockBytes(m_hDevNames);
-  mode = BlockBytes(m_hDevMode);
+  CopyDeviceBlocks(m_hDevNames, m_hDevMode, names, mode);
 }
 
 void CGXPrintDevice::NeedDeviceHandles() {
@@ -177,7 +183,8 @@ void CGXPrintDevice::ResetPrinterDC() {
 }
 
 void CGXPrintDevice::CreateDeviceHandleCopies(HGLOBAL& hNames, HGLOBAL& hMode) const {
-  std::vector<BYTE> names = BlockBytes(m_hDevNames), mode = BlockBytes(m_hDevMode);
+  std::vector<BYTE> names, mode;
+  GetDeviceInfo(names, mode);
   hNames = CopyBlock(names.data(), (DWORD)names.size());
   hMode = CopyBlock(mode.data(), (DWORD)mode.size());
 }
@@ -187,7 +194,8 @@ BOOL CGXPrintDevice::CompareDeviceInfo(const BYTE* pNames, DWORD nNames, const B
 }
 
 BOOL CGXPrintDevice::CompareDeviceHandles(HGLOBAL hNames, HGLOBAL hMode) const {
-  std::vector<BYTE> names = BlockBytes(hNames), mode = BlockBytes(hMode);
+  std::vector<BYTE> names, mode;
+  CopyDeviceBlocks(hNames, hMode, names, mode);
   return CompareDeviceInfo(names.data(), (DWORD)names.size(), mode.data(), (DWORD)mode.size());
 }
 

@@ -21,7 +21,7 @@ class Parser {
 
   ~Parser() {
     for (auto& n : nodes_)
-      if (n.Kind() == GXN_STRING) std::free(n.text);
+      if (n.Kind() == GXN_STRING) GXFreeBlock(n.text);
   }
 
   bool Run(GX_EXPRESSION* out) {
@@ -38,7 +38,7 @@ class Parser {
     for (size_t i = 0; i < nodes_.size(); ++i) out->nodes[i] = nodes_[i];
     nodes_.clear();  // texts now belong to out
     if (hasComment_) {
-      out->comment = static_cast<char*>(std::malloc(comment_.size() + 1));
+      out->comment = static_cast<char*>(GXTrackBlock(std::malloc(comment_.size() + 1)));
       std::memcpy(out->comment, comment_.c_str(), comment_.size() + 1);
     }
     return true;
@@ -53,15 +53,17 @@ class Parser {
     size_t i = next_ + k;
     return i < tokens_.size() ? tokens_[i] : tokens_.back();
   }
-  int Peek() { return PeekTok(0).kind; }
-  int Peek2() { return PeekTok(1).kind; }
+  // the kind of the next token and of the one after it
+  int peek() { return PeekTok(0).kind; }
+  int peek2() { return PeekTok(1).kind; }
   const GX_TOKEN& Take() {
     const GX_TOKEN& t = PeekTok(0);
     if (next_ < tokens_.size() - 1) ++next_;
     cur_ = &t;
     return t;
   }
-  const GX_TOKEN& Expect(int kind) {
+  // the next token, which must be of the kind
+  const GX_TOKEN& expect(int kind) {
     const GX_TOKEN& t = Take();
     if (t.kind == kind) return t;
     if (t.kind == GXT_ERROR) Fail(t.error, t.pos);
@@ -100,38 +102,38 @@ class Parser {
 
   // ---- grammar
   void Formula() {
-    if (Peek() == GXT_EQ) Fail(274, 1);
-    Expect(GXT_ASSIGN);
+    if (peek() == GXT_EQ) Fail(274, 1);
+    expect(GXT_ASSIGN);
     root_ = int16_t(Expression());
-    if (Peek() == GXT_SEMI) {
+    if (peek() == GXT_SEMI) {
       Take();
       constraint_ = int16_t(Expression());
     }
-    if (Peek() == GXT_BACKSLASH) {
+    if (peek() == GXT_BACKSLASH) {
       Take();
       DependencyList();
     }
-    if (Peek() == GXT_COMMENT) {
+    if (peek() == GXT_COMMENT) {
       const GX_TOKEN& t = Take();
       comment_ = t.text;
       hasComment_ = true;
     }
-    Expect(GXT_END);
+    expect(GXT_END);
   }
 
   void DependencyList() {
     int prev = -1;
     while (true) {
       int item;
-      if (Peek() == GXT_CELLNAME) {
+      if (peek() == GXT_CELLNAME) {
         item = CellNode(Take());
-        int k = Peek();
+        int k = peek();
         if (k == GXT_COLON || k == GXT_DOTDOT || k == GXT_DOT) {
           Take();
-          int second = CellNode(Expect(GXT_CELLNAME));
+          int second = CellNode(expect(GXT_CELLNAME));
           MergeRange(item, second);
         }
-      } else if (Peek() == GXT_NAME) {
+      } else if (peek() == GXT_NAME) {
         item = NamedNode(Take());
       } else {
         if (prev < 0) return;  // "\" with nothing after it: empty list
@@ -142,7 +144,7 @@ class Parser {
       if (prev < 0) depList_ = int16_t(item);
       else N(prev).right = int16_t(item);
       prev = item;
-      if (Peek() != GXT_COMMA) return;
+      if (peek() != GXT_COMMA) return;
       Take();
     }
   }
@@ -159,14 +161,14 @@ class Parser {
   int Expression() {
     DepthGuard guard(*this);
     int cond = Binary(0);
-    if (Peek() != GXT_QUEST) return cond;
+    if (peek() != GXT_QUEST) return cond;
     Take();
     int op = NewOperator(23);
     int outer = condTrue_;
     condTrue_ = 1;  // a ":" here ends the branch rather than starting a range
     int yes = Expression();
     condTrue_ = outer;
-    Expect(GXT_COLON);
+    expect(GXT_COLON);
     int ext = NewNode(GXN_EXTENSION);
     int no = Expression();
     N(ext).left = int16_t(yes);
@@ -217,7 +219,7 @@ class Parser {
     if (level > 9) return Unary();
     int left = Binary(level + 1);
     while (true) {
-      int op = LevelOperator(level, Peek());
+      int op = LevelOperator(level, peek());
       if (op < 0) return left;
       Take();
       int node = NewOperator(op);
@@ -230,7 +232,7 @@ class Parser {
 
   int Unary() {
     int op = -1;
-    switch (Peek()) {
+    switch (peek()) {
       case GXT_PLUS: op = 2; break;
       case GXT_MINUS: op = 3; break;
       case GXT_NOT: op = 10; break;
@@ -246,7 +248,7 @@ class Parser {
 
   int Power() {
     int left = Postfix();
-    while (Peek() == GXT_POWER) {
+    while (peek() == GXT_POWER) {
       Take();
       int node = NewOperator(6);
       int right = Postfix();
@@ -274,7 +276,7 @@ class Parser {
 
   int Postfix() {
     int prim = Primary();
-    if (Peek() == GXT_PERCENT && !StartsOperand(Peek2())) {
+    if (peek() == GXT_PERCENT && !StartsOperand(peek2())) {
       Take();
       int node = NewOperator(25);
       N(node).right = int16_t(prim);
@@ -304,16 +306,16 @@ class Parser {
   // Arguments of a function call, then the lookup, which always fails: no
   // worksheet-function table is installed.
   [[noreturn]] void FunctionCall(bool plainName) {
-    Expect(GXT_LPAREN);
+    expect(GXT_LPAREN);
     try {
-      if (Peek() != GXT_RPAREN) {
+      if (peek() != GXT_RPAREN) {
         Bracketed();
-        while (Peek() == GXT_COMMA) {
+        while (peek() == GXT_COMMA) {
           Take();
           Bracketed();
         }
       }
-      Expect(GXT_RPAREN);
+      expect(GXT_RPAREN);
     } catch (const ParseError&) {
       if (!(plainName && (errorCode == 281 || errorCode == 227))) throw;
     }
@@ -337,22 +339,22 @@ class Parser {
   }
 
   int RangeContinuation(int first) {
-    int k = Peek();
+    int k = peek();
     if (k != GXT_COLON && k != GXT_DOTDOT && k != GXT_DOT) return first;
     if (k == GXT_COLON && condTrue_) return first;
     Take();
     int second;
-    switch (Peek()) {
+    switch (peek()) {
       case GXT_CELLNAME: second = CellNode(Take()); break;
       case GXT_NAME: {
         const GX_TOKEN& t = Take();
-        if (Peek() == GXT_LPAREN) FunctionCall(true);
+        if (peek() == GXT_LPAREN) FunctionCall(true);
         second = NamedNode(t);
         break;
       }
       case GXT_FUNCNAME:
         Take();
-        if (Peek() == GXT_LPAREN) FunctionCall(false);
+        if (peek() == GXT_LPAREN) FunctionCall(false);
         Fail(227, CurPos());
       default: Fail(275, PeekTok().pos);
     }
@@ -367,43 +369,43 @@ class Parser {
   }
 
   int Primary() {
-    switch (Peek()) {
+    switch (peek()) {
       case GXT_HASH: {
         Take();
         int node = NewNode(GXN_RELATIVE);
-        if (Peek() == GXT_LBRACE) {
+        if (peek() == GXT_LBRACE) {
           Take();
           N(node).colOffset = int16_t(Bracketed());
-          if (Peek() == GXT_COMMA) {
+          if (peek() == GXT_COMMA) {
             Take();
             N(node).rowOffset = int16_t(Bracketed());
           }
-          Expect(GXT_RBRACE);
+          expect(GXT_RBRACE);
         }
         return node;
       }
       case GXT_LPAREN: {
         Take();
         int e = Bracketed();
-        Expect(GXT_RPAREN);
+        expect(GXT_RPAREN);
         N(e).kind |= GXN_PAREN;
         return e;
       }
       case GXT_CELLNAME: return RangeContinuation(CellNode(Take()));
       case GXT_NAME: {
         const GX_TOKEN& t = Take();
-        if (Peek() == GXT_LPAREN) FunctionCall(true);
+        if (peek() == GXT_LPAREN) FunctionCall(true);
         return RangeContinuation(NamedNode(t));
       }
       case GXT_FUNCNAME:
         Take();
-        if (Peek() == GXT_LPAREN) FunctionCall(false);
+        if (peek() == GXT_LPAREN) FunctionCall(false);
         Fail(227, CurPos());
       case GXT_STRING: {
         const GX_TOKEN& t = Take();
         std::string s = GXUnescapeText(t.text.c_str());
         int node = NewNode(GXN_STRING);
-        N(node).text = static_cast<char*>(std::malloc(s.size() + 1));
+        N(node).text = static_cast<char*>(GXTrackBlock(std::malloc(s.size() + 1)));
         std::memcpy(N(node).text, s.c_str(), s.size() + 1);
         return node;
       }
@@ -466,20 +468,20 @@ GX_EXPRESSION* GXCopyExpression(const GX_EXPRESSION* e) {
     c->nodes = new GX_EXPR_NODE[e->count > 0 ? e->count : 1];
     for (int i = 0; i < e->count; ++i) {
       c->nodes[i] = e->nodes[i];
-      if (c->nodes[i].Kind() == GXN_STRING && e->nodes[i].text) c->nodes[i].text = strdup(e->nodes[i].text);
+      if (c->nodes[i].Kind() == GXN_STRING && e->nodes[i].text) c->nodes[i].text = GXTrackText(e->nodes[i].text);
     }
   }
-  if (e->comment) c->comment = strdup(e->comment);
+  if (e->comment) c->comment = GXTrackText(e->comment);
   return c;
 }
 
 void GXClearExpression(GX_EXPRESSION& e) {
   if (e.nodes) {
     for (int i = 0; i < e.count; ++i)
-      if (e.nodes[i].Kind() == GXN_STRING) std::free(e.nodes[i].text);
+      if (e.nodes[i].Kind() == GXN_STRING) GXFreeBlock(e.nodes[i].text);
     delete[] e.nodes;
   }
-  std::free(e.comment);
+  GXFreeBlock(e.comment);
   e = GX_EXPRESSION();
 }
 

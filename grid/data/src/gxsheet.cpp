@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -21,6 +22,24 @@ struct EngineState {
 EngineState& State() {
   static EngineState* s = new EngineState;
   return *s;
+}
+
+// Every block the engine allocates with the C run-time allocator (long
+// texts, string literals, comments), freed at exit when still held.
+class BlockTable {
+ public:
+  ~BlockTable() {
+    for (void* p : m_blocks) std::free(p);
+    m_blocks.clear();
+    s_dead = true;
+  }
+  std::unordered_set<void*> m_blocks;
+  static inline bool s_dead = false;
+};
+
+BlockTable* Blocks() {
+  static BlockTable table;
+  return BlockTable::s_dead ? nullptr : &table;
 }
 
 void DestroyStyle(CGXStyle* s) {
@@ -51,6 +70,25 @@ void GrowCounts(std::vector<DWORD>& v, size_t needed) {
 
 // ---------------------------------------------------------------------------
 // Engine state
+
+void* GXTrackBlock(void* block) {
+  if (block)
+    if (BlockTable* t = Blocks()) t->m_blocks.insert(block);
+  return block;
+}
+
+void GXFreeBlock(void* block) {
+  BlockTable* t = block ? Blocks() : nullptr;
+  // after the table's end at exit every block it held is freed already
+  if (t && t->m_blocks.erase(block)) std::free(block);
+}
+
+size_t GXTrackedBlockCount() {
+  BlockTable* t = Blocks();
+  return t ? t->m_blocks.size() : 0;
+}
+
+char* GXTrackText(const char* text) { return static_cast<char*>(GXTrackBlock(strdup(text ? text : ""))); }
 
 void gx::SetLastError(int code, int pos) {
   State().lastError = code;
@@ -265,7 +303,7 @@ void GXFreeCell(GX_CELL* cell) {
   if (!cell) return;
   DestroyStyle(cell->style);
   GXFreeExpression(cell->formula);
-  if (cell->ValueType() == GX_VT_LONGTEXT) std::free(cell->value.longText);
+  if (cell->ValueType() == GX_VT_LONGTEXT) GXFreeBlock(cell->value.longText);
   delete cell;
 }
 
@@ -274,7 +312,8 @@ GX_CELL* GXCloneCell(const GX_CELL* cell) {
   c->row = cell->row;
   c->col = cell->col;
   c->value = cell->value;
-  if (cell->ValueType() == GX_VT_LONGTEXT && cell->value.longText) c->value.longText = strdup(cell->value.longText);
+  if (cell->ValueType() == GX_VT_LONGTEXT && cell->value.longText)
+    c->value.longText = GXTrackText(cell->value.longText);
   c->formula = GXCopyExpression(cell->formula);
   c->stamp = cell->stamp;
   c->flags = cell->flags & ~GX_CELL_INTABLE;

@@ -94,7 +94,7 @@ void CGXStyleSerializeImp::SerializeFont(CGXFont& font, CArchive& ar) {
       CString name;
       BYTE pf, cs;
       ar >> name >> pf >> cs;
-      font.SetFaceId(GXRegisterFontFace(name, pf, cs));
+      font.SetFaceId(CGXFontFaceTable::GetFontFaceTable().GetFaceId(name, pf, cs));
     }
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -19,7 +20,8 @@ void WriteNumber(const GX_EXPR_NODE& n, std::string& s) {
   } else if (std::isinf(n.number) && n.number > 0) {
     std::snprintf(buf, sizeof buf, "1e999");  // a literal too large for a double reads back as infinity
   } else {
-    std::snprintf(buf, sizeof buf, "%.14g", n.number);
+    s += GXNumberText(n.number);
+    return;
   }
   s += buf;
 }
@@ -112,6 +114,16 @@ void Write(const GX_EXPRESSION* e, int idx, std::string& s, int depth, bool cond
 }
 
 }  // namespace
+
+std::string GXNumberText(double value) {
+  char buf[64];
+  for (int digits = 14; digits < 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+    if (std::strtod(buf, nullptr) == value) return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.17g", value);
+  return buf;
+}
 
 std::string GXUnparse(int handle, const GX_EXPRESSION* e) {
   std::string s;

@@ -39,6 +39,28 @@ TEST(Font, FaceIdsAreStable) {
   EXPECT_EQ(GetFontFaceName(1023), nullptr);
 }
 
+// The face table's own entry points: a name registered with a charset keeps
+// it; an id without a face has charset 0.  The stored size and orientation
+// convert to points and tenths of a degree.
+TEST(Font, FaceTableGivesIdsAndCharsets) {
+  CGXFontFaceTable& table = CGXFontFaceTable::GetFontFaceTable();
+  EXPECT_EQ(table.GetFaceId("Arial"), 0u);
+  const UINT id = table.GetFaceId("Test Face Greek", 18, 161);
+  ASSERT_NE(id, 1023u);
+  EXPECT_EQ(table.GetFaceId("Test Face Greek"), id);
+  EXPECT_EQ(GetFontFaceId("Test Face Greek"), id);
+  EXPECT_EQ(table.GetFaceCharset(id), 161);
+  EXPECT_EQ(table.GetFaceId(""), 1023u);
+  EXPECT_EQ(table.GetFaceCharset(1023), 0);
+  EXPECT_EQ(table.GetPixelsPerInchY(), 96);
+  EXPECT_EQ(CGXFont::QuarterPointsToPoints(33), 8.25);
+  EXPECT_EQ(CGXFont::DegreesToTenths(359), 3590);
+  CGXFont f;
+  f.SetSize(8.3).SetOrientation(-10);
+  EXPECT_EQ(f.GetSize(), CGXFont::QuarterPointsToPoints(f.QuarterPoints()));
+  EXPECT_EQ(f.GetOrientation(), 3590);
+}
+
 TEST(Font, LogFontRoundTrip) {
   ASSERT_EQ(GXFontPixelsPerInchY(), 96);
   LOGFONT lf{};

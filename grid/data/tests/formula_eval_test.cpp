@@ -202,3 +202,18 @@ TEST_F(FormulaEval, EvaluateWithoutCellAndLastError) {
   EXPECT_EQ(GXGetLastError(), 0);
   GXClearExpression(e);
 }
+
+// GXRaise outside an evaluation only stores the error: the call returns and
+// the evaluations after it start clean; inside one, raised errors end the
+// evaluation with their code and position 0.
+TEST_F(FormulaEval, RaiseOutsideAnEvaluationOnlyStores) {
+  GXRaise(70, 3);
+  EXPECT_EQ(Value("=1+1"), "2");
+  EXPECT_EQ(GXGetLastError(), 0);
+  GXRaise(122, 5);
+  EXPECT_EQ(Value("=7%0"), "e122");
+  GX_CELL* c = GXFindCell(h, 100, 25);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->value.error.pos, 0);
+  EXPECT_EQ(GXGetLastError(), 122);
+}

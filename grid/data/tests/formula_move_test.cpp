@@ -62,6 +62,10 @@ TEST_F(FormulaMove, CopyOverwritesDestinationBlock) {
   GXCopyCells(h, R("A1..A2"), 5, 0, TRUE);
   EXPECT_EQ(Value("A5"), "1");
   EXPECT_EQ(Expr("A6"), "none");  // A2 was empty
+  // a block of empty cells that lies beside every cell clears its destination too
+  GXCopyCells(h, R("C1..C2"), 5, 0, TRUE);
+  EXPECT_EQ(Expr("A5"), "none");
+  EXPECT_EQ(Value("A1"), "1");
 }
 
 TEST_F(FormulaMove, MoveRetargetsReferences) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -193,6 +194,38 @@ TEST_F(FormulaParser, UnparseRoundTrip) {
     EXPECT_EQ(GXUnparse(h, &again), once) << t;
     EXPECT_EQ(Nodes(once.c_str()), first) << t << " -> " << once;
     GXClearExpression(again);
+  }
+}
+
+// A number literal's text reads back to the same double, in the fewest
+// digits from 14 on: a text that 14 digits keep stays as it was.
+TEST_F(FormulaParser, NumberTextKeepsEveryDigit) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.1, "0.1"},
+      {100, "100"},
+      {1e21, "1e+21"},
+      {0.12345678901235, "0.12345678901235"},
+      {0.12345678901234567, "0.12345678901234566"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.0 / 3, "0.3333333333333333"},
+      {9007199254740993.0, "9007199254740992"},
+      {123456789012345678.0, "1.2345678901234568e+17"},
+      {4.9406564584124654e-324, "4.9406564584125e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = GXNumberText(c.value);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value) << text;
+    // as a literal of a formula
+    const std::string formula = "=" + text + "+0";
+    ASSERT_TRUE(GXCompile(h, formula.c_str(), &e)) << formula;
+    EXPECT_EQ(GXUnparse(h, &e), formula);
+    ASSERT_EQ(e.nodes[e.nodes[e.root].left].Kind(), GXN_NUMBER);
+    EXPECT_EQ(e.nodes[e.nodes[e.root].left].number, c.value) << formula;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -296,4 +297,31 @@ TEST_F(FormulaSheet, DeletingANameLeavesPlainReferences) {
   EXPECT_EQ(GXUnparse(h, c->formula), "=A1*2");
   GXForceRecalc(h);
   EXPECT_EQ(Text(2, 0), "6");
+}
+
+// Every block of the C run-time allocator that the engine holds is in the
+// tracking table: long texts, string literals and comments of cells, their
+// copies, and what a computed long text replaces; freeing a cell or the
+// sheet gives every block back.
+TEST_F(FormulaSheet, AllocatedBlocksAreTrackedAndFreed) {
+  const size_t before = GXTrackedBlockCount();
+  void* block = GXTrackBlock(std::malloc(16));
+  EXPECT_EQ(GXTrackedBlockCount(), before + 1);
+  GXFreeBlock(block);
+  EXPECT_EQ(GXTrackedBlockCount(), before);
+  GXFreeBlock(nullptr);
+  int s = GXCreateSheet();
+  GXSetRecalcMethod(s, 1);
+  ASSERT_TRUE(GXSetText(s, 1, 0, "a text longer than eight", FALSE));
+  ASSERT_TRUE(GXSetFormula(s, 2, 0, "=A1&\"and a literal\"//with a comment"));
+  GXForceRecalc(s);
+  EXPECT_EQ(GXTrackedBlockCount(), before + 4);  // A1's text, A2's literal, comment and value
+  GX_CELL* copy = GXCloneCell(GXFindCell(s, 2, 0));
+  EXPECT_EQ(GXTrackedBlockCount(), before + 7);
+  GXFreeCell(copy);
+  ASSERT_TRUE(GXSetText(s, 1, 0, "another long text", FALSE));
+  GXForceRecalc(s);
+  EXPECT_EQ(GXTrackedBlockCount(), before + 4);
+  GXDeleteSheet(s);
+  EXPECT_EQ(GXTrackedBlockCount(), before);
 }

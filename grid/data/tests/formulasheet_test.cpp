@@ -166,6 +166,47 @@ TEST_F(FormulaSheetGrid, ArchiveRoundTrip) {
   EXPECT_EQ(cause, CArchiveException::badSchema);
 }
 
+// Numbers keep every digit through the sheet's texts: a stored and loaded
+// sheet computes as before, and a number edited (or copied) as its
+// expression text and stored back is the same number.
+TEST_F(FormulaSheetGrid, NumbersKeepEveryDigitThroughTheirTexts) {
+  fs.SetRecalcMethod(1);
+  ASSERT_TRUE(fs.SetFormulaRowCol(1, 1, "=0.12345678901234567+0"));
+  ASSERT_TRUE(fs.SetFormulaRowCol(2, 1, "=A1==0.12345678901234567"));
+  ASSERT_TRUE(fs.SetNumberRowCol(3, 1, 0.12345678901234566));
+  fs.Recalc(TRUE);
+  ASSERT_EQ(ValueText(2, 1), "1");
+  CMemFile f;
+  {
+    CArchive ar(&f, CArchive::store);
+    fs.Serialize(ar);
+    ar.Close();
+  }
+  CGXFormulaSheet back;
+  f.SeekToBegin();
+  {
+    CArchive ar(&f, CArchive::load);
+    back.Serialize(ar);
+  }
+  back.Recalc(TRUE);
+  CString s;
+  back.GetValueRowCol(2, 1, s);
+  EXPECT_EQ(s, "1");
+  back.GetExpressionRowCol(1, 1, s);
+  EXPECT_EQ(s, "=0.12345678901234566+0");
+  // the edit cell's text of a number, stored back as typed
+  EXPECT_EQ(ExprText(3, 1), "0.12345678901234566");
+  ASSERT_TRUE(fs.SetExpressionRowCol(4, 1, ExprText(3, 1).c_str()));
+  double a = 0, b = 0;
+  fs.GetNumberRowCol(3, 1, &a);
+  fs.GetNumberRowCol(4, 1, &b);
+  EXPECT_EQ(a, b);
+  // an expression evaluated for no cell
+  CString result;
+  ASSERT_TRUE(fs.EvaluateExpression(result, "=A3*1"));
+  EXPECT_EQ(result, "0.12345678901234566");
+}
+
 TEST_F(FormulaSheetGrid, StructuralChangesFollowFormulas) {
   fs.SetRecalcMethod(1);
   fs.SetRowCount(10);

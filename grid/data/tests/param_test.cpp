@@ -406,3 +406,23 @@ TEST_F(GridParam, BrowseParametersReadAnOlderSchemaWithoutTheStoredObject) {
 }
 
 }  // namespace
+
+// The device's blocks as bytes: the contents of given blocks (empty for a
+// null block) and, through GetDeviceInfo, of the device's own.
+TEST_F(GridParam, PrintDeviceBlocksCopyTheirContents) {
+  CGXPrintDevice device;
+  const BYTE names[] = {1, 2, 3}, mode[] = {7};
+  device.SetDeviceInfo(names, sizeof names, mode, sizeof mode);
+  std::vector<BYTE> n, m;
+  device.GetDeviceInfo(n, m);
+  EXPECT_EQ(n, std::vector<BYTE>({1, 2, 3}));
+  EXPECT_EQ(m, std::vector<BYTE>({7}));
+  HGLOBAL hNames = nullptr, hMode = nullptr;
+  device.CreateDeviceHandleCopies(hNames, hMode);
+  CGXPrintDevice::CopyDeviceBlocks(hNames, nullptr, n, m);
+  EXPECT_EQ(n, std::vector<BYTE>({1, 2, 3}));
+  EXPECT_TRUE(m.empty());
+  EXPECT_TRUE(device.CompareDeviceHandles(hNames, hMode));
+  GlobalFree(hNames);
+  GlobalFree(hMode);
+}

@@ -7,6 +7,9 @@
 #include <platform/gdi.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
 
 // Shared font data: one record per description key.
 struct CGXFontData {
@@ -62,7 +65,7 @@ class CGXFont : public CObject {
   LONG GetWeight() const { return LONG(WeightCode()) * 100; }
   BOOL GetBold() const { return GetWeight() >= 700; }
   BOOL GetIncludeSize() const { return QuarterPoints() != 0; }
-  double GetSize() const { return QuarterPoints() * 0.25; }
+  double GetSize() const { return QuarterPointsToPoints(QuarterPoints()); }
   UINT QuarterPoints() const { return (m_lo >> 8) & 1023; }
   BOOL GetIncludeItalic() const { return (m_lo >> 1) & 1; }
   BOOL GetItalic() const { return (m_lo >> 18) & 1; }
@@ -71,10 +74,14 @@ class CGXFont : public CObject {
   BOOL GetIncludeStrikeOut() const { return (m_lo >> 3) & 1; }
   BOOL GetStrikeOut() const { return (m_lo >> 20) & 1; }
   BOOL GetIncludeOrientation() const { return Degrees() != 511; }
-  LONG GetOrientation() const { return LONG(Degrees()) * 10; }
+  LONG GetOrientation() const { return DegreesToTenths(Degrees()); }
   BOOL GetIncludeFaceName() const { return GetFaceId() != 1023; }
   UINT GetFaceId() const { return m_hi & 1023; }
   CString GetFaceName() const;
+  // The size as stored (quarter points) in points, the orientation as stored
+  // (degrees) in tenths of a degree.
+  static double QuarterPointsToPoints(UINT quarterPoints) { return quarterPoints * 0.25; }
+  static LONG DegreesToTenths(UINT degrees) { return LONG(degrees) * 10; }
 
   void GetLogFontInto(LOGFONT& lf) const;
   CGXFontData* GetFontData();
@@ -98,10 +105,38 @@ class CGXFont : public CObject {
   void SetBits(DWORD mask, int shift, DWORD value) { m_lo = (m_lo & ~(mask << shift)) | ((value & mask) << shift); }
 };
 
-// The process-wide face table.
+class CGXMapFontData;
+
+// The process-wide table of font faces: the faces the display offers and
+// those registered later by name, each with an id given in order of first
+// use; the shared font data; the display's pixels per inch.
+class CGXFontFaceTable {
+ public:
+  static CGXFontFaceTable& GetFontFaceTable();
+  // The face id of a name; a name not yet known gets a record with the
+  // pitch and family and charset.  1023 for an empty name or a full table.
+  UINT GetFaceId(LPCTSTR name, BYTE pitchAndFamily = 0, BYTE charset = 0);
+  // The character set of a face, 0 for an id without a face.
+  BYTE GetFaceCharset(UINT id) const;
+  const GX_FACE_RECORD* GetFaceRecord(UINT id) const;
+  const char* GetScriptName(BYTE charset) const;
+  int GetPixelsPerInchY() const { return m_cyPixels; }
+  int GetPixelsPerInchX() const { return m_cxPixels; }
+  CGXMapFontData& GetFontDataMap() { return *m_pData; }
+
+ private:
+  CGXFontFaceTable();
+  void Enumerate(HDC ic);
+  int m_cyPixels = 0, m_cxPixels = 0;
+  std::unique_ptr<CGXMapFontData> m_pData;
+  std::vector<GX_FACE_RECORD> m_enumerated;
+  std::vector<std::unique_ptr<GX_FACE_RECORD>> m_registered;
+  std::vector<GX_FACE_RECORD*> m_ids;
+  std::string m_scripts[256];
+};
+
+// The face id of a name in the process-wide face table.
 UINT GetFontFaceId(LPCTSTR name);
-// Face id of a name, registering it with its pitch and family and charset.
-UINT GXRegisterFontFace(LPCTSTR name, BYTE pitchAndFamily, BYTE charset);
 const GX_FACE_RECORD* GetFontFaceName(UINT id);
 // Pixels per inch of the display, as the face table read them.
 int GXFontPixelsPerInchY();

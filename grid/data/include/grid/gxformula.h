@@ -287,9 +287,15 @@ int GXGetLastErrorPos();
 // Compiling and text form
 BOOL GXCompile(int handle, const char* text, GX_EXPRESSION* out);
 std::string GXUnparse(int handle, const GX_EXPRESSION* e);  // full text, never cut
+// The shortest text of at least 14 significant digits ("%.14g") that reads
+// back to the same double: what formulas, copies and the edit cell write.
+std::string GXNumberText(double value);
 
 // Evaluating
 GX_VALUE GXEvaluate(int handle, DWORD row, DWORD col, const GX_EXPR_NODE* nodes, int root);
+// Stores an error code and position; while an evaluation runs it abandons the
+// evaluation, whose result becomes that error.  Outside one it only stores.
+void GXRaise(int code, int position);
 BOOL GXStoreResult(int handle, GX_CELL* cell);
 BOOL GXCheckConstraint(int handle, GX_CELL* cell);
 
@@ -308,8 +314,15 @@ GX_CELL* GXAllocCell(int handle, DWORD kind);  // in the pool of its kind, not i
 void GXInsertCell(int handle, GX_CELL* cell);  // replaces (removes) a cell at that place
 void GXUnlinkCell(int handle, GX_CELL* cell);
 void GXRemoveCell(int handle, GX_CELL* cell);  // unlink, record or free
-void GXFreeCell(GX_CELL* cell);                // a detached cell (not in a pool)
-GX_CELL* GXCloneCell(const GX_CELL* cell);     // detached deep copy
+// The engine's blocks of the C run-time allocator (long texts, string
+// literals, comments) are entered into a tracking table; GXFreeBlock removes
+// a block from it and frees it.  Blocks still held are freed at exit.
+void* GXTrackBlock(void* block);  // returns the block
+void GXFreeBlock(void* block);
+char* GXTrackText(const char* text);  // a tracked copy
+size_t GXTrackedBlockCount();
+void GXFreeCell(GX_CELL* cell);             // a detached cell (not in a pool)
+GX_CELL* GXCloneCell(const GX_CELL* cell);  // detached deep copy
 void GXDetachFromPool(int handle, GX_CELL* cell);
 void GXAttachToPool(int handle, GX_CELL* cell);  // by kind, at the end of the pool
 BOOL GXSetNumber(int handle, DWORD row, DWORD col, double value);

@@ -140,7 +140,7 @@ class CGXFormulaSheet : public CGXData {
  private:
   static bool ToEngine(DWORD nRow, DWORD nCol, DWORD& r, DWORD& c);
   void FullRecalc();
-  void PutBack(GX_CELL*& list);
+  void PutBack(GX_CELL*& list, BOOL bKeepReplaced = TRUE);
   bool ToEngineRange(const CGXCellRange& range, GX_RANGE_REF& out) const;
   CGXStylesMap* GridStyles() const;
   DWORD m_nConstraintStyle = 0;  // 16-bit style id

@@ -56,6 +56,9 @@ class CGXPrintDevice : public CObject {
   void SetDeviceInfo(const BYTE* pNames, DWORD nNames, const BYTE* pMode, DWORD nMode);
   void SetDeviceHandles(HGLOBAL hNames, HGLOBAL hMode);
   void DestroyDeviceHandles();
+  // The contents of a device-names and a device-mode block (empty for a null block).
+  static void CopyDeviceBlocks(HGLOBAL hNames, HGLOBAL hMode, std::vector<BYTE>& names, std::vector<BYTE>& mode);
+  // CopyDeviceBlocks of the device's own blocks.
   void GetDeviceInfo(std::vector<BYTE>& names, std::vector<BYTE>& mode) const;
   void NeedDeviceHandles();
   void CreateDeviceHandleCopies(HGLOBAL& hNames, HGLOBAL& hMode) const;
