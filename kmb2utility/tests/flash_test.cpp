@@ -106,7 +106,9 @@ TEST(Kmb2Flash, NamesThatAreNoRegularFilesCannotBeOpened) {
       quilex::testing::MakeNamedFileCases(dir, quilex::kMaxNamedFileBytes, "S30D00000010341278563412785604\n", ".S");
   quilex::testing::ExpectEachNamedFile(records, [](const quilex::testing::NamedFileCase& c) {
     CSRecord r;
-    if (r.m_blocks.ParseConfig(kConfig, sizeof kConfig - 1) != 3 || r.m_blocks.AllocateBuffers() != 0) return false;
+    if (r.m_blocks.ParseConfig(kConfig, sizeof kConfig - 1) != 3 ||
+        CFlashBlocks::AllocateBuffers(r.m_blocks.m_blocks, r.m_blocks.m_nBlocks) != 0)
+      return false;
     if (r.ReadSRecordFile(c.path.c_str()) != (c.regular() ? 0 : -1)) return false;
     return r.m_blocks.m_blocks[0].usedLength == (c.kind == NamedFileKind::Good ? 4u : 0u);
   });
