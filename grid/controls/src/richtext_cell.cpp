@@ -1,4 +1,5 @@
 // The rich-text cell.
+#include "click_text.h"
 #include <grid/gxcore.h>
 #include <grid/gxcellclip.h>
 #include <grid/richtext_cell.h>
@@ -168,7 +169,10 @@ LRESULT CGXRichEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- cell ---------------------------------------------------------------------------------------
 
 CGXRichEditCtrl::CGXRichEditCtrl(CGXGridCore* pGrid, UINT nID)
-    : CGXStatic(pGrid), m_nID(nID), m_pEdit(std::make_unique<CGXRichEditWnd>(this)) {}
+    : CGXStatic(pGrid), m_nID(nID), m_pEdit(std::make_unique<CGXRichEditWnd>(this)) {
+  // formats given to any of the grid's cells reach their text
+  if (pGrid) pGrid->m_bStoreStylesThroughControls = TRUE;
+}
 
 CGXRichEditCtrl::~CGXRichEditCtrl() {
   for (CWnd* w :
@@ -298,10 +302,9 @@ void CGXRichEditCtrl::Activate(BOOL bSelectAll) {
 
 BOOL CGXRichEditCtrl::Store() {
   if (!GetModify() || !IsInit()) return TRUE;
-  CGXStyle s;
-  s.SetValue(GetEditRtf());
+  const CString rtf = GetEditRtf();
   SetActive(FALSE);
-  if (!m_pGrid->SetStyleRange(CGXCellRange(m_nRow, m_nCol), &s, 0, 0, nullptr, GX_INVALIDATE, 0)) return FALSE;
+  if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), rtf, 0, 0, GX_INVALIDATE)) return FALSE;
   SetModify(FALSE);
   return TRUE;
 }
@@ -556,7 +559,7 @@ BOOL CGXRichEditCtrl::OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) {
 }
 
 BOOL CGXRichEditCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) {
-  BOOL taken = !m_bActive && OnStartEditing();
+  BOOL taken = !m_bActive && GXDblClickActivates(m_pGrid) && OnStartEditing();
   if (taken) Activate(FALSE);
   return CGXStatic::OnLButtonDblClk(nFlags, pt, nHitState) || taken;
 }

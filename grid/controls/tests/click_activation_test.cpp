@@ -178,6 +178,19 @@ TEST_F(ClickActivationTest, ARichTextCellActivatesWithOneClick) {
   }
 }
 
+// A double click activates a rich-text cell only when the word has the
+// double-click bit.
+TEST_F(ClickActivationTest, ARichTextCellActivatesByADoubleClickOnlyWithItsBit) {
+  for (DWORD flags : {DWORD(0), GX_ACTIVATE_ON_DBLCLK}) {
+    CGXGridWnd* g = Grid(GX_IDS_CTRL_RICHEDIT, "{12}", flags);
+    CGXControl* cell = g->GetControl(1, 1);
+    ASSERT_FALSE(cell->IsActive());
+    ClickAt(g, PointIn(g, kOnText), kDouble);
+    EXPECT_EQ(cell->IsActive() != FALSE, flags != 0) << "flags " << flags;
+    DropGrid();
+  }
+}
+
 // A Ctrl-click on the current cell picks it into the selection: the
 // windowed combo and rich-text cells stay inactive; a plain click after it
 // activates them.

@@ -170,6 +170,33 @@ TEST_F(RichTextCellTest, EditedTextTakesTheCellsFontAndInterior) {
   EXPECT_FALSE(own.Has(CGXStyle::incFont));
 }
 
+// Formats given to rich-text cells that are not current, without naming
+// their control (as a format dialog gives them), go into their values and
+// leave their styles without font, alignment and text colour; a plain cell
+// of the same range keeps them in its style.
+TEST_F(RichTextCellTest, FormatsReachCellsThatAreNotCurrent) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT).SetValue("{\\rtf1 abc}"));
+  g->SetValueRange(CGXCellRange(3, 1), "plain");
+  ASSERT_TRUE(g->SetCurrentCell(3, 2));
+  CGXFont font;
+  font.SetBold(TRUE).SetStrikeOut(TRUE);
+  g->SetStyleRange(CGXCellRange(1, 1, 3, 1), CGXStyle().SetFont(font).SetHorizontalAlignment(DT_CENTER));
+  for (DWORD row : {1u, 2u}) {
+    const CString value = g->GetValueRowCol(row, 1);
+    for (const char* word : {"\\strike", "\\b", "\\qc"}) EXPECT_NE(value.Find(word), -1) << row << ": " << value;
+    EXPECT_EQ(Shown(g, row, 1), "abc");
+    CGXStyle own;
+    g->GetStyleRowCol(row, 1, own, 0, 0);
+    EXPECT_FALSE(own.Has(CGXStyle::incFont)) << row;
+    EXPECT_FALSE(own.Has(CGXStyle::incHorzAlign)) << row;
+  }
+  CGXStyle plain;
+  g->GetStyleRowCol(3, 1, plain, 0, 0);
+  EXPECT_TRUE(plain.Has(CGXStyle::incFont));
+  EXPECT_EQ(g->GetValueRowCol(3, 1), "plain");
+}
+
 TEST_F(RichTextCellTest, TypingGrowsTheRowAndDeletingShrinksIt) {
   CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
   g->SetFocus();

@@ -316,13 +316,24 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
 // One cell of a range: a style that names a control is stored by that
 // control, and so is every style of the current cell while its control is
 // bound to it (the control takes up the new style and keeps what is being
-// typed).  Other cells are stored directly: their controls would only store
-// them.
+// typed).  In a grid with a control that makes formats part of its value
+// (rich text), every cell is stored by its control, with the cell's style
+// as the old one; other grids store the other cells directly (their
+// controls would only store them), so a table refilled cell by cell stays
+// fast.
 BOOL CGXGridCore::StoreCellStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) {
   CGXControl* c = nullptr;
   if (nType >= 0 && pStyle && pStyle->Has(CGXStyle::incControl)) c = GetRegisteredControl(pStyle->GetControl());
   else if (nType >= 0 && IsCurrentCell(nRow, nCol)) c = BoundCurrentCellControl();
-  return c ? c->StoreStyle(nRow, nCol, pStyle, mt, nType, nullptr) : StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+  if (c) return c->StoreStyle(nRow, nCol, pStyle, mt, nType, nullptr);
+  if (nType < 0 || !m_bStoreStylesThroughControls) return StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+  CGXStyle* pOld = CreateStyle();
+  ComposeStyleRowCol(nRow, nCol, pOld, TRUE);
+  c = GetRegisteredControl(pOld->Has(CGXStyle::incControl) ? pOld->GetControl() : 0);
+  const BOOL b =
+      c ? c->StoreStyle(nRow, nCol, pStyle, mt, nType, pOld) : StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+  RecycleStyle(pOld);
+  return b;
 }
 
 // The cell of a one-cell range stored in batch mode, when it is inside the
@@ -365,14 +376,12 @@ BOOL CGXGridCore::SetStyleCellRecorded(const CGXCellRange& r, const CGXStyle* pS
   return FinishStyleRange(this, r, pStyle, mt, nType, nUndoType, flags, ctCmd, pUndo, bAny);
 }
 
-BOOL CGXGridCore::SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt, UINT flags) {
+BOOL CGXGridCore::SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt, int nType, UINT flags) {
   CGXStyle s;
-  s.SetValue(pszValue);
-  return SetStyleRange(range, &s, mt, 0, nullptr, flags, 0);
+  s.SetValue(pszValue ? pszValue : "");
+  return SetStyleRange(range, &s, mt, nType, nullptr, flags, 0);
 }
 
 BOOL CGXGridCore::SetValueRangeText(const CGXCellRange& range, LPCTSTR pszText, int mt, int nType, UINT flags) {
-  CGXStyle s;
-  s.SetValue(pszText ? pszText : "");
-  return SetStyleRange(range, &s, mt, nType, nullptr, flags, 0);
+  return SetValueRange(range, pszText, mt, nType, flags);
 }

@@ -13,6 +13,7 @@
 #include <platform/msgbox.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,45 @@ class HeadlessGrid : public CGXGridCore {
 };
 
 using GridCoreTest = GridTest;
+
+// The current cell is none while the grid prints, unless the caller asks
+// past the printing; a row or column of GX_INVALID matches any.
+TEST_F(GridCoreTest, TheCurrentCellIsHiddenWhilePrintingUnlessAsked) {
+  CGXGridWnd* g = MakeGrid(10, 5, 400, 300);
+  ASSERT_TRUE(g->SetCurrentCell(2, 3));
+  const DWORD kAny = CGXGridCore::GX_INVALID;
+  struct Case {
+    BOOL printing, ignore;
+    DWORD row, col;
+    BOOL is;
+  } cases[] = {
+      {FALSE, FALSE, 2, 3, TRUE},     {FALSE, FALSE, 2, 4, FALSE},      {FALSE, FALSE, kAny, 3, TRUE},
+      {FALSE, FALSE, 2, kAny, TRUE},  {FALSE, FALSE, 3, kAny, FALSE},   {FALSE, FALSE, kAny, kAny, TRUE},
+      {TRUE, FALSE, 2, 3, FALSE},     {TRUE, FALSE, kAny, kAny, FALSE}, {TRUE, TRUE, 2, 3, TRUE},
+      {TRUE, TRUE, kAny, kAny, TRUE},
+  };
+  for (const Case& c : cases) {
+    g->SetPrinting(c.printing);
+    EXPECT_EQ(g->IsCurrentCell(c.row, c.col, c.ignore), c.is) << c.printing << c.ignore << " " << c.row << "," << c.col;
+    DWORD r = 0, col = 0;
+    EXPECT_EQ(g->GetCurrentCell(r, col, c.ignore), !c.printing || c.ignore) << c.printing << c.ignore;
+    EXPECT_EQ(std::make_pair(r, col), std::make_pair(2u, 3u));
+    g->SetPrinting(FALSE);
+  }
+  EXPECT_TRUE(g->IsCurrentCell(2, 3));
+  // a current cell beyond the counts is none
+  g->SetRowCount(1, 0);
+  EXPECT_FALSE(g->IsCurrentCell(kAny, kAny));
+}
+
+// The grid takes the cursor of its own client area only.
+TEST_F(GridCoreTest, TheGridSetsTheCursorOfItsOwnClientAreaOnly) {
+  CGXGridWnd* g = MakeGrid(10, 5, 400, 300);
+  EXPECT_TRUE(g->OnGridSetCursor(g, HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_FALSE(g->OnGridSetCursor(g, HTCAPTION, WM_MOUSEMOVE));
+  EXPECT_FALSE(g->OnGridSetCursor(m_frame.get(), HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_FALSE(g->OnGridSetCursor(nullptr, HTCLIENT, WM_MOUSEMOVE));
+}
 
 TEST_F(GridCoreTest, FactoryMakesCellsByIdAndEveryUnknownIdGetsTheEditCell) {
   struct Case {

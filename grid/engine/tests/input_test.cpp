@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +59,12 @@ TEST_F(GridInputTest, WheelScrollsByLinesAndExtremesStayBounded) {
   g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-32768), MAKELPARAM(center.x, center.y));
   EXPECT_EQ(g->GetTopRow(), 1u + 273 * 3);
   g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 0), MAKELPARAM(center.x, center.y));
+  // a touchpad's small steps scroll rounded: 3 lines x 20/120 is 1 row
+  g->SetTopRow(1, 0);
+  for (const auto& c : {std::pair<short, DWORD>{-20, 2}, {-30, 3}, {-60, 5}, {-19, 5}, {20, 4}, {19, 4}}) {
+    g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)c.first), MAKELPARAM(center.x, center.y));
+    EXPECT_EQ(g->GetTopRow(), c.second) << c.first;
+  }
   // Ctrl+wheel zooms in steps of 10 within its bounds
   g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, (WORD)(short)-120), 0);
   EXPECT_EQ(g->GetZoom(), 110);

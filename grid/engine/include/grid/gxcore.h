@@ -541,7 +541,12 @@ class CGXGridCore {
   BOOL SetStyleRange(const CGXCellRange& range, const CGXStyle& style, int mt = 0) {
     return SetStyleRange(range, &style, mt, 0, nullptr, GX_UPDATENOW, 0);
   }
-  BOOL SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt = 0, UINT flags = GX_UPDATENOW);
+  // The value stored in the range's cells with the style type nType
+  // (SetStyleRange's); the short form stores with type 0.
+  virtual BOOL SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt, int nType, UINT flags);
+  BOOL SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt = 0, UINT flags = GX_UPDATENOW) {
+    return SetValueRange(range, pszValue, mt, 0, flags);
+  }
   // a text stored as the value of one cell, as a change the user can undo
   BOOL SetValueRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT nFlags = GX_UPDATENOW) {
     return SetValueRange(CGXCellRange(nRow, nCol), s, 0, nFlags);
@@ -801,9 +806,18 @@ class CGXGridCore {
   DWORD CalcLastPageLeftCol();
 
   // ---- current cell ----
-  BOOL GetCurrentCell(DWORD& nRow, DWORD& nCol);
-  BOOL GetCurrentCell(DWORD* pRow, DWORD* pCol);
-  BOOL IsCurrentCell(DWORD nRow, DWORD nCol) { return m_bCurrentCell && nRow == m_nCurRow && nCol == m_nCurCol; }
+  // The current cell: none while the grid prints, unless bIgnorePrinting.
+  BOOL GetCurrentCell(DWORD& nRow, DWORD& nCol, BOOL bIgnorePrinting = FALSE);
+  BOOL GetCurrentCell(DWORD* pRow, DWORD* pCol, BOOL bIgnorePrinting = FALSE);
+  // whether (nRow, nCol) is the current cell (GX_INVALID matches any row or
+  // column); never while the grid prints, unless bIgnorePrinting
+  BOOL IsCurrentCell(DWORD nRow, DWORD nCol, BOOL bIgnorePrinting = FALSE) {
+    if (!m_bCurrentCell || (m_bPrinting && !bIgnorePrinting)) return FALSE;
+    if ((nRow != m_nCurRow && nRow != GX_INVALID) || (nCol != m_nCurCol && nCol != GX_INVALID)) return FALSE;
+    return CurrentCellInside();
+  }
+  // the current cell's position lies within the row and column counts
+  BOOL CurrentCellInside();
   BOOL IsCurrentCell() const { return m_bCurrentCell; }
   CGXControl* GetCurrentCellControl();
   // the current cell's control while it is bound to the current cell, else null
@@ -875,7 +889,7 @@ class CGXGridCore {
   virtual void OnGridHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   virtual void OnGridSize(UINT nType, int cx, int cy);
   virtual void OnGridCancelMode();
-  virtual BOOL OnGridSetCursor(UINT nHitTest, UINT message);
+  virtual BOOL OnGridSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   virtual BOOL OnGridSetFocus(CWnd* pOldWnd = nullptr);
   virtual BOOL OnGridKillFocus(CWnd* pNewWnd = nullptr);
   virtual void OnGridTimer(UINT_PTR nIDEvent);
@@ -1208,6 +1222,9 @@ class CGXGridCore {
   // One cell of SetStyleRange stored (through the cell's control where it
   // takes the style), and SetStyleRange of a range of one cell.
   BOOL StoreCellStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType);
+  // Set by a control whose StoreStyle turns formats into its value (rich
+  // text): from then on every cell's style is stored through its control.
+  BOOL m_bStoreStylesThroughControls = FALSE;
   BOOL SetStyleCell(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType, UINT flags, int ctCmd);
   BOOL StoreOneCell(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType);
   BOOL SetStyleCellRecorded(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType, UINT flags, int ctCmd,
