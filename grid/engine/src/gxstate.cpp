@@ -285,10 +285,13 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
     case GX_IDS_CTRL_MASKEDIT: p = new CGXMaskControl(pGrid, nID); break;
     case GX_IDS_CTRL_DATETIME:
     case GX_IDS_CTRL_DATETIMENOCAL: p = new CGXDateTimeCtrl(pGrid, nID); break;
-    case GX_IDS_CTRL_RICHEDIT:
-      p = new CGXRichEditCtrl(pGrid, nID);
+    case GX_IDS_CTRL_RICHEDIT: {
+      auto* rich = new CGXRichEditCtrl(pGrid, nID);
+      rich->CreateControlWindows(ES_MULTILINE, nID);  // made again by Init when this fails
+      p = rich;
       tip = FALSE;
       break;
+    }
     case GX_IDS_CTRL_EDIT: p = new CGXEditControl(pGrid, nID); break;
     default:
       // an id the factory does not know is the edit control, under the
@@ -425,6 +428,10 @@ CString& CGXDrawingAndFormatting::FormatValue(CString& strRet, const CGXStyle& s
   }
   strRet = pszValue ? CString(pszValue) : style.Has(CGXStyle::incValue) ? style.GetValue() : CString();
   return strRet;
+}
+
+CString& CGXDrawingAndFormatting::GetFormattedText(CString& strRet, LPCTSTR pszValue, const CGXStyle& style) {
+  return FormatValue(strRet, style, pszValue, style.GetValueType());
 }
 
 BOOL CGXDrawingAndFormatting::ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces) {

@@ -382,6 +382,14 @@ BOOL CGXGridCore::SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int
   return SetStyleRange(range, &s, mt, nType, nullptr, flags, 0);
 }
 
+BOOL CGXGridCore::SetValueRangeLong(const CGXCellRange& range, LONG nValue, int mt, int nType, UINT flags) {
+  CString text;
+  text.Format("%ld", (long)nValue);
+  CGXStyle s;
+  s.SetValue(text).SetValueType(1);  // a number
+  return SetStyleRange(range, &s, mt, nType, nullptr, flags, 0);
+}
+
 BOOL CGXGridCore::SetValueRangeText(const CGXCellRange& range, LPCTSTR pszText, int mt, int nType, UINT flags) {
   return SetValueRange(range, pszText, mt, nType, flags);
 }

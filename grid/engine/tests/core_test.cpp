@@ -64,6 +64,29 @@ TEST_F(GridCoreTest, TheCurrentCellIsHiddenWhilePrintingUnlessAsked) {
   EXPECT_FALSE(g->IsCurrentCell(kAny, kAny));
 }
 
+// Values stored as whole numbers, ranges redrawn by their four edges and
+// whole cells copied under the cells' names.
+TEST_F(GridCoreTest, NumbersRedrawsAndCopiesByTheCellsNames) {
+  CGXGridWnd* g = MakeGrid(10, 5, 400, 300);
+  ASSERT_TRUE(g->SetValueRangeLong(CGXCellRange(1, 1, 2, 2), -42));
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "-42");
+  EXPECT_EQ(g->LookupStyleRowCol(1, 1).GetValueType(), 1u);
+  // the rectangle of the range is what is invalidated
+  g->UpdateWindow();
+  g->RedrawRowCol(2, 1, 3, 2, GX_INVALIDATE, FALSE);
+  CRect dirty;
+  ASSERT_TRUE(g->GetUpdateRect(&dirty));
+  CRect expected = g->CalcCellRect(2, 1);
+  expected.UnionRect(expected, g->CalcCellRect(3, 2));
+  EXPECT_TRUE(CRect().IntersectRect(dirty, expected));
+  EXPECT_FALSE(dirty.PtInRect(g->CalcCellRect(6, 4).CenterPoint()));
+  g->UpdateWindow();
+  // copying whole cells is the range list's copy
+  CGXRangeList list;
+  list.AddTail(new CGXCellRange(1, 1, 2, 2));
+  EXPECT_EQ(g->CopyCellsRange(list, TRUE), g->CopyRangeList(list, TRUE));
+}
+
 // The grid takes the cursor of its own client area only.
 TEST_F(GridCoreTest, TheGridSetsTheCursorOfItsOwnClientAreaOnly) {
   CGXGridWnd* g = MakeGrid(10, 5, 400, 300);

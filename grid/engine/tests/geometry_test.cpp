@@ -212,21 +212,18 @@ TEST_F(GridGeometryTest, TheWheelsPageDownGoesToTheLastRowOrColumnShownInPart) {
       {"a column with the next one cut", FALSE, 370, 20, 360, 20, 21},
   };
   for (const Case& c : cases) {
-    if (c.rows) {
-      g->SetRowHeight(0, 0, grid.Height() - c.room, nullptr, 0);
-      if (c.big) g->SetRowHeight(c.big, c.big, (int)c.bigSize, nullptr, 0);
-      g->SetTopRow(c.from, 0);
-      wheel->ScrollVert(3, 1);
-      EXPECT_EQ(g->GetTopRow(), c.to) << c.name;
-      if (c.big) g->SetRowHeight(c.big, c.big, 20, nullptr, 0);
-    } else {
-      g->SetColWidth(0, 0, grid.Width() - c.room, nullptr, 0);
-      if (c.big) g->SetColWidth(c.big, c.big, (int)c.bigSize, nullptr, 0);
-      g->SetLeftCol(c.from, 0);
-      wheel->ScrollHorz(3, 1);
-      EXPECT_EQ(g->GetLeftCol(), c.to) << c.name;
-      if (c.big) g->SetColWidth(c.big, c.big, 30, nullptr, 0);
-    }
+    auto setSize = [&](DWORD i, int v) {
+      if (c.rows) g->SetRowHeight(i, i, v, nullptr, 0);
+      else g->SetColWidth(i, i, v, nullptr, 0);
+    };
+    setSize(0, (c.rows ? grid.Height() : grid.Width()) - c.room);
+    if (c.big) setSize(c.big, (int)c.bigSize);
+    if (c.rows) g->SetTopRow(c.from, 0);
+    else g->SetLeftCol(c.from, 0);
+    if (c.rows) wheel->ScrollVert(3, 1);
+    else wheel->ScrollHorz(3, 1);
+    EXPECT_EQ(c.rows ? g->GetTopRow() : g->GetLeftCol(), c.to) << c.name;
+    if (c.big) setSize(c.big, c.rows ? 20 : 30);
   }
   // page left walks the column widths as page up walks the row heights
   g->SetColWidth(0, 0, grid.Width() - 370, nullptr, 0);

@@ -82,11 +82,19 @@ TEST_F(GridInputTest, DraggingAHeaderBorderWidensTheColumnOnce) {
   CPoint p(border, 5);
   m_grid->ClientToScreen(&p);
   using quilex::offscreen::Event;
+  // while it is dragged, the grid tells a column width (2) and which
+  int mode = 0;
+  DWORD rowCol = 0;
+  Event look{Event::Run};
+  look.run = [&] { EXPECT_TRUE(g->IsTracking(&mode, &rowCol)); };
   quilex::offscreen::Play({{Event::Move, p.x, p.y},
                            {Event::Down, p.x, p.y},
                            {Event::Move, p.x + 20, p.y},
+                           look,
                            {Event::Move, p.x + 40, p.y},
                            {Event::Up, p.x + 40, p.y}});
+  EXPECT_EQ(std::make_pair(mode, rowCol), std::make_pair(2, 2u));
+  EXPECT_FALSE(g->IsTracking(&mode, &rowCol));
   EXPECT_EQ(resize->starts, 1);
   EXPECT_EQ(resize->ends, 1);
   EXPECT_GE(resize->moves, 1);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <platform/gdisurface.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -891,6 +892,39 @@ TEST_F(DrawingTest, AWrappedTextEndingWithALineBreakIsSizedForItsEmptyLine) {
   };
   EXPECT_EQ(height(2), height(3));
   EXPECT_GT(height(2), height(1));
+}
+
+// The cells' names of the drawing routines draw as the routines they name.
+TEST_F(DrawingTest, TheCellsNamesDrawAsTheRoutinesTheyName) {
+  auto pixels = [&] {
+    std::vector<COLORREF> v;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) v.push_back(At(x, y));
+    return v;
+  };
+  dc.SetTextColor(RGB(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  const CRect cell(10, 20, 50, 20 + h);
+  d->DrawTextEllipsis(&dc, "Spike count per trial", cell, DT_LEFT | DT_TOP, 1);
+  const auto named = pixels();
+  dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+  d->DrawTextWithEllipsis(&dc, "Spike count per trial", cell, DT_LEFT | DT_TOP, nullptr, 1);
+  EXPECT_TRUE(named == pixels());
+  dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+  d->DrawFrame3d(&dc, CRect(100, 10, 140, 50), 2, RGB(0, 0, 255), RGB(0, 255, 0));
+  EXPECT_EQ(At(120, 11), RGB(0, 0, 255));
+  EXPECT_EQ(At(140, 30), RGB(0, 255, 0));
+  EXPECT_EQ(At(120, 12), RGB(255, 255, 255));
+  dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+  d->DrawButtonText(&dc, "OK", CRect(10, 10, 90, 40), TRUE);
+  const auto caption = pixels();
+  dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+  d->DrawButtonText(&dc, CRect(10, 10, 90, 40), TRUE, "OK", DT_SINGLELINE | DT_VCENTER);
+  EXPECT_TRUE(caption == pixels());
+  EXPECT_NE(std::count(caption.begin(), caption.end(), RGB(255, 255, 255)), (long)caption.size());
+  CString text;
+  EXPECT_EQ(d->GetFormattedText(text, "12.5", CGXStyle()), "12.5");
+  EXPECT_EQ(d->GetFormattedText(text, nullptr, CGXStyle().SetValue("abc")), "abc");
 }
 
 // A line wider than the clip rectangle is drawn inside it only.

@@ -547,6 +547,9 @@ class CGXGridCore {
   BOOL SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt = 0, UINT flags = GX_UPDATENOW) {
     return SetValueRange(range, pszValue, mt, 0, flags);
   }
+  // a whole number stored as a number value
+  virtual BOOL SetValueRangeLong(const CGXCellRange& range, LONG nValue, int mt = 0, int nType = 0,
+                                 UINT flags = GX_UPDATENOW);
   // a text stored as the value of one cell, as a change the user can undo
   BOOL SetValueRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT nFlags = GX_UPDATENOW) {
     return SetValueRange(CGXCellRange(nRow, nCol), s, 0, nFlags);
@@ -657,6 +660,9 @@ class CGXGridCore {
   virtual void Redraw(UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   virtual void RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   virtual void RedrawRowCol(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
+  void RedrawRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags, BOOL bCreateHint) {
+    RedrawRowCol(CGXCellRange(nTop, nLeft, nBottom, nRight), flags, bCreateHint);
+  }
   // a range whole (rows, columns or the table as far as the counts go) and one cell
   void RedrawRange(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE) {
     RedrawRowCol(range, flags, bCreateHint);
@@ -971,6 +977,15 @@ class CGXGridCore {
   BOOL IsMouseTracking() const { return m_nTrackingMode != 0; }
   // the mouse tracking mode (1 column resize, 2 row resize, ...) with the
   // row and column it acts on; FALSE while the mouse tracks nothing
+  // whether a row height (mode 1) or a column width (mode 2) is being
+  // dragged, and the row or column
+  BOOL IsTracking(int* pMode, DWORD* pRowCol) const {
+    if (m_nTrackingMode != 1 && m_nTrackingMode != 2) return FALSE;
+    const bool col = m_nTrackingMode == 1;
+    if (pMode) *pMode = col ? 2 : 1;
+    if (pRowCol) *pRowCol = col ? m_nTrackCol : m_nTrackRow;
+    return TRUE;
+  }
   BOOL IsTracking(int* pMode, DWORD* pRow, DWORD* pCol) const {
     if (pMode) *pMode = m_nTrackingMode;
     if (pRow) *pRow = m_nTrackRow;
@@ -1159,6 +1174,8 @@ class CGXGridCore {
 
   // ---- single-range clipboard and clearing (the cut/paste and clear features) ----
   virtual BOOL CopyRangeList(const CGXRangeList& list, BOOL = TRUE);
+  // the cells' name for the copy of whole cells
+  BOOL CopyCellsRange(const CGXRangeList& list, BOOL bWholeCells) { return CopyRangeList(list, bWholeCells); }
   virtual BOOL CutRangeList(const CGXRangeList& list, BOOL bStyleOnly = TRUE);
   virtual BOOL ClearCellsRangeList(const CGXRangeList& list, BOOL bStyleOnly = TRUE);
   virtual BOOL ClearRangeContents(const CGXCellRange& range, BOOL bStyleOnly = TRUE) {

@@ -89,6 +89,20 @@ class CGXDrawingAndFormatting {
   // than pClip is drawn clipped at it.
   virtual void DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, const CRect* pClip,
                                     int nType);
+  // The names the cells use: the text with its ellipsis type, clipped at
+  // its rectangle; nested one-pixel frames (Draw3dRect); a value formatted
+  // by the style's number format (FormatValue).
+  void DrawTextEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int nType) {
+    DrawTextWithEllipsis(pDC, text, rect, nFormat, nullptr, nType);
+  }
+  void DrawFrame3d(CDC* pDC, const CRect& rect, int nWidth, COLORREF clrTopLeft, COLORREF clrBottomRight) {
+    Draw3dRect(pDC, rect.left, rect.top, rect.right, rect.bottom, nWidth, clrTopLeft, clrBottomRight);
+  }
+  CString& GetFormattedText(CString& strRet, LPCTSTR pszValue, const CGXStyle& style);
+  // a button's caption on one line, centred, with an optional focus frame
+  void DrawButtonText(CDC* pDC, LPCTSTR pszText, const CRect& rect, BOOL bFocus) {
+    DrawButtonText(pDC, rect, bFocus, pszText, DT_SINGLELINE | DT_VCENTER);
+  }
   virtual void Draw3dRect(CDC* pDC, const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
   // nWidth rings, each one pixel inside the one before: the top and left
   // edges in clrTopLeft, the bottom and right ones in clrBottomRight
