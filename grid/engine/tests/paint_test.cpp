@@ -927,6 +927,20 @@ TEST_F(DrawingTest, TheCellsNamesDrawAsTheRoutinesTheyName) {
   EXPECT_EQ(d->GetFormattedText(text, nullptr, CGXStyle().SetValue("abc")), "abc");
 }
 
+// A cell drawn by the control its style names: its text in the rectangle.
+TEST_F(DrawingTest, ACellIsDrawnByTheControlItsStyleNames) {
+  CGXGridWnd* g = MakeGrid(3, 2, 300, 100);
+  g->SetValueRange(CGXCellRange(1, 1), "WWW");
+  const CGXStyle& style = g->LookupStyleRowCol(1, 1);
+  dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+  g->DrawCellWithControl(&dc, 1, 1, CRect(10, 10, 110, 40), style);
+  bool ink = false;
+  for (int y = 10; y < 40; ++y)
+    for (int x = 10; x < 110; ++x) ink |= (At(x, y) & 0xFF) < 128;
+  EXPECT_TRUE(ink);
+  for (int x = 120; x < 200; ++x) ASSERT_EQ(At(x, 20), RGB(255, 255, 255)) << x;
+}
+
 // A line wider than the clip rectangle is drawn inside it only.
 TEST_F(DrawingTest, TextWithEllipsisStaysInsideItsClipRectangle) {
   const CString text = "Spike count per trial";

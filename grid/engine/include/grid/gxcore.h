@@ -655,6 +655,11 @@ class CGXGridCore {
   // the cell's control draws it; the current cell's control is bound to it first
   virtual void DrawCellWithControl(CDC* pDC, CGXControl* pControl, const CRect& rect, DWORD nRow, DWORD nCol,
                                    const CGXStyle& style);
+  // the same with the control registered for the style's control id
+  void DrawCellWithControl(CDC* pDC, DWORD nRow, DWORD nCol, const CRect& rect, const CGXStyle& style) {
+    DrawCellWithControl(pDC, GetRegisteredControl(style.Has(CGXStyle::incControl) ? style.GetControl() : 0), rect, nRow,
+                        nCol, style);
+  }
   void SetDoubleBuffering(BOOL b) { m_bDoubleBuffer = b; }
   BOOL IsDoubleBuffering() const { return m_bDoubleBuffer; }
   virtual void Redraw(UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
