@@ -18,20 +18,24 @@ class StoreProgress {
  public:
   StoreProgress(CGXGridCore* g, ULONGLONG total, int ctCmd) : m_total(total), m_mouse(g->m_wMouseActionFlags) {
     if (total <= 1) return;
-    m_op.emplace();
+    m_own.emplace();
+    m_op = &*m_own;
     m_bCouldRollback = CGXLongOperation::GetCanRollback();
     AllowRollback(ctCmd == 0);
   }
   ~StoreProgress() {
-    if (m_op) CGXLongOperation::SetCanRollback(m_bCouldRollback);
+    if (m_own) CGXLongOperation::SetCanRollback(m_bCouldRollback);
   }
   StoreProgress(const StoreProgress&) = delete;
   StoreProgress& operator=(const StoreProgress&) = delete;
-  bool Running() const { return m_op.has_value(); }
+  // The progress of a caller's long operation (shown and stopped there).
+  StoreProgress(CGXGridCore* g, ULONGLONG total, CGXLongOperation* pOp)
+      : m_total(total), m_mouse(g->m_wMouseActionFlags), m_op(total > 1 ? pOp : nullptr) {}
+  bool Running() const { return m_op != nullptr; }
   // Whether the user who stops the change may have it undone (asked after
   // Esc): only an ordinary action whose replaced styles were saved.
   void AllowRollback(bool b) {
-    if (m_op) CGXLongOperation::SetCanRollback(b);
+    if (m_own) CGXLongOperation::SetCanRollback(b);
   }
   // The text of the next phase (saving, then storing), whose slots count
   // from 0 again.
@@ -56,7 +60,8 @@ class StoreProgress {
 
  private:
   static constexpr unsigned kCheckEvery = 16;
-  std::optional<CGXLongOperation> m_op;
+  std::optional<CGXLongOperation> m_own;
+  CGXLongOperation* m_op = nullptr;
   ULONGLONG m_total;
   const WORD& m_mouse;
   unsigned m_nCountdown = kCheckEvery;
@@ -151,8 +156,13 @@ static CObArray* CollectStyles(CGXGridCore* g, const CGXCellRange& range, int nT
   return nullptr;
 }
 
-CObArray* CGXGridCore::CollectRangeStyles(const CGXCellRange& range, int nType) {
-  return CollectStyles(this, range, nType, nullptr);
+CObArray* CGXGridCore::CollectRangeStyles(const CGXCellRange& range, int nType, CGXLongOperation* pLongOp) {
+  if (!pLongOp || !range.IsValid()) return CollectStyles(this, range, nType, nullptr);
+  // the slots saved, for the percentage done
+  const ULONGLONG rows = range.IsCols() || range.IsTable() ? 1 : ULONGLONG(range.bottom) - range.top + 1;
+  const ULONGLONG cols = range.IsRows() || range.IsTable() ? 1 : ULONGLONG(range.right) - range.left + 1;
+  StoreProgress progress(this, rows * cols, pLongOp);
+  return CollectStyles(this, range, nType, &progress);
 }
 
 BOOL CGXGridCore::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) {

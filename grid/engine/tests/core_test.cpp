@@ -13,6 +13,7 @@
 #include <platform/msgbox.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,24 @@ TEST_F(GridCoreTest, NumbersRedrawsAndCopiesByTheCellsNames) {
   CGXRangeList list;
   list.AddTail(new CGXCellRange(1, 1, 2, 2));
   EXPECT_EQ(g->CopyCellsRange(list, TRUE), g->CopyRangeList(list, TRUE));
+}
+
+// The styles a change replaces, saved with the caller's long operation
+// showing the progress: the same as without it.
+TEST_F(GridCoreTest, StylesAreCollectedUnderTheCallersLongOperation) {
+  CGXGridWnd* g = MakeGrid(50, 5, 400, 300);
+  g->SetValueRange(CGXCellRange(2, 2, 40, 4), "x");
+  CGXLongOperation op;
+  std::unique_ptr<CObArray> with(g->CollectRangeStyles(CGXCellRange(1, 1, 40, 4), 0, &op));
+  std::unique_ptr<CObArray> without(g->CollectRangeStyles(CGXCellRange(1, 1, 40, 4), 0));
+  ASSERT_TRUE(with && without);
+  ASSERT_EQ(with->GetSize(), 160);
+  ASSERT_EQ(with->GetSize(), without->GetSize());
+  for (INT_PTR i = 0; i < with->GetSize(); ++i) {
+    EXPECT_EQ(with->GetAt(i) != nullptr, without->GetAt(i) != nullptr) << i;
+    delete with->GetAt(i);
+    delete without->GetAt(i);
+  }
 }
 
 // The grid takes the cursor of its own client area only.

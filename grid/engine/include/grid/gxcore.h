@@ -1240,7 +1240,9 @@ class CGXGridCore {
   BOOL IsRecording(int ctCmd) const { return m_pCommandFactory && ctCmd != 1 && m_pParam && m_pParam->m_bUndoEnabled; }
   // The stored styles of the range's cells (row by row, null where none), or
   // of its rows/columns for type -1; null when the range is too large to keep.
-  virtual CObArray* CollectRangeStyles(const CGXCellRange& range, int nType);
+  // A caller's long operation shows the progress and lets the user stop
+  // (null then).
+  virtual CObArray* CollectRangeStyles(const CGXCellRange& range, int nType, CGXLongOperation* pLongOp = nullptr);
   // One cell of SetStyleRange stored (through the cell's control where it
   // takes the style), and SetStyleRange of a range of one cell.
   BOOL StoreCellStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType);
