@@ -1,10 +1,12 @@
 // Grid engine: painting a large grid, scroll steps at 1e3 and 1e6 rows,
-// keyboard moves, hit testing and a recalculation's refresh.
+// keyboard moves, hit testing, a recalculation's refresh and fitting a column
+// to a large cell.
 #include <benchmark/benchmark.h>
 #include <grid/gxcore.h>
 
 #include <cstdio>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -159,6 +161,31 @@ void BM_Refresh_Direct(benchmark::State& s) { Refresh(s, false); }
 void BM_Refresh_DoubleBuffered(benchmark::State& s) { Refresh(s, true); }
 BENCHMARK(BM_Refresh_Direct)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refresh_DoubleBuffered)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Fitting a column to a cell of 1 MB: 250,000 unwrapped lines of "abc"
+// in cell (2,2) of a 10 x 5 grid, its width found by ResizeColWidthsToFit.
+class LargeCellGrid : public VirtualGrid {
+ public:
+  LargeCellGrid() : VirtualGrid(10, 5, 400, 300) {
+    m_text.reserve(1000000);
+    for (int i = 0; i < 250000; ++i) m_text += "abc\n";
+  }
+  BOOL GetStyleRowCol(DWORD r, DWORD c, CGXStyle& style, int mt, int type) override {
+    if (type != 0 || r != 2 || c != 2) return VirtualGrid::GetStyleRowCol(r, c, style, mt, type);
+    if (mt == 1 && style.Has(CGXStyle::incValue)) return TRUE;
+    style.SetValue(m_text.c_str());
+    return TRUE;
+  }
+  std::string m_text;
+};
+void BM_FitColumnToLargeCell(benchmark::State& state) {
+  LargeCellGrid g;
+  for (auto _ : state) {
+    g.FreeObjectCache();
+    benchmark::DoNotOptimize(g.ResizeColWidthsToFit(CGXCellRange(0, 2, 10, 2), TRUE, 0));
+  }
+}
+BENCHMARK(BM_FitColumnToLargeCell)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CString text((const char*)data + 2, (int)textLen);
   CString choices((const char*)data + 2 + textLen, (int)(size - 2 - textLen));
   CString item;
-  if (GXGetChoiceListItem(item, choices, n) && item.GetLength() > choices.GetLength()) std::abort();
+  if (GetChoiceListItem(item, choices, n) && item.GetLength() > choices.GetLength()) std::abort();
   for (BOOL exact : {FALSE, TRUE}) {
     item = "unchanged";
-    int i = GXFindStringInChoiceList(item, text, choices, exact);
+    int i = FindStringInChoiceList(item, text, choices, exact);
     if (i >= 0) {
       CString again;
-      if (!GXGetChoiceListItem(again, choices, i) || again != item) std::abort();
+      if (!GetChoiceListItem(again, choices, i) || again != item) std::abort();
     } else if (!item.IsEmpty() && !(text.IsEmpty() && item == "unchanged")) {
       std::abort();  // no match gives an empty item (an empty text leaves it)
     }

@@ -28,7 +28,7 @@ int ParseIndex(const CString& value) {
 }
 }  // namespace
 
-BOOL GXGetChoiceListItem(CString& item, const CString& choices, int n) {
+BOOL GetChoiceListItem(CString& item, const CString& choices, int n) {
   item.Empty();
   const char* p = nullptr;
   int len = 0;
@@ -37,7 +37,7 @@ BOOL GXGetChoiceListItem(CString& item, const CString& choices, int n) {
   return TRUE;
 }
 
-int GXFindStringInChoiceList(CString& item, const CString& text, const CString& choices, BOOL bExact) {
+int FindStringInChoiceList(CString& item, const CString& text, const CString& choices, BOOL bExact) {
   if (text.IsEmpty()) return -1;
   int exact = -1, prefix = -1;
   CString exactItem, prefixItem;
@@ -69,6 +69,9 @@ LRESULT CGXComboListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
   HWND hOwner = owner ? owner->m_hWnd : nullptr;
   switch (message) {
     case WM_KEYDOWN:
+    // Alt+Down closes the list; the key-up of the Alt+Down that opened it
+    // arrives here without its key-down and leaves the list open
+    case WM_SYSKEYDOWN:
       if (!m_bKeyDown) m_nOldSel = GetCurSel();
       m_bKeyDown = TRUE;
       break;
@@ -87,7 +90,8 @@ LRESULT CGXComboListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       return r;
     }
     case WM_SYSKEYUP:
-      if (wParam == VK_DOWN) {
+      if (wParam == VK_DOWN && m_bKeyDown) {
+        m_bKeyDown = FALSE;
         ::PostMessage(hOwner, GXM_LISTCLOSE, 0, 0);
         return 0;
       }
@@ -158,7 +162,7 @@ BOOL CGXComboBox::GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR p
   if (n != -1 && (m_nComboMode & GXCOMBO_ONEBASED)) n = n == INT_MIN ? -1 : n - 1;
   CString item;
   // an index without an item (-1, beyond the list, no number) shows nothing
-  if (!GXGetChoiceListItem(item, style.GetChoiceList(), n)) {
+  if (!GetChoiceListItem(item, style.GetChoiceList(), n)) {
     str.Empty();
     return FALSE;
   }
@@ -170,7 +174,7 @@ BOOL CGXComboBox::TextToValue(CString& text, const CGXStyle& style) {
   if (!(m_nComboMode & (GXCOMBO_TEXTFIT | GXCOMBO_DISPLAYCHOICE))) return TRUE;
   if (text.IsEmpty()) return TRUE;
   CString item;
-  int n = GXFindStringInChoiceList(item, text, style.GetChoiceList(), FALSE);
+  int n = FindStringInChoiceList(item, text, style.GetChoiceList(), FALSE);
   if (n < 0) return FALSE;
   if (m_nComboMode & GXCOMBO_DISPLAYCHOICE) text.Format("%d", (m_nComboMode & GXCOMBO_ONEBASED) ? n + 1 : n);
   else text = item;
@@ -189,7 +193,7 @@ BOOL CGXComboBox::ValidateString(const CString& str) {
   if (!IsInit()) return TRUE;
   const CGXStyle& s = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
   CString item;
-  return s.Has(CGXStyle::incChoiceList) && GXFindStringInChoiceList(item, str, s.GetChoiceList(), FALSE) >= 0;
+  return s.Has(CGXStyle::incChoiceList) && FindStringInChoiceList(item, str, s.GetChoiceList(), FALSE) >= 0;
 }
 
 void CGXComboBox::SetActive(BOOL bActive) {
@@ -216,7 +220,7 @@ BOOL CGXComboBox::Store() {
   const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
   CString v = UsesEditWindow() ? EditText() : m_strText;
   if (!TextToValue(v, style)) return FALSE;  // refused earlier by validation
-  if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), v, 0, GX_INVALIDATE)) return FALSE;
+  if (!StoreNumberOrText(m_nRow, m_nCol, v, style, GX_INVALIDATE)) return FALSE;
   SetModify(FALSE);
   if (UsesEditWindow()) SetActive(FALSE);
   return TRUE;
@@ -346,10 +350,10 @@ void CGXComboBox::InitListBox(CListBox* pList) {
   CString item;
   int sel = -1;
   if (m_nComboMode & (GXCOMBO_TEXTFIT | GXCOMBO_DISPLAYCHOICE))
-    sel = GXFindStringInChoiceList(item, value, s.GetChoiceList(), FALSE);
+    sel = FindStringInChoiceList(item, value, s.GetChoiceList(), FALSE);
   else if (m_nComboMode & GXCOMBO_ZEROBASED) sel = ParseIndex(value);
   else if (m_nComboMode & GXCOMBO_ONEBASED) sel = ParseIndex(value) > 0 ? ParseIndex(value) - 1 : -1;
-  else sel = GXFindStringInChoiceList(item, value, s.GetChoiceList(), FALSE);
+  else sel = FindStringInChoiceList(item, value, s.GetChoiceList(), FALSE);
   if (sel >= 0 && sel < pList->GetCount()) pList->SetCurSel(sel);
 }
 
@@ -576,7 +580,7 @@ DWORD ReadBits(const CString& value) {
 
 BOOL CGXCheckListComboBox::GetControlText(CString& str, DWORD, DWORD, LPCTSTR, const CGXStyle& style) {
   str.Empty();
-  if (style.Has(CGXStyle::incChoiceList)) GXGetChoiceListItem(str, style.GetChoiceList(), 0);
+  if (style.Has(CGXStyle::incChoiceList)) GetChoiceListItem(str, style.GetChoiceList(), 0);
   return TRUE;
 }
 

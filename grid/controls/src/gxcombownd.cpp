@@ -225,7 +225,7 @@ BOOL CGXComboBoxWnd::GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTST
   n -= m_nIndexBase;
   CString item;
   // an index without an item shows nothing
-  if (n < 0 || n > INT_MAX || !GXGetChoiceListItem(item, style.GetChoiceList(), (int)n)) return FALSE;
+  if (n < 0 || n > INT_MAX || !GetChoiceListItem(item, style.GetChoiceList(), (int)n)) return FALSE;
   return CGXStatic::GetControlText(str, nRow, nCol, item, style);
 }
 
@@ -234,7 +234,7 @@ BOOL CGXComboBoxWnd::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD n
   const CGXStyle& style = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
   if (!style.Has(CGXStyle::incChoiceList)) return TRUE;
   CString item;
-  int n = GXFindStringInChoiceList(item, str, style.GetChoiceList(), FALSE);
+  int n = FindStringInChoiceList(item, str, style.GetChoiceList(), FALSE);
   if (!m_bDisplayChoice) {
     if (n >= 0) str = item;
   } else if (n >= 0) {
@@ -250,7 +250,7 @@ BOOL CGXComboBoxWnd::ValidateString(const CString& str) {
   if (!IsInit()) return TRUE;
   const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
   CString item;
-  return !style.GetChoiceList().IsEmpty() && GXFindStringInChoiceList(item, str, style.GetChoiceList(), FALSE) >= 0;
+  return !style.GetChoiceList().IsEmpty() && FindStringInChoiceList(item, str, style.GetChoiceList(), FALSE) >= 0;
 }
 
 void CGXComboBoxWnd::SetActive(BOOL bActive) {

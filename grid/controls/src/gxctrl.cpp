@@ -910,51 +910,7 @@ CSize CGXStatic::CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& styl
 
 void CGXStatic::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
                      const CGXStyle* pStandardStyle) {
-  DrawBackground(pDC, rect, style);
-  CString text;
-  const CGXGridParam* param = m_pGrid->GetParam();
-  if (param && (param->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = m_pGrid->GetRawValueRowCol(nRow, nCol);
-  else GetControlText(text, nRow, nCol, nullptr, style);
-  if (text.IsEmpty()) return;
-  CRect r = GetCellRect(nRow, nCol, &rect, &style);
-  if (r.IsRectEmpty()) return;
-  // "#BMP(...)" values show their bitmap (a missing one shows the text);
-  // cells edited in an edit window show the text they edit
-  if (text.GetLength() > 5 && text[0] == '#' && !IsWndKindOf(RUNTIME_CLASS(CEdit))) {
-    if (HGLOBAL h = GXGetDIBPool()->LookupBitmap(text)) {
-      DrawPicture(pDC, h, r, style);
-      return;
-    }
-  }
-  // a font turned by an angle draws the text through the rotated-text
-  // routine; without it the text is drawn level rather than not at all
-  const CGXFont& font = style.GetFont();
-  const LONG nAngle = style.Has(CGXStyle::incFont) && font.GetIncludeOrientation() ? font.GetOrientation() : 0;
-  const bool bRotated = nAngle != 0 && GXGetDrawRotatedTextImp() != nullptr;
-  CFont* pOld = nullptr;
-  if (nAngle != 0 && !bRotated) {
-    CGXStyle level(style);
-    level.SetFont(CGXFont().SetOrientation(0));
-    pOld = SelectStyleFont(pDC, level, nullptr);
-  } else {
-    pOld = SelectStyleFont(pDC, style, nullptr);
-  }
-  (void)pStandardStyle;
-  int oldMode = pDC->SetBkMode(TRANSPARENT);
-  COLORREF oldColor = pDC->SetTextColor(style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0));
-  UINT fmt = (style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT) |
-             (style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP);
-  BOOL bWrap = style.Has(CGXStyle::incWrapText) && style.GetWrapText();
-  // a text too long for the cell ends as the style's ellipsis type says;
-  // without the attribute it is clipped at the cell
-  int nEllipsis = 0;
-  if (style.GetIncludeUserAttribute(GX_IDS_UA_ELLIPSISTYPE))
-    nEllipsis = (int)style.GetUserAttribute(GX_IDS_UA_ELLIPSISTYPE).GetLongValue();
-  if (bRotated) GXGetDrawingAndFormatting()->DrawRotatedText(pDC, text, -1, r, fmt, nAngle, &r);
-  else GXGetDrawingAndFormatting()->DrawCellText(pDC, r, text, fmt, bWrap, nEllipsis);
-  pDC->SetTextColor(oldColor);
-  pDC->SetBkMode(oldMode);
-  if (pOld) pDC->SelectObject(pOld);
+  GXGetDrawingAndFormatting()->DrawCellText(this, pDC, rect, nRow, nCol, style, pStandardStyle);
 }
 
 void CGXStatic::DrawPicture(CDC* pDC, HGLOBAL hDIB, const CRect& r, const CGXStyle& style) {

@@ -182,8 +182,8 @@ void BuildTables(CGXGridParam* pParam, const CGXTabbedSettings& s, const CString
   GXForEachChoiceLine(choices, [&](int i, const char* p, int len) {
     if (i == 0 && s.m_bHeaderLine) return true;
     CString line(p, len);
-    values[n]->emplace(std::string(GXGetTabbedColumnText(line, s.m_nValueCol)), std::string(line));
-    displays[n]->emplace(std::string(GXGetTabbedColumnText(line, s.m_nDisplayCol)), std::string(line));
+    values[n]->emplace(std::string(GetTabbedColumnText(line, s.m_nValueCol)), std::string(line));
+    displays[n]->emplace(std::string(GetTabbedColumnText(line, s.m_nDisplayCol)), std::string(line));
     return true;
   });
 }
@@ -203,8 +203,8 @@ BOOL CGXTabbedSettings::FindLine(CGXGridParam* pParam, const CString& choices, c
     }
     if (!bPrefix) return FALSE;
   }
-  if (GXFindChoiceListItem(text, nFindCol, choices, m_bHeaderLine, line, TRUE) >= 0) return TRUE;
-  return bPrefix && GXFindChoiceListItem(text, nFindCol, choices, m_bHeaderLine, line, FALSE) >= 0;
+  if (FindChoiceListItem(text, nFindCol, choices, m_bHeaderLine, line, TRUE) >= 0) return TRUE;
+  return bPrefix && FindChoiceListItem(text, nFindCol, choices, m_bHeaderLine, line, FALSE) >= 0;
 }
 
 BOOL CGXTabbedSettings::ValueToDisplay(CGXGridParam* pParam, const CString& choices, const CString& value,
@@ -212,7 +212,7 @@ BOOL CGXTabbedSettings::ValueToDisplay(CGXGridParam* pParam, const CString& choi
   CString line;
   display.Empty();
   if (value.IsEmpty() || !FindLine(pParam, choices, value, m_nValueCol, FALSE, line)) return FALSE;
-  display = GXGetTabbedColumnText(line, m_nDisplayCol);
+  display = GetTabbedColumnText(line, m_nDisplayCol);
   return TRUE;
 }
 
@@ -222,19 +222,19 @@ BOOL CGXTabbedSettings::DisplayToValue(CGXGridParam* pParam, const CString& choi
   value.Empty();
   if (display.IsEmpty()) return TRUE;
   if (!FindLine(pParam, choices, display, m_nDisplayCol, FALSE, line)) return FALSE;
-  value = GXGetTabbedColumnText(line, m_nValueCol);
+  value = GetTabbedColumnText(line, m_nValueCol);
   return TRUE;
 }
 
 CString CGXTabbedSettings::ItemText(const CString& line) const {
   if (m_nDisplayCol <= 0) return line;
-  return GXGetTabbedColumnText(line, m_nDisplayCol) + "\t" + line;
+  return GetTabbedColumnText(line, m_nDisplayCol) + "\t" + line;
 }
 
 CString CGXTabbedSettings::SortedChoices(const CString& choices) const {
   if (m_nSortCol < 0) return choices;
   CString sorted = choices;
-  GXSortChoiceList(sorted, m_nSortCol, m_bHeaderLine);
+  SortChoiceList(sorted, m_nSortCol, m_bHeaderLine);
   return sorted;
 }
 
@@ -244,7 +244,7 @@ CSize CGXTabbedSettings::MeasureDisplay(CDC* pDC, const CString& choices) const 
   CSize size(0, tm.tmHeight + tm.tmExternalLeading + 1);
   GXForEachChoiceLine(choices, [&](int i, const char* p, int len) {
     if (i == 0 && m_bHeaderLine) return true;
-    CString field = GXGetTabbedColumnText(CString(p, len), m_nDisplayCol);
+    CString field = GetTabbedColumnText(CString(p, len), m_nDisplayCol);
     if (HGLOBAL dib = FieldBitmap(field)) {
       CSize b = GXGetDIBSize(dib);
       size.cx = std::max<int>(size.cx, b.cx);
@@ -470,7 +470,8 @@ BOOL CGXTabbedComboBox::Store() {
   if (!GetModify() || !IsInit()) return TRUE;
   CString value;
   if (!GetValue(value)) return FALSE;
-  if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), value, 0, GX_INVALIDATE)) return FALSE;
+  const CGXStyle style = *LoadStyle();
+  if (!StoreNumberOrText(m_nRow, m_nCol, value, style, GX_INVALIDATE)) return FALSE;
   SetModify(FALSE);
   return TRUE;
 }
@@ -677,7 +678,7 @@ void CGXTabbedComboBox::SetValueFromListBox(CListBox* pList) {
   CString item;
   pList->GetText(sel, item);
   if (!m_bActive) SetActive(TRUE);
-  SetEditText(GXGetTabbedColumnText(item, 0).Left(127));
+  SetEditText(GetTabbedColumnText(item, 0).Left(127));
   SetModify(TRUE);
   Refresh();
 }
@@ -695,7 +696,7 @@ void CGXTabbedComboBox::AutoComplete() {
   if (typed.IsEmpty()) return;
   CString line;
   if (!FindLine(m_pGrid->GetParam(), CellStyle().GetChoiceList(), typed, m_nDisplayCol, TRUE, line)) return;
-  const CString display = GXGetTabbedColumnText(line, m_nDisplayCol).Left(127);
+  const CString display = GetTabbedColumnText(line, m_nDisplayCol).Left(127);
   if (display.GetLength() < typed.GetLength() || strncasecmp(display, typed, (size_t)typed.GetLength()) != 0) return;
   // the line's own text, the part after what was typed selected for the next key
   m_bSettingText = TRUE;

@@ -166,7 +166,7 @@ void CGXTabbedComboBoxWnd::SetValue(const CString& value) {
     for (int i = 0, n = m_pWnd->GetCount(); i < n && found < 0; ++i) {
       CString item;
       m_pWnd->GetLBText(i, item);
-      if (GXGetTabbedColumnText(item, col) == value) found = i;
+      if (GetTabbedColumnText(item, col) == value) found = i;
     }
   }
   m_pWnd->SetCurSel(found);
@@ -188,7 +188,7 @@ BOOL CGXTabbedComboBoxWnd::GetValue(CString& value) {
   if (i < 0) return FALSE;
   CString item;
   m_pWnd->GetLBText(i, item);
-  value = GXGetTabbedColumnText(item, ItemColumn(m_nValueCol));
+  value = GetTabbedColumnText(item, ItemColumn(m_nValueCol));
   return TRUE;
 }
 
@@ -200,7 +200,7 @@ BOOL CGXTabbedComboBoxWnd::GetCurrentText(CString& str) {
   if (sel >= 0) {
     CString item;
     m_pWnd->GetLBText(sel, item);
-    str = GXGetTabbedColumnText(item, 0);
+    str = GetTabbedColumnText(item, 0);
   }
   return TRUE;
 }
@@ -296,7 +296,7 @@ BOOL CGXTabbedComboBoxWnd::OnEditChar(CEdit* pEdit, UINT nChar) {
   }
   CString item;
   m_pWnd->GetLBText(i, item);
-  CString first = GXGetTabbedColumnText(item, 0);
+  CString first = GetTabbedColumnText(item, 0);
   pEdit->SetWindowText(first);
   pEdit->SetSel(text.GetLength(), first.GetLength());
   SetModify(TRUE);

@@ -1,4 +1,5 @@
 // The rich-text cell.
+#include "click_text.h"
 #include <grid/gxcore.h>
 #include <grid/gxcellclip.h>
 #include <grid/richtext_cell.h>
@@ -29,16 +30,6 @@ DWORD WriteString(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* pcb) {
   reinterpret_cast<std::string*>(cookie)->append((const char*)buf, (size_t)cb);
   *pcb = cb;
   return 0;
-}
-
-// FALSE when the text was no rich text (the window is then unchanged).
-BOOL StreamRtf(CRichEditCtrl& wnd, const CString& rtf, int nFlags = 0) {
-  std::pair<const char*, size_t> src((const char*)rtf, (size_t)rtf.GetLength());
-  EDITSTREAM es = {};
-  es.dwCookie = (DWORD_PTR)&src;
-  es.pfnCallback = ReadString;
-  wnd.StreamIn(SF_RTF | nFlags, es);
-  return es.dwError == 0;
 }
 
 // Pixels per inch of the screen.
@@ -133,7 +124,7 @@ LRESULT CGXRichEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       CGXRichEditCtrl::m_bIgnoreResize = FALSE;
       if (m_pCell->OnEditKey((UINT)wParam)) return 0;
       LRESULT r = CRichEditCtrl::WindowProc(message, wParam, lParam);
-      m_pCell->OnEditChanged();
+      m_pCell->OnRequestResize();
       return r;
     }
     case WM_CHAR: {
@@ -156,7 +147,7 @@ LRESULT CGXRichEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       LRESULT r = CRichEditCtrl::WindowProc(message, wParam, lParam);
-      m_pCell->OnEditChanged();
+      m_pCell->OnRequestResize();
       return r;
     }
     case WM_LBUTTONDOWN: CGXRichEditCtrl::m_bIgnoreResize = TRUE; break;
@@ -168,12 +159,21 @@ LRESULT CGXRichEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- cell ---------------------------------------------------------------------------------------
 
 CGXRichEditCtrl::CGXRichEditCtrl(CGXGridCore* pGrid, UINT nID)
-    : CGXStatic(pGrid), m_nID(nID), m_pEdit(std::make_unique<CGXRichEditWnd>(this)) {}
+    : CGXStatic(pGrid), m_nID(nID), m_pEdit(std::make_unique<CGXRichEditWnd>(this)) {
+  // formats given to any of the grid's cells reach their text
+  if (pGrid) pGrid->m_bStoreStylesThroughControls = TRUE;
+}
 
 CGXRichEditCtrl::~CGXRichEditCtrl() {
   for (CWnd* w :
        {(CWnd*)m_pEdit.get(), (CWnd*)&m_wndDraw, (CWnd*)&m_wndConvert, (CWnd*)&m_wndMeasure, (CWnd*)&m_wndFormat})
     if (w->GetSafeHwnd()) w->DestroyWindow();
+}
+
+BOOL CGXRichEditCtrl::CreateControlWindows(DWORD dwStyle, UINT nID) {
+  m_dwWndStyle = dwStyle;
+  m_nID = nID;
+  return CreateControlWindows();
 }
 
 BOOL CGXRichEditCtrl::CreateControlWindows() {
@@ -185,14 +185,15 @@ BOOL CGXRichEditCtrl::CreateControlWindows() {
       return FALSE;
   CWnd* grid = m_pGrid->GridWnd();
   if (!m_pEdit->GetSafeHwnd() && grid && grid->GetSafeHwnd())
-    if (!m_pEdit->Create(WS_CHILD | ES_MULTILINE, CRect(0, 0, 1, 1), grid, m_nID)) return FALSE;
+    if (!m_pEdit->Create(WS_CHILD | (m_dwWndStyle & ~(WS_VISIBLE | WS_BORDER)), CRect(0, 0, 10, 10), grid, m_nID))
+      return FALSE;
   return TRUE;
 }
 
 void CGXRichEditCtrl::ShowValue(CRichEditCtrl& wnd, const CString& value) {
   wnd.SetWindowText("");
   // a value that reads as no rich text (cut short, say) is shown as stored
-  if (!value.IsEmpty() && !StreamRtf(wnd, GXValueToRtf(value))) wnd.SetWindowText(value);
+  if (!value.IsEmpty() && !StreamInRtf(wnd, GXValueToRtf(value))) wnd.SetWindowText(value);
 }
 
 void CGXRichEditCtrl::Load(CRichEditCtrl& wnd, CString& cache, const CString& value) {
@@ -209,7 +210,16 @@ CString CGXRichEditCtrl::PlainText(const CString& value) {
   return s;
 }
 
-CString CGXRichEditCtrl::RtfOf(const CRichEditCtrl& wnd) {
+BOOL CGXRichEditCtrl::StreamInRtf(CRichEditCtrl& wnd, const CString& rtf, int nFlags) {
+  std::pair<const char*, size_t> src((const char*)rtf, (size_t)rtf.GetLength());
+  EDITSTREAM es = {};
+  es.dwCookie = (DWORD_PTR)&src;
+  es.pfnCallback = ReadString;
+  wnd.StreamIn(SF_RTF | nFlags, es);
+  return es.dwError == 0;
+}
+
+CString CGXRichEditCtrl::StreamOutRtf(const CRichEditCtrl& wnd) {
   std::string out;
   if (!wnd.GetSafeHwnd()) return CString();
   EDITSTREAM es = {};
@@ -219,7 +229,7 @@ CString CGXRichEditCtrl::RtfOf(const CRichEditCtrl& wnd) {
   return CString(out.c_str(), (int)out.size());
 }
 
-CString CGXRichEditCtrl::GetEditRtf() const { return RtfOf(*m_pEdit); }
+CString CGXRichEditCtrl::GetEditRtf() const { return StreamOutRtf(*m_pEdit); }
 
 void CGXRichEditCtrl::Init(DWORD nRow, DWORD nCol) {
   CGXStatic::Init(nRow, nCol);
@@ -298,10 +308,9 @@ void CGXRichEditCtrl::Activate(BOOL bSelectAll) {
 
 BOOL CGXRichEditCtrl::Store() {
   if (!GetModify() || !IsInit()) return TRUE;
-  CGXStyle s;
-  s.SetValue(GetEditRtf());
+  const CString rtf = GetEditRtf();
   SetActive(FALSE);
-  if (!m_pGrid->SetStyleRange(CGXCellRange(m_nRow, m_nCol), &s, 0, 0, nullptr, GX_INVALIDATE, 0)) return FALSE;
+  if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), rtf, 0, 0, GX_INVALIDATE)) return FALSE;
   SetModify(FALSE);
   return TRUE;
 }
@@ -316,7 +325,7 @@ void CGXRichEditCtrl::SetCurrentText(const CString& str) {
   Activate(FALSE);
   if (!m_pEdit->GetSafeHwnd()) return;
   m_pEdit->SetWindowText("");
-  StreamRtf(*m_pEdit, "{\\rtf1 " + GXEscapeRtfText(str) + "}");
+  StreamInRtf(*m_pEdit, "{\\rtf1 " + GXEscapeRtfText(str) + "}");
   TakeCellFormat(m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
   m_pEdit->SetSel(-1, -1);
   SetModify(TRUE);
@@ -430,9 +439,9 @@ void CGXRichEditCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
 
 // ---- keys ---------------------------------------------------------------------------------------
 
-void CGXRichEditCtrl::OnEditChanged() {
-  if (!m_bActive || m_bIgnoreResize || !m_bAutoGrowRow || !IsInit()) return;
-  if (!m_pGrid->IsCurrentCell(m_nRow, m_nCol)) return;
+BOOL CGXRichEditCtrl::OnRequestResize() {
+  if (!m_bActive || m_bIgnoreResize || !m_bAutoGrowRow || !IsInit()) return FALSE;
+  if (!m_pGrid->IsCurrentCell(m_nRow, m_nCol)) return FALSE;
   m_bIgnoreResize = TRUE;
   CRect r = GetCellRect(m_nRow, m_nCol);
   const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
@@ -456,6 +465,7 @@ void CGXRichEditCtrl::OnEditChanged() {
     m_pEdit->MoveWindow(nr, TRUE);
   }
   m_bIgnoreResize = FALSE;
+  return TRUE;
 }
 
 BOOL CGXRichEditCtrl::OnEditKey(UINT nChar) {
@@ -532,7 +542,7 @@ BOOL CGXRichEditCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) 
     if (!OnStartEditing()) return TRUE;
     CString typed((char)nChar, 1);
     SetCurrentText(typed);
-    OnEditChanged();
+    OnRequestResize();
     return TRUE;
   }
   return FALSE;
@@ -556,7 +566,7 @@ BOOL CGXRichEditCtrl::OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) {
 }
 
 BOOL CGXRichEditCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) {
-  BOOL taken = !m_bActive && OnStartEditing();
+  BOOL taken = !m_bActive && GXDblClickActivates(m_pGrid) && OnStartEditing();
   if (taken) Activate(FALSE);
   return CGXStatic::OnLButtonDblClk(nFlags, pt, nHitState) || taken;
 }
@@ -635,7 +645,7 @@ BOOL CGXRichEditCtrl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase
     SetModify(TRUE);
     return Store();
   }
-  CString value = RtfOf(m_wndConvert);
+  CString value = StreamOutRtf(m_wndConvert);
   m_sConvertCache.Empty();
   return m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), value, 0, GX_UPDATENOW);
 }
@@ -770,13 +780,8 @@ BOOL CGXRichEditCtrl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle,
       m_wndConvert.SetSel(0, -1);
       if (cf.dwMask) m_wndConvert.SetSelectionCharFormat(cf);
       if (pf.dwMask) m_wndConvert.SetParaFormat(pf);
-      std::string out;
-      EDITSTREAM es = {};
-      es.dwCookie = (DWORD_PTR)&out;
-      es.pfnCallback = WriteString;
-      m_wndConvert.StreamOut(SF_RTF, es);
       m_sConvertCache.Empty();  // the window holds the formatted text now
-      clone.SetValue(CString(out.c_str(), (int)out.size()));
+      clone.SetValue(StreamOutRtf(m_wndConvert));
     }
   }
   return CGXStatic::StoreStyle(nRow, nCol, &clone, mt, nType, pOldStyle);
@@ -810,7 +815,7 @@ BOOL CGXRichEditCtrl::Paste() {
   if (!m_pEdit->GetSafeHwnd()) return FALSE;
   m_bIgnoreResize = TRUE;
   BOOL ok = TRUE;
-  if (haveRtf) ok = StreamRtf(*m_pEdit, rtf, SFF_SELECTION);
+  if (haveRtf) ok = StreamInRtf(*m_pEdit, rtf, SFF_SELECTION);
   else m_pEdit->ReplaceSel(text, TRUE);
   m_bIgnoreResize = FALSE;
   if (!ok) {
@@ -823,7 +828,7 @@ BOOL CGXRichEditCtrl::Paste() {
   }
   SetModify(TRUE);
   m_pGrid->OnModifyCell(m_nRow, m_nCol);
-  OnEditChanged();
+  OnRequestResize();
   Refresh();
   return TRUE;
 }
@@ -851,6 +856,6 @@ BOOL CGXRichEditCtrl::Cut() {
   m_pEdit->ReplaceSel("", TRUE);
   SetModify(TRUE);
   m_pGrid->OnModifyCell(m_nRow, m_nCol);
-  OnEditChanged();
+  OnRequestResize();
   return TRUE;
 }

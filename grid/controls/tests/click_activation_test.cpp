@@ -166,14 +166,23 @@ TEST_F(ClickActivationTest, KeepEditingModeActivatesEachCellWhenItBecomesCurrent
 }
 
 // A rich-text cell activates with one click when the word has a click bit,
-// and not without one.
-TEST_F(ClickActivationTest, ARichTextCellActivatesWithOneClick) {
-  for (DWORD flags : {DWORD(0), GX_ACTIVATE_ON_CLICK, GX_ACTIVATE_ON_TEXT}) {
-    CGXGridWnd* g = Grid(GX_IDS_CTRL_RICHEDIT, "{12}", flags);
+// and not without one; a double click activates it only with the
+// double-click bit.
+TEST_F(ClickActivationTest, ARichTextCellActivatesAsTheWordSays) {
+  const struct {
+    DWORD flags;
+    Click how;
+    bool active;
+  } cases[] = {
+      {0, kSingle, false}, {GX_ACTIVATE_ON_CLICK, kSingle, true},  {GX_ACTIVATE_ON_TEXT, kSingle, true},
+      {0, kDouble, false}, {GX_ACTIVATE_ON_DBLCLK, kDouble, true},
+  };
+  for (const auto& c : cases) {
+    CGXGridWnd* g = Grid(GX_IDS_CTRL_RICHEDIT, "{12}", c.flags);
     CGXControl* cell = g->GetControl(1, 1);
     ASSERT_FALSE(cell->IsActive());
-    ClickAt(g, PointIn(g, kOnText), kSingle);
-    EXPECT_EQ(cell->IsActive() != FALSE, flags != 0) << "flags " << flags;
+    ClickAt(g, PointIn(g, kOnText), c.how);
+    EXPECT_EQ(cell->IsActive() != FALSE, c.active) << "flags " << c.flags << (c.how == kDouble ? " double" : "");
     DropGrid();
   }
 }

@@ -5,6 +5,8 @@
 
 #include <grid/gxcombo.h>
 #include <grid/gxcore.h>
+#include <grid/gxtabcombo.h>
+#include <platform/offscreen.h>
 #include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
@@ -13,23 +15,23 @@ namespace {
 
 TEST(ChoiceList, ItemsAndLookups) {
   CString item;
-  EXPECT_TRUE(GXGetChoiceListItem(item, "a\r\nb\rc", 2));
+  EXPECT_TRUE(GetChoiceListItem(item, "a\r\nb\rc", 2));
   EXPECT_EQ(item, "c");
-  EXPECT_FALSE(GXGetChoiceListItem(item, "a\r\nb\rc", 3));
+  EXPECT_FALSE(GetChoiceListItem(item, "a\r\nb\rc", 3));
   EXPECT_EQ(item, "");
-  EXPECT_FALSE(GXGetChoiceListItem(item, "a", -1));
-  EXPECT_EQ(GXFindStringInChoiceList(item, "ap", "Apple\nApricot\nBanana", FALSE), 0);
+  EXPECT_FALSE(GetChoiceListItem(item, "a", -1));
+  EXPECT_EQ(FindStringInChoiceList(item, "ap", "Apple\nApricot\nBanana", FALSE), 0);
   EXPECT_EQ(item, "Apple");
-  EXPECT_EQ(GXFindStringInChoiceList(item, "APRICOT", "Apple\nApricot\nBanana", FALSE), 1);
-  EXPECT_EQ(GXFindStringInChoiceList(item, "ap", "Apple\nApricot\nBanana", TRUE), -1);
+  EXPECT_EQ(FindStringInChoiceList(item, "APRICOT", "Apple\nApricot\nBanana", FALSE), 1);
+  EXPECT_EQ(FindStringInChoiceList(item, "ap", "Apple\nApricot\nBanana", TRUE), -1);
   EXPECT_EQ(item, "");
-  EXPECT_EQ(GXFindStringInChoiceList(item, "", "Apple", FALSE), -1);
+  EXPECT_EQ(FindStringInChoiceList(item, "", "Apple", FALSE), -1);
   // 100,000 lines and lines past 255 characters: found whole
   CString big;
   for (int i = 0; i < 100000; ++i) big += "line\n";
   CString longLine('x', 300);
   big += longLine;
-  EXPECT_EQ(GXFindStringInChoiceList(item, longLine, big, TRUE), 100000);
+  EXPECT_EQ(FindStringInChoiceList(item, longLine, big, TRUE), 100000);
   EXPECT_EQ(item.GetLength(), 300);
 }
 
@@ -75,7 +77,7 @@ TEST(ChoiceList, ItemsOfALongListFollowEachChangeOfTheList) {
   for (const Step& st : steps) {
     st.change(list);
     CString item;
-    EXPECT_EQ(GXGetChoiceListItem(item, list, st.n), st.item != nullptr) << st.what;
+    EXPECT_EQ(GetChoiceListItem(item, list, st.n), st.item != nullptr) << st.what;
     EXPECT_STREQ(item, st.item ? st.item : "") << st.what;
   }
 }
@@ -173,6 +175,30 @@ TEST_F(ComboCellTest, EscAndLostFocusCloseTheListWithoutAChange) {
   EXPECT_FALSE(c->IsDroppedDown());
   other.DestroyWindow();
   EXPECT_EQ(g->GetValueRowCol(1, 1), "Pear");
+}
+
+// Alt+Down as the keyboard gives it (Alt down, Down down, Down up, Alt up):
+// the list opens and stays open through the key-ups, and the next Alt+Down
+// closes it; the same in the check-list and the drawn tabbed combos.
+TEST_F(ComboCellTest, ARealAltDownOpensTheListAndTheNextOneClosesIt) {
+  auto altDown = [] {
+    quilex::offscreen::Key(VK_MENU, true);
+    quilex::offscreen::Key(VK_DOWN, true);
+    quilex::offscreen::Key(VK_DOWN, false);
+    quilex::offscreen::Key(VK_MENU, false);
+  };
+  for (WORD control : {GX_IDS_CTRL_COMBOBOX, GX_IDS_CTRL_CHECKLIST_COMBOBOX, GX_IDS_CTRL_TABBED_COMBOBOX}) {
+    CGXGridWnd* g = Grid();
+    g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(control).SetChoiceList("Apple\nPear\nPlum"));
+    ASSERT_TRUE(g->SetCurrentCell(1, 1));
+    CGXComboBox* c = Combo(g, 1, 1);
+    altDown();
+    ASSERT_TRUE(c->IsDroppedDown()) << control;
+    EXPECT_EQ(CWnd::GetFocus(), c->GetListBox()) << control;
+    altDown();
+    EXPECT_FALSE(c->IsDroppedDown()) << control;
+    DropGrid();
+  }
 }
 
 // Esc or Alt+Down in the open list closes it and keeps what was picked

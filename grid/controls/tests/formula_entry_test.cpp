@@ -4,9 +4,11 @@
 // mode says) and paints the cells computed from it at once.
 #include "english_grid.h"
 
+#include <grid/gxcombo.h>
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
 #include <grid/gxformulasheet.h>
+#include <grid/gxtabcombo.h>
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
 
@@ -191,6 +193,66 @@ TEST_F(FormulaEntryTest, AFormulaOrATextIsEditedAsItsExpression) {
     EXPECT_EQ(expression, c.stored);
     EXPECT_EQ(Shown(g, 1, 2), c.b1);
   }
+}
+
+// The drawn combos store a typed or picked number as the edit cell does, so
+// the formulas that read the cell compute with it.
+TEST_F(FormulaEntryTest, DrawnCombosStoreANumberAsANumber) {
+  struct Case {
+    const char* name;
+    WORD control;
+    const char* choices;
+    const char* typed;  // null: the second item picked in the list
+    const char* expression;
+    const char* b1;
+  } cases[] = {
+      {"free text", GX_IDS_CTRL_COMBOBOX, "5\n7", "7", "7", "70"},
+      {"text of the list", GX_IDS_CTRL_TEXTFIT, "5\n7", "7", "7", "70"},
+      {"zero-based index", GX_IDS_CTRL_ZEROBASED, "a\nb\nc", nullptr, "2", "20"},
+      {"tabbed, key column", GX_IDS_CTRL_TABBED_COMBOBOX, "Name\tCode\nFive\t5\nSeven\t7", "S", "7", "70"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGXFormulaSheet* sheet = nullptr;
+    CGXGridWnd* g = SheetGrid(sheet);
+    CGXStyle style;
+    style.SetControl(c.control).SetChoiceList(c.choices);
+    style.SetUserAttribute(GX_IDS_UA_TABLIST_KEYCOL, "1");
+    style.SetUserAttribute(GX_IDS_UA_TABLIST_TEXTCOL, "0");
+    g->SetStyleRange(CGXCellRange(1, 1), &style);
+    if (c.typed) {
+      quilex::offscreen::Type(c.typed);
+    } else {
+      // Alt+Down opens the list on item 1 (the value); Down picks item 2
+      quilex::offscreen::Key(VK_MENU, true);
+      quilex::offscreen::Press(VK_DOWN);
+      quilex::offscreen::Key(VK_MENU, false);
+      quilex::offscreen::Press(VK_DOWN);
+      quilex::offscreen::Press(VK_RETURN);
+    }
+    quilex::offscreen::Press(VK_TAB);
+    CString expression;
+    sheet->GetExpressionRowCol(1, 1, expression);
+    EXPECT_EQ(expression, c.expression);
+    EXPECT_EQ(Shown(g, 1, 2), c.b1);
+    DropGrid();
+  }
+}
+
+// A value stored with style type 1 is an expression of the sheet (a
+// formula computes); type 0 keeps it a text.
+TEST_F(FormulaEntryTest, ValuesStoredWithTheExpressionTypeAreFormulas) {
+  CGXFormulaSheet* sheet = nullptr;
+  CGXGridWnd* g = SheetGrid(sheet);
+  ASSERT_TRUE(g->SetValueRange(CGXCellRange(2, 1), "=A1*5", 0, 1, GX_UPDATENOW));
+  ASSERT_TRUE(g->SetValueRange(CGXCellRange(2, 2), "=A1*5", 0, 0, GX_UPDATENOW));
+  CString expression;
+  sheet->GetExpressionRowCol(2, 1, expression);
+  EXPECT_EQ(expression, "=A1*5");
+  EXPECT_EQ(Shown(g, 2, 1), "5");
+  sheet->GetExpressionRowCol(2, 2, expression);
+  EXPECT_EQ(expression, "'=A1*5");
+  EXPECT_EQ(Shown(g, 2, 2), "=A1*5");
 }
 
 // A plain data store keeps a typed number as the text typed.

@@ -170,6 +170,69 @@ TEST_F(RichTextCellTest, EditedTextTakesTheCellsFontAndInterior) {
   EXPECT_FALSE(own.Has(CGXStyle::incFont));
 }
 
+// Formats given to rich-text cells that are not current, without naming
+// their control (as a format dialog gives them), go into their values and
+// leave their styles without font, alignment and text colour; a plain cell
+// of the same range keeps them in its style.
+TEST_F(RichTextCellTest, FormatsReachCellsThatAreNotCurrent) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT).SetValue("{\\rtf1 abc}"));
+  g->SetValueRange(CGXCellRange(3, 1), "plain");
+  ASSERT_TRUE(g->SetCurrentCell(3, 2));
+  CGXFont font;
+  font.SetBold(TRUE).SetStrikeOut(TRUE);
+  g->SetStyleRange(CGXCellRange(1, 1, 3, 1), CGXStyle().SetFont(font).SetHorizontalAlignment(DT_CENTER));
+  for (DWORD row : {1u, 2u}) {
+    const CString value = g->GetValueRowCol(row, 1);
+    for (const char* word : {"\\strike", "\\b", "\\qc"}) EXPECT_NE(value.Find(word), -1) << row << ": " << value;
+    EXPECT_EQ(Shown(g, row, 1), "abc");
+    CGXStyle own;
+    g->GetStyleRowCol(row, 1, own, 0, 0);
+    EXPECT_FALSE(own.Has(CGXStyle::incFont)) << row;
+    EXPECT_FALSE(own.Has(CGXStyle::incHorzAlign)) << row;
+  }
+  CGXStyle plain;
+  g->GetStyleRowCol(3, 1, plain, 0, 0);
+  EXPECT_TRUE(plain.Has(CGXStyle::incFont));
+  EXPECT_EQ(g->GetValueRowCol(3, 1), "plain");
+}
+
+// RTF streamed into a window comes back out with its text and formatting;
+// a text that is no RTF leaves the window as it was.
+TEST_F(RichTextCellTest, RtfStreamsInAndOut) {
+  CGXGridWnd* g = MakeGrid(3, 2, 300, 100);
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT).SetValue("{\\rtf1 x}"));
+  ASSERT_NE(g->GetControl(1, 1), nullptr);  // the rich-edit window class is registered
+  CRichEditCtrl wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, RICHEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, CRect(0, 0, 200, 50), nullptr, 0));
+  ASSERT_TRUE(CGXRichEditCtrl::StreamInRtf(wnd, "{\\rtf1 plain {\\b bold}}"));
+  CString text;
+  wnd.GetWindowText(text);
+  EXPECT_EQ(text, "plain bold");
+  const CString out = CGXRichEditCtrl::StreamOutRtf(wnd);
+  EXPECT_EQ(out.Left(6), "{\\rtf1");
+  EXPECT_NE(out.Find("\\b"), -1) << out;
+  EXPECT_FALSE(CGXRichEditCtrl::StreamInRtf(wnd, "no rtf"));
+  wnd.GetWindowText(text);
+  EXPECT_EQ(text, "plain bold");
+  wnd.DestroyWindow();
+}
+
+// The windows are made with the style and id given: the edit window a
+// hidden child of the grid without a border.
+TEST_F(RichTextCellTest, TheWindowsTakeTheStyleAndIdGiven) {
+  CGXGridWnd* g = MakeGrid(3, 2, 300, 100);
+  CGXRichEditCtrl cell(g, GX_IDS_CTRL_RICHEDIT);
+  ASSERT_TRUE(cell.CreateControlWindows(ES_MULTILINE | ES_WANTRETURN | WS_VISIBLE | WS_BORDER, 77));
+  CWnd* edit = cell.GetWndPtr();
+  ASSERT_TRUE(edit && edit->GetSafeHwnd());
+  EXPECT_EQ(edit->GetParent(), g);
+  EXPECT_EQ(edit->GetDlgCtrlID(), 77);
+  const DWORD style = edit->GetStyle();
+  EXPECT_TRUE(style & ES_WANTRETURN);
+  EXPECT_FALSE(style & (WS_VISIBLE | WS_BORDER));
+}
+
 TEST_F(RichTextCellTest, TypingGrowsTheRowAndDeletingShrinksIt) {
   CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
   g->SetFocus();
@@ -193,8 +256,15 @@ TEST_F(RichTextCellTest, TypingGrowsTheRowAndDeletingShrinksIt) {
   edit->SendMessage(EM_SETSEL, 0, -1);
   edit->SendMessage(WM_KEYDOWN, VK_DELETE, 1);
   EXPECT_EQ(g->GetRowHeight(2), initial);
+  // the resize request is the active cell's only, and not while resizing is ignored
+  auto* cell = static_cast<CGXRichEditCtrl*>(g->GetControl(2, 1));
+  EXPECT_TRUE(cell->OnRequestResize());
+  CGXRichEditCtrl::m_bIgnoreResize = TRUE;
+  EXPECT_FALSE(cell->OnRequestResize());
+  CGXRichEditCtrl::m_bIgnoreResize = FALSE;
   edit->SendMessage(WM_CHAR, 'z', 1);
   ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  EXPECT_FALSE(cell->OnRequestResize());
   EXPECT_FALSE(edit->IsWindowVisible());
   EXPECT_EQ(Shown(g, 2, 1), "z");
   EXPECT_EQ(g->GetValueRowCol(2, 1).Left(5), "{\\rtf");

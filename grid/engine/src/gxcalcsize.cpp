@@ -1,6 +1,5 @@
 // The size that a cell's text or bitmap needs.
 #include <grid/gxcalcsize.h>
-#include <grid/gxchoice.h>
 #include <grid/gxcore.h>
 #include <grid/gxdib.h>
 
@@ -8,14 +7,19 @@
 
 namespace {
 
-// The widest of the text's lines between its line breaks.
-LONG WidestParagraph(CDC* pDC, CString text) {
+// The widest of the text's lines between its line breaks, walked in place:
+// each line is measured where it stands, so the cost follows the text's
+// length however many lines it has.
+LONG WidestParagraph(CDC* pDC, const CString& text) {
   LONG w = 0;
-  CString line;
-  for (;;) {
-    const int br = GXExtractFirstLine(text, line);
-    w = std::max<LONG>(w, pDC->GetTextExtent(line).cx);
-    if (br < 0) return w;
+  const char* s = text;
+  const int n = text.GetLength();
+  for (int start = 0;;) {
+    int end = start;
+    while (end < n && s[end] != '\r' && s[end] != '\n') ++end;
+    if (end > start) w = std::max<LONG>(w, pDC->GetTextExtent(s + start, end - start).cx);
+    if (end >= n) return w;
+    start = end + (s[end] == '\r' && end + 1 < n && s[end + 1] == '\n' ? 2 : 1);
   }
 }
 

@@ -1,5 +1,9 @@
 // The text of a static cell: one line or word-wrapped lines in the cell's
 // rectangle, with the overflow clipped or shown by the ellipsis type.
+#include <grid/gxcore.h>
+#include <grid/gxdib.h>
+#include <grid/gxnumfmt.h>
+#include <grid/gxparam.h>
 #include <grid/gxstate.h>
 
 #include <algorithm>
@@ -57,37 +61,42 @@ CString WithDots(CDC* pDC, const CString& line, int width) {
 
 }  // namespace
 
-void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat,
-                                                   int nType) {
-  // a text that may break is laid out in lines, the dots on the last one
-  // that fits
-  if ((nFormat & DT_WORDBREAK) && !(nFormat & DT_SINGLELINE)) {
-    DrawCellText(pDC, rect, text, nFormat, TRUE, nType);
+namespace {
+
+// Draws one line, clipped at pClip when it is wider.
+void DrawOneLine(CDC* pDC, const CString& text, CRect r, UINT nFormat, const CRect* pClip) {
+  if (pClip && pDC->GetTextExtent(text).cx > pClip->Width()) {
+    const int saved = pDC->SaveDC();
+    pDC->IntersectClipRect(pClip);
+    pDC->DrawText(text, &r, nFormat);
+    pDC->RestoreDC(saved);
     return;
   }
-  const int width = rect.Width();
-  // one line: the text up to its first line break; dots tell that more
-  // text follows
-  const char* brk = std::strpbrk(text, "\r\n");
-  CString shown = brk ? CString((const char*)text, (int)(brk - (const char*)text)) : text;
-  // only the ellipsis types measure the text; any other is clipped as it is
-  if (nType == 1 && (brk || pDC->GetTextExtent(shown).cx > width)) {
-    shown = WithDots(pDC, shown, width);
-  } else if (nType == 2 && pDC->GetTextExtent(shown).cx > width) {
-    int w = pDC->GetTextExtent("#", 1).cx;
-    if (w <= 0) w = 1;
-    shown = CString('#', std::max(1, width / w));  // not even one fits: one, clipped
-  }
-  // DrawText clips what leaves the cell as it draws the glyphs: cheaper
-  // than a clip region for each cell of a large paint
-  CRect r = rect;
-  pDC->DrawText(shown, &r, (nFormat & ~DT_NOCLIP) | DT_SINGLELINE | DT_NOPREFIX);
+  pDC->DrawText(text, &r, nFormat);
 }
 
-void CGXDrawingAndFormatting::DrawCellText(CDC* pDC, const CRect& rect, const CString& text, UINT nFormat, BOOL bWrap,
-                                           int nEllipsis) {
-  if (!bWrap) {
-    DrawTextWithEllipsis(pDC, text, rect, nFormat & ~DT_WORDBREAK, nEllipsis);
+}  // namespace
+
+void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat,
+                                                   const CRect* pClip, int nType) {
+  if (!pDC) return;
+  if (!(nFormat & DT_WORDBREAK) || (nFormat & DT_SINGLELINE)) {
+    const int width = rect.Width();
+    // one line: the text up to its first line break; dots tell that more
+    // text follows
+    const char* brk = std::strpbrk(text, "\r\n");
+    CString shown = brk ? CString((const char*)text, (int)(brk - (const char*)text)) : text;
+    // only the ellipsis types measure the text; any other is clipped as it is
+    if (nType == 1 && (brk || pDC->GetTextExtent(shown).cx > width)) {
+      shown = WithDots(pDC, shown, width);
+    } else if (nType == 2 && pDC->GetTextExtent(shown).cx > width) {
+      int w = pDC->GetTextExtent("#", 1).cx;
+      if (w <= 0) w = 1;
+      shown = CString('#', std::max(1, width / w));  // not even one fits: one, clipped
+    }
+    // DrawText clips what leaves the cell as it draws the glyphs: cheaper
+    // than a clip region for each cell of a large paint
+    DrawOneLine(pDC, shown, rect, ((nFormat & ~(DT_NOCLIP | DT_WORDBREAK)) | DT_SINGLELINE | DT_NOPREFIX), pClip);
     return;
   }
   if (text.IsEmpty()) return;
@@ -95,14 +104,14 @@ void CGXDrawingAndFormatting::DrawCellText(CDC* pDC, const CRect& rect, const CS
   // (most cells); the others are broken into the lines that fit.  DrawText
   // cuts each line at the cell, so the lines are not measured again.
   if (std::strpbrk(text, "\r\n") == nullptr && pDC->GetTextExtent(text).cx <= std::max<int>(1, rect.Width())) {
-    DrawLines(pDC, &text, 1, rect, nFormat, nullptr);
+    DrawLines(pDC, &text, 1, rect, nFormat, pClip);
     return;
   }
   // the lines the height has room for (dots need to know whether more text
   // follows, so they break it all)
   std::vector<CString> lines;
-  BreakTextLines(pDC, text, rect.Width(), lines, nEllipsis == 1 ? INT_MAX : rect.Height());
-  if (nEllipsis == 1) {
+  BreakTextLines(pDC, text, rect.Width(), lines, nType == 1 ? INT_MAX : rect.Height());
+  if (nType == 1) {
     // dots: the lines that fit from the top, the last of them ending in
     // "..." when more text follows it
     TEXTMETRIC tm{};
@@ -114,5 +123,56 @@ void CGXDrawingAndFormatting::DrawCellText(CDC* pDC, const CRect& rect, const CS
       lines.back() = WithDots(pDC, lines.back(), rect.Width());
     }
   }
-  DrawLines(pDC, lines.data(), lines.size(), rect, nFormat, nullptr);
+  DrawLines(pDC, lines.data(), lines.size(), rect, nFormat, pClip);
+}
+
+void CGXDrawingAndFormatting::DrawCellText(CGXControl* pControl, CDC* pDC, CRect rect, DWORD nRow, DWORD nCol,
+                                           const CGXStyle& style, const CGXStyle* pStandardStyle) {
+  if (!pControl || !pDC) return;
+  CGXGridCore* pGrid = pControl->Grid();
+  pControl->DrawBackground(pDC, rect, style);
+  CString text;
+  const CGXGridParam* param = pGrid->GetParam();
+  if (param && (param->m_wSettingBeforeRedraw & GX_SHOWRAWVALUES)) text = pGrid->GetRawValueRowCol(nRow, nCol);
+  else pControl->GetControlText(text, nRow, nCol, nullptr, style);
+  if (text.IsEmpty()) return;
+  CRect r = pControl->GetCellRect(nRow, nCol, &rect, &style);
+  if (r.IsRectEmpty()) return;
+  // "#BMP(...)" values show their bitmap (a missing one shows the text);
+  // cells edited in an edit window show the text they edit
+  if (text.GetLength() > 5 && text[0] == '#' && !pControl->IsWndKindOf(RUNTIME_CLASS(CEdit))) {
+    if (HGLOBAL h = GXGetDIBPool()->LookupBitmap(text)) {
+      CGXStatic::DrawPicture(pDC, h, r, style);
+      return;
+    }
+  }
+  // a font turned by an angle draws the text through the rotated-text
+  // routine; without it the text is drawn level rather than not at all
+  const CGXFont& font = style.GetFont();
+  const LONG nAngle = style.Has(CGXStyle::incFont) && font.GetIncludeOrientation() ? font.GetOrientation() : 0;
+  const bool bRotated = nAngle != 0 && GXGetDrawRotatedTextImp() != nullptr;
+  CFont* pOld = nullptr;
+  if (nAngle != 0 && !bRotated) {
+    CGXStyle level(style);
+    level.SetFont(CGXFont().SetOrientation(0));
+    pOld = pControl->SelectStyleFont(pDC, level, nullptr);
+  } else {
+    pOld = pControl->SelectStyleFont(pDC, style, nullptr);
+  }
+  (void)pStandardStyle;
+  int oldMode = pDC->SetBkMode(TRANSPARENT);
+  COLORREF oldColor = pDC->SetTextColor(style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0));
+  UINT fmt = (style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT) |
+             (style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP);
+  if (style.Has(CGXStyle::incWrapText) && style.GetWrapText()) fmt |= DT_WORDBREAK;
+  // a text too long for the cell ends as the style's ellipsis type says;
+  // without the attribute it is clipped at the cell
+  int nEllipsis = 0;
+  if (style.GetIncludeUserAttribute(GX_IDS_UA_ELLIPSISTYPE))
+    nEllipsis = (int)style.GetUserAttribute(GX_IDS_UA_ELLIPSISTYPE).GetLongValue();
+  if (bRotated) DrawRotatedText(pDC, text, -1, r, fmt & ~DT_WORDBREAK, nAngle, &r);
+  else DrawTextWithEllipsis(pDC, text, r, fmt, nullptr, nEllipsis);
+  pDC->SetTextColor(oldColor);
+  pDC->SetBkMode(oldMode);
+  if (pOld) pDC->SelectObject(pOld);
 }

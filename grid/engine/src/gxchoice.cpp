@@ -42,7 +42,7 @@ std::vector<std::string> Lines(const char* text) {
 }
 }  // namespace
 
-int GXGetTabbedColumnText(LPCTSTR pszLine, int nColumn, LPTSTR pszBuffer, int nMaxLength) {
+int GetTabbedColumnText(LPCTSTR pszLine, int nColumn, LPTSTR pszBuffer, int nMaxLength) {
   if (!pszBuffer || nMaxLength < 0) return -1;
   pszBuffer[0] = 0;
   size_t start = 0, len = 0;
@@ -55,13 +55,13 @@ int GXGetTabbedColumnText(LPCTSTR pszLine, int nColumn, LPTSTR pszBuffer, int nM
   return (int)(start + len);
 }
 
-CString GXGetTabbedColumnText(LPCTSTR pszLine, int nColumn) {
+CString GetTabbedColumnText(LPCTSTR pszLine, int nColumn) {
   size_t start = 0, len = 0;
   if (!Field(pszLine, nColumn, start, len)) return CString();
   return CString(pszLine + start, (int)len);
 }
 
-int GXExtractFirstLine(CString& text, CString& line) {
+int ExtractFirstLine(CString& text, CString& line) {
   const char* s = text;
   const char* br = std::strpbrk(s, "\r\n");
   if (!br) {
@@ -76,8 +76,8 @@ int GXExtractFirstLine(CString& text, CString& line) {
   return pos;
 }
 
-int GXFindChoiceListItem(LPCTSTR pszText, int nColumn, LPCTSTR pszChoiceList, BOOL bSkipFirstLine, CString& line,
-                         BOOL bExact) {
+int FindChoiceListItem(LPCTSTR pszText, int nColumn, LPCTSTR pszChoiceList, BOOL bSkipFirstLine, CString& line,
+                       BOOL bExact) {
   line.Empty();
   const char* text = pszText ? pszText : "";
   const size_t tl = std::strlen(text);
@@ -112,7 +112,7 @@ int GXFindChoiceListItem(LPCTSTR pszText, int nColumn, LPCTSTR pszChoiceList, BO
   return -1;
 }
 
-void GXSortChoiceList(CString& choiceList, int nColumn, BOOL bKeepFirstLine) {
+void SortChoiceList(CString& choiceList, int nColumn, BOOL bKeepFirstLine) {
   std::vector<std::string> lines = Lines(choiceList);
   std::string head;
   if (bKeepFirstLine && !lines.empty()) {
@@ -120,7 +120,7 @@ void GXSortChoiceList(CString& choiceList, int nColumn, BOOL bKeepFirstLine) {
     lines.erase(lines.begin());
   }
   auto key = [nColumn](const std::string& l) {
-    std::string k = nColumn == 0 ? l : std::string((LPCTSTR)GXGetTabbedColumnText(l.c_str(), nColumn));
+    std::string k = nColumn == 0 ? l : std::string((LPCTSTR)GetTabbedColumnText(l.c_str(), nColumn));
     if (k.size() > 128) k.resize(128);
     return k;
   };

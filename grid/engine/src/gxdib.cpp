@@ -32,7 +32,7 @@ LPCTSTR CGXDIBPool::ParseBitmapName(LPCTSTR pszValue, CString& key, CString& nam
   return MAKEINTRESOURCE(id);
 }
 
-HGLOBAL CGXDIBPool::LoadBitmap(LPCTSTR pszResource) {
+HGLOBAL CGXDIBPool::LoadBitmap(LPCTSTR, LPCTSTR pszResource) {
   HGLOBAL h = GXLoadDIBResource(AfxGetResourceHandle(), pszResource);
   if (!h) h = GXLoadDIBResource(AfxGetInstanceHandle(), pszResource);
   return h;
@@ -44,7 +44,7 @@ HGLOBAL CGXDIBPool::LookupBitmap(LPCTSTR pszValue) {
   if (!res) return nullptr;
   auto it = m_map.find((LPCTSTR)key);
   if (it != m_map.end()) return it->second;
-  HGLOBAL h = LoadBitmap(res);
+  HGLOBAL h = LoadBitmap(pszValue, res);
   // a full table keeps what it has: the lookup is answered without storing
   if (m_map.size() < kMaxEntries) m_map[(LPCTSTR)key] = h;
   else if (h) {

@@ -20,13 +20,6 @@ int LineHeight(CDC* pDC, TEXTMETRIC* pTm = nullptr) {
   return std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
 }
 
-// The lines of the text as DrawTextLines lays them out, the top of the
-// first and the step from line to line.
-struct TextLayout {
-  std::vector<CString> lines;
-  int top = 0, step = 1, height = 1;
-};
-
 int LineStep(int h) { return h > 19 ? h - 1 : h; }
 
 // The top of the first of the lines: the vertical alignment moves it down
@@ -40,23 +33,109 @@ int LinesTop(const CRect& rect, UINT nFormat, int h, size_t n) {
   return rect.top;
 }
 
+// The lines of the text as DrawTextLines lays them out (where each starts
+// in the text and its length), the top of the first and the step from line
+// to line.
+struct TextLayout {
+  int starts[CGXDrawingAndFormatting::GX_MAXLINES];
+  int lengths[CGXDrawingAndFormatting::GX_MAXLINES];
+  int count = 0;
+  int top = 0, step = 1, height = 1;
+  CString Line(const CString& text, int i) const { return CString((LPCTSTR)text + starts[i], lengths[i]); }
+};
+
 TextLayout LayOut(CGXDrawingAndFormatting* d, CDC* pDC, const CString& text, const CRect& rect, UINT nFormat) {
   TextLayout l;
   l.height = LineHeight(pDC);
   if (nFormat & DT_WORDBREAK) {
-    d->BreakTextLines(pDC, text, rect.Width(), l.lines, rect.Height());
+    CRect r = rect;
+    l.count = d->BreakTextLines(pDC, text, text.GetLength(), r, DT_WORDBREAK, l.starts, l.lengths,
+                                CGXDrawingAndFormatting::GX_MAXLINES);
   } else {
     // one line: the text up to its first line break
     int end = 0;
     while (end < text.GetLength() && text[end] != '\r' && text[end] != '\n') ++end;
-    l.lines.push_back(text.Left(end));
+    l.starts[0] = 0;
+    l.lengths[0] = end;
+    l.count = 1;
   }
-  l.top = LinesTop(rect, nFormat, l.height, l.lines.size());
+  l.top = LinesTop(rect, nFormat, l.height, (size_t)l.count);
   l.step = LineStep(l.height);
   return l;
 }
 
 }  // namespace
+
+int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, LPCTSTR pszText, int nLength, CRect& rect, UINT nFormat,
+                                            int* pStarts, int* pLengths, int nMaxLines) {
+  if (!pDC || !pszText || !pStarts || !pLengths || nMaxLines < 1) return 0;
+  const char* s = pszText;
+  const int n = nLength < 0 ? (int)std::strlen(s) : nLength;
+  const int nWidth = std::max<int>(1, rect.Width());
+  const BOOL bWrap = (nFormat & DT_WORDBREAK) != 0;
+  // the lines the height allows after the first (a rectangle of INT_MAX
+  // height sets no limit); without word wrap there is one line
+  const int h = LineHeight(pDC);
+  int extra = INT_MAX - 1;
+  if (!bWrap) extra = 0;
+  else if (rect.Height() != INT_MAX) extra = h >= rect.Height() - h / 3 ? 0 : std::max(0, rect.Height() / h);
+  const int maxLines = std::min({GX_MAXLINES, 1 + extra, nMaxLines});
+  int count = 0;
+  auto add = [&](int start, int len) {
+    pStarts[count] = start;
+    pLengths[count] = len;
+    ++count;
+  };
+  int start = 0;
+  while (start < n && count < maxLines) {
+    // one paragraph up to the next line end
+    int end = start;
+    while (end < n && s[end] != '\n' && s[end] != '\r') ++end;
+    int pos = start;
+    do {
+      // a rest that fits is one line: measured once, not prefix by prefix
+      if (pDC->GetTextExtent(s + pos, end - pos).cx <= nWidth) {
+        add(pos, end - pos);
+        pos = end;
+        break;
+      }
+      int lastBreak = -1, i = pos;
+      while (i < end) {
+        int next = i + 1;
+        while (next < end && ((unsigned char)s[next] & 0xC0) == 0x80) ++next;  // whole UTF-8 characters
+        CSize sz = pDC->GetTextExtent(s + pos, next - pos);
+        if (s[i] == ' ') lastBreak = i;
+        // a space that overflows ends the line: it is not drawn there
+        if (sz.cx > nWidth && i > pos) break;
+        i = next;
+      }
+      int cut = i;
+      // a line with more lines allowed after it ends at a word; the last
+      // line the height allows keeps as much as fits, inside a word
+      if (i < end && lastBreak > pos && count < extra) cut = lastBreak;
+      add(pos, cut - pos);
+      pos = cut;
+      while (pos < end && s[pos] == ' ') ++pos;
+    } while (pos < end && count < maxLines);
+    if (end < n && s[end] == '\r' && end + 1 < n && s[end + 1] == '\n') ++end;
+    start = end + 1;
+    if (end >= n) break;
+  }
+  // a text ending with a line break ends with an empty line
+  if (count < maxLines && n > 0 && (s[n - 1] == '\n' || s[n - 1] == '\r')) add(n, 0);
+  rect.top = LinesTop(rect, nFormat, h, (size_t)count);
+  return count;
+}
+
+int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines,
+                                            int nHeight) {
+  int starts[GX_MAXLINES], lengths[GX_MAXLINES];
+  CRect r(0, 0, std::max(1, nWidth), nHeight);
+  const int n = BreakTextLines(pDC, text, text.GetLength(), r, DT_WORDBREAK, starts, lengths, GX_MAXLINES);
+  lines.clear();
+  for (int i = 0; i < n; ++i) lines.emplace_back((LPCTSTR)text + starts[i], lengths[i]);
+  return n;
+}
 
 void CGXDrawingAndFormatting::DrawLines(CDC* pDC, const CString* pLines, size_t nCount, const CRect& rect, UINT nFormat,
                                         const CRect* pClip) {
@@ -85,29 +164,25 @@ int CGXDrawingAndFormatting::DrawTextLines(CDC* pDC, const CString& text, const 
   if (!pDC || text.IsEmpty()) return 0;
   const TextLayout l = LayOut(this, pDC, text, rect, nFormat);
   const CRect clip = pClip ? *pClip : rect;
-  DrawLines(pDC, l.lines.data(), l.lines.size(), rect, nFormat, &clip);
+  std::vector<CString> lines;
+  for (int i = 0; i < l.count; ++i) lines.push_back(l.Line(text, i));
+  DrawLines(pDC, lines.data(), lines.size(), rect, nFormat, &clip);
   return 0;
 }
 
 int CGXDrawingAndFormatting::CountTextLines(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat) {
   if (!pDC) return 0;
-  return (int)LayOut(this, pDC, text, rect, nFormat).lines.size();
+  return LayOut(this, pDC, text, rect, nFormat).count;
 }
 
 int CGXDrawingAndFormatting::HitTestText(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int x, int y) {
   if (!pDC || text.IsEmpty()) return -1;
   const TextLayout l = LayOut(this, pDC, text, rect, nFormat);
   if (y < l.top) return -1;
-  const size_t n = (size_t)((y - l.top) / l.step);
-  if (n >= l.lines.size()) return -1;
-  // where the line starts in the text: the lines follow each other in it
-  int start = 0;
-  for (size_t i = 0; i <= n; ++i) {
-    int at = text.Find(l.lines[i], start);
-    if (at < 0) return -1;
-    start = i == n ? at : at + l.lines[i].GetLength();
-  }
-  const CString& line = l.lines[n];
+  const int n = (y - l.top) / l.step;
+  if (n >= l.count) return -1;
+  const int start = l.starts[n];
+  const CString line = l.Line(text, n);
   if (line.IsEmpty()) return -1;
   TEXTMETRIC tm{};
   LineHeight(pDC, &tm);

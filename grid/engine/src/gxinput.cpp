@@ -14,16 +14,20 @@ constexpr UINT kUpdateFlags = GX_INVALIDATE | GX_UPDATENOW | GX_SMART;
 
 // A current cell that the rows or columns left behind (taken away through
 // the data object or by another view) is no current cell any more.
-BOOL CGXGridCore::GetCurrentCell(DWORD& nRow, DWORD& nCol) {
-  nRow = m_nCurRow;
-  nCol = m_nCurCol;
-  if (m_bCurrentCell && m_pParam && (m_nCurRow > GetRowCount() || m_nCurCol > GetColCount())) m_bCurrentCell = FALSE;
-  return m_bCurrentCell;
+BOOL CGXGridCore::CurrentCellInside() {
+  return !m_pParam || (m_nCurRow <= GetRowCount() && m_nCurCol <= GetColCount());
 }
 
-BOOL CGXGridCore::GetCurrentCell(DWORD* pRow, DWORD* pCol) {
+BOOL CGXGridCore::GetCurrentCell(DWORD& nRow, DWORD& nCol, BOOL bIgnorePrinting) {
+  nRow = m_nCurRow;
+  nCol = m_nCurCol;
+  if (m_bCurrentCell && !CurrentCellInside()) m_bCurrentCell = FALSE;
+  return m_bCurrentCell && (bIgnorePrinting || !m_bPrinting);
+}
+
+BOOL CGXGridCore::GetCurrentCell(DWORD* pRow, DWORD* pCol, BOOL bIgnorePrinting) {
   DWORD r = 0, c = 0;
-  BOOL b = GetCurrentCell(r, c);
+  BOOL b = GetCurrentCell(r, c, bIgnorePrinting);
   if (pRow) *pRow = r;
   if (pCol) *pCol = c;
   return b;

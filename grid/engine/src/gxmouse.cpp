@@ -502,8 +502,10 @@ void CGXGridCore::OnGridCancelMode() {
     if (c != m_pCurrentControl) c->OnGridCancelMode();
 }
 
-BOOL CGXGridCore::OnGridSetCursor(UINT, UINT) {
+BOOL CGXGridCore::OnGridSetCursor(CWnd* pWnd, UINT nHitTest, UINT) {
+  // the grid's own client area only: a child's cursor is the child's
   if (!m_bInitDone || !m_pGridWnd || !m_pGridWnd->m_hWnd) return FALSE;
+  if (!pWnd || pWnd->m_hWnd != m_pGridWnd->m_hWnd || nHitTest != HTCLIENT) return FALSE;
   CPoint pt;
   ::GetCursorPos(&pt);
   m_pGridWnd->ScreenToClient(&pt);

@@ -91,7 +91,8 @@ BOOL CGXMouseWheelPlugin::OnMouseWheel(UINT nFlags, short zDelta) {
     const bool vert = hasBar(SB_VERT, WS_VSCROLL), horz = hasBar(SB_HORZ, WS_HSCROLL);
     int lines = GetMouseWheelScrollLines(FALSE);
     UINT code = zDelta > 0 ? 0 : 1;
-    long long n = std::llabs((long long)-zDelta * lines / 120);
+    // rounded, so that the small steps of a touchpad scroll a line
+    long long n = std::llabs((long long)::MulDiv(-zDelta, lines, 120));
     if (lines == -1) {
       n = 1;
       code += 2;
@@ -116,13 +117,43 @@ BOOL CGXMouseWheelPlugin::OnMouseWheel(UINT nFlags, short zDelta) {
 int CGXGridIntelliMousePlugin::GetZoom() { return m_pGrid->GetZoom(); }
 void CGXGridIntelliMousePlugin::SetZoom(int nZoom) { m_pGrid->SetZoom(nZoom, GX_UPDATENOW); }
 
+namespace {
+
+// A page of rows (bRows) or columns through the grid: up (left) by the rows
+// above the top row that fit the room below the header and frozen rows with
+// the top row, down (right) to the last row shown, even in part.
+void ScrollPage(CGXGridCore* g, BOOL bRows, BOOL bBack) {
+  const DWORD top = bRows ? g->GetTopRow() : g->GetLeftCol();
+  const DWORD frozen = bRows ? g->GetFrozenRows() : g->GetFrozenCols();
+  auto size = [&](DWORD i) { return bRows ? g->GetRowHeight(i) : g->GetColWidth(i); };
+  if (bBack) {
+    const DWORD first = frozen + 1;
+    if (top <= first) return;
+    const CRect grid = g->GetGridRect();
+    const LONGLONG fixed = bRows ? g->CalcSumOfRowHeights(0, frozen) : g->CalcSumOfColWidths(0, frozen);
+    const LONGLONG room = (bRows ? grid.Height() : grid.Width()) - fixed;
+    LONGLONG sum = size(top);
+    DWORD n = 0;
+    for (DWORD i = top; i > first && sum + size(i - 1) < room; --i, ++n) sum += size(i - 1);
+    g->DoScroll(bRows ? GX_SCROLLUP : GX_SCROLLLEFT, std::max<DWORD>(n, 1));
+    return;
+  }
+  if (top >= (bRows ? g->GetRowCount() : g->GetColCount())) return;
+  const DWORD last = bRows ? g->GetLastVisibleRow() : g->GetLastVisibleCol();
+  if (last < top) return;
+  // a row taller than the grid (or the next one cut) still moves by one
+  g->DoScroll(bRows ? GX_SCROLLDOWN : GX_SCROLLRIGHT, std::max<DWORD>(last - top, 1));
+}
+
+}  // namespace
+
 void CGXGridIntelliMousePlugin::ScrollVert(UINT nCode, UINT nCount) {
   BOOL lock = m_pGrid->IsLockUpdate();
   switch (nCode) {
     case 0: m_pGrid->DoScroll(GX_SCROLLUP, nCount); break;
     case 1: m_pGrid->DoScroll(GX_SCROLLDOWN, nCount); break;
-    case 2: m_pGrid->OnGridVScroll(SB_PAGEUP, 0, nullptr); break;
-    case 3: m_pGrid->OnGridVScroll(SB_PAGEDOWN, 0, nullptr); break;
+    case 2: ScrollPage(m_pGrid, TRUE, TRUE); break;
+    case 3: ScrollPage(m_pGrid, TRUE, FALSE); break;
     default: break;
   }
   m_pGrid->LockUpdate(lock);
@@ -133,8 +164,8 @@ void CGXGridIntelliMousePlugin::ScrollHorz(UINT nCode, UINT nCount) {
   switch (nCode) {
     case 0: m_pGrid->DoScroll(GX_SCROLLLEFT, nCount); break;
     case 1: m_pGrid->DoScroll(GX_SCROLLRIGHT, nCount); break;
-    case 2: m_pGrid->OnGridHScroll(SB_PAGEUP, 0, nullptr); break;
-    case 3: m_pGrid->OnGridHScroll(SB_PAGEDOWN, 0, nullptr); break;
+    case 2: ScrollPage(m_pGrid, FALSE, TRUE); break;
+    case 3: ScrollPage(m_pGrid, FALSE, FALSE); break;
     default: break;
   }
   m_pGrid->LockUpdate(lock);

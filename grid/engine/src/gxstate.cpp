@@ -285,10 +285,13 @@ CGXControl* CGXControlFactory::MakeCellControl(WORD nID, CGXGridCore* pGrid) {
     case GX_IDS_CTRL_MASKEDIT: p = new CGXMaskControl(pGrid, nID); break;
     case GX_IDS_CTRL_DATETIME:
     case GX_IDS_CTRL_DATETIMENOCAL: p = new CGXDateTimeCtrl(pGrid, nID); break;
-    case GX_IDS_CTRL_RICHEDIT:
-      p = new CGXRichEditCtrl(pGrid, nID);
+    case GX_IDS_CTRL_RICHEDIT: {
+      auto* rich = new CGXRichEditCtrl(pGrid, nID);
+      rich->CreateControlWindows(ES_MULTILINE, nID);  // made again by Init when this fails
+      p = rich;
       tip = FALSE;
       break;
+    }
     case GX_IDS_CTRL_EDIT: p = new CGXEditControl(pGrid, nID); break;
     default:
       // an id the factory does not know is the edit control, under the
@@ -413,59 +416,6 @@ CGXDrawingAndFormatting* GXGetDrawingAndFormatting() {
 
 void GXSetDrawingAndFormatting(CGXDrawingAndFormatting* p) { State().m_pDrawing.reset(p); }
 
-int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines,
-                                            int nHeight) {
-  lines.clear();
-  if (nWidth < 1) nWidth = 1;
-  // the lines the height allows after the first
-  int extra = INT_MAX - 1;
-  if (nHeight != INT_MAX) {
-    TEXTMETRIC tm{};
-    pDC->GetTextMetrics(&tm);
-    const int h = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
-    extra = h >= nHeight - h / 3 ? 0 : std::max(0, nHeight / h);
-  }
-  const int maxLines = std::min(GX_MAXLINES, 1 + extra);
-  const char* s = text;
-  int n = text.GetLength();
-  int start = 0;
-  while (start < n && (int)lines.size() < maxLines) {
-    // one paragraph up to the next line end
-    int end = start;
-    while (end < n && s[end] != '\n' && s[end] != '\r') ++end;
-    int pos = start;
-    do {
-      // a rest that fits is one line: measured once, not prefix by prefix
-      if (pDC->GetTextExtent(s + pos, end - pos).cx <= nWidth) {
-        lines.push_back(CString(s + pos, end - pos));
-        pos = end;
-        break;
-      }
-      int lastBreak = -1, i = pos;
-      while (i < end) {
-        int next = i + 1;
-        while (next < end && ((unsigned char)s[next] & 0xC0) == 0x80) ++next;  // whole UTF-8 characters
-        CSize sz = pDC->GetTextExtent(s + pos, next - pos);
-        if (s[i] == ' ') lastBreak = i;
-        // a space that overflows ends the line: it is not drawn there
-        if (sz.cx > nWidth && i > pos) break;
-        i = next;
-      }
-      int cut = i;
-      // a line with more lines allowed after it ends at a word; the last
-      // line the height allows keeps as much as fits, inside a word
-      if (i < end && lastBreak > pos && (int)lines.size() < extra) cut = lastBreak;
-      lines.push_back(CString(s + pos, cut - pos));
-      pos = cut;
-      while (pos < end && s[pos] == ' ') ++pos;
-    } while (pos < end && (int)lines.size() < maxLines);
-    if (end < n && s[end] == '\r' && end + 1 < n && s[end + 1] == '\n') ++end;
-    start = end + 1;
-    if (end >= n) break;
-  }
-  return (int)lines.size();
-}
-
 CString& CGXDrawingAndFormatting::FormatValue(CString& strRet, const CGXStyle& style, LPCTSTR pszValue,
                                               unsigned nValueType) {
   if (CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp()) {
@@ -478,6 +428,10 @@ CString& CGXDrawingAndFormatting::FormatValue(CString& strRet, const CGXStyle& s
   }
   strRet = pszValue ? CString(pszValue) : style.Has(CGXStyle::incValue) ? style.GetValue() : CString();
   return strRet;
+}
+
+CString& CGXDrawingAndFormatting::GetFormattedText(CString& strRet, LPCTSTR pszValue, const CGXStyle& style) {
+  return FormatValue(strRet, style, pszValue, style.GetValueType());
 }
 
 BOOL CGXDrawingAndFormatting::ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces) {

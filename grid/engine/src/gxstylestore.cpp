@@ -18,20 +18,24 @@ class StoreProgress {
  public:
   StoreProgress(CGXGridCore* g, ULONGLONG total, int ctCmd) : m_total(total), m_mouse(g->m_wMouseActionFlags) {
     if (total <= 1) return;
-    m_op.emplace();
+    m_own.emplace();
+    m_op = &*m_own;
     m_bCouldRollback = CGXLongOperation::GetCanRollback();
     AllowRollback(ctCmd == 0);
   }
   ~StoreProgress() {
-    if (m_op) CGXLongOperation::SetCanRollback(m_bCouldRollback);
+    if (m_own) CGXLongOperation::SetCanRollback(m_bCouldRollback);
   }
   StoreProgress(const StoreProgress&) = delete;
   StoreProgress& operator=(const StoreProgress&) = delete;
-  bool Running() const { return m_op.has_value(); }
+  // The progress of a caller's long operation (shown and stopped there).
+  StoreProgress(CGXGridCore* g, ULONGLONG total, CGXLongOperation* pOp)
+      : m_total(total), m_mouse(g->m_wMouseActionFlags), m_op(total > 1 ? pOp : nullptr) {}
+  bool Running() const { return m_op != nullptr; }
   // Whether the user who stops the change may have it undone (asked after
   // Esc): only an ordinary action whose replaced styles were saved.
   void AllowRollback(bool b) {
-    if (m_op) CGXLongOperation::SetCanRollback(b);
+    if (m_own) CGXLongOperation::SetCanRollback(b);
   }
   // The text of the next phase (saving, then storing), whose slots count
   // from 0 again.
@@ -56,7 +60,8 @@ class StoreProgress {
 
  private:
   static constexpr unsigned kCheckEvery = 16;
-  std::optional<CGXLongOperation> m_op;
+  std::optional<CGXLongOperation> m_own;
+  CGXLongOperation* m_op = nullptr;
   ULONGLONG m_total;
   const WORD& m_mouse;
   unsigned m_nCountdown = kCheckEvery;
@@ -151,8 +156,13 @@ static CObArray* CollectStyles(CGXGridCore* g, const CGXCellRange& range, int nT
   return nullptr;
 }
 
-CObArray* CGXGridCore::CollectRangeStyles(const CGXCellRange& range, int nType) {
-  return CollectStyles(this, range, nType, nullptr);
+CObArray* CGXGridCore::CollectRangeStyles(const CGXCellRange& range, int nType, CGXLongOperation* pLongOp) {
+  if (!pLongOp || !range.IsValid()) return CollectStyles(this, range, nType, nullptr);
+  // the slots saved, for the percentage done
+  const ULONGLONG rows = range.IsCols() || range.IsTable() ? 1 : ULONGLONG(range.bottom) - range.top + 1;
+  const ULONGLONG cols = range.IsRows() || range.IsTable() ? 1 : ULONGLONG(range.right) - range.left + 1;
+  StoreProgress progress(this, rows * cols, pLongOp);
+  return CollectStyles(this, range, nType, &progress);
 }
 
 BOOL CGXGridCore::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) {
@@ -316,13 +326,24 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
 // One cell of a range: a style that names a control is stored by that
 // control, and so is every style of the current cell while its control is
 // bound to it (the control takes up the new style and keeps what is being
-// typed).  Other cells are stored directly: their controls would only store
-// them.
+// typed).  In a grid with a control that makes formats part of its value
+// (rich text), every cell is stored by its control, with the cell's style
+// as the old one; other grids store the other cells directly (their
+// controls would only store them), so a table refilled cell by cell stays
+// fast.
 BOOL CGXGridCore::StoreCellStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType) {
   CGXControl* c = nullptr;
   if (nType >= 0 && pStyle && pStyle->Has(CGXStyle::incControl)) c = GetRegisteredControl(pStyle->GetControl());
   else if (nType >= 0 && IsCurrentCell(nRow, nCol)) c = BoundCurrentCellControl();
-  return c ? c->StoreStyle(nRow, nCol, pStyle, mt, nType, nullptr) : StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+  if (c) return c->StoreStyle(nRow, nCol, pStyle, mt, nType, nullptr);
+  if (nType < 0 || !m_bStoreStylesThroughControls) return StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+  CGXStyle* pOld = CreateStyle();
+  ComposeStyleRowCol(nRow, nCol, pOld, TRUE);
+  c = GetRegisteredControl(pOld->Has(CGXStyle::incControl) ? pOld->GetControl() : 0);
+  const BOOL b =
+      c ? c->StoreStyle(nRow, nCol, pStyle, mt, nType, pOld) : StoreStyleRowCol(nRow, nCol, pStyle, mt, nType);
+  RecycleStyle(pOld);
+  return b;
 }
 
 // The cell of a one-cell range stored in batch mode, when it is inside the
@@ -365,14 +386,20 @@ BOOL CGXGridCore::SetStyleCellRecorded(const CGXCellRange& r, const CGXStyle* pS
   return FinishStyleRange(this, r, pStyle, mt, nType, nUndoType, flags, ctCmd, pUndo, bAny);
 }
 
-BOOL CGXGridCore::SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt, UINT flags) {
+BOOL CGXGridCore::SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt, int nType, UINT flags) {
   CGXStyle s;
-  s.SetValue(pszValue);
-  return SetStyleRange(range, &s, mt, 0, nullptr, flags, 0);
+  s.SetValue(pszValue ? pszValue : "");
+  return SetStyleRange(range, &s, mt, nType, nullptr, flags, 0);
+}
+
+BOOL CGXGridCore::SetValueRangeLong(const CGXCellRange& range, LONG nValue, int mt, int nType, UINT flags) {
+  CString text;
+  text.Format("%ld", (long)nValue);
+  CGXStyle s;
+  s.SetValue(text).SetValueType(1);  // a number
+  return SetStyleRange(range, &s, mt, nType, nullptr, flags, 0);
 }
 
 BOOL CGXGridCore::SetValueRangeText(const CGXCellRange& range, LPCTSTR pszText, int mt, int nType, UINT flags) {
-  CGXStyle s;
-  s.SetValue(pszText ? pszText : "");
-  return SetStyleRange(range, &s, mt, nType, nullptr, flags, 0);
+  return SetValueRange(range, pszText, mt, nType, flags);
 }

@@ -86,11 +86,8 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
     case WM_VSCROLL: pCore->OnGridVScroll(LOWORD(wParam), HIWORD(wParam), nullptr); return TRUE;
     case WM_HSCROLL: pCore->OnGridHScroll(LOWORD(wParam), HIWORD(wParam), nullptr); return TRUE;
     case WM_SETCURSOR:
-      if ((HWND)wParam == pWnd->m_hWnd && LOWORD(lParam) == HTCLIENT) {
-        *pResult = pCore->OnGridSetCursor(LOWORD(lParam), HIWORD(lParam));
-        return *pResult != 0;
-      }
-      return FALSE;
+      *pResult = pCore->OnGridSetCursor(CWnd::FromHandle((HWND)wParam), LOWORD(lParam), HIWORD(lParam));
+      return *pResult != 0;
     case WM_TIMER: pCore->OnGridTimer((UINT_PTR)wParam); return TRUE;
     case WM_CANCELMODE: pCore->OnGridCancelMode(); return FALSE;
     case WM_SETFOCUS: pCore->OnGridSetFocus(CWnd::FromHandle((HWND)wParam)); return FALSE;

@@ -81,7 +81,9 @@ TEST_F(GridLimitsTest, TextOfFontsWithoutSizeIsDrawnWithoutDividingByZero) {
                  {CRect(0, 0, 0, 0), TRUE, 0},    {CRect(0, 0, 0, 0), FALSE, 2},   {CRect(5, 5, 4, 4), FALSE, 2},
                  {CRect(0, 0, 200, 100), TRUE, 0}};
     for (const Case& c : cases)
-      EXPECT_NO_FATAL_FAILURE(d->DrawCellText(&dc, c.rect, text, DT_LEFT | DT_VCENTER, c.wrap, c.ellipsis)) << height;
+      EXPECT_NO_FATAL_FAILURE(d->DrawTextWithEllipsis(
+          &dc, text, c.rect, DT_LEFT | DT_VCENTER | (c.wrap ? DT_WORDBREAK : 0u), nullptr, c.ellipsis))
+          << height;
     std::vector<CString> lines;
     for (int width : {-5, 0, 1, 3})
       EXPECT_LE(d->BreakTextLines(&dc, text, width, lines), CGXDrawingAndFormatting::GX_MAXLINES) << height;
@@ -97,11 +99,11 @@ TEST(GridChoiceListLines, EveryKindOfBreakEndsALineAndLongListsAreWalkedOnce) {
   } cases[] = {{"a\r\nb\rc\nd", "d", 3}, {"a\n\nb", "b", 2},  {"a\r\n\r\nb\r\n", "b", 2},
                {"a\r\rb", "b", 2},       {"a\nb\n", "c", -1}, {"", "a", -1}};
   CString line;
-  for (const Case& c : cases) EXPECT_EQ(GXFindChoiceListItem(c.text, 0, c.list, FALSE, line, TRUE), c.index) << c.list;
+  for (const Case& c : cases) EXPECT_EQ(FindChoiceListItem(c.text, 0, c.list, FALSE, line, TRUE), c.index) << c.list;
   CString big;
   for (int i = 0; i < 100000; ++i) big += "item\t" + CString('x', 20) + "\n";
   big += "last\tvalue";
-  EXPECT_EQ(GXFindChoiceListItem("value", 1, big, FALSE, line, TRUE), 100000);
+  EXPECT_EQ(FindChoiceListItem("value", 1, big, FALSE, line, TRUE), 100000);
   EXPECT_STREQ(line, "last\tvalue");
 }
 

@@ -16,35 +16,35 @@ TEST(GridChoiceList, FieldsAreCutInsideTheirBuffers) {
                {"one", 0, 0, ""},           {"\xc3\xa9t\xc3\xa9", 0, 2, "\xc3\xa9"}};
   for (const Case& c : cases) {
     std::string buf(c.max + 1, 'X');
-    GXGetTabbedColumnText(c.line, c.column, buf.data(), c.max);
+    GetTabbedColumnText(c.line, c.column, buf.data(), c.max);
     EXPECT_STREQ(buf.c_str(), c.field) << c.line << "/" << c.column;
   }
   // a field far longer than the old fixed buffers
   std::string big(5000, 'k');
-  EXPECT_EQ(GXGetTabbedColumnText(("x\t" + big).c_str(), 1).GetLength(), 5000);
+  EXPECT_EQ(GetTabbedColumnText(("x\t" + big).c_str(), 1).GetLength(), 5000);
 }
 
 TEST(GridChoiceList, LinesLookupAndSort) {
   CString text = "one\r\ntwo\nthree", line;
-  EXPECT_EQ(GXExtractFirstLine(text, line), 3);
+  EXPECT_EQ(ExtractFirstLine(text, line), 3);
   EXPECT_STREQ(line, "one");
   EXPECT_STREQ(text, "two\nthree");
   CString last = "end";
-  EXPECT_EQ(GXExtractFirstLine(last, line), -1);
+  EXPECT_EQ(ExtractFirstLine(last, line), -1);
   EXPECT_STREQ(line, "end");
   EXPECT_TRUE(last.IsEmpty());
 
-  EXPECT_EQ(GXFindChoiceListItem("ap", 0, "Apple\nApricot", FALSE, line, FALSE), 0);
+  EXPECT_EQ(FindChoiceListItem("ap", 0, "Apple\nApricot", FALSE, line, FALSE), 0);
   EXPECT_STREQ(line, "Apple");
-  EXPECT_EQ(GXFindChoiceListItem("ap", 0, "Apple\nApricot", FALSE, line, TRUE), -1);
+  EXPECT_EQ(FindChoiceListItem("ap", 0, "Apple\nApricot", FALSE, line, TRUE), -1);
   EXPECT_TRUE(line.IsEmpty());
-  EXPECT_EQ(GXFindChoiceListItem("x", 1, "head\n1\ty\n2\tx", TRUE, line, TRUE), 1);
+  EXPECT_EQ(FindChoiceListItem("x", 1, "head\n1\ty\n2\tx", TRUE, line, TRUE), 1);
 
   CString list = "Fruits\npear\nApple\nfig";
-  GXSortChoiceList(list, 0, TRUE);
+  SortChoiceList(list, 0, TRUE);
   EXPECT_STREQ(list, "Fruits\r\nApple\r\nfig\r\npear\r\n");
   CString byField = "b\t2\na\t1";
-  GXSortChoiceList(byField, 1, FALSE);
+  SortChoiceList(byField, 1, FALSE);
   EXPECT_STREQ(byField, "a\t1\r\nb\t2\r\n");
 }
 

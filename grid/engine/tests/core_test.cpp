@@ -13,6 +13,8 @@
 #include <platform/msgbox.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,86 @@ class HeadlessGrid : public CGXGridCore {
 };
 
 using GridCoreTest = GridTest;
+
+// The current cell is none while the grid prints, unless the caller asks
+// past the printing; a row or column of GX_INVALID matches any.
+TEST_F(GridCoreTest, TheCurrentCellIsHiddenWhilePrintingUnlessAsked) {
+  CGXGridWnd* g = MakeGrid(10, 5, 400, 300);
+  ASSERT_TRUE(g->SetCurrentCell(2, 3));
+  const DWORD kAny = CGXGridCore::GX_INVALID;
+  struct Case {
+    BOOL printing, ignore;
+    DWORD row, col;
+    BOOL is;
+  } cases[] = {
+      {FALSE, FALSE, 2, 3, TRUE},     {FALSE, FALSE, 2, 4, FALSE},      {FALSE, FALSE, kAny, 3, TRUE},
+      {FALSE, FALSE, 2, kAny, TRUE},  {FALSE, FALSE, 3, kAny, FALSE},   {FALSE, FALSE, kAny, kAny, TRUE},
+      {TRUE, FALSE, 2, 3, FALSE},     {TRUE, FALSE, kAny, kAny, FALSE}, {TRUE, TRUE, 2, 3, TRUE},
+      {TRUE, TRUE, kAny, kAny, TRUE},
+  };
+  for (const Case& c : cases) {
+    g->SetPrinting(c.printing);
+    EXPECT_EQ(g->IsCurrentCell(c.row, c.col, c.ignore), c.is) << c.printing << c.ignore << " " << c.row << "," << c.col;
+    DWORD r = 0, col = 0;
+    EXPECT_EQ(g->GetCurrentCell(r, col, c.ignore), !c.printing || c.ignore) << c.printing << c.ignore;
+    EXPECT_EQ(std::make_pair(r, col), std::make_pair(2u, 3u));
+    g->SetPrinting(FALSE);
+  }
+  EXPECT_TRUE(g->IsCurrentCell(2, 3));
+  // a current cell beyond the counts is none
+  g->SetRowCount(1, 0);
+  EXPECT_FALSE(g->IsCurrentCell(kAny, kAny));
+}
+
+// Values stored as whole numbers, ranges redrawn by their four edges and
+// whole cells copied under the cells' names.
+TEST_F(GridCoreTest, NumbersRedrawsAndCopiesByTheCellsNames) {
+  CGXGridWnd* g = MakeGrid(10, 5, 400, 300);
+  ASSERT_TRUE(g->SetValueRangeLong(CGXCellRange(1, 1, 2, 2), -42));
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "-42");
+  EXPECT_EQ(g->LookupStyleRowCol(1, 1).GetValueType(), 1u);
+  // the rectangle of the range is what is invalidated
+  g->UpdateWindow();
+  g->RedrawRowCol(2, 1, 3, 2, GX_INVALIDATE, FALSE);
+  CRect dirty;
+  ASSERT_TRUE(g->GetUpdateRect(&dirty));
+  CRect expected = g->CalcCellRect(2, 1);
+  expected.UnionRect(expected, g->CalcCellRect(3, 2));
+  EXPECT_TRUE(CRect().IntersectRect(dirty, expected));
+  EXPECT_FALSE(dirty.PtInRect(g->CalcCellRect(6, 4).CenterPoint()));
+  g->UpdateWindow();
+  // copying whole cells is the range list's copy
+  CGXRangeList list;
+  list.AddTail(new CGXCellRange(1, 1, 2, 2));
+  EXPECT_EQ(g->CopyCellsRange(list, TRUE), g->CopyRangeList(list, TRUE));
+}
+
+// The styles a change replaces, saved with the caller's long operation
+// showing the progress: the same as without it.
+TEST_F(GridCoreTest, StylesAreCollectedUnderTheCallersLongOperation) {
+  CGXGridWnd* g = MakeGrid(50, 5, 400, 300);
+  g->SetValueRange(CGXCellRange(2, 2, 40, 4), "x");
+  CGXLongOperation op;
+  std::unique_ptr<CObArray> with(g->CollectRangeStyles(CGXCellRange(1, 1, 40, 4), 0, &op));
+  std::unique_ptr<CObArray> without(g->CollectRangeStyles(CGXCellRange(1, 1, 40, 4), 0));
+  ASSERT_TRUE(with && without);
+  ASSERT_EQ(with->GetSize(), 160);
+  ASSERT_EQ(with->GetSize(), without->GetSize());
+  for (INT_PTR i = 0; i < with->GetSize(); ++i) {
+    EXPECT_EQ(with->GetAt(i) != nullptr, without->GetAt(i) != nullptr) << i;
+    delete with->GetAt(i);
+    delete without->GetAt(i);
+  }
+}
+
+// The grid takes the cursor of its own client area only.
+TEST_F(GridCoreTest, TheGridSetsTheCursorOfItsOwnClientAreaOnly) {
+  CGXGridWnd* g = MakeGrid(10, 5, 400, 300);
+  EXPECT_TRUE(g->OnGridSetCursor(g, HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_FALSE(g->OnGridSetCursor(g, HTCAPTION, WM_MOUSEMOVE));
+  EXPECT_FALSE(g->OnGridSetCursor(m_frame.get(), HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_FALSE(g->OnGridSetCursor(nullptr, HTCLIENT, WM_MOUSEMOVE));
+}
 
 TEST_F(GridCoreTest, FactoryMakesCellsByIdAndEveryUnknownIdGetsTheEditCell) {
   struct Case {

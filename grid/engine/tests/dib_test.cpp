@@ -3,6 +3,8 @@
 
 #include <grid/gxdib.h>
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <platform/globalmem.h>
 
 #include <cstring>
@@ -44,6 +46,27 @@ TEST(GridBitmapPool, ValueTextsNameBitmapsByIdOrName) {
   EXPECT_STREQ(v, "#BMP(7)");
   pool.FormatNamedValue("LOGO", v);
   EXPECT_STREQ(v, "#BMP(\"LOGO\")");
+}
+
+// A replacing pool loads bitmaps by the value text and its resource: the
+// lookup hands both over, once per key.
+TEST(GridBitmapPool, LoadingSeesTheValueTextAndItsResource) {
+  struct Recording : CGXDIBPool {
+    std::vector<std::pair<CString, CString>> loads;
+    HGLOBAL LoadBitmap(LPCTSTR pszValue, LPCTSTR pszResource) override {
+      loads.emplace_back(pszValue, IS_INTRESOURCE(pszResource) ? CString("#id") : CString(pszResource));
+      return nullptr;
+    }
+  } pool;
+  EXPECT_EQ(pool.LookupBitmap("#BMP(\"LOGO\")"), nullptr);
+  EXPECT_EQ(pool.LookupBitmap("#BMP(\"LOGO\")"), nullptr);
+  EXPECT_EQ(pool.LookupBitmap("#BMP(12)"), nullptr);
+  ASSERT_EQ(pool.loads.size(), 2u);
+  EXPECT_EQ(pool.loads[0], std::make_pair(CString("#BMP(\"LOGO\")"), CString("LOGO")));
+  EXPECT_EQ(pool.loads[1], std::make_pair(CString("#BMP(12)"), CString("#id")));
+  // the pool's own loading finds no such resource
+  CGXDIBPool plain;
+  EXPECT_EQ(plain.LoadBitmap("#BMP(\"NOSUCH\")", "NOSUCH"), nullptr);
 }
 
 TEST(GridBitmapPool, ManyDistinctNamesDoNotGrowTheTableWithoutBound) {

@@ -189,6 +189,49 @@ TEST_F(GridGeometryTest, PageUpKeepsTheOldTopRowInView) {
   EXPECT_EQ(g->GetTopRow(), 82u);
 }
 
+// The wheel's page down (right) goes on to the last row (column) shown,
+// even in part; a row taller than the grid, or the next one cut, moves by one.
+TEST_F(GridGeometryTest, TheWheelsPageDownGoesToTheLastRowOrColumnShownInPart) {
+  CGXGridWnd* g = MakeGrid(1000, 1000, 400, 300);
+  g->AttachWheelPlugin();
+  auto* wheel = static_cast<CGXMouseWheelPlugin*>(g->GetWheelPlugin());
+  g->SetRowHeight(1, 1000, 20, nullptr, 0);
+  g->SetColWidth(1, 1000, 30, nullptr, 0);
+  const CRect grid = g->GetGridRect();
+  struct Case {
+    const char* name;
+    BOOL rows;
+    int room;            // below (right of) the header
+    DWORD big, bigSize;  // one row (column) of another size, or 0
+    DWORD from, to;
+  } cases[] = {
+      {"rows, the last one cut", TRUE, 270, 0, 0, 1, 14},
+      {"rows, the last one whole", TRUE, 260, 0, 0, 1, 13},
+      {"a row taller than the grid", TRUE, 270, 50, 1000, 50, 51},
+      {"columns, the last one cut", FALSE, 370, 0, 0, 1, 13},
+      {"a column with the next one cut", FALSE, 370, 20, 360, 20, 21},
+  };
+  for (const Case& c : cases) {
+    auto setSize = [&](DWORD i, int v) {
+      if (c.rows) g->SetRowHeight(i, i, v, nullptr, 0);
+      else g->SetColWidth(i, i, v, nullptr, 0);
+    };
+    setSize(0, (c.rows ? grid.Height() : grid.Width()) - c.room);
+    if (c.big) setSize(c.big, (int)c.bigSize);
+    if (c.rows) g->SetTopRow(c.from, 0);
+    else g->SetLeftCol(c.from, 0);
+    if (c.rows) wheel->ScrollVert(3, 1);
+    else wheel->ScrollHorz(3, 1);
+    EXPECT_EQ(c.rows ? g->GetTopRow() : g->GetLeftCol(), c.to) << c.name;
+    if (c.big) setSize(c.big, c.rows ? 20 : 30);
+  }
+  // page left walks the column widths as page up walks the row heights
+  g->SetColWidth(0, 0, grid.Width() - 370, nullptr, 0);
+  g->SetLeftCol(100, 0);
+  wheel->ScrollHorz(2, 1);
+  EXPECT_EQ(g->GetLeftCol(), 89u);
+}
+
 // Page down (right) makes the last row (column) shown whole the new top
 // row (left column): the one cut off at the edge is then seen whole.
 TEST_F(GridGeometryTest, PageDownStartsAtTheLastWholeRowOrColumn) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +59,12 @@ TEST_F(GridInputTest, WheelScrollsByLinesAndExtremesStayBounded) {
   g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)(short)-32768), MAKELPARAM(center.x, center.y));
   EXPECT_EQ(g->GetTopRow(), 1u + 273 * 3);
   g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 0), MAKELPARAM(center.x, center.y));
+  // a touchpad's small steps scroll rounded: 3 lines x 20/120 is 1 row
+  g->SetTopRow(1, 0);
+  for (const auto& c : {std::pair<short, DWORD>{-20, 2}, {-30, 3}, {-60, 5}, {-19, 5}, {20, 4}, {19, 4}}) {
+    g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, (WORD)c.first), MAKELPARAM(center.x, center.y));
+    EXPECT_EQ(g->GetTopRow(), c.second) << c.first;
+  }
   // Ctrl+wheel zooms in steps of 10 within its bounds
   g->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, (WORD)(short)-120), 0);
   EXPECT_EQ(g->GetZoom(), 110);
@@ -75,11 +82,19 @@ TEST_F(GridInputTest, DraggingAHeaderBorderWidensTheColumnOnce) {
   CPoint p(border, 5);
   m_grid->ClientToScreen(&p);
   using quilex::offscreen::Event;
+  // while it is dragged, the grid tells a column width (2) and which
+  int mode = 0;
+  DWORD rowCol = 0;
+  Event look{Event::Run};
+  look.run = [&] { EXPECT_TRUE(g->IsTracking(&mode, &rowCol)); };
   quilex::offscreen::Play({{Event::Move, p.x, p.y},
                            {Event::Down, p.x, p.y},
                            {Event::Move, p.x + 20, p.y},
+                           look,
                            {Event::Move, p.x + 40, p.y},
                            {Event::Up, p.x + 40, p.y}});
+  EXPECT_EQ(std::make_pair(mode, rowCol), std::make_pair(2, 2u));
+  EXPECT_FALSE(g->IsTracking(&mode, &rowCol));
   EXPECT_EQ(resize->starts, 1);
   EXPECT_EQ(resize->ends, 1);
   EXPECT_GE(resize->moves, 1);

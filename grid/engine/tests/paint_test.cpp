@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 #include <platform/gdisurface.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -768,7 +771,7 @@ TEST(GridTextLines, ACellLowerThanFourThirdsOfALineGetsOneCentredLine) {
   dc.FillSolidRect(0, 0, 200, 200, RGB(255, 255, 255));
   dc.SetTextColor(RGB(0, 0, 0));
   dc.SetBkMode(TRANSPARENT);
-  d->DrawCellText(&dc, cell, text, DT_LEFT | DT_VCENTER | DT_WORDBREAK, TRUE);
+  d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | DT_VCENTER | DT_WORDBREAK, nullptr, 0);
   auto [top, bottom] = InkRows(dc, cell);
   ASSERT_GE(top, 0);
   EXPECT_GT(top, cell.top);
@@ -833,6 +836,133 @@ TEST_F(DrawingTest, FillsInvertsAndFramesTakeTheirRectangles) {
   EXPECT_EQ(At(120, 12), RGB(255, 255, 255));
 }
 
+// The lines as starts and lengths in the text: a text ending with a line
+// break ends with an empty line, the caller's maximum and the word-wrap
+// switch limit the lines, and the vertical alignment moves the top.
+TEST_F(DrawingTest, BrokenLinesAreStartsAndLengthsAndATrailingBreakIsALine) {
+  const int wide = dc.GetTextExtent("alpha beta gamma").cx + 10;
+  struct Case {
+    const char* text;
+    int length;  // -1: the whole text
+    UINT format;
+    int maxLines;
+    std::vector<std::pair<int, int>> lines;  // (start, length)
+  } cases[] = {
+      {"abc\r\n", -1, DT_WORDBREAK, 32, {{0, 3}, {5, 0}}},
+      {"abc\n", -1, DT_WORDBREAK, 32, {{0, 3}, {4, 0}}},
+      {"abc\r", -1, DT_WORDBREAK, 32, {{0, 3}, {4, 0}}},
+      {"abc\n\n", -1, DT_WORDBREAK, 32, {{0, 3}, {4, 0}, {5, 0}}},
+      {"abc\r\ndef", -1, DT_WORDBREAK, 32, {{0, 3}, {5, 3}}},
+      {"abc\r\ndef\nxyz", -1, DT_WORDBREAK, 2, {{0, 3}, {5, 3}}},
+      {"abc\r\ndef", 4, DT_WORDBREAK, 32, {{0, 3}, {4, 0}}},
+      {"abc\r\ndef", -1, 0, 32, {{0, 3}}},
+      {"\n", -1, DT_WORDBREAK, 32, {{0, 0}, {1, 0}}},
+      {"", -1, DT_WORDBREAK, 32, {}},
+  };
+  for (const Case& c : cases) {
+    int starts[32], lengths[32];
+    CRect r(0, 0, wide, 10 * h);
+    const int n = d->BreakTextLines(&dc, c.text, c.length, r, c.format, starts, lengths, c.maxLines);
+    std::vector<std::pair<int, int>> got;
+    for (int i = 0; i < n; ++i) got.emplace_back(starts[i], lengths[i]);
+    EXPECT_EQ(got, c.lines) << c.text << " " << c.length;
+    EXPECT_EQ(r.top, 0) << "top-aligned lines stay at the top";
+  }
+  EXPECT_EQ(d->CountTextLines(&dc, "abc\r\n", CRect(0, 0, wide, 10 * h), DT_WORDBREAK), 2);
+  // two lines of h in a rectangle of 10 h: centred 4 h down, at the bottom 8 h
+  int starts[32], lengths[32];
+  for (const auto& [format, top] : {std::pair<UINT, int>{DT_VCENTER, 4 * h}, {DT_BOTTOM, 8 * h}}) {
+    CRect r(0, 0, wide, 10 * h);
+    EXPECT_EQ(d->BreakTextLines(&dc, "abc\ndef", -1, r, DT_WORDBREAK | format, starts, lengths, 32), 2);
+    EXPECT_EQ(r.top, top) << format;
+  }
+}
+
+// A wrapped cell's text that ends with a line break needs the room of its
+// empty last line: as high as two lines, higher than one.
+TEST_F(DrawingTest, AWrappedTextEndingWithALineBreakIsSizedForItsEmptyLine) {
+  CGXGridWnd* g = MakeGrid(5, 2, 400, 200);
+  const char* texts[] = {"abc", "abc\r\n", "abc\r\ndef"};
+  for (DWORD row = 1; row <= 3; ++row)
+    g->SetStyleRange(CGXCellRange(row, 1), CGXStyle().SetWrapText(TRUE).SetValue(texts[row - 1]));
+  CClientDC cdc(g);
+  auto height = [&](DWORD row) {
+    const CGXStyle& st = g->LookupStyleRowCol(row, 1);
+    return g->GetControl(row, 1)->CalcSize(&cdc, row, 1, st, nullptr, TRUE).cy;
+  };
+  EXPECT_EQ(height(2), height(3));
+  EXPECT_GT(height(2), height(1));
+}
+
+// The cells' names of the drawing routines draw as the routines they name.
+TEST_F(DrawingTest, TheCellsNamesDrawAsTheRoutinesTheyName) {
+  auto pixels = [&] {
+    std::vector<COLORREF> v;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) v.push_back(At(x, y));
+    return v;
+  };
+  dc.SetTextColor(RGB(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  const CRect cell(10, 20, 50, 20 + h);
+  d->DrawTextEllipsis(&dc, "Spike count per trial", cell, DT_LEFT | DT_TOP, 1);
+  const auto named = pixels();
+  dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+  d->DrawTextWithEllipsis(&dc, "Spike count per trial", cell, DT_LEFT | DT_TOP, nullptr, 1);
+  EXPECT_TRUE(named == pixels());
+  dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+  d->DrawFrame3d(&dc, CRect(100, 10, 140, 50), 2, RGB(0, 0, 255), RGB(0, 255, 0));
+  EXPECT_EQ(At(120, 11), RGB(0, 0, 255));
+  EXPECT_EQ(At(140, 30), RGB(0, 255, 0));
+  EXPECT_EQ(At(120, 12), RGB(255, 255, 255));
+  dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+  d->DrawButtonText(&dc, "OK", CRect(10, 10, 90, 40), TRUE);
+  const auto caption = pixels();
+  dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+  d->DrawButtonText(&dc, CRect(10, 10, 90, 40), TRUE, "OK", DT_SINGLELINE | DT_VCENTER);
+  EXPECT_TRUE(caption == pixels());
+  EXPECT_NE(std::count(caption.begin(), caption.end(), RGB(255, 255, 255)), (long)caption.size());
+  CString text;
+  EXPECT_EQ(d->GetFormattedText(text, "12.5", CGXStyle()), "12.5");
+  EXPECT_EQ(d->GetFormattedText(text, nullptr, CGXStyle().SetValue("abc")), "abc");
+}
+
+// A cell drawn by the control its style names: its text in the rectangle.
+TEST_F(DrawingTest, ACellIsDrawnByTheControlItsStyleNames) {
+  CGXGridWnd* g = MakeGrid(3, 2, 300, 100);
+  g->SetValueRange(CGXCellRange(1, 1), "WWW");
+  const CGXStyle& style = g->LookupStyleRowCol(1, 1);
+  dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+  g->DrawCellWithControl(&dc, 1, 1, CRect(10, 10, 110, 40), style);
+  bool ink = false;
+  for (int y = 10; y < 40; ++y)
+    for (int x = 10; x < 110; ++x) ink |= (At(x, y) & 0xFF) < 128;
+  EXPECT_TRUE(ink);
+  for (int x = 120; x < 200; ++x) ASSERT_EQ(At(x, 20), RGB(255, 255, 255)) << x;
+}
+
+// A line wider than the clip rectangle is drawn inside it only.
+TEST_F(DrawingTest, TextWithEllipsisStaysInsideItsClipRectangle) {
+  const CString text = "Spike count per trial";
+  const CRect cell(10, 20, 190, 20 + h), clip(10, 20, 40, 20 + h);
+  auto inkRightOf = [&](int x0) {
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = x0; x < cell.right; ++x)
+        if (At(x, y) != RGB(255, 255, 255)) return true;
+    return false;
+  };
+  dc.SetTextColor(RGB(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  for (UINT wrap : {0u, (UINT)DT_WORDBREAK}) {
+    dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+    d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | DT_TOP | wrap, nullptr, 0);
+    EXPECT_TRUE(inkRightOf(clip.right)) << wrap;
+    dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+    d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | DT_TOP | wrap, &clip, 0);
+    EXPECT_FALSE(inkRightOf(clip.right)) << wrap;
+  }
+}
+
 TEST_F(DrawingTest, LinesAreLaidOutCountedAndHitAlike) {
   const CString text = "alpha beta gamma";
   const int w = dc.GetTextExtent("alpha beta").cx + 1;
@@ -874,7 +1004,7 @@ TEST_F(DrawingTest, DotsOnWrappedTextEndTheLastLineThatFits) {
   const CRect cell(10, 10, 10 + width, 10 + 2 * h);
   dc.SetTextColor(RGB(0, 0, 0));
   dc.SetBkMode(TRANSPARENT);
-  d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | DT_TOP | DT_WORDBREAK, 1);
+  d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | DT_TOP | DT_WORDBREAK, nullptr, 1);
   auto [top, bottom] = InkRows(dc, cell);
   EXPECT_GT(bottom - top, h) << "two lines";
   CDC other;
@@ -886,7 +1016,7 @@ TEST_F(DrawingTest, DotsOnWrappedTextEndTheLastLineThatFits) {
   other.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
   other.SetTextColor(RGB(0, 0, 0));
   other.SetBkMode(TRANSPARENT);
-  d->DrawCellText(&other, cell, text, DT_LEFT | DT_TOP | DT_WORDBREAK, TRUE, 1);
+  d->DrawTextWithEllipsis(&other, text, cell, DT_LEFT | DT_TOP | DT_WORDBREAK, nullptr, 1);
   for (int y = cell.top; y < cell.bottom; ++y)
     for (int x = cell.left; x < cell.right; ++x) ASSERT_EQ(At(x, y), other.GetPixel(x, y) & 0xFFFFFF) << x << "," << y;
 }
@@ -908,7 +1038,7 @@ TEST_F(DrawingTest, TextHigherThanItsRectangleStartsAtItsTop) {
       for (UINT v : {DT_TOP, DT_VCENTER, DT_BOTTOM}) {
         dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
         if (lines) d->DrawTextLines(&dc, text, cell, DT_LEFT | v | DT_WORDBREAK);
-        else d->DrawCellText(&dc, cell, text, DT_LEFT | v, TRUE);
+        else d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | v | DT_WORDBREAK, nullptr, 0);
         std::vector<COLORREF> inside;
         for (int y = 0; y < 100; ++y)
           for (int x = 0; x < 200; ++x) {
@@ -947,7 +1077,7 @@ TEST_F(DrawingTest, LinesStepByTheLineHeightOnePixelLessAboveNineteen) {
     for (bool lines : {false, true}) {
       dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
       if (lines) d->DrawTextLines(&dc, "E E", cell, DT_LEFT | DT_TOP | DT_WORDBREAK);
-      else d->DrawCellText(&dc, cell, "E E", DT_LEFT | DT_TOP, TRUE);
+      else d->DrawTextWithEllipsis(&dc, "E E", cell, DT_LEFT | DT_TOP | DT_WORDBREAK, nullptr, 0);
       // the first ink row of each of the two letters
       std::vector<int> starts;
       bool before = false;
@@ -1007,7 +1137,7 @@ TEST_F(DrawingTest, AnUnwrappedTextShowsItsFirstLine) {
   } cases[] = {{0, "ab"}, {1, "ab..."}};
   for (const auto& c : cases) {
     dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
-    d->DrawCellText(&dc, cell, text, DT_LEFT | DT_TOP, FALSE, c.ellipsis);
+    d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | DT_TOP, nullptr, c.ellipsis);
     const int right = rightmostInk();
     EXPECT_LT(right, cell.left + dc.GetTextExtent(c.shown).cx) << c.ellipsis;
     EXPECT_GE(right, cell.left + dc.GetTextExtent(c.shown).cx - dc.GetTextExtent(".").cx - 2) << c.ellipsis;

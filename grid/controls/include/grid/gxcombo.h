@@ -28,10 +28,10 @@ enum : DWORD {
 
 // Item n of a choice list (lines split at CR, LF or CR LF, from 0); FALSE
 // with an empty text when there is none.
-BOOL GXGetChoiceListItem(CString& item, const CString& choices, int n);
+BOOL GetChoiceListItem(CString& item, const CString& choices, int n);
 // The first item equal to the text ignoring case, else (unless bExact) the
 // first whose start equals it; its index, or -1 with an empty item.
-int GXFindStringInChoiceList(CString& item, const CString& text, const CString& choices, BOOL bExact);
+int FindStringInChoiceList(CString& item, const CString& text, const CString& choices, BOOL bExact);
 
 // Sets the grid library's pop-up flag: while it is set, the grid leaves
 // its current cell alone when a pop-up of the cell takes the activation.

@@ -41,6 +41,10 @@ class CGXRichEditCtrl : public CGXStatic {
   CGXRichEditCtrl(CGXGridCore* pGrid, UINT nID);
   ~CGXRichEditCtrl() override;
 
+  // The edit window (the style less WS_VISIBLE and WS_BORDER, a child of
+  // the grid window with the id) and the hidden windows; TRUE when all
+  // exist.  Without arguments: again with the style and id given before.
+  BOOL CreateControlWindows(DWORD dwStyle, UINT nID);
   BOOL CreateControlWindows();
   void Init(DWORD nRow, DWORD nCol) override;
   void SetActive(BOOL bActive) override;
@@ -104,9 +108,14 @@ class CGXRichEditCtrl : public CGXStatic {
 
   // The RTF text of the edit window.
   CString GetEditRtf() const;
+  // The RTF text of a window, and RTF streamed into it (FALSE when the
+  // text was no rich text: the window is then unchanged).
+  static CString StreamOutRtf(const CRichEditCtrl& wnd);
+  static BOOL StreamInRtf(CRichEditCtrl& wnd, const CString& rtf, int nFlags = 0);
   // After a change in the edit window: grows or shrinks the row to the
-  // text when the style asks for it.
-  void OnEditChanged();
+  // text when the style asks for it (TRUE), of the current, active cell
+  // only and not while resizing is ignored (FALSE).
+  BOOL OnRequestResize();
   // A key of the edit window: TRUE when it went to the grid instead.
   BOOL OnEditKey(UINT nChar);
   // Plain text of a value (what the rich edit shows).
@@ -120,8 +129,6 @@ class CGXRichEditCtrl : public CGXStatic {
  private:
   // The value into a window: its rich text, or the value itself when it is none.
   static void ShowValue(CRichEditCtrl& wnd, const CString& value);
-  // The RTF text of a window.
-  static CString RtfOf(const CRichEditCtrl& wnd);
   // Streams a value into a hidden window unless it holds it already.
   void Load(CRichEditCtrl& wnd, CString& cache, const CString& value);
   int NeededHeight(CRichEditCtrl& wnd, int nWidth);
@@ -133,6 +140,7 @@ class CGXRichEditCtrl : public CGXStatic {
   void SetEditColors(const CGXStyle& style, BOOL bBlackWhite);
 
   UINT m_nID;
+  DWORD m_dwWndStyle = ES_MULTILINE;
   std::unique_ptr<CGXRichEditWnd> m_pEdit;
   CRichEditCtrl m_wndDraw, m_wndConvert, m_wndMeasure, m_wndFormat;
   CString m_sDrawCache, m_sConvertCache, m_sMeasureCache, m_sFormatCache;

@@ -553,7 +553,15 @@ class CGXGridCore {
   BOOL SetStyleRange(const CGXCellRange& range, const CGXStyle& style, int mt = 0) {
     return SetStyleRange(range, &style, mt, 0, nullptr, GX_UPDATENOW, 0);
   }
-  BOOL SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt = 0, UINT flags = GX_UPDATENOW);
+  // The value stored in the range's cells with the style type nType
+  // (SetStyleRange's); the short form stores with type 0.
+  virtual BOOL SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt, int nType, UINT flags);
+  BOOL SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt = 0, UINT flags = GX_UPDATENOW) {
+    return SetValueRange(range, pszValue, mt, 0, flags);
+  }
+  // a whole number stored as a number value
+  virtual BOOL SetValueRangeLong(const CGXCellRange& range, LONG nValue, int mt = 0, int nType = 0,
+                                 UINT flags = GX_UPDATENOW);
   // a text stored as the value of one cell, as a change the user can undo
   BOOL SetValueRowCol(DWORD nRow, DWORD nCol, const CString& s, UINT nFlags = GX_UPDATENOW) {
     return SetValueRange(CGXCellRange(nRow, nCol), s, 0, nFlags);
@@ -659,11 +667,19 @@ class CGXGridCore {
   // the cell's control draws it; the current cell's control is bound to it first
   virtual void DrawCellWithControl(CDC* pDC, CGXControl* pControl, const CRect& rect, DWORD nRow, DWORD nCol,
                                    const CGXStyle& style);
+  // the same with the control registered for the style's control id
+  void DrawCellWithControl(CDC* pDC, DWORD nRow, DWORD nCol, const CRect& rect, const CGXStyle& style) {
+    DrawCellWithControl(pDC, GetRegisteredControl(style.Has(CGXStyle::incControl) ? style.GetControl() : 0), rect, nRow,
+                        nCol, style);
+  }
   void SetDoubleBuffering(BOOL b) { m_bDoubleBuffer = b; }
   BOOL IsDoubleBuffering() const { return m_bDoubleBuffer; }
   virtual void Redraw(UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   virtual void RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   virtual void RedrawRowCol(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
+  void RedrawRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags, BOOL bCreateHint) {
+    RedrawRowCol(CGXCellRange(nTop, nLeft, nBottom, nRight), flags, bCreateHint);
+  }
   // a range whole (rows, columns or the table as far as the counts go) and one cell
   void RedrawRange(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE) {
     RedrawRowCol(range, flags, bCreateHint);
@@ -813,9 +829,18 @@ class CGXGridCore {
   DWORD CalcLastPageLeftCol();
 
   // ---- current cell ----
-  BOOL GetCurrentCell(DWORD& nRow, DWORD& nCol);
-  BOOL GetCurrentCell(DWORD* pRow, DWORD* pCol);
-  BOOL IsCurrentCell(DWORD nRow, DWORD nCol) { return m_bCurrentCell && nRow == m_nCurRow && nCol == m_nCurCol; }
+  // The current cell: none while the grid prints, unless bIgnorePrinting.
+  BOOL GetCurrentCell(DWORD& nRow, DWORD& nCol, BOOL bIgnorePrinting = FALSE);
+  BOOL GetCurrentCell(DWORD* pRow, DWORD* pCol, BOOL bIgnorePrinting = FALSE);
+  // whether (nRow, nCol) is the current cell (GX_INVALID matches any row or
+  // column); never while the grid prints, unless bIgnorePrinting
+  BOOL IsCurrentCell(DWORD nRow, DWORD nCol, BOOL bIgnorePrinting = FALSE) {
+    if (!m_bCurrentCell || (m_bPrinting && !bIgnorePrinting)) return FALSE;
+    if ((nRow != m_nCurRow && nRow != GX_INVALID) || (nCol != m_nCurCol && nCol != GX_INVALID)) return FALSE;
+    return CurrentCellInside();
+  }
+  // the current cell's position lies within the row and column counts
+  BOOL CurrentCellInside();
   BOOL IsCurrentCell() const { return m_bCurrentCell; }
   CGXControl* GetCurrentCellControl();
   // the current cell's control while it is bound to the current cell, else null
@@ -887,7 +912,7 @@ class CGXGridCore {
   virtual void OnGridHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   virtual void OnGridSize(UINT nType, int cx, int cy);
   virtual void OnGridCancelMode();
-  virtual BOOL OnGridSetCursor(UINT nHitTest, UINT message);
+  virtual BOOL OnGridSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
   virtual BOOL OnGridSetFocus(CWnd* pOldWnd = nullptr);
   virtual BOOL OnGridKillFocus(CWnd* pNewWnd = nullptr);
   virtual void OnGridTimer(UINT_PTR nIDEvent);
@@ -969,6 +994,15 @@ class CGXGridCore {
   BOOL IsMouseTracking() const { return m_nTrackingMode != 0; }
   // the mouse tracking mode (1 column resize, 2 row resize, ...) with the
   // row and column it acts on; FALSE while the mouse tracks nothing
+  // whether a row height (mode 1) or a column width (mode 2) is being
+  // dragged, and the row or column
+  BOOL IsTracking(int* pMode, DWORD* pRowCol) const {
+    if (m_nTrackingMode != 1 && m_nTrackingMode != 2) return FALSE;
+    const bool col = m_nTrackingMode == 1;
+    if (pMode) *pMode = col ? 2 : 1;
+    if (pRowCol) *pRowCol = col ? m_nTrackCol : m_nTrackRow;
+    return TRUE;
+  }
   BOOL IsTracking(int* pMode, DWORD* pRow, DWORD* pCol) const {
     if (pMode) *pMode = m_nTrackingMode;
     if (pRow) *pRow = m_nTrackRow;
@@ -1159,6 +1193,8 @@ class CGXGridCore {
 
   // ---- single-range clipboard and clearing (the cut/paste and clear features) ----
   virtual BOOL CopyRangeList(const CGXRangeList& list, BOOL = TRUE);
+  // the cells' name for the copy of whole cells
+  BOOL CopyCellsRange(const CGXRangeList& list, BOOL bWholeCells) { return CopyRangeList(list, bWholeCells); }
   virtual BOOL CutRangeList(const CGXRangeList& list, BOOL bStyleOnly = TRUE);
   virtual BOOL ClearCellsRangeList(const CGXRangeList& list, BOOL bStyleOnly = TRUE);
   virtual BOOL ClearRangeContents(const CGXCellRange& range, BOOL bStyleOnly = TRUE) {
@@ -1218,10 +1254,15 @@ class CGXGridCore {
   BOOL IsRecording(int ctCmd) const { return m_pCommandFactory && ctCmd != 1 && m_pParam && m_pParam->m_bUndoEnabled; }
   // The stored styles of the range's cells (row by row, null where none), or
   // of its rows/columns for type -1; null when the range is too large to keep.
-  virtual CObArray* CollectRangeStyles(const CGXCellRange& range, int nType);
+  // A caller's long operation shows the progress and lets the user stop
+  // (null then).
+  virtual CObArray* CollectRangeStyles(const CGXCellRange& range, int nType, CGXLongOperation* pLongOp = nullptr);
   // One cell of SetStyleRange stored (through the cell's control where it
   // takes the style), and SetStyleRange of a range of one cell.
   BOOL StoreCellStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType);
+  // Set by a control whose StoreStyle turns formats into its value (rich
+  // text): from then on every cell's style is stored through its control.
+  BOOL m_bStoreStylesThroughControls = FALSE;
   BOOL SetStyleCell(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType, UINT flags, int ctCmd);
   BOOL StoreOneCell(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType);
   BOOL SetStyleCellRecorded(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType, UINT flags, int ctCmd,

@@ -20,7 +20,9 @@ class CGXDIBPool : public CObject {
   virtual HGLOBAL LookupBitmap(LPCTSTR pszValue);
   // 0 for plain text; else the resource (MAKEINTRESOURCE id or the name) and the key.
   virtual LPCTSTR ParseBitmapName(LPCTSTR pszValue, CString& key, CString& name);
-  virtual HGLOBAL LoadBitmap(LPCTSTR pszResource);
+  // The bitmap of a value text from its resource (the module's resources,
+  // else its own instance); a replacing pool may load it by the value.
+  virtual HGLOBAL LoadBitmap(LPCTSTR pszValue, LPCTSTR pszResource);
   virtual void FormatNamedValue(const CString& name, CString& value);
   virtual void FormatIdValue(UINT nID, CString& value);
   void FreeAll();

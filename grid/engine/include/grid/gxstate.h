@@ -15,6 +15,7 @@
 
 class CGXGridCore;
 class CGXControl;
+class CGXStyle;
 class CGXStylesMap;
 
 // The control factory: which cell class stands behind a control id, and
@@ -58,24 +59,50 @@ class CGXGridHook {
 class CGXDrawingAndFormatting {
  public:
   virtual ~CGXDrawingAndFormatting() = default;
-  // Draws the text in the rectangle with DrawText flags; with wrap it breaks
-  // the text into at most 32 lines, without it the text up to its first
-  // line break is one line.  Text that does not fit is clipped at the
-  // rectangle (ellipsis type 0), ends in "..." (type 1: the last line that
-  // fits) or, on one line, shows as "#" characters (type 2).
-  virtual void DrawCellText(CDC* pDC, const CRect& rect, const CString& text, UINT nFormat, BOOL bWrap,
-                            int nEllipsis = 0);
-  // Breaks the text into the lines that fit nWidth (at most 32), each
-  // ending at a word.  A height limits the lines: a rectangle lower than
-  // 4/3 of the font's line gets one, else one plus height / line height;
-  // the last line it allows is cut inside its last word (not before it).
-  virtual int BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines,
-                             int nHeight = INT_MAX);
-  // One line in the rectangle, its overflow shown by the ellipsis type as
-  // DrawCellText does; "..." shortens down to the first character alone.
-  // A format with DT_WORDBREAK (and no DT_SINGLELINE) lays the text out in
-  // lines as a wrapped cell's text.
-  virtual void DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int nType);
+  // The text of a static or edit cell in its rectangle: the control's
+  // background, then its text (the stored value when the grid shows raw
+  // values) or the bitmap a "#BMP(...)" text names, in the style's font,
+  // colour and alignment, wrapped when the style wraps, ending as its
+  // ellipsis type says and turned by its font's orientation.  A replacing
+  // object sees the control, the cell and its style.
+  virtual void DrawCellText(CGXControl* pControl, CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                            const CGXStyle* pStandardStyle);
+  // Breaks nLength characters of the text (-1: up to its end) into the
+  // lines that fit the rectangle's width: their starts and lengths, at most
+  // nMaxLines (and 32).  With DT_WORDBREAK each line ends at a word and the
+  // rectangle's height limits the lines (one in a rectangle lower than 4/3
+  // of the font's line, else one plus height / line height, the last cut
+  // inside its last word; a height of INT_MAX sets no limit); without it
+  // there is one line.  A text ending with a line break ends with an empty
+  // line.  The rectangle's top moves down for DT_VCENTER and DT_BOTTOM
+  // when the lines are less high than the rectangle.
+  virtual int BreakTextLines(CDC* pDC, LPCTSTR pszText, int nLength, CRect& rect, UINT nFormat, int* pStarts,
+                             int* pLengths, int nMaxLines);
+  // The lines word-wrapped at nWidth under a height of nHeight, as texts.
+  int BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines, int nHeight = INT_MAX);
+  // The text in the rectangle with DrawText flags: in lines as a wrapped
+  // cell's text with DT_WORDBREAK (and no DT_SINGLELINE), at most 32; else
+  // the text up to its first line break on one line.  Text that does not
+  // fit is clipped at the rectangle (type 0), ends in "..." on the last
+  // line that fits (type 1; "..." shortens down to the first character
+  // alone) or, on one line, shows as "#" characters (type 2).  A line wider
+  // than pClip is drawn clipped at it.
+  virtual void DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, const CRect* pClip,
+                                    int nType);
+  // The names the cells use: the text with its ellipsis type, clipped at
+  // its rectangle; nested one-pixel frames (Draw3dRect); a value formatted
+  // by the style's number format (FormatValue).
+  void DrawTextEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int nType) {
+    DrawTextWithEllipsis(pDC, text, rect, nFormat, nullptr, nType);
+  }
+  void DrawFrame3d(CDC* pDC, const CRect& rect, int nWidth, COLORREF clrTopLeft, COLORREF clrBottomRight) {
+    Draw3dRect(pDC, rect.left, rect.top, rect.right, rect.bottom, nWidth, clrTopLeft, clrBottomRight);
+  }
+  CString& GetFormattedText(CString& strRet, LPCTSTR pszValue, const CGXStyle& style);
+  // a button's caption on one line, centred, with an optional focus frame
+  void DrawButtonText(CDC* pDC, LPCTSTR pszText, const CRect& rect, BOOL bFocus) {
+    DrawButtonText(pDC, rect, bFocus, pszText, DT_SINGLELINE | DT_VCENTER);
+  }
   virtual void Draw3dRect(CDC* pDC, const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
   // nWidth rings, each one pixel inside the one before: the top and left
   // edges in clrTopLeft, the bottom and right ones in clrBottomRight
