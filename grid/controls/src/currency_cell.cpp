@@ -179,11 +179,12 @@ BOOL CGXCurrencyEdit::GetSortKey(DWORD, DWORD, const CGXSortInfo*, const CGXStyl
 
 // ---- find and replace ----
 
-BOOL CGXCurrencyEdit::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
+BOOL CGXCurrencyEdit::FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos,
+                               BOOL bSelect) {
   const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
   Format f(FALSE);
   FormatOfStyle(style, f);
-  CString find = pszFind ? pszFind : "";
+  CString find = state.m_strFind;
   // "$12" finds the amount 12 wherever the format puts the symbol
   const CString& symbol = f.m_strCurrencySymbol;
   if (!symbol.IsEmpty() && find.GetLength() > symbol.GetLength() && find.Left(symbol.GetLength()) == symbol)
@@ -191,7 +192,7 @@ BOOL CGXCurrencyEdit::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nR
   if (find.IsEmpty()) return FALSE;
   if (IsInitAt(nRow, nCol) && m_bActive && m_hWnd) {
     int s = SelMin();
-    int at = GXFindInText(GetText(), find, s + (bNext ? 1 : 0), bCase);
+    int at = GXFindInText(GetText(), find, s + (bCurrentPos ? 0 : 1), state.m_bCase);
     if (at < 0) return FALSE;
     if (bSelect) {
       m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
@@ -201,7 +202,7 @@ BOOL CGXCurrencyEdit::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nR
   }
   CString text;
   if (!GetControlText(text, nRow, nCol, nullptr, style)) return FALSE;
-  int at = GXFindInText(text, find, 0, bCase);
+  int at = GXFindInText(text, find, 0, state.m_bCase);
   if (at < 0) return FALSE;
   if (bSelect) {
     if (!GXGoToFoundCell(m_pGrid, nRow, nCol)) return TRUE;
@@ -211,8 +212,8 @@ BOOL CGXCurrencyEdit::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nR
   return TRUE;
 }
 
-BOOL CGXCurrencyEdit::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
-  CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+BOOL CGXCurrencyEdit::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) {
+  CString find = state.m_strFind, repl = state.m_strReplace;
   if (find.IsEmpty()) return FALSE;
   const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
   if (CellIsReadOnly(style)) return FALSE;
@@ -232,7 +233,7 @@ BOOL CGXCurrencyEdit::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase
   // must not jump by the decimals
   if (f.m_cDecimalSep && find.Find(f.m_cDecimalSep) >= 0 && repl.Find(f.m_cDecimalSep) < 0) repl += f.m_cDecimalSep;
   int count = 0;
-  CString out = GXReplaceInText(text, find, repl, from, bCase, &count);
+  CString out = GXReplaceInText(text, find, repl, from, state.m_bCase, &count);
   if (!count) return FALSE;
   double d = 0;
   BOOL neg = FALSE;

@@ -955,12 +955,13 @@ BOOL SetField(CGXBDateTimeCtrl& wnd, int i, const CString& repl) {
 
 }  // namespace
 
-BOOL CGXDateTimeCtrl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
-  CString find = pszFind ? pszFind : "";
+BOOL CGXDateTimeCtrl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos,
+                               BOOL bSelect) {
+  CString find = state.m_strFind;
   if (find.IsEmpty()) return FALSE;
   if (IsInitAt(nRow, nCol) && m_bActive) {
-    const BOOL again = bNext && m_nFindRow == nRow && m_nFindCol == nCol && m_strFindText == find;
-    int i = MatchField(*m_pEditor, find, bCase, again ? m_nFindNextGadget : 0, FALSE);
+    const BOOL again = !bCurrentPos && m_nFindRow == nRow && m_nFindCol == nCol && m_strFindText == find;
+    int i = MatchField(*m_pEditor, find, state.m_bCase, again ? m_nFindNextGadget : 0, FALSE);
     if (i < 0) {
       m_nFindRow = m_nFindCol = 0x7FFFFFFF;
       return FALSE;
@@ -975,7 +976,7 @@ BOOL CGXDateTimeCtrl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nR
   }
   const CGXStyle style = m_pGrid->LookupStyleRowCol(nRow, nCol);
   if (!LoadInto(m_wndConvert, style.GetValue(), style)) return FALSE;
-  int i = MatchField(m_wndConvert, find, bCase, 0, FALSE);
+  int i = MatchField(m_wndConvert, find, state.m_bCase, 0, FALSE);
   if (i < 0) return FALSE;
   if (bSelect) {
     int field = m_wndConvert.GetGadget(i)->m_nFieldId;
@@ -989,8 +990,8 @@ BOOL CGXDateTimeCtrl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nR
   return TRUE;
 }
 
-BOOL CGXDateTimeCtrl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
-  CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+BOOL CGXDateTimeCtrl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) {
+  CString find = state.m_strFind, repl = state.m_strReplace;
   if (find.IsEmpty()) return FALSE;
   const CGXStyle style = m_pGrid->LookupStyleRowCol(nRow, nCol);
   if (CellIsReadOnly(style)) return FALSE;
@@ -1004,8 +1005,8 @@ BOOL CGXDateTimeCtrl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase
     return FALSE;
   }
   int replaced = 0;
-  for (int i = MatchField(m_wndConvert, find, bCase, 0, !editing); i >= 0;
-       i = MatchField(m_wndConvert, find, bCase, i + 1, !editing))
+  for (int i = MatchField(m_wndConvert, find, state.m_bCase, 0, !editing); i >= 0;
+       i = MatchField(m_wndConvert, find, state.m_bCase, i + 1, !editing))
     if (SetField(m_wndConvert, i, repl)) ++replaced;
   if (!replaced) return FALSE;
   CString value = GetValueText(m_wndConvert.GetDateTimeValue());

@@ -610,15 +610,16 @@ void CGXComboBoxWnd::GetTextAndSel(CString& text, int& start, int& end) {
   end = end < 0 ? text.GetLength() : std::clamp(end, start, text.GetLength());
 }
 
-BOOL CGXComboBoxWnd::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
-  CString find = pszFind ? pszFind : "";
+BOOL CGXComboBoxWnd::FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos,
+                              BOOL bSelect) {
+  CString find = state.m_strFind;
   if (!m_bHasStrings || find.IsEmpty()) return FALSE;
   if (IsInitAt(nRow, nCol) && m_bActive && HasWindow()) {
     CString text;
     GetCurrentText(text);
     int start = 0, end = 0;
     GetEditSel(start, end);
-    int at = GXFindInText(text, find, std::min(start + (bNext ? 1 : 0), text.GetLength()), bCase);
+    int at = GXFindInText(text, find, std::min(start + (bCurrentPos ? 0 : 1), text.GetLength()), state.m_bCase);
     if (at < 0) return FALSE;
     if (bSelect) {
       m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
@@ -628,7 +629,7 @@ BOOL CGXComboBoxWnd::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRo
   }
   CString text;
   if (!GetControlText(text, nRow, nCol, nullptr, m_pGrid->LookupStyleRowCol(nRow, nCol))) return FALSE;
-  int at = GXFindInText(text, find, 0, bCase);
+  int at = GXFindInText(text, find, 0, state.m_bCase);
   if (at < 0) return FALSE;
   if (bSelect && GXGoToFoundCell(m_pGrid, nRow, nCol) && IsInitAt(nRow, nCol) && HasWindow()) {
     if (!m_bActive) SetActive(TRUE);
@@ -638,8 +639,8 @@ BOOL CGXComboBoxWnd::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRo
   return TRUE;
 }
 
-BOOL CGXComboBoxWnd::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
-  CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+BOOL CGXComboBoxWnd::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) {
+  CString find = state.m_strFind, repl = state.m_strReplace;
   if (!m_bHasStrings || find.IsEmpty()) return FALSE;
   BOOL bEditing = IsInitAt(nRow, nCol) && m_bActive && HasWindow();
   CString text;
@@ -652,7 +653,7 @@ BOOL CGXComboBoxWnd::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase,
   }
   // the new text grows as it needs: no length is cut off
   int count = 0;
-  CString out = GXReplaceInText(text, find, repl, from, bCase, &count);
+  CString out = GXReplaceInText(text, find, repl, from, state.m_bCase, &count);
   if (!count || !m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)) return FALSE;
   // the window of the cell shows what was stored
   if (bEditing && IsInitAt(nRow, nCol) && HasWindow()) {

@@ -543,14 +543,14 @@ BOOL CGXControl::OnWindowClickInSelection(int nStart, int nEnd, int nCaret,
   return IsInitAt(nRow, nCol) && IsActive() && m_pGrid->IsCurrentCell(nRow, nCol);
 }
 
-BOOL CGXControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
+BOOL CGXControl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect) {
   CGXAbstractGridFindReplaceImp* imp = m_pGrid->m_pFindReplaceImp;
-  return imp ? imp->FindTextInCell(m_pGrid, this, pszFind, bCase, nRow, nCol, !bNext, bSelect) : FALSE;
+  return imp ? imp->FindTextInCell(m_pGrid, this, state, nRow, nCol, bCurrentPos, bSelect) : FALSE;
 }
 
-BOOL CGXControl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
+BOOL CGXControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) {
   CGXAbstractGridFindReplaceImp* imp = m_pGrid->m_pFindReplaceImp;
-  return imp ? imp->ReplaceAllInCell(m_pGrid, this, pszFind, pszReplace, bCase, nRow, nCol) : FALSE;
+  return imp ? imp->ReplaceAllInCell(m_pGrid, this, state, nRow, nCol) : FALSE;
 }
 
 BOOL CGXControl::ReplaceSel(LPCTSTR pszText) {

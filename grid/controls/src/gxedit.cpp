@@ -944,14 +944,15 @@ BOOL CGXEditControl::Paste() { return HasWindow() && CGXControl::Paste(); }
 
 // ---- find and replace ----
 
-BOOL CGXEditControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
-  CString find = pszFind ? pszFind : "";
+BOOL CGXEditControl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos,
+                              BOOL bSelect) {
+  CString find = state.m_strFind;
   if (find.IsEmpty()) return FALSE;
   if (IsInitAt(nRow, nCol) && m_bActive && !UsesEditWindow()) {
     // the text typed into a cell without a window: from the last hit there
     // (one further when going on from it), else from its start
-    const int from = m_nFoundStart < 0 ? 0 : m_nFoundStart + (bNext && m_nFoundEnd > m_nFoundStart ? 1 : 0);
-    int at = FindFrom(m_strText, find, std::min(from, m_strText.GetLength()), bCase);
+    const int from = m_nFoundStart < 0 ? 0 : m_nFoundStart + (!bCurrentPos && m_nFoundEnd > m_nFoundStart ? 1 : 0);
+    int at = FindFrom(m_strText, find, std::min(from, m_strText.GetLength()), state.m_bCase);
     if (at < 0) return FALSE;
     if (bSelect) m_nFoundStart = at, m_nFoundEnd = at + find.GetLength();
     return TRUE;
@@ -961,7 +962,7 @@ BOOL CGXEditControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRo
     m_pWnd->GetWindowText(text);
     int s = 0, e = 0;
     m_pWnd->GetSel(s, e);
-    int at = FindFrom(text, find, s + (bNext ? 1 : 0), bCase);
+    int at = FindFrom(text, find, s + (bCurrentPos ? 0 : 1), state.m_bCase);
     if (at < 0) return FALSE;
     if (bSelect) {
       m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
@@ -971,7 +972,7 @@ BOOL CGXEditControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRo
   }
   CString text;
   if (!GetControlText(text, nRow, nCol, nullptr, m_pGrid->LookupStyleRowCol(nRow, nCol))) return FALSE;
-  int at = FindFrom(text, find, 0, bCase);
+  int at = FindFrom(text, find, 0, state.m_bCase);
   if (at < 0) return FALSE;
   if (bSelect) {
     m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
@@ -985,8 +986,8 @@ BOOL CGXEditControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRo
   return TRUE;
 }
 
-BOOL CGXEditControl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
-  CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+BOOL CGXEditControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) {
+  CString find = state.m_strFind, repl = state.m_strReplace;
   if (find.IsEmpty()) return FALSE;
   BOOL bEditing = IsInitAt(nRow, nCol) && m_bActive && HasWindow();
   CString text;
@@ -1001,7 +1002,7 @@ BOOL CGXEditControl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase,
   // the new text grows as it needs: no length is cut off
   CString out = text.Left(from);
   int count = 0;
-  for (int at; (at = FindFrom(text, find, from, bCase)) >= 0; from = at + find.GetLength(), ++count)
+  for (int at; (at = FindFrom(text, find, from, state.m_bCase)) >= 0; from = at + find.GetLength(), ++count)
     out += text.Mid(from, at - from) + repl;
   if (!count) return FALSE;
   out += text.Mid(from);

@@ -781,13 +781,14 @@ BOOL CGXMaskControl::ReplaceSel(LPCTSTR pszText, BOOL bRaw) {
 
 // ---- find and replace ----
 
-BOOL CGXMaskControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
-  CString find = pszFind ? pszFind : "";
+BOOL CGXMaskControl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos,
+                              BOOL bSelect) {
+  CString find = state.m_strFind;
   if (find.IsEmpty()) return FALSE;
   if (IsInitAt(nRow, nCol) && m_bActive) {
     CString text;
     m_pMask->GetText(text);
-    int at = GXFindInText(text, find, m_pMask->IndexToTextPos(SelLow()) + (bNext ? 1 : 0), bCase);
+    int at = GXFindInText(text, find, m_pMask->IndexToTextPos(SelLow()) + (bCurrentPos ? 0 : 1), state.m_bCase);
     if (at < 0) return FALSE;
     if (bSelect) {
       m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
@@ -799,7 +800,7 @@ BOOL CGXMaskControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRo
   CString text;
   // a value the mask cannot show is searched as stored, but not selected
   BOOL shown = GetControlText(text, nRow, nCol, nullptr, m_pGrid->LookupStyleRowCol(nRow, nCol));
-  int at = GXFindInText(text, find, 0, bCase);
+  int at = GXFindInText(text, find, 0, state.m_bCase);
   if (at < 0) return FALSE;
   if (bSelect) {
     if (!GXGoToFoundCell(m_pGrid, nRow, nCol)) return TRUE;
@@ -812,8 +813,8 @@ BOOL CGXMaskControl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRo
   return TRUE;
 }
 
-BOOL CGXMaskControl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
-  CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+BOOL CGXMaskControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) {
+  CString find = state.m_strFind, repl = state.m_strReplace;
   if (find.IsEmpty()) return FALSE;
   const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
   if (CellIsReadOnly(style)) return FALSE;
@@ -828,8 +829,8 @@ BOOL CGXMaskControl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase,
   CString text;
   data.GetText(text);
   std::vector<int> hits;
-  for (int at = GXFindInText(text, find, 0, bCase); at >= 0;
-       at = GXFindInText(text, find, at + find.GetLength(), bCase))
+  for (int at = GXFindInText(text, find, 0, state.m_bCase); at >= 0;
+       at = GXFindInText(text, find, at + find.GetLength(), state.m_bCase))
     hits.push_back(at);
   int replaced = 0;
   // from the last occurrence back, so the earlier ones keep their places

@@ -586,14 +586,15 @@ CHARRANGE FindIn(const CRichEditCtrl& wnd, const CString& find, BOOL bCase, long
 }
 }  // namespace
 
-BOOL CGXRichEditCtrl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) {
-  const CString find = pszFind ? pszFind : "";
+BOOL CGXRichEditCtrl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos,
+                               BOOL bSelect) {
+  const CString find = state.m_strFind;
   if (find.IsEmpty()) return FALSE;
   if (IsInitAt(nRow, nCol) && m_bActive && m_pEdit->GetSafeHwnd()) {
     long s = 0, e = 0;
     m_pEdit->GetSel(s, e);
     // going on from a hit: one character further
-    CHARRANGE hit = FindIn(*m_pEdit, find, bCase, s + (bNext && e != s ? 1 : 0));
+    CHARRANGE hit = FindIn(*m_pEdit, find, state.m_bCase, s + (!bCurrentPos && e != s ? 1 : 0));
     if (hit.cpMin < 0) return FALSE;
     if (bSelect) {
       m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
@@ -603,7 +604,7 @@ BOOL CGXRichEditCtrl::FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nR
   }
   if (!CreateControlWindows()) return FALSE;
   Load(m_wndConvert, m_sConvertCache, m_pGrid->LookupStyleRowCol(nRow, nCol).GetValue());
-  CHARRANGE hit = FindIn(m_wndConvert, find, bCase, 0);
+  CHARRANGE hit = FindIn(m_wndConvert, find, state.m_bCase, 0);
   if (hit.cpMin < 0) return FALSE;
   if (bSelect && GXGoToFoundCell(m_pGrid, nRow, nCol) && IsInitAt(nRow, nCol) && !IsReadOnly() &&
       (m_bActive || OnStartEditing())) {
@@ -622,8 +623,8 @@ BOOL CGXRichEditCtrl::ReplaceSel(LPCTSTR pszText) {
   return TRUE;
 }
 
-BOOL CGXRichEditCtrl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) {
-  const CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+BOOL CGXRichEditCtrl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) {
+  const CString find = state.m_strFind, repl = state.m_strReplace;
   if (find.IsEmpty()) return FALSE;
   const CGXStyle style = m_pGrid->LookupStyleRowCol(nRow, nCol);
   if (CellIsReadOnly(style) || !CreateControlWindows()) return FALSE;
@@ -635,8 +636,8 @@ BOOL CGXRichEditCtrl::ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase
   // each occurrence replaced where it stands, the search going on behind
   // the replacement, so the formatting around it stays
   int count = 0;
-  for (CHARRANGE hit = FindIn(wnd, find, bCase, from); hit.cpMin >= 0;
-       hit = FindIn(wnd, find, bCase, hit.cpMin + repl.GetLength()), ++count) {
+  for (CHARRANGE hit = FindIn(wnd, find, state.m_bCase, from); hit.cpMin >= 0;
+       hit = FindIn(wnd, find, state.m_bCase, hit.cpMin + repl.GetLength()), ++count) {
     wnd.SetSel(hit);
     wnd.ReplaceSel(repl, FALSE);
   }

@@ -323,18 +323,18 @@ TEST_F(ComboWndCellTest, FindAndReplaceWorkInsideTheWindowText) {
   ASSERT_TRUE(g->SetCurrentCell(1, 2));
   auto* c = static_cast<CGXComboBoxWnd*>(g->GetRegisteredControl(GX_IDS_CTRL_CBS_DROPDOWN));
   // another cell: found in its shown text, made current and active with the hit selected
-  EXPECT_FALSE(c->FindText("kiwi", FALSE, FALSE, 3, 2, TRUE));
-  ASSERT_TRUE(c->FindText("PLUM", FALSE, FALSE, 3, 2, TRUE));
+  EXPECT_FALSE(c->FindText(FindSettings("kiwi", FALSE), 3, 2, TRUE, TRUE));
+  ASSERT_TRUE(c->FindText(FindSettings("PLUM", FALSE), 3, 2, TRUE, TRUE));
   EXPECT_TRUE(g->IsCurrentCell(3, 2));
   ASSERT_TRUE(c->IsActive());
   CString sel;
   EXPECT_TRUE(c->GetSelectedText(sel));
   EXPECT_EQ(sel, "Plum");
   // searching on goes past the selection start; the case can matter
-  ASSERT_TRUE(c->FindText("plum", TRUE, TRUE, 3, 2, TRUE));
+  ASSERT_TRUE(c->FindText(FindSettings("plum", TRUE), 3, 2, FALSE, TRUE));
   c->GetSelectedText(sel);
   EXPECT_EQ(sel, "plum");
-  EXPECT_FALSE(c->FindText("plum", TRUE, TRUE, 3, 2, TRUE)) << "no third one";
+  EXPECT_FALSE(c->FindText(FindSettings("plum", TRUE), 3, 2, FALSE, TRUE)) << "no third one";
   // the grid's single replace takes the hit selected in the window, not
   // the first one of the text, and selects the next
   g->OnReplaceSel("plum", TRUE, FALSE, "fig");
@@ -355,12 +355,12 @@ TEST_F(ComboWndCellTest, FindAndReplaceWorkInsideTheWindowText) {
   // replace all from the selection on: the earlier text stays
   c->SetCurrentText("plum and plum");
   c->GetComboWnd()->SetEditSel(1, 1);
-  ASSERT_TRUE(c->ReplaceAll("PLUM", "pear", FALSE, 3, 2));
+  ASSERT_TRUE(c->ReplaceAll(FindSettings("PLUM", FALSE, "pear"), 3, 2));
   EXPECT_EQ(g->GetValueRowCol(3, 2), "plum and pear");
   // an inactive cell: its whole text, stored at once
-  ASSERT_TRUE(c->ReplaceAll("pie", "tart", FALSE, 1, 2));
+  ASSERT_TRUE(c->ReplaceAll(FindSettings("pie", FALSE, "tart"), 1, 2));
   EXPECT_EQ(g->GetValueRowCol(1, 2), "plum tart");
-  EXPECT_FALSE(c->ReplaceAll("kiwi", "x", FALSE, 1, 2));
+  EXPECT_FALSE(c->ReplaceAll(FindSettings("kiwi", FALSE, "x"), 1, 2));
 }
 
 // The drop-down button of a disabled cell shows its arrow greyed, lifted by

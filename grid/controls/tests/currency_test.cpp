@@ -440,20 +440,20 @@ TEST_F(CurrencyCellTest, FindSelectsTheAmountAndReplaceStoresAPlainOne) {
   CGXCurrencyEdit* c = Cell(g, 1, 1);
   // another cell is searched in its formatted text; a hit makes it current
   // and active with the hit selected; "$" before the digits is no hindrance
-  EXPECT_FALSE(c->FindText("999", FALSE, FALSE, 2, 1, TRUE));
-  ASSERT_TRUE(c->FindText("$234.5", FALSE, FALSE, 2, 1, TRUE));
+  EXPECT_FALSE(c->FindText(FindSettings("999", FALSE), 2, 1, TRUE, TRUE));
+  ASSERT_TRUE(c->FindText(FindSettings("$234.5", FALSE), 2, 1, TRUE, TRUE));
   ASSERT_TRUE(c->IsInitAt(2, 1));
   ASSERT_TRUE(c->IsActive());
   int a = 0, b = 0;
   c->GetSelection(a, b);
   EXPECT_EQ(c->GetText().Mid(a, b - a), "234.5");
   // in the active cell the search goes on from the selection
-  EXPECT_FALSE(c->FindText("234", FALSE, TRUE, 2, 1, TRUE));
-  EXPECT_FALSE(c->FindText("1,", FALSE, FALSE, 2, 1, FALSE));
-  EXPECT_TRUE(c->FindText(".5", FALSE, FALSE, 2, 1, FALSE));
+  EXPECT_FALSE(c->FindText(FindSettings("234", FALSE), 2, 1, FALSE, TRUE));
+  EXPECT_FALSE(c->FindText(FindSettings("1,", FALSE), 2, 1, TRUE, FALSE));
+  EXPECT_TRUE(c->FindText(FindSettings(".5", FALSE), 2, 1, TRUE, FALSE));
 
   // replacing digits stores the new amount plain; the active editor follows
-  EXPECT_TRUE(c->ReplaceAll("234", "9", FALSE, 2, 1));
+  EXPECT_TRUE(c->ReplaceAll(FindSettings("234", FALSE, "9"), 2, 1));
   EXPECT_EQ(g->GetValueRowCol(2, 1), "19.50");
   EXPECT_EQ(c->GetText(), "$19.50");
   struct Case {
@@ -469,12 +469,12 @@ TEST_F(CurrencyCellTest, FindSelectsTheAmountAndReplaceStoresAPlainOne) {
   };
   ASSERT_TRUE(g->SetCurrentCell(6, 2));
   for (const Case& k : cases) {
-    EXPECT_EQ(c->ReplaceAll(k.find, k.repl, FALSE, k.row, 1), k.replaced) << k.find;
+    EXPECT_EQ(c->ReplaceAll(FindSettings(k.find, FALSE, k.repl), k.row, 1), k.replaced) << k.find;
     EXPECT_EQ(g->GetValueRowCol(k.row, 1), k.stored) << k.find;
   }
   // a read-only cell keeps its amount
   g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle().SetReadOnly(TRUE));
-  EXPECT_FALSE(c->ReplaceAll("2", "9", FALSE, 3, 1));
+  EXPECT_FALSE(c->ReplaceAll(FindSettings("2", FALSE, "9"), 3, 1));
   EXPECT_EQ(g->GetValueRowCol(3, 1), "-0.25");
 }
 

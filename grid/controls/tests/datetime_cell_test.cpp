@@ -277,19 +277,19 @@ TEST_F(DateTimeCellTest, FindAndReplaceByFields) {
   auto* cell = static_cast<CGXDateTimeCtrl*>(g->GetControl(1, 1));
   // another cell: a number field by its number, a name by its start; the
   // found cell becomes current and active with the field selected
-  EXPECT_FALSE(cell->FindText("6", FALSE, FALSE, 2, 1, TRUE));
-  ASSERT_TRUE(cell->FindText("ma", FALSE, FALSE, 2, 1, TRUE));
+  EXPECT_FALSE(cell->FindText(FindSettings("6", FALSE), 2, 1, TRUE, TRUE));
+  ASSERT_TRUE(cell->FindText(FindSettings("ma", FALSE), 2, 1, TRUE, TRUE));
   ASSERT_TRUE(cell->IsInitAt(2, 1));
   ASSERT_TRUE(cell->IsActive());
   CString sel;
   cell->GetSelectedText(sel);
   EXPECT_EQ(sel, "May");
   // repeated in the active cell: the next matching field, then no more
-  EXPECT_TRUE(cell->FindText("5", FALSE, FALSE, 2, 1, TRUE));
+  EXPECT_TRUE(cell->FindText(FindSettings("5", FALSE), 2, 1, TRUE, TRUE));
   cell->GetSelectedText(sel);
   EXPECT_EQ(sel, "5");
-  EXPECT_FALSE(cell->FindText("5", FALSE, TRUE, 2, 1, TRUE));
-  EXPECT_TRUE(cell->FindText("5", FALSE, TRUE, 2, 1, TRUE)) << "a failed repeat starts again";
+  EXPECT_FALSE(cell->FindText(FindSettings("5", FALSE), 2, 1, FALSE, TRUE));
+  EXPECT_TRUE(cell->FindText(FindSettings("5", FALSE), 2, 1, FALSE, TRUE)) << "a failed repeat starts again";
 
   struct Case {
     const char *find, *repl;
@@ -306,12 +306,12 @@ TEST_F(DateTimeCellTest, FindAndReplaceByFields) {
       {"5", "6", 2, TRUE, Number(2023, 5, 6)},      // the active cell: its editor follows
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(cell->ReplaceAll(k.find, k.repl, FALSE, k.row, 1), k.replaced) << k.find;
+    EXPECT_EQ(cell->ReplaceAll(FindSettings(k.find, FALSE, k.repl), k.row, 1), k.replaced) << k.find;
     EXPECT_EQ(g->GetValueRowCol(k.row, 1), k.stored) << k.find;
   }
   EXPECT_EQ(cell->Editor().GetDisplayText(), "06 May 2023");
   g->SetStyleRange(CGXCellRange(4, 1), CGXStyle().SetReadOnly(TRUE));
-  EXPECT_FALSE(cell->ReplaceAll("2024", "2000", FALSE, 4, 1));
+  EXPECT_FALSE(cell->ReplaceAll(FindSettings("2024", FALSE, "2000"), 4, 1));
 }
 
 TEST_F(DateTimeCellTest, AnEditorUnderTheFrozenRowsLeavesThemUncovered) {

@@ -545,14 +545,14 @@ TEST_F(EditCellTest, FindAndReplaceInTheCell) {
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   CGXEditControl* edit = Edit(g);
   // every occurrence replaced, the text growing past a kilobyte whole
-  EXPECT_TRUE(edit->ReplaceAll("AB", "xyz", FALSE, 3, 1));
+  EXPECT_TRUE(edit->ReplaceAll(FindSettings("AB", FALSE, "xyz"), 3, 1));
   CString expected;
   for (int i = 0; i < 300; ++i) expected += "xyz-";
   EXPECT_EQ(g->GetValueRowCol(3, 1), expected);
-  EXPECT_FALSE(edit->ReplaceAll("AB", "xyz", TRUE, 3, 1));
+  EXPECT_FALSE(edit->ReplaceAll(FindSettings("AB", TRUE, "xyz"), 3, 1));
   // found in another cell: it becomes current and the text is selected
   g->SetValueRange(CGXCellRange(4, 1), "one two");
-  ASSERT_TRUE(edit->FindText("TWO", FALSE, FALSE, 4, 1, TRUE));
+  ASSERT_TRUE(edit->FindText(FindSettings("TWO", FALSE), 4, 1, TRUE, TRUE));
   DWORD r = 0, c = 0;
   g->GetCurrentCell(r, c);
   EXPECT_EQ(r, 4u);
@@ -561,7 +561,7 @@ TEST_F(EditCellTest, FindAndReplaceInTheCell) {
   Selection(g, s, e);
   EXPECT_EQ(s, 4);
   EXPECT_EQ(e, 7);
-  EXPECT_FALSE(Edit(g)->FindText("two", TRUE, TRUE, 4, 1, TRUE)) << "no further occurrence";
+  EXPECT_FALSE(Edit(g)->FindText(FindSettings("two", TRUE), 4, 1, FALSE, TRUE)) << "no further occurrence";
 }
 
 TEST_F(EditCellTest, PictureOfEditCellsInactiveAndActive) {

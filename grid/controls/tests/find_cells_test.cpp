@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -169,6 +170,84 @@ TEST_F(FindCellsTest, ASingleReplaceGoesIntoTheCurrentCellsEditor) {
   EXPECT_EQ(g->GetValueRowCol(1, 1), "");
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   EXPECT_EQ(g->GetValueRowCol(1, 1), "fig and fig");
+}
+
+// The grid hands each cell's control its find/replace record: the search
+// text, the case flag and the replacement come from the record, whether
+// the current position counts and whether a hit is selected from the call.
+TEST_F(FindCellsTest, ACellsControlSearchesAndReplacesWithTheFindRecord) {
+  struct Case {
+    const char* name;
+    WORD control;
+    std::function<void(CGXStyle&)> attrs;
+    CString value;
+    const char* absent;  // not found (with match case for the edit cell)
+    const char *find, *with;
+    CString stored;  // the value after replacing everything
+  } cases[] = {
+      {"edit", GX_IDS_CTRL_EDIT, NoAttrs, "plum and Plum", "PLUM", "plum", "fig", "fig and fig"},
+      {"currency", GX_IDS_CTRL_CURRENCY, NoAttrs, "1234.5", "999", "234", "9", "19.50"},
+      {"mask", GX_IDS_CTRL_MASKEDIT, PhoneMask, "5551234567", "999", "123", "987", "5559874567"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CGXGridWnd* g = KindGrid(4, 4, k.control, k.value, k.attrs);
+    ASSERT_TRUE(g->SetCurrentCell(1, 1));
+    CGXControl* cell = g->GetControl(3, 1);
+    CGXFindReplaceState state;
+    state.m_strFind = k.absent;
+    state.m_strReplace = k.with;
+    state.m_bCase = TRUE;
+    state.PrepareSearchText();
+    EXPECT_FALSE(cell->FindText(state, 3, 1, FALSE, TRUE));
+    EXPECT_FALSE(cell->ReplaceAll(state, 3, 1));
+    state.m_strFind = k.find;
+    state.m_bCase = FALSE;
+    state.PrepareSearchText();
+    // asked without selecting, the current cell stays
+    EXPECT_TRUE(cell->FindText(state, 3, 1, FALSE, FALSE));
+    DWORD r = 0, c = 0;
+    ASSERT_TRUE(g->GetCurrentCell(r, c));
+    EXPECT_EQ(r, 1u);
+    EXPECT_TRUE(cell->FindText(state, 3, 1, FALSE, TRUE));
+    ASSERT_TRUE(g->GetCurrentCell(r, c));
+    EXPECT_EQ(r, 3u) << "the found cell becomes current";
+    ASSERT_TRUE(g->SetCurrentCell(1, 1));
+    cell = g->GetControl(2, 1);
+    EXPECT_TRUE(cell->ReplaceAll(state, 2, 1));
+    EXPECT_EQ(g->GetValueRowCol(2, 1), k.stored);
+    EXPECT_EQ(g->GetValueRowCol(4, 1), k.value) << "only the cell asked";
+    EXPECT_FALSE(cell->ReplaceAll(state, 2, 1)) << "nothing left to replace";
+    DropGrid();
+  }
+}
+
+// A cell kind of the application's own that searches its cells its own way
+// is asked by the grid's find with the record.
+class PrefixEdit : public CGXEditControl {
+ public:
+  using CGXEditControl::CGXEditControl;
+  BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect) override {
+    asked.push_back(state.m_strFind);
+    return CGXEditControl::FindText(state, nRow, nCol, bCurrentPos, bSelect);
+  }
+  std::vector<CString> asked;
+};
+
+TEST_F(FindCellsTest, TheGridsFindAsksADerivedCellWithTheRecord) {
+  constexpr WORD kPrefix = 30011;
+  CGXGridWnd* g = KindGrid(4, 4, GX_IDS_CTRL_EDIT, "pear", NoAttrs);
+  auto* own = new PrefixEdit(g, kPrefix);
+  g->RegisterControl(kPrefix, own);
+  g->SetStyleRange(CGXCellRange(1, 1, 4, 1), CGXStyle().SetControl(kPrefix));
+  g->SetStyleRange(CGXCellRange(3, 1), CGXStyle().SetValue("ripe plum"));
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  ASSERT_TRUE(g->OnFindNext("PLUM"));
+  DWORD r = 0, c = 0;
+  ASSERT_TRUE(g->GetCurrentCell(r, c));
+  EXPECT_EQ(r, 3u);
+  ASSERT_FALSE(own->asked.empty());
+  EXPECT_EQ(own->asked.back(), "PLUM");
 }
 
 }  // namespace

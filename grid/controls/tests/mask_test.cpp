@@ -207,16 +207,16 @@ TEST_F(MaskCellTest, FindSelectsInTheFormattedTextAndReplaceKeepsTheMask) {
   CGXMaskControl* c = Cell(g, 1, 1);
   // another cell: found in its formatted text, made current and active,
   // the hit selected
-  EXPECT_FALSE(c->FindText("999", FALSE, FALSE, 2, 1, TRUE));
-  ASSERT_TRUE(c->FindText(") 123", FALSE, FALSE, 2, 1, TRUE));
+  EXPECT_FALSE(c->FindText(FindSettings("999", FALSE), 2, 1, TRUE, TRUE));
+  ASSERT_TRUE(c->FindText(FindSettings(") 123", FALSE), 2, 1, TRUE, TRUE));
   ASSERT_TRUE(c->IsInitAt(2, 1));
   ASSERT_TRUE(c->IsActive());
   CString sel;
   EXPECT_TRUE(c->GetSelectedText(sel));
   EXPECT_EQ(sel, ") 123");
   // the active cell searches on from its selection
-  EXPECT_FALSE(c->FindText("555", FALSE, TRUE, 2, 1, FALSE));
-  EXPECT_TRUE(c->FindText("4567", FALSE, TRUE, 2, 1, FALSE));
+  EXPECT_FALSE(c->FindText(FindSettings("555", FALSE), 2, 1, FALSE, FALSE));
+  EXPECT_TRUE(c->FindText(FindSettings("4567", FALSE), 2, 1, FALSE, FALSE));
 
   struct Case {
     const char *find, *repl;
@@ -231,7 +231,7 @@ TEST_F(MaskCellTest, FindSelectsInTheFormattedTextAndReplaceKeepsTheMask) {
       {"zz", "1", 3, FALSE, "100015"},        // not found
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(c->ReplaceAll(k.find, k.repl, FALSE, k.row, 1), k.replaced) << k.find;
+    EXPECT_EQ(c->ReplaceAll(FindSettings(k.find, FALSE, k.repl), k.row, 1), k.replaced) << k.find;
     EXPECT_EQ(g->GetValueRowCol(k.row, 1), k.stored) << k.find;
   }
   EXPECT_EQ(Shown(c), "(555) 987-4567") << "the editor shows what was stored";

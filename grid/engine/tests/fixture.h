@@ -3,6 +3,7 @@
 // feature implementations that stand in for the features.
 #pragma once
 
+#include <grid/gxfindstate.h>
 #include <grid/gxwnd.h>
 #include <platform/backend.h>
 #include <platform/offscreen.h>
@@ -155,6 +156,17 @@ class GridTest : public quilex::testing::SessionTest {
   std::unique_ptr<CWnd> m_frame;
   CGXGridWnd* m_grid = nullptr;
 };
+
+// A find/replace record with the settings of one search, as the grid's
+// find and replace hands it to a cell's control.
+inline CGXFindReplaceState FindSettings(LPCTSTR pszFind, BOOL bCase, LPCTSTR pszReplace = "") {
+  CGXFindReplaceState s;
+  s.m_strFind = pszFind;
+  s.m_strReplace = pszReplace;
+  s.m_bCase = bCase;
+  s.PrepareSearchText();
+  return s;
+}
 
 // Opens the document in a new main frame of the application (its first view
 // of the class given); false when the frame cannot be made.

@@ -48,17 +48,14 @@ CString CellText(CGXGridCore* g, DWORD nRow, DWORD nCol) {
 }
 
 // Where the search text starts in the text at or after from (-1: nowhere).
-int FindIn(const CString& find, BOOL bCase, const CString& text, int from) {
-  if (find.IsEmpty()) return -1;
-  CString t = text, f = find;
-  if (!bCase) {
+int FindIn(const CGXFindReplaceState& s, const CString& text, int from) {
+  if (s.m_strFind.IsEmpty()) return -1;
+  CString t = text, f = s.m_strFind;
+  if (!s.m_bCase) {
     t.MakeUpper();
     f.MakeUpper();
   }
   return t.Find(f, from);
-}
-int FindIn(const CGXFindReplaceState& s, const CString& text, int from) {
-  return FindIn(s.m_strFind, s.m_bCase, text, from);
 }
 
 // The settings of a new search.
@@ -78,10 +75,10 @@ CGXControl* ControlOf(CGXGridCore* g, DWORD nRow, DWORD nCol) {
 
 }  // namespace
 
-BOOL CGXGridFindReplaceImp::FindTextInCell(CGXGridCore* g, CGXControl* pControl, LPCTSTR pszFind, BOOL bCase,
+BOOL CGXGridFindReplaceImp::FindTextInCell(CGXGridCore* g, CGXControl* pControl, const CGXFindReplaceState& state,
                                            DWORD nRow, DWORD nCol, BOOL bCurrent, BOOL bSelect) {
   if (!bCurrent && g->IsCurrentCell(nRow, nCol)) return FALSE;
-  if (FindIn(pszFind ? pszFind : "", bCase, CellText(g, pControl, nRow, nCol), 0) < 0) return FALSE;
+  if (FindIn(state, CellText(g, pControl, nRow, nCol), 0) < 0) return FALSE;
   if (bSelect) g->SetCurrentCell(nRow, nCol, GX_UPDATENOW | GX_SCROLLINVIEW);
   return TRUE;
 }
@@ -104,7 +101,7 @@ BOOL CGXGridFindReplaceImp::FindTextFrom(CGXGridCore* g, DWORD& nRow, DWORD nCol
     const CGXStyle& style = g->LookupStyleRowCol(DWORD(row), nCol);
     if (style.Has(CGXStyle::incEnabled) && !style.GetEnabled()) continue;
     CGXControl* c = ControlOf(g, DWORD(row), nCol);
-    if (c && c->FindText(s.m_strFind, s.m_bCase, FALSE, DWORD(row), nCol, bSelect)) {
+    if (c && c->FindText(s, DWORD(row), nCol, TRUE, bSelect)) {
       nRow = DWORD(row);
       return TRUE;
     }
@@ -119,7 +116,7 @@ BOOL CGXGridFindReplaceImp::FindNextText(CGXGridCore* g, BOOL bSelect) {
   CGXFindReplaceState& s = GXGetFindReplaceState();
   // the current cell first, from where its control stands
   CGXControl* current = ControlOf(g, r, c);
-  BOOL found = current && current->FindText(s.m_strFind, s.m_bCase, TRUE, r, c, bSelect);
+  BOOL found = current && current->FindText(s, r, c, FALSE, bSelect);
   if (!found) found = FindTextFrom(g, r, c, bSelect);
   if (!found && bSelect) g->OnTextNotFound(GXGetFindReplaceState().m_strFind);
   return found;
@@ -131,13 +128,12 @@ BOOL CGXGridFindReplaceImp::OnFindNext(CGXGridCore* g, LPCTSTR pszText, BOOL bNe
   return FindNextText(g, TRUE);
 }
 
-BOOL CGXGridFindReplaceImp::ReplaceAllInCell(CGXGridCore* g, CGXControl* pControl, LPCTSTR pszFind, LPCTSTR pszReplace,
-                                             BOOL bCase, DWORD nRow, DWORD nCol) {
-  CString find = pszFind ? pszFind : "", repl = pszReplace ? pszReplace : "";
+BOOL CGXGridFindReplaceImp::ReplaceAllInCell(CGXGridCore* g, CGXControl* pControl, const CGXFindReplaceState& state,
+                                             DWORD nRow, DWORD nCol) {
   CString text = CellText(g, pControl, nRow, nCol), out;
-  int n = find.GetLength(), from = 0, count = 0;
-  for (int at; (at = FindIn(find, bCase, text, from)) >= 0; from = at + n, ++count)
-    out += text.Mid(from, at - from) + repl;
+  int n = state.m_strFind.GetLength(), from = 0, count = 0;
+  for (int at; (at = FindIn(state, text, from)) >= 0; from = at + n, ++count)
+    out += text.Mid(from, at - from) + state.m_strReplace;
   if (!count) return FALSE;
   out += text.Mid(from);
   return g->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr);
@@ -150,15 +146,13 @@ void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL b
   CGXFindReplaceState& s = GXGetFindReplaceState();
   CGXLongOperation theOp;
   CGXControl* ctl = ControlOf(g, r, c);
-  if (ctl && ctl->FindText(s.m_strFind, s.m_bCase, FALSE, r, c, TRUE)) {
+  if (ctl && ctl->FindText(s, r, c, TRUE, TRUE)) {
     if (ctl->IsActive() && ctl->IsInitAt(r, c)) {
       // the cell's editor holds the found text selected: the control puts
       // the replacement in its place, as its kind of cell takes text, and
       // the search goes on behind it in the same cell
       ctl->ReplaceSel(s.m_strReplace);
-      if (ctl->FindText(s.m_strFind, s.m_bCase, FALSE, r, c, FALSE) &&
-          ctl->FindText(s.m_strFind, s.m_bCase, FALSE, r, c, TRUE))
-        return;
+      if (ctl->FindText(s, r, c, TRUE, FALSE) && ctl->FindText(s, r, c, TRUE, TRUE)) return;
     } else {
       // a cell that edits nothing: the first occurrence in its text goes
       CString text = CellText(g, ctl, r, c);
@@ -198,8 +192,7 @@ void CGXGridFindReplaceImp::OnReplaceAll(CGXGridCore* g, LPCTSTR pszText, LPCTST
       CGXLongOperation::SetPercentDone(int((row - r) * 100 / (rows - r + 1)));
       theOp.DoMessagesCheckAbort(abort);
     }
-    if (CGXControl* ctl = ControlOf(g, DWORD(row), c))
-      found |= ctl->ReplaceAll(s.m_strFind, s.m_strReplace, s.m_bCase, DWORD(row), c);
+    if (CGXControl* ctl = ControlOf(g, DWORD(row), c)) found |= ctl->ReplaceAll(s, DWORD(row), c);
   }
   CGXLongOperation::FreezeStatus(FALSE);
   CGXLongOperation::SetPercentDone(-1);

@@ -113,8 +113,8 @@ class CGXDateTimeCtrl : public CGXStatic {
   // its number, a name field one its name begins with (in other cells of
   // ReplaceAll: the whole number or name).  A replacement sets the field,
   // so the date stays a date; one the field refuses leaves it.
-  virtual BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect);
-  virtual BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol);
+  virtual BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect);
+  virtual BOOL ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol);
 
   // The value text a date gives: the date number (value-text mode, the
   // default) or the locale's date-time text.

@@ -99,8 +99,8 @@ class CGXComboBoxWnd : public CGXStatic {
   // find and replace (combos whose items have strings): inside the window
   // text from its selection on the active current cell, in the shown text
   // of other cells
-  BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) override;
-  BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) override;
+  BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect) override;
+  BOOL ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) override;
   // the selected part of the window text (the index of an index combo
   // that does not show its items), or the shown text of an inactive cell
   BOOL GetSelectedText(CString& text) override;

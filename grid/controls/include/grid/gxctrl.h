@@ -3,6 +3,7 @@
 // draw cells, to show and edit the current cell and to pass keys and clicks.
 #pragma once
 
+#include <grid/gxfindstate.h>
 #include <grid/gxmsg.h>
 #include <grid/gxstyle.h>
 #include <platform/gdi.h>
@@ -397,11 +398,12 @@ class CGXControl : public CObject {
   // the focus child's keys first (TRUE: taken)
   BOOL ChildProcessKeys(UINT nMessage, UINT nChar, UINT nRepCnt, UINT nFlags);
 
-  // find and replace in one cell (the grid's find and replace walks the
-  // cells through these): bNext continues from the present position (a
+  // find and replace in one cell with the settings of the find/replace
+  // record (the grid's find and replace walks the cells through these):
+  // without bCurrentPos the search goes on past the present position (a
   // cell that cannot search inside itself then skips the current cell)
-  virtual BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect);
-  virtual BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol);
+  virtual BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect);
+  virtual BOOL ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol);
   // Replaces what the cell's editor has selected by a text (the caret
   // behind it); a cell not being edited takes the text as its whole new
   // text, when it is the current cell.  TRUE when something changed.
@@ -579,8 +581,8 @@ class CGXEditControl : public CGXStatic {
   BOOL ReplaceSel(LPCTSTR pszText) override;
   // find and replace inside the cell: the search starts at the selection
   // of the active bound cell; ReplaceAll stores the whole new text
-  BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) override;
-  BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) override;
+  BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect) override;
+  BOOL ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) override;
 
   // the window: created once, restyled when the text needs another style
   virtual BOOL CreateControl(DWORD dwStyle, const RECT* rect);

@@ -65,8 +65,8 @@ class CGXCurrencyEdit : public CGXBCurrencyEdit, public CGXStatic {
   // Find and replace: the active cell searches its window text from the
   // selection, other cells their formatted amount.  A replacement that
   // leaves no amount replaces nothing; the new amount is stored plain.
-  virtual BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect);
-  virtual BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol);
+  virtual BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect);
+  virtual BOOL ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol);
   // The active cell's selection replaced by a text as typing would put it
   // in (the amount parsed and formatted again); an inactive cell takes the
   // text as its new amount.

@@ -109,8 +109,8 @@ class CGXMaskControl : public CGXStatic {
   // selection, other cells their formatted text; a replacement goes into
   // the input positions of each occurrence, and one the mask refuses
   // leaves that occurrence as it was.
-  virtual BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect);
-  virtual BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol);
+  virtual BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect);
+  virtual BOOL ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol);
 
   // caret and selection in mask positions (selection start -1: none)
   int GetCaret() const { return m_nCaret; }

@@ -102,8 +102,8 @@ class CGXRichEditCtrl : public CGXStatic {
   // Find and replace: the active cell searches its window from the
   // selection, other cells the plain text of their value; replacing keeps
   // the formatting around each occurrence.
-  BOOL FindText(LPCTSTR pszFind, BOOL bCase, BOOL bNext, DWORD nRow, DWORD nCol, BOOL bSelect) override;
-  BOOL ReplaceAll(LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase, DWORD nRow, DWORD nCol) override;
+  BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect) override;
+  BOOL ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) override;
   BOOL ReplaceSel(LPCTSTR pszText) override;
 
   // The RTF text of the edit window.

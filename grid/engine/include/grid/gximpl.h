@@ -16,6 +16,7 @@ class CGXGridCore;
 class CGXControl;
 struct DrawStruct;
 class CGXLongOperation;
+struct CGXFindReplaceState;
 
 // Common base: the owner deletes its implementations through this.
 class CGXImplementation {
@@ -311,8 +312,10 @@ class CGXAbstractGridFindReplaceImp : public CGXImplementation {
   // shows it): whether the text holds the search text (the current cell
   // only with bCurrent; with bSelect the cell becomes current), and every
   // occurrence replaced and stored.
-  virtual BOOL FindTextInCell(CGXGridCore*, CGXControl*, LPCTSTR, BOOL, DWORD, DWORD, BOOL, BOOL) { return FALSE; }
-  virtual BOOL ReplaceAllInCell(CGXGridCore*, CGXControl*, LPCTSTR, LPCTSTR, BOOL, DWORD, DWORD) { return FALSE; }
+  virtual BOOL FindTextInCell(CGXGridCore*, CGXControl*, const CGXFindReplaceState&, DWORD, DWORD, BOOL, BOOL) {
+    return FALSE;
+  }
+  virtual BOOL ReplaceAllInCell(CGXGridCore*, CGXControl*, const CGXFindReplaceState&, DWORD, DWORD) { return FALSE; }
   virtual BOOL FindNextText(CGXGridCore* pGrid, BOOL bSelect) = 0;
   virtual BOOL FindTextFrom(CGXGridCore* pGrid, DWORD& nRow, DWORD nCol, BOOL bSelect) = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <grid/gxcommand.h>
 #include <grid/gxcore.h>
+#include <grid/gxfindstate.h>
 
 #include <map>
 
@@ -269,22 +270,6 @@ class CGXLongOperationImp : public CGXAbstractLongOperationImp {
 };
 
 // ---- find and replace ----
-class CFindReplaceDialog;
-// The application's one find/replace dialog and its settings.
-struct CGXFindReplaceState {
-  CFindReplaceDialog* m_pDialog = nullptr;
-  HWND m_hDialog = nullptr;
-  BOOL m_bFindOnly = TRUE;
-  CString m_strFind, m_strFindUpper, m_strReplace;
-  BOOL m_bCase = FALSE, m_bNext = TRUE;
-  BOOL m_bTransaction = FALSE;     // Replace All is one undo step
-  CGXGridCore* m_pGrid = nullptr;  // the grid the dialog belongs to
-  CWnd* m_pParent = nullptr;
-  // The comparison text: the search text, upper case unless case matters.
-  void PrepareSearchText();
-  CFindReplaceDialog* Dialog();
-};
-CGXFindReplaceState& GXGetFindReplaceState();
 class CGXGridFindReplaceImp : public CGXAbstractGridFindReplaceImp {
  public:
   ~CGXGridFindReplaceImp() override;
@@ -295,11 +280,11 @@ class CGXGridFindReplaceImp : public CGXAbstractGridFindReplaceImp {
   void OnReplaceAll(CGXGridCore* pGrid, LPCTSTR pszText, LPCTSTR pszReplace, BOOL bCase) override;
   BOOL FindNextText(CGXGridCore* pGrid, BOOL bSelect) override;
   BOOL FindTextFrom(CGXGridCore* pGrid, DWORD& nRow, DWORD nCol, BOOL bSelect) override;
-  BOOL FindTextInCell(CGXGridCore* pGrid, CGXControl* pControl, LPCTSTR pszFind, BOOL bCase, DWORD nRow, DWORD nCol,
-                      BOOL bCurrent, BOOL bSelect) override;
+  BOOL FindTextInCell(CGXGridCore* pGrid, CGXControl* pControl, const CGXFindReplaceState& state, DWORD nRow,
+                      DWORD nCol, BOOL bCurrent, BOOL bSelect) override;
   // Every occurrence in the cell replaced; 1 when there was one.
-  BOOL ReplaceAllInCell(CGXGridCore* pGrid, CGXControl* pControl, LPCTSTR pszFind, LPCTSTR pszReplace, BOOL bCase,
-                        DWORD nRow, DWORD nCol) override;
+  BOOL ReplaceAllInCell(CGXGridCore* pGrid, CGXControl* pControl, const CGXFindReplaceState& state, DWORD nRow,
+                        DWORD nCol) override;
 
  private:
   CGXGridCore* m_pLastGrid = nullptr;
