@@ -497,6 +497,8 @@ void CGXControl::NotifyGridKillFocus(CWnd* pNewWnd) {
   gw->SendMessage(WM_KILLFOCUS, (WPARAM)hNew, 0);
 }
 
+void CGXControl::ExcludeRect(const CRect& rect) { m_pGrid->ExcludeRect(rect); }
+
 CWnd* CGXControl::GetGridWnd() const { return m_pGrid->GridWnd(); }
 
 namespace {

@@ -404,3 +404,24 @@ TEST_F(ChildOpsTest, AnEmptyCaptionStillShowsTheFocusFrame) {
 }
 
 }  // namespace
+
+// A cell's window keeps its place on the screen: the rectangles a control
+// excludes (neighbours joined into one, empty ones ignored) stay out of the
+// paint under way and are forgotten after it.
+TEST_F(ChildOpsTest, ExcludedRectanglesLastUntilThePaintEnds) {
+  CGXGridWnd* g = MakeGrid(8, 4);
+  g->UpdateWindow();
+  CGXControl* ctl = g->GetRegisteredControl(GX_IDS_CTRL_STATIC);
+  ASSERT_NE(ctl, nullptr);
+  ctl->ExcludeRect(CRect(10, 20, 50, 40));
+  ctl->ExcludeRect(CRect(50, 20, 90, 40));  // joins the first on its right
+  ctl->ExcludeRect(CRect(60, 60, 60, 80));  // empty
+  ctl->ExcludeRect(CRect(10, 40, 90, 55));  // joins them below
+  ASSERT_EQ(g->GetNoRepaintRects().size(), 1u);
+  EXPECT_EQ(g->GetNoRepaintRects()[0], CRect(10, 20, 90, 55));
+  ctl->ExcludeRect(CRect(200, 100, 240, 120));
+  EXPECT_EQ(g->GetNoRepaintRects().size(), 2u) << "apart: a rectangle of its own";
+  g->Invalidate();
+  g->UpdateWindow();
+  EXPECT_TRUE(g->GetNoRepaintRects().empty());
+}

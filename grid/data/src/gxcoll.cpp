@@ -328,6 +328,69 @@ void CByteArray64::Serialize(CArchive& ar) {
   }
 }
 
+// ---- hidden rows (columns): one bit each ----
+
+BOOL CByteArray64::GetHiddenBit(DWORD n) const {
+  INT_PTR byte = INT_PTR(n / 8);
+  return byte < GetSize() && ((*this)[byte] & (1 << (n % 8))) != 0;
+}
+
+BOOL CByteArray64::SetHiddenBit(DWORD n, BOOL bHide) {
+  INT_PTR byte = INT_PTR(n / 8);
+  if (byte >= GetSize()) {
+    if (!bHide) return TRUE;
+    INT_PTR old = GetSize();
+    SetSize(byte + 1);
+    for (INT_PTR i = old; i <= byte; ++i) (*this)[i] = 0;
+  }
+  if (bHide) (*this)[byte] = BYTE((*this)[byte] | (1 << (n % 8)));
+  else (*this)[byte] = BYTE((*this)[byte] & ~(1 << (n % 8)));
+  return TRUE;
+}
+
+void CByteArray64::RemoveHiddenBits(DWORD from, DWORD to) {
+  ULONGLONG bits = ULONGLONG(GetSize()) * 8;
+  if (from / 8 >= ULONGLONG(GetSize()) || from > to) return;
+  ULONGLONG n = ULONGLONG(to) - from + 1;
+  for (ULONGLONG i = from; i < bits; ++i) {
+    BOOL b = i + n < bits && GetHiddenBit(DWORD(i + n));
+    SetHiddenBit(DWORD(i), b);
+  }
+  ULONGLONG keep = bits > n ? (bits - n + 7) / 8 : 0;
+  keep = std::max<ULONGLONG>(keep, (from + 7) / 8);
+  if (keep < ULONGLONG(GetSize())) SetSize(INT_PTR(keep));
+}
+
+void CByteArray64::InsertHiddenBits(DWORD at, DWORD count) {
+  if (count == 0 || at / 8 >= DWORD(GetSize())) return;
+  ULONGLONG bits = ULONGLONG(GetSize()) * 8;
+  INT_PTR old = GetSize();
+  SetSize(old + INT_PTR((count - 1) / 8 + 1));
+  for (INT_PTR i = old; i < GetSize(); ++i) (*this)[i] = 0;
+  for (ULONGLONG i = bits; i-- > at;) SetHiddenBit(DWORD(i + count), GetHiddenBit(DWORD(i)));
+  for (ULONGLONG i = at; i < ULONGLONG(at) + count; ++i) SetHiddenBit(DWORD(i), FALSE);
+}
+
+void CByteArray64::MoveHiddenBits(DWORD from, DWORD to, DWORD dest) {
+  if (from > to || from == dest) return;
+  ULONGLONG n = ULONGLONG(to) - from + 1;
+  ULONGLONG first = std::min<ULONGLONG>(from, dest);
+  ULONGLONG last = dest > from ? dest + n - 1 : to;  // the rows whose number changes
+  ULONGLONG bits = ULONGLONG(GetSize()) * 8;
+  if (first >= bits) return;
+  // the flags of first..last in their new order: the block, and what it
+  // passes over closing up behind it
+  std::vector<bool> old;
+  for (ULONGLONG i = first; i <= last; ++i) old.push_back(GetHiddenBit(DWORD(i)));
+  auto at = [&](ULONGLONG i) { return old[size_t(i - first)]; };
+  for (ULONGLONG i = first; i <= last; ++i) {
+    ULONGLONG src;
+    if (dest > from) src = i >= dest ? i - dest + from : i + n;
+    else src = i < ULONGLONG(dest) + n ? i - dest + from : i - n;
+    SetHiddenBit(DWORD(i), at(src));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Deleting the objects of collections
 

@@ -256,8 +256,12 @@ void CGXGridCore::DrawGridArea(DWORD nFirstRow, DWORD nFirstCol, DWORD nLastRow,
 // rectangle (the cells before a row's first change, whole rows one below
 // the other).
 void CGXGridCore::AddNoRepaintRect(const DrawStruct& ds, DWORD i, DWORD j) {
-  if (ds.anHeights[i] <= 0 || ds.anWidths[j] <= 0) return;
-  CRect rc(ds.anLefts[j], ds.anTops[i], ds.anLefts[j] + ds.anWidths[j], ds.anTops[i] + ds.anHeights[i]);
+  ExcludeRect(CRect(ds.anLefts[j], ds.anTops[i], ds.anLefts[j] + ds.anWidths[j], ds.anTops[i] + ds.anHeights[i]));
+}
+
+void CGXGridCore::ExcludeRect(const CRect& rect) {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  CRect rc(rect);
   std::vector<CRect>& list = m_aRectNoRepaint;
   if (!list.empty() && list.back().top == rc.top && list.back().bottom == rc.bottom && list.back().right == rc.left) {
     list.back().right = rc.right;

@@ -7,66 +7,6 @@
 
 #include <algorithm>
 
-BOOL GetHiddenBit(const CByteArray& a, DWORD n) {
-  INT_PTR byte = INT_PTR(n / 8);
-  return byte < a.GetSize() && (a[byte] & (1 << (n % 8))) != 0;
-}
-
-void SetHiddenBit(CByteArray& a, DWORD n, BOOL bHide) {
-  INT_PTR byte = INT_PTR(n / 8);
-  if (byte >= a.GetSize()) {
-    if (!bHide) return;
-    INT_PTR old = a.GetSize();
-    a.SetSize(byte + 1);
-    for (INT_PTR i = old; i <= byte; ++i) a[i] = 0;
-  }
-  if (bHide) a[byte] = BYTE(a[byte] | (1 << (n % 8)));
-  else a[byte] = BYTE(a[byte] & ~(1 << (n % 8)));
-}
-
-void RemoveHiddenBits(CByteArray& a, DWORD from, DWORD to) {
-  ULONGLONG bits = ULONGLONG(a.GetSize()) * 8;
-  if (from / 8 >= ULONGLONG(a.GetSize()) || from > to) return;
-  ULONGLONG n = ULONGLONG(to) - from + 1;
-  for (ULONGLONG i = from; i < bits; ++i) {
-    BOOL b = i + n < bits && GetHiddenBit(a, DWORD(i + n));
-    SetHiddenBit(a, DWORD(i), b);
-  }
-  ULONGLONG keep = bits > n ? (bits - n + 7) / 8 : 0;
-  keep = std::max<ULONGLONG>(keep, (from + 7) / 8);
-  if (keep < ULONGLONG(a.GetSize())) a.SetSize(INT_PTR(keep));
-}
-
-void InsertHiddenBits(CByteArray& a, DWORD at, DWORD count) {
-  if (count == 0 || at / 8 >= DWORD(a.GetSize())) return;
-  ULONGLONG bits = ULONGLONG(a.GetSize()) * 8;
-  INT_PTR old = a.GetSize();
-  a.SetSize(old + INT_PTR((count - 1) / 8 + 1));
-  for (INT_PTR i = old; i < a.GetSize(); ++i) a[i] = 0;
-  for (ULONGLONG i = bits; i-- > at;) SetHiddenBit(a, DWORD(i + count), GetHiddenBit(a, DWORD(i)));
-  for (ULONGLONG i = at; i < ULONGLONG(at) + count; ++i) SetHiddenBit(a, DWORD(i), FALSE);
-}
-
-void MoveHiddenBits(CByteArray& a, DWORD from, DWORD to, DWORD dest) {
-  if (from > to || from == dest) return;
-  ULONGLONG n = ULONGLONG(to) - from + 1;
-  ULONGLONG first = std::min<ULONGLONG>(from, dest);
-  ULONGLONG last = dest > from ? dest + n - 1 : to;  // the rows whose number changes
-  ULONGLONG bits = ULONGLONG(a.GetSize()) * 8;
-  if (first >= bits) return;
-  // the flags of first..last in their new order: the block, and what it
-  // passes over closing up behind it
-  std::vector<bool> old;
-  for (ULONGLONG i = first; i <= last; ++i) old.push_back(GetHiddenBit(a, DWORD(i)));
-  auto at = [&](ULONGLONG i) { return old[size_t(i - first)]; };
-  for (ULONGLONG i = first; i <= last; ++i) {
-    ULONGLONG src;
-    if (dest > from) src = i >= dest ? i - dest + from : i + n;
-    else src = i < ULONGLONG(dest) + n ? i - dest + from : i - n;
-    SetHiddenBit(a, DWORD(i), at(src));
-  }
-}
-
 // ---- the sorted list of hidden rows (columns) ----
 
 const std::vector<DWORD>& CGXGridHideCellsImp::Sorted(CGXGridCore* g, BOOL bRows) {
@@ -113,7 +53,7 @@ BOOL CGXGridHideCellsImp::IsRowHidden(CGXGridCore* g, DWORD nRow) {
   if (!p) return FALSE;
   if (nRow == 0 && g->IsPrinting() && p->GetProperties() && !p->GetProperties()->GetColHeaders()) return TRUE;
   if (g->m_pSplitterWnd && !g->IsPrinting() && !g->m_bShowColHeaders && nRow <= g->GetHeaderRows()) return TRUE;
-  return GetHiddenBit(p->m_abHiddenRows, nRow);
+  return p->m_abHiddenRows.GetHiddenBit(nRow);
 }
 
 BOOL CGXGridHideCellsImp::IsColHidden(CGXGridCore* g, DWORD nCol) {
@@ -121,15 +61,15 @@ BOOL CGXGridHideCellsImp::IsColHidden(CGXGridCore* g, DWORD nCol) {
   if (!p) return FALSE;
   if (nCol == 0 && g->IsPrinting() && p->GetProperties() && !p->GetProperties()->GetRowHeaders()) return TRUE;
   if (g->m_pSplitterWnd && !g->IsPrinting() && !g->m_bShowRowHeaders && nCol <= g->GetHeaderCols()) return TRUE;
-  return GetHiddenBit(p->m_abHiddenCols, nCol);
+  return p->m_abHiddenCols.GetHiddenBit(nCol);
 }
 
 BOOL CGXGridHideCellsImp::StoreHide(CGXGridCore* g, BOOL bRows, DWORD n, BOOL bHide) {
   CGXGridParam* p = g->GetParam();
   if (!p) return FALSE;
-  CByteArray& a = bRows ? p->m_abHiddenRows : p->m_abHiddenCols;
-  if (!GetHiddenBit(a, n) == !bHide) return TRUE;
-  SetHiddenBit(a, n, bHide);
+  CByteArray64& a = bRows ? p->m_abHiddenRows : p->m_abHiddenCols;
+  if (!a.GetHiddenBit(n) == !bHide) return TRUE;
+  a.SetHiddenBit(n, bHide);
   Invalidate(g, bRows);
   return TRUE;
 }
@@ -206,31 +146,31 @@ BOOL CGXGridHideCellsImp::HideColsEach(CGXGridCore* g, DWORD nFrom, DWORD nTo, c
 
 void CGXGridHideCellsImp::InsertRows(CGXGridCore* g, DWORD nRow, DWORD nCount) {
   if (!g->GetParam()) return;
-  InsertHiddenBits(g->GetParam()->m_abHiddenRows, nRow, nCount);
+  g->GetParam()->m_abHiddenRows.InsertHiddenBits(nRow, nCount);
   Invalidate(g, TRUE);
 }
 void CGXGridHideCellsImp::RemoveRows(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
   if (!g->GetParam()) return;
-  RemoveHiddenBits(g->GetParam()->m_abHiddenRows, nFrom, nTo);
+  g->GetParam()->m_abHiddenRows.RemoveHiddenBits(nFrom, nTo);
   Invalidate(g, TRUE);
 }
 void CGXGridHideCellsImp::MoveRows(CGXGridCore* g, DWORD nFrom, DWORD nTo, DWORD nDest) {
   if (!g->GetParam()) return;
-  MoveHiddenBits(g->GetParam()->m_abHiddenRows, nFrom, nTo, nDest);
+  g->GetParam()->m_abHiddenRows.MoveHiddenBits(nFrom, nTo, nDest);
   Invalidate(g, TRUE);
 }
 void CGXGridHideCellsImp::MoveCols(CGXGridCore* g, DWORD nFrom, DWORD nTo, DWORD nDest) {
   if (!g->GetParam()) return;
-  MoveHiddenBits(g->GetParam()->m_abHiddenCols, nFrom, nTo, nDest);
+  g->GetParam()->m_abHiddenCols.MoveHiddenBits(nFrom, nTo, nDest);
   Invalidate(g, FALSE);
 }
 void CGXGridHideCellsImp::InsertCols(CGXGridCore* g, DWORD nCol, DWORD nCount) {
   if (!g->GetParam()) return;
-  InsertHiddenBits(g->GetParam()->m_abHiddenCols, nCol, nCount);
+  g->GetParam()->m_abHiddenCols.InsertHiddenBits(nCol, nCount);
   Invalidate(g, FALSE);
 }
 void CGXGridHideCellsImp::RemoveCols(CGXGridCore* g, DWORD nFrom, DWORD nTo) {
   if (!g->GetParam()) return;
-  RemoveHiddenBits(g->GetParam()->m_abHiddenCols, nFrom, nTo);
+  g->GetParam()->m_abHiddenCols.RemoveHiddenBits(nFrom, nTo);
   Invalidate(g, FALSE);
 }

@@ -23,25 +23,48 @@ std::string Bits(const CByteArray& a) {
 }
 
 TEST_F(HideTest, BitSetsFollowInsertsRemovesAndHiding) {
-  CByteArray a;
-  SetHiddenBit(a, 20, TRUE);
+  CByteArray64 a;
+  EXPECT_TRUE(a.SetHiddenBit(20, TRUE));
   EXPECT_EQ(Bits(a), "0.0.16.");
-  EXPECT_TRUE(GetHiddenBit(a, 20));
-  EXPECT_FALSE(GetHiddenBit(a, 19));
-  EXPECT_FALSE(GetHiddenBit(a, 800)) << "beyond the array: visible";
-  CByteArray b;
-  SetHiddenBit(b, 3, TRUE);
-  SetHiddenBit(b, 4, TRUE);
-  CByteArray c;
+  EXPECT_TRUE(a.GetHiddenBit(20));
+  EXPECT_FALSE(a.GetHiddenBit(19));
+  EXPECT_FALSE(a.GetHiddenBit(800)) << "beyond the array: visible";
+  CByteArray64 b;
+  b.SetHiddenBit(3, TRUE);
+  b.SetHiddenBit(4, TRUE);
+  CByteArray64 c;
   c.Copy(b);
-  InsertHiddenBits(c, 2, 2);  // rows 3, 4 become 5, 6
+  c.InsertHiddenBits(2, 2);  // rows 3, 4 become 5, 6
   EXPECT_EQ(Bits(c), std::to_string((1 << 5) | (1 << 6)) + ".0.");
   c.Copy(b);
-  RemoveHiddenBits(c, 1, 2);  // rows 3, 4 become 1, 2
+  c.RemoveHiddenBits(1, 2);  // rows 3, 4 become 1, 2
   EXPECT_EQ(Bits(c).substr(0, 2), "6.");
   c.Copy(b);
-  RemoveHiddenBits(c, 3, 4);
+  c.RemoveHiddenBits(3, 4);
   EXPECT_EQ(Bits(c), "0.");
+}
+
+TEST_F(HideTest, MovedBitsLandAtTheDestination) {
+  struct Case {
+    std::vector<DWORD> hidden;
+    DWORD from, to, dest;
+    std::vector<DWORD> after;
+  };
+  const Case cases[] = {
+      {{11}, 10, 12, 2, {3}},           // up: the block lands at 2..4
+      {{2, 4, 9}, 2, 3, 8, {2, 7, 8}},  // down: rows 4..9 close up to 2..7
+      {{13, 15}, 12, 15, 0, {1, 3}},    // hidden rows in the last byte
+      {{5}, 5, 5, 5, {5}},              // no move
+  };
+  for (const Case& k : cases) {
+    CByteArray64 a;
+    for (DWORD n : k.hidden) a.SetHiddenBit(n, TRUE);
+    a.MoveHiddenBits(k.from, k.to, k.dest);
+    std::vector<DWORD> got;
+    for (DWORD n = 0; n < 64; ++n)
+      if (a.GetHiddenBit(n)) got.push_back(n);
+    EXPECT_EQ(got, k.after) << k.from << ".." << k.to << " to " << k.dest;
+  }
 }
 
 TEST_F(HideTest, HiddenRowsHaveNoHeightAndUndoGivesThemBack) {
@@ -83,7 +106,7 @@ TEST_F(HideTest, HiddenRowsOfACopiedOrReadParameterObjectReplaceTheOldOnes) {
     CGXGridParam other;
     other = *g->GetParam();
     other.m_abHiddenRows.RemoveAll();
-    SetHiddenBit(other.m_abHiddenRows, 5, TRUE);
+    other.m_abHiddenRows.SetHiddenBit(5, TRUE);
     if (archive) {
       CMemFile mem;
       {

@@ -369,6 +369,8 @@ class CGXControl : public CObject {
   // a window of the cell lost the focus: the grid hears of it unless the
   // focus went to the grid itself or the grid ignores focus changes
   void NotifyGridKillFocus(CWnd* pNewWnd);
+  // the grid's current paint leaves rect alone (a cell window lies there)
+  void ExcludeRect(const CRect& rect);
   // A press in the cell's window went through the window's own handling,
   // which turned the selected range nStart..nEnd into a caret at nCaret
   // (-1: it left a range): when the caret lies inside the range, the range

@@ -281,10 +281,22 @@ class CGXPtrArrayPtrArray : public CPtrArray {
 };
 
 // Byte array whose archive form moves the bytes in pieces of at most
-// 0x7FFFFFFF bytes.
+// 0x7FFFFFFF bytes.  As the hidden rows (columns) of a grid it holds one bit
+// per row: bit n is bit n % 8 of byte n / 8, set = hidden; bits beyond the
+// end are clear.
 class CByteArray64 : public CByteArray {
  public:
   void Serialize(CArchive& ar) override;
+  // Sets or clears bit n; the array grows (zero bytes) when a bit beyond
+  // its end is set.  Answers TRUE.
+  BOOL SetHiddenBit(DWORD n, BOOL bHide);
+  BOOL GetHiddenBit(DWORD n) const;
+  // Takes bits nFrom..nTo out; the bits above move down.
+  void RemoveHiddenBits(DWORD nFrom, DWORD nTo);
+  // Inserts nCount clear bits at nAt; the bits from nAt up move up.
+  void InsertHiddenBits(DWORD nAt, DWORD nCount);
+  // The bits of nFrom..nTo move so that they start at nDest.
+  void MoveHiddenBits(DWORD nFrom, DWORD nTo, DWORD nDest);
 };
 
 // Owners of object collections: delete every object (through its virtual

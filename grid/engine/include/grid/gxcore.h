@@ -713,6 +713,10 @@ class CGXGridCore {
   // off-screen onto the window (0, or the SaveDC level to restore), and
   // forgotten.
   int ExcludeNoRepaintRects(CDC* pDC);
+  // Adds a copy of rect to the rectangles the current paint leaves out of
+  // its final copy to the screen (a cell window placed there, cells left
+  // alone); neighbours join into one.  The list is dropped after the paint.
+  void ExcludeRect(const CRect& rect);
   void FreeNoRepaintRects() { m_aRectNoRepaint.clear(); }
   const std::vector<CRect>& GetNoRepaintRects() const { return m_aRectNoRepaint; }
   // the data object's mark of a cell whose value a recalculation changed

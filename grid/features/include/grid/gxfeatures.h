@@ -142,13 +142,7 @@ class CGXGridCutPasteImp : public CGXAbstractGridCutPasteImp {
 };
 
 // ---- hiding rows and columns ----
-// The hidden bits of the parameter object (bit n of byte n / 8).
-void SetHiddenBit(CByteArray& bits, DWORD n, BOOL bHide);
-BOOL GetHiddenBit(const CByteArray& bits, DWORD n);
-void RemoveHiddenBits(CByteArray& bits, DWORD nFrom, DWORD nTo);
-void InsertHiddenBits(CByteArray& bits, DWORD nAt, DWORD nCount);
-// The flags of nFrom..nTo move so that they start at nDest.
-void MoveHiddenBits(CByteArray& bits, DWORD nFrom, DWORD nTo, DWORD nDest);
+// The hidden bits live in the parameter object (CByteArray64 of gxcoll.h).
 class CGXGridHideCellsImp : public CGXAbstractGridHideCellsImp {
  public:
   BOOL HideRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo, BOOL bHide, UINT flags, int ctCmd) override;
