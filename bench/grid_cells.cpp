@@ -157,7 +157,8 @@ void BM_DotsOfALongText(benchmark::State& state) {
   CString text;
   for (int i = 0; i < state.range(0); ++i) text += char('a' + i % 26);
   for (auto _ : state)
-    GXGetDrawingAndFormatting()->DrawTextWithEllipsis(&s.dc, text, CRect(0, 0, 60, 18), DT_LEFT | DT_TOP, nullptr, 1);
+    GXGetDrawingAndFormatting()->DrawTextWithEllipsis(&s.dc, text, -1, CRect(0, 0, 60, 18), DT_LEFT | DT_TOP, nullptr,
+                                                      1);
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DotsOfALongText)

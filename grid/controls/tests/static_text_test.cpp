@@ -46,7 +46,7 @@ TEST_F(StaticTextTest, TheEllipsisTypesShortenTheTextAsTheyShould) {
   for (const Case& c : cases) {
     dc.FillSolidRect(0, 0, 400, 300, RGB(255, 255, 255));
     const CRect actual(10, 10, 10 + c.width, 10 + h), expected(10, 50, 10 + c.width, 50 + h);
-    GXGetDrawingAndFormatting()->DrawTextWithEllipsis(&dc, c.text, actual, DT_LEFT | DT_TOP, nullptr, c.type);
+    GXGetDrawingAndFormatting()->DrawTextWithEllipsis(&dc, c.text, -1, actual, DT_LEFT | DT_TOP, nullptr, c.type);
     const int saved = dc.SaveDC();
     dc.IntersectClipRect(&expected);
     CRect r = expected;

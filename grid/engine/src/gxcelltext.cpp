@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -63,54 +64,66 @@ CString WithDots(CDC* pDC, const CString& line, int width) {
 
 namespace {
 
-// Draws one line, clipped at pClip when it is wider.
-void DrawOneLine(CDC* pDC, const CString& text, CRect r, UINT nFormat, const CRect* pClip) {
-  if (pClip && pDC->GetTextExtent(text).cx > pClip->Width()) {
+// Draws one line of n characters, clipped at pClip when it is wider.
+void DrawOneLine(CDC* pDC, LPCTSTR s, int n, CRect r, UINT nFormat, const CRect* pClip) {
+  if (pClip && pDC->GetTextExtent(s, n).cx > pClip->Width()) {
     const int saved = pDC->SaveDC();
     pDC->IntersectClipRect(pClip);
-    pDC->DrawText(text, &r, nFormat);
+    pDC->DrawText(s, n, &r, nFormat);
     pDC->RestoreDC(saved);
     return;
   }
-  pDC->DrawText(text, &r, nFormat);
+  pDC->DrawText(s, n, &r, nFormat);
+}
+
+// where the first line of n characters of the text ends (n without a break)
+int FirstLineEnd(LPCTSTR s, int n) {
+  int end = 0;
+  while (end < n && s[end] != '\r' && s[end] != '\n') ++end;
+  return end;
 }
 
 }  // namespace
 
-void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat,
-                                                   const CRect* pClip, int nType) {
-  if (!pDC) return;
+void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect,
+                                                   UINT nFormat, const CRect* pClip, int nType) {
+  const int n = TextLength(pszText, nLength);
+  if (!pDC || n == 0) return;
   if (!(nFormat & DT_WORDBREAK) || (nFormat & DT_SINGLELINE)) {
     const int width = rect.Width();
     // one line: the text up to its first line break; dots tell that more
     // text follows
-    const char* brk = std::strpbrk(text, "\r\n");
-    CString shown = brk ? CString((const char*)text, (int)(brk - (const char*)text)) : text;
+    const int end = FirstLineEnd(pszText, n);
     // only the ellipsis types measure the text; any other is clipped as it is
-    if (nType == 1 && (brk || pDC->GetTextExtent(shown).cx > width)) {
-      shown = WithDots(pDC, shown, width);
-    } else if (nType == 2 && pDC->GetTextExtent(shown).cx > width) {
+    CString changed;
+    bool bChanged = false;
+    if (nType == 1 && (end < n || pDC->GetTextExtent(pszText, end).cx > width)) {
+      changed = WithDots(pDC, CString(pszText, end), width);
+      bChanged = true;
+    } else if (nType == 2 && pDC->GetTextExtent(pszText, end).cx > width) {
       int w = pDC->GetTextExtent("#", 1).cx;
       if (w <= 0) w = 1;
-      shown = CString('#', std::max(1, width / w));  // not even one fits: one, clipped
+      changed = CString('#', std::max(1, width / w));  // not even one fits: one, clipped
+      bChanged = true;
     }
     // DrawText clips what leaves the cell as it draws the glyphs: cheaper
     // than a clip region for each cell of a large paint
-    DrawOneLine(pDC, shown, rect, ((nFormat & ~(DT_NOCLIP | DT_WORDBREAK)) | DT_SINGLELINE | DT_NOPREFIX), pClip);
+    DrawOneLine(pDC, bChanged ? changed.GetString() : pszText, bChanged ? changed.GetLength() : end, rect,
+                ((nFormat & ~(DT_NOCLIP | DT_WORDBREAK)) | DT_SINGLELINE | DT_NOPREFIX), pClip);
     return;
   }
-  if (text.IsEmpty()) return;
   // a text of one line that fits is measured once and drawn as it stands
   // (most cells); the others are broken into the lines that fit.  DrawText
   // cuts each line at the cell, so the lines are not measured again.
-  if (std::strpbrk(text, "\r\n") == nullptr && pDC->GetTextExtent(text).cx <= std::max<int>(1, rect.Width())) {
-    DrawLines(pDC, &text, 1, rect, nFormat, pClip);
+  if (FirstLineEnd(pszText, n) == n && pDC->GetTextExtent(pszText, n).cx <= std::max<int>(1, rect.Width())) {
+    const std::string_view line(pszText, (size_t)n);
+    DrawLines(pDC, &line, 1, rect, nFormat, pClip);
     return;
   }
   // the lines the height has room for (dots need to know whether more text
   // follows, so they break it all)
   std::vector<CString> lines;
-  BreakTextLines(pDC, text, rect.Width(), lines, nType == 1 ? INT_MAX : rect.Height());
+  BreakTextLines(pDC, CString(pszText, n), rect.Width(), lines, nType == 1 ? INT_MAX : rect.Height());
   if (nType == 1) {
     // dots: the lines that fit from the top, the last of them ending in
     // "..." when more text follows it
@@ -123,7 +136,9 @@ void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, const CString& text
       lines.back() = WithDots(pDC, lines.back(), rect.Width());
     }
   }
-  DrawLines(pDC, lines.data(), lines.size(), rect, nFormat, pClip);
+  std::vector<std::string_view> views;
+  for (const CString& line : lines) views.push_back(line.view());
+  DrawLines(pDC, views.data(), views.size(), rect, nFormat, pClip);
 }
 
 void CGXDrawingAndFormatting::DrawCellText(CGXControl* pControl, CDC* pDC, CRect rect, DWORD nRow, DWORD nCol,
@@ -171,7 +186,7 @@ void CGXDrawingAndFormatting::DrawCellText(CGXControl* pControl, CDC* pDC, CRect
   if (style.GetIncludeUserAttribute(GX_IDS_UA_ELLIPSISTYPE))
     nEllipsis = (int)style.GetUserAttribute(GX_IDS_UA_ELLIPSISTYPE).GetLongValue();
   if (bRotated) DrawRotatedText(pDC, text, -1, r, fmt & ~DT_WORDBREAK, nAngle, &r);
-  else DrawTextWithEllipsis(pDC, text, r, fmt, nullptr, nEllipsis);
+  else DrawTextWithEllipsis(pDC, text, text.GetLength(), r, fmt, nullptr, nEllipsis);
   pDC->SetTextColor(oldColor);
   pDC->SetBkMode(oldMode);
   if (pOld) pDC->SelectObject(pOld);

@@ -14,16 +14,16 @@ CGXDIBPool* GXGetDIBPool() {
   return pool.get();
 }
 
-LPCTSTR CGXDIBPool::ParseBitmapName(LPCTSTR pszValue, CString& key, CString& name) {
+LPCTSTR CGXDIBPool::ParseBitmapName(LPCTSTR pszValue, CString& key) {
   if (!pszValue || strncasecmp(pszValue, "#BMP(", 5) != 0) return nullptr;
   const char* rest = pszValue + 5;
   const char* q1 = std::strchr(rest, '"');
   if (q1) {
     const char* q2 = std::strchr(q1 + 1, '"');
     if (!q2 || q2 == q1 + 1) return nullptr;
-    name = CString(q1 + 1, (int)(q2 - q1 - 1));
-    key = name;
-    return name;
+    // the key is the name: it holds the resource name the answer points to
+    key = CString(q1 + 1, (int)(q2 - q1 - 1));
+    return key;
   }
   long n = std::strtol(rest, nullptr, 10);
   UINT id = (UINT)n & 0xFFFF;
@@ -39,8 +39,8 @@ HGLOBAL CGXDIBPool::LoadBitmap(LPCTSTR, LPCTSTR pszResource) {
 }
 
 HGLOBAL CGXDIBPool::LookupBitmap(LPCTSTR pszValue) {
-  CString key, name;
-  LPCTSTR res = ParseBitmapName(pszValue, key, name);
+  CString key;
+  LPCTSTR res = ParseBitmapName(pszValue, key);
   if (!res) return nullptr;
   auto it = m_map.find((LPCTSTR)key);
   if (it != m_map.end()) return it->second;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -41,20 +42,20 @@ struct TextLayout {
   int lengths[CGXDrawingAndFormatting::GX_MAXLINES];
   int count = 0;
   int top = 0, step = 1, height = 1;
-  CString Line(const CString& text, int i) const { return CString((LPCTSTR)text + starts[i], lengths[i]); }
+  std::string_view Line(LPCTSTR s, int i) const { return {s + starts[i], (size_t)lengths[i]}; }
 };
 
-TextLayout LayOut(CGXDrawingAndFormatting* d, CDC* pDC, const CString& text, const CRect& rect, UINT nFormat) {
+// n characters of the text s laid out
+TextLayout LayOut(CGXDrawingAndFormatting* d, CDC* pDC, LPCTSTR s, int n, const CRect& rect, UINT nFormat) {
   TextLayout l;
   l.height = LineHeight(pDC);
   if (nFormat & DT_WORDBREAK) {
     CRect r = rect;
-    l.count = d->BreakTextLines(pDC, text, text.GetLength(), r, DT_WORDBREAK, l.starts, l.lengths,
-                                CGXDrawingAndFormatting::GX_MAXLINES);
+    l.count = d->BreakTextLines(pDC, s, n, r, DT_WORDBREAK, l.starts, l.lengths, CGXDrawingAndFormatting::GX_MAXLINES);
   } else {
     // one line: the text up to its first line break
     int end = 0;
-    while (end < text.GetLength() && text[end] != '\r' && text[end] != '\n') ++end;
+    while (end < n && s[end] != '\r' && s[end] != '\n') ++end;
     l.starts[0] = 0;
     l.lengths[0] = end;
     l.count = 1;
@@ -66,11 +67,16 @@ TextLayout LayOut(CGXDrawingAndFormatting* d, CDC* pDC, const CString& text, con
 
 }  // namespace
 
+int CGXDrawingAndFormatting::TextLength(LPCTSTR pszText, int nLength) {
+  if (!pszText) return 0;
+  return nLength < 0 ? (int)std::strlen(pszText) : nLength;
+}
+
 int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, LPCTSTR pszText, int nLength, CRect& rect, UINT nFormat,
                                             int* pStarts, int* pLengths, int nMaxLines) {
   if (!pDC || !pszText || !pStarts || !pLengths || nMaxLines < 1) return 0;
   const char* s = pszText;
-  const int n = nLength < 0 ? (int)std::strlen(s) : nLength;
+  const int n = TextLength(pszText, nLength);
   const int nWidth = std::max<int>(1, rect.Width());
   const BOOL bWrap = (nFormat & DT_WORDBREAK) != 0;
   // the lines the height allows after the first (a rectangle of INT_MAX
@@ -137,8 +143,8 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, const CString& text, int n
   return n;
 }
 
-void CGXDrawingAndFormatting::DrawLines(CDC* pDC, const CString* pLines, size_t nCount, const CRect& rect, UINT nFormat,
-                                        const CRect* pClip) {
+void CGXDrawingAndFormatting::DrawLines(CDC* pDC, const std::string_view* pLines, size_t nCount, const CRect& rect,
+                                        UINT nFormat, const CRect* pClip) {
   const int h = LineHeight(pDC);
   const int step = LineStep(h);
   const UINT format = (nFormat & (DT_LEFT | DT_CENTER | DT_RIGHT | DT_NOPREFIX)) | DT_SINGLELINE | DT_TOP;
@@ -147,68 +153,74 @@ void CGXDrawingAndFormatting::DrawLines(CDC* pDC, const CString* pLines, size_t 
     // the line's rectangle ends where the text's does: DrawText cuts a
     // line that reaches below it
     CRect lr(rect.left, y, rect.right, rect.bottom);
-    if (pClip && pDC->GetTextExtent(pLines[i]).cx > pClip->Width()) {
+    const LPCTSTR line = pLines[i].data();
+    const int len = (int)pLines[i].size();
+    if (pClip && pDC->GetTextExtent(line, len).cx > pClip->Width()) {
       // wider than the clip rectangle: drawn inside it only
       const int saved = pDC->SaveDC();
       pDC->IntersectClipRect(pClip);
-      pDC->DrawText(pLines[i], &lr, format);
+      pDC->DrawText(line, len, &lr, format);
       pDC->RestoreDC(saved);
     } else {
-      pDC->DrawText(pLines[i], &lr, format);
+      pDC->DrawText(line, len, &lr, format);
     }
   }
 }
 
-int CGXDrawingAndFormatting::DrawTextLines(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat,
+int CGXDrawingAndFormatting::DrawTextLines(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat,
                                            const CRect* pClip) {
-  if (!pDC || text.IsEmpty()) return 0;
-  const TextLayout l = LayOut(this, pDC, text, rect, nFormat);
+  const int n = TextLength(pszText, nLength);
+  if (!pDC || n == 0) return 0;
+  const TextLayout l = LayOut(this, pDC, pszText, n, rect, nFormat);
   const CRect clip = pClip ? *pClip : rect;
-  std::vector<CString> lines;
-  for (int i = 0; i < l.count; ++i) lines.push_back(l.Line(text, i));
-  DrawLines(pDC, lines.data(), lines.size(), rect, nFormat, &clip);
+  std::string_view lines[GX_MAXLINES];
+  for (int i = 0; i < l.count; ++i) lines[i] = l.Line(pszText, i);
+  DrawLines(pDC, lines, (size_t)l.count, rect, nFormat, &clip);
   return 0;
 }
 
-int CGXDrawingAndFormatting::CountTextLines(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat) {
+int CGXDrawingAndFormatting::CountTextLines(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat) {
   if (!pDC) return 0;
-  return LayOut(this, pDC, text, rect, nFormat).count;
+  return LayOut(this, pDC, pszText, TextLength(pszText, nLength), rect, nFormat).count;
 }
 
-int CGXDrawingAndFormatting::HitTestText(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int x, int y) {
-  if (!pDC || text.IsEmpty()) return -1;
-  const TextLayout l = LayOut(this, pDC, text, rect, nFormat);
+int CGXDrawingAndFormatting::HitTestText(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat, int x,
+                                         int y) {
+  const int nText = TextLength(pszText, nLength);
+  if (!pDC || nText == 0) return -1;
+  const TextLayout l = LayOut(this, pDC, pszText, nText, rect, nFormat);
   if (y < l.top) return -1;
   const int n = (y - l.top) / l.step;
   if (n >= l.count) return -1;
   const int start = l.starts[n];
-  const CString line = l.Line(text, n);
-  if (line.IsEmpty()) return -1;
+  const std::string_view line = l.Line(pszText, n);
+  const int lineLength = (int)line.size();
+  if (lineLength == 0) return -1;
   TEXTMETRIC tm{};
   LineHeight(pDC, &tm);
   const int tolerance = tm.tmMaxCharWidth / 3;
-  const int width = pDC->GetTextExtent(line).cx;
+  const int width = pDC->GetTextExtent(line.data(), lineLength).cx;
   int left = rect.left;
   if (nFormat & DT_RIGHT) left = rect.right - width;
   else if (nFormat & DT_CENTER) left = rect.left + (rect.Width() - width) / 2;
   left = std::max<int>(left, rect.left);
   if (x < left - tolerance) return -1;
-  const char* s = line;
+  const char* s = line.data();
   int prev = 0;
-  for (int i = 0; i < line.GetLength();) {
+  for (int i = 0; i < lineLength;) {
     int next = i + 1;
-    while (next < line.GetLength() && ((unsigned char)s[next] & 0xC0) == 0x80) ++next;  // whole characters
+    while (next < lineLength && ((unsigned char)s[next] & 0xC0) == 0x80) ++next;  // whole characters
     const int w = pDC->GetTextExtent(s, next).cx;
     if (left + w > x) {
       // the last character's right half is the end of the line
-      if (next >= line.GetLength() && x - (left + prev) > (w - prev) / 2) return start + line.GetLength();
+      if (next >= lineLength && x - (left + prev) > (w - prev) / 2) return start + lineLength;
       return start + i;
     }
     prev = w;
     i = next;
   }
   if (x > left + width + tolerance) return -1;
-  return start + line.GetLength();
+  return start + lineLength;
 }
 
 void CGXDrawingAndFormatting::DrawButtonText(CDC* pDC, const CRect& rect, BOOL bFocus, LPCTSTR pszText, UINT nFormat) {
@@ -222,7 +234,7 @@ void CGXDrawingAndFormatting::DrawButtonText(CDC* pDC, const CRect& rect, BOOL b
   box.right = box.left + w;
   box.bottom = box.top + h;
   box.IntersectRect(box, rect);
-  if (pszText) DrawTextLines(pDC, pszText, box, nFormat | DT_CENTER);
+  if (pszText) DrawTextLines(pDC, pszText, -1, box, nFormat | DT_CENTER);
   if (bFocus && !box.IsRectEmpty()) {
     const COLORREF c = GXGetSysData()->GetSysColor(COLOR_BTNSHADOW);
     FillSolidRectXY(pDC, box.left + 2, box.top, box.Width() - 3, 1, c);

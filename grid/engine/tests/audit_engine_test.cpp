@@ -82,7 +82,7 @@ TEST_F(GridLimitsTest, TextOfFontsWithoutSizeIsDrawnWithoutDividingByZero) {
                  {CRect(0, 0, 200, 100), TRUE, 0}};
     for (const Case& c : cases)
       EXPECT_NO_FATAL_FAILURE(d->DrawTextWithEllipsis(
-          &dc, text, c.rect, DT_LEFT | DT_VCENTER | (c.wrap ? DT_WORDBREAK : 0u), nullptr, c.ellipsis))
+          &dc, text, -1, c.rect, DT_LEFT | DT_VCENTER | (c.wrap ? DT_WORDBREAK : 0u), nullptr, c.ellipsis))
           << height;
     std::vector<CString> lines;
     for (int width : {-5, 0, 1, 3})

@@ -7,6 +7,7 @@
 #include <utility>
 #include <platform/globalmem.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -32,14 +33,17 @@ TEST(GridBitmapPool, ValueTextsNameBitmapsByIdOrName) {
       {"#BMP(\"\")", nullptr},
   };
   for (const Case& c : cases) {
-    CString key, name;
-    LPCTSTR res = pool.ParseBitmapName(c.value, key, name);
+    CString key;
+    LPCTSTR res = pool.ParseBitmapName(c.value, key);
     if (!c.key) {
       EXPECT_EQ(res, nullptr) << c.value;
       continue;
     }
     ASSERT_NE(res, nullptr) << c.value;
     EXPECT_STREQ(key, c.key) << c.value;
+    // the resource: the id's low 16 bits, or the name
+    if (c.key[0] == '#') EXPECT_EQ(res, MAKEINTRESOURCE(std::strtoul(c.key + 1, nullptr, 10) & 0xFFFF)) << c.value;
+    else EXPECT_STREQ(res, c.key) << c.value;
   }
   CString v;
   pool.FormatIdValue(7, v);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -771,7 +772,7 @@ TEST(GridTextLines, ACellLowerThanFourThirdsOfALineGetsOneCentredLine) {
   dc.FillSolidRect(0, 0, 200, 200, RGB(255, 255, 255));
   dc.SetTextColor(RGB(0, 0, 0));
   dc.SetBkMode(TRANSPARENT);
-  d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | DT_VCENTER | DT_WORDBREAK, nullptr, 0);
+  d->DrawTextWithEllipsis(&dc, text, -1, cell, DT_LEFT | DT_VCENTER | DT_WORDBREAK, nullptr, 0);
   auto [top, bottom] = InkRows(dc, cell);
   ASSERT_GE(top, 0);
   EXPECT_GT(top, cell.top);
@@ -868,7 +869,7 @@ TEST_F(DrawingTest, BrokenLinesAreStartsAndLengthsAndATrailingBreakIsALine) {
     EXPECT_EQ(got, c.lines) << c.text << " " << c.length;
     EXPECT_EQ(r.top, 0) << "top-aligned lines stay at the top";
   }
-  EXPECT_EQ(d->CountTextLines(&dc, "abc\r\n", CRect(0, 0, wide, 10 * h), DT_WORDBREAK), 2);
+  EXPECT_EQ(d->CountTextLines(&dc, "abc\r\n", -1, CRect(0, 0, wide, 10 * h), DT_WORDBREAK), 2);
   // two lines of h in a rectangle of 10 h: centred 4 h down, at the bottom 8 h
   int starts[32], lengths[32];
   for (const auto& [format, top] : {std::pair<UINT, int>{DT_VCENTER, 4 * h}, {DT_BOTTOM, 8 * h}}) {
@@ -908,7 +909,7 @@ TEST_F(DrawingTest, TheCellsNamesDrawAsTheRoutinesTheyName) {
   d->DrawTextEllipsis(&dc, "Spike count per trial", cell, DT_LEFT | DT_TOP, 1);
   const auto named = pixels();
   dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
-  d->DrawTextWithEllipsis(&dc, "Spike count per trial", cell, DT_LEFT | DT_TOP, nullptr, 1);
+  d->DrawTextWithEllipsis(&dc, "Spike count per trial", -1, cell, DT_LEFT | DT_TOP, nullptr, 1);
   EXPECT_TRUE(named == pixels());
   dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
   d->DrawFrame3d(&dc, CRect(100, 10, 140, 50), 2, RGB(0, 0, 255), RGB(0, 255, 0));
@@ -955,10 +956,10 @@ TEST_F(DrawingTest, TextWithEllipsisStaysInsideItsClipRectangle) {
   dc.SetBkMode(TRANSPARENT);
   for (UINT wrap : {0u, (UINT)DT_WORDBREAK}) {
     dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
-    d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | DT_TOP | wrap, nullptr, 0);
+    d->DrawTextWithEllipsis(&dc, text, -1, cell, DT_LEFT | DT_TOP | wrap, nullptr, 0);
     EXPECT_TRUE(inkRightOf(clip.right)) << wrap;
     dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
-    d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | DT_TOP | wrap, &clip, 0);
+    d->DrawTextWithEllipsis(&dc, text, -1, cell, DT_LEFT | DT_TOP | wrap, &clip, 0);
     EXPECT_FALSE(inkRightOf(clip.right)) << wrap;
   }
 }
@@ -967,9 +968,9 @@ TEST_F(DrawingTest, LinesAreLaidOutCountedAndHitAlike) {
   const CString text = "alpha beta gamma";
   const int w = dc.GetTextExtent("alpha beta").cx + 1;
   const CRect tall(0, 0, w, 10 * h), low(0, 0, w, h);
-  EXPECT_EQ(d->CountTextLines(&dc, text, tall, DT_WORDBREAK), 2);
-  EXPECT_EQ(d->CountTextLines(&dc, text, low, DT_WORDBREAK), 1);
-  EXPECT_EQ(d->CountTextLines(&dc, text, tall, DT_SINGLELINE), 1);
+  EXPECT_EQ(d->CountTextLines(&dc, text, -1, tall, DT_WORDBREAK), 2);
+  EXPECT_EQ(d->CountTextLines(&dc, text, -1, low, DT_WORDBREAK), 1);
+  EXPECT_EQ(d->CountTextLines(&dc, text, -1, tall, DT_SINGLELINE), 1);
   // (point, character index)
   const int a = dc.GetTextExtent("a").cx;
   const struct {
@@ -982,9 +983,9 @@ TEST_F(DrawingTest, LinesAreLaidOutCountedAndHitAlike) {
       {w + 50, 1, -1},                               // far right of the line
       {dc.GetTextExtent("gamma").cx - 1, h + 1, 16}  // the last character's right half: the end
   };
-  for (const auto& c : cases) EXPECT_EQ(d->HitTestText(&dc, text, tall, DT_WORDBREAK, c.x, c.y), c.index) << c.x;
+  for (const auto& c : cases) EXPECT_EQ(d->HitTestText(&dc, text, -1, tall, DT_WORDBREAK, c.x, c.y), c.index) << c.x;
   // the drawn lines stand where the hit test finds them
-  d->DrawTextLines(&dc, text, tall, DT_WORDBREAK);
+  d->DrawTextLines(&dc, text, -1, tall, DT_WORDBREAK);
   bool inkFirst = false, inkSecond = false, inkThird = false;
   for (int x = 0; x < w; ++x) {
     for (int y = 0; y < h; ++y) inkFirst |= (At(x, y) & 0xFF) < 128;
@@ -996,6 +997,68 @@ TEST_F(DrawingTest, LinesAreLaidOutCountedAndHitAlike) {
   EXPECT_FALSE(inkThird);
 }
 
+// The routines take nLength characters of the text, which need not end
+// there (here: a buffer with no terminator at all, so reading past the
+// length is caught); -1 takes the text up to its terminator.
+TEST_F(DrawingTest, TheTextsLengthSaysHowMuchIsLaidOutDrawnAndHit) {
+  const char full[] = "Spike count\r\nper trial";
+  const std::vector<char> buffer(full, full + std::strlen(full));  // not terminated
+  const char* text = buffer.data();
+  const int w = dc.GetTextExtent("Spike count").cx + 1;
+  const CRect tall(0, 0, w, 4 * h);
+  // (length, lines, hit at the second line's start)
+  const struct {
+    int length;
+    int lines, hitSecond;
+  } counted[] = {{5, 1, -1}, {11, 1, -1}, {13, 2, -1}, {(int)buffer.size(), 2, 13}, {0, 0, -1}};
+  for (const auto& c : counted) {
+    EXPECT_EQ(d->CountTextLines(&dc, text, c.length, tall, DT_WORDBREAK), c.lines) << c.length;
+    EXPECT_EQ(d->HitTestText(&dc, text, c.length, tall, DT_WORDBREAK, 1, h + 1), c.hitSecond) << c.length;
+  }
+  EXPECT_EQ(d->CountTextLines(&dc, full, -1, tall, DT_WORDBREAK), 2);
+  EXPECT_EQ(d->HitTestText(&dc, full, -1, tall, DT_WORDBREAK, 1, h + 1), 13);
+  // on the "n" of "count" the text of length 5 has long ended
+  const int x = dc.GetTextExtent("Spike cou").cx + 1;
+  EXPECT_EQ(d->HitTestText(&dc, text, 5, tall, DT_WORDBREAK, x, 1), -1);
+  EXPECT_EQ(d->HitTestText(&dc, full, -1, tall, DT_WORDBREAK, x, 1), 9);
+
+  // Drawn: what a text of just those characters draws, and not what the
+  // whole text draws.  Dots and number signs tell whether the whole text
+  // would have fitted: "Spike" fits the narrow cell, the whole text not.
+  dc.SetTextColor(RGB(0, 0, 0));
+  dc.SetBkMode(TRANSPARENT);
+  const CRect narrow(10, 10, 12 + dc.GetTextExtent("Spike").cx, 10 + 2 * h);
+  auto drawn = [&](auto draw) {
+    dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+    draw();
+    std::vector<COLORREF> v;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) v.push_back(At(x, y));
+    return v;
+  };
+  // (routine: -1 lines, else the ellipsis type; format; length)
+  const struct {
+    int routine;
+    UINT format;
+    int length;
+  } cases[] = {
+      {-1, DT_WORDBREAK, 5}, {-1, DT_SINGLELINE, 5}, {0, DT_WORDBREAK, 5},  {0, DT_SINGLELINE, 5},
+      {1, DT_WORDBREAK, 5},  {1, DT_SINGLELINE, 5},  {2, DT_SINGLELINE, 5}, {1, DT_WORDBREAK, 11},
+  };
+  for (const auto& c : cases) {
+    const CString part(text, c.length);
+    auto draw = [&](LPCTSTR s, int n) {
+      return drawn([&] {
+        if (c.routine < 0) d->DrawTextLines(&dc, s, n, narrow, DT_LEFT | DT_TOP | c.format);
+        else d->DrawTextWithEllipsis(&dc, s, n, narrow, DT_LEFT | DT_TOP | c.format, nullptr, c.routine);
+      });
+    };
+    const auto shown = draw(text, c.length);
+    EXPECT_TRUE(shown == draw(part, -1)) << c.routine << " " << c.format << " " << c.length;
+    if (c.routine > 0) EXPECT_FALSE(shown == draw(full, -1)) << c.routine << " " << c.format << " " << c.length;
+  }
+}
+
 // A text with dots and word breaks is laid out in lines, as a wrapped cell
 // with dots is: the last line that fits ends in "...".
 TEST_F(DrawingTest, DotsOnWrappedTextEndTheLastLineThatFits) {
@@ -1004,7 +1067,7 @@ TEST_F(DrawingTest, DotsOnWrappedTextEndTheLastLineThatFits) {
   const CRect cell(10, 10, 10 + width, 10 + 2 * h);
   dc.SetTextColor(RGB(0, 0, 0));
   dc.SetBkMode(TRANSPARENT);
-  d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | DT_TOP | DT_WORDBREAK, nullptr, 1);
+  d->DrawTextWithEllipsis(&dc, text, -1, cell, DT_LEFT | DT_TOP | DT_WORDBREAK, nullptr, 1);
   auto [top, bottom] = InkRows(dc, cell);
   EXPECT_GT(bottom - top, h) << "two lines";
   CDC other;
@@ -1016,7 +1079,7 @@ TEST_F(DrawingTest, DotsOnWrappedTextEndTheLastLineThatFits) {
   other.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
   other.SetTextColor(RGB(0, 0, 0));
   other.SetBkMode(TRANSPARENT);
-  d->DrawTextWithEllipsis(&other, text, cell, DT_LEFT | DT_TOP | DT_WORDBREAK, nullptr, 1);
+  d->DrawTextWithEllipsis(&other, text, -1, cell, DT_LEFT | DT_TOP | DT_WORDBREAK, nullptr, 1);
   for (int y = cell.top; y < cell.bottom; ++y)
     for (int x = cell.left; x < cell.right; ++x) ASSERT_EQ(At(x, y), other.GetPixel(x, y) & 0xFFFFFF) << x << "," << y;
 }
@@ -1037,8 +1100,8 @@ TEST_F(DrawingTest, TextHigherThanItsRectangleStartsAtItsTop) {
       std::vector<COLORREF> topAligned;
       for (UINT v : {DT_TOP, DT_VCENTER, DT_BOTTOM}) {
         dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
-        if (lines) d->DrawTextLines(&dc, text, cell, DT_LEFT | v | DT_WORDBREAK);
-        else d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | v | DT_WORDBREAK, nullptr, 0);
+        if (lines) d->DrawTextLines(&dc, text, -1, cell, DT_LEFT | v | DT_WORDBREAK);
+        else d->DrawTextWithEllipsis(&dc, text, -1, cell, DT_LEFT | v | DT_WORDBREAK, nullptr, 0);
         std::vector<COLORREF> inside;
         for (int y = 0; y < 100; ++y)
           for (int x = 0; x < 200; ++x) {
@@ -1076,8 +1139,8 @@ TEST_F(DrawingTest, LinesStepByTheLineHeightOnePixelLessAboveNineteen) {
     const CRect cell(10, 0, 12 + dc.GetTextExtent("E").cx, 100);
     for (bool lines : {false, true}) {
       dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
-      if (lines) d->DrawTextLines(&dc, "E E", cell, DT_LEFT | DT_TOP | DT_WORDBREAK);
-      else d->DrawTextWithEllipsis(&dc, "E E", cell, DT_LEFT | DT_TOP | DT_WORDBREAK, nullptr, 0);
+      if (lines) d->DrawTextLines(&dc, "E E", -1, cell, DT_LEFT | DT_TOP | DT_WORDBREAK);
+      else d->DrawTextWithEllipsis(&dc, "E E", -1, cell, DT_LEFT | DT_TOP | DT_WORDBREAK, nullptr, 0);
       // the first ink row of each of the two letters
       std::vector<int> starts;
       bool before = false;
@@ -1137,7 +1200,7 @@ TEST_F(DrawingTest, AnUnwrappedTextShowsItsFirstLine) {
   } cases[] = {{0, "ab"}, {1, "ab..."}};
   for (const auto& c : cases) {
     dc.FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
-    d->DrawTextWithEllipsis(&dc, text, cell, DT_LEFT | DT_TOP, nullptr, c.ellipsis);
+    d->DrawTextWithEllipsis(&dc, text, -1, cell, DT_LEFT | DT_TOP, nullptr, c.ellipsis);
     const int right = rightmostInk();
     EXPECT_LT(right, cell.left + dc.GetTextExtent(c.shown).cx) << c.ellipsis;
     EXPECT_GE(right, cell.left + dc.GetTextExtent(c.shown).cx - dc.GetTextExtent(".").cx - 2) << c.ellipsis;

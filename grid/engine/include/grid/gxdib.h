@@ -18,8 +18,10 @@ class CGXDIBPool : public CObject {
 
   // The packed DIB of a value text; null for plain text or a missing bitmap.
   virtual HGLOBAL LookupBitmap(LPCTSTR pszValue);
-  // 0 for plain text; else the resource (MAKEINTRESOURCE id or the name) and the key.
-  virtual LPCTSTR ParseBitmapName(LPCTSTR pszValue, CString& key, CString& name);
+  // 0 for plain text; else the resource and the key: the id's low 16 bits
+  // (MAKEINTRESOURCE) and "#id", or the quoted name, which is the key too
+  // (the answer points into key, so it lasts as long as key is unchanged).
+  virtual LPCTSTR ParseBitmapName(LPCTSTR pszValue, CString& key);
   // The bitmap of a value text from its resource (the module's resources,
   // else its own instance); a replacing pool may load it by the value.
   virtual HGLOBAL LoadBitmap(LPCTSTR pszValue, LPCTSTR pszResource);

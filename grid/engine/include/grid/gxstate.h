@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <climits>
+#include <string_view>
 #include <vector>
 
 class CGXGridCore;
@@ -80,20 +81,21 @@ class CGXDrawingAndFormatting {
                              int* pLengths, int nMaxLines);
   // The lines word-wrapped at nWidth under a height of nHeight, as texts.
   int BreakTextLines(CDC* pDC, const CString& text, int nWidth, std::vector<CString>& lines, int nHeight = INT_MAX);
-  // The text in the rectangle with DrawText flags: in lines as a wrapped
-  // cell's text with DT_WORDBREAK (and no DT_SINGLELINE), at most 32; else
-  // the text up to its first line break on one line.  Text that does not
-  // fit is clipped at the rectangle (type 0), ends in "..." on the last
-  // line that fits (type 1; "..." shortens down to the first character
-  // alone) or, on one line, shows as "#" characters (type 2).  A line wider
-  // than pClip is drawn clipped at it.
-  virtual void DrawTextWithEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, const CRect* pClip,
-                                    int nType);
+  // nLength characters of the text (-1: up to its end) in the rectangle
+  // with DrawText flags: in lines as a wrapped cell's text with
+  // DT_WORDBREAK (and no DT_SINGLELINE), at most 32; else the text up to
+  // its first line break on one line.  Text that does not fit is clipped at
+  // the rectangle (type 0), ends in "..." on the last line that fits (type
+  // 1; "..." shortens down to the first character alone) or, on one line,
+  // shows as "#" characters (type 2).  A line wider than pClip is drawn
+  // clipped at it.
+  virtual void DrawTextWithEllipsis(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat,
+                                    const CRect* pClip, int nType);
   // The names the cells use: the text with its ellipsis type, clipped at
   // its rectangle; nested one-pixel frames (Draw3dRect); a value formatted
   // by the style's number format (FormatValue).
   void DrawTextEllipsis(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int nType) {
-    DrawTextWithEllipsis(pDC, text, rect, nFormat, nullptr, nType);
+    DrawTextWithEllipsis(pDC, text, text.GetLength(), rect, nFormat, nullptr, nType);
   }
   void DrawFrame3d(CDC* pDC, const CRect& rect, int nWidth, COLORREF clrTopLeft, COLORREF clrBottomRight) {
     Draw3dRect(pDC, rect.left, rect.top, rect.right, rect.bottom, nWidth, clrTopLeft, clrBottomRight);
@@ -113,18 +115,19 @@ class CGXDrawingAndFormatting {
   // Button text centred in the rectangle ("--" sizes a missing text, which
   // is not drawn); with focus, a dotted-style frame of four lines around it.
   virtual void DrawButtonText(CDC* pDC, const CRect& rect, BOOL bFocus, LPCTSTR pszText, UINT nFormat);
-  // The text broken as BreakTextLines does with the rectangle's height
-  // (one line without DT_WORDBREAK), drawn line by line from the top the
-  // vertical alignment gives; a line is clipped at pClip (the rectangle
-  // when null) only when it does not fit.  0.
-  virtual int DrawTextLines(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat,
+  // nLength characters of the text (-1: up to its end) broken as
+  // BreakTextLines does with the rectangle's height (one line without
+  // DT_WORDBREAK), drawn line by line from the top the vertical alignment
+  // gives; a line is clipped at pClip (the rectangle when null) only when
+  // it does not fit.  0.
+  virtual int DrawTextLines(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat,
                             const CRect* pClip = nullptr);
   // the lines DrawTextLines draws (at most 32)
-  virtual int CountTextLines(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat);
+  virtual int CountTextLines(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat);
   // The index in the text of the character under (x, y) as DrawTextLines
-  // lays the text out, the end of a line for a point on its last
-  // character's right half; -1 beside or below the text.
-  virtual int HitTestText(CDC* pDC, const CString& text, const CRect& rect, UINT nFormat, int x, int y);
+  // lays nLength characters of it out, the end of a line for a point on its
+  // last character's right half; -1 beside or below the text.
+  virtual int HitTestText(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat, int x, int y);
   // Value formatting, number parsing and rotated text: passed on to the
   // application's number-formatting and rotated-text implementations.
   // Without them: the value (else the style's value when it includes one,
@@ -149,7 +152,11 @@ class CGXDrawingAndFormatting {
   // line height below the one before (one pixel less above 19 pixels); no
   // line reaches below the rectangle.  A line wider than pClip is drawn
   // clipped at it; without pClip lines are not measured.
-  void DrawLines(CDC* pDC, const CString* pLines, size_t nCount, const CRect& rect, UINT nFormat, const CRect* pClip);
+  void DrawLines(CDC* pDC, const std::string_view* pLines, size_t nCount, const CRect& rect, UINT nFormat,
+                 const CRect* pClip);
+  // the characters of a text and length the routines take (-1: up to the
+  // terminator; none for a null text)
+  static int TextLength(LPCTSTR pszText, int nLength);
 
  private:
   std::unique_ptr<CBitmap> m_patterns[41];
