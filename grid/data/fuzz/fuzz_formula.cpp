@@ -21,9 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   std::string text(reinterpret_cast<const char*>(data), size);
   GXScanFormula(text.c_str());
+  char unescaped[GX_MAX_TEXT + 1];
+  if (std::strlen(GXUnescapeText(unescaped, text.c_str())) > size_t(GX_MAX_TEXT)) std::abort();
   GX_EXPRESSION e;
   if (GXCompile(h, text.c_str(), &e)) {
     std::string once = GXUnparse(h, &e);
+    // the text to edit is the text form cut after GX_MAX_TEXT characters
+    char buffer[GX_MAX_TEXT + 1];
+    if (once.compare(0, GX_MAX_TEXT, GXUnparse(h, &e, buffer)) != 0) std::abort();
     GX_EXPRESSION again;
     if (!GXCompile(h, once.c_str(), &again)) std::abort();
     if (GXUnparse(h, &again) != once) std::abort();

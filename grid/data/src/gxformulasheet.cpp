@@ -618,8 +618,8 @@ void CGXFormulaSheet::GetCellExpressionText(GX_CELL* cell, CString& s) {
   std::string t;
   if (cell) {
     if (cell->Kind() == GX_KIND_FORMULA || cell->Kind() == GX_KIND_CONSTFORMULA) {
-      t = cell->formula ? GXUnparse(m_nSheet, cell->formula) : std::string();
-      if (t.size() > size_t(GX_MAX_TEXT)) t.resize(GX_MAX_TEXT);  // the text to edit
+      char text[GX_MAX_TEXT + 1];
+      if (cell->formula) t = GXUnparse(m_nSheet, cell->formula, text);
     } else {
       switch (cell->ValueType()) {
         case GX_VT_NONE: break;
@@ -630,7 +630,7 @@ void CGXFormulaSheet::GetCellExpressionText(GX_CELL* cell, CString& s) {
           if (cell->style && cell->style->Has(CGXStyle::incFormat) && IsDateCode(cell->style->GetFormat())) {
             CGXNumberFormattingImp imp;
             CString out;
-            imp.FormatValue(out, TRUE, cell->style->GetFormat(), cell->style->GetPlaces(), t.c_str(), 1);
+            imp.FormatValue(out, *cell->style, t.c_str(), 1);
             t = out.GetString();
           }
           break;

@@ -1,6 +1,7 @@
 // Number formatting and number parsing.
 #include <grid/gximps.h>
 #include <grid/gxnumfmt.h>
+#include <grid/gxstyle.h>
 
 #include <cmath>
 #include <cstdarg>
@@ -109,14 +110,25 @@ std::string OleFormatLocale(double v) {
 
 }  // namespace
 
-CString& CGXNumberFormattingImp::FormatValue(CString& strRet, BOOL bIncludeFormat, unsigned nFormat, unsigned nPlaces,
-                                             LPCTSTR pszValue, unsigned nValueType) {
-  std::string text = pszValue ? pszValue : "";
-  if (!bIncludeFormat) {
+CString& CGXAbstractNumberFormattingImp::FormatValue(CString& strRet, BOOL bIncludeFormat, unsigned nFormat,
+                                                     unsigned nPlaces, LPCTSTR pszValue, unsigned nValueType) {
+  CGXStyle style;
+  if (bIncludeFormat) style.SetFormat(nFormat).SetPlaces(nPlaces);
+  return FormatValue(strRet, style, pszValue ? pszValue : "", nValueType);
+}
+
+CString& CGXNumberFormattingImp::FormatValue(CString& strRet, const CGXStyle& style, LPCTSTR pszValue,
+                                             unsigned nValueType) {
+  if (!pszValue) {
+    pszValue = style.GetValue();
+    nValueType = style.GetValueType();
+  }
+  std::string text = pszValue;
+  if (!style.Has(CGXStyle::incFormat)) {
     strRet = text.c_str();
     return strRet;
   }
-  unsigned f = nFormat & 31, n = nPlaces & 15;
+  unsigned f = style.GetFormat(), n = style.GetPlaces();
   if (f == 12) {
     strRet.Empty();
     return strRet;

@@ -108,21 +108,23 @@ HGLOBAL CopyBlock(const BYTE* p, DWORD n) {
   GlobalUnlock(h);
   return h;
 }
-std::vector<BYTE> BlockBytes(HGLOBAL h) {
-  std::vector<BYTE> out;
-  if (!h) return out;
-  SIZE_T n = GlobalSize(h);
-  out.resize(n);
-  if (n) {
-    memcpy(out.data(), GlobalLock(h), n);
-    GlobalUnlock(h);
-  }
-  return out;
+// A new array holding the block's contents (null and 0 for a null block).
+void BlockBytes(HGLOBAL h, std::unique_ptr<BYTE[]>& p, DWORD& n) {
+  p.reset();
+  n = 0;
+  const SIZE_T size = h ? GlobalSize(h) : 0;
+  const void* src = size ? GlobalLock(h) : nullptr;
+  if (!src) return;
+  p.reset(new BYTE[size]);
+  n = (DWORD)size;
+  memcpy(p.get(), src, size);
+  GlobalUnlock(h);
 }
 bool SameBytes(HGLOBAL h, const BYTE* p, DWORD n) {
-  std::vector<BYTE> b = BlockBytes(h);
-  if (b.size() != n) return false;
-  return n == 0 || memcmp(b.data(), p, n) == 0;
+  std::unique_ptr<BYTE[]> b;
+  DWORD nb;
+  BlockBytes(h, b, nb);
+  return nb == n && (n == 0 || memcmp(b.get(), p, n) == 0);
 }
 }  // namespace
 
@@ -143,9 +145,10 @@ void CGXPrintDevice::SetDeviceInfo(const BYTE* pNames, DWORD nNames, const BYTE*
 }
 
 void CGXPrintDevice::SetDeviceHandles(HGLOBAL hNames, HGLOBAL hMode) {
-  std::vector<BYTE> names, mode;
-  CopyDeviceBlocks(hNames, hMode, names, mode);
-  SetDeviceInfo(names.data(), (DWORD)names.size(), mode.data(), (DWORD)mode.size());
+  std::unique_ptr<BYTE[]> names, mode;
+  DWORD nNames, nMode;
+  CopyDeviceBlocks(hNames, hMode, names, nNames, mode, nMode);
+  SetDeviceInfo(names.get(), nNames, mode.get(), nMode);
 }
 
 void CGXPrintDevice::DestroyDeviceHandles() {
@@ -155,14 +158,15 @@ void CGXPrintDevice::DestroyDeviceHandles() {
   m_hDevNames = m_hDevMode = nullptr;
 }
 
-void CGXPrintDevice::CopyDeviceBlocks(HGLOBAL hNames, HGLOBAL hMode, std::vector<BYTE>& names,
-                                      std::vector<BYTE>& mode) {
-  names = BlockBytes(hNames);
-  mode = BlockBytes(hMode);
+void CGXPrintDevice::CopyDeviceBlocks(HGLOBAL hNames, HGLOBAL hMode, std::unique_ptr<BYTE[]>& pNames, DWORD& nNames,
+                                      std::unique_ptr<BYTE[]>& pMode, DWORD& nMode) {
+  BlockBytes(hNames, pNames, nNames);
+  BlockBytes(hMode, pMode, nMode);
 }
 
-void CGXPrintDevice::GetDeviceInfo(std::vector<BYTE>& names, std::vector<BYTE>& mode) const {
-  CopyDeviceBlocks(m_hDevNames, m_hDevMode, names, mode);
+void CGXPrintDevice::GetDeviceInfo(std::unique_ptr<BYTE[]>& pNames, DWORD& nNames, std::unique_ptr<BYTE[]>& pMode,
+                                   DWORD& nMode) const {
+  CopyDeviceBlocks(m_hDevNames, m_hDevMode, pNames, nNames, pMode, nMode);
 }
 
 void CGXPrintDevice::NeedDeviceHandles() {
@@ -183,10 +187,11 @@ void CGXPrintDevice::ResetPrinterDC() {
 }
 
 void CGXPrintDevice::CreateDeviceHandleCopies(HGLOBAL& hNames, HGLOBAL& hMode) const {
-  std::vector<BYTE> names, mode;
-  GetDeviceInfo(names, mode);
-  hNames = CopyBlock(names.data(), (DWORD)names.size());
-  hMode = CopyBlock(mode.data(), (DWORD)mode.size());
+  std::unique_ptr<BYTE[]> names, mode;
+  DWORD nNames, nMode;
+  GetDeviceInfo(names, nNames, mode, nMode);
+  hNames = CopyBlock(names.get(), nNames);
+  hMode = CopyBlock(mode.get(), nMode);
 }
 
 BOOL CGXPrintDevice::CompareDeviceInfo(const BYTE* pNames, DWORD nNames, const BYTE* pMode, DWORD nMode) const {
@@ -194,19 +199,21 @@ BOOL CGXPrintDevice::CompareDeviceInfo(const BYTE* pNames, DWORD nNames, const B
 }
 
 BOOL CGXPrintDevice::CompareDeviceHandles(HGLOBAL hNames, HGLOBAL hMode) const {
-  std::vector<BYTE> names, mode;
-  CopyDeviceBlocks(hNames, hMode, names, mode);
-  return CompareDeviceInfo(names.data(), (DWORD)names.size(), mode.data(), (DWORD)mode.size());
+  std::unique_ptr<BYTE[]> names, mode;
+  DWORD nNames, nMode;
+  CopyDeviceBlocks(hNames, hMode, names, nNames, mode, nMode);
+  return CompareDeviceInfo(names.get(), nNames, mode.get(), nMode);
 }
 
 void CGXPrintDevice::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    std::vector<BYTE> names, mode;
-    GetDeviceInfo(names, mode);
-    ar << (WORD)1 << (DWORD)names.size();
-    if (!names.empty()) ar.Write(names.data(), (UINT)names.size());
-    ar << (DWORD)mode.size();
-    if (!mode.empty()) ar.Write(mode.data(), (UINT)mode.size());
+    std::unique_ptr<BYTE[]> names, mode;
+    DWORD nNames, nMode;
+    GetDeviceInfo(names, nNames, mode, nMode);
+    ar << (WORD)1 << nNames;
+    if (nNames) ar.Write(names.get(), nNames);
+    ar << nMode;
+    if (nMode) ar.Write(mode.get(), nMode);
     return;
   }
   WORD schema;

@@ -222,14 +222,13 @@ static int HexDigit(char c) {
   return -1;
 }
 
-std::string GXUnescapeText(const char* text) {
-  std::string s;
-  if (!text) return s;
-  const char* p = text;
-  while (*p && int(s.size()) < GX_MAX_TEXT) {
+const char* GXUnescapeText(char (&buffer)[GX_MAX_TEXT + 1], const char* text) {
+  int n = 0;
+  const char* p = text ? text : "";
+  while (*p && n < GX_MAX_TEXT) {
     char c = *p++;
     if (c != '\\') {
-      s += c;
+      buffer[n++] = c;
       continue;
     }
     char e = *p;
@@ -270,9 +269,15 @@ std::string GXUnescapeText(const char* text) {
         break;
     }
     if (v == 0) break;  // a character of value 0 ends the text
-    s += char(v);
+    buffer[n++] = char(v);
   }
-  return s;
+  buffer[n] = 0;
+  return buffer;
+}
+
+std::string GXUnescapeText(const char* text) {
+  char buffer[GX_MAX_TEXT + 1];
+  return GXUnescapeText(buffer, text);
 }
 
 namespace {

@@ -2,9 +2,11 @@
 // and compiles back to the same nodes.
 #include "gxinternal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -150,4 +152,12 @@ std::string GXUnparse(int handle, const GX_EXPRESSION* e) {
     s += e->comment;
   }
   return s;
+}
+
+const char* GXUnparse(int handle, const GX_EXPRESSION* e, char (&buffer)[GX_MAX_TEXT + 1]) {
+  const std::string s = GXUnparse(handle, e);
+  const size_t n = std::min(s.size(), size_t(GX_MAX_TEXT));
+  std::memcpy(buffer, s.data(), n);
+  buffer[n] = 0;
+  return buffer;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -229,9 +230,17 @@ TEST_F(FormulaParser, NumberTextKeepsEveryDigit) {
   }
 }
 
-TEST_F(FormulaParser, UnparseIsNotCut) {
+// The text form is whole; written into a buffer (the text to edit) it is cut
+// after GX_MAX_TEXT characters.
+TEST_F(FormulaParser, UnparseWholeOrIntoBuffer) {
   std::string t = "=\"" + std::string(500, 'a') + "\"";
   for (int i = 0; i < 10; ++i) t += "&\"" + std::string(500, 'b') + "\"";
-  ASSERT_TRUE(GXCompile(h, t.c_str(), &e));
-  EXPECT_EQ(GXUnparse(h, &e), t);
+  for (const std::string& formula : {std::string("=A1+\"q\\\"\"//c"), t}) {
+    ASSERT_TRUE(GXCompile(h, formula.c_str(), &e)) << formula;
+    EXPECT_EQ(GXUnparse(h, &e), formula);
+    char buffer[GX_MAX_TEXT + 1];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(GXUnparse(h, &e, buffer), buffer);
+    EXPECT_EQ(std::string(buffer), formula.substr(0, GX_MAX_TEXT));
+  }
 }

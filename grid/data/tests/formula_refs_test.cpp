@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 TEST(FormulaRefs, ColumnLettersBothWays) {
   struct {
     DWORD col;
@@ -72,8 +74,21 @@ TEST(FormulaRefs, UnescapeTable) {
   } cases[] = {{"\\x41", "A"}, {"\\101", "A"},     {"\\x20", " "},    {"\\q", "q"},
                {"a\\", "a"},   {"\\t\\n", "\t\n"}, {"\\xZ", "xZ"},    {"\\\"", "\""},
                {"\\\\", "\\"}, {"ab\\0cd", "ab"},  {"\\777", "\xff"}, {"\\x4g", "\x04g"}};
-  for (auto& c : cases) EXPECT_EQ(GXUnescapeText(c.in), c.out) << c.in;
+  char buffer[GX_MAX_TEXT + 1];
+  for (auto& c : cases) {
+    EXPECT_EQ(GXUnescapeText(c.in), c.out) << c.in;
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(GXUnescapeText(buffer, c.in), buffer);
+    EXPECT_EQ(std::string(buffer), c.out) << c.in;
+  }
   EXPECT_EQ(GXUnescapeText(std::string(600, 'a').c_str()).size(), 511u);
+  // the bound holds for what escapes produce, and the buffer keeps its end mark
+  std::string many;
+  for (int i = 0; i < 600; ++i) many += "\\x41";
+  std::memset(buffer, '#', sizeof buffer);
+  GXUnescapeText(buffer, many.c_str());
+  EXPECT_EQ(std::string(buffer), std::string(GX_MAX_TEXT, 'A'));
+  EXPECT_STREQ(GXUnescapeText(buffer, nullptr), "");
 }
 
 TEST(FormulaRefs, EscapeTable) {

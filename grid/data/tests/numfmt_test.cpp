@@ -1,5 +1,6 @@
 // Value texts by number format, and numbers typed in the user's notation.
 #include <grid/gxnumfmt.h>
+#include <grid/gxstyle.h>
 #include <platform/gdi.h>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,45 @@ TEST(NumberFormatting, FormatTable) {
   EXPECT_EQ(Fmt(12, 0, "text", 0), "");          // hidden whatever the type
   EXPECT_EQ(Fmt(2, 2, "1.5", 0), "1.5");         // a text value is shown unchanged
   EXPECT_EQ(Fmt(4, 2, "1.5", 1, FALSE), "1.5");  // no format
+}
+
+// The style's form: format and places come from the style and, without a
+// text, so do the value and its type.  An implementation overriding that form
+// is reached through the format-field form too.
+TEST(NumberFormatting, FormatByStyle) {
+  CGXStyle money, plain, moneyText;
+  money.SetFormat(4).SetPlaces(2).SetValue("1234.5").SetValueType(1);
+  plain.SetValue("1234.5").SetValueType(1);
+  moneyText = money;
+  moneyText.SetValueType(0);
+  struct {
+    const CGXStyle* style;
+    const char* value;
+    unsigned type;
+    const char* text;
+  } cases[] = {
+      {&money, nullptr, 0, "$1,234.50 "},  // the style's value and type, not the type passed
+      {&money, "-2", 1, "($2.00)"},       {&money, "-2", 0, "-2"}, {&moneyText, nullptr, 1, "1234.5"},
+      {&plain, nullptr, 1, "1234.5"},     {&plain, "7", 1, "7"},
+  };
+  CGXNumberFormattingImp imp;
+  for (auto& c : cases) {
+    CString s = "old";
+    EXPECT_STREQ(imp.FormatValue(s, *c.style, c.value, c.type), c.text) << (c.value ? c.value : "(style's)");
+  }
+
+  struct Bracketed : CGXNumberFormattingImp {
+    CString& FormatValue(CString& s, const CGXStyle& style, LPCTSTR value, unsigned type) override {
+      CString inner;
+      CGXNumberFormattingImp::FormatValue(inner, style, value, type);
+      s = "[" + inner + "]";
+      return s;
+    }
+  } bracketed;
+  CGXAbstractNumberFormattingImp* base = &bracketed;
+  CString s;
+  EXPECT_STREQ(base->FormatValue(s, TRUE, 2, 1, "3", 1), "[3.0]");
+  EXPECT_STREQ(base->FormatValue(s, FALSE, 2, 1, "3", 1), "[3]");
 }
 
 TEST(NumberFormatting, LocaleSeparators) {

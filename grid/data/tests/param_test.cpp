@@ -407,21 +407,30 @@ TEST_F(GridParam, BrowseParametersReadAnOlderSchemaWithoutTheStoredObject) {
 
 }  // namespace
 
-// The device's blocks as bytes: the contents of given blocks (empty for a
-// null block) and, through GetDeviceInfo, of the device's own.
+// The device's blocks as new byte arrays with their sizes: the contents of
+// given blocks (null and 0 for a null block, also over arrays taken before)
+// and, through GetDeviceInfo, of the device's own.
 TEST_F(GridParam, PrintDeviceBlocksCopyTheirContents) {
+  auto bytes = [](const std::unique_ptr<BYTE[]>& p, DWORD n) {
+    return p ? std::vector<BYTE>(p.get(), p.get() + n) : std::vector<BYTE>();
+  };
   CGXPrintDevice device;
+  std::unique_ptr<BYTE[]> pNames, pMode;
+  DWORD nNames = 5, nMode = 5;
+  device.GetDeviceInfo(pNames, nNames, pMode, nMode);
+  EXPECT_TRUE(!pNames && !nNames && !pMode && !nMode) << "no blocks";
   const BYTE names[] = {1, 2, 3}, mode[] = {7};
   device.SetDeviceInfo(names, sizeof names, mode, sizeof mode);
-  std::vector<BYTE> n, m;
-  device.GetDeviceInfo(n, m);
-  EXPECT_EQ(n, std::vector<BYTE>({1, 2, 3}));
-  EXPECT_EQ(m, std::vector<BYTE>({7}));
+  device.GetDeviceInfo(pNames, nNames, pMode, nMode);
+  EXPECT_EQ(nNames, 3u);
+  EXPECT_EQ(bytes(pNames, nNames), std::vector<BYTE>({1, 2, 3}));
+  EXPECT_EQ(nMode, 1u);
+  EXPECT_EQ(bytes(pMode, nMode), std::vector<BYTE>({7}));
   HGLOBAL hNames = nullptr, hMode = nullptr;
   device.CreateDeviceHandleCopies(hNames, hMode);
-  CGXPrintDevice::CopyDeviceBlocks(hNames, nullptr, n, m);
-  EXPECT_EQ(n, std::vector<BYTE>({1, 2, 3}));
-  EXPECT_TRUE(m.empty());
+  CGXPrintDevice::CopyDeviceBlocks(hNames, nullptr, pNames, nNames, pMode, nMode);
+  EXPECT_EQ(bytes(pNames, nNames), std::vector<BYTE>({1, 2, 3}));
+  EXPECT_TRUE(!pMode && !nMode);
   EXPECT_TRUE(device.CompareDeviceHandles(hNames, hMode));
   GlobalFree(hNames);
   GlobalFree(hMode);

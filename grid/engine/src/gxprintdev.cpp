@@ -7,7 +7,7 @@
 #include <platform/printing.h>
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 BOOL CGXPrintDeviceImp::CheckDeviceBlocks(const BYTE* pNames, DWORD nNames, const BYTE* pMode, DWORD nMode) {
   if (nNames > kMaxBlock || nMode > kMaxBlock) return FALSE;
@@ -52,25 +52,17 @@ void CGXPrintDeviceImp::GetDefaultPrinter(CGXPrintDevice* pDevice) {
   }
 }
 
-void CGXPrintDeviceImp::CopyDeviceBlocks(CGXPrintDevice*, HGLOBAL hNames, HGLOBAL hMode, std::vector<BYTE>& names,
-                                         std::vector<BYTE>& mode) {
-  auto copy = [](HGLOBAL h, std::vector<BYTE>& out) {
-    out.clear();
-    const SIZE_T n = h ? ::GlobalSize(h) : 0;
-    const void* p = n ? ::GlobalLock(h) : nullptr;
-    if (!p) return;
-    out.assign(static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n);
-    ::GlobalUnlock(h);
-  };
-  copy(hNames, names);
-  copy(hMode, mode);
+void CGXPrintDeviceImp::CopyDeviceBlocks(CGXPrintDevice*, HGLOBAL hNames, HGLOBAL hMode,
+                                         std::unique_ptr<BYTE[]>& pNames, DWORD& nNames, std::unique_ptr<BYTE[]>& pMode,
+                                         DWORD& nMode) {
+  CGXPrintDevice::CopyDeviceBlocks(hNames, hMode, pNames, nNames, pMode, nMode);
 }
 
 HDC CGXPrintDeviceImp::CreatePrinterDC(CGXPrintDevice* pDevice) {
-  std::vector<BYTE> names, mode;
-  pDevice->GetDeviceInfo(names, mode);
-  if (names.empty() || !CheckDeviceBlocks(names.data(), (DWORD)names.size(), mode.data(), (DWORD)mode.size()))
-    return nullptr;
+  std::unique_ptr<BYTE[]> names, mode;
+  DWORD nNames, nMode;
+  pDevice->GetDeviceInfo(names, nNames, mode, nMode);
+  if (!nNames || !CheckDeviceBlocks(names.get(), nNames, mode.get(), nMode)) return nullptr;
   return ::AfxCreateDC(pDevice->GetNamesHandle(), pDevice->GetModeHandle());
 }
 
@@ -110,10 +102,11 @@ BOOL CGXPrintDeviceImp::DoPreparePrinting(CView* pView, CGXPrintDevice* pDevice,
   SyncAppPrinter(pDevice);
   if (!pView->DoPreparePrinting(pInfo)) return FALSE;
   PRINTDLG& pd = pInfo->m_pPD->m_pd;
-  std::vector<BYTE> names, mode;
-  CopyDeviceBlocks(pDevice, pd.hDevNames, pd.hDevMode, names, mode);
-  if (!pDevice->CompareDeviceInfo(names.data(), (DWORD)names.size(), mode.data(), (DWORD)mode.size()))
-    pDevice->SetDeviceInfo(names.data(), (DWORD)names.size(), mode.data(), (DWORD)mode.size());
+  std::unique_ptr<BYTE[]> names, mode;
+  DWORD nNames, nMode;
+  CopyDeviceBlocks(pDevice, pd.hDevNames, pd.hDevMode, names, nNames, mode, nMode);
+  if (!pDevice->CompareDeviceInfo(names.get(), nNames, mode.get(), nMode))
+    pDevice->SetDeviceInfo(names.get(), nNames, mode.get(), nMode);
   return TRUE;
 }
 

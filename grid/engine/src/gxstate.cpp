@@ -418,14 +418,8 @@ void GXSetDrawingAndFormatting(CGXDrawingAndFormatting* p) { State().m_pDrawing.
 
 CString& CGXDrawingAndFormatting::FormatValue(CString& strRet, const CGXStyle& style, LPCTSTR pszValue,
                                               unsigned nValueType) {
-  if (CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp()) {
-    if (!pszValue) {
-      pszValue = style.GetValue();
-      nValueType = style.GetValueType();
-    }
-    return imp->FormatValue(strRet, style.Has(CGXStyle::incFormat), style.GetFormat(), style.GetPlaces(), pszValue,
-                            nValueType);
-  }
+  if (CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp())
+    return imp->FormatValue(strRet, style, pszValue, nValueType);
   strRet = pszValue ? CString(pszValue) : style.Has(CGXStyle::incValue) ? style.GetValue() : CString();
   return strRet;
 }

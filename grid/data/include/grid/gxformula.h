@@ -71,9 +71,12 @@ int GXColumnFromLetters(const char* text);
 std::string GXFormatRange(const GX_RANGE_REF& r);
 BOOL GXParseRange(const char* text, GX_RANGE_REF& out);
 
-// Backslash escapes of texts.
+// Backslash escapes of texts; double quotes are escaped only when asked.
 std::string GXEscapeText(const char* text, BOOL escapeQuotes);
-std::string GXUnescapeText(const char* text);  // at most GX_MAX_TEXT characters
+// The text with its escapes resolved, at most GX_MAX_TEXT characters, written
+// into the buffer; returns the buffer.
+const char* GXUnescapeText(char (&buffer)[GX_MAX_TEXT + 1], const char* text);
+std::string GXUnescapeText(const char* text);
 
 // Error texts (table of 382 entries; codes above 381 give entry 0).
 const char* GXErrorText(int code);
@@ -287,6 +290,9 @@ int GXGetLastErrorPos();
 // Compiling and text form
 BOOL GXCompile(int handle, const char* text, GX_EXPRESSION* out);
 std::string GXUnparse(int handle, const GX_EXPRESSION* e);  // full text, never cut
+// The text written into the buffer, cut after GX_MAX_TEXT characters (the
+// text to edit); returns the buffer.
+const char* GXUnparse(int handle, const GX_EXPRESSION* e, char (&buffer)[GX_MAX_TEXT + 1]);
 // The shortest text of at least 14 significant digits ("%.14g") that reads
 // back to the same double: what formulas, copies and the edit cell write.
 std::string GXNumberText(double value);

@@ -12,14 +12,19 @@ struct GX_NUMBER_SEPARATORS {
 };
 GX_NUMBER_SEPARATORS& GXNumberSeparators();
 
+class CGXStyle;
+
 class CGXAbstractNumberFormattingImp {
  public:
   virtual ~CGXAbstractNumberFormattingImp() = default;
-  // The display text of a value for a style's format: bIncludeFormat is the
-  // style's format include bit, nFormat (0-31) and nPlaces (0-15) its format
-  // field; nValueType 1 marks a number.
-  virtual CString& FormatValue(CString& strRet, BOOL bIncludeFormat, unsigned nFormat, unsigned nPlaces,
-                               LPCTSTR pszValue, unsigned nValueType) = 0;
+  // The display text of a value by the style's number format and places (the
+  // value as it stands when the style includes no format); nValueType 1 marks
+  // a number.  A null pszValue stands for the style's own value and value type.
+  virtual CString& FormatValue(CString& strRet, const CGXStyle& style, LPCTSTR pszValue, unsigned nValueType) = 0;
+  // FormatValue for a style's format given as its include bit, its number
+  // format code (0-31) and its places (0-15).
+  CString& FormatValue(CString& strRet, BOOL bIncludeFormat, unsigned nFormat, unsigned nPlaces, LPCTSTR pszValue,
+                       unsigned nValueType);
   // TRUE when the whole text is a number; then d is set and, when both
   // pointers are given, the format code and places the text implies.
   virtual BOOL ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces) = 0;
@@ -27,8 +32,8 @@ class CGXAbstractNumberFormattingImp {
 
 class CGXNumberFormattingImp : public CGXAbstractNumberFormattingImp {
  public:
-  CString& FormatValue(CString& strRet, BOOL bIncludeFormat, unsigned nFormat, unsigned nPlaces, LPCTSTR pszValue,
-                       unsigned nValueType) override;
+  using CGXAbstractNumberFormattingImp::FormatValue;
+  CString& FormatValue(CString& strRet, const CGXStyle& style, LPCTSTR pszValue, unsigned nValueType) override;
   BOOL ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces) override;
 };
 

@@ -56,10 +56,13 @@ class CGXPrintDevice : public CObject {
   void SetDeviceInfo(const BYTE* pNames, DWORD nNames, const BYTE* pMode, DWORD nMode);
   void SetDeviceHandles(HGLOBAL hNames, HGLOBAL hMode);
   void DestroyDeviceHandles();
-  // The contents of a device-names and a device-mode block (empty for a null block).
-  static void CopyDeviceBlocks(HGLOBAL hNames, HGLOBAL hMode, std::vector<BYTE>& names, std::vector<BYTE>& mode);
+  // The contents of a device-names and a device-mode block in new byte
+  // arrays, which the caller then owns (null and 0 for a null block).
+  static void CopyDeviceBlocks(HGLOBAL hNames, HGLOBAL hMode, std::unique_ptr<BYTE[]>& pNames, DWORD& nNames,
+                               std::unique_ptr<BYTE[]>& pMode, DWORD& nMode);
   // CopyDeviceBlocks of the device's own blocks.
-  void GetDeviceInfo(std::vector<BYTE>& names, std::vector<BYTE>& mode) const;
+  void GetDeviceInfo(std::unique_ptr<BYTE[]>& pNames, DWORD& nNames, std::unique_ptr<BYTE[]>& pMode,
+                     DWORD& nMode) const;
   void NeedDeviceHandles();
   void CreateDeviceHandleCopies(HGLOBAL& hNames, HGLOBAL& hMode) const;
   BOOL CompareDeviceInfo(const BYTE* pNames, DWORD nNames, const BYTE* pMode, DWORD nMode) const;

@@ -35,9 +35,10 @@ class CGXPrintDeviceImp : public CGXAbstractPrintDeviceImp {
   // The default printer's settings become the device's (TrueType fonts
   // printed as bitmaps); nothing changes without a default printer.
   virtual void GetDefaultPrinter(CGXPrintDevice* pDevice);
-  // The contents of two global blocks (empty for a null handle).
-  virtual void CopyDeviceBlocks(CGXPrintDevice* pDevice, HGLOBAL hNames, HGLOBAL hMode, std::vector<BYTE>& names,
-                                std::vector<BYTE>& mode);
+  // The contents of two global blocks in new byte arrays, which the caller
+  // then owns (null and 0 for a null handle).
+  virtual void CopyDeviceBlocks(CGXPrintDevice* pDevice, HGLOBAL hNames, HGLOBAL hMode, std::unique_ptr<BYTE[]>& pNames,
+                                DWORD& nNames, std::unique_ptr<BYTE[]>& pMode, DWORD& nMode);
 };
 
 // Installs the application's print-device implementation once.
