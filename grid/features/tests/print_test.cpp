@@ -1,6 +1,6 @@
 // Printing: page breaks across and down, page orders, user breaks, the
 // header and footer with their tokens, read back from the PDF.
-#include "fixture.h"
+#include "hints_fixture.h"
 
 #include <cairo.h>
 #include <grid/gxpools.h>
@@ -336,6 +336,23 @@ TEST_F(PrintTest, HeaderAndFooterTakeTheDocumentTheSheetAndTheStylesTable) {
     EXPECT_NE(text.find(c.header), std::string::npos) << c.page << ": " << text;
     EXPECT_NE(text.find("tall " + std::to_string(c.page)), std::string::npos) << c.page << ": " << text;
   }
+}
+
+// A grid view's page header names the view's document and the program.
+TEST_F(PrintTest, AViewsHeaderNamesItsDocumentAndTheProgram) {
+  auto* app = new CWinApp("GridPrintView");
+  auto* doc = new CHintDoc;
+  doc->SetTitle("Session 7");
+  CHintSharedView* v = OpenHintView(doc, RUNTIME_CLASS(CHintSharedView));
+  ASSERT_TRUE(v);
+  v->SetRowCount(3);
+  v->GetParam()->GetProperties()->GetDataHeader().StoreStyleRowCol(1, 2, &CGXStyle().SetValue("<$F by $A>"), 0, 0);
+  const std::string pdf = OutPath("view_header.pdf");
+  ASSERT_EQ(PrintToPdf(v, pdf, 150), 1u);
+  std::string text = RunTool("pdftotext -f 1 -l 1 '" + pdf + "' -");
+  EXPECT_NE(text.find("<Session 7 by GridPrintView>"), std::string::npos) << text;
+  doc->OnCloseDocument();
+  delete app;
 }
 
 // Printing the selection with nothing selected prints one page and leaves
