@@ -137,16 +137,16 @@ void CGXProperties::RemoveAllColorsAndProperties() {
 
 void CGXProperties::SetPrintImp(CGXAbstractPropertiesPrintImp* pImp) { PrintImp() = pImp; }
 
-void CGXProperties::PrintHeaderFooter(CDC* pDC, void* pInfo) {
-  if (auto* imp = PrintImp()) imp->PrintHeaderFooter(this, pDC, pInfo);
+void CGXProperties::PrintHeaderFooter(CDC* pDC, CPrintInfo* pInfo, CDocument* pDoc, CGXGridParam* pParam) {
+  if (auto* imp = PrintImp()) imp->PrintHeaderFooter(this, pDC, pInfo, pDoc, pParam);
 }
-int CGXProperties::CalcHeaderFooterHeight(CDC* pDC, void* pInfo, BOOL bHeader) {
+int CGXProperties::CalcHeaderFooterHeight(CDC* pDC, CGXData& data, CGXStylesMap* pStyles) {
   auto* imp = PrintImp();
-  return imp ? imp->CalcHeaderFooterHeight(this, pDC, pInfo, bHeader) : 0;
+  return imp ? imp->CalcHeaderFooterHeight(this, pDC, data, pStyles) : 0;
 }
-int CGXProperties::DrawHeaderFooter(CDC* pDC, void* pInfo, BOOL bHeader, const RECT& rect) {
-  auto* imp = PrintImp();
-  return imp ? imp->DrawHeaderFooter(this, pDC, pInfo, bHeader, rect) : 0;
+void CGXProperties::DrawHeaderFooter(CDC* pDC, CPrintInfo* pInfo, const RECT& rect, CGXData& data,
+                                     CGXStylesMap* pStyles) {
+  if (auto* imp = PrintImp()) imp->DrawHeaderFooter(this, pDC, pInfo, rect, data, pStyles);
 }
 CString CGXProperties::SubstTokens(const CString& text) {
   auto* imp = PrintImp();

@@ -7,13 +7,13 @@
 
 // ---- grid rectangle and printing ----
 
-CRect CGXGridCore::GetGridRect() {
+void CGXGridCore::GetGridRect(LPRECT rect) {
   CRect r;
   if (m_bPrinting) r = m_rectPrint;
   else if (m_bExplicitRect) r = m_rectExplicit;
   else GetClientRect(&r);
   if (r.right < r.left || r.bottom < r.top) r.SetRectEmpty();
-  return r;
+  *rect = r;
 }
 
 void CGXGridCore::SetGridRect(BOOL bSet, LPCRECT rect) {

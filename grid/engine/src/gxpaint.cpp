@@ -401,8 +401,13 @@ void CGXGridCore::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
   if (pInfo) pInfo->SetMaxPage((UINT)m_aPrintPageRows.size());
 }
 
+// The properties' header and footer, drawn by this grid's own print side;
+// the document is the view's when the grid window is one.
 void CGXGridCore::OnPrintHeaderAndFooter(CDC* pDC, CPrintInfo* pInfo) {
-  if (m_pPrintImp) m_pPrintImp->PrintHeaderFooter(this, pDC, pInfo);
+  CGXProperties* props = m_pParam ? m_pParam->GetProperties() : nullptr;
+  if (!m_pPrintImp || !props) return;
+  CView* view = dynamic_cast<CView*>(m_pGridWnd);
+  m_pPrintImp->PrintHeaderFooter(props, pDC, pInfo, view ? view->GetDocument() : nullptr, m_pParam);
 }
 
 void CGXGridCore::OnGridPrint(CDC* pDC, CPrintInfo* pInfo) {

@@ -74,7 +74,7 @@ TEST_F(GridCoreTest, NumbersRedrawsAndCopiesByTheCellsNames) {
   EXPECT_EQ(g->LookupStyleRowCol(1, 1).GetValueType(), 1u);
   // the rectangle of the range is what is invalidated
   g->UpdateWindow();
-  g->RedrawRowCol(2, 1, 3, 2, GX_INVALIDATE, FALSE);
+  g->RedrawRowCol(2, 1, 3, 2, GX_INVALIDATE);
   CRect dirty;
   ASSERT_TRUE(g->GetUpdateRect(&dirty));
   CRect expected = g->CalcCellRect(2, 1);

@@ -63,6 +63,42 @@ TEST_F(GridGeometryTest, RectanglesOfRangesOutsideTheViewAreEmpty) {
   EXPECT_EQ(g->CalcCellRectCached(7, 3), a);
 }
 
+// The rectangle the grid draws into, asked for as the caller's out
+// argument and as a result: the print rectangle while printing, else the
+// explicit rectangle when one is set, else the client area; an inverted
+// rectangle comes back as (0, 0, 0, 0).
+TEST_F(GridGeometryTest, TheGridRectangleIsThePrintTheExplicitOrTheClientArea) {
+  CGXGridWnd* g = MakeGrid(10, 5, 400, 300);
+  CRect client;
+  g->GetClientRect(&client);
+  ASSERT_FALSE(client.IsRectEmpty());
+  const CRect print(30, 40, 330, 240), own(10, 20, 200, 120);
+  const struct {
+    BOOL printing;
+    BOOL bExplicit;
+    CRect printRect, explicitRect, expected;
+  } cases[] = {
+      {FALSE, FALSE, print, own, client},
+      {FALSE, TRUE, print, own, own},
+      {TRUE, TRUE, print, own, print},
+      {TRUE, FALSE, print, own, print},
+      {FALSE, TRUE, print, CRect(10, 10, 5, 20), CRect(0, 0, 0, 0)},
+      {FALSE, TRUE, print, CRect(10, 30, 50, 20), CRect(0, 0, 0, 0)},
+      {TRUE, FALSE, CRect(300, 40, 30, 240), own, CRect(0, 0, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    g->SetGridRect(c.bExplicit, &c.explicitRect);
+    g->SetPrintRect(c.printRect);
+    g->SetPrinting(c.printing);
+    CRect out(1, 2, 3, 4);
+    g->GetGridRect(&out);
+    EXPECT_EQ(out, c.expected) << c.printing << c.bExplicit;
+    EXPECT_EQ(g->GetGridRect(), c.expected) << c.printing << c.bExplicit;
+    g->SetPrinting(FALSE);
+  }
+  g->SetGridRect(FALSE);
+}
+
 TEST_F(GridGeometryTest, MillionsOfRowsScrollWithExactPositions) {
   CGXGridWnd* g = MakeGrid(3000000, 10);
   DWORD last = g->CalcLastPageTopRow();

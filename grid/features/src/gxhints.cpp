@@ -93,7 +93,6 @@ void SendRange(CGXGridCore* g, UINT code, const CGXCellRange& range, UINT flags)
   h.flags = flags;
   Send(g, h);
 }
-CGXCellRange RectOf(const CGXGridHint& h) { return CGXCellRange(h.nRow1, h.nCol1, h.nRow2, h.nCol2); }
 
 // The pane that shares the sender's rows (bRows) or columns; null when the
 // sender's splitter has no such pane.
@@ -132,7 +131,7 @@ int CGXGridUpdateHintImp::OnGridUpdate(CGXGridCore* g, CObject* pObject) {
   if (h->viewID != -1 && h->viewID != g->m_nHintId) return 0;
   switch (h->m_id) {
     case kRedraw: g->Redraw(h->flags, FALSE); return 1;
-    case kRedrawRowCol: g->RedrawRowCol(RectOf(*h), h->flags, FALSE); return 1;
+    case kRedrawRowCol: g->RedrawRowCol(h->nRow1, h->nCol1, h->nRow2, h->nCol2, h->flags); return 1;
     case kChangedRowCount: g->UpdateChangedRowCount(h->nRow1, h->flags, FALSE); return 1;
     case kChangedColCount: g->UpdateChangedColCount(h->nCol1, h->flags, FALSE); return 1;
     case kChangedRowHeights:

@@ -245,71 +245,94 @@ void CGXGridPrintImp::OnEndPrinting(CGXGridCore* g, CDC*, CPrintInfo*) {
 
 // ---- header and footer ----
 
-void CGXGridPrintImp::PrintHeaderFooter(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
-  CGXProperties* props = g->GetParam() ? g->GetParam()->GetProperties() : nullptr;
-  if (props && pDC && pInfo) PrintHeaderFooter(g, props, pDC, pInfo);
+namespace {
+
+// The font of a header or footer cell, selected into the page's DC while
+// its line is measured or drawn; a cell without a font keeps the DC's.
+class CellFont {
+ public:
+  CellFont(CDC* pDC, const CGXStyle& style) : m_pDC(pDC) {
+    if (!style.Has(CGXStyle::incFont)) return;
+    LOGFONT lf{};
+    style.GetFont().GetLogFontInto(lf);
+    if (m_font.CreateFontIndirect(&lf)) m_pOld = pDC->SelectObject(&m_font);
+  }
+  ~CellFont() {
+    if (m_pOld) m_pDC->SelectObject(m_pOld);
+  }
+  CellFont(const CellFont&) = delete;
+  CellFont& operator=(const CellFont&) = delete;
+  int LineHeight() const { return m_pDC->GetTextExtent("X", 1).cy; }
+
+ private:
+  CDC* m_pDC;
+  CFont m_font;
+  CFont* m_pOld = nullptr;
+};
+
+// The cell (r, c) of a header or footer store when it holds a value,
+// completed from its base style.
+BOOL HeaderFooterCell(CGXData& data, CGXStylesMap* pStyles, DWORD r, DWORD c, CGXStyle& s) {
+  if (!data.GetStyleRowCol(r, c, s, 0, 0) || !s.Has(CGXStyle::incValue)) return FALSE;
+  if (pStyles) s.LoadBaseStyle(*pStyles);
+  return TRUE;
 }
 
-void CGXGridPrintImp::PrintHeaderFooter(CGXGridCore* g, CGXProperties* props, CDC* pDC, CPrintInfo* pInfo) {
-  CGXGridParam* p = g->GetParam();
+}  // namespace
+
+void CGXGridPrintImp::PrintHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInfo* pInfo, CDocument* pDoc,
+                                        CGXGridParam* pParam) {
+  if (!props || !pDC || !pInfo) return;
   CString values[6];
-  if (CWnd* w = g->GridWnd()) {
-    if (CView* v = dynamic_cast<CView*>(w))
-      if (CDocument* d = v->GetDocument()) values[0] = d->GetTitle();
-  }
+  if (pDoc) values[0] = pDoc->GetTitle();
   if (CWinApp* app = AfxGetApp()) values[1] = app->m_pszAppName ? app->m_pszAppName : "";
   // signed: a start page below 1 numbers the first pages 0, -1, ...
   LONGLONG page = pInfo->m_nCurPage;
   if (props->m_nFirstPage != -1) page = LONGLONG(props->m_nFirstPage) + pInfo->m_nCurPage - pInfo->GetMinPage();
   values[2].Format("%d", int(page));
   values[3].Format("%d", int(pInfo->GetMaxPage()));
-  values[5] = p->m_sSheetName;
+  if (pParam) values[5] = pParam->m_sSheetName;
   for (int i = 0; i < 6; ++i) m_tokens[i] = values[i];
+  CGXStylesMap* styles = pParam ? pParam->GetStylesMap() : nullptr;
   CRect draw = pInfo->m_rectDraw;
   CRect header(draw.left, props->m_nDistTop, draw.right, draw.top);
-  DrawHeaderFooter(g, props, pDC, header, props->GetDataHeader());
+  DrawHeaderFooter(props, pDC, pInfo, header, props->GetDataHeader(), styles);
   CRect page2(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
   pDC->DPtoLP(&page2);
   int b = page2.bottom - props->m_nDistBottom;
-  int f = CalcHeaderFooterHeight(g, pDC, props->GetDataFooter());
+  int f = CalcHeaderFooterHeight(props, pDC, props->GetDataFooter(), styles);
   CRect footer(draw.left, std::max<int>(draw.bottom, b - f), draw.right, b);
-  DrawHeaderFooter(g, props, pDC, footer, props->GetDataFooter());
+  DrawHeaderFooter(props, pDC, pInfo, footer, props->GetDataFooter(), styles);
 }
 
-int CGXGridPrintImp::CalcHeaderFooterHeight(CGXGridCore* g, CDC* pDC, CGXData& data) {
+int CGXGridPrintImp::CalcHeaderFooterHeight(CGXProperties*, CDC* pDC, CGXData& data, CGXStylesMap* pStyles) {
   int best = 0;
   for (DWORD c = 1; c <= 3; ++c) {
     int sum = 0;
     for (DWORD r = 1; r <= 10; ++r) {
       CGXStyle s;
-      if (!data.GetStyleRowCol(r, c, s, 0, 0) || !s.Has(CGXStyle::incValue)) continue;
-      if (CGXStylesMap* map = g->GetParam()->GetStylesMap()) s.LoadBaseStyle(*map);
-      CFont* old = g->LoadFont(pDC, s);
-      sum += pDC->GetTextExtent("X", 1).cy;
-      if (old) pDC->SelectObject(old);
+      if (HeaderFooterCell(data, pStyles, r, c, s)) sum += CellFont(pDC, s).LineHeight();
     }
     best = std::max(best, sum);
   }
   return best;
 }
 
-void CGXGridPrintImp::DrawHeaderFooter(CGXGridCore* g, CGXProperties* props, CDC* pDC, const CRect& rect,
-                                       CGXData& data) {
+void CGXGridPrintImp::DrawHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInfo*, const CRect& rect, CGXData& data,
+                                       CGXStylesMap* pStyles) {
   static const UINT align[3] = {DT_LEFT, DT_CENTER, DT_RIGHT};
   for (DWORD c = 1; c <= 3; ++c) {
     CRect text(rect.left + 8, rect.top, rect.right - 8, rect.bottom);
     int y = text.top;
     for (DWORD r = 1; r <= 10; ++r) {
       CGXStyle s;
-      if (!data.GetStyleRowCol(r, c, s, 0, 0) || !s.Has(CGXStyle::incValue)) continue;
-      if (CGXStylesMap* map = g->GetParam()->GetStylesMap()) s.LoadBaseStyle(*map);
-      CFont* old = g->LoadFont(pDC, s);
-      int lh = pDC->GetTextExtent("X", 1).cy;
+      if (!HeaderFooterCell(data, pStyles, r, c, s)) continue;
+      CellFont font(pDC, s);
+      int lh = font.LineHeight();
       CString line = SubstTokens(props, s.GetValue());
       CRect lr(text.left, y, text.right, std::max<int>(text.bottom, y + lh));
       // a cell's line breaks start new lines
       DrawTextInLines(pDC, line, line.GetLength(), lr, align[c - 1] | DT_NOPREFIX | DT_NOCLIP);
-      if (old) pDC->SelectObject(old);
       y += lh;
     }
   }
@@ -380,22 +403,21 @@ namespace {
 // the first grid that uses them; without one they get nothing.
 class CGXPropertiesPrintImp : public CGXAbstractPropertiesPrintImp {
  public:
-  void PrintHeaderFooter(CGXProperties* pProps, CDC* pDC, void* pInfo) override {
+  void PrintHeaderFooter(CGXProperties* pProps, CDC* pDC, CPrintInfo* pInfo, CDocument* pDoc,
+                         CGXGridParam* pParam) override {
     CGXGridCore* g = nullptr;
-    if (CGXGridPrintImp* imp = ImpOf(pProps, g); imp && pDC && pInfo)
-      imp->PrintHeaderFooter(g, pProps, pDC, static_cast<CPrintInfo*>(pInfo));
+    if (CGXGridPrintImp* imp = ImpOf(pProps, g)) imp->PrintHeaderFooter(pProps, pDC, pInfo, pDoc, pParam);
   }
-  int CalcHeaderFooterHeight(CGXProperties* pProps, CDC* pDC, void*, BOOL bHeader) override {
+  int CalcHeaderFooterHeight(CGXProperties* pProps, CDC* pDC, CGXData& data, CGXStylesMap* pStyles) override {
     CGXGridCore* g = nullptr;
     CGXGridPrintImp* imp = ImpOf(pProps, g);
-    if (!imp || !pDC) return 0;
-    return imp->CalcHeaderFooterHeight(g, pDC, bHeader ? pProps->GetDataHeader() : pProps->GetDataFooter());
+    return imp && pDC ? imp->CalcHeaderFooterHeight(pProps, pDC, data, pStyles) : 0;
   }
-  int DrawHeaderFooter(CGXProperties* pProps, CDC* pDC, void*, BOOL bHeader, const RECT& rect) override {
+  void DrawHeaderFooter(CGXProperties* pProps, CDC* pDC, CPrintInfo* pInfo, const RECT& rect, CGXData& data,
+                        CGXStylesMap* pStyles) override {
     CGXGridCore* g = nullptr;
     if (CGXGridPrintImp* imp = ImpOf(pProps, g); imp && pDC)
-      imp->DrawHeaderFooter(g, pProps, pDC, CRect(rect), bHeader ? pProps->GetDataHeader() : pProps->GetDataFooter());
-    return 0;
+      imp->DrawHeaderFooter(pProps, pDC, pInfo, CRect(rect), data, pStyles);
   }
   CString SubstTokens(CGXProperties* pProps, const CString& text) override {
     CGXGridCore* g = nullptr;

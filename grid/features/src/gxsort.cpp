@@ -199,7 +199,9 @@ BOOL CGXGridSortImp::MoveData(CGXGridCore* g, BOOL bRows, const CGXCellRange& ra
     inverse.SetSize(order.GetSize());
     for (INT_PTR i = 0; i < order.GetSize(); ++i) inverse[INT_PTR(order[i])] = DWORD(i);
     CGXAbstractCommandFactory* f = g->m_pCommandFactory;
-    g->AddCommand(bRows ? f->CreateMoveDataRowsCmd(range, inverse) : f->CreateMoveDataColsCmd(range, inverse), ctCmd);
+    g->AddCommand(
+        bRows ? f->CreateMoveDataRowsCmd(range, inverse, ctCmd) : f->CreateMoveDataColsCmd(range, inverse, ctCmd),
+        ctCmd);
   }
   return TRUE;
 }

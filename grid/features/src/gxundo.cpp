@@ -419,10 +419,11 @@ class CGXCommandFactory : public CGXAbstractCommandFactory {
   }
   CGXCommand* CreateSetFrozenRowsCmd(DWORD f, DWORD h) override { return new CGXSetFrozenRowsCmd(f, h); }
   CGXCommand* CreateSetFrozenColsCmd(DWORD f, DWORD h) override { return new CGXSetFrozenColsCmd(f, h); }
-  CGXCommand* CreateMoveDataRowsCmd(const CGXCellRange& r, const CDWordArray& o) override {
+  // the command takes its own type when it is carried out
+  CGXCommand* CreateMoveDataRowsCmd(const CGXCellRange& r, const CDWordArray& o, int) override {
     return new CGXMoveDataRowsCmd(r, o);
   }
-  CGXCommand* CreateMoveDataColsCmd(const CGXCellRange& r, const CDWordArray& o) override {
+  CGXCommand* CreateMoveDataColsCmd(const CGXCellRange& r, const CDWordArray& o, int) override {
     return new CGXMoveDataColsCmd(r, o);
   }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +113,13 @@ class CHintView : public CHintSharedView {
     Note("frame lock", h);
     return CGXGridView::LockExcelLikeFrame(b, h);
   }
+  // the ranges redrawn without sending a hint
+  std::vector<CGXCellRange> redrawn;
+  using CGXGridView::RedrawRowCol;
+  void RedrawRowCol(const CGXCellRange& r, UINT f, BOOL h) override {
+    if (!h) redrawn.push_back(r);
+    CGXGridView::RedrawRowCol(r, f, h);
+  }
 };
 IMPLEMENT_DYNCREATE(CHintView, CHintSharedView)
 
@@ -183,6 +191,14 @@ TEST_F(HintsTest, ASecondViewFollowsEveryChangeMadeThroughTheFirst) {
     for (const std::string& h : c.heard) EXPECT_TRUE(b->heard.count(h)) << h;
     EXPECT_TRUE(a->heard.empty()) << "the sender hears nothing back";
   }
+  // a range redrawn with a hint is redrawn by its four edges and flags in
+  // the other view, which sends nothing back
+  b->redrawn.clear();
+  a->redrawn.clear();
+  a->RedrawRowCol(4, 2, 6, 3, GX_INVALIDATE, TRUE);
+  ASSERT_EQ(b->redrawn.size(), 1u);
+  EXPECT_TRUE(b->redrawn[0] == CGXCellRange(4, 2, 6, 3));
+  EXPECT_TRUE(a->redrawn.empty());
   // what the other view shows follows too
   EXPECT_EQ(b->GetZoom(), 150);
   EXPECT_GE(b->GetTopRow(), 3u) << "below the frozen rows";

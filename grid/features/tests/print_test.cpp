@@ -1,6 +1,6 @@
 // Printing: page breaks across and down, page orders, user breaks, the
 // header and footer with their tokens, read back from the PDF.
-#include "fixture.h"
+#include "hints_fixture.h"
 
 #include <cairo.h>
 #include <grid/gxpools.h>
@@ -58,14 +58,20 @@ TEST_F(PrintTest, PagesAcrossThenDownOrDownThenAcross) {
   EXPECT_EQ(std::stoul(meta.substr(at + 6)), pages);
 }
 
+// A printer DC that writes the PDF at 150 dpi.
+bool AttachPdfPrinter(CDC& dc, const std::string& pdf) {
+  quilex::PrinterSettings ps;
+  ps.output = pdf;
+  ps.dpi = 150;
+  if (!dc.Attach(quilex::CreatePdfPrinterDC(ps))) return false;
+  dc.m_bPrinting = TRUE;
+  return true;
+}
+
 TEST_F(PrintTest, RowsAddedAfterThePagesWereLaidOutGetPagesToo) {
   LoggingGridWnd* g = MakeGrid(40, 3);
-  quilex::PrinterSettings ps;
-  ps.output = OutPath("grown.pdf");
-  ps.dpi = 150;
   CDC dc;
-  ASSERT_TRUE(dc.Attach(quilex::CreatePdfPrinterDC(ps)));
-  dc.m_bPrinting = TRUE;
+  ASSERT_TRUE(AttachPdfPrinter(dc, OutPath("grown.pdf")));
   CPrintInfo info;
   g->OnBeginPrinting(&dc, &info);
   UINT before = g->GetPrintPageCount();
@@ -274,9 +280,79 @@ TEST_F(PrintTest, TokenNamesComeFromThePropertiesAndTheDateFromTheClock) {
   CString rest = "{x}y";
   EXPECT_STREQ(shown->GetTokenArgs(rest), "x");
   EXPECT_STREQ(rest, "y");
-  EXPECT_GT(shown->CalcHeaderFooterHeight(&dc, nullptr, FALSE), 0) << "the footer's lines";
+  EXPECT_GT(shown->CalcHeaderFooterHeight(&dc, shown->GetDataFooter(), g->GetParam()->GetStylesMap()), 0)
+      << "the footer's lines";
   EXPECT_STREQ(props.SubstTokens("a$Fb"), "") << "no grid uses these";
-  EXPECT_EQ(props.CalcHeaderFooterHeight(&dc, nullptr, FALSE), 0);
+  EXPECT_EQ(props.CalcHeaderFooterHeight(&dc, props.GetDataFooter(), nullptr), 0);
+}
+
+// The header and footer as the print side is asked for them: the tokens
+// take the document's title (none without a document) and the sheet's
+// name, and the cells are completed from the styles table given: a base
+// style's font decides a line's height; without a table the page's font.
+TEST_F(PrintTest, HeaderAndFooterTakeTheDocumentTheSheetAndTheStylesTable) {
+  LoggingGridWnd* g = MakeGrid(3, 2);
+  CGXGridParam* param = g->GetParam();
+  param->m_sSheetName = "Units";
+  CGXProperties* props = param->GetProperties();
+  auto* imp = dynamic_cast<CGXGridPrintImp*>(g->m_pPrintImp);
+  ASSERT_TRUE(imp);
+  CGXStylesMap* styles = param->GetStylesMap();
+  WORD big = styles->RegisterStyle("Big", CGXStyle().SetFont(CGXFont().SetSize(40)), FALSE);
+  props->GetDataHeader().StoreStyleRowCol(1, 1, &CGXStyle().SetValue("[$F|$R]"), 0, 0);
+  props->GetDataFooter().StoreStyleRowCol(1, 2, &CGXStyle().SetValue("tall $P").SetBaseStyle(big), 0, 0);
+  CDocument doc;
+  doc.SetTitle("Session 7");
+  const std::string pdf = OutPath("header_tokens.pdf");
+  CDC dc;
+  ASSERT_TRUE(AttachPdfPrinter(dc, pdf));
+  CPrintInfo info;
+  info.SetMaxPage(2);
+  info.m_rectDraw = CRect(0, 150, 1000, 1400);
+  DOCINFO di{};
+  di.cbSize = sizeof di;
+  di.lpszDocName = "header";
+  dc.StartDoc(&di);
+  CDocument* docs[] = {&doc, nullptr};
+  for (UINT page = 1; page <= 2; ++page) {
+    dc.StartPage();
+    info.m_nCurPage = page;
+    imp->PrintHeaderFooter(props, &dc, &info, docs[page - 1], param);
+    dc.EndPage();
+  }
+  int withTable = imp->CalcHeaderFooterHeight(props, &dc, props->GetDataFooter(), styles);
+  int without = imp->CalcHeaderFooterHeight(props, &dc, props->GetDataFooter(), nullptr);
+  EXPECT_GT(withTable, 2 * without) << "40 points against the page's own font";
+  EXPECT_EQ(props->CalcHeaderFooterHeight(&dc, props->GetDataFooter(), styles), withTable)
+      << "the properties ask the grid that uses them";
+  dc.EndDoc();
+  const struct {
+    UINT page;
+    const char* header;
+  } cases[] = {{1, "[Session 7|Units]"}, {2, "[|Units]"}};
+  for (const auto& c : cases) {
+    std::string text =
+        RunTool("pdftotext -f " + std::to_string(c.page) + " -l " + std::to_string(c.page) + " '" + pdf + "' -");
+    EXPECT_NE(text.find(c.header), std::string::npos) << c.page << ": " << text;
+    EXPECT_NE(text.find("tall " + std::to_string(c.page)), std::string::npos) << c.page << ": " << text;
+  }
+}
+
+// A grid view's page header names the view's document and the program.
+TEST_F(PrintTest, AViewsHeaderNamesItsDocumentAndTheProgram) {
+  auto* app = new CWinApp("GridPrintView");
+  auto* doc = new CHintDoc;
+  doc->SetTitle("Session 7");
+  CHintSharedView* v = OpenHintView(doc, RUNTIME_CLASS(CHintSharedView));
+  ASSERT_TRUE(v);
+  v->SetRowCount(3);
+  v->GetParam()->GetProperties()->GetDataHeader().StoreStyleRowCol(1, 2, &CGXStyle().SetValue("<$F by $A>"), 0, 0);
+  const std::string pdf = OutPath("view_header.pdf");
+  ASSERT_EQ(PrintToPdf(v, pdf, 150), 1u);
+  std::string text = RunTool("pdftotext -f 1 -l 1 '" + pdf + "' -");
+  EXPECT_NE(text.find("<Session 7 by GridPrintView>"), std::string::npos) << text;
+  doc->OnCloseDocument();
+  delete app;
 }
 
 // Printing the selection with nothing selected prints one page and leaves

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <utility>
@@ -523,6 +524,42 @@ TEST_F(UndoTest, RangeNameCommands) {
   const CGXCellRange units(1, 1, 2, 2);
   EXPECT_EQ(!!set->Execute(g, 2), !!g->SetRangeName("Units", &units, nullptr, 2, 2));
   EXPECT_EQ(!!del->Execute(g, 2), !!g->SetRangeName("Units", &units, nullptr, 2, 2));
+}
+
+// The factory's commands for data moved by a sort, made as the move records
+// them (the order that puts the data back and the move's command type):
+// carried out as an undo, they put the rows or columns back and their own
+// inverse lands on the redo list.
+TEST_F(UndoTest, MovedDataCommandsPutTheRowsAndColumnsBack) {
+  LoggingGridWnd* g = MakeGrid(3, 3);
+  for (DWORD r = 1; r <= 3; ++r)
+    for (DWORD c = 1; c <= 3; ++c) g->SetValueRange(CGXCellRange(r, c), CString(char('a' + 3 * (r - 1) + c - 1)));
+  g->GetParam()->EmptyUndoList();
+  const std::string start = Snapshot(g);
+  CGXAbstractCommandFactory* f = g->m_pCommandFactory;
+  CDWordArray order, inverse;
+  for (DWORD i : {2, 0, 1}) order.Add(i);
+  inverse.SetSize(3);
+  for (INT_PTR i = 0; i < 3; ++i) inverse[INT_PTR(order[i])] = DWORD(i);
+  const struct {
+    BOOL bRows;
+    int nType;
+  } cases[] = {{TRUE, 0}, {TRUE, 3}, {FALSE, 0}, {FALSE, 3}};
+  for (const auto& c : cases) {
+    const CGXCellRange range = c.bRows ? CGXCellRange().SetRows(1, 3) : CGXCellRange().SetCols(1, 3);
+    ASSERT_TRUE(c.bRows ? g->MoveDataRows(range, order, GX_INVALIDATE, 1)
+                        : g->MoveDataCols(range, order, GX_INVALIDATE, 1));
+    ASSERT_NE(Snapshot(g), start);
+    std::unique_ptr<CGXCommand> cmd(c.bRows ? f->CreateMoveDataRowsCmd(range, inverse, c.nType)
+                                            : f->CreateMoveDataColsCmd(range, inverse, c.nType));
+    ASSERT_TRUE(cmd);
+    EXPECT_FALSE(cmd->GetDescription().IsEmpty());
+    g->GetParam()->EmptyRedoList();
+    EXPECT_TRUE(cmd->Execute(g, 2));
+    EXPECT_EQ(Snapshot(g), start) << c.bRows << c.nType;
+    EXPECT_EQ(RedoCount(g), 1) << "the move again, for a redo";
+    EXPECT_EQ(UndoCount(g), 0);
+  }
 }
 
 // The formula engine's undo information goes through the grid's factory:

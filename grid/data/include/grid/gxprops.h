@@ -24,14 +24,19 @@ enum : UINT {
 };
 constexpr WORD GX_IDS_CTRL_CBS_DROPDOWNLIST = 52529;
 
+class CDocument;
+struct CPrintInfo;
+
 // The print side of the properties (header and footer, tokens), supplied by
 // the print implementation of a grid that uses them.
 class CGXAbstractPropertiesPrintImp {
  public:
   virtual ~CGXAbstractPropertiesPrintImp() = default;
-  virtual void PrintHeaderFooter(CGXProperties* pProps, CDC* pDC, void* pInfo) = 0;
-  virtual int CalcHeaderFooterHeight(CGXProperties* pProps, CDC* pDC, void* pInfo, BOOL bHeader) = 0;
-  virtual int DrawHeaderFooter(CGXProperties* pProps, CDC* pDC, void* pInfo, BOOL bHeader, const RECT& rect) = 0;
+  virtual void PrintHeaderFooter(CGXProperties* pProps, CDC* pDC, CPrintInfo* pInfo, CDocument* pDoc,
+                                 CGXGridParam* pParam) = 0;
+  virtual int CalcHeaderFooterHeight(CGXProperties* pProps, CDC* pDC, CGXData& data, CGXStylesMap* pStyles) = 0;
+  virtual void DrawHeaderFooter(CGXProperties* pProps, CDC* pDC, CPrintInfo* pInfo, const RECT& rect, CGXData& data,
+                                CGXStylesMap* pStyles) = 0;
   virtual CString SubstTokens(CGXProperties* pProps, const CString& text) = 0;
   virtual CString GetTokenValue(CGXProperties* pProps, int nToken, CString& args) = 0;
   virtual CString GetTokenArgs(CGXProperties* pProps, CString& rest) = 0;
@@ -95,9 +100,11 @@ class CGXProperties : public CObject {
 
   // header and footer: through the print implementation of a grid using
   // these properties; nothing without one
-  void PrintHeaderFooter(CDC* pDC, void* pInfo);
-  int CalcHeaderFooterHeight(CDC* pDC, void* pInfo, BOOL bHeader);
-  int DrawHeaderFooter(CDC* pDC, void* pInfo, BOOL bHeader, const RECT& rect);
+  // pDoc (may be null) gives the "$F" token, pParam the "$R" token and the
+  // styles table; data is the header or the footer store
+  void PrintHeaderFooter(CDC* pDC, CPrintInfo* pInfo, CDocument* pDoc, CGXGridParam* pParam);
+  int CalcHeaderFooterHeight(CDC* pDC, CGXData& data, CGXStylesMap* pStyles);
+  void DrawHeaderFooter(CDC* pDC, CPrintInfo* pInfo, const RECT& rect, CGXData& data, CGXStylesMap* pStyles);
   CString GetTokenArgs(CString& rest);
   // The grid engine installs the print side here.
   static void SetPrintImp(CGXAbstractPropertiesPrintImp* pImp);

@@ -190,7 +190,14 @@ class CGXGridCore {
   virtual void ShowScrollBar(UINT nBar, BOOL bShow);
 
   // ---- geometry ----
-  virtual CRect GetGridRect();
+  // the print rectangle while printing, else the explicit rectangle when
+  // set, else the client area; an inverted rectangle comes back empty
+  virtual void GetGridRect(LPRECT rect);
+  CRect GetGridRect() {
+    CRect r;
+    GetGridRect(&r);
+    return r;
+  }
   void SetGridRect(BOOL bSet, LPCRECT rect = nullptr);
   DWORD GetTopRow() const { return m_bPrinting ? m_nPrintTopRow : m_nTopRow; }
   DWORD GetLeftCol() const { return m_bPrinting ? m_nPrintLeftCol : m_nLeftCol; }
@@ -677,7 +684,7 @@ class CGXGridCore {
   virtual void Redraw(UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   virtual void RedrawRowCol(DWORD nRow, DWORD nCol, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
   virtual void RedrawRowCol(const CGXCellRange& range, UINT flags = GX_INVALIDATE, BOOL bCreateHint = FALSE);
-  void RedrawRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags, BOOL bCreateHint) {
+  void RedrawRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, UINT flags, BOOL bCreateHint = FALSE) {
     RedrawRowCol(CGXCellRange(nTop, nLeft, nBottom, nRight), flags, bCreateHint);
   }
   // a range whole (rows, columns or the table as far as the counts go) and one cell

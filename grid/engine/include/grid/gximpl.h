@@ -154,8 +154,10 @@ class CGXAbstractGridPrintImp : public CGXImplementation {
   virtual void OnBeginPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) = 0;
   virtual void OnPrint(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) = 0;
   virtual void OnEndPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) = 0;
-  // the header and footer of the page (CGXGridCore::OnPrintHeaderAndFooter)
-  virtual void PrintHeaderFooter(CGXGridCore*, CDC*, CPrintInfo*) {}
+  // the header and footer of the page (CGXGridCore::OnPrintHeaderAndFooter):
+  // the tokens take the document's title (none without a document) and the
+  // parameter object's sheet name; its styles table completes the cells
+  virtual void PrintHeaderFooter(CGXProperties*, CDC*, CPrintInfo*, CDocument*, CGXGridParam*) {}
 };
 // The rows (columns) being sorted: item i's key texts, and its numbers for
 // the keys compared as numbers or dates, at i * nKeys; sorting puts the
@@ -475,8 +477,10 @@ class CGXAbstractCommandFactory : public CGXImplementation {
   virtual CGXCommand* CreateSetStyleRangeCmd(const CGXCellRange& range, int nType, CObArray* pStyles) = 0;
   virtual CGXCommand* CreateSetFrozenRowsCmd(DWORD nFrozen, DWORD nHeader) = 0;
   virtual CGXCommand* CreateSetFrozenColsCmd(DWORD nFrozen, DWORD nHeader) = 0;
-  virtual CGXCommand* CreateMoveDataRowsCmd(const CGXCellRange& range, const CDWordArray& order) = 0;
-  virtual CGXCommand* CreateMoveDataColsCmd(const CGXCellRange& range, const CDWordArray& order) = 0;
+  // the order that puts the moved rows (columns) back, and the command type
+  // of the move that is being recorded
+  virtual CGXCommand* CreateMoveDataRowsCmd(const CGXCellRange& range, const CDWordArray& order, int nType = 0) = 0;
+  virtual CGXCommand* CreateMoveDataColsCmd(const CGXCellRange& range, const CDWordArray& order, int nType = 0) = 0;
   virtual CGXCommand* CreateMoveRowsCmd(DWORD nFrom, DWORD nTo, DWORD nDest) = 0;
   virtual CGXCommand* CreateMoveColsCmd(DWORD nFrom, DWORD nTo, DWORD nDest) = 0;
   virtual CGXCommand* CreateRemoveRowsCmd(DWORD nFrom, DWORD nTo) = 0;

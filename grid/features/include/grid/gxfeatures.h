@@ -203,10 +203,13 @@ class CGXGridPrintImp : public CGXAbstractGridPrintImp {
   void OnBeginPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
   void OnPrint(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
   void OnEndPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
-  void PrintHeaderFooter(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
-  void PrintHeaderFooter(CGXGridCore* pGrid, CGXProperties* pProps, CDC* pDC, CPrintInfo* pInfo);
-  int CalcHeaderFooterHeight(CGXGridCore* pGrid, CDC* pDC, CGXData& data);
-  void DrawHeaderFooter(CGXGridCore* pGrid, CGXProperties* pProps, CDC* pDC, const CRect& rect, CGXData& data);
+  void PrintHeaderFooter(CGXProperties* pProps, CDC* pDC, CPrintInfo* pInfo, CDocument* pDoc,
+                         CGXGridParam* pParam) override;
+  // the header's or footer's cells (1 to 10 down, 1 to 3 across), each
+  // completed from its base style in the styles table (may be null)
+  int CalcHeaderFooterHeight(CGXProperties* pProps, CDC* pDC, CGXData& data, CGXStylesMap* pStyles);
+  void DrawHeaderFooter(CGXProperties* pProps, CDC* pDC, CPrintInfo* pInfo, const CRect& rect, CGXData& data,
+                        CGXStylesMap* pStyles);
   // "$F" document, "$A" application, "$P" page, "$N" pages, "$D{format}"
   // today (known strftime conversions only), "$R" sheet; any case.
   CString SubstTokens(CGXProperties* pProps, const CString& text);
