@@ -116,6 +116,9 @@ class CGXRichEditCtrl : public CGXStatic {
   // text when the style asks for it (TRUE), of the current, active cell
   // only and not while resizing is ignored (FALSE).
   BOOL OnRequestResize();
+  // The measuring window's request (EN_REQUESTRESIZE): while a size is
+  // measured (and resizing is not ignored) its rectangle is the answer.
+  void OnMeasureResize(NMHDR* pNotifyStruct, LRESULT* pResult);
   // A key of the edit window: TRUE when it went to the grid instead.
   BOOL OnEditKey(UINT nChar);
   // Plain text of a value (what the rich edit shows).
@@ -125,6 +128,8 @@ class CGXRichEditCtrl : public CGXStatic {
   int m_nInitialRowHeight = 0;
   BOOL m_bAutoGrowRow = FALSE;
   static BOOL m_bIgnoreResize;
+  BOOL m_bMeasuring = FALSE;  // CalcSize is asking the measuring window
+  CRect m_rcRequested;        // what the measuring window asked for
 
  private:
   // The value into a window: its rich text, or the value itself when it is none.
