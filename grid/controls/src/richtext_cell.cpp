@@ -151,19 +151,17 @@ LRESULT CGXRichEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return r;
     }
     case WM_LBUTTONDOWN: CGXRichEditCtrl::m_bIgnoreResize = TRUE; break;
-    case WM_NOTIFY: {
-      // the measuring window (child id 0) tells the size its text asks for
-      auto* n = reinterpret_cast<NMHDR*>(lParam);
-      if (n && n->code == EN_REQUESTRESIZE && n->idFrom == 0) {
-        LRESULT result = 0;
-        m_pCell->OnMeasureResize(n, &result);
-        return result;
-      }
-      break;
-    }
     default: break;
   }
   return CRichEditCtrl::WindowProc(message, wParam, lParam);
+}
+
+BOOL CGXRichMeasureWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  auto* n = reinterpret_cast<NMHDR*>(lParam);
+  if (message != WM_NOTIFY || !n || n->code != EN_REQUESTRESIZE)
+    return CRichEditCtrl::OnChildNotify(message, wParam, lParam, pResult);
+  m_pCell->OnMeasureResize(n, pResult);
+  return TRUE;
 }
 
 // ---- cell ---------------------------------------------------------------------------------------
@@ -198,10 +196,15 @@ BOOL CGXRichEditCtrl::CreateControlWindows() {
   const DWORD style = WS_CHILD | (m_dwWndStyle & ~(WS_VISIBLE | WS_BORDER));
   if (!m_pEdit->GetSafeHwnd() && grid && grid->GetSafeHwnd())
     if (!m_pEdit->Create(style, CRect(0, 0, 10, 10), grid, m_nID)) return FALSE;
-  // the measuring window reports to the edit window (as child id 0) the
-  // size its text asks for
-  if (!m_wndMeasure.GetSafeHwnd() && m_pEdit->GetSafeHwnd())
-    if (!m_wndMeasure.Create(style, CRect(30000, 30000, 30100, 30100), m_pEdit.get(), 0)) return FALSE;
+  // the measuring window reports the size its text asks for to the edit
+  // window (as its child id 0), or, in a grid without a window, to the
+  // drawing window that owns it
+  if (!m_wndMeasure.GetSafeHwnd()) {
+    const BOOL made = m_pEdit->GetSafeHwnd()
+                          ? m_wndMeasure.Create(style, CRect(30000, 30000, 30100, 30100), m_pEdit.get(), 0)
+                          : m_wndMeasure.CreateEx(0, RICHEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, off, &m_wndDraw, 0);
+    if (!made) return FALSE;
+  }
   return TRUE;
 }
 
@@ -406,9 +409,12 @@ CSize CGXRichEditCtrl::CalcSize(CDC*, DWORD nRow, DWORD nCol, const CGXStyle& st
   m_wndMeasure.SetEventMask(ENM_REQUESTRESIZE);
   m_rcRequested = r;
   m_bMeasuring = TRUE;
-  m_wndMeasure.ShowWindow(SW_SHOWNA);
+  // shown (inside the hidden edit window, out of its sight) while it asks;
+  // the window of a grid without a window stays hidden
+  const BOOL child = (m_wndMeasure.GetStyle() & WS_CHILD) != 0;
+  if (child) m_wndMeasure.ShowWindow(SW_SHOWNA);
   m_wndMeasure.RequestResize();
-  m_wndMeasure.ShowWindow(SW_HIDE);
+  if (child) m_wndMeasure.ShowWindow(SW_HIDE);
   m_bMeasuring = FALSE;
   return AddBorderSize(CSize(m_rcRequested.Width(), m_rcRequested.Height() + 1), style);
 }

@@ -296,6 +296,22 @@ TEST_F(RichTextCellTest, TheMeasuringWindowGivesTheSizeAValueNeeds) {
   const char* longText = "{\\rtf1 spikes bursts events spikes bursts events}";
   EXPECT_GT(size(3, longText).cy, size(2, longText).cy) << "wrapped in the narrow column";
   EXPECT_EQ(size(1, ""), CSize(0, 0));
+  // a grid without a window measures the same
+  {
+    CGXGridCore core;
+    CRect area(0, 0, 400, 300);
+    core.SetGridRect(TRUE, &area);
+    core.Initialize();
+    core.SetRowCount(2);
+    core.SetColCount(1);
+    core.SetColWidth(1, 1, 160);
+    CGXStyle style = core.LookupStyleRowCol(1, 1);
+    style.SetControl(GX_IDS_CTRL_RICHEDIT).SetValue("{\\rtf1 one\\par two\\par three}");
+    auto* alone = static_cast<CGXRichEditCtrl*>(core.GetRegisteredControl(GX_IDS_CTRL_RICHEDIT));
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    EXPECT_EQ(alone->CalcSize(&mem, 1, 1, style, &core.GetStandardStyle(), TRUE), three);
+  }
   // requests that are not answers
   REQRESIZE req{};
   req.rc = CRect(0, 0, 7, 7);

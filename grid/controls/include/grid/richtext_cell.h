@@ -35,6 +35,20 @@ class CGXRichEditWnd : public CRichEditCtrl {
   CGXRichEditCtrl* m_pCell;
 };
 
+// The hidden window that measures values: the size its text asks for
+// (EN_REQUESTRESIZE, reflected by the window it reports to) goes to the
+// cell.
+class CGXRichMeasureWnd : public CRichEditCtrl {
+ public:
+  explicit CGXRichMeasureWnd(CGXRichEditCtrl* pCell) : m_pCell(pCell) {}
+
+ protected:
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+ private:
+  CGXRichEditCtrl* m_pCell;
+};
+
 class CGXRichEditCtrl : public CGXStatic {
   DECLARE_DYNAMIC(CGXRichEditCtrl)
  public:
@@ -147,7 +161,8 @@ class CGXRichEditCtrl : public CGXStatic {
   UINT m_nID;
   DWORD m_dwWndStyle = ES_MULTILINE;
   std::unique_ptr<CGXRichEditWnd> m_pEdit;
-  CRichEditCtrl m_wndDraw, m_wndConvert, m_wndMeasure, m_wndFormat;
+  CRichEditCtrl m_wndDraw, m_wndConvert, m_wndFormat;
+  CGXRichMeasureWnd m_wndMeasure{this};
   CString m_sDrawCache, m_sConvertCache, m_sMeasureCache, m_sFormatCache;
   COLORREF m_rgbEditBack = (COLORREF)-1;  // the background the edit window was given
 };
