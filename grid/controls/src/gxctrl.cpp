@@ -932,6 +932,11 @@ BOOL CGXControl::GetMarkHeaderState(DWORD nRow, DWORD nCol, const CGXStyle& styl
   return imp ? imp->GetMarkHeaderState(m_pGrid, nRow, nCol, style) : FALSE;
 }
 
+BOOL CGXAbstractGridMarkEditHeaderImp::IsHeaderMarked(CGXControl* pHeader, DWORD nRow, DWORD nCol,
+                                                      const CGXStyle& style) {
+  return GetMarkHeaderState(pHeader->Grid(), nRow, nCol, style);
+}
+
 BOOL CGXHeader::GetMarkHeaderState(DWORD nRow, DWORD nCol, const CGXStyle& style) {
   BOOL marked = CGXControl::GetMarkHeaderState(nRow, nCol, style);
   CGXGridParam* p = m_pGrid->GetParam();

@@ -49,6 +49,7 @@ TEST_F(HeaderCellTest, TheCurrentCellsHeadersAreMarked) {
     EXPECT_EQ(Marked(g, k.row, k.col), k.marked) << k.row << "," << k.col;
     EXPECT_EQ(any->GetMarkHeaderState(k.row, k.col, style), k.marked) << k.row << "," << k.col;
     EXPECT_EQ(imp->GetMarkHeaderState(g, k.row, k.col, style), k.marked) << k.row << "," << k.col;
+    EXPECT_EQ(imp->IsHeaderMarked(any, k.row, k.col, style), k.marked) << k.row << "," << k.col;
   }
   // the properties switch the marks off
   g->GetParam()->GetProperties()->m_bMarkRowHeader = FALSE;

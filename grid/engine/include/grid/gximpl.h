@@ -409,6 +409,8 @@ class CGXAbstractGridMarkEditHeaderImp : public CGXImplementation {
   virtual void MarkEditHeader(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int which, UINT flags) = 0;
   // whether a header cell (its style) is drawn marked
   virtual BOOL GetMarkHeaderState(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CGXStyle& style) = 0;
+  // the same asked by a header cell of its grid
+  BOOL IsHeaderMarked(CGXControl* pHeader, DWORD nRow, DWORD nCol, const CGXStyle& style);
 };
 // Freezing the selected whole columns (rows): moved to the front and frozen,
 // and moved back when unfrozen.
