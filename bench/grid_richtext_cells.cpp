@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "cell_bench_grid.h"
+#include "offscreen_session.h"
 
 namespace {
 
@@ -22,16 +23,32 @@ class RichGrid : public CellBenchGrid {
   }
 };
 
+// the hidden rich-edit windows need the window system, the grids the grid
+// library
+void Start() {
+  StartOffscreenBenchSession([] { InitGridLibrary(); });
+}
+
 void BM_RepaintRichTextColumn(benchmark::State& state) {
-  // the hidden rich-edit windows need the window system
-  static char dir[] = "/tmp/quilex-bench-XXXXXX";
-  if (!getenv("QUILEX_SESSION") && mkdtemp(dir)) setenv("QUILEX_SESSION", dir, 1);
-  setenv("QUILEX_BACKEND", "offscreen", 1);
-  quilex::backend::Start();
+  Start();
   RichGrid g;
   for (auto _ : state) g.Repaint();
 }
 BENCHMARK(BM_RepaintRichTextColumn)->Unit(benchmark::kMillisecond);
+
+// The heights the 200 distinct values need, as fitting the rows to their
+// contents asks for them.
+void BM_MeasureRichTextColumn(benchmark::State& state) {
+  Start();
+  RichGrid g;
+  CGXControl* cell = g.GetRegisteredControl(GX_IDS_CTRL_RICHEDIT);
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  for (auto _ : state)
+    for (DWORD r = 1; r <= 200; ++r)
+      benchmark::DoNotOptimize(cell->CalcSize(&dc, r, 1, g.LookupStyleRowCol(r, 1), &g.GetStandardStyle(), TRUE));
+}
+BENCHMARK(BM_MeasureRichTextColumn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -209,6 +209,17 @@ void CGXCheckBox::DrawCheckBox(CDC* pDC, CRect rect, UINT nState, UINT nAlign, L
   pDC->RestoreDC(saved);
 }
 
+int CGXCheckBox::ThemeState(UINT nState) {
+  const BOOL pressed = (nState & GX_CHK_PRESSED) != 0;
+  if (nState & GX_CHK_CHECKED) return pressed ? GX_CBS_CHECKEDPRESSED : GX_CBS_CHECKEDNORMAL;
+  if (nState & GX_CHK_UNCHECKED) return pressed ? GX_CBS_UNCHECKEDPRESSED : GX_CBS_UNCHECKEDNORMAL;
+  return GX_CBS_CHECKEDDISABLED;
+}
+
+void CGXCheckBox::DrawThemedCheckBox(HTHEME, CDC* pDC, CRect rect, UINT nState, UINT nAlign, LPCTSTR pszCaption) {
+  DrawCheckBox(pDC, rect, nState, nAlign, pszCaption);
+}
+
 void CGXCheckBox::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle*) {
   const CGXStyle& s = style;
   UINT state = GetState(nRow, nCol, s);

@@ -357,10 +357,10 @@ void CGXComboBox::InitListBox(CListBox* pList) {
   if (sel >= 0 && sel < pList->GetCount()) pList->SetCurSel(sel);
 }
 
-CRect CGXComboBox::GetDropDownRect(const CRect& rectCell) {
+void CGXComboBox::GetDropDownRect(RECT& out, const RECT& rectCell) {
   CGXGridParam* p = m_pGrid->GetParam();
   const int height = p ? std::max(0, p->m_nDropDownHeight) : 100;
-  return CRect(rectCell.left, rectCell.bottom, rectCell.right, rectCell.bottom + height);
+  out = CRect(rectCell.left, rectCell.bottom, rectCell.right, rectCell.bottom + height);
 }
 
 void CGXComboBox::DropDown(BOOL bShow) {
@@ -396,7 +396,8 @@ void CGXComboBox::DropDown(BOOL bShow) {
   else drop->SetColors(style.GetTextColor(), style.GetInterior().GetColor());
   InitListBox(list);
 
-  CRect r = GetDropDownRect(cell);
+  CRect r;
+  GetDropDownRect(r, cell);
   gw->ClientToScreen(&r);
   CRect cellScreen = cell;
   gw->ClientToScreen(&cellScreen);

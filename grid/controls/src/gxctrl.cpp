@@ -927,10 +927,18 @@ void CGXStatic::DrawPicture(CDC* pDC, HGLOBAL hDIB, const CRect& r, const CGXSty
 
 // ---- header ----
 
-BOOL CGXHeader::GetMarkHeaderState(DWORD nRow, DWORD nCol, const CGXStyle&) {
-  BOOL marked = FALSE;
-  if (CGXAbstractGridMarkEditHeaderImp* imp = m_pGrid->m_pMarkEditHeaderImp)
-    marked = imp->IsHeaderMarked(m_pGrid, nRow, nCol);
+BOOL CGXControl::GetMarkHeaderState(DWORD nRow, DWORD nCol, const CGXStyle& style) {
+  CGXAbstractGridMarkEditHeaderImp* imp = m_pGrid->m_pMarkEditHeaderImp;
+  return imp ? imp->GetMarkHeaderState(m_pGrid, nRow, nCol, style) : FALSE;
+}
+
+BOOL CGXAbstractGridMarkEditHeaderImp::IsHeaderMarked(CGXControl* pHeader, DWORD nRow, DWORD nCol,
+                                                      const CGXStyle& style) {
+  return GetMarkHeaderState(pHeader->Grid(), nRow, nCol, style);
+}
+
+BOOL CGXHeader::GetMarkHeaderState(DWORD nRow, DWORD nCol, const CGXStyle& style) {
+  BOOL marked = CGXControl::GetMarkHeaderState(nRow, nCol, style);
   CGXGridParam* p = m_pGrid->GetParam();
   if (p && p->m_bMarkSelectedHeaders && !marked)
     marked = (nRow > 0 && p->m_SelRects.IsAnyCellInRow(nRow)) || (nCol > 0 && p->m_SelRects.IsAnyCellInCol(nCol));

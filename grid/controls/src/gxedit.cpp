@@ -489,6 +489,8 @@ void CGXEditControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
   if (!bVisible) m_pWnd->ShowWindow(SW_SHOWNA);
   if (!bVisible || bNewFont || cur != r) m_pWnd->Invalidate(TRUE);
   if (::GetFocus() == gw->m_hWnd) m_pWnd->SetFocus();
+  // the window shows the text: the grid's paint leaves its place alone
+  ExcludeRect(r);
 }
 
 // ---- size of the text being typed ----

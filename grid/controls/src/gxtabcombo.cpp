@@ -609,11 +609,12 @@ void CGXTabbedComboBox::InitListBox(CListBox* pList) {
   pList->SetCurSel(sel);
 }
 
-CRect CGXTabbedComboBox::GetDropDownRect(const CRect& rectCell) {
-  CRect r = CGXComboBox::GetDropDownRect(rectCell);
+void CGXTabbedComboBox::GetDropDownRect(RECT& out, const RECT& rectCell) {
+  CRect r;
+  CGXComboBox::GetDropDownRect(r, rectCell);
   r.bottom = r.top + std::max(r.Height(), m_nItemHeight + 4);
   r.right = std::max<int>(r.right, r.left + m_layout.nTotalWidth);
-  return r;
+  out = r;
 }
 
 void CGXTabbedComboBox::DropDown(BOOL bShow) {

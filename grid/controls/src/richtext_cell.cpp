@@ -156,6 +156,14 @@ LRESULT CGXRichEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CRichEditCtrl::WindowProc(message, wParam, lParam);
 }
 
+BOOL CGXRichMeasureWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  auto* n = reinterpret_cast<NMHDR*>(lParam);
+  if (message != WM_NOTIFY || !n || n->code != EN_REQUESTRESIZE)
+    return CRichEditCtrl::OnChildNotify(message, wParam, lParam, pResult);
+  m_pCell->OnMeasureResize(n, pResult);
+  return TRUE;
+}
+
 // ---- cell ---------------------------------------------------------------------------------------
 
 CGXRichEditCtrl::CGXRichEditCtrl(CGXGridCore* pGrid, UINT nID)
@@ -165,8 +173,9 @@ CGXRichEditCtrl::CGXRichEditCtrl(CGXGridCore* pGrid, UINT nID)
 }
 
 CGXRichEditCtrl::~CGXRichEditCtrl() {
+  // the measuring window before the edit window it belongs to
   for (CWnd* w :
-       {(CWnd*)m_pEdit.get(), (CWnd*)&m_wndDraw, (CWnd*)&m_wndConvert, (CWnd*)&m_wndMeasure, (CWnd*)&m_wndFormat})
+       {(CWnd*)&m_wndMeasure, (CWnd*)m_pEdit.get(), (CWnd*)&m_wndDraw, (CWnd*)&m_wndConvert, (CWnd*)&m_wndFormat})
     if (w->GetSafeHwnd()) w->DestroyWindow();
 }
 
@@ -180,13 +189,22 @@ BOOL CGXRichEditCtrl::CreateControlWindows() {
   // the hidden windows are never shown: pop-ups that need no grid window
   CRect off(30000, 30000, 30500, 30100);
   if (!m_wndDraw.GetSafeHwnd() || !m_pEdit->GetSafeHwnd()) quilex::controls::RegisterClasses();
-  for (CRichEditCtrl* w : {&m_wndDraw, &m_wndConvert, &m_wndMeasure, &m_wndFormat})
+  for (CRichEditCtrl* w : {&m_wndDraw, &m_wndConvert, &m_wndFormat})
     if (!w->GetSafeHwnd() && !w->CreateEx(0, RICHEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, off, nullptr, 0))
       return FALSE;
   CWnd* grid = m_pGrid->GridWnd();
+  const DWORD style = WS_CHILD | (m_dwWndStyle & ~(WS_VISIBLE | WS_BORDER));
   if (!m_pEdit->GetSafeHwnd() && grid && grid->GetSafeHwnd())
-    if (!m_pEdit->Create(WS_CHILD | (m_dwWndStyle & ~(WS_VISIBLE | WS_BORDER)), CRect(0, 0, 10, 10), grid, m_nID))
-      return FALSE;
+    if (!m_pEdit->Create(style, CRect(0, 0, 10, 10), grid, m_nID)) return FALSE;
+  // the measuring window reports the size its text asks for to the edit
+  // window (as its child id 0), or, in a grid without a window, to the
+  // drawing window that owns it
+  if (!m_wndMeasure.GetSafeHwnd()) {
+    const BOOL made = m_pEdit->GetSafeHwnd()
+                          ? m_wndMeasure.Create(style, CRect(30000, 30000, 30100, 30100), m_pEdit.get(), 0)
+                          : m_wndMeasure.CreateEx(0, RICHEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, off, &m_wndDraw, 0);
+    if (!made) return FALSE;
+  }
   return TRUE;
 }
 
@@ -198,7 +216,7 @@ void CGXRichEditCtrl::ShowValue(CRichEditCtrl& wnd, const CString& value) {
 
 void CGXRichEditCtrl::Load(CRichEditCtrl& wnd, CString& cache, const CString& value) {
   if (wnd.GetSafeHwnd() && cache == value && !cache.IsEmpty()) return;
-  if (!wnd.GetSafeHwnd() && !CreateControlWindows()) return;
+  if (!wnd.GetSafeHwnd() && (!CreateControlWindows() || !wnd.GetSafeHwnd())) return;
   ShowValue(wnd, value);
   cache = value;
 }
@@ -372,13 +390,38 @@ int CGXRichEditCtrl::NeededHeight(CRichEditCtrl& wnd, int nWidth) {
   return (fr.rc.bottom + kTwipsPerPixel - 1) / kTwipsPerPixel;
 }
 
-CSize CGXRichEditCtrl::CalcSize(CDC*, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle*, BOOL bVert) {
+CSize CGXRichEditCtrl::CalcSize(CDC*, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle*, BOOL) {
   if (style.GetValue().IsEmpty()) return CSize(0, 0);
-  CRect r = GetCellRect(nRow, nCol, nullptr, &style);
+  // the text area of the cell, or of the covered block it heads, at its
+  // present size
+  CGXCellRange block(nRow, nCol), covered;
+  if (m_pGrid->GetCoveredCellsRowCol(nRow, nCol, covered)) block = covered;
+  CRect area(0, 0, (int)std::min<LONGLONG>(m_pGrid->CalcSumOfColWidths(block.left, block.right), 0x7FFFFFF),
+             (int)std::min<LONGLONG>(m_pGrid->CalcSumOfRowHeights(block.top, block.bottom), 0x7FFFFFF));
+  const CRect r = GetCellRect(nRow, nCol, &area, &style);
+  m_bIgnoreResize = FALSE;
   Load(m_wndMeasure, m_sMeasureCache, style.GetValue());
-  int h = NeededHeight(m_wndMeasure, r.Width()) + 1;
-  CSize s = AddBorderSize(CSize(r.Width(), h), style);
-  return bVert ? CSize(0, s.cy) : CSize(s.cx, 0);
+  if (!m_wndMeasure.GetSafeHwnd()) return CSize(0, 0);
+  // laid out at the text area's width, the window asks for the height its
+  // text needs
+  m_wndMeasure.MoveWindow(CRect(r.left + 30000, r.top + 30000, r.right + 30000, r.bottom + 30000), FALSE);
+  m_wndMeasure.SetTargetDevice(nullptr, ::MulDiv(std::max(1, r.Width()), 1440, ScreenPixelsPerInch().cx));
+  m_wndMeasure.SetEventMask(ENM_REQUESTRESIZE);
+  m_rcRequested = r;
+  m_bMeasuring = TRUE;
+  // shown (inside the hidden edit window, out of its sight) while it asks;
+  // the window of a grid without a window stays hidden
+  const BOOL child = (m_wndMeasure.GetStyle() & WS_CHILD) != 0;
+  if (child) m_wndMeasure.ShowWindow(SW_SHOWNA);
+  m_wndMeasure.RequestResize();
+  if (child) m_wndMeasure.ShowWindow(SW_HIDE);
+  m_bMeasuring = FALSE;
+  return AddBorderSize(CSize(m_rcRequested.Width(), m_rcRequested.Height() + 1), style);
+}
+
+void CGXRichEditCtrl::OnMeasureResize(NMHDR* pNotifyStruct, LRESULT* pResult) {
+  if (m_bMeasuring && !m_bIgnoreResize) m_rcRequested = reinterpret_cast<REQRESIZE*>(pNotifyStruct)->rc;
+  if (pResult) *pResult = 0;
 }
 
 void CGXRichEditCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,

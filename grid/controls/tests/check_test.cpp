@@ -150,6 +150,42 @@ TEST_F(CheckCellTest, TheBoxIsDrawnFromThePictureStrips) {
   }
 }
 
+// The visual-style state follows the image the state bits choose; without
+// an open theme the box is the classic one, at the same place.
+TEST_F(CheckCellTest, TheThemedBoxTakesItsStateFromTheBitsAndFallsBackToTheClassicLook) {
+  struct Case {
+    UINT state;
+    int theme;
+  } cases[] = {
+      {GX_CHK_UNCHECKED, GX_CBS_UNCHECKEDNORMAL},
+      {GX_CHK_CHECKED | GX_CHK_CURRENT, GX_CBS_CHECKEDNORMAL},
+      {GX_CHK_UNCHECKED | GX_CHK_PRESSED, GX_CBS_UNCHECKEDPRESSED},
+      {GX_CHK_CHECKED | GX_CHK_PRESSED, GX_CBS_CHECKEDPRESSED},
+      {0, GX_CBS_CHECKEDDISABLED},
+      {GX_CHK_PRESSED, GX_CBS_CHECKEDDISABLED},
+  };
+  CGXGridWnd* g = Grid();
+  CGXCheckBox box(g, TRUE);
+  CClientDC dc(g);
+  auto pixels = [&](const CRect& r) {
+    std::string s;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) s += std::to_string(dc.GetPixel(x, y) & 0xFFFFFF) + ",";
+    return s;
+  };
+  const CRect cell(10, 10, 90, 40), below(10, 50, 90, 80);
+  for (const Case& k : cases) {
+    EXPECT_EQ(CGXCheckBox::ThemeState(k.state), k.theme) << k.state;
+    dc.FillSolidRect(0, 0, 100, 100, RGB(255, 255, 255));
+    box.DrawCheckBox(&dc, cell, k.state, DT_CENTER | DT_VCENTER, "On");
+    const CRect classic = box.m_rectBox;
+    box.m_rectBox.SetRectEmpty();
+    box.DrawThemedCheckBox(nullptr, &dc, below, k.state, DT_CENTER | DT_VCENTER, "On");
+    EXPECT_EQ(box.m_rectBox, CRect(classic.left, classic.top + 40, classic.right, classic.bottom + 40));
+    EXPECT_EQ(pixels(box.m_rectBox), pixels(classic)) << k.state;
+  }
+}
+
 TEST_F(CheckCellTest, PictureOfCheckBoxAndProgressCells) {
   CGXGridWnd* g = MakeGrid(6, 3, 360, 150);
   g->SetColWidth(1, 3, 110);

@@ -369,6 +369,25 @@ TEST_F(ComboCellTest, TheTextIsEditedWithCaretAndSelection) {
   EXPECT_EQ(g->GetValueRowCol(1, 2), "Pear");
 }
 
+// The list's rectangle lies below the cell, as wide as the cell and as high
+// as the grid's parameter says (never upside down).
+TEST_F(ComboCellTest, TheDropDownRectangleLiesBelowTheCell) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX));
+  CGXComboBox* c = Combo(g, 1, 1);
+  EXPECT_EQ(g->GetParam()->m_nDropDownHeight, 100);
+  struct Case {
+    int height;
+    RECT want;
+  } cases[] = {{100, {10, 40, 90, 140}}, {40, {10, 40, 90, 80}}, {-5, {10, 40, 90, 40}}};
+  for (const Case& k : cases) {
+    g->GetParam()->m_nDropDownHeight = k.height;
+    RECT out{};
+    c->GetDropDownRect(out, CRect(10, 20, 90, 40));
+    EXPECT_EQ(CRect(out), CRect(k.want)) << k.height;
+  }
+}
+
 // The list is as high as the grid's parameter says (less when its items
 // need less), takes the cell's colours, and closes when the grid scrolls
 // or is clicked while the cell stays active.

@@ -369,6 +369,33 @@ TEST_F(EditCellTest, TheActiveCellIsEditedInAWindowOverIt) {
   EXPECT_TRUE(Edit(g)->IsActive());
 }
 
+// Drawing the cell being edited places its window and keeps the window's
+// place out of the rest of the grid's paint; an inactive cell keeps
+// nothing out.
+TEST_F(EditCellTest, TheEditorsPlaceStaysOutOfTheGridsPaint) {
+  CGXGridWnd* g = Grid();
+  g->SetValueRange(CGXCellRange(1, 2), "ab");
+  ASSERT_TRUE(g->SetCurrentCell(1, 2));
+  for (BOOL active : {TRUE, FALSE}) {
+    if (active) Key(g, VK_END);
+    else Key(g, VK_ESCAPE);
+    ASSERT_EQ(Edit(g)->IsActive(), active);
+    g->UpdateWindow();
+    ASSERT_TRUE(g->GetNoRepaintRects().empty());
+    CClientDC dc(g);
+    Edit(g)->Draw(&dc, g->CalcCellRect(1, 2), 1, 2, g->LookupStyleRowCol(1, 2), &g->GetStandardStyle());
+    if (!active) {
+      EXPECT_TRUE(g->GetNoRepaintRects().empty());
+      continue;
+    }
+    CRect wr;
+    Edit(g)->GetWndPtr()->GetWindowRect(&wr);
+    g->ScreenToClient(&wr);
+    ASSERT_EQ(g->GetNoRepaintRects().size(), 1u);
+    EXPECT_EQ(g->GetNoRepaintRects()[0], wr);
+  }
+}
+
 TEST_F(EditCellTest, TypingKeepsToTheMaximumLengthAndTheCellsRules) {
   CGXGridWnd* g = Grid();
   g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetMaxLength(3).SetValue("abc"));

@@ -38,10 +38,19 @@ TEST_F(HeaderCellTest, TheCurrentCellsHeadersAreMarked) {
   g->m_pMarkEditHeaderImp = nullptr;
   EXPECT_FALSE(Marked(g, 3, 0)) << "without the feature nothing is marked";
   g->m_pMarkEditHeaderImp = imp;
-  EXPECT_TRUE(Marked(g, 3, 0));
-  EXPECT_TRUE(Marked(g, 0, 2));
-  EXPECT_FALSE(Marked(g, 2, 0));
-  EXPECT_FALSE(Marked(g, 0, 3));
+  // the header, any other cell and the feature asked directly agree
+  CGXControl* any = g->GetRegisteredControl(GX_IDS_CTRL_STATIC);
+  struct Case {
+    DWORD row, col;
+    BOOL marked;
+  } cases[] = {{3, 0, TRUE}, {0, 2, TRUE}, {2, 0, FALSE}, {0, 3, FALSE}};
+  for (const Case& k : cases) {
+    const CGXStyle style = g->LookupStyleRowCol(k.row, k.col);
+    EXPECT_EQ(Marked(g, k.row, k.col), k.marked) << k.row << "," << k.col;
+    EXPECT_EQ(any->GetMarkHeaderState(k.row, k.col, style), k.marked) << k.row << "," << k.col;
+    EXPECT_EQ(imp->GetMarkHeaderState(g, k.row, k.col, style), k.marked) << k.row << "," << k.col;
+    EXPECT_EQ(imp->IsHeaderMarked(any, k.row, k.col, style), k.marked) << k.row << "," << k.col;
+  }
   // the properties switch the marks off
   g->GetParam()->GetProperties()->m_bMarkRowHeader = FALSE;
   EXPECT_FALSE(Marked(g, 3, 0));

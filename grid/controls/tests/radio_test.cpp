@@ -2,6 +2,7 @@
 // editing form's pending choice, and their picture.
 #include "fixture.h"
 
+#include <grid/gxcheck.h>
 #include <grid/gxcore.h>
 #include <grid/gxradio.h>
 #include <platform/testing/offscreen.h>
@@ -57,6 +58,45 @@ TEST_F(RadioCellTest, ClicksOnButtonOrLabelChooseAndSpaceWraps) {
   g->SetValueRange(CGXCellRange(2, 2), "65536");
   g->SendMessage(WM_CHAR, ' ', 1);
   EXPECT_EQ(g->GetValueRowCol(2, 2), "0") << "a value beyond the items chooses none; Space goes to the first";
+}
+
+// A grid that answers right double clicks on cells.
+class DoubleClickGrid : public CGXGridWnd {
+ public:
+  BOOL OnRButtonDblClkRowCol(DWORD, DWORD, UINT, CPoint) override { return ++m_nRightDouble, TRUE; }
+  int m_nRightDouble = 0;
+};
+
+// Clicks handed to a cell with the flags and the point alone act as the
+// grid's own clicks on the current cell: the radio button and the check
+// box (which read where the press went down) choose and toggle, and a
+// right double click reaches the grid's hook.
+TEST_F(RadioCellTest, ClicksGivenAsFlagsAndPointActAsTheGridsClicks) {
+  auto* g = static_cast<DoubleClickGrid*>(MakeGrid(6, 3, 400, 300, new DoubleClickGrid));
+  g->SetFocus();
+  g->SetRowHeight(2, 2, 40);
+  g->SetColWidth(2, 3, 120);
+  g->SetStyleRange(CGXCellRange(2, 2),
+                   &CGXStyle().SetControl(GX_IDS_CTRL_RADIOBTN).SetChoiceList("Spikes").SetVerticalAlignment(DT_TOP));
+  g->SetStyleRange(CGXCellRange(2, 3), &CGXStyle().SetControl(GX_IDS_CTRL_CHECKBOX3D).SetValue("0"));
+  struct Case {
+    DWORD col;
+    CPoint offset;  // from the text rectangle's top left: on the button or box
+    const char* before;
+    const char* after;
+  } cases[] = {{2, CPoint(8, 6), "", "0"}, {3, CPoint(9, 9), "0", "1"}};
+  for (const Case& k : cases) {
+    ASSERT_TRUE(g->SetCurrentCell(2, k.col));
+    CGXControl* c = g->GetControl(2, k.col);
+    const CPoint pt = c->GetCellRect(2, k.col).TopLeft() + k.offset;
+    EXPECT_EQ(g->GetValueRowCol(2, k.col), k.before);
+    c->OnLButtonDown(MK_LBUTTON, pt);
+    c->OnLButtonUp(0, pt);
+    EXPECT_EQ(g->GetValueRowCol(2, k.col), k.after) << k.col;
+    const int heard = g->m_nRightDouble;
+    EXPECT_TRUE(c->OnRButtonDblClk(0, pt)) << k.col;
+    EXPECT_EQ(g->m_nRightDouble, heard + 1) << k.col;
+  }
 }
 
 TEST_F(RadioCellTest, TheEditingFormKeepsItsChoicePendingUntilStored) {

@@ -270,6 +270,66 @@ TEST_F(RichTextCellTest, TypingGrowsTheRowAndDeletingShrinksIt) {
   EXPECT_EQ(g->GetValueRowCol(2, 1).Left(5), "{\\rtf");
 }
 
+// The size a value needs comes from the measuring window's request: one
+// line more per paragraph, more lines when a long text wraps in a narrower
+// column, and the cell's width; a request outside a measurement (or while
+// resizing is ignored) changes no answer.
+TEST_F(RichTextCellTest, TheMeasuringWindowGivesTheSizeAValueNeeds) {
+  CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
+  g->SetColWidth(1, 2, 160);
+  g->SetColWidth(3, 3, 60);
+  g->SetStyleRange(CGXCellRange(1, 1, 5, 3), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  auto* cell = static_cast<CGXRichEditCtrl*>(g->GetRegisteredControl(GX_IDS_CTRL_RICHEDIT));
+  CClientDC dc(g);
+  auto size = [&](DWORD col, const char* value) {
+    CGXStyle style = g->LookupStyleRowCol(1, col);
+    style.SetValue(value);
+    return cell->CalcSize(&dc, 1, col, style, &g->GetStandardStyle(), TRUE);
+  };
+  const CSize one = size(1, "{\\rtf1 one}"), two = size(1, "{\\rtf1 one\\par two}"),
+              three = size(1, "{\\rtf1 one\\par two\\par three}");
+  EXPECT_GT(two.cy, one.cy);
+  EXPECT_EQ(three.cy - two.cy, two.cy - one.cy) << "a line each";
+  EXPECT_EQ(one.cx, cell->AddBorderSize(CSize(cell->GetCellRect(1, 1, CRect(0, 0, 160, 100)).Width(), 0),
+                                        g->LookupStyleRowCol(1, 1))
+                        .cx);
+  const char* longText = "{\\rtf1 spikes bursts events spikes bursts events}";
+  EXPECT_GT(size(3, longText).cy, size(2, longText).cy) << "wrapped in the narrow column";
+  EXPECT_EQ(size(1, ""), CSize(0, 0));
+  // a grid without a window measures the same
+  {
+    CGXGridCore core;
+    CRect area(0, 0, 400, 300);
+    core.SetGridRect(TRUE, &area);
+    core.Initialize();
+    core.SetRowCount(2);
+    core.SetColCount(1);
+    core.SetColWidth(1, 1, 160);
+    CGXStyle style = core.LookupStyleRowCol(1, 1);
+    style.SetControl(GX_IDS_CTRL_RICHEDIT).SetValue("{\\rtf1 one\\par two\\par three}");
+    auto* alone = static_cast<CGXRichEditCtrl*>(core.GetRegisteredControl(GX_IDS_CTRL_RICHEDIT));
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    EXPECT_EQ(alone->CalcSize(&mem, 1, 1, style, &core.GetStandardStyle(), TRUE), three);
+  }
+  // requests that are not answers
+  REQRESIZE req{};
+  req.rc = CRect(0, 0, 7, 7);
+  const CRect before = cell->m_rcRequested;
+  for (BOOL measuring : {FALSE, TRUE}) {
+    cell->m_bMeasuring = measuring;
+    CGXRichEditCtrl::m_bIgnoreResize = measuring;
+    LRESULT result = 1;
+    cell->OnMeasureResize(&req.nmhdr, &result);
+    EXPECT_EQ(cell->m_rcRequested, before) << measuring;
+    EXPECT_EQ(result, 0);
+  }
+  CGXRichEditCtrl::m_bIgnoreResize = FALSE;
+  cell->OnMeasureResize(&req.nmhdr, nullptr);
+  EXPECT_EQ(cell->m_rcRequested, CRect(0, 0, 7, 7)) << "measuring, not ignoring: the answer";
+  cell->m_bMeasuring = FALSE;
+}
+
 // A growing row stops where the grid ends, below the rows that stay put
 // (the headers and the frozen rows).
 TEST_F(RichTextCellTest, AGrowingRowStaysBelowTheFrozenRows) {

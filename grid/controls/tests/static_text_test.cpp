@@ -2,6 +2,7 @@
 // style's ellipsis type asks for "..." or "#" characters.
 #include "fixture.h"
 
+#include <grid/gxcalcsize.h>
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
 #include <grid/gxdib.h>
@@ -270,6 +271,44 @@ TEST_F(StaticTextTest, BitmapValuesShowAsBitmapsExceptInEditCells) {
   EXPECT_TRUE(later.pixels == edit.pixels);
   EXPECT_EQ(later.size, edit.size);
   GXGetDIBPool()->FreeAll();  // the process's pool: the bitmap goes with this test
+}
+
+// Asked with the grid alone, the size calculation measures a cell as the
+// cell type its style names, else the one its standard style names, else
+// the edit cell: a bitmap value is a bitmap only to the static cell.
+TEST_F(StaticTextTest, TheSizeCalculationFindsTheCellTypeFromTheStyles) {
+  const char* const value = "#BMP(20033)";
+  HGLOBAL dib = GXGetDIBPool()->LookupBitmap(value);
+  ASSERT_NE(dib, nullptr);
+  CGXGridWnd* g = MakeGrid(2, 2);
+  auto* imp = dynamic_cast<CGXCalcSizeImp*>(g->m_pCalcSizeImp);
+  ASSERT_NE(imp, nullptr);
+  CClientDC dc(g);
+  CGXControl* stat = g->GetRegisteredControl(GX_IDS_CTRL_STATIC);
+  CGXControl* edit = g->GetRegisteredControl(GX_IDS_CTRL_EDIT);
+  const CGXStyle named = CGXStyle().SetControl(GX_IDS_CTRL_STATIC).SetValue(value);
+  const CGXStyle bare = CGXStyle().SetValue(value);
+  const CGXStyle standardStatic = CGXStyle().SetControl(GX_IDS_CTRL_STATIC);
+  const CGXStyle standardEdit = CGXStyle().SetControl(GX_IDS_CTRL_EDIT);
+  const CSize bitmap = stat->CGXControl::AddBorderSize(GXGetDIBSize(dib), named);
+  struct Case {
+    const CGXStyle* style;
+    const CGXStyle* standard;
+    CGXControl* measuredAs;
+  } cases[] = {
+      {&named, &standardEdit, stat},
+      {&bare, &standardStatic, stat},
+      {&bare, &standardEdit, edit},
+      {&bare, nullptr, edit},
+  };
+  for (const Case& k : cases) {
+    const CSize want = k.measuredAs->CalcSize(&dc, 1, 1, *k.style, k.standard, FALSE);
+    EXPECT_EQ(imp->CalcSize(g, &dc, 1, 1, *k.style, k.standard, FALSE), want);
+    EXPECT_EQ(want == bitmap, k.measuredAs == stat) << "only the static cell measures the bitmap";
+    EXPECT_EQ(imp->CalcSize(g, &dc, 1, 1, *k.style, k.standard, TRUE),
+              k.measuredAs->CalcSize(&dc, 1, 1, *k.style, k.standard, TRUE));
+  }
+  GXGetDIBPool()->FreeAll();
 }
 
 // Static cells whose fonts are turned by 0, 90, 45 and 270 degrees: on top

@@ -72,6 +72,15 @@ CSize CGXCalcSizeImp::CalcSize(CGXGridCore* pGrid, CGXControl* pControl, CDC* pD
   return pControl->AddBorderSize(size, s);
 }
 
+CSize CGXCalcSizeImp::CalcSize(CGXGridCore* pGrid, CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style,
+                               const CGXStyle* pStandardStyle, BOOL bVert) {
+  WORD id = GX_IDS_CTRL_EDIT;
+  if (style.Has(CGXStyle::incControl)) id = style.GetControl();
+  else if (pStandardStyle && pStandardStyle->Has(CGXStyle::incControl)) id = pStandardStyle->GetControl();
+  CGXControl* pControl = pGrid->GetRegisteredControl(id);
+  return pControl ? CalcSize(pGrid, pControl, pDC, nRow, nCol, style, pStandardStyle, bVert) : CSize(0, 0);
+}
+
 void GXEnableCalcSize(CGXGridCore* pGrid) {
   if (pGrid->m_pCalcSizeImp) return;
   auto* imp = new CGXCalcSizeImp;

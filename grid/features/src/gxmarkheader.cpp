@@ -31,7 +31,7 @@ class CGXGridMarkEditHeaderImp : public CGXAbstractGridMarkEditHeaderImp {
       mark(g->CalcSpannedRectFromRange(CGXCellRange(0, nCol, g->GetHeaderRows(), nCol)));
   }
 
-  BOOL IsHeaderMarked(CGXGridCore* g, DWORD nRow, DWORD nCol) override {
+  BOOL GetMarkHeaderState(CGXGridCore* g, DWORD nRow, DWORD nCol, const CGXStyle&) override {
     CGXGridParam* p = g->GetParam();
     if (!p) return FALSE;
     CGXProperties* props = p->GetProperties();

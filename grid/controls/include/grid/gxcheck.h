@@ -19,6 +19,18 @@ constexpr WORD GX_IDS_UA_PROGRESS_CAPTIONMASK = 51027;
 // State bits of GetState.
 enum : UINT { GX_CHK_CURRENT = 1, GX_CHK_PRESSED = 2, GX_CHK_CHECKED = 4, GX_CHK_UNCHECKED = 8 };
 
+// A visual style opened for a window class (null: none is open).
+typedef void* HTHEME;
+// The visual-style part of a check box and its states.
+constexpr int GX_BP_CHECKBOX = 3;
+enum : int {
+  GX_CBS_UNCHECKEDNORMAL = 1,
+  GX_CBS_UNCHECKEDPRESSED = 3,
+  GX_CBS_CHECKEDNORMAL = 5,
+  GX_CBS_CHECKEDPRESSED = 7,
+  GX_CBS_CHECKEDDISABLED = 8,
+};
+
 class CGXCheckBox : public CGXControl {
   DECLARE_DYNAMIC(CGXCheckBox)
  public:
@@ -37,6 +49,14 @@ class CGXCheckBox : public CGXControl {
   virtual void DrawCheckBox(CDC* pDC, CRect rect, UINT nState, UINT nAlign, LPCTSTR pszCaption);
   virtual CRect CalcBoxRect(CDC* pDC, CRect rect, LPCTSTR pszCaption, UINT nAlign);
   virtual COLORREF MapColor(COLORREF c, BOOL bPrint);
+  // The box in the look of a visual style: part GX_BP_CHECKBOX in the state
+  // ThemeState picks, at the box rectangle (kept in m_rectBox).  This
+  // system draws no visual-style parts, so no theme is ever open: the box
+  // takes its classic look (DrawCheckBox), as a null theme asks.
+  virtual void DrawThemedCheckBox(HTHEME hTheme, CDC* pDC, CRect rect, UINT nState, UINT nAlign, LPCTSTR pszCaption);
+  // the visual-style state of the state bits: normal or pressed (pressed
+  // or disabled), unchecked or checked; undetermined as checked disabled
+  static int ThemeState(UINT nState);
   // the screen and print strips as packed DIBs, their colour tables
   // rewritten by MapColor; FALSE without a screen strip
   virtual BOOL LoadBitmaps();

@@ -82,7 +82,8 @@ class CGXComboBox : public CGXEditControl {
   virtual CListBox* CreateListBox(CWnd* pDropDownWnd, UINT nID);
   virtual void InitListBox(CListBox* pList);
   virtual void SetValueFromListBox(CListBox* pList);
-  virtual CRect GetDropDownRect(const CRect& rectCell);
+  // the list below the cell: the cell's width, the grid's drop-down height
+  virtual void GetDropDownRect(RECT& out, const RECT& rectCell);
   // the cell value a shown text stands for in this mode; FALSE when the
   // mode needs a matching item and none matches
   BOOL TextToValue(CString& text, const CGXStyle& style);

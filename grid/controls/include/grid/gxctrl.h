@@ -28,9 +28,12 @@ constexpr WORD GX_IDS_CTRL_BROWSEARROWHEADER = 20132;  // never made by the fact
 // user attributes of every cell: the valid range and its warning text
 constexpr WORD GX_IDS_UA_VALID_MIN = 51011;
 // Bits of the hit state the grid passes with a click on the current cell:
-// a mouse selection is under way (a Ctrl-click that picks cells), and the
-// mouse is over the cell where the button went down.
+// a mouse selection is under way (a Ctrl-click that picks cells), the
+// button went down, the button came up, and the mouse is over the cell
+// where the button went down.
 constexpr UINT GX_HITSTATE_SELECTING = 0x0002;
+constexpr UINT GX_HITSTATE_PRESSED = 0x0004;
+constexpr UINT GX_HITSTATE_RELEASED = 0x0010;
 constexpr UINT GX_HITSTATE_OVERPRESSCELL = 0x0040;
 constexpr WORD GX_IDS_UA_VALID_MAX = 51012;
 constexpr WORD GX_IDS_UA_VALID_MSG = 51013;
@@ -300,16 +303,21 @@ class CGXControl : public CObject {
   // the moves and the release; a release inside the bound cell is a click
   // the grid hears of (OnLButtonClickedRowCol ...), and a double click
   // reaches the grid's double-click hook, once each
-  virtual BOOL OnLButtonDown(UINT nFlags, CPoint pt, UINT nHitState);
-  virtual BOOL OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState);
-  virtual BOOL OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState);
+  // Called with (flags, point) alone, a press or release is one on the
+  // bound cell, over the cell where the button went down, as the grid
+  // passes it; a double click has no hit state.
+  virtual BOOL OnLButtonDown(UINT nFlags, CPoint pt, UINT nHitState = kPressState);
+  virtual BOOL OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState = kReleaseState);
+  virtual BOOL OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState = 0);
   // the middle and right buttons reach the children as the left one does
-  virtual BOOL OnMButtonDown(UINT nFlags, CPoint pt, UINT nHitState);
-  virtual BOOL OnMButtonUp(UINT nFlags, CPoint pt, UINT nHitState);
-  virtual BOOL OnMButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState);
-  virtual BOOL OnRButtonDown(UINT nFlags, CPoint pt, UINT nHitState);
-  virtual BOOL OnRButtonUp(UINT nFlags, CPoint pt, UINT nHitState);
-  virtual BOOL OnRButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState);
+  virtual BOOL OnMButtonDown(UINT nFlags, CPoint pt, UINT nHitState = kPressState);
+  virtual BOOL OnMButtonUp(UINT nFlags, CPoint pt, UINT nHitState = kReleaseState);
+  virtual BOOL OnMButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState = 0);
+  virtual BOOL OnRButtonDown(UINT nFlags, CPoint pt, UINT nHitState = kPressState);
+  virtual BOOL OnRButtonUp(UINT nFlags, CPoint pt, UINT nHitState = kReleaseState);
+  virtual BOOL OnRButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState = 0);
+  static constexpr UINT kPressState = GX_HITSTATE_PRESSED | GX_HITSTATE_OVERPRESSCELL;
+  static constexpr UINT kReleaseState = GX_HITSTATE_RELEASED | GX_HITSTATE_OVERPRESSCELL;
   virtual void OnMouseMove(UINT nFlags, CPoint pt);
   // the mouse moves over a cell of this control without a button held: the
   // children under it are asked in order until one takes the move (the
@@ -350,6 +358,9 @@ class CGXControl : public CObject {
   // cell tips: the control's tip object answers for it; a control without
   // one never needs a tip (kind GX_TIP_NONE)
   virtual void CreateCellTip();
+  // whether the header cell is drawn marked: the grid's marked-header
+  // feature decides (FALSE without it)
+  virtual BOOL GetMarkHeaderState(DWORD nRow, DWORD nCol, const CGXStyle& style);
   virtual int NeedShowCellTip(DWORD nRow, DWORD nCol, const CGXStyle& style);
   virtual int GetCellTipType(DWORD nRow, DWORD nCol, const CGXStyle& style);
   virtual void InitializeCellTipWnd(DWORD nRow, DWORD nCol, const CGXStyle& style, CGXCellTipWnd* pWnd);
@@ -494,7 +505,7 @@ class CGXHeader : public CGXStatic {
   // says so (the current cell's headers, a row or column being resized),
   // or, with the grid's highlight-selected-headers option, a selected
   // range covers the header's row or column
-  virtual BOOL GetMarkHeaderState(DWORD nRow, DWORD nCol, const CGXStyle& style);
+  BOOL GetMarkHeaderState(DWORD nRow, DWORD nCol, const CGXStyle& style) override;
   // a current header shows a dotted focus rectangle
   void DrawCurrentCellFrame(CDC* pDC, const CRect& rect) override { pDC->DrawFocusRect(&rect); }
 };

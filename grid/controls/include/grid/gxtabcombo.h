@@ -144,7 +144,7 @@ class CGXTabbedComboBox : public CGXComboBox, public CGXTabbedSettings {
   CListBox* CreateListBox(CWnd* pDropDownWnd, UINT nID) override;
   void InitListBox(CListBox* pList) override;
   void SetValueFromListBox(CListBox* pList) override;
-  CRect GetDropDownRect(const CRect& rectCell) override;
+  void GetDropDownRect(RECT& out, const RECT& rectCell) override;
   void DropDown(BOOL bShow) override;
   void OnListClose(BOOL bStayActive) override;
   void OnListAccept() override;

@@ -35,6 +35,20 @@ class CGXRichEditWnd : public CRichEditCtrl {
   CGXRichEditCtrl* m_pCell;
 };
 
+// The hidden window that measures values: the size its text asks for
+// (EN_REQUESTRESIZE, reflected by the window it reports to) goes to the
+// cell.
+class CGXRichMeasureWnd : public CRichEditCtrl {
+ public:
+  explicit CGXRichMeasureWnd(CGXRichEditCtrl* pCell) : m_pCell(pCell) {}
+
+ protected:
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+ private:
+  CGXRichEditCtrl* m_pCell;
+};
+
 class CGXRichEditCtrl : public CGXStatic {
   DECLARE_DYNAMIC(CGXRichEditCtrl)
  public:
@@ -116,6 +130,9 @@ class CGXRichEditCtrl : public CGXStatic {
   // text when the style asks for it (TRUE), of the current, active cell
   // only and not while resizing is ignored (FALSE).
   BOOL OnRequestResize();
+  // The measuring window's request (EN_REQUESTRESIZE): while a size is
+  // measured (and resizing is not ignored) its rectangle is the answer.
+  void OnMeasureResize(NMHDR* pNotifyStruct, LRESULT* pResult);
   // A key of the edit window: TRUE when it went to the grid instead.
   BOOL OnEditKey(UINT nChar);
   // Plain text of a value (what the rich edit shows).
@@ -125,6 +142,8 @@ class CGXRichEditCtrl : public CGXStatic {
   int m_nInitialRowHeight = 0;
   BOOL m_bAutoGrowRow = FALSE;
   static BOOL m_bIgnoreResize;
+  BOOL m_bMeasuring = FALSE;  // CalcSize is asking the measuring window
+  CRect m_rcRequested;        // what the measuring window asked for
 
  private:
   // The value into a window: its rich text, or the value itself when it is none.
@@ -142,7 +161,8 @@ class CGXRichEditCtrl : public CGXStatic {
   UINT m_nID;
   DWORD m_dwWndStyle = ES_MULTILINE;
   std::unique_ptr<CGXRichEditWnd> m_pEdit;
-  CRichEditCtrl m_wndDraw, m_wndConvert, m_wndMeasure, m_wndFormat;
+  CRichEditCtrl m_wndDraw, m_wndConvert, m_wndFormat;
+  CGXRichMeasureWnd m_wndMeasure{this};
   CString m_sDrawCache, m_sConvertCache, m_sMeasureCache, m_sFormatCache;
   COLORREF m_rgbEditBack = (COLORREF)-1;  // the background the edit window was given
 };

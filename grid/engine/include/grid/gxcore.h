@@ -1157,7 +1157,9 @@ class CGXGridCore {
   }
   // read by the header cells while they draw
   BOOL IsHeaderMarked(DWORD nRow, DWORD nCol) {
-    return m_pMarkEditHeaderImp ? m_pMarkEditHeaderImp->IsHeaderMarked(this, nRow, nCol) : FALSE;
+    return m_pMarkEditHeaderImp
+               ? m_pMarkEditHeaderImp->GetMarkHeaderState(this, nRow, nCol, LookupStyleRowCol(nRow, nCol))
+               : FALSE;
   }
 
   // ---- freeze commands (the freeze feature; absent: 0, nothing) ----

@@ -409,8 +409,10 @@ class CGXAbstractGridMarkEditHeaderImp : public CGXImplementation {
  public:
   // redraws the headers of a cell: which 0 both, 1 the column header, 2 the row header
   virtual void MarkEditHeader(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, int which, UINT flags) = 0;
-  // whether a header cell is drawn marked
-  virtual BOOL IsHeaderMarked(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) = 0;
+  // whether a header cell (its style) is drawn marked
+  virtual BOOL GetMarkHeaderState(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CGXStyle& style) = 0;
+  // the same asked by a header cell of its grid
+  BOOL IsHeaderMarked(CGXControl* pHeader, DWORD nRow, DWORD nCol, const CGXStyle& style);
 };
 // Freezing the selected whole columns (rows): moved to the front and frozen,
 // and moved back when unfrozen.
