@@ -4,6 +4,7 @@
 // mode says) and paints the cells computed from it at once.
 #include "english_grid.h"
 
+#include <grid/datetime_cell.h>
 #include <grid/gxcheck.h>
 #include <grid/gxcombo.h>
 #include <grid/gxcombownd.h>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -253,10 +255,10 @@ TEST_F(FormulaEntryTest, CombosAndCurrencyCellsStoreANumberAsANumber) {
   }
 }
 
-// Cells that store a state, an index or a picked line of their own store a
-// number's text as a number too; a text that is no number's own text
-// ("007") stays a text.
-TEST_F(FormulaEntryTest, CheckBoxesRadioButtonsAndListsStoreNumbers) {
+// Cells that store a state, an index, a picked line or a date of their own
+// store a number's text as a number too; a text that is no number's own
+// text ("007") stays a text.
+TEST_F(FormulaEntryTest, CheckBoxesRadioButtonsListsAndDatesStoreNumbers) {
   struct Case {
     const char* name;
     WORD control;
@@ -268,12 +270,17 @@ TEST_F(FormulaEntryTest, CheckBoxesRadioButtonsAndListsStoreNumbers) {
       {"radio buttons", GX_IDS_CTRL_RADIOBTN, "a\nb\nc", "1", "10"},
       {"list", GX_IDS_CTRL_LISTBOX, "5\n7\n9", "7", "70"},
       {"list of texts", GX_IDS_CTRL_LISTBOX, "5\n007\n9", "'007", "Error!"},
+      {"date", GX_IDS_CTRL_DATETIME, "", "45657", "456570"},  // 31 December 2024
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CGXFormulaSheet* sheet = nullptr;
     CGXGridWnd* g = SheetGrid(sheet);
-    g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(c.control).SetChoiceList(c.choices));
+    g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle()
+                                              .SetControl(c.control)
+                                              .SetChoiceList(c.choices)
+                                              .SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "3")
+                                              .SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, "dd.MM.yyyy"));
     g->SetValueRange(CGXCellRange(1, 1), "", 0, 0, GX_UPDATENOW);
     ASSERT_TRUE(g->SetCurrentCell(1, 1));
     CGXControl* ctrl = g->GetCurrentCellControl();
@@ -283,6 +290,9 @@ TEST_F(FormulaEntryTest, CheckBoxesRadioButtonsAndListsStoreNumbers) {
     } else if (c.control == GX_IDS_CTRL_RADIOBTN) {
       g->SendMessage(WM_CHAR, ' ', 1);  // the first button, then the second
       g->SendMessage(WM_CHAR, ' ', 1);
+    } else if (c.control == GX_IDS_CTRL_DATETIME) {
+      for (char ch : std::string("31122024")) g->SendMessage(WM_CHAR, (WPARAM)ch, 1);
+      ASSERT_TRUE(g->SetCurrentCell(2, 1));
     } else {
       quilex::offscreen::Press(VK_HOME);
       quilex::offscreen::Pump();
