@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double v = 0;
   BOOL neg = FALSE;
   if (!f.ParseValue(text, &v, &neg)) return 0;
-  if (!std::isfinite(v) || v < 0 || v >= CGXBCurrencyFormat::kMaxMagnitude) std::abort();
+  if (!std::isfinite(v) || v < 0 || v >= CGXBCurrencyFormat::MaxAmount(f.m_nDecimals)) std::abort();
   CString shown;
   f.FormatValue(v, shown, neg);
   // Accepted means shown in full: never the '#' of an amount too wide.

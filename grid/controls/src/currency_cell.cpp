@@ -7,6 +7,7 @@
 #include <grid/gxstate.h>
 #include "cell_find.h"
 #include "click_text.h"
+#include "sheet_values.h"
 #include <platform/locale.h>
 #include <platform/paint.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 IMPLEMENT_DYNAMIC(CGXCurrencyEdit, CGXStatic)
 
@@ -107,10 +109,37 @@ BOOL CGXCurrencyEdit::GetValue(CString& str) {
   return TRUE;
 }
 
+// A number in exponent form ("1e-05", as a formula sheet gives a small
+// number) written out in plain digits, which the format reads; other texts
+// stay as they are.
+static CString WithoutExponent(const CString& value) {
+  const int e = value.FindOneOf("eE");
+  if (e <= 0) return value;
+  std::string mantissa = (LPCTSTR)value.Left(e), sign;
+  char* end = nullptr;
+  const long exp = std::strtol((LPCTSTR)value + e + 1, &end, 10);
+  if (!end || *end || end == (LPCTSTR)value + e + 1 || exp < -40 || exp > 40) return value;
+  if (!mantissa.empty() && (mantissa[0] == '-' || mantissa[0] == '+')) {
+    sign = mantissa.substr(0, 1);
+    mantissa.erase(0, 1);
+  }
+  const size_t dot = mantissa.find('.');
+  std::string digits = mantissa;
+  if (dot != std::string::npos) digits.erase(dot, 1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return value;
+  const long point = long(dot == std::string::npos ? mantissa.size() : dot) + exp;
+  std::string out;
+  if (point <= 0) out = "0." + std::string(size_t(-point), '0') + digits;
+  else if (point >= long(digits.size())) out = digits + std::string(size_t(point - long(digits.size())), '0');
+  else out = digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
+  return CString((sign + out).c_str());
+}
+
 // A stored value has the C library's decimal point; the format reads it
 // with its own separator.
 static CString ForFormat(CString value, const CGXBCurrencyFormat& f) {
   value.Trim();
+  value = WithoutExponent(value);
   int dot = value.Find('.');
   if (dot >= 0 && f.m_cDecimalSep) value.SetAt(dot, f.m_cDecimalSep);
   return value;
@@ -137,8 +166,7 @@ void CGXCurrencyEdit::SetValue(LPCTSTR pszValue) {
 }
 
 BOOL CGXCurrencyEdit::GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) {
-  (void)nRow, (void)nCol;
-  CString value = pszValue ? CString(pszValue) : style.GetValue();
+  CString value = pszValue ? CString(pszValue) : GXEditedValue(m_pGrid, nRow, nCol, style);
   str.Empty();
   if (!pszValue && !style.Has(CGXStyle::incValue)) return FALSE;
   if (value.IsEmpty()) return FALSE;
@@ -241,7 +269,7 @@ BOOL CGXCurrencyEdit::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
   any.m_nIntDigits = -1;
   if (!any.ParseValue(out, &d, &neg)) return FALSE;  // no amount left: nothing replaced
   CString value = PlainNumber(d, neg, f);
-  if (!m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), value, 0, GX_UPDATENOW)) return FALSE;
+  if (!GXStoreCellValue(m_pGrid, nRow, nCol, value, GX_UPDATENOW, TRUE)) return FALSE;
   if (IsInitAt(nRow, nCol) && m_hWnd) {
     // the editor shows the stored amount
     BOOL init = m_bInitializing;
@@ -281,7 +309,7 @@ void CGXCurrencyEdit::Init(DWORD nRow, DWORD nCol) {
   CreateControl();
   const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
   ApplyStyleFormat(this, style);
-  SetValue(style.Has(CGXStyle::incValue) ? (LPCTSTR)style.GetValue() : "");
+  SetValue(style.Has(CGXStyle::incValue) ? (LPCTSTR)GXEditedValue(m_pGrid, nRow, nCol, style) : "");
   if (m_hWnd && style.Has(CGXStyle::incHorzAlign)) {
     UINT a = style.GetHorizontalAlignment();
     SetAlignment(a == DT_CENTER ? 1 : a == DT_RIGHT ? 2 : 0);
@@ -312,7 +340,8 @@ BOOL CGXCurrencyEdit::Store() {
   if (!GetValue(text)) return TRUE;
   DWORD r = m_nRow, c = m_nCol;
   SetActive(FALSE);
-  if (!m_pGrid->SetValueRange(CGXCellRange(r, c), text, 0, GX_INVALIDATE)) return FALSE;
+  // an amount is a number, also for the formulas of a formula sheet
+  if (!GXStoreCellValue(m_pGrid, r, c, text, GX_INVALIDATE, TRUE)) return FALSE;
   m_bModified = FALSE;
   return TRUE;
 }

@@ -4,6 +4,7 @@
 #include <platform/locale.h>
 #include <platform/user.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +63,12 @@ void RoundedParts(double mag, int d, std::string& integer, std::string& fraction
 int SignificantDigits(const std::string& integer) {
   size_t first = integer.find_first_not_of('0');
   return first == std::string::npos ? 0 : (int)(integer.size() - first);
+}
+
+// Whether the integer digits, the amount rounded to the shown decimals,
+// reach the limit (a whole number: MaxAmount is a power of two or 1e15).
+bool ReachesLimit(const std::string& integer, double limit) {
+  return SignificantDigits(integer) > 15 || std::strtoull(integer.c_str(), nullptr, 10) >= (unsigned long long)limit;
 }
 
 }  // namespace
@@ -127,6 +134,16 @@ BOOL CGXBCurrencyFormat::SetFillChar(char c) {
   return TRUE;
 }
 
+double CGXBCurrencyFormat::MaxAmount(int nDecimals) {
+  const int d = nDecimals < 0 ? 0 : nDecimals > kMaxDecimals ? kMaxDecimals : nDecimals;
+  // the spacing of the doubles below 2^(e+1) is 2^(e-52): the largest e
+  // whose spacing is at most one unit of the last decimal
+  const double unit = std::pow(10.0, -d);
+  int e = 52;
+  while (std::ldexp(1.0, e - 52) > unit) --e;
+  return std::min(kMaxMagnitude, std::ldexp(1.0, e + 1));
+}
+
 int CGXBCurrencyFormat::Decimals() const {
   return m_nDecimals < 0 ? 0 : m_nDecimals > kMaxDecimals ? kMaxDecimals : m_nDecimals;
 }
@@ -168,11 +185,11 @@ void CGXBCurrencyFormat::InsertGrouping(CString& str, int nGroup) const {
 // '#' in every digit place rather than some other amount.
 void CGXBCurrencyFormat::FormatValue(double dMagnitude, CString& strOut, BOOL bNegative) const {
   const int d = Decimals(), n = IntDigits();
-  const double mag = std::fabs(dMagnitude);
-  const bool overflow = !std::isfinite(mag) || mag >= kMaxMagnitude;
+  const double mag = std::fabs(dMagnitude), limit = MaxAmount(d);
+  const bool overflow = !std::isfinite(mag) || mag >= limit;
   std::string integer, fraction;
   if (!overflow) RoundedParts(mag, d, integer, fraction);
-  bool fits = !overflow && SignificantDigits(integer) <= kMaxIntDigits;
+  bool fits = !overflow && !ReachesLimit(integer, limit);
   if (fits && n != -1) {
     if (SignificantDigits(integer) > n) fits = false;
     else if ((int)integer.size() > n && d > 0) integer.clear();  // "0" in no integer place
@@ -280,13 +297,15 @@ BOOL CGXBCurrencyFormat::ParseValue(LPCTSTR pszText, double* pValue, BOOL* pbNeg
   if (significant > 16) return FALSE;  // far beyond kMaxMagnitude; strtod need not see it
   std::string plain = digits + CrtDecimalPoint() + fraction;
   double v = strtod(plain.c_str(), nullptr);
-  if (!std::isfinite(v) || v >= kMaxMagnitude) return FALSE;
+  // Beyond MaxAmount a double would keep other decimals than typed.
+  const double limit = MaxAmount(Decimals());
+  if (!std::isfinite(v) || v >= limit) return FALSE;
   // An amount is shown rounded to the decimals: one that rounds up past
-  // the fixed width or kMaxMagnitude could not be shown, nor read back.
+  // the fixed width or the limit could not be shown, nor read back.
   std::string shownInt, shownFrac;
   RoundedParts(v, Decimals(), shownInt, shownFrac);
   int shown = SignificantDigits(shownInt);
-  if (shown > kMaxIntDigits || (n != -1 && shown > n)) return FALSE;
+  if (ReachesLimit(shownInt, limit) || (n != -1 && shown > n)) return FALSE;
   if (pValue) *pValue = v;
   if (pbNegative) *pbNegative = neg;
   return TRUE;

@@ -7,6 +7,7 @@
 
 #include "cell_find.h"
 #include "cell_keys.h"
+#include "sheet_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -326,10 +327,10 @@ BOOL CGXDateTimeCtrl::OnValidate() {
 
 BOOL CGXDateTimeCtrl::Store() {
   if (!m_bModified || !IsInit()) return TRUE;
-  CGXStyle s;
-  s.SetValue(GetValueText(m_pEditor->GetDateTimeValue()));
+  const CString value = GetValueText(m_pEditor->GetDateTimeValue());
   SetActive(FALSE);
-  if (!m_pGrid->SetStyleRange(CGXCellRange(m_nRow, m_nCol), &s, 0, 0, nullptr, GX_INVALIDATE, 0)) return FALSE;
+  // a date's number is a number
+  if (!GXStoreCellValue(m_pGrid, m_nRow, m_nCol, value, GX_INVALIDATE, m_bValueTextMode)) return FALSE;
   m_bModified = FALSE;
   return TRUE;
 }
@@ -1011,7 +1012,7 @@ BOOL CGXDateTimeCtrl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
   if (!replaced) return FALSE;
   CString value = GetValueText(m_wndConvert.GetDateTimeValue());
   const int cur = m_pEditor->GetCurrentGadget();
-  if (!m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), value, 0, GX_UPDATENOW)) return FALSE;
+  if (!GXStoreCellValue(m_pGrid, nRow, nCol, value, GX_UPDATENOW, m_bValueTextMode)) return FALSE;
   if (RebindAfterStore(nRow, nCol, editing, cur)) {
     m_pEditor->SetDateTimeValue(m_wndConvert.GetDateTimeValue());
     m_pEditor->SetCurrentGadget(cur);

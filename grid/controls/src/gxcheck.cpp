@@ -4,6 +4,7 @@
 #include <grid/gxdib.h>
 #include <grid/gxstate.h>
 #include <platform/paint.h>
+#include "sheet_values.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -344,7 +345,7 @@ void CGXCheckBox::OnGridCancelMode() {
 void CGXCheckBox::OnClickedButton() {
   if (!IsInit() || !OnStartEditing() || CellReadOnly()) return;
   CGXStyle s = CurrentStyle();
-  m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), NextValue(s.GetValue(), s), 0, GX_UPDATENOW);
+  GXStoreCellValue(m_pGrid, m_nRow, m_nCol, NextValue(s.GetValue(), s), GX_UPDATENOW);
   m_pGrid->OnClickedButtonRowCol(m_nRow, m_nCol);
 }
 
@@ -422,7 +423,7 @@ BOOL CGXCheckBoxEx::Store() {
   SetActive(FALSE);
   SetModify(FALSE);
   FreeStyle(TRUE);
-  return m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), value, 0, GX_INVALIDATE);
+  return GXStoreCellValue(m_pGrid, m_nRow, m_nCol, value, GX_INVALIDATE);
 }
 
 // ---- progress ----

@@ -2,6 +2,7 @@
 #include "cell_find.h"
 #include "choicelines.h"
 #include "click_text.h"
+#include "sheet_values.h"
 
 #include <grid/gxcombo.h>
 #include <grid/gxcombownd.h>
@@ -136,9 +137,18 @@ void CGXComboBoxWnd::InitCell(DWORD nRow, DWORD nCol) {
         return true;
       });
     }
-    SetValue(style.GetValue());
+    SetValue(GXEditedValue(m_pGrid, nRow, nCol, style));
+    ApplyTextLimit(style);
   }
   SetModify(FALSE);
+}
+
+// The style's maximum length limits what is typed; without one nothing does
+// (the window serves every cell: no cell's limit stays for the next).
+void CGXComboBoxWnd::ApplyTextLimit(const CGXStyle& style) {
+  if (IsDropList() || !HasWindow()) return;
+  const int max = style.Has(CGXStyle::incMaxLength) ? (int)style.GetMaxLength() : 0;
+  m_pWnd->LimitText(std::max(max, 0));
 }
 
 // A drop list whose list opens with a click: open after the click that
@@ -309,7 +319,10 @@ BOOL CGXComboBoxWnd::Store() {
   CString text;
   if (!GetValue(text)) return FALSE;
   SetActive(FALSE);
-  if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), text, 0, GX_INVALIDATE)) return FALSE;
+  // stored as the edit cell stores what is typed: a formula sheet makes a
+  // number of a number
+  if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), text, 0, GXTypedValueType(m_pGrid), GX_INVALIDATE))
+    return FALSE;
   SetModify(FALSE);
   return TRUE;
 }
@@ -390,6 +403,7 @@ void CGXComboBoxWnd::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
     m_pWnd->SetItemHeight(-1, std::max(1, h));
     int rows = std::min(m_pWnd->GetCount(), 8);
     m_pWnd->MoveWindow(r.left, r.top, r.Width(), r.Height() + rows * (int)(tm.tmHeight + 2 * m_nFrameWidth + 2), FALSE);
+    ApplyTextLimit(style);
     m_pWnd->ShowWindow(SW_SHOWNA);
     m_pWnd->Invalidate(TRUE);
   }
@@ -593,9 +607,11 @@ void CGXComboBoxWnd::GetEditSel(int& start, int& end) {
     start = m_nSelStart, end = m_nSelEnd;
     return;
   }
-  DWORD sel = m_pWnd->GetEditSel();
-  start = (short)LOWORD(sel), end = (short)HIWORD(sel);
-  start = std::max(0, start);
+  // the whole positions, whatever the text's length (the answer's two
+  // words stop at 65535)
+  DWORD s = 0, e = 0;
+  m_pWnd->SendMessage(CB_GETEDITSEL, (WPARAM)&s, (LPARAM)&e);
+  start = (int)std::min<DWORD>(s, INT_MAX), end = (int)std::min<DWORD>(e, INT_MAX);
 }
 
 void CGXComboBoxWnd::SetEditSel(int start, int end) {

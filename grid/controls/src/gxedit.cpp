@@ -7,6 +7,7 @@
 #include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
 #include "click_text.h"
+#include "sheet_values.h"
 
 #include <algorithm>
 #include <limits>
@@ -350,12 +351,10 @@ BOOL CGXEditControl::StoreNumberOrText(DWORD nRow, DWORD nCol, CString text, con
     return m_pGrid->SetStyleRange(CGXCellRange(nRow, nCol), &s, 0, 0, nullptr, nFlags, 0);
   }
   // A sheet of formulas takes what the user typed as an expression and makes
-  // it a number, a formula or a text by its own rules (style type 1); a plain
-  // data store keeps the text as it was typed.
-  CGXData* data = m_pGrid->GetParam() ? m_pGrid->GetParam()->GetData() : nullptr;
-  const int type = data && data->IsKindOf(RUNTIME_CLASS(CGXFormulaSheet)) ? 1 : 0;
+  // it a number, a formula or a text by its own rules; a plain data store
+  // keeps the text as it was typed.
   s.SetValue(text);
-  return m_pGrid->SetStyleRange(CGXCellRange(nRow, nCol), &s, 0, type, nullptr, nFlags, 0);
+  return m_pGrid->SetStyleRange(CGXCellRange(nRow, nCol), &s, 0, GXTypedValueType(m_pGrid), nullptr, nFlags, 0);
 }
 
 BOOL CGXEditControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags,

@@ -3,6 +3,7 @@
 
 #include <grid/gxcore.h>
 #include <grid/gxlistbox.h>
+#include "sheet_values.h"
 
 #include <algorithm>
 #include <cstring>
@@ -240,7 +241,7 @@ BOOL CGXListBox::Store() {
   if (bModified) GetCurrentText(text);
   SetActive(FALSE);
   if (!bModified) return TRUE;
-  if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), text, 0, GX_INVALIDATE)) return FALSE;
+  if (!GXStoreCellValue(m_pGrid, m_nRow, m_nCol, text, GX_INVALIDATE)) return FALSE;
   SetModify(FALSE);
   return TRUE;
 }

@@ -2,6 +2,7 @@
 #include <grid/gxcore.h>
 #include <grid/gxradio.h>
 #include <platform/paint.h>
+#include "sheet_values.h"
 
 #include <algorithm>
 #include <climits>
@@ -217,7 +218,7 @@ void CGXRadioButton::Choose(int nIndex) {
   if (!OnStartEditing()) return;
   CString v;
   v.Format("%d", nIndex);
-  m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), v, 0, GX_UPDATENOW);
+  GXStoreCellValue(m_pGrid, m_nRow, m_nCol, v, GX_UPDATENOW);
 }
 
 BOOL CGXRadioButton::OnLButtonDown(UINT, CPoint, UINT) { return IsInit() && !IsReadOnly(); }
@@ -330,5 +331,5 @@ BOOL CGXRadioButtonEx::Store() {
   SetActive(FALSE);
   SetModify(FALSE);
   FreeStyle(TRUE);
-  return m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), v, 0, GX_INVALIDATE);
+  return GXStoreCellValue(m_pGrid, m_nRow, m_nCol, v, GX_INVALIDATE);
 }

@@ -82,6 +82,21 @@ TEST_F(ComboWndCellTest, TypingStepsAListOrStartsAText) {
   EXPECT_EQ(g->GetValueRowCol(1, 1), "Apple");
 }
 
+// The style's maximum length limits what is typed into its cell only: the
+// next cell of the same window takes any length.
+TEST_F(ComboWndCellTest, TheMaximumLengthLimitsTyping) {
+  CGXGridWnd* g = Grid();
+  g->SetStyleRange(CGXCellRange(3, 2), &CGXStyle().SetMaxLength(3));
+  ASSERT_TRUE(g->SetCurrentCell(3, 2));
+  quilex::offscreen::Type("Banana");
+  quilex::offscreen::Press(VK_TAB);
+  EXPECT_EQ(g->GetValueRowCol(3, 2), "Ban");
+  ASSERT_TRUE(g->SetCurrentCell(2, 2));
+  quilex::offscreen::Type("Banana");
+  quilex::offscreen::Press(VK_TAB);
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "Banana");
+}
+
 TEST_F(ComboWndCellTest, AReadOnlyCellKeepsItsValue) {
   CGXGridWnd* g = Grid();
   g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetReadOnly(TRUE));

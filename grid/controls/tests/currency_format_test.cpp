@@ -98,7 +98,8 @@ TEST(CurrencyFormat, ReadsAmountsBack) {
       {"1.2.3", true, 2.3, false},
       {"inf", false, 0, false},
       {"nan", false, 0, false},
-      {"999999999999999", true, 999999999999999.0, false},
+      {"70368744177663.99", true, 70368744177663.99, false},
+      {"70368744177664", false, 0, false},  // beyond where a double holds every cent
       {"1000000000000000", false, 0, false},
       {"5.", true, 5, false},
   };
@@ -130,7 +131,8 @@ TEST(CurrencyFormat, RefusesAmountsThatRoundPastWhatItShows) {
     bool ok;
   } cases[] = {
       {-1, -1, "C+ 999999999999.99 999999999999999.9", false},  // would show $1,000,000,000,000,000
-      {2, -1, "999999999999999.9", true},
+      {2, -1, "70368744177663.99", true},
+      {2, -1, "70368744177663.999", false},  // would show 2^46 (70,368,744,177,664.00)
       {0, -1, "999999999999999.4", true},
       {0, 3, "999.5", false},
       {0, 3, "999.4", true},
@@ -152,6 +154,42 @@ TEST(CurrencyFormat, RefusesAmountsThatRoundPastWhatItShows) {
     stored.Format("%.*f", f.m_nDecimals < 0 ? 0 : f.m_nDecimals, v);
     EXPECT_EQ(back, strtod(stored, nullptr)) << shown;
   }
+}
+
+// Amounts of so many decimals are read and shown only below the magnitude
+// where a double still holds each of them (2^46 for two decimals): beyond
+// it a typed amount would keep other decimals than typed.  Those are
+// refused, and a stored one shows '#' in every digit place.
+TEST(CurrencyFormat, AmountsADoubleCannotHoldToTheLastDecimalAreRefused) {
+  EXPECT_EQ(CGXBCurrencyFormat::MaxAmount(2), 70368744177664.0);  // 2^46
+  EXPECT_EQ(CGXBCurrencyFormat::MaxAmount(0), 1e15) << "15 integer digits at most";
+  EXPECT_EQ(CGXBCurrencyFormat::MaxAmount(1), 562949953421312.0);  // 2^49
+  EXPECT_EQ(CGXBCurrencyFormat::MaxAmount(15), 8.0);
+  struct Case {
+    int decimals;
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {2, "70368744177663.99", true},  {2, "70368744177664.01", false}, {2, "999999999999999.99", false},
+      {2, "35184372088831.99", true},  {0, "999999999999999", true},    {3, "8796093022207.999", true},
+      {3, "8796093022208.001", false},
+  };
+  for (const Case& c : cases) {
+    CGXBCurrencyFormat f(FALSE);
+    f.m_nDecimals = c.decimals;
+    double v = 0;
+    BOOL neg = FALSE;
+    ASSERT_EQ(f.ParseValue(c.text, &v, &neg), c.ok) << c.text;
+    if (!c.ok) continue;
+    // every typed decimal is kept: the amount shows as typed
+    CString plain;
+    plain.Format("%.*f", c.decimals, v);
+    EXPECT_EQ(plain, c.text);
+  }
+  CGXBCurrencyFormat f(FALSE);
+  EXPECT_EQ(Fmt(f, 70368744177663.99), "$70,368,744,177,663.99");
+  EXPECT_EQ(Fmt(f, 70368744177664.01), "$#.##");
+  EXPECT_EQ(Fmt(f, 999999999999999.99), "$#.##");
 }
 
 TEST(CurrencyFormat, EverySignPatternReadsBackAsWritten) {

@@ -4,16 +4,23 @@
 // mode says) and paints the cells computed from it at once.
 #include "english_grid.h"
 
+#include <grid/datetime_cell.h>
+#include <grid/gxcheck.h>
 #include <grid/gxcombo.h>
+#include <grid/gxcombownd.h>
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
+#include <grid/gxcurcell.h>
 #include <grid/gxformulasheet.h>
+#include <grid/gxlistbox.h>
+#include <grid/gxradio.h>
 #include <grid/gxtabcombo.h>
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -195,14 +202,15 @@ TEST_F(FormulaEntryTest, AFormulaOrATextIsEditedAsItsExpression) {
   }
 }
 
-// The drawn combos store a typed or picked number as the edit cell does, so
-// the formulas that read the cell compute with it.
-TEST_F(FormulaEntryTest, DrawnCombosStoreANumberAsANumber) {
+// The combos, drawn and windowed, and the currency cell store a typed or
+// picked number as the edit cell does, with every digit it has, so the
+// formulas that read the cell compute with it.
+TEST_F(FormulaEntryTest, CombosAndCurrencyCellsStoreANumberAsANumber) {
   struct Case {
     const char* name;
     WORD control;
     const char* choices;
-    const char* typed;  // null: the second item picked in the list
+    const char* typed;  // null: an item picked in the opened list with Down
     const char* expression;
     const char* b1;
   } cases[] = {
@@ -210,6 +218,14 @@ TEST_F(FormulaEntryTest, DrawnCombosStoreANumberAsANumber) {
       {"text of the list", GX_IDS_CTRL_TEXTFIT, "5\n7", "7", "7", "70"},
       {"zero-based index", GX_IDS_CTRL_ZEROBASED, "a\nb\nc", nullptr, "2", "20"},
       {"tabbed, key column", GX_IDS_CTRL_TABBED_COMBOBOX, "Name\tCode\nFive\t5\nSeven\t7", "S", "7", "70"},
+      {"windowed, editable", GX_IDS_CTRL_CBS_DROPDOWN, "5\n7", "20", "20", "200"},
+      {"windowed, 17 digits", GX_IDS_CTRL_CBS_DROPDOWN, "", "12345678901234567", "12345678901234568",
+       "1.2345678901235e+17"},
+      // nothing chosen yet: the windowed list opens on no item (Down picks
+      // the first), the windowed tabbed one on its first row
+      {"windowed drop list", GX_IDS_CTRL_CBS_DROPDOWNLIST, "5\n7\n9", nullptr, "5", "50"},
+      {"windowed tabbed drop list", GX_IDS_CTRL_CBS_TABBED_DROPDOWNLIST, "Five\t5\nSeven\t7", nullptr, "7", "70"},
+      {"currency", GX_IDS_CTRL_CURRENCY, "", "2.25", "2.25", "22.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,7 +239,7 @@ TEST_F(FormulaEntryTest, DrawnCombosStoreANumberAsANumber) {
     if (c.typed) {
       quilex::offscreen::Type(c.typed);
     } else {
-      // Alt+Down opens the list on item 1 (the value); Down picks item 2
+      // Alt+Down opens the list; Down picks the next item
       quilex::offscreen::Key(VK_MENU, true);
       quilex::offscreen::Press(VK_DOWN);
       quilex::offscreen::Key(VK_MENU, false);
@@ -235,6 +251,105 @@ TEST_F(FormulaEntryTest, DrawnCombosStoreANumberAsANumber) {
     sheet->GetExpressionRowCol(1, 1, expression);
     EXPECT_EQ(expression, c.expression);
     EXPECT_EQ(Shown(g, 1, 2), c.b1);
+    DropGrid();
+  }
+}
+
+// Cells that store a state, an index, a picked line or a date of their own
+// store a number's text as a number too; a text that is no number's own
+// text ("007") stays a text.
+TEST_F(FormulaEntryTest, CheckBoxesRadioButtonsListsAndDatesStoreNumbers) {
+  struct Case {
+    const char* name;
+    WORD control;
+    const char* choices;
+    const char* expression;
+    const char* b1;
+  } cases[] = {
+      {"check box", GX_IDS_CTRL_CHECKBOX, "", "1", "10"},
+      {"radio buttons", GX_IDS_CTRL_RADIOBTN, "a\nb\nc", "1", "10"},
+      {"list", GX_IDS_CTRL_LISTBOX, "5\n7\n9", "7", "70"},
+      {"list of texts", GX_IDS_CTRL_LISTBOX, "5\n007\n9", "'007", "Error!"},
+      {"date", GX_IDS_CTRL_DATETIME, "", "45657", "456570"},  // 31 December 2024
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGXFormulaSheet* sheet = nullptr;
+    CGXGridWnd* g = SheetGrid(sheet);
+    g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle()
+                                              .SetControl(c.control)
+                                              .SetChoiceList(c.choices)
+                                              .SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "3")
+                                              .SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, "dd.MM.yyyy"));
+    g->SetValueRange(CGXCellRange(1, 1), "", 0, 0, GX_UPDATENOW);
+    ASSERT_TRUE(g->SetCurrentCell(1, 1));
+    CGXControl* ctrl = g->GetCurrentCellControl();
+    ASSERT_TRUE(ctrl);
+    if (c.control == GX_IDS_CTRL_CHECKBOX) {
+      static_cast<CGXCheckBox*>(ctrl)->OnClickedButton();
+    } else if (c.control == GX_IDS_CTRL_RADIOBTN) {
+      g->SendMessage(WM_CHAR, ' ', 1);  // the first button, then the second
+      g->SendMessage(WM_CHAR, ' ', 1);
+    } else if (c.control == GX_IDS_CTRL_DATETIME) {
+      for (char ch : std::string("31122024")) g->SendMessage(WM_CHAR, (WPARAM)ch, 1);
+      ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    } else {
+      quilex::offscreen::Press(VK_HOME);
+      quilex::offscreen::Pump();
+      quilex::offscreen::Press(VK_DOWN);
+      quilex::offscreen::Press(VK_DOWN);
+      quilex::offscreen::Press(VK_TAB);
+    }
+    g->RefreshViews(TRUE);
+    CString expression;
+    sheet->GetExpressionRowCol(1, 1, expression);
+    EXPECT_EQ(expression, c.expression);
+    EXPECT_EQ(Shown(g, 1, 2), c.b1);
+    DropGrid();
+  }
+}
+
+// A number of the sheet is edited in the windowed combo and shown and
+// edited in the currency cell with every digit it holds: stored back, it
+// stays the same number.
+TEST_F(FormulaEntryTest, WindowedCellsEditEveryDigitOfANumber) {
+  struct Case {
+    const char* name;
+    WORD control;
+    double value;
+    const char* decimals;  // of the currency cell
+    const char* shown;     // what the inactive cell shows
+    const char* edited;    // the editor's value
+  } cases[] = {
+      {"editable combo", GX_IDS_CTRL_CBS_DROPDOWN, 0.30000000000000004, "2", "0.3", "0.30000000000000004"},
+      {"currency", GX_IDS_CTRL_CURRENCY, 1234567890123.45, "2", "$1,234,567,890,123.45", "1234567890123.45"},
+      {"currency, a small amount", GX_IDS_CTRL_CURRENCY, 0.00001, "5", "$0.00001", "0.00001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGXFormulaSheet* sheet = nullptr;
+    CGXGridWnd* g = SheetGrid(sheet);
+    CGXStyle style;
+    style.SetControl(c.control).SetUserAttribute(GX_IDS_UA_CURNUMDECIMALS, c.decimals);
+    g->SetStyleRange(CGXCellRange(2, 1), &style);
+    ASSERT_TRUE(sheet->SetNumberRowCol(2, 1, c.value));
+    g->RefreshViews(TRUE);
+    EXPECT_EQ(Shown(g, 2, 1), c.shown);
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    CGXControl* ctrl = g->GetCurrentCellControl();
+    ASSERT_TRUE(ctrl);
+    ctrl->SetActive(TRUE);
+    CString edited;
+    ASSERT_TRUE(ctrl->GetValue(edited));
+    EXPECT_EQ(edited, c.edited);
+    ctrl->SetModify(TRUE);  // stored back as the editor holds it
+    quilex::offscreen::Press(VK_TAB);
+    double d = 0;
+    sheet->GetNumberRowCol(2, 1, &d);
+    EXPECT_EQ(d, c.value);
+    CString expression;
+    sheet->GetExpressionRowCol(2, 1, expression);
+    EXPECT_EQ(expression, GXNumberText(c.value).c_str()) << "a number";
     DropGrid();
   }
 }

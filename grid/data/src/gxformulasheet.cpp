@@ -618,8 +618,8 @@ void CGXFormulaSheet::GetCellExpressionText(GX_CELL* cell, CString& s) {
   std::string t;
   if (cell) {
     if (cell->Kind() == GX_KIND_FORMULA || cell->Kind() == GX_KIND_CONSTFORMULA) {
-      char text[GX_MAX_TEXT + 1];
-      if (cell->formula) t = GXUnparse(m_nSheet, cell->formula, text);
+      // the whole text: what is edited or copied is stored back as it is
+      if (cell->formula) t = GXUnparse(m_nSheet, cell->formula);
     } else {
       switch (cell->ValueType()) {
         case GX_VT_NONE: break;
@@ -645,6 +645,25 @@ void CGXFormulaSheet::GetCellExpressionText(GX_CELL* cell, CString& s) {
     }
   }
   s = CString(t.c_str(), int(t.size()));
+}
+
+BOOL GXEveryDigitText(CGXData* pData, DWORD nRow, DWORD nCol, const CGXStyle& style, CString& text) {
+  auto* sheet = dynamic_cast<CGXFormulaSheet*>(pData);
+  if (!sheet || nRow == 0 || nCol == 0 || !style.Has(CGXStyle::incValue) ||
+      style.GetValueType() != CGXStyle::valueNumber)
+    return FALSE;
+  GX_CELL* cell = sheet->FindCell(nRow, nCol);
+  if (!cell) return FALSE;
+  CString shown;
+  sheet->GetCellValueText(cell, shown);  // a formula is computed first
+  if (cell->ValueType() != GX_VT_NUMBER || shown != style.GetValue()) return FALSE;
+  text = GXNumberText(cell->value.number).c_str();
+  return TRUE;
+}
+
+void GXKeepEveryDigit(CGXData* pData, DWORD nRow, DWORD nCol, CGXStyle& style) {
+  CString text;
+  if (GXEveryDigitText(pData, nRow, nCol, style, text)) style.SetValue(text).SetValueType(CGXStyle::valueNumber);
 }
 
 BOOL CGXFormulaSheet::GetValueRowCol(DWORD nRow, DWORD nCol, CString& s) {

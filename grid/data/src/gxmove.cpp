@@ -303,15 +303,17 @@ BOOL GXMoveRowsCols(int handle, BOOL rows, DWORD from, DWORD to, DWORD dest) {
     adjust(n->ref);
     GXNormalizeRange(n->ref);
   }
-  // 4. nothing else when the band holds no cell
+  // 4. a band that holds no cell moves no cell; the references to it move
+  // all the same, or formulas elsewhere would read other rows than before
   GX_RANGE_REF used;
   GX_RANGE_REF band = rows ? Block(bandLo, 0, bandHi, GX_MAX_COL) : Block(1, bandLo, GX_MAX_ROW, bandHi);
-  if (!GXGetUsedRange(handle, used) || !GXRangesIntersect(band, used)) return TRUE;
+  const bool anyCell = GXGetUsedRange(handle, used) && GXRangesIntersect(band, used);
   int mask = GXDeferCompaction(handle, GX_POOL_ALL);
   // 5. cells in the band are taken out
   std::vector<GX_CELL*> taken;
-  for (GX_CELL* c : GXPoolCells(handle, GX_POOL_VALUE | GX_POOL_FORMULA))
-    if (inBand(rows ? c->row : c->col)) taken.push_back(c);
+  if (anyCell)
+    for (GX_CELL* c : GXPoolCells(handle, GX_POOL_VALUE | GX_POOL_FORMULA))
+      if (inBand(rows ? c->row : c->col)) taken.push_back(c);
   for (GX_CELL* c : taken) GXUnlinkCell(handle, c);
   // 6. references of every formula cell
   for (GX_CELL* c : GXPoolCells(handle, GX_POOL_FORMULA, false))

@@ -173,6 +173,21 @@ TEST_F(FormulaMove, MoveRowBlocksByTheBandRule) {
   EXPECT_EQ(Value("B1"), "22");
 }
 
+// A band of rows or columns that holds no cell moves no cell, but the
+// references to it follow all the same.
+TEST_F(FormulaMove, ReferencesFollowMovesOfEmptyBands) {
+  Put("H12", "=A1+A2+C3+D1");
+  GXMoveRowsCols(h, TRUE, 1, 2, 4);  // rows 3-5 move up to 1-3
+  EXPECT_EQ(Expr("H12"), "=A4+A5+C1+D4");
+  GXMoveRowsCols(h, FALSE, 2, 3, 5);  // columns C and D (engine 2, 3) to F
+  EXPECT_EQ(Expr("H12"), "=A4+A5+F1+G4");
+  // with a cell in the band the same
+  GXSetNumber(h, 4, 0, 1);  // A4
+  GXMoveRowsCols(h, TRUE, 4, 5, 1);
+  EXPECT_EQ(Expr("H12"), "=A1+A2+F3+G1");
+  EXPECT_EQ(Value("A1"), "1");
+}
+
 TEST_F(FormulaMove, RangeNamesFollow) {
   GX_RANGE_REF a1;
   GXParseRange("A1", a1);

@@ -3,6 +3,7 @@
 // checked whole before the grid changes, and a paste that fails gives every
 // cell it touched back (one undo step when it succeeds).
 #include <grid/gxfeatures.h>
+#include <grid/gxformulasheet.h>
 #include <grid/gxlongop.h>
 
 #include <algorithm>
@@ -238,6 +239,7 @@ CString CGXGridTextDataExchangeImp::GetCellCopyText(CGXGridCore* g, DWORD nRow, 
   CGXStyle& style = m_scratch;
   style.Free();
   g->ComposeStyleRowCol(nRow, nCol, &style, TRUE);
+  GXKeepEveryDigit(g->GetParam() ? g->GetParam()->GetData() : nullptr, nRow, nCol, style);
   CString text;
   if (CGXControl* c = g->GetRegisteredControl(style.GetControl())) {
     if (c->GetControlText(text, nRow, nCol, nullptr, style)) return text;
@@ -423,11 +425,18 @@ BOOL CGXGridTextDataExchangeImp::GetTextDimensions(CGXGridCore* g, const BYTE* p
 
 BOOL CGXGridStyleDataExchangeImp::GetCopyStyleRowCol(CGXGridCore* g, DWORD nRow, DWORD nCol, CGXStyle& style,
                                                      BOOL bComposed) {
+  // the cells' values as they are held: a formula sheet's numbers are shown
+  // with fewer digits
+  CGXData* data = g->GetParam() ? g->GetParam()->GetData() : nullptr;
   if (bComposed) {
     g->ComposeStyleRowCol(nRow, nCol, &style, TRUE);
+    GXKeepEveryDigit(data, nRow, nCol, style);
     return TRUE;
   }
-  return g->GetStyleRowCol(nRow, nCol, style, 2, (g->m_nClipboardFlags & 0x800) ? g->m_nDefaultStyleType : 0);
+  if (!g->GetStyleRowCol(nRow, nCol, style, 2, (g->m_nClipboardFlags & 0x800) ? g->m_nDefaultStyleType : 0))
+    return FALSE;
+  GXKeepEveryDigit(data, nRow, nCol, style);
+  return TRUE;
 }
 
 BOOL CGXGridStyleDataExchangeImp::CopyCellsToArchive(CGXGridCore* g, CArchive& ar, const CGXRangeList& list,

@@ -3,6 +3,7 @@
 // repeats the source cells into the cells the dotted frame was widened over,
 // or clears what it was shrunk from; one undo step).
 #include <grid/gxfeatures.h>
+#include <grid/gxformulasheet.h>
 #include <platform/gdi.h>
 
 #include <algorithm>
@@ -354,6 +355,7 @@ void CGXGridExcelLikeFillImp::FillCells(CGXGridCore* g, const CGXCellRange& s, c
     if (styles) {
       CGXStyle style;
       g->ComposeStyleRowCol(fromRow, fromCol, &style, FALSE);
+      GXKeepEveryDigit(p->GetData(), fromRow, fromCol, style);
       g->SetStyleRange(CGXCellRange(row, col), &style, 0, 0, nullptr, GX_UPDATENOW, 0);
     } else {
       g->SetControlTextRowCol(row, col, g->GetCellCopyText(fromRow, fromCol), GX_UPDATENOW, nullptr);

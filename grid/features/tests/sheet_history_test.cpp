@@ -3,13 +3,17 @@
 // sheets alike, formulas reading what they read before.
 #include "fixture.h"
 
+#include <grid/gxfindstate.h>
 #include <grid/gxformulasheet.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -203,17 +207,6 @@ TEST_F(SheetHistoryTest, NumbersKeepEveryDigitInTheEditCellAndTheCopy) {
   EXPECT_EQ(b, value);
 }
 
-// ---- a random walk against a model of the sheet ----
-
-// A cell of the model: empty, a number, a text, or a formula =<ref>*2
-// (a reference of row 0 or column 0 is the invalid reference "??").
-struct Cell {
-  enum Kind { empty, number, text, formula } kind = empty;
-  double value = 0;
-  std::string str;
-  long row = 0, col = 0;
-};
-
 // A number as a sheet shows it.
 std::string Shown(double value) {
   char buf[64];
@@ -221,20 +214,191 @@ std::string Shown(double value) {
   return buf;
 }
 
+// Numbers of 17 significant digits on a formula sheet keep every digit
+// through the copy and paste and the cut and paste of the clipboard (its
+// styles and its text), and through both kinds of fill; the cells still
+// show them as the sheet shows numbers.
+TEST_F(SheetHistoryTest, CopiesCutsAndFillsKeepEveryDigit) {
+  const double values[] = {9007199254740991.0, 0.30000000000000004};
+  struct Case {
+    const char* what;
+    UINT clipboard;  // the clipboard's formats (0: a fill)
+    bool cut;
+    WORD fill;
+  };
+  const Case cases[] = {
+      {"copy", 0x38, false, 0},    {"cut", 0x38, true, 0},       {"text copy", 0x08, false, 0},
+      {"text cut", 0x08, true, 0}, {"fill values", 0, false, 1}, {"fill styles", 0, false, 2},
+  };
+  for (const Case& k : cases) {
+    LoggingGridWnd* g = MakeSheet(4, 3, true);
+    CGXFormulaSheet* sheet = Sheet(g);
+    CGXGridParam* p = g->GetParam();
+    p->m_bDirectCopy = p->m_bDirectCut = FALSE;  // the clipboard's own data
+    ASSERT_TRUE(sheet->SetNumberRowCol(1, 1, values[0]));
+    ASSERT_TRUE(sheet->SetNumberRowCol(1, 2, values[1]));
+    ASSERT_TRUE(sheet->SetFormulaRowCol(1, 3, "=A1*2"));
+    const CGXCellRange source(1, 1, 1, 3);
+    if (k.clipboard) {
+      g->m_nClipboardFlags = k.clipboard;
+      g->SelectRange(source);
+      ASSERT_TRUE(k.cut ? g->Cut() : g->Copy()) << k.what;
+      g->SetSelection(nullptr);
+      ASSERT_TRUE(g->SetCurrentCell(3, 1));
+      ASSERT_TRUE(g->Paste()) << k.what;
+    } else {
+      p->m_bDragFill = k.fill;
+      g->ExcelLikeFillCells(CGXCellRange(1, 1, 3, 3), source);
+    }
+    g->RefreshViews(TRUE);
+    double a = 0, b = 0, c = 0;
+    sheet->GetNumberRowCol(3, 1, &a);
+    sheet->GetNumberRowCol(3, 2, &b);
+    sheet->GetNumberRowCol(3, 3, &c);
+    EXPECT_EQ(a, values[0]) << k.what;
+    EXPECT_EQ(b, values[1]) << k.what;
+    EXPECT_EQ(c, values[0] * 2) << k.what << ": a formula's result";
+    EXPECT_STREQ(g->GetComputedValueRowCol(3, 1), "9.007199254741e+15") << k.what;
+    EXPECT_STREQ(g->GetComputedValueRowCol(3, 2), "0.3") << k.what;
+    TearDown();
+    SetUp();
+  }
+}
+
+// A formula of more than 511 characters keeps its whole text wherever it
+// is stored back: typed, entered again from the edit cell, copied as a
+// style, and undone and redone over a typed value, a clear and a removal
+// of rows.
+TEST_F(SheetHistoryTest, LongFormulasKeepTheirWholeText) {
+  for (size_t length : {518u, 600u}) {
+    // =1000000000000+1000000000000+... of exactly that length: every
+    // term counts
+    std::string formula = "=1000000000000";
+    double sum = 1e12;
+    while (formula.size() + 14 <= length) {
+      formula += "+1000000000000";
+      sum += 1e12;
+    }
+    if (formula.size() < length) {
+      const size_t digits = length - formula.size() - 1;
+      formula += "+1" + std::string(digits - 1, '0');
+      sum += std::pow(10.0, double(digits - 1));
+    }
+    ASSERT_EQ(formula.size(), length);
+    const std::string shown = Shown(sum);
+    LoggingGridWnd* g = MakeSheet(6, 3, true);
+    CGXFormulaSheet* sheet = Sheet(g);
+    g->SetFocus();
+    auto expression = [&](DWORD r, DWORD c) {
+      CString e;
+      sheet->GetExpressionRowCol(r, c, e);
+      return std::string((const char*)e);
+    };
+    auto holds = [&](DWORD r, const char* what) {
+      EXPECT_EQ(expression(r, 1), formula) << length << " " << what;
+      EXPECT_EQ((const char*)g->GetComputedValueRowCol(r, 1), shown) << length << " " << what;
+    };
+    // typed
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    quilex::offscreen::Type(formula);
+    quilex::offscreen::Press(VK_RETURN);
+    holds(2, "typed");
+    // entered again from the edit cell as it shows the formula
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    CGXControl* edit = g->GetCurrentCellControl();
+    ASSERT_TRUE(edit);
+    edit->SetActive(TRUE);
+    edit->SetModify(TRUE);
+    quilex::offscreen::Press(VK_RETURN);
+    holds(2, "entered again");
+    // typed over, undone and redone
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    quilex::offscreen::Type("5");
+    quilex::offscreen::Press(VK_RETURN);
+    EXPECT_EQ(expression(2, 1), "5");
+    ASSERT_TRUE(g->Undo());
+    holds(2, "typed over and undone");
+    ASSERT_TRUE(g->Redo());
+    EXPECT_EQ(expression(2, 1), "5");
+    ASSERT_TRUE(g->Undo());
+    holds(2, "redone and undone");
+    // cleared and undone
+    g->ResetCurrentCell();
+    ASSERT_TRUE(g->ClearCellsRange(CGXCellRange(2, 1), TRUE));
+    EXPECT_EQ(expression(2, 1), "");
+    ASSERT_TRUE(g->Undo());
+    holds(2, "cleared and undone");
+    // copied as a style, as typed
+    CGXStyle copied;
+    ASSERT_TRUE(g->GetStyleRowCol(2, 1, copied, 0, g->m_nDefaultStyleType));
+    ASSERT_TRUE(g->SetStyleRange(CGXCellRange(4, 1), &copied, 0, g->m_nDefaultStyleType));
+    holds(4, "copied as a style");
+    // its row removed and given back; a row above it removed
+    ASSERT_TRUE(g->RemoveRows(2, 2));
+    ASSERT_TRUE(g->Undo());
+    holds(2, "its row removed and undone");
+    ASSERT_TRUE(g->RemoveRows(1, 1));
+    holds(1, "moved up by a removal");
+    ASSERT_TRUE(g->Undo());
+    holds(2, "moved up and undone");
+    ASSERT_TRUE(g->Redo());
+    holds(1, "moved up again");
+    TearDown();
+    SetUp();
+  }
+}
+
+// ---- a random walk against a model of the sheet ----
+
+// A cell of the model: empty, a number, a text, or a formula =<ref>*2
+// (a reference of row 0 or column 0 is the invalid reference "??").
+struct Cell {
+  enum Kind { empty, number, text, formula } kind = empty;
+  double value = 0;
+  std::string str;  // a text; a number of plain data as it was stored
+  long row = 0, col = 0;
+};
+
+// Numbers of 15 to 17 significant digits, which a sheet shows with 14.
+constexpr double kLongNumbers[] = {9007199254740991.0, 0.30000000000000004, 12345678901234568.0,
+                                   1.0000000000000002, 123456789.12345678,  -4503599627370497.0};
+
+Cell Number(double value) {
+  Cell c;
+  c.kind = Cell::number;
+  c.value = value;
+  c.str = GXNumberText(value);
+  return c;
+}
+
+Cell Text(const std::string& s) {
+  Cell c;
+  c.kind = Cell::text;
+  c.str = s;
+  return c;
+}
+
 struct Model {
   DWORD rows = 0, cols = 0;
   bool formulas = true;
-  std::vector<std::vector<Cell>> cells;  // [row][col], 1-based
+  std::vector<std::vector<Cell>> cells;      // [row][col], 1-based
+  std::vector<bool> hiddenRows, hiddenCols;  // [line], 1-based
 
   Cell& At(DWORD r, DWORD c) { return cells[r][c]; }
+  const Cell* Find(long r, long c) const {
+    if (r < 1 || c < 1 || size_t(r) >= cells.size() || size_t(c) >= cells[r].size()) return nullptr;
+    return &cells[r][c];
+  }
   void Resize(DWORD r, DWORD c) {
     cells.resize(std::max<size_t>(cells.size(), r + 1));
     for (auto& line : cells) line.resize(std::max<size_t>(line.size(), c + 1));
+    hiddenRows.resize(std::max<size_t>(hiddenRows.size(), r + 1));
+    hiddenCols.resize(std::max<size_t>(hiddenCols.size(), c + 1));
     rows = r;
     cols = c;
   }
-  // Applies fn(row, col) -> new (row, col) to every cell's place (0 row:
-  // the cell is gone) and to every reference (refFn).
+  // Applies place(row, col) to every cell's place (false: the cell is gone)
+  // and refFn(row, col) to every reference.
   template <class PlaceFn, class RefFn>
   void Remap(PlaceFn place, RefFn refFn) {
     std::vector<std::vector<Cell>> next(cells.size(), std::vector<Cell>(cells[0].size()));
@@ -248,11 +412,22 @@ struct Model {
       }
     cells.swap(next);
   }
+  // Applies place(line) to the hidden rows or columns (false: the line is gone).
+  template <class PlaceFn>
+  void RemapLines(bool rowLines, PlaceFn place) {
+    std::vector<bool>& lines = rowLines ? hiddenRows : hiddenCols;
+    std::vector<bool> next(lines.size());
+    for (long x = 1; x < long(lines.size()); ++x) {
+      long n = x;
+      if (lines[x] && place(n) && n >= 1 && n < long(next.size())) next[n] = true;
+    }
+    lines.swap(next);
+  }
 
   std::string Expression(const Cell& c) const {
     switch (c.kind) {
       case Cell::empty: return "";
-      case Cell::number: return GXNumberText(c.value);
+      case Cell::number: return formulas ? GXNumberText(c.value) : c.str;
       case Cell::text: return formulas ? "'" + c.str : c.str;
       case Cell::formula: return "=" + (c.row > 0 ? Letter(DWORD(c.col)) + std::to_string(c.row) : "??") + "*2";
     }
@@ -267,27 +442,47 @@ struct Model {
     }
     return s;
   }
-  // The computed value; "*" when a cycle makes it open.
-  std::string Value(DWORD r, DWORD c, int depth = 0) const {
-    if (r >= cells.size() || c >= cells[r].size()) return "";
-    const Cell& cell = cells[r][c];
-    switch (cell.kind) {
+  // A formula's result: 0 a number (d), 1 an error, 2 open (a cycle).
+  int Eval(const Cell& cell, double& d, int depth = 0) const {
+    if (depth > 200) return 2;
+    if (cell.row <= 0) return 1;
+    const Cell* t = Find(cell.row, cell.col);
+    if (!t || t->kind == Cell::empty || t->kind == Cell::text) return 1;
+    if (t->kind == Cell::number) {
+      d = t->value * 2;
+      return 0;
+    }
+    int r = Eval(*t, d, depth + 1);
+    if (r == 0) d *= 2;
+    return r;
+  }
+  // What a cell shows; "*" when a cycle leaves it open.
+  std::string Value(long r, long c) const {
+    const Cell* cell = Find(r, c);
+    if (!cell) return "";
+    switch (cell->kind) {
       case Cell::empty: return "";
-      case Cell::number: return Shown(cell.value);
-      case Cell::text: return cell.str;
+      case Cell::number: return formulas ? Shown(cell->value) : cell->str;
+      case Cell::text: return cell->str;
       case Cell::formula: {
-        if (depth > 200) return "*";
-        if (cell.row <= 0) return "Error!";
-        std::string v = Value(DWORD(cell.row), DWORD(cell.col), depth + 1);
-        if (v == "*") return v;
-        const Cell* t = size_t(cell.row) < cells.size() && size_t(cell.col) < cells[cell.row].size()
-                            ? &cells[cell.row][cell.col]
-                            : nullptr;
-        if (!t || t->kind == Cell::empty || t->kind == Cell::text || v == "Error!") return "Error!";
-        return Shown(std::strtod(v.c_str(), nullptr) * 2);
+        double d = 0;
+        int e = Eval(*cell, d);
+        return e == 2 ? "*" : e == 1 ? "Error!" : Shown(d);
       }
     }
     return "";
+  }
+  // A cell as a copy of its value gives it (a formula's result with every
+  // digit, an error as its text); false when a cycle leaves it open.
+  bool AsValue(long r, long c, Cell& out) const {
+    const Cell* cell = Find(r, c);
+    out = cell ? *cell : Cell();
+    if (out.kind != Cell::formula) return true;
+    double d = 0;
+    int e = Eval(out, d);
+    if (e == 2) return false;
+    out = e == 1 ? Text("Error!") : Number(d);
+    return true;
   }
 };
 
@@ -312,22 +507,27 @@ void Resync(CGXGridCore* g, Model& m) {
           cell.row = std::atol(s.c_str() + 2);
         }
       } else if (s[0] == '\'' || !(s[0] == '-' || (s[0] >= '0' && s[0] <= '9'))) {
-        cell.kind = Cell::text;
-        cell.str = s[0] == '\'' ? s.substr(1) : s;
+        cell = Text(s[0] == '\'' ? s.substr(1) : s);
       } else {
-        cell.kind = Cell::number;
-        cell.value = std::strtod(s.c_str(), nullptr);
+        cell = Number(std::strtod(s.c_str(), nullptr));
+        cell.str = s;
       }
       m.At(r, c) = cell;
     }
 }
 
-// Compares the grid with the model: counts, texts and values.
+// Compares the grid with the model: counts, hidden lines, texts and values.
 ::testing::AssertionResult Matches(CGXGridCore* g, const Model& m) {
   CGXFormulaSheet* sheet = dynamic_cast<CGXFormulaSheet*>(g->GetParam()->GetData());
   if (g->GetRowCount() != m.rows || g->GetColCount() != m.cols)
     return ::testing::AssertionFailure() << "size " << g->GetRowCount() << "x" << g->GetColCount() << ", model "
                                          << m.rows << "x" << m.cols;
+  for (DWORD r = 1; r <= m.rows; ++r)
+    if (bool(g->IsRowHidden(r)) != m.hiddenRows[r])
+      return ::testing::AssertionFailure() << "row " << r << (m.hiddenRows[r] ? " shown" : " hidden");
+  for (DWORD c = 1; c <= m.cols; ++c)
+    if (bool(g->IsColHidden(c)) != m.hiddenCols[c])
+      return ::testing::AssertionFailure() << "column " << Letter(c) << (m.hiddenCols[c] ? " shown" : " hidden");
   for (DWORD r = 1; r <= m.rows; ++r)
     for (DWORD c = 1; c <= m.cols; ++c) {
       const Cell& cell = m.cells[r][c];
@@ -346,38 +546,70 @@ void Resync(CGXGridCore* g, Model& m) {
   return ::testing::AssertionSuccess();
 }
 
-// Seeded walks of moves, removals, insertions, cut and paste, copies,
-// fills, sorts, undo and redo on a plain and a formula sheet; every step is
-// compared with the model, every undo and redo with the sheet as it was.
+// Where line x of a band goes when the block from..to moves to dest.
+long MovedLine(long x, long from, long to, long dest) {
+  const long size = to - from + 1, lo = std::min(from, dest), hi = std::max(to, dest + size - 1);
+  if (x < lo || x > hi) return x;
+  if (x >= from && x <= to) return x + dest - from;
+  return x < from ? x + size : x - size;
+}
+
+// Whether a sort compares the texts as numbers: each non-empty one made of
+// digits, separators, 'e', blanks and a leading minus only.
+bool SortsAsNumbers(const std::vector<std::string>& keys) {
+  for (const std::string& k : keys) {
+    if (k.empty()) continue;
+    if (k.find_first_not_of("0123456789,.-e ") != std::string::npos) return false;
+    const size_t start = k.find_first_not_of(' ');
+    if (k.find('-', start + 1) != std::string::npos) return false;
+  }
+  return true;
+}
+
+// Seeded walks of moves (also of bands without cells), removals,
+// insertions, hidden lines, covered cells, cut and paste and copies (direct,
+// through the clipboard's styles, and the sheet's own), fills, sorts,
+// Replace All, undo and redo, over numbers of up to 17 digits, texts and
+// formulas, on a plain and a formula sheet; every step is compared with the
+// model, every undo and redo with the sheet as it was.  QUILEX_GRID_WALK_SEEDS
+// sets the number of seeds of each kind of sheet (a longer run).
 TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
-  const int kSeeds = 20, kSteps = 80;
-  int steps = 0;
+  const char* more = std::getenv("QUILEX_GRID_WALK_SEEDS");
+  const int kSeeds = more ? std::max(1, std::atoi(more)) : 12, kSteps = 80;
+  // the data fills the first rows and columns; the rest are empty bands
+  const DWORD kRows = 10, kCols = 6, kDataRows = 7, kDataCols = 4;
+  CGXFindReplaceState& find = GXGetFindReplaceState();
+  const BOOL findTransaction = find.m_bTransaction;
+  find.m_bTransaction = TRUE;  // Replace All is one step to undo
+  int steps = 0, predictedSorts = 0;
   for (bool formulas : {false, true})
     for (int seed = 1; seed <= kSeeds; ++seed) {
       std::mt19937 rng{unsigned(seed)};
       auto pick = [&](long lo, long hi) { return long(std::uniform_int_distribution<long>(lo, hi)(rng)); };
       Model m;
       m.formulas = formulas;
-      m.Resize(8, 5);
-      LoggingGridWnd* g = MakeSheet(8, 5, formulas);
-      g->GetParam()->m_bDragFill = 1;
-      g->GetParam()->m_nMaxUndo = 1000;
+      m.Resize(kRows, kCols);
+      LoggingGridWnd* g = MakeSheet(kRows, kCols, formulas);
+      CGXGridParam* p = g->GetParam();
+      p->m_bDragFill = 1;
+      p->m_nMaxUndo = 1000;
+      const BOOL directCopy = p->m_bDirectCopy, directCut = p->m_bDirectCut;
       CGXFormulaSheet* sheet = Sheet(g);
       int texts = 0;
-      for (DWORD r = 1; r <= 8; ++r)
-        for (DWORD c = 1; c <= 5; ++c) {
+      for (DWORD r = 1; r <= kDataRows; ++r)
+        for (DWORD c = 1; c <= kDataCols; ++c) {
           Cell cell;
           long k = pick(0, 19);
-          if (k < 7) {
-            cell.kind = Cell::number;
-            cell.value = pick(1, 99);
+          if (k < 5) {
+            cell = Number(double(pick(1, 99)));
+          } else if (k < 7) {
+            cell = Number(kLongNumbers[pick(0, long(std::size(kLongNumbers)) - 1)]);
           } else if (k < 11) {
-            cell.kind = Cell::text;
-            cell.str = "t" + std::to_string(++texts);
+            cell = Text("t" + std::to_string(++texts));
           } else if (k < 17 && formulas) {
             cell.kind = Cell::formula;
-            cell.row = pick(1, 8);
-            cell.col = pick(1, 5);
+            cell.row = pick(1, kRows);
+            cell.col = pick(1, kCols);
           }
           m.At(r, c) = cell;
           const std::string e = m.Expression(cell);
@@ -385,15 +617,63 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
           if (sheet) sheet->SetExpressionRowCol(r, c, e.c_str());
           else g->SetValueRange(CGXCellRange(r, c), e.c_str());
         }
-      g->GetParam()->EmptyUndoList();
+      p->EmptyUndoList();
       g->RefreshViews(TRUE);
       ASSERT_TRUE(Matches(g, m)) << "seed " << seed << " at the start";
       std::vector<Model> undo, redo;
       for (int step = 0; step < kSteps; ++step, ++steps) {
         std::string what;
         const Model before = m;
+        Model undone = before;  // what undoing the step gives back
         bool predicted = true, changed = true;
-        const long op = pick(0, 12);
+        const long op = pick(0, 19);
+        // a block of h x w cells and a place for it
+        const long h = pick(1, 2), w = pick(1, 2);
+        const long top = pick(1, m.rows - h + 1), left = pick(1, m.cols - w + 1);
+        long row = pick(1, m.rows - h + 1), col = pick(1, m.cols - w + 1);
+        const CGXCellRange src(DWORD(top), DWORD(left), DWORD(top + h - 1), DWORD(left + w - 1));
+        const std::string block = Letter(DWORD(left)) + std::to_string(top) + ":" + Letter(DWORD(left + w - 1)) +
+                                  std::to_string(top + h - 1) + " to " + Letter(DWORD(col)) + std::to_string(row);
+        auto inSrc = [&](long r, long c) { return r >= top && r < top + h && c >= left && c < left + w; };
+        auto inDst = [&](long r, long c) { return r >= row && r < row + h && c >= col && c < col + w; };
+        // the cells moved by a cut and paste of the block
+        auto moveBlock = [&] {
+          const long dr = row - top, dc = col - left;
+          m.Remap(
+              [&](long& r, long& c) {
+                if (inSrc(r, c)) {
+                  r += dr;
+                  c += dc;
+                  return true;
+                }
+                return !inDst(r, c);
+              },
+              [&](long& r, long& c) {
+                if (inSrc(r, c)) {
+                  r += dr;
+                  c += dc;
+                }
+              });
+        };
+        // the cells copied by a copy of the block, formulas reading as far
+        // away as before
+        auto copyBlock = [&] {
+          const long dr = row - top, dc = col - left;
+          std::vector<Cell> cells;
+          for (long r = top; r < top + h; ++r)
+            for (long c = left; c < left + w; ++c) cells.push_back(before.cells[r][c]);
+          size_t i = 0;
+          for (long r = row; r < row + h; ++r)
+            for (long c = col; c < col + w; ++c) {
+              Cell cell = cells[i++];
+              if (cell.kind == Cell::formula && cell.row > 0) {
+                cell.row += dr;
+                cell.col += dc;
+                if (cell.row < 1 || cell.col < 1) cell.row = cell.col = 0;
+              }
+              m.At(DWORD(r), DWORD(c)) = cell;
+            }
+        };
         if ((op <= 1 && !undo.empty()) || (op == 2 && !redo.empty())) {
           const bool back = op <= 1;
           what = back ? "undo" : "redo";
@@ -403,7 +683,7 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
           m = from.back();
           from.pop_back();
           changed = false;
-        } else if (op <= 4) {  // move rows or columns
+        } else if (op <= 4) {  // move rows or columns, often of empty bands
           const bool rows = op == 3;
           const long n = rows ? m.rows : m.cols;
           const long from = pick(1, n), to = std::min(n, from + pick(0, 2)), size = to - from + 1;
@@ -411,17 +691,13 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
           what = std::string(rows ? "MoveRows(" : "MoveCols(") + std::to_string(from) + "," + std::to_string(to) + "," +
                  std::to_string(dest) + ")";
           if (dest == from) continue;
-          const long lo = std::min(from, dest), hi = std::max(to, dest + size - 1);
-          auto moved = [&](long x) {
-            if (x < lo || x > hi) return x;
-            if (x >= from && x <= to) return x + dest - from;
-            return x < from ? x + size : x - size;
-          };
           ASSERT_TRUE(rows ? g->MoveRows(DWORD(from), DWORD(to), DWORD(dest))
                            : g->MoveCols(DWORD(from), DWORD(to), DWORD(dest)))
               << what;
-          m.Remap([&](long& r, long& c) { return (rows ? r : c) = moved(rows ? r : c), true; },
-                  [&](long& r, long& c) { (rows ? r : c) = moved(rows ? r : c); });
+          auto moved = [&](long& x) { x = MovedLine(x, from, to, dest); };
+          m.Remap([&](long& r, long& c) { return moved(rows ? r : c), true; },
+                  [&](long& r, long& c) { moved(rows ? r : c); });
+          m.RemapLines(rows, [&](long& x) { return moved(x), true; });
         } else if (op <= 6) {  // remove rows or columns
           const bool rows = op == 5;
           const long n = rows ? m.rows : m.cols;
@@ -430,116 +706,161 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
           what =
               std::string(rows ? "RemoveRows(" : "RemoveCols(") + std::to_string(from) + "," + std::to_string(to) + ")";
           ASSERT_TRUE(rows ? g->RemoveRows(DWORD(from), DWORD(to)) : g->RemoveCols(DWORD(from), DWORD(to))) << what;
-          m.Remap(
-              [&](long& r, long& c) {
-                long& x = rows ? r : c;
-                if (x >= from && x <= to) return false;
-                if (x > to) x -= size;
-                return true;
-              },
-              [&](long& r, long& c) {
-                long& x = rows ? r : c;
-                if (x > to) x -= size;
-              });
+          auto gone = [&](long& x) {
+            if (x >= from && x <= to) return false;
+            if (x > to) x -= size;
+            return true;
+          };
+          m.Remap([&](long& r, long& c) { return gone(rows ? r : c); },
+                  [&](long& r, long& c) {
+                    long& x = rows ? r : c;
+                    if (x > to) x -= size;
+                  });
+          m.RemapLines(rows, gone);
           if (rows) m.rows -= DWORD(size);
           else m.cols -= DWORD(size);
         } else if (op <= 8) {  // insert rows or columns
           const bool rows = op == 7;
           const long n = rows ? m.rows : m.cols;
-          if (n >= (rows ? 12 : 8)) continue;
+          if (n >= (rows ? 14 : 9)) continue;
           const long at = pick(1, n), count = pick(1, 2);
           what = std::string(rows ? "InsertRows(" : "InsertCols(") + std::to_string(at) + "," + std::to_string(count) +
                  ")";
           ASSERT_TRUE(rows ? g->InsertRows(DWORD(at), DWORD(count)) : g->InsertCols(DWORD(at), DWORD(count))) << what;
           m.Resize(rows ? m.rows + DWORD(count) : m.rows, rows ? m.cols : m.cols + DWORD(count));
-          auto shift = [&](long& r, long& c) {
-            long& x = rows ? r : c;
+          auto shift = [&](long& x) {
             if (x >= at) x += count;
+            return true;
           };
-          m.Remap([&](long& r, long& c) { return shift(r, c), true; }, shift);
-        } else if (op <= 10) {  // cut and paste, or copy, of a block
+          m.Remap([&](long& r, long& c) { return shift(rows ? r : c); },
+                  [&](long& r, long& c) { shift(rows ? r : c); });
+          m.RemapLines(rows, shift);
+        } else if (op <= 10) {  // the sheet's own cut and paste, or copy, of a block
           const bool cut = op == 9;
-          const long h = pick(1, 2), w = pick(1, 2);
-          const long top = pick(1, m.rows - h + 1), left = pick(1, m.cols - w + 1);
-          const long row = pick(1, m.rows - h + 1), col = pick(1, m.cols - w + 1);
           if (row == top && col == left) continue;
-          what = std::string(cut ? "MoveCellsDirect(" : "CopyCellsDirect(") + Letter(DWORD(left)) +
-                 std::to_string(top) + ":" + Letter(DWORD(left + w - 1)) + std::to_string(top + h - 1) + " to " +
-                 Letter(DWORD(col)) + std::to_string(row) + ")";
-          const CGXCellRange src(DWORD(top), DWORD(left), DWORD(top + h - 1), DWORD(left + w - 1));
+          what = std::string(cut ? "MoveCellsDirect(" : "CopyCellsDirect(") + block + ")";
           ASSERT_TRUE(cut ? g->MoveCellsDirect(src, DWORD(row), DWORD(col))
                           : g->CopyCellsDirect(src, DWORD(row), DWORD(col)))
               << what;
-          const long dr = row - top, dc = col - left;
-          auto inSrc = [&](long r, long c) { return r >= top && r < top + h && c >= left && c < left + w; };
-          auto inDst = [&](long r, long c) { return r >= row && r < row + h && c >= col && c < col + w; };
-          if (cut) {
-            m.Remap(
-                [&](long& r, long& c) {
-                  if (inSrc(r, c)) {
-                    r += dr;
-                    c += dc;
-                    return true;
-                  }
-                  return !inDst(r, c);
-                },
-                [&](long& r, long& c) {
-                  if (inSrc(r, c)) {
-                    r += dr;
-                    c += dc;
-                  }
-                });
-          } else {
-            std::vector<Cell> block;
+          cut ? moveBlock() : copyBlock();
+        } else if (op <= 12) {  // copy or cut, then paste, through the clipboard
+          const bool cut = op == 11, direct = pick(0, 1) == 1;
+          if (row == top && col == left) continue;
+          what = std::string(direct ? "direct " : "styles ") + (cut ? "cut " : "copy ") + block;
+          // the direct channel pastes the remembered cells; without it the
+          // clipboard's composed styles are pasted: values, no formulas
+          p->m_bDirectCopy = p->m_bDirectCut = direct;
+          g->SetSelection(nullptr);
+          g->SelectRange(src);
+          const INT_PTR steps = p->m_UndoList.GetCount();
+          ASSERT_TRUE(cut ? g->Cut() : g->Copy()) << what;
+          if (p->m_UndoList.GetCount() > steps) {
+            // a cut that clears its cells at once is a step of its own
+            undo.push_back(before);
+            redo.clear();
             for (long r = top; r < top + h; ++r)
-              for (long c = left; c < left + w; ++c) block.push_back(m.At(DWORD(r), DWORD(c)));
-            size_t i = 0;
-            for (long r = row; r < row + h; ++r)
-              for (long c = col; c < col + w; ++c) {
-                Cell cell = block[i++];
-                if (cell.kind == Cell::formula && cell.row > 0) {
-                  cell.row += dr;
-                  cell.col += dc;
-                  if (cell.row < 1 || cell.col < 1) cell.row = cell.col = 0;
-                }
-                m.At(DWORD(r), DWORD(c)) = cell;
-              }
+              for (long c = left; c < left + w; ++c) undone.At(DWORD(r), DWORD(c)) = Cell();
           }
-        } else if (op == 11) {  // fill a row down
+          g->SetSelection(nullptr);
+          ASSERT_TRUE(g->SetCurrentCell(DWORD(row), DWORD(col))) << what;
+          // a covered cell is current as the cell that covers it
+          DWORD cr = 0, cc = 0;
+          ASSERT_TRUE(g->GetCurrentCell(cr, cc));
+          row = long(cr);
+          col = long(cc);
+          ASSERT_TRUE(g->Paste()) << what;
+          g->ResetCurrentCell();
+          p->m_bDirectCopy = directCopy;
+          p->m_bDirectCut = directCut;
+          if (direct) {
+            cut ? moveBlock() : copyBlock();
+          } else {
+            std::vector<Cell> cells;
+            for (long r = top; r < top + h && predicted; ++r)
+              for (long c = left; c < left + w && predicted; ++c) {
+                Cell cell;
+                predicted = before.AsValue(r, c, cell);
+                cells.push_back(cell);
+                if (cut) m.At(DWORD(r), DWORD(c)) = Cell();
+              }
+            for (long r = row, i = 0; r < row + h && predicted; ++r)
+              for (long c = col; c < col + w; ++c) m.At(DWORD(r), DWORD(c)) = cells[size_t(i++)];
+          }
+        } else if (op == 13) {  // fill a row down
           const long r = pick(1, m.rows - 1), last = pick(r + 1, std::min<long>(m.rows, r + 2));
           what = "fill row " + std::to_string(r) + " down to " + std::to_string(last);
           g->ExcelLikeFillCells(CGXCellRange(DWORD(r), 1, DWORD(last), m.cols),
                                 CGXCellRange(DWORD(r), 1, DWORD(r), m.cols));
-          // a fill copies the cells' texts: a formula gives its value as
-          // the sheet computed it before the fill
+          // a fill copies the cells' values: a formula gives its result
           for (long t = r + 1; t <= last && predicted; ++t)
-            for (DWORD c = 1; c <= m.cols && predicted; ++c) {
-              Cell cell = m.At(DWORD(r), c);
-              if (cell.kind == Cell::formula) {
-                const std::string v = before.Value(DWORD(r), c);
-                predicted = v != "*";
-                cell = Cell();
-                cell.kind = v == "Error!" ? Cell::text : Cell::number;
-                cell.str = v;
-                cell.value = std::strtod(v.c_str(), nullptr);
-              }
-              m.At(DWORD(t), c) = cell;
-            }
-        } else {  // sort rows by a column; the result is read back
-          const long from = pick(1, m.rows - 1), to = pick(from + 1, m.rows);
+            for (DWORD c = 1; c <= m.cols && predicted; ++c) predicted = before.AsValue(r, long(c), m.At(DWORD(t), c));
+        } else if (op == 14) {  // sort rows by a column
+          const long from = pick(1, m.rows - 1), to = pick(from + 1, std::min<long>(m.rows, from + 4));
           const long key = pick(1, m.cols);
           what = "sort rows " + std::to_string(from) + "-" + std::to_string(to) + " by " + Letter(DWORD(key));
           CGXSortInfoArray keys;
           keys.SetSize(1);
           keys[0].nRC = DWORD(key);
           ASSERT_TRUE(g->SortRows(CGXCellRange().SetRows(DWORD(from), DWORD(to)), keys)) << what;
-          predicted = false;
+          // numbers (and empty cells, as 0) in a stable order; formulas
+          // follow the rows they read; texts are read back
+          std::vector<std::string> texts;
+          for (long r = from; r <= to; ++r) texts.push_back(before.Value(r, key));
+          predicted = SortsAsNumbers(texts) && std::find(texts.begin(), texts.end(), "*") == texts.end();
+          if (predicted) {
+            ++predictedSorts;
+            std::vector<long> order;  // old rows in their new order
+            for (long r = from; r <= to; ++r) order.push_back(r);
+            std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
+              return std::strtod(texts[size_t(a - from)].c_str(), nullptr) <
+                     std::strtod(texts[size_t(b - from)].c_str(), nullptr);
+            });
+            std::vector<long> newRow(size_t(to - from + 1));
+            for (size_t i = 0; i < order.size(); ++i) newRow[size_t(order[i] - from)] = from + long(i);
+            auto sorted = [&](long& r) {
+              if (r >= from && r <= to) r = newRow[size_t(r - from)];
+            };
+            m.Remap([&](long& r, long&) { return sorted(r), true; }, [&](long& r, long&) { sorted(r); });
+          }
+        } else if (op == 15) {  // Replace All in a column from a row down
+          static const char* const kFind[][2] = {{"t1", "t9"}, {"7", "3"}, {"9", "8"}};
+          const auto& fr = kFind[pick(0, 2)];
+          DWORD r0 = DWORD(pick(1, m.rows)), c0 = DWORD(pick(1, m.cols));
+          if (!g->SetCurrentCell(r0, c0) || !g->GetCurrentCell(r0, c0)) continue;
+          what =
+              std::string("Replace All \"") + fr[0] + "\" by \"" + fr[1] + "\" from " + Letter(c0) + std::to_string(r0);
+          g->OnReplaceAll(fr[0], fr[1], FALSE);
+          g->ResetCurrentCell();
+          for (long r = long(r0); r <= long(m.rows) && predicted; ++r) {
+            std::string v = before.Value(r, long(c0));
+            predicted = v != "*";
+            if (v.find(fr[0]) == std::string::npos) continue;
+            for (size_t at = 0; (at = v.find(fr[0], at)) != std::string::npos; at += std::strlen(fr[1]))
+              v.replace(at, std::strlen(fr[0]), fr[1]);
+            // stored as typed: a formula sheet makes a number of a number
+            char* end = nullptr;
+            const double d = std::strtod(v.c_str(), &end);
+            m.At(DWORD(r), c0) = formulas && end && !*end ? Number(d) : Text(v);
+          }
+        } else if (op <= 17) {  // hide or show rows or columns
+          const bool rows = op == 16, hide = pick(0, 2) > 0;
+          const long n = rows ? m.rows : m.cols;
+          const long from = pick(1, n), to = std::min(n, from + pick(0, 1));
+          what = std::string(hide ? "hide " : "show ") + (rows ? "rows " : "cols ") + std::to_string(from) + "-" +
+                 std::to_string(to);
+          ASSERT_TRUE(rows ? g->HideRows(DWORD(from), DWORD(to), hide) : g->HideCols(DWORD(from), DWORD(to), hide))
+              << what;
+          for (long x = from; x <= to; ++x) (rows ? m.hiddenRows : m.hiddenCols)[size_t(x)] = hide;
+        } else {  // cover a block of cells, or uncover it
+          const bool cover = op == 18;
+          what = std::string(cover ? "cover " : "uncover ") + block;
+          g->SetCoveredCellsRowCol(src.top, src.left, cover ? src.bottom : src.top, cover ? src.right : src.left);
         }
         g->RefreshViews(TRUE);
         if (changed) {
           if (!predicted) Resync(g, m);
-          if (g->GetParam()->m_UndoList.GetCount() > INT_PTR(undo.size())) {
-            undo.push_back(before);
+          if (p->m_UndoList.GetCount() > INT_PTR(undo.size())) {
+            undo.push_back(undone);
             redo.clear();
           }
         }
@@ -549,8 +870,10 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
       TearDown();
       SetUp();
     }
+  find.m_bTransaction = findTransaction;
   // both kinds of sheet, every seed, every step (the report's figure)
-  std::printf("random walk: 2 x %d seeds x %d steps, %d operations\n", kSeeds, kSteps, steps);
+  std::printf("random walk: 2 x %d seeds x %d steps, %d operations (%d sorts predicted)\n", kSeeds, kSteps, steps,
+              predictedSorts);
 }
 
 }  // namespace

@@ -977,9 +977,13 @@ LRESULT OnCbLimitText(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lP
   return TRUE;
 }
 
+// The two words are positions up to 65534; 0xFFFF is -1 (no selection, or
+// to the end).
+int EditSelWord(WORD w) { return w == 0xFFFF ? -1 : (int)w; }
+
 LRESULT OnCbSetEditSel(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!st->edit) return CB_ERR;
-  SendMessage(st->edit, EM_SETSEL, (WPARAM)(int)(short)LOWORD(lParam), (LPARAM)(int)(short)HIWORD(lParam));
+  SendMessage(st->edit, EM_SETSEL, (WPARAM)EditSelWord(LOWORD(lParam)), (LPARAM)EditSelWord(HIWORD(lParam)));
   return TRUE;
 }
 
@@ -1150,7 +1154,14 @@ int CComboBox::SetCurSel(int n) { return (int)::SendMessage(m_hWnd, CB_SETCURSEL
 DWORD CComboBox::GetEditSel() const { return (DWORD)::SendMessage(m_hWnd, CB_GETEDITSEL, 0, 0); }
 BOOL CComboBox::LimitText(int n) { return (BOOL)::SendMessage(m_hWnd, CB_LIMITTEXT, (WPARAM)n, 0); }
 BOOL CComboBox::SetEditSel(int s, int e) {
-  return (BOOL)::SendMessage(m_hWnd, CB_SETEDITSEL, 0, MAKELPARAM((WORD)(short)s, (WORD)(short)e));
+  // positions beyond the message's words go to the edit itself, whole
+  auto fits = [](int v) { return v >= -1 && v < 0xFFFF; };
+  HWND edit = HasEdit(m_hWnd) ? ::GetDlgItem(m_hWnd, QUILEX_COMBO_EDIT_ID) : nullptr;
+  if ((!fits(s) || !fits(e)) && edit) {
+    ::SendMessage(edit, EM_SETSEL, (WPARAM)s, (LPARAM)e);
+    return TRUE;
+  }
+  return (BOOL)::SendMessage(m_hWnd, CB_SETEDITSEL, 0, MAKELPARAM((WORD)s, (WORD)e));
 }
 DWORD_PTR CComboBox::GetItemData(int i) const { return (DWORD_PTR)::SendMessage(m_hWnd, CB_GETITEMDATA, i, 0); }
 int CComboBox::SetItemData(int i, DWORD_PTR d) { return (int)::SendMessage(m_hWnd, CB_SETITEMDATA, i, (LPARAM)d); }

@@ -6,6 +6,7 @@
 #include <platform/combobox.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace off = quilex::offscreen;
@@ -181,6 +182,46 @@ TEST_F(ComboTest, EditComboTypesNotifiesAndKeepsItsLimit) {
   HWND other = Make("Edit", "", WS_BORDER, 10, 100, 60, 20, 9);
   SetFocus(other);
   EXPECT_EQ(Codes(5), "KILLFOCUS");
+}
+
+// The selection messages carry positions in 16-bit words: 0xFFFF is -1,
+// every other word is a position up to 65534; beyond that the object's
+// call sets the edit's selection whole, and the pointer form of
+// CB_GETEDITSEL reads it whole.
+TEST_F(ComboTest, EditSelectionReachesEveryPositionOfALongText) {
+  HWND cb = MakeCombo(CBS_DROPDOWN | CBS_AUTOHSCROLL, 5, false);
+  const std::string text(100000, 'a');
+  SetWindowText(cb, text.c_str());
+  auto sel = [&] {
+    DWORD s = 0, e = 0;
+    SendMessage(cb, CB_GETEDITSEL, (WPARAM)&s, (LPARAM)&e);
+    return std::make_pair(s, e);
+  };
+  EXPECT_TRUE(SendMessage(cb, CB_SETEDITSEL, 0, MAKELPARAM(40000, 40000)));
+  EXPECT_EQ(sel(), std::make_pair(DWORD(40000), DWORD(40000)));
+  EXPECT_TRUE(SendMessage(cb, CB_SETEDITSEL, 0, MAKELPARAM(32768, 0xFFFF)));
+  EXPECT_EQ(sel(), std::make_pair(DWORD(32768), DWORD(100000))) << "to the end";
+  CComboBox combo;
+  combo.Attach(cb);
+  EXPECT_TRUE(combo.SetEditSel(100000, 100000));
+  EXPECT_EQ(sel(), std::make_pair(DWORD(100000), DWORD(100000)));
+  EXPECT_TRUE(combo.SetEditSel(70000, -1));
+  EXPECT_EQ(sel(), std::make_pair(DWORD(70000), DWORD(100000)));
+  combo.Detach();
+  // End puts the caret behind the last character, and a key typed there
+  // (with no limit on the text) goes behind it
+  SetFocus(cb);
+  SendMessage(cb, CB_SETEDITSEL, 0, MAKELPARAM(0xFFFE, 0xFFFE));
+  off::Press(VK_END);
+  EXPECT_EQ(sel(), std::make_pair(DWORD(100000), DWORD(100000)));
+  SendMessage(cb, CB_LIMITTEXT, 0, 0);
+  off::Type("b");
+  const int n = GetWindowTextLength(cb);
+  EXPECT_EQ(n, 100001);
+  std::string back(size_t(n) + 1, '\0');
+  GetWindowText(cb, back.data(), n + 1);
+  back.resize(size_t(n));
+  EXPECT_TRUE(back == text + "b") << "ends with " << back.substr(back.size() - 3);
 }
 
 TEST_F(ComboTest, UpperCaseComboConvertsItemsAndTyping) {

@@ -148,6 +148,7 @@ class CGXComboBoxWnd : public CGXStatic {
   // Init in two steps: binding the cell and filling the window, then
   // activating when the grid's activation word asks for it at once
   void InitCell(DWORD nRow, DWORD nCol);
+  void ApplyTextLimit(const CGXStyle& style);
   void ActivateAtInit();
   void DropDownAfterClick();
   // the combo window and its edit part, as the cell type subclasses them

@@ -10,11 +10,15 @@
 
 class CGXBCurrencyFormat {
  public:
-  // The largest magnitude a format reads or shows: beyond it a double no
-  // longer holds the cents of an amount.
+  // No format reads or shows a magnitude of more than 15 integer digits.
   static constexpr double kMaxMagnitude = 1e15;
   static constexpr int kMaxDecimals = 15;
   static constexpr int kMaxIntDigits = 15;
+  // The magnitude below which a double holds every amount of so many
+  // decimals (2^46, about 7.04e13, for two): a format reads and shows only
+  // amounts below it, so that what is typed is what is kept to the last
+  // decimal.  At most kMaxMagnitude.
+  static double MaxAmount(int nDecimals);
 
   explicit CGXBCurrencyFormat(BOOL bFromLocale = TRUE);
   CGXBCurrencyFormat(const CGXBCurrencyFormat& f) { Copy(f); }
@@ -27,7 +31,7 @@ class CGXBCurrencyFormat {
   // FALSE when the text has only one of "(" and ")", has no digit, holds
   // something other than digits and separators inside the number, or gives
   // a magnitude the format cannot show (more integer digits than the fixed
-  // width, not finite, or beyond kMaxMagnitude, also once rounded to the
+  // width, not finite, or not below MaxAmount, also once rounded to the
   // shown decimals).  What it accepts FormatValue shows without '#', and
   // that text reads back as the amount rounded to the decimals.
   virtual BOOL ParseValue(LPCTSTR pszText, double* pValue, BOOL* pbNegative) const;

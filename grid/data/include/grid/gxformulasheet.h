@@ -148,3 +148,12 @@ class CGXFormulaSheet : public CGXData {
   BOOL m_bAdvancedUndo = FALSE;
   CGXUndoEngineCellsInfo* m_pUndoInfo = nullptr;
 };
+
+// A formula sheet gives a number as it shows it ("%.14g"): a copy, cut,
+// fill or editor that stored that text back would keep fewer digits than
+// the cell holds.  When the style carries the number the sheet shows for
+// the cell, text becomes the number's text with every digit (TRUE); other
+// data stores, cells and values leave text as it is (FALSE).
+BOOL GXEveryDigitText(CGXData* pData, DWORD nRow, DWORD nCol, const CGXStyle& style, CString& text);
+// The same for the style's own value.
+void GXKeepEveryDigit(CGXData* pData, DWORD nRow, DWORD nCol, CGXStyle& style);

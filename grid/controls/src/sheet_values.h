@@ -1,0 +1,46 @@
+// What a cell's editor reads from a formula sheet and how it stores into
+// one: the sheet shows a number with fewer digits than it holds, and makes
+// a typed text a number, a formula or a text by its own rules.
+#pragma once
+
+#include <grid/gxcore.h>
+#include <grid/gxformula.h>
+#include <grid/gxformulasheet.h>
+
+#include <cmath>
+#include <cstdlib>
+
+inline CGXData* GXCellData(CGXGridCore* pGrid) { return pGrid->GetParam() ? pGrid->GetParam()->GetData() : nullptr; }
+
+// The style type a typed text is stored under: 1 (an expression) for a
+// formula sheet, 0 (the text as typed) for other data stores.
+inline int GXTypedValueType(CGXGridCore* pGrid) {
+  CGXData* data = GXCellData(pGrid);
+  return data && data->IsKindOf(RUNTIME_CLASS(CGXFormulaSheet)) ? 1 : 0;
+}
+
+// The value an editor starts from: the style's, a formula sheet's number
+// with every digit.
+inline CString GXEditedValue(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CGXStyle& style) {
+  CString value = style.GetValue();
+  GXEveryDigitText(GXCellData(pGrid), nRow, nCol, style, value);
+  return value;
+}
+
+// Stores a value the cell made itself (a state, an index, a picked item).
+// A formula sheet keeps one that is a number's own text ("1", "-2.5") as
+// that number, which formulas read; with bNumber (an amount, a date's
+// number) the value is a number in every data store.  Other values keep
+// their text.
+inline BOOL GXStoreCellValue(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CString& value, UINT nFlags,
+                             BOOL bNumber = FALSE) {
+  CGXStyle s;
+  s.SetValue(value);
+  if (!bNumber && GXTypedValueType(pGrid) == 1 && !value.IsEmpty()) {
+    char* end = nullptr;
+    const double d = std::strtod(value, &end);
+    bNumber = end && !*end && std::isfinite(d) && GXNumberText(d) == (LPCTSTR)value;
+  }
+  if (bNumber) s.SetValueType(CGXStyle::valueNumber);
+  return pGrid->SetStyleRange(CGXCellRange(nRow, nCol), &s, 0, 0, nullptr, nFlags, 0);
+}

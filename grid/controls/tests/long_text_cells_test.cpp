@@ -1,0 +1,58 @@
+// Cells whose editor is a window keep a text of any length: End puts the
+// caret behind the last character and a key typed there is added, also
+// beyond the 16-bit positions of the combo box's selection messages.
+#include "fixture.h"
+
+#include <grid/gxcombo.h>
+#include <grid/gxcombownd.h>
+#include <grid/gxcore.h>
+#include <grid/gxeditvar.h>
+#include <grid/gxmask.h>
+#include <platform/offscreen.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class LongTextCellTest : public GridTest {};
+
+TEST_F(LongTextCellTest, EndAndAKeyAddToATextOfAnyLength) {
+  const struct {
+    const char* name;
+    WORD control;
+  } cells[] = {
+      {"edit", GX_IDS_CTRL_EDIT},
+      {"scrolled edit", GX_IDS_CTRL_SCROLLEDIT},
+      {"hot spot edit", GX_IDS_CTRL_HOTSPOT},
+      {"spin edit", GX_IDS_CTRL_SPINEDIT},
+      {"password", GX_IDS_CTRL_PASSWORD},
+      {"mask edit", GX_IDS_CTRL_MASKEDIT},
+      {"drawn combo", GX_IDS_CTRL_COMBOBOX},
+      {"windowed combo", GX_IDS_CTRL_CBS_DROPDOWN},
+  };
+  for (size_t length : {32768u, 100000u}) {
+    // words, so that every place of the text is another one
+    std::string text;
+    for (int i = 0; text.size() < length; ++i) text += "w" + std::to_string(i) + " ";
+    text.resize(length);
+    for (const auto& c : cells) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length));
+      CGXGridWnd* g = MakeGrid(4, 2, 400, 160);
+      g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(c.control));
+      ASSERT_TRUE(g->SetValueRange(CGXCellRange(1, 1), text.c_str()));
+      g->SetFocus();
+      ASSERT_TRUE(g->SetCurrentCell(1, 1));
+      quilex::offscreen::Press(VK_END);
+      quilex::offscreen::Type("x");
+      quilex::offscreen::Press(VK_TAB);
+      const CString stored = g->GetValueRowCol(1, 1);
+      EXPECT_EQ(stored.GetLength(), int(length + 1));
+      EXPECT_TRUE(std::string((const char*)stored) == text + "x") << "starts with " << stored.Left(20);
+      DropGrid();
+    }
+  }
+}
+
+}  // namespace
