@@ -2,6 +2,7 @@
 
 #include <platform/exceptions.h>
 #include <platform/file.h>
+#include <platform/namedfile.h>
 
 #include <unistd.h>
 
@@ -329,25 +330,9 @@ bool ReadJrnFile(const std::string& path, std::string& data, std::string& error,
 }
 
 bool SaveJrnFile(const std::string& path, const std::string& text, std::string& error) {
-  const std::string temp = path + ".saving-" + std::to_string(getpid());
-  try {
-    CFile file(temp.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
-    try {
-      file.Write(text.data(), UINT(text.size()));
-      file.Flush();
-      file.Close();
-    } catch (CFileException*) {
-      file.Abort();
-      throw;
-    }
-    CFile::Rename(temp.c_str(), path.c_str());
-    return true;
-  } catch (CFileException* e) {
-    error = FileCauseText(e->m_cause);
-    e->Delete();
-    ::unlink(temp.c_str());
-    return false;
-  }
+  if (quilex::WriteNamedFile(path.c_str(), text)) return true;
+  error = FileCauseText(CFileException::OsErrorToException(errno));
+  return false;
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <jorn/JornFileCommands.h>
 #include <platform/testing/namedfiles.h>
+#include <platform/testing/savefaults.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,9 +118,12 @@ TEST_F(JornFileCommandsTest, AFailedSaveKeepsTheOldFileAndTheModifiedFlag) {
   std::ifstream in(path, std::ios::binary);
   const std::string before((std::istreambuf_iterator<char>(in)), {});
   m.ReferenceChannel(0, 5, 0);
-  ASSERT_EQ(mkdir((path + ".saving-" + std::to_string(getpid())).c_str(), 0700), 0);
+  // its owner made it read-only: kept, whoever saves
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   EXPECT_FALSE(cmd.Save());
   EXPECT_TRUE(host.modified);
+  ASSERT_FALSE(host.messages.empty());
+  EXPECT_EQ(host.messages.back(), "Access denied");
   std::ifstream again(path, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
   // The close question: Yes with a failing save keeps the program open.
@@ -127,6 +131,30 @@ TEST_F(JornFileCommandsTest, AFailedSaveKeepsTheOldFileAndTheModifiedFlag) {
   ui.savePaths = {path};
   EXPECT_FALSE(cmd.QuerySave());
   EXPECT_EQ(ui.asked.back(), "Save changes to " + path + "?");
+}
+
+// Save As onto a full disk, into a read-only folder or over a read-only file
+// shows the cause and keeps the file and the modified flag; the longest name
+// is saved and read back.
+TEST_F(JornFileCommandsTest, SaveAsKeepsTheFileAndShowsTheCause) {
+  using quilex::testing::SaveFault;
+  for (const auto& c : quilex::testing::MakeSaveCases(dir, ".jrn", "old\r\n")) {
+    host.messages.clear();
+    host.modified = true;
+    ui.savePaths = {c.path};
+    EXPECT_EQ(quilex::testing::RunSaveCase(c, [&] { return cmd.SaveAs(); }), c.saves()) << c.what;
+    EXPECT_EQ(host.modified, !c.saves()) << c.what;
+    if (c.saves()) {
+      EXPECT_TRUE(host.messages.empty()) << c.what;
+      ui.answers = {SaveAnswer::No};
+      ui.openPaths = {c.path};
+      EXPECT_TRUE(cmd.Open()) << c.what;
+      EXPECT_EQ(m.reference(0, 0).count, 1);
+    } else {
+      ASSERT_EQ(host.messages.size(), 1u) << c.what;
+      EXPECT_EQ(host.messages[0], c.fault == SaveFault::FullDisk ? "Disk full" : "Access denied") << c.what;
+    }
+  }
 }
 
 TEST_F(JornFileCommandsTest, AnUnreadableFileShowsItsCause) {

@@ -4,6 +4,7 @@
 #include "OracleLink.h"
 
 #include <jorn/JornFile.h>
+#include <platform/testing/savefaults.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -367,16 +368,19 @@ TEST_F(JornFileSave, ReplacesTheFileWhole) {
   EXPECT_EQ(system(("test $(ls '" + dir + "' | wc -l) -eq 1").c_str()), 0);  // no temporary file left
 }
 
+// A save that cannot be made leaves the old file intact and names its cause;
+// the longest name a folder takes is saved.
 TEST_F(JornFileSave, AFailedSaveLeavesTheOldFileIntact) {
-  const std::string path = dir + "/set.jrn";
-  std::string error;
-  ASSERT_TRUE(SaveJrnFile(path, "old\r\n", error));
-  // The new file cannot be made beside the old one.
-  ASSERT_EQ(mkdir((path + ".saving-" + std::to_string(getpid())).c_str(), 0700), 0);
-  EXPECT_FALSE(SaveJrnFile(path, "new\r\n", error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_EQ(Read(path), "old\r\n");
+  using quilex::testing::SaveFault;
+  for (const auto& c : quilex::testing::MakeSaveCases(dir, ".jrn", "old\r\n")) {
+    std::string error;
+    const std::string text = "JORN Referencing Client V1.3.1 and a set longer than the old one\r\n";
+    EXPECT_EQ(quilex::testing::RunSaveCase(c, [&] { return SaveJrnFile(c.path, text, error); }), c.saves()) << c.what;
+    EXPECT_EQ(error, c.fault == SaveFault::FullDisk ? "Disk full" : c.saves() ? "" : "Access denied") << c.what;
+    if (c.saves()) EXPECT_EQ(Read(c.path), text);
+  }
   // A folder that does not exist: "File not found" or "Bad path", nothing made.
+  std::string error;
   EXPECT_FALSE(SaveJrnFile(dir + "/none/set.jrn", "x", error));
   EXPECT_TRUE(error == "Bad path" || error == "File not found") << error;
 }

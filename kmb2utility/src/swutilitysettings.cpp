@@ -1,6 +1,10 @@
 #include <kmb2utility/swutilitysettings.h>
 
 #include <platform/debug.h>
+#include <platform/namedfile.h>
+
+#include <cstdlib>
+#include <string>
 
 #include <kmb2utility/loader.h>
 #include <kmb2utility/reportlog.h>
@@ -8,6 +12,21 @@
 namespace {
 const char kDefaultSFile[] = "KMB1.01.s";
 const char kDefaultCfgFile[] = "KMB1.01.cfg";
+
+// The two names as the settings file holds them.
+std::string Archived(const CString& sFile, const CString& cfgFile) {
+  CMemFile mem;
+  {
+    CArchive ar(&mem, CArchive::store);
+    ar << sFile << cfgFile;
+    ar.Close();
+  }
+  const ULONGLONG size = mem.GetLength();
+  BYTE* data = mem.Detach();
+  std::string bytes(reinterpret_cast<const char*>(data), (size_t)size);
+  std::free(data);
+  return bytes;
+}
 }  // namespace
 
 CSwUtilitySettings::CSwUtilitySettings()
@@ -39,38 +58,31 @@ void CSwUtilitySettings::LoadSettings() {
     }
     return;
   }
-  if (m_fileSettings.Open(m_strSettingsFile, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary)) {
-    ErrorBox("Couldn't open the KMB2Utility.ini file. Will create KMB2Utility.ini file.");
-    try {
-      CArchive ar(&m_fileSettings, CArchive::store);
-      ar << m_strSFile << m_strCfgFile;
-      ar.Close();
-    } catch (CException* e) {
-      e->Delete();
-      m_fileSettings.Abort();
-    }
-  }
+  // The file is created whole with the defaults, then kept open; one that
+  // cannot be created leaves the defaults and nothing written.
+  quilex::NamedFileWriter out;
+  if (!out.Begin(m_strSettingsFile)) return;
+  ErrorBox("Couldn't open the KMB2Utility.ini file. Will create KMB2Utility.ini file.");
+  const std::string bytes = Archived(m_strSFile, m_strCfgFile);
+  if (out.Write(bytes.data(), bytes.size()) && out.Commit())
+    m_fileSettings.Open(m_strSettingsFile, CFile::modeReadWrite | CFile::typeBinary);
 }
 
 void CSwUtilitySettings::SaveSettings() {
-  // The file closes at every save; a later Exit of the same dialog must still
-  // keep the names chosen since.
-  if (!m_fileSettings.IsOpen() &&
-      !m_fileSettings.Open(m_strSettingsFile, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary))
+  // Written whole: a failure keeps the file as it was.  A file that could
+  // not be had at all writes nothing without a word; one that was open but
+  // cannot be replaced (a full disk, a read-only file or folder) says so.
+  // The file closes at every save; a later Exit of the same dialog must
+  // still keep the names chosen since.
+  const bool wasOpen = m_fileSettings.IsOpen() != FALSE;
+  if (wasOpen) m_fileSettings.Close();
+  quilex::NamedFileWriter out;
+  if (!out.Begin(m_strSettingsFile)) {
+    if (wasOpen) ErrorBox("Couldn't write the KMB2Utility.ini file.");
     return;
-  try {
-    m_fileSettings.SeekToBegin();
-    CArchive ar(&m_fileSettings, CArchive::store);
-    ar << m_strSFile << m_strCfgFile;
-    ar.Close();
-    // Shorter names than before must not leave the old tail behind.
-    m_fileSettings.SetLength(m_fileSettings.GetPosition());
-    m_fileSettings.Close();
-  } catch (CException* e) {
-    e->Delete();
-    m_fileSettings.Abort();
-    ErrorBox("Couldn't write the KMB2Utility.ini file.");
   }
+  const std::string bytes = Archived(m_strSFile, m_strCfgFile);
+  if (!out.Write(bytes.data(), bytes.size()) || !out.Commit()) ErrorBox("Couldn't write the KMB2Utility.ini file.");
 }
 
 BOOL CheckDownloadNames(const CString& sFile, const CString& cfgFile) {

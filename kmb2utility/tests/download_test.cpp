@@ -13,6 +13,7 @@
 #include <kmb2utility/swutilitysettings.h>
 #include <platform/namedfile.h>
 #include <platform/testing/namedfiles.h>
+#include <platform/testing/savefaults.h>
 
 using namespace kmb2test;
 namespace fs = std::filesystem;
@@ -159,6 +160,36 @@ TEST_F(Kmb2Download, SettingsNamesThatAreNoRegularFilesAreNeverWaitedOn) {
       default: return !open && name == "KMB1.01.s" && boxes_.empty();
     }
   });
+}
+
+// Exit writes the settings file whole: a full disk, a read-only folder or a
+// read-only file keep it as it was and say so; the longest name is saved.
+TEST_F(Kmb2Download, SavedSettingsKeepTheFileOrReplaceItWhole) {
+  using quilex::testing::SaveFault;
+  const std::string old = std::string("\x05old.s\x07old.cfg");
+  for (const auto& c : quilex::testing::MakeSaveCases(temp_dir(), ".ini", old)) {
+    boxes_.clear();
+    CSwUtilitySettings s;
+    s.m_strSettingsFile = c.path.c_str();
+    quilex::testing::RunSaveCase(c, [&] {
+      s.LoadSettings();
+      s.m_strSFile = "a chosen image.S";
+      s.SaveSettings();
+      return true;
+    });
+    if (c.saves()) {
+      EXPECT_TRUE(boxes_.empty()) << c.what;
+      EXPECT_EQ(ReadFile(c.path), std::string("\x10"
+                                              "a chosen image.S"
+                                              "\x07"
+                                              "old.cfg"));
+      continue;
+    }
+    // run as a user who may not open a read-only file at all, nothing is said
+    if (c.fault == SaveFault::ReadOnlyFile && ::geteuid() != 0 && boxes_.empty()) continue;
+    ASSERT_EQ(boxes_.size(), 1u) << c.what;
+    EXPECT_EQ(boxes_[0].text, "Couldn't write the KMB2Utility.ini file.") << c.what;
+  }
 }
 
 TEST_F(Kmb2Download, NamesWithBlanksOrCommandCharactersAreRefused) {

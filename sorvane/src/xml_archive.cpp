@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
+#include <platform/exceptions.h>
 #include <platform/namedfile.h>
 
 #include <cerrno>
@@ -151,23 +152,15 @@ bool CXMLArchive::SaveFile(const std::string& path, std::string& error) {
     error = "nothing to write";
     return false;
   }
-  std::string tmp = path + ".tmp";
-  FILE* f = quilex::OpenNamedStream(tmp.c_str(), "wb");
-  if (!f) {
-    error = "Cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = (std::fflush(f) == 0) && ok;
-  int savedErrno = errno;
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-    savedErrno = errno;
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    error = "Cannot write " + path + ": " + std::strerror(savedErrno ? savedErrno : EIO);
+  if (!quilex::WriteNamedFile(path.c_str(), text)) {
+    const int err = errno;
+    const char* cause = std::strerror(err);
+    switch (CFileException::OsErrorToException(err)) {
+      case CFileException::accessDenied: cause = "access denied"; break;
+      case CFileException::diskFull: cause = "the disk is full"; break;
+      default: break;
+    }
+    error = "Cannot write " + path + ": " + cause;
     return false;
   }
   return true;

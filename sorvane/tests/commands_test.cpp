@@ -14,6 +14,7 @@
 #include <platform/commdlg.h>
 #include <platform/msgbox.h>
 #include <platform/propsheet.h>
+#include <platform/testing/savefaults.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -288,6 +289,31 @@ TEST_F(SorvaneCommands, StartUpLoadsTheAutoLoadFileUnlessTheCommandLineNamesOne)
   Launch();
   ASSERT_NE(Doc(), nullptr);
   EXPECT_TRUE(Doc()->GetPathName().IsEmpty());
+}
+
+// A save that cannot be made says so ("Failed to save document." and the
+// cause) and keeps the file; the longest name is saved.
+TEST_F(SorvaneCommands, AFailedSaveIsToldAndKeepsTheFile) {
+  using quilex::testing::SaveFault;
+  Launch();
+  for (const auto& c : quilex::testing::MakeSaveCases(session_dir(), ".sva", "<CSorvaneDoc/>\n")) {
+    MessageBoxAnswerer boxes;
+    Doc()->m_NHistoBins = 33;
+    Doc()->SetModifiedFlag(TRUE);
+    EXPECT_EQ(quilex::testing::RunSaveCase(c, [&] { return Doc()->OnSaveDocument(c.path.c_str()) != FALSE; }),
+              c.saves())
+        << c.what;
+    EXPECT_EQ(Doc()->IsModified() != FALSE, !c.saves()) << c.what;
+    if (c.saves()) {
+      EXPECT_EQ(boxes.Count(), 0u) << c.what;
+      continue;
+    }
+    ASSERT_EQ(boxes.Count(), 1u) << c.what;
+    const std::string text = boxes.Last().call.text;
+    EXPECT_EQ(text.rfind("Failed to save document.\n", 0), 0u) << text;
+    EXPECT_NE(text.find(c.fault == SaveFault::FullDisk ? "the disk is full" : "access denied"), std::string::npos)
+        << text;
+  }
 }
 
 // A refused save question opens nothing and keeps the changed configuration.

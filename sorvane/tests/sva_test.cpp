@@ -9,6 +9,7 @@
 #include <platform/namedfile.h>
 #include <platform/tempdir.h>
 #include <platform/testing/namedfiles.h>
+#include <platform/testing/savefaults.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -322,6 +323,33 @@ TEST(SvaFile, FailedSaveIsReportedAndKeepsTheOldFile) {
   if (::geteuid() != 0) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadAll(inside), old);
+  }
+}
+
+// A configuration is saved whole or not at all: a full disk, a read-only
+// folder and a file its owner made read-only keep the file and the modified
+// flag and say why; the longest name a folder takes is saved and read back.
+TEST(SvaFile, SaveKeepsTheFileOrReplacesItWhole) {
+  using quilex::testing::SaveFault;
+  const std::string root = qzdtest::TempPath("savecases");
+  ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+  for (const auto& c : quilex::testing::MakeSaveCases(root, ".sva", "<CSorvaneDoc/>\n")) {
+    SorvaneDocCore doc;
+    doc.m_NHistoBins = 17;
+    doc.m_bModified = true;
+    std::string error;
+    EXPECT_EQ(quilex::testing::RunSaveCase(c, [&] { return doc.SaveConfiguration(c.path, error); }), c.saves())
+        << c.what;
+    EXPECT_EQ(doc.m_bModified, !c.saves()) << c.what;
+    if (c.saves()) {
+      SorvaneDocCore loaded;
+      EXPECT_TRUE(loaded.LoadConfiguration(c.path, error)) << error;
+      EXPECT_EQ(loaded.m_NHistoBins, 17);
+    } else {
+      EXPECT_EQ(error, "Failed to save document: Cannot write " + c.path + ": " +
+                           (c.fault == SaveFault::FullDisk ? "the disk is full." : "access denied."))
+          << c.what;
+    }
   }
 }
 

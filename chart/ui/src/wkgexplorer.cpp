@@ -263,9 +263,9 @@ void WKGraphEditDialog::SaveChartTemplate() {
   CFileDialog dlg(FALSE, "wgt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, nullptr);
   if (dlg.DoModal() != IDOK || !m_pGraph) return;
   CString text = m_pGraph->SaveTemplateText();
-  CFile f(dlg.GetPathName(), CFile::modeCreate | CFile::modeWrite);
-  f.Write((const char*)text, (UINT)text.GetLength());
-  f.Close();
+  // written whole: a failure keeps the old file and is reported with its cause
+  if (!quilex::WriteNamedFile(dlg.GetPathName(), (const char*)text, (size_t)text.GetLength()))
+    CFileException::ThrowErrno(errno, dlg.GetPathName());
 }
 
 void WKGraphEditDialog::OnAddComponent() {

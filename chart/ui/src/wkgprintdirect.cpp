@@ -5,6 +5,7 @@
 #include <platform/printing.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 namespace {
@@ -112,9 +113,14 @@ void WKEScrollView::PrintDirect() {
     }
     if (info.m_nCurPage == 0xFFFF) break;
   }
+  const bool written = !error && dc.EndDoc() >= 0;
+  const int err = errno;
   if (error) dc.AbortDoc();
-  else dc.EndDoc();
   restore();
+  if (!error && !written) {
+    errno = err;
+    quilex::framework::ReportFailedPrint(output);
+  }
   OnEndPrinting(&dc, &info);
   dc.DeleteDC();
 }

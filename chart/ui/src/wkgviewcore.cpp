@@ -310,7 +310,12 @@ void SaveBitmapAs(CDC* ref, CBitmap* bitmap, const char* path, bool jpeg) {
     AfxMessageBox(jpeg ? "Can't create jpeg image." : "Create Image form bitmap failed.", MB_OK);
     return;
   }
-  image->SaveImage(path);
+  // A file that cannot be made raises the file exception to the command's
+  // caller; one that cannot be written whole is told here, with its cause.
+  if (image->SaveImage(path)) return;
+  const int err = errno;
+  CFileException(err ? CFileException::OsErrorToException(err) : CFileException::genericException, err, path)
+      .ReportError();
 }
 
 CString AskPictureFile(bool jpeg, bool defaultExtension) {

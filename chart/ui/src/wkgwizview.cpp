@@ -283,16 +283,14 @@ CString WKGWizView::LayoutLine(WKGraph* g, int W, int H, int dpiX, int dpiY) {
 }
 
 bool WKGWizView::AppendLayoutLine(const char* path, const CString& text) {
-  // Appended, never truncated; line feeds become CR LF as in a text file.
-  std::FILE* f = quilex::OpenNamedStream(path, "ab");
-  if (!f) return false;
+  // Appended, never truncated; line feeds become CR LF as in a text file.  The
+  // file is written whole with the new line, so a failure leaves it as it was.
   std::string out;
   for (const char* p = text; *p; ++p) {
     if (*p == '\n') out += '\r';
     out += *p;
   }
-  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fclose(f) == 0 && ok;
+  return quilex::AppendNamedFile(path, out);
 }
 
 void WKGWizView::SaveChartLayout() {
@@ -303,7 +301,15 @@ void WKGWizView::SaveChartLayout() {
   const SIZE size = DrawingSize();
   const CString text =
       LayoutLine(GetGraph(), (int)size.cx, (int)size.cy, dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY));
-  if (!AppendLayoutLine(dlg.GetPathName(), text)) AfxMessageBox("File could not be opened ", MB_OK);
+  if (AppendLayoutLine(dlg.GetPathName(), text)) return;
+  const int err = errno;
+  const int cause = CFileException::OsErrorToException(err);
+  if (cause == CFileException::diskFull || cause == CFileException::hardIO) {
+    // the file opened but the line could not be written
+    CFileException(cause, err, dlg.GetPathName()).ReportError();
+  } else {
+    AfxMessageBox("File could not be opened ", MB_OK);
+  }
 }
 
 void WKGWizView::OnWizardPrint() {

@@ -13,13 +13,28 @@
 #include <chart/wkgbackground.h>
 #include <platform/commdlg.h>
 #include <platform/offscreen.h>
+#include <platform/msgbox.h>
 #include <platform/testing/namedfiles.h>
+#include <platform/testing/savefaults.h>
 
 #include <fstream>
 
 namespace off = quilex::offscreen;
 namespace qd = quilex::dialogs;
 using Ev = off::Event;
+
+namespace {
+// A user who picks `path` in every file dialog.
+qd::CommonDialogHooks Choose(const std::string& path) {
+  qd::CommonDialogHooks h;
+  h.file = [path](const qd::FileDialogRequest&) -> std::optional<qd::FileDialogChoice> {
+    qd::FileDialogChoice choice;
+    choice.paths.push_back(path);
+    return choice;
+  };
+  return h;
+}
+}  // namespace
 
 class ChartExplorerTest : public ChartViewTest {
  protected:
@@ -179,6 +194,35 @@ TEST_F(ChartExplorerTest, ReorderDeleteAndTemplatesThatCannotBeReadKeepTheCompon
   EXPECT_EQ(text.rfind("//WKGraph template output system V1.0\r\n", 0), 0u);
 }
 
+// A template that cannot be saved is reported with its cause and keeps the
+// old file; the longest name is saved.
+TEST_F(ChartExplorerTest, AFailedTemplateSaveIsToldAndKeepsTheFile) {
+  using quilex::testing::SaveFault;
+  chart_->AddComponent(new WKGraphBackground);
+  for (const auto& c : quilex::testing::MakeSaveCases(temp_dir(), ".wgt", "old")) {
+    qd::MessageBoxAnswerer boxes({IDYES});  // the file is there: replace it
+    qd::ScopedCommonDialogHooks user(Choose(c.path));
+    quilex::testing::RunSaveCase(c, [&] {
+      Explore([&](WKGraphEditDialog& d) {
+        d.m_tree.m_hHitItem = d.m_hComponents;
+        d.SendMessage(WM_COMMAND, ID_WKG_SAVE_COMPONENTS);
+      });
+      return true;
+    });
+    if (c.saves()) {
+      EXPECT_EQ(boxes.Count(), 1u) << c.what;
+      std::ifstream f(c.path, std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(text.rfind("//WKGraph template output system V1.0\r\n", 0), 0u) << c.what;
+      continue;
+    }
+    ASSERT_EQ(boxes.Count(), 2u) << c.what;
+    EXPECT_NE(boxes.Last().call.text.find(c.fault == SaveFault::FullDisk ? "The disk is full." : "was denied"),
+              std::string::npos)
+        << boxes.Last().call.text;
+  }
+}
+
 // Load components with a name that is not a regular file within the template
 // bound (a FIFO nobody writes to, a device, a folder, a file past the bound):
 // "WKGraph template not found" at once, and the components stay.
@@ -190,13 +234,7 @@ TEST_F(ChartExplorerTest, LoadingANameThatIsNoRegularFileKeepsTheComponentsAtOnc
                                           "title 0 0 100 10 3 0 1 0 255 255 255 0 0 0 \"Arial\" 10 0 2 \r\n", ".wgt");
   quilex::testing::ExpectEachNamedFile(cases, [&](const quilex::testing::NamedFileCase& c) {
     qd::MessageBoxAnswerer boxes;
-    qd::CommonDialogHooks h;
-    h.file = [&](const qd::FileDialogRequest&) -> std::optional<qd::FileDialogChoice> {
-      qd::FileDialogChoice choice;
-      choice.paths.push_back(c.path);
-      return choice;
-    };
-    qd::ScopedCommonDialogHooks user(h);
+    qd::ScopedCommonDialogHooks user(Choose(c.path));
     Explore([&](WKGraphEditDialog& d) { d.SendMessage(WM_COMMAND, ID_WKG_LOAD_COMPONENTS); });
     CObList* l = chart_->GetComponentList();
     const int head = l->IsEmpty() ? 0 : static_cast<WKGraphComponent*>(l->GetHead())->GetTypeId();

@@ -11,6 +11,8 @@
 #include <platform/offscreen.h>
 #include <platform/paint.h>
 #include <platform/printing.h>
+#include <platform/msgbox.h>
+#include <platform/testing/savefaults.h>
 #include <toolkit/secimage.h>
 
 #include <unistd.h>
@@ -359,6 +361,41 @@ TEST_F(ChartPrintTest, SavedBmpAndJpegReadBackAtTheClientSize) {
     e->Delete();
   }
   EXPECT_TRUE(raised);
+}
+
+// A picture that cannot be saved is told to the user with its cause (a file
+// that cannot be made through the file error the command raises) and keeps
+// the old file; the longest name is saved and reads back.
+TEST_F(ChartPrintTest, AFailedPictureSaveIsToldAndKeepsTheFile) {
+  using quilex::testing::SaveFault;
+  for (const bool jpeg : {false, true}) {
+    const std::string root = temp_dir() + (jpeg ? "/jpeg" : "/dib");
+    ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+    for (const auto& c : quilex::testing::MakeSaveCases(root, jpeg ? ".jpg" : ".bmp", "old")) {
+      qd::MessageBoxAnswerer boxes;
+      quilex::testing::RunSaveCase(c, [&] {
+        try {
+          if (jpeg) view_->SaveAsJpeg(c.path.c_str());
+          else view_->SaveAsDib(c.path.c_str());
+        } catch (CException* e) {
+          e->ReportError();  // as the framework's message handling does
+          e->Delete();
+        }
+        return true;
+      });
+      if (c.saves()) {
+        EXPECT_EQ(boxes.Count(), 0u) << c.what;
+        velmora::foundation::SECDib dib;
+        velmora::foundation::SECJpeg jpg;
+        EXPECT_TRUE(jpeg ? jpg.LoadImage(c.path.c_str()) : dib.LoadImage(c.path.c_str())) << c.what;
+        continue;
+      }
+      ASSERT_EQ(boxes.Count(), 1u) << c.what << (jpeg ? " (jpeg)" : " (dib)");
+      const std::string text = boxes.Last().call.text;
+      EXPECT_NE(text.find(c.fault == SaveFault::FullDisk ? "The disk is full." : "was denied"), std::string::npos)
+          << text;
+    }
+  }
 }
 
 TEST_F(ChartPrintTest, PreviewShowsEachTileOfAChartOverPages) {

@@ -11,6 +11,7 @@
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
 #include <platform/testing/namedfiles.h>
+#include <platform/testing/savefaults.h>
 #include <toolkit/secimage.h>
 
 #include <fstream>
@@ -249,6 +250,39 @@ TEST_F(WizardPreviewTest, LayoutLinesAreNeverWrittenIntoAFifoOrADevice) {
     const bool regular = c.regular() || c.kind == NamedFileKind::PastBound;  // appending has no bound
     return WKGWizView::AppendLayoutLine(c.path.c_str(), "\n\nBackground 3 3 1 1 -1 -1 -1 -1 ") == regular;
   });
+}
+
+// A layout line is written whole or not at all: a full disk, a read-only
+// folder and a read-only file keep the file as it was and tell the user (a
+// write that failed with its cause, not as a file that could not be opened);
+// the longest name takes the line.
+TEST_F(WizardPreviewTest, ALayoutLineIsWrittenWholeOrNotAtAll) {
+  using quilex::testing::SaveFault;
+  const std::string old = "\r\n\r\nBackground 3 3 1 1 -1 -1 -1 -1 ";
+  for (const auto& c : quilex::testing::MakeSaveCases(temp_dir(), ".txt", old)) {
+    WKGWizSheet sheet(chart_, "Chart Wizard");
+    qd::ScopedCommonDialogHooks user(FileAnswer(c.path));
+    qd::MessageBoxAnswerer boxes;
+    quilex::testing::RunSaveCase(c, [&] {
+      Run(sheet, [&] {
+        sheet.GetPreview()->SendMessage(WM_COMMAND, ID_WIZ_SAVE_LAYOUT);
+        sheet.SendMessage(WM_COMMAND, IDCANCEL);
+      });
+      return true;
+    });
+    std::ifstream f(c.path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (c.saves()) {
+      EXPECT_EQ(boxes.Count(), 0u) << c.what;
+      EXPECT_EQ(wkgwiz::ParseLayouts(text.data(), text.size()).size(), 2u) << c.what << ": " << text;
+      continue;
+    }
+    ASSERT_EQ(boxes.Count(), 1u) << c.what;
+    EXPECT_EQ(
+        boxes.Last().call.text.find(c.fault == SaveFault::FullDisk ? "The disk is full." : "File could not be opened"),
+        0u)
+        << boxes.Last().call.text;
+  }
 }
 
 TEST_F(WizardPreviewTest, SavedPicturesHaveTheDrawingSize) {

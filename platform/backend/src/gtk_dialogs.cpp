@@ -135,12 +135,9 @@ int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
     SendMessage(owner, WM_NCACTIVATE, TRUE, 0);
     if (focus && IsWindow(focus) && !GetFocus()) SetFocus(focus);
   }
-  if (r == GTK_RESPONSE_DELETE_EVENT || r < 0) {
-    // closing the box answers Cancel where there is one, else its default
-    std::vector<int> buttons = quilex::dialogs::MessageBoxButtons(call.type);
-    bool cancel = std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end();
-    r = cancel ? IDCANCEL : quilex::dialogs::MessageBoxDefault(call.type);
-  }
+  // closing the box, or its owner going away, answers Cancel (or No), never Yes
+  if (r == GTK_RESPONSE_DELETE_EVENT || r < 0 || (owner && !IsWindow(owner)))
+    r = quilex::dialogs::MessageBoxCancelAnswer(call.type);
   return r;
 }
 

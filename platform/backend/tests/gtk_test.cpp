@@ -404,6 +404,17 @@ COLORREF PixelOf(HWND h, int x, int y) {
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
+// A top-level window of that title, shown and active, once the desktop shows
+// it (null when it never does).
+HWND ShownOwnerFrame(const char* title) {
+  HWND owner = CreateWindowEx(0, PlainClass(), title, WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  ShowWindow(owner, SW_SHOW);
+  SetActiveWindow(owner);
+  UpdateWindow(owner);
+  return PumpUntil([title] { return ShownWithTitle(title) != nullptr; }) ? owner : nullptr;
+}
+
 struct BoxSeen {
   HWND owner = nullptr;
   GtkWindow* ownerWindow = nullptr;
@@ -428,12 +439,8 @@ gboolean LookAtTheBox(gpointer p) {
 // the box stays with its owner on the desktop and carries its own title.
 TEST_F(GtkBackend, MessageBoxIsTheActiveWindowAndStaysWithItsOwner) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
-  HWND owner = CreateWindowEx(0, PlainClass(), "Owner frame", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr, nullptr,
-                              nullptr, nullptr);
-  ShowWindow(owner, SW_SHOW);
-  SetActiveWindow(owner);
-  UpdateWindow(owner);
-  ASSERT_TRUE(PumpUntil([] { return ShownWithTitle("Owner frame") != nullptr; }));
+  HWND owner = ShownOwnerFrame("Owner frame");
+  ASSERT_TRUE(owner);
   EXPECT_EQ(PixelOf(owner, 200, 8), GetSysColor(COLOR_ACTIVECAPTION));
   BoxSeen seen;
   seen.owner = owner;
@@ -447,6 +454,26 @@ TEST_F(GtkBackend, MessageBoxIsTheActiveWindowAndStaysWithItsOwner) {
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_EQ(PixelOf(owner, 200, 8), GetSysColor(COLOR_ACTIVECAPTION));
   DestroyWindow(owner);
+}
+
+// The owner goes away while its Yes/No box is up; if the box is still there
+// the user presses Yes in it.
+gboolean DestroyTheOwner(gpointer p) {
+  GtkWindow* box = ShownWithTitle("Gone owner box");
+  if (!box) return G_SOURCE_CONTINUE;
+  DestroyWindow(*static_cast<HWND*>(p));
+  if ((box = ShownWithTitle("Gone owner box"))) gtk_dialog_response(GTK_DIALOG(box), IDYES);
+  return G_SOURCE_REMOVE;
+}
+
+// A box whose owner goes away answers No (it has no Cancel), never Yes.
+TEST_F(GtkBackend, ABoxWhoseOwnerGoesAwayAnswersNo) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  HWND owner = ShownOwnerFrame("Going frame");
+  ASSERT_TRUE(owner);
+  g_timeout_add(50, DestroyTheOwner, &owner);
+  EXPECT_EQ(MessageBox(owner, "Save changes?", "Gone owner box", MB_YESNO | MB_ICONQUESTION), IDNO);
+  EXPECT_FALSE(IsWindow(owner));
 }
 
 // A floating document frame is a popup holding a framed window that draws

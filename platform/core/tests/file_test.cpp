@@ -4,8 +4,10 @@
 #include <platform/core.h>
 #include <platform/namedfile.h>
 #include <platform/testing/namedfiles.h>
+#include <platform/testing/savefaults.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -190,4 +192,73 @@ TEST_F(Files, NamedFilesAreNeverWaitedOnAndOnlyRegularFilesAreTaken) {
     }
     return ok;
   });
+}
+
+namespace {
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+}  // namespace
+
+// A named file is written whole or not at all: on a full disk, in a read-only
+// folder and over a file whose mode gives no write permission (root too) the
+// old file stays as it was with nothing beside it, and the cause is told; the
+// longest name a folder takes is saved and keeps the old file's mode.
+TEST_F(Files, NamedFilesAreWrittenWholeOrNotAtAll) {
+  using quilex::testing::SaveFault;
+  const std::string text(4096, 'x');
+  for (const auto& c : quilex::testing::MakeSaveCases(m_dir, ".txt", "old")) {
+    int err = 0;
+    const bool saved = quilex::testing::RunSaveCase(c, [&] {
+      const bool ok = quilex::WriteNamedFile(c.path.c_str(), text);
+      err = ok ? 0 : errno;
+      return ok;
+    });
+    EXPECT_EQ(saved, c.saves()) << c.what;
+    const int want = c.fault == SaveFault::FullDisk ? EFBIG : c.saves() ? 0 : EACCES;
+    EXPECT_EQ(err, want) << c.what;
+    if (c.saves()) EXPECT_EQ(FileText(c.path), text);
+  }
+  EXPECT_EQ(CFileException::OsErrorToException(EFBIG), CFileException::diskFull);
+  EXPECT_EQ(CFileException::OsErrorToException(ENAMETOOLONG), CFileException::badPath);
+
+  // A name past the limit, a folder and a FIFO are refused with their causes.
+  const std::string tooLong = m_dir + "/" + std::string(256, 'n');
+  ASSERT_EQ(::mkfifo((m_dir + "/fifo").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    int err;
+  } refused[] = {{tooLong, ENAMETOOLONG}, {m_dir + "/full", EISDIR}, {m_dir + "/fifo", ENODEV}};
+  for (const auto& r : refused) {
+    errno = 0;
+    EXPECT_FALSE(quilex::WriteNamedFile(r.path.c_str(), text)) << r.path;
+    EXPECT_EQ(errno, r.err) << r.path;
+  }
+
+  // A new file takes the mode a created file gets; a link is written through
+  // and stays a link.
+  const std::string fresh = m_dir + "/fresh.txt", link = m_dir + "/link.txt";
+  const mode_t mask = ::umask(022);
+  EXPECT_TRUE(quilex::WriteNamedFile(fresh.c_str(), "fresh"));
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ASSERT_EQ(::symlink("fresh.txt", link.c_str()), 0);
+  EXPECT_TRUE(quilex::AppendNamedFile(link.c_str(), " and more"));
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(FileText(fresh), "fresh and more");
+
+  // A writer abandoned half way leaves the old file and nothing beside it.
+  {
+    quilex::NamedFileWriter w;
+    ASSERT_TRUE(w.Begin(fresh.c_str()));
+    EXPECT_TRUE(w.Write("half", 4));
+  }
+  EXPECT_EQ(FileText(fresh), "fresh and more");
+  EXPECT_EQ(std::system(("test $(ls -A " + m_dir + " | wc -l) -eq 7").c_str()), 0);
 }

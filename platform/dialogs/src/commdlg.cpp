@@ -412,7 +412,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
   memset(m_szFileTitle, 0, sizeof m_szFileTitle);
   m_ofn.lStructSize = sizeof m_ofn;
   m_ofn.lpstrFile = m_szFileName;
-  m_ofn.nMaxFile = MAX_PATH;
+  m_ofn.nMaxFile = sizeof m_szFileName;
   m_ofn.lpstrFileTitle = m_szFileTitle;
   m_ofn.nMaxFileTitle = sizeof m_szFileTitle;
   m_ofn.Flags = dwFlags | OFN_EXPLORER | OFN_ENABLESIZING;
@@ -422,7 +422,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
     m_ofn.lpstrDefExt = m_strDefExt.c_str();
   }
   if (lpszFileName) {
-    strncpy(m_szFileName, lpszFileName, MAX_PATH - 1);
+    strncpy(m_szFileName, lpszFileName, sizeof m_szFileName - 1);
   }
   if (lpszFilter) {
     m_strFilter = lpszFilter;

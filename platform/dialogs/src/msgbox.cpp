@@ -35,6 +35,13 @@ int MessageBoxDefault(UINT type) {
   return index < buttons.size() ? buttons[index] : buttons[0];
 }
 
+int MessageBoxCancelAnswer(UINT type) {
+  const std::vector<int> buttons = MessageBoxButtons(type);
+  for (int id : {IDCANCEL, IDNO, IDABORT})
+    if (std::find(buttons.begin(), buttons.end(), id) != buttons.end()) return id;
+  return IDOK;
+}
+
 const char* MessageBoxResultName(int result) {
   switch (result) {
     case IDOK: return "IDOK";
@@ -149,7 +156,19 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
     OutputDebugString(line);
     return defaultResult;
   }
+  const bool owned = hWnd && ::IsWindow(hWnd);
   int result = answerer(call);
+  if (owned && !::IsWindow(hWnd)) {
+    // the owner went away while the box was up: no one said yes
+    const int cancel = MessageBoxCancelAnswer(uType);
+    if (result != cancel) {
+      CString line;
+      line.Format("MessageBox [%s] %s: its owner went away; %s taken for %s\n", call.caption.c_str(), call.text.c_str(),
+                  MessageBoxResultName(cancel), MessageBoxResultName(result));
+      OutputDebugString(line);
+    }
+    return cancel;
+  }
   std::vector<int> buttons = MessageBoxButtons(uType);
   if (std::find(buttons.begin(), buttons.end(), result) == buttons.end()) {
     CString line;

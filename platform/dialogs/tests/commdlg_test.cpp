@@ -153,14 +153,14 @@ TEST_F(CommonDialogTest, MultipleSelectionWalk) {
 
 TEST_F(CommonDialogTest, TooSmallBufferFailsWithTheNeededSize) {
   std::vector<std::string> many;
-  for (int i = 0; i < 40; ++i) many.push_back(Touch("a_rather_long_file_name_" + std::to_string(i) + ".dat"));
+  for (int i = 0; i < 160; ++i) many.push_back(Touch("a_rather_long_file_name_" + std::to_string(i) + ".dat"));
   ScopedCommonDialogHooks user(FileUser({Pick(many)}));
   CFileDialog dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT);
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(CommDlgExtendedError(), (DWORD)FNERR_BUFFERTOOSMALL);
   WORD needed;
   memcpy(&needed, dlg.m_ofn.lpstrFile, sizeof needed);
-  EXPECT_GT(needed, MAX_PATH);
+  EXPECT_GT(needed, dlg.m_ofn.nMaxFile);
 }
 
 TEST_F(CommonDialogTest, WithoutAnswererDialogsCancelAndSaySo) {

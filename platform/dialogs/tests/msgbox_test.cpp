@@ -1,6 +1,7 @@
 #include <platform/cstring.h>
 #include <platform/debug.h>
 #include <platform/msgbox.h>
+#include <platform/winuser.h>
 #include <platform/testing/session.h>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,42 @@ TEST(MessageBoxButtons, DefaultButtonOfEachSet) {
       {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2 | MB_ICONERROR | MB_TOPMOST, IDRETRY},
   };
   for (const Case& c : cases) EXPECT_EQ(MessageBoxDefault(c.type), c.expected) << std::hex << c.type;
+}
+
+// A box whose owner goes away while it is up answers Cancel, or No where it
+// has no Cancel, whatever was pressed: nobody said Yes for the user.
+TEST_F(MessageBoxTest, ABoxWhoseOwnerGoesAwayAnswersCancelOrNo) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "MessageBoxOwner";
+  RegisterClass(&wc);
+  const struct {
+    UINT type;
+    int expected;
+  } cases[] = {{MB_YESNO | MB_ICONQUESTION, IDNO},
+               {MB_YESNOCANCEL, IDCANCEL},
+               {MB_OKCANCEL, IDCANCEL},
+               {MB_RETRYCANCEL, IDCANCEL},
+               {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDABORT},
+               {MB_OK, IDOK}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(MessageBoxCancelAnswer(c.type), c.expected) << std::hex << c.type;
+    HWND owner = CreateWindowEx(0, "MessageBoxOwner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    SetMessageBoxHook([&](const MessageBoxCall& call) {
+      DestroyWindow(call.owner);  // the owner goes away while the box is up
+      return MessageBoxButtons(call.type).front();
+    });
+    EXPECT_EQ(::MessageBox(owner, "Save changes?", "Owner gone", c.type), c.expected) << std::hex << c.type;
+    SetMessageBoxHook(nullptr);
+  }
+  // an owner that stays: the answer as given
+  HWND owner = CreateWindowEx(0, "MessageBoxOwner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                              nullptr, nullptr);
+  MessageBoxAnswerer user({IDYES});
+  EXPECT_EQ(::MessageBox(owner, "Save changes?", "Owner stays", MB_YESNO), IDYES);
+  DestroyWindow(owner);
 }
 
 TEST_F(MessageBoxTest, AnswererReturnsQueuedAnswersThenDefaultsAndLogsEachBox) {

@@ -2,11 +2,13 @@
 #include <platform/framework.h>
 #include <platform/debug.h>
 #include <platform/menu.h>
+#include <platform/namedfile.h>
 #include <platform/resources.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,43 +171,29 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
 }
 
 BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
-  // written to a new file beside the old one that replaces it only when
-  // complete, so that a failed save leaves the old file as it was
-  CString temp = CString(lpszPathName) + ".saving";
-  struct stat old {};
-  bool existed = ::stat(lpszPathName, &old) == 0;
-  if (existed && ::access(lpszPathName, W_OK) != 0) {
-    // a read-only file is not replaced behind its owner's back
-    CFileException ro(CFileException::accessDenied, EACCES, lpszPathName);
-    ReportSaveLoadException(lpszPathName, &ro, TRUE, 0);
-    return FALSE;
-  }
-  CFileException fe;
-  CFile* pFile = GetFile(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &fe);
-  if (!pFile) {
-    ReportSaveLoadException(lpszPathName, &fe, TRUE, 0);
-    return FALSE;
-  }
+  // The archive is made in memory and the file written whole: a failed save
+  // leaves the old file as it was, and a read-only file is not replaced
+  // behind its owner's back.
+  CMemFile mem;
   try {
-    CArchive ar(pFile, CArchive::store | CArchive::bNoFlushOnDelete);
+    CArchive ar(&mem, CArchive::store | CArchive::bNoFlushOnDelete);
     ar.m_pDocument = this;
     ar.m_strFileName = lpszPathName;
     Serialize(ar);
     ar.Close();
-    pFile->Close();
   } catch (CException* e) {
-    ReleaseFile(pFile, TRUE);
-    ::remove(temp);
     ReportSaveLoadException(lpszPathName, e, TRUE, 0);
     e->Delete();
     return FALSE;
   }
-  delete pFile;
-  if (existed) ::chmod(temp, old.st_mode & 07777);  // the file keeps its permissions
-  if (::rename(temp, lpszPathName) != 0) {
-    ::remove(temp);
-    CFileException re(CFileException::OsErrorToException(errno), errno, lpszPathName);
-    ReportSaveLoadException(lpszPathName, &re, TRUE, 0);
+  const ULONGLONG size = mem.GetLength();
+  BYTE* data = mem.Detach();
+  const bool written = quilex::WriteNamedFile(lpszPathName, data, (size_t)size);
+  const int err = errno;
+  std::free(data);
+  if (!written) {
+    CFileException fe(CFileException::OsErrorToException(err), err, lpszPathName);
+    ReportSaveLoadException(lpszPathName, &fe, TRUE, 0);
     return FALSE;
   }
   SetModifiedFlag(FALSE);
@@ -237,8 +225,10 @@ BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
 
 BOOL CDocument::DoFileSave() {
   // an untitled document, or one whose file has become read-only, asks for a name
-  if (m_strPathName.IsEmpty() || (::access(m_strPathName, F_OK) == 0 && ::access(m_strPathName, W_OK) != 0))
-    return DoSave(nullptr);
+  struct stat st {};
+  const bool readOnly = ::stat(m_strPathName, &st) == 0 &&
+                        (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(m_strPathName, W_OK) != 0);
+  if (m_strPathName.IsEmpty() || readOnly) return DoSave(nullptr);
   return DoSave(m_strPathName);
 }
 

@@ -7,6 +7,7 @@
 #include <platform/paint.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -155,6 +156,13 @@ std::string AskPrintFileName(LPCTSTR docName) {
   dlg.m_ofn.lpstrTitle = "Print to File";
   if (dlg.DoModal() != IDOK) return {};
   return std::string(dlg.GetPathName());
+}
+
+void ReportFailedPrint(const std::string& output) {
+  const int err = errno;
+  CFileException e(err ? CFileException::OsErrorToException(err) : CFileException::genericException, err,
+                   output.c_str());
+  e.ReportError(MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace quilex::framework
@@ -402,9 +410,14 @@ void CView::OnFilePrint() {
     if (printInfo.m_nCurPage == 0xFFFF) break;
   }
 
-  if (!bError) dcPrint.EndDoc();
-  else dcPrint.AbortDoc();
+  const bool written = !bError && dcPrint.EndDoc() >= 0;
+  const int err = errno;
+  if (bError) dcPrint.AbortDoc();
   if (mainWasEnabled && mainWnd->m_hWnd) mainWnd->EnableWindow(TRUE);
+  if (!bError && !written) {
+    errno = err;
+    quilex::framework::ReportFailedPrint(output);
+  }
   OnEndPrinting(&dcPrint, &printInfo);
   dcPrint.DeleteDC();
 }

@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include <platform/menu.h>
+#include <platform/testing/savefaults.h>
 
 #include <fstream>
 #include <sstream>
@@ -210,7 +211,6 @@ TEST_F(FrameworkDocViewTest, FailedSaveLeavesTheOldFileAsItWas) {
 }
 
 TEST_F(FrameworkDocViewTest, ReadOnlyFileAsksForANewName) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   std::string path = Path("ro.note"), other = Path("other.note");
   CNoteDoc* d = NewDoc();
   ASSERT_TRUE(d->DoSave(path.c_str()));
@@ -221,6 +221,30 @@ TEST_F(FrameworkDocViewTest, ReadOnlyFileAsksForANewName) {
   EXPECT_TRUE(d->IsModified());
   EXPECT_TRUE(d->DoFileSave());
   EXPECT_STREQ(d->GetPathName(), other.c_str());
+}
+
+// A document is saved whole or not at all: a full disk, a read-only folder
+// and a read-only file keep the file and the modified flag and say why; the
+// longest name is saved.
+TEST_F(FrameworkDocViewTest, SavesKeepTheFileOrReplaceItWhole) {
+  using quilex::testing::SaveFault;
+  CNoteDoc* d = NewDoc();
+  d->m_text = std::string(64, 'n').c_str();
+  ASSERT_EQ(::mkdir(Path("cases").c_str(), 0700), 0);
+  for (const auto& c : quilex::testing::MakeSaveCases(Path("cases"), ".note", "old")) {
+    ScriptedUser::shown.clear();
+    d->SetModifiedFlag();
+    EXPECT_EQ(quilex::testing::RunSaveCase(c, [&] { return d->DoSave(c.path.c_str()) != FALSE; }), c.saves()) << c.what;
+    EXPECT_EQ(d->IsModified() != FALSE, !c.saves()) << c.what;
+    if (c.saves()) {
+      EXPECT_TRUE(ScriptedUser::shown.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(ScriptedUser::shown.size(), 1u) << c.what;
+    EXPECT_NE(ScriptedUser::shown[0].find(c.fault == SaveFault::FullDisk ? "The disk is full." : "was denied"),
+              std::string::npos)
+        << ScriptedUser::shown[0];
+  }
 }
 
 // Closing the frame of a modified document asks to save it; only "no" or a

@@ -3,6 +3,7 @@
 // backend.
 #include <platform/backend.h>
 #include <platform/msgbox.h>
+#include <platform/testing/savefaults.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
 #include <platform/printing.h>
@@ -175,6 +176,32 @@ class PrintTest : public quilex::testing::SessionTest {
   CPagesView* view_ = nullptr;
   std::string pdf_;
 };
+
+// A print to a file that cannot be written is told, never ended as a
+// success: a full disk says so at the end of the job, a read-only folder or
+// file when it starts; the old file stays.  The longest name is printed.
+TEST_F(PrintTest, AFailedPrintToAFileIsToldAndKeepsTheFile) {
+  using quilex::testing::SaveFault;
+  for (const auto& c : quilex::testing::MakeSaveCases(temp_dir(), ".pdf", "old")) {
+    qd::ScopedCommonDialogHooks user(User([](PRINTDLG&) { return TRUE; }, c.path));
+    qd::MessageBoxAnswerer boxes({IDYES});  // the file is there: replace it
+    quilex::testing::RunSaveCase(c, [&] {
+      frame_->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+      return true;
+    });
+    EXPECT_TRUE(frame_->IsWindowEnabled());
+    if (c.saves()) {
+      EXPECT_EQ(boxes.Count(), 1u) << c.what;
+      EXPECT_EQ(PdfPages(c.path), 3) << c.what;
+      continue;
+    }
+    ASSERT_EQ(boxes.Count(), 2u) << c.what;
+    EXPECT_NE(
+        boxes.Last().call.text.find(c.fault == SaveFault::FullDisk ? "The disk is full." : "Failed to start printing"),
+        std::string::npos)
+        << boxes.Last().call.text;
+  }
+}
 
 TEST_F(PrintTest, EachPageOfTheViewBecomesAPdfPageInThePrintingOrder) {
   qd::ScopedCommonDialogHooks user(User([](PRINTDLG&) { return TRUE; }, pdf_));

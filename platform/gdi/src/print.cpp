@@ -3,8 +3,10 @@
 #include <cairo-pdf.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "gdi_internal.h"
 #include "platform/namedfile.h"
@@ -13,8 +15,8 @@ namespace quilex::gdi {
 
 struct PrinterData {
   quilex::PrinterSettings settings;
-  std::string output;    // file of the document in progress
-  FILE* file = nullptr;  // that file, open while the document is
+  std::string output;                             // file of the document in progress
+  std::unique_ptr<quilex::NamedFileWriter> file;  // that file, written whole while the document is
   bool inDoc = false, inPage = false, pageDrawn = false;
   int physW = 0, physH = 0, offX = 0, offY = 0;
   ABORTPROC abort = nullptr;
@@ -62,22 +64,22 @@ PrinterData* Printer(HDC hdc, DeviceContext** out = nullptr) {
   return dc && dc->kind == DcKind::Printer ? dc->printer : nullptr;
 }
 
-// Closes the PDF surface (writing the file) and the file.
-void CloseSurface(DeviceContext* dc) {
+// Finishes the PDF surface, which writes the rest of the document; false
+// when the surface or a write of it failed.
+bool CloseSurface(DeviceContext* dc) {
   dc->Invalidate();
+  bool ok = true;
   if (dc->surface) {
     cairo_surface_finish(dc->surface);
+    ok = cairo_surface_status(dc->surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(dc->surface);
     dc->surface = nullptr;
   }
-  if (dc->printer && dc->printer->file) {
-    std::fclose(dc->printer->file);
-    dc->printer->file = nullptr;
-  }
+  return ok;
 }
 
 cairo_status_t WriteToFile(void* file, const unsigned char* data, unsigned int length) {
-  return std::fwrite(data, 1, length, static_cast<FILE*>(file)) == length ? CAIRO_STATUS_SUCCESS
+  return static_cast<quilex::NamedFileWriter*>(file)->Write(data, length) ? CAIRO_STATUS_SUCCESS
                                                                           : CAIRO_STATUS_WRITE_ERROR;
 }
 }  // namespace
@@ -89,17 +91,17 @@ int StartDoc(HDC hdc, const DOCINFO* di) {
   p->output = di && di->lpszOutput && *di->lpszOutput ? di->lpszOutput : p->settings.output;
   if (p->output.empty()) return SP_ERROR;
   double wpt = p->physW * 72.0 / dc->dpiX, hpt = p->physH * 72.0 / dc->dpiY;
-  // The output is a file the user named: never waited on, and only a regular
-  // file is written (a FIFO, a device or a folder is refused).
-  FILE* file = quilex::OpenNamedStream(p->output.c_str(), "wb");
-  if (!file) return SP_ERROR;
-  cairo_surface_t* s = cairo_pdf_surface_create_for_stream(WriteToFile, file, wpt, hpt);
+  // The output is a file the user named, written whole when the document
+  // ends: only a regular file is taken (a FIFO, a device or a folder is
+  // refused), and a job that fails or is aborted leaves the old file as it was.
+  auto file = std::make_unique<quilex::NamedFileWriter>();
+  if (!file->Begin(p->output.c_str())) return SP_ERROR;
+  cairo_surface_t* s = cairo_pdf_surface_create_for_stream(WriteToFile, file.get(), wpt, hpt);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
-    std::fclose(file);
     return SP_ERROR;
   }
-  p->file = file;
+  p->file = std::move(file);
   if (di && di->lpszDocName) cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_TITLE, di->lpszDocName);
   dc->surface = s;
   dc->Invalidate();
@@ -143,8 +145,17 @@ int EndDoc(HDC hdc) {
   PrinterData* p = Printer(hdc, &dc);
   if (!p || !p->inDoc) return SP_ERROR;
   if (p->inPage) EndPage(hdc);
-  CloseSurface(dc);
+  const bool drawn = CloseSurface(dc);
   p->inDoc = false;
+  // the file is there only when every byte of it was written: else the old
+  // file stays, and errno tells why (the disk is full ...)
+  const bool written = drawn && p->file && p->file->Commit();
+  const int err = p->file && p->file->Error() ? p->file->Error() : EIO;
+  p->file.reset();
+  if (!written) {
+    errno = err;
+    return SP_ERROR;
+  }
   if (auto hook = g_documentDone.load()) hook(p->output);
   return 1;
 }
@@ -155,10 +166,8 @@ int AbortDoc(HDC hdc) {
   if (!p) return SP_ERROR;
   if (!p->inDoc) return 1;
   CloseSurface(dc);
-  // An aborted job leaves no partial file; a device, pipe or link named as the
-  // output is not the job's file and stays.
-  struct stat st;
-  if (lstat(p->output.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(p->output.c_str());
+  // An aborted job leaves no partial file, and the old file as it was.
+  p->file.reset();
   p->inDoc = p->inPage = false;
   return 1;
 }
@@ -172,10 +181,7 @@ int SetAbortProc(HDC hdc, ABORTPROC proc) {
 
 namespace quilex::gdi {
 // Destroyed with the DC, after its surface.
-void FreePrinter(PrinterData* p) {
-  if (p->file) std::fclose(p->file);
-  delete p;
-}
+void FreePrinter(PrinterData* p) { delete p; }  // an unfinished job's file is abandoned
 }  // namespace quilex::gdi
 
 HDC CreateDC(LPCTSTR driver, LPCTSTR device, LPCTSTR output, const void*) {

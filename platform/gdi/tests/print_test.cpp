@@ -10,6 +10,7 @@
 #include <platform/gdi.h>
 #include <platform/namedfile.h>
 #include <platform/testing/namedfiles.h>
+#include <platform/testing/savefaults.h>
 #include <unistd.h>
 
 namespace {
@@ -97,6 +98,36 @@ TEST(GdiPrint, AbortedDocumentsLeaveNoFileAndCallsOutOfOrderFail) {
   DeleteDC(dc);
   s.dpi = 5;  // unusable settings are refused
   EXPECT_EQ(quilex::CreatePdfPrinterDC(s), nullptr);
+}
+
+// A job's file is written whole when the document ends: a full disk makes
+// EndDoc fail with the cause, a read-only folder or file makes StartDoc fail,
+// and the old file stays as it was; the longest name is written.
+TEST(Print, AJobsFileIsWrittenWholeOrEndsInAnError) {
+  using quilex::testing::SaveFault;
+  const std::string dir = ::testing::TempDir() + "print_saves_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  for (const auto& c : quilex::testing::MakeSaveCases(dir, ".pdf", "old")) {
+    int started = 0, ended = 0, err = 0;
+    quilex::testing::RunSaveCase(c, [&] {
+      HDC dc = quilex::CreatePdfPrinterDC(quilex::PrinterSettings{});
+      DOCINFO di{sizeof(DOCINFO), "x", c.path.c_str(), nullptr, 0};
+      started = StartDoc(dc, &di);
+      if (started > 0) {
+        StartPage(dc);
+        TextOut(dc, 100, 100, "page", 4);
+        EndPage(dc);
+        ended = EndDoc(dc);
+        err = errno;
+      }
+      DeleteDC(dc);
+      return true;
+    });
+    EXPECT_EQ(started > 0, c.saves() || c.fault == SaveFault::FullDisk) << c.what;
+    EXPECT_EQ(ended > 0, c.saves()) << c.what;
+    if (c.fault == SaveFault::FullDisk) EXPECT_EQ(err, EFBIG);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // The output named for a job is taken only when it is a regular file: a FIFO

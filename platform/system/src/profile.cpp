@@ -210,7 +210,7 @@ bool ReadIni(const std::string& path, IniDocument* doc) {
 }
 
 // Changes an INI file under an exclusive lock of its folder: read, change,
-// write a new file beside it, rename over the old one.
+// write it whole (a failure keeps the old file as it was).
 template <class Change>
 bool ChangeIni(const std::string& path, Change change) {
   size_t slash = path.rfind('/');
@@ -225,22 +225,7 @@ bool ChangeIni(const std::string& path, Change change) {
     if (!change(doc)) {
       ok = true;  // nothing to change
     } else {
-      std::string tmp = path + ".new." + std::to_string(getpid());
-      int fd = quilex::OpenNamedFile(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, quilex::kAnyFileSize, 0600);
-      if (fd >= 0) {
-        std::string text = doc.Text();
-        size_t done = 0;
-        while (done < text.size()) {
-          ssize_t n = write(fd, text.data() + done, text.size() - done);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) break;
-          done += (size_t)n;
-        }
-        bool written = done == text.size() && fsync(fd) == 0;
-        close(fd);
-        ok = written && rename(tmp.c_str(), path.c_str()) == 0;
-        if (!ok) unlink(tmp.c_str());
-      }
+      ok = quilex::WriteNamedFile(path.c_str(), doc.Text());
     }
   }
   if (!ok) DebugPrintf("profile: cannot write %s\n", path.c_str());

@@ -1,6 +1,7 @@
 #include <platform/debug.h>
 #include <platform/profile.h>
 #include <platform/testing/namedfiles.h>
+#include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
 
 #include <fstream>
@@ -195,6 +196,20 @@ TEST_F(Ini, NamesThatAreNoRegularFilesGiveTheDefaultAndRefuseWrites) {
     const bool wrote = WritePrivateProfileString("S", "n", "1", c.path.c_str()) != FALSE;
     return read && wrote == c.regular() && GetPrivateProfileInt("S", "n", 0, c.path.c_str()) == (c.regular() ? 1u : 0u);
   });
+}
+
+// A settings file is written whole: a full disk, a read-only folder or a
+// read-only file refuse the write and keep the file; a file of the longest
+// name takes it and keeps its mode.
+TEST_F(Ini, WritesKeepTheFileOrReplaceItWhole) {
+  for (const auto& c : quilex::testing::MakeSaveCases(temp_dir(), ".ini", "[S]\nk=old\n")) {
+    const bool saved = quilex::testing::RunSaveCase(
+        c, [&] { return WritePrivateProfileString("S", "k", "a value longer than before", c.path.c_str()) != FALSE; });
+    EXPECT_EQ(saved, c.saves()) << c.what;
+    char buf[64];
+    GetPrivateProfileString("S", "k", "", buf, sizeof buf, c.path.c_str());
+    EXPECT_STREQ(buf, c.saves() ? "a value longer than before" : "old") << c.what;
+  }
 }
 
 TEST_F(Ini, BadBinaryTextIsRefused) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <platform/msgbox.h>
+#include <platform/namedfile.h>
 #include <platform/paint.h>
 #include <platform/user.h>
 
@@ -255,29 +256,37 @@ BOOL SECImage::LoadImage(CFile* pFile) {
 }
 
 BOOL SECImage::SaveImage(LPCTSTR lpszFileName) {
-  // The image goes to a new file beside the old one, which it replaces only
-  // when complete: a failed save leaves the old file as it was.
-  CString strTemp = CString(lpszFileName) + ".part";
-  CFile* pFile = FileForPath(strTemp, CFile::modeCreate | CFile::modeWrite, TRUE);
-  if (!pFile) return FALSE;
+  // The picture is made in memory and the file written whole: a failed save
+  // leaves the old file as it was and nothing of the new one; errno tells why.
+  quilex::NamedFileWriter out;
+  if (!out.Begin(lpszFileName)) {
+    const int err = errno;
+    // an image that holds a file object of its own says FALSE; otherwise the
+    // file that cannot be made is the caller's file exception
+    if (m_pCurFile && m_ownedFiles.Find(m_pCurFile)) return FALSE;
+    CFileException::ThrowErrno(err, lpszFileName);
+  }
+  CMemFile mem;
+  CFile* const current = m_pCurFile;
   BOOL ok = FALSE;
   try {
-    ok = SaveImage(pFile);
-    pFile->Close();
+    ok = SaveImage(&mem);
   } catch (CException* e) {
     e->Delete();
-    pFile->Abort();
     ok = FALSE;
   }
-  if (ok) {
-    try {
-      CFile::Rename(strTemp, lpszFileName);
-    } catch (CException* e) {
-      e->Delete();
-      ok = FALSE;
-    }
+  m_pCurFile = current;
+  if (!ok) {
+    out.Abandon();
+    errno = 0;  // nothing wrong with the file: the picture could not be made
+    return FALSE;
   }
-  if (!ok) ::unlink(strTemp);
+  const ULONGLONG size = mem.GetLength();
+  BYTE* data = mem.Detach();
+  ok = out.Write(data, (size_t)size) && out.Commit();
+  const int err = errno;
+  std::free(data);
+  errno = err;
   return ok;
 }
 

@@ -317,8 +317,9 @@ class CFileDialog : public CCommonDialog {
  protected:
   std::string m_strFilter;  // the "\0"-separated form m_ofn points at
   std::string m_strDefExt;
-  TCHAR m_szFileName[MAX_PATH];
-  TCHAR m_szFileTitle[64];
+  // any path the system takes, and any file name a folder takes
+  TCHAR m_szFileName[4096];
+  TCHAR m_szFileTitle[256];
 };
 
 class CColorDialog : public CCommonDialog {

@@ -81,6 +81,10 @@ struct MessageBoxCall {
 std::vector<int> MessageBoxButtons(UINT type);
 // The result of the default button (MB_DEFBUTTONn; out of range: the first).
 int MessageBoxDefault(UINT type);
+// The answer of a box nobody answered because it was closed or its owner
+// went away: Cancel where the box has one, else No, else Abort, else OK;
+// never Yes, Retry or Ignore.
+int MessageBoxCancelAnswer(UINT type);
 // The ID* name ("IDOK" ...), for logs.
 const char* MessageBoxResultName(int result);
 

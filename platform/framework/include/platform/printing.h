@@ -114,6 +114,9 @@ HGLOBAL MakeDevMode(const PrinterChoice& choice);
 // The output file of a print job when the printer has none: the answer of
 // the framework's file dialog (title "Print to File").  Empty: cancelled.
 std::string AskPrintFileName(LPCTSTR docName);
+// Tells the user that a job's file could not be written (EndDoc failed; errno
+// gives the cause) and that the old file, if any, is as it was.
+void ReportFailedPrint(const std::string& output);
 }  // namespace quilex::framework
 
 // A printer DC from the device blocks (DEVNAMES, DEVMODE); null when there is none.

@@ -1,0 +1,70 @@
+// Test support for savers: the conditions under which a save must keep the
+// user's file and say why (a full disk, a read-only folder, a file its owner
+// made read-only) and the longest name a folder takes, one case each, with a
+// runner that checks the folder afterwards.  Needs no root; run as root it
+// still shows what a user would meet.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quilex::testing {
+
+// While it lives, a file the process writes cannot grow past `bytes`: the
+// soft file-size limit is lowered and SIGXFSZ ignored, so such a write fails
+// with EFBIG as it would on a full disk.  Both are restored afterwards.
+class DiskFull {
+ public:
+  explicit DiskFull(rlim_t bytes = 16);
+  ~DiskFull();
+  DiskFull(const DiskFull&) = delete;
+  DiskFull& operator=(const DiskFull&) = delete;
+
+ private:
+  struct rlimit old_ {};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+// While it lives, the calling thread meets file permissions as their mode
+// bits give them even as root (the overriding capabilities are dropped from
+// its effective set and taken back afterwards): a folder of mode 0555 takes
+// no new file.  Nothing to do for a caller without them.
+class AsPlainUser {
+ public:
+  AsPlainUser();
+  ~AsPlainUser();
+  AsPlainUser(const AsPlainUser&) = delete;
+  AsPlainUser& operator=(const AsPlainUser&) = delete;
+
+ private:
+  unsigned effective_[2] = {0, 0};
+  bool dropped_ = false;
+};
+
+enum class SaveFault { FullDisk, ReadOnlyFolder, ReadOnlyFile, LongestName };
+
+struct SaveCase {
+  const char* what;
+  SaveFault fault;
+  std::string dir;   // a folder of the case's own
+  std::string path;  // the file to save, which holds the old contents
+  // Only the longest name is to be saved; the others must fail.
+  bool saves() const { return fault == SaveFault::LongestName; }
+};
+
+// The four cases, each in its own folder under `root`, the target named with
+// `suffix` (".jrn" ...) and holding `old` (mode 0640; 0444 for the read-only
+// file); the longest name is 255 bytes, suffix included.
+std::vector<SaveCase> MakeSaveCases(const std::string& root, const std::string& suffix, const std::string& old);
+
+// Runs `save` under the case's condition (DiskFull or AsPlainUser where it
+// needs one) and returns its result.  Then checks the folder: it holds the
+// target alone, with its old mode; a case that must fail keeps the old bytes.
+// The folder is made writable again afterwards.
+bool RunSaveCase(const SaveCase& c, const std::function<bool()>& save);
+
+}  // namespace quilex::testing

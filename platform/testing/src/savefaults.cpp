@@ -1,0 +1,127 @@
+#include <platform/testing/savefaults.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace quilex::testing {
+
+DiskFull::DiskFull(rlim_t bytes) {
+  ::getrlimit(RLIMIT_FSIZE, &old_);
+  oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit lower = old_;
+  lower.rlim_cur = bytes;
+  EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &lower), 0);
+}
+
+DiskFull::~DiskFull() {
+  ::setrlimit(RLIMIT_FSIZE, &old_);
+  std::signal(SIGXFSZ, oldHandler_);
+}
+
+namespace {
+
+constexpr unsigned kOverride[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+
+bool Caps(bool set, __user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    ::closedir(d);
+  }
+  return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+AsPlainUser::AsPlainUser() {
+  __user_cap_data_struct data[2] = {};
+  if (!Caps(false, data)) return;
+  effective_[0] = data[0].effective;
+  effective_[1] = data[1].effective;
+  for (unsigned cap : kOverride) data[cap / 32].effective &= ~(1u << (cap % 32));
+  dropped_ = Caps(true, data);
+}
+
+AsPlainUser::~AsPlainUser() {
+  if (!dropped_) return;
+  __user_cap_data_struct data[2] = {};
+  if (!Caps(false, data)) return;
+  data[0].effective = effective_[0];
+  data[1].effective = effective_[1];
+  Caps(true, data);
+}
+
+std::vector<SaveCase> MakeSaveCases(const std::string& root, const std::string& suffix, const std::string& old) {
+  std::vector<SaveCase> cases = {
+      {"a full disk", SaveFault::FullDisk, root + "/full", root + "/full/old" + suffix},
+      {"a read-only folder", SaveFault::ReadOnlyFolder, root + "/rofolder", root + "/rofolder/old" + suffix},
+      {"a read-only file", SaveFault::ReadOnlyFile, root + "/rofile", root + "/rofile/old" + suffix},
+      {"the longest name", SaveFault::LongestName, root + "/long",
+       root + "/long/" + std::string(255 - suffix.size(), 'n') + suffix},
+  };
+  for (const SaveCase& c : cases) {
+    EXPECT_EQ(::mkdir(c.dir.c_str(), 0755), 0) << c.dir;
+    std::ofstream(c.path, std::ios::binary) << old;
+    EXPECT_EQ(Contents(c.path), old) << c.path;
+    EXPECT_EQ(::chmod(c.path.c_str(), c.fault == SaveFault::ReadOnlyFile ? 0444 : 0640), 0);
+  }
+  return cases;
+}
+
+bool RunSaveCase(const SaveCase& c, const std::function<bool()>& save) {
+  const std::string old = Contents(c.path);
+  const mode_t mode = ModeOf(c.path);
+  bool saved = false;
+  switch (c.fault) {
+    case SaveFault::FullDisk: {
+      DiskFull full;
+      saved = save();
+      break;
+    }
+    case SaveFault::ReadOnlyFolder: {
+      EXPECT_EQ(::chmod(c.dir.c_str(), 0555), 0);
+      {
+        AsPlainUser user;
+        saved = save();
+      }
+      ::chmod(c.dir.c_str(), 0755);
+      break;
+    }
+    default: saved = save(); break;
+  }
+  const size_t slash = c.path.rfind('/');
+  EXPECT_EQ(Names(c.dir), std::vector<std::string>{c.path.substr(slash + 1)}) << c.what << ": the folder holds more";
+  EXPECT_EQ(ModeOf(c.path), mode) << c.what << ": the file's mode changed";
+  if (!c.saves()) EXPECT_EQ(Contents(c.path), old) << c.what << ": the old file changed";
+  return saved;
+}
+
+}  // namespace quilex::testing
