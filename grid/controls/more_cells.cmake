@@ -22,6 +22,7 @@ quilex_add_test(NAME grid_cells_dates_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/find_cells_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/click_activation_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/current_store_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/activation_heap_test.cpp
   LIBS grid_engine quilex_testing platform_backend
   LABELS gui)
 if(TARGET grid_cells_dates_tests)

@@ -370,9 +370,7 @@ void CMainPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_WIZ_KEY_SIZE, m_nKeySize);
   DDV_MinMaxInt(pDX, m_nKeySize, -1000, 1000);
   DDX_Text(pDX, IDC_WIZ_COLUMNS, m_nColumns);
-  DDV_MinMaxInt(pDX, m_nColumns, -1000, 1000);
   DDX_Text(pDX, IDC_WIZ_ROWS, m_nRows);
-  DDV_MinMaxInt(pDX, m_nRows, -1000, 1000);
   DDX_Text(pDX, IDC_WIZ_PANEL_TITLE, m_strPanelTitle);
   DDX_Text(pDX, IDC_WIZ_PANEL_BODY, m_strPanelBody);
   DDX_Text(pDX, IDC_WIZ_TITLE_TEXT, m_strTitle);

@@ -652,3 +652,62 @@ TEST_F(WizardMiscTest, TheCloseBoxAsksBeforeClosing) {
   EXPECT_TRUE(closingAfterNo);
   EXPECT_EQ(r, IDCANCEL);
 }
+
+// A legend of the default style holds 10000000 rows and columns.  Once it
+// has been shown on the General page (already in the chart, or added on
+// the Misc page), Apply and OK still take the edits and close the wizard;
+// the counts stay the legend's until "Rect Lock" gives it counts of its own.
+TEST_F(WizardMiscTest, ALegendOfTheDefaultStyleLetsApplyAndOkClose) {
+  for (bool added : {false, true}) {
+    if (!added) chart_->AddComponent(new WKGraphLegend);
+    WKGWizSheet sheet(chart_, "Chart Wizard");
+    qd::MessageBoxAnswerer boxes;
+    bool closed = false;
+    double rowsAfterApply = 0;
+    INT_PTR r = Run(sheet, [&] {
+      WKGraph* g = sheet.GetWorkingGraph();
+      if (added) {
+        sheet.SetActivePage(&sheet.m_misc);
+        sheet.m_misc.m_add.SetCurSel(3);  // "Legend"
+        boxes.Queue(IDYES);
+        Click(sheet.m_misc, IDC_WIZ_ADD);
+      }
+      auto* l = dynamic_cast<WKGraphLegend*>(g->FindComponent(0, WKG_TYPE_LEGEND));
+      ASSERT_TRUE(l);
+      ASSERT_EQ(l->m_style.m_dDepth, 10000000.0);
+      sheet.SetActivePage(&sheet.m_main);
+      CMainPage& p = sheet.m_main;
+      p.m_component.SetCurSel(p.m_component.GetCount() - 1);
+      p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)p.m_component.m_hWnd);
+      ASSERT_TRUE(p.GetDlgItem(IDC_WIZ_ROWS)->IsWindowVisible());
+      p.SetDlgItemText(IDC_WIZ_KEY_SIZE, "12");
+      sheet.SendMessage(WM_COMMAND, 12321);  // Apply Now
+      rowsAfterApply = l->m_style.m_dDepth;
+      EXPECT_EQ(l->m_dKeySize, 12.0) << "the edits are taken";
+      if (!added) {
+        // counts of the user's own, however large, are taken and drawn
+        p.GetDlgItem(IDC_WIZ_RECT_LOCK)->SendMessage(BM_CLICK);
+        p.SetDlgItemText(IDC_WIZ_ROWS, "2000000000");
+        p.SetDlgItemText(IDC_WIZ_COLUMNS, "2000000000");
+        sheet.SendMessage(WM_COMMAND, 12321);  // Apply Now
+        EXPECT_EQ(l->m_style.m_dDepth, 2e9);
+        sheet.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      }
+      sheet.SendMessage(WM_COMMAND, IDOK);
+      closed = !::IsWindow(sheet.m_hWnd) || !::IsWindowVisible(sheet.m_hWnd) || sheet.ContinueModal() == FALSE;
+      if (!closed) sheet.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(boxes.Count(), added ? 1u : 0u) << "no complaint about the legend's counts";
+    EXPECT_TRUE(closed) << (added ? "added" : "in the chart");
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(rowsAfterApply, 10000000.0);
+    ASSERT_TRUE(sheet.ApplyToGraph(0));
+    auto* l = dynamic_cast<WKGraphLegend*>(chart_->FindComponent(0, WKG_TYPE_LEGEND));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->m_dKeySize, 12.0);
+    EXPECT_EQ(l->m_style.m_dItemSize, added ? 10000000.0 : 2e9);
+    Paint();
+    TearDown();
+    SetUp();
+  }
+}

@@ -176,7 +176,11 @@ void CGXDrawingAndFormatting::DrawCellText(CGXControl* pControl, CDC* pDC, CRect
   }
   (void)pStandardStyle;
   int oldMode = pDC->SetBkMode(TRANSPARENT);
-  COLORREF oldColor = pDC->SetTextColor(style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0));
+  // black-and-white printing: black text on the white background
+  const CGXProperties* props = param ? param->GetProperties() : nullptr;
+  const BOOL bBlackWhite = props && props->GetBlackWhite();
+  COLORREF oldColor =
+      pDC->SetTextColor(!bBlackWhite && style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0));
   UINT fmt = (style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT) |
              (style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP);
   if (style.Has(CGXStyle::incWrapText) && style.GetWrapText()) fmt |= DT_WORDBREAK;

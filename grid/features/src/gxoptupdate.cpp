@@ -210,7 +210,11 @@ void CGXGridOptimizedUpdateImp::OnChanged(CGXGridCore* g, BOOL bRows, DWORD& nFr
     LONGLONG before = 0;
     for (DWORD r = firstShown; r <= nTo && before < remaining; ++r) before += std::max(pOld[r - nFrom], 0);
     LONGLONG now = a.Sum(firstShown, nTo, remaining);
-    if (before < remaining && before != now) {
+    if (before >= remaining) {
+      // the block reached past the edge: what shows from its top to the
+      // edge now was not on the screen
+      g->InvalidateRect(a.Band(y, a.End() + 1), TRUE);
+    } else if (before != now) {
       // what lies below (right of) the block moves by the change
       // (the area scrolled holds where the pixels come from and go to)
       a.Scroll(int(now - before), a.Band(LONG(y + std::min(before, now)), a.End()));

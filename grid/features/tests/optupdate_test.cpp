@@ -248,3 +248,36 @@ TEST_F(OptimizedUpdateTest, ASizeChangeUnderACoveredBlockRepaintsLikeAFullRepain
 }
 
 }  // namespace
+
+// Rows and columns that reach past the grid's edge, hidden or made smaller:
+// what shows from their top (left) to the edge is new and is repainted.
+TEST_F(OptimizedUpdateTest, LinesReachingPastTheEdgeRepaintToTheEdgeWhenHiddenOrShrunk) {
+  struct Case {
+    const char* name;
+    BOOL (*op)(CGXGridCore* g, DWORD cut);  // cut: the row (column) cut by the edge
+    BOOL rows;
+  };
+  const Case cases[] = {
+      {"opt_hide_rows_at_edge", [](CGXGridCore* g, DWORD cut) { return g->HideRows(cut - 1, cut); }, TRUE},
+      {"opt_hide_row_at_edge", [](CGXGridCore* g, DWORD cut) { return g->HideRows(cut, cut); }, TRUE},
+      {"opt_shrink_rows_at_edge",
+       [](CGXGridCore* g, DWORD cut) { return g->SetRowHeight(cut - 1, cut, g->GetRowHeight(cut) / 2); }, TRUE},
+      {"opt_hide_cols_at_edge", [](CGXGridCore* g, DWORD cut) { return g->HideCols(cut - 1, cut); }, FALSE},
+      {"opt_shrink_col_at_edge", [](CGXGridCore* g, DWORD cut) { return g->SetColWidth(cut, cut, 10); }, FALSE},
+  };
+  for (const Case& c : cases) {
+    PaintLogGrid* g = Make(100);
+    for (DWORD r = 1; r <= 100; ++r)
+      for (DWORD col = 2; col <= 4; ++col) g->SetValueRange(CGXCellRange(r, col), "x", 0, 0);
+    g->SetColWidth(1, 4, 100);
+    g->Forget();
+    const CRect grid = g->GetGridRect();
+    const DWORD cut = c.rows ? g->CalcBottomRowFromRect(grid) : g->CalcRightColFromRect(grid);
+    const CRect cell = g->CalcCellRect(c.rows ? cut : 1, c.rows ? 1 : cut);
+    ASSERT_GT(c.rows ? cell.bottom : cell.right, c.rows ? grid.bottom : grid.right) << c.name << ": cut by the edge";
+    ASSERT_TRUE(c.op(g, cut)) << c.name;
+    ExpectSameAsFullRepaint(g, c.name);
+    TearDown();
+    SetUp();
+  }
+}

@@ -247,6 +247,57 @@ TEST_F(PrintTest, SpansArePrintedOverThePrintedCellsAndTheScreenKeepsItsOwn) {
   cairo_surface_destroy(png);
 }
 
+// Black-and-white printing, on by default, prints a coloured text black on
+// a white interior; switched off, the printout keeps the colours.
+TEST_F(PrintTest, BlackAndWhitePrintingPrintsTheTextBlackOnWhite) {
+  for (BOOL bw : {TRUE, FALSE}) {
+    LoggingGridWnd* g = MakeGrid(3, 2, 400, 200);
+    CGXProperties* props = g->GetParam()->GetProperties();
+    EXPECT_TRUE(props->m_bBlackWhite) << "on by default";
+    props->m_bBlackWhite = bw;
+    g->SetColWidth(1, 1, 200);
+    g->SetRowHeight(1, 1, 60);
+    g->SetStyleRange(CGXCellRange(1, 1), CGXStyle()
+                                             .SetValue("MMMM")
+                                             .SetTextColor(RGB(255, 0, 0))
+                                             .SetInteriorColor(RGB(255, 255, 0))
+                                             .SetFont(CGXFont().SetSize(28).SetBold(TRUE)));
+    CRect cell;
+    int ox = 0, oy = 0;
+    const int dpi = 300;
+    g->onPrintPage = [&](CDC* pDC) {
+      cell = g->CalcRectFromRowColRange(1, 1, 1, 1);
+      ox = pDC->GetDeviceCaps(PHYSICALOFFSETX) * 96 / dpi;
+      oy = pDC->GetDeviceCaps(PHYSICALOFFSETY) * 96 / dpi;
+    };
+    const std::string pdf = OutPath(bw ? "black_white.pdf" : "coloured.pdf");
+    ASSERT_EQ(PrintToPdf(g, pdf, dpi), 1u);
+    // the page as a 96 dpi picture: one logical unit of the printout is one pixel
+    const std::string stem = OutPath(bw ? "black_white_page" : "coloured_page");
+    RunTool("pdftoppm -r 96 -f 1 -l 1 -png -singlefile '" + pdf + "' '" + stem + "'");
+    cairo_surface_t* png = cairo_image_surface_create_from_png((stem + ".png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    int red = 0, yellow = 0, dark = 0;
+    for (int y = cell.top + 2; y < cell.bottom - 2; ++y)
+      for (int x = cell.left + 2; x < cell.right - 2; ++x) {
+        const COLORREF p = PixelOf(png, ox + x, oy + y);
+        const int r = GetRValue(p), gr = GetGValue(p), b = GetBValue(p);
+        red += r > 160 && gr < 100 && b < 100;
+        yellow += r > 200 && gr > 200 && b < 100;
+        dark += r < 80 && gr < 80 && b < 80;
+      }
+    cairo_surface_destroy(png);
+    if (bw) {
+      EXPECT_EQ(red, 0) << "the text is black";
+      EXPECT_EQ(yellow, 0) << "the interior is white";
+      EXPECT_GT(dark, 200) << "the text is printed";
+    } else {
+      EXPECT_GT(red, 200) << "the text keeps its colour";
+      EXPECT_GT(yellow, 200) << "the interior keeps its colour";
+    }
+  }
+}
+
 TEST_F(PrintTest, TokensAndArguments) {
   CGXGridPrintImp imp;
   CString rest = "{%d.%m}tail";

@@ -273,6 +273,7 @@ void Compiler::Dialog(const Token& at, const NameOrId& name, bool ex) {
   uint32_t style = kWsPopup | kWsBorder | kWsSysMenu, exStyle = 0;
   bool hasCaption = false, hasFont = false;
   std::string caption, face;
+  Token captionAt = at, faceAt = at;  // where they stand, for errors
   uint32_t pointSize = 0, weight = 0, italic = 0, charset = 1;
   SzOrOrd menu, cls;
   uint16_t lang = language_;
@@ -286,10 +287,12 @@ void Compiler::Dialog(const Token& at, const NameOrId& name, bool ex) {
       ++pos_;
       exStyle = Style(0);
     } else if (k == "CAPTION") {
+      captionAt = o;
       ++pos_;
       caption = String();
       hasCaption = true;
     } else if (k == "FONT") {
+      faceAt = o;
       ++pos_;
       pointSize = Word("point size");
       ExpectComma();
@@ -367,7 +370,7 @@ void Compiler::Dialog(const Token& at, const NameOrId& name, bool ex) {
   b.U16((uint16_t)cy);
   WriteSzOrOrd(b, menu, at);
   WriteSzOrOrd(b, cls, at);
-  if (title.present) Str16(b, caption, at);
+  if (title.present) Str16(b, caption, captionAt);
   else b.U16(0);
   if (style & kDsSetFont) {
     b.U16(pointSize);
@@ -376,7 +379,7 @@ void Compiler::Dialog(const Token& at, const NameOrId& name, bool ex) {
       b.U8(italic);
       b.U8(charset);
     }
-    Str16(b, face, at);
+    Str16(b, face, faceAt);
   }
   for (const Control& c : controls) {
     b.Align4();

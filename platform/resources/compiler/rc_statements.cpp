@@ -200,7 +200,10 @@ std::vector<uint16_t> Compiler::Utf16(const std::string& s, const Token& at) con
 }
 
 void Compiler::Str16(Buf& b, const std::string& s, const Token& at) const {
-  for (uint16_t c : Utf16(s, at)) b.U16(c);
+  const std::vector<uint16_t> u = Utf16(s, at);
+  // the reader ends the text at its first NUL: such a text cannot be laid out whole
+  if (std::find(u.begin(), u.end(), uint16_t(0)) != u.end()) Fail(at, "a NUL character cannot stand in this text");
+  for (uint16_t c : u) b.U16(c);
   b.U16(0);
 }
 

@@ -84,6 +84,35 @@ TEST(RcCompiler, BadScriptsNameFileAndLine) {
   EXPECT_EQ(ErrorOf("#include \"part.rc\"\n", {{"part.rc", "\n\n1 RCDATA { ) }\n"}}).substr(0, 10), "part.rc:3:");
 }
 
+// The run-time readers end a template's text at its first NUL: a text that
+// holds one cannot be laid out whole and stops the compile.
+TEST(RcCompiler, TextsHoldingANulCharacterStopTheCompile) {
+  const char kMenuEx[] =
+      "#include \"x.h\"\n#define AD( IX+1)\n"
+      "A MENUEX BEGIN POPUP \"HN\0\0p\", 2 BEGIN MENUITEM \"x\", 3 END END\n";
+  struct Case {
+    std::string script;
+    std::string expected;
+  } cases[] = {
+      {std::string(kMenuEx, sizeof kMenuEx - 1), "t.rc:3: a NUL character cannot stand in this text"},
+      {"1 MENU\nBEGIN\n  MENUITEM \"a\\0b\", 5\nEND\n", "t.rc:3: a NUL character cannot stand in this text"},
+      {"1 MENUEX\nBEGIN\n  MENUITEM \"a\\000\", 5\nEND\n", "t.rc:3: a NUL character cannot stand in this text"},
+      {"1 DIALOG 0,0,10,10\nCAPTION \"a\\0\"\nBEGIN\nEND\n", "t.rc:2: a NUL character cannot stand in this text"},
+      {"1 DIALOG 0,0,10,10\nFONT 8, \"Sans\\0\"\nBEGIN\nEND\n", "t.rc:2: a NUL character cannot stand in this text"},
+      {"1 DIALOG 0,0,10,10\nBEGIN\n  LTEXT \"x\\0y\", 1, 2, 3, 4, 5\nEND\n",
+       "t.rc:3: a NUL character cannot stand in this text"},
+  };
+  for (const Case& c : cases) {
+    std::string e = ErrorOf(c.script, {{"x.h", "#define IDX 5\n"}});
+    EXPECT_EQ(e.substr(0, c.expected.size()), c.expected) << c.script;
+  }
+  // raw blocks keep their NULs
+  const CompiledScript raw = Compile("1 RCDATA\nBEGIN\n  \"a\\0b\"\nEND\n");
+  const Resource* r = Find(raw, 10, 1);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->data, (std::vector<uint8_t>{'a', 0, 'b'}));
+}
+
 TEST(RcCompiler, PreprocessorExpressionsAndStrings) {
   CompiledScript s = Compile(
       "#include \"ids.h\"\n"

@@ -1,9 +1,11 @@
 #include <platform/tempdir.h>
+#include <platform/testing/heap.h>
 #include <platform/testing/session.h>
 
 #include <platform/registry.h>
 #include <platform/session.h>
 
+#include <malloc.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -12,6 +14,8 @@
 
 #include <filesystem>
 #include <ostream>
+
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace quilex::testing {
 namespace {
@@ -129,6 +133,12 @@ void PrintTo(const ChildStatus& s, std::ostream* os) {
   } else {
     *os << "not started";
   }
+}
+
+long long HeapInUse() {
+  // a sanitizer's allocator keeps its own books; the C library's are then empty
+  if (&__sanitizer_get_current_allocated_bytes) return (long long)__sanitizer_get_current_allocated_bytes();
+  return (long long)mallinfo2().uordblks;
 }
 
 }  // namespace quilex::testing

@@ -2,6 +2,7 @@
 // cycle, the default painting messages and the classic non-client area.
 #include <platform/paint.h>
 #include <platform/gdisurface.h>
+#include <platform/idletemps.h>
 
 #include "menudraw.h"
 
@@ -1045,6 +1046,7 @@ void Install() {
   std::call_once(once, [] {
     quilex::user::SetDefProcExtension(&DefaultPainting);
     quilex::user::SetRegionReader(&RegionRects);
+    quilex::user::SetTempObjectsFree(&quilex::DeleteTempGdiObjects);
     quilex::SetSysColorSource([](int i) -> COLORREF { return GetSysColor(i); });
     quilex::SetScreenSizeSource([] { return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; });
     quilex::menus::Install();

@@ -1,12 +1,21 @@
 // CWinThread, AfxBeginThread and the message loop with idle processing.
+#include <platform/idletemps.h>
 #include <platform/winthread.h>
 
 #include "internal.h"
+
+#include <atomic>
 
 namespace quilex::user {
 struct ThreadStart {
   std::shared_ptr<Queue> queue;  // made before the thread runs
 };
+
+namespace {
+std::atomic<TempObjectsFree> g_tempObjectsFree{nullptr};
+}  // namespace
+
+void SetTempObjectsFree(TempObjectsFree fn) { g_tempObjectsFree = fn; }
 }  // namespace quilex::user
 
 using namespace quilex::user;
@@ -197,8 +206,9 @@ BOOL CWinThread::OnIdle(LONG lCount) {
     }
     return TRUE;
   }
-  // later idle calls: temporary window objects go
+  // later idle calls: temporary window objects go, and the drawing layer's
   CWnd::DeleteTempMap();
+  if (quilex::user::TempObjectsFree f = g_tempObjectsFree.load()) f();
   return FALSE;
 }
 

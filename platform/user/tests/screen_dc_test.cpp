@@ -2,10 +2,13 @@
 // size, a screen DC that shows the windows and draws over them, the window
 // of a DC, the non-client metrics, and beeps.
 #include <platform/backend.h>
+#include <platform/gdi.h>
 #include <platform/gdisurface.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
+#include <platform/testing/heap.h>
 #include <platform/testing/session.h>
+#include <platform/winthread.h>
 
 #include <gtest/gtest.h>
 
@@ -243,3 +246,28 @@ TEST_F(ScreenDcTest, ARefusedClickBeepsAndTheBeepIsCounted) {
 }
 
 }  // namespace
+
+// The wrappers CDC::FromHandle and CGdiObject::FromHandle make for handles
+// without an object of their own last until the thread's idle time: a
+// window drawn again and again through new DCs and brushes keeps nothing
+// once the thread has been idle.
+TEST_F(ScreenDcTest, IdleTimeFreesTheTemporaryWrappersOfDcsAndDrawingObjects) {
+  HWND h = Solid(RGB(10, 20, 30), RECT{0, 0, 60, 40});
+  CWinThread thread;
+  auto draw = [&] {
+    HDC dc = GetDC(h);
+    CDC* pDC = CDC::FromHandle(dc);
+    HBRUSH b = CreateSolidBrush(RGB(200, 0, 0));
+    CRect r(0, 0, 10, 10);
+    pDC->FillRect(&r, CBrush::FromHandle(b));
+    ReleaseDC(h, dc);
+    DeleteObject(b);
+    thread.OnIdle(1);
+  };
+  for (int i = 0; i < 50; ++i) draw();
+  const long long before = quilex::testing::HeapInUse();
+  for (int i = 0; i < 1000; ++i) draw();
+  EXPECT_LT(quilex::testing::HeapInUse() - before, 4000) << "bytes kept by 1,000 drawings";
+  EXPECT_EQ(PixelOf(h, 5, 5), RGB(200, 0, 0));
+  DestroyWindow(h);
+}
