@@ -12,7 +12,11 @@
 #include <platform/paint.h>
 #include <platform/resources.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -158,6 +162,18 @@ class ToolbarManager : public toolkit_tests::GuiTest {
     mgr_->DefineDefaultToolBar(ID_VIEWS_BAR, "Views", 12, kViewIds, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP, ID_EVENTS_BAR);
     mgr_->EnableCoolLook(bCool, 768);
     frame_->m_pControlBarManager = mgr_;
+    if (panels_) {
+      // two sizing bars besides the toolbars, as a program's views
+      for (UINT id : {301u, 302u}) {
+        auto* bar = new SECControlBar;
+        ASSERT_TRUE(bar->Create(frame_, id == 301 ? "Panel" : "Log",
+                                WS_CHILD | WS_VISIBLE | CBRS_LEFT | CBRS_SIZE_DYNAMIC, CBRS_EX_COOL | CBRS_EX_GRIPPER,
+                                id));
+        bar->m_bAutoDelete = TRUE;
+        bar->EnableDocking(CBRS_ALIGN_ANY);
+        frame_->DockControlBarEx(bar, id == 301 ? SEC_IDW_DOCKBAR_LEFT : SEC_IDW_DOCKBAR_BOTTOM, 0, 0, 1.0f, 120);
+      }
+    }
     if (profile != nullptr) SECLoadBarState(frame_, profile, mgr_);
     mgr_->LoadState("Test");
     frame_->ShowWindow(SW_SHOW);
@@ -166,6 +182,44 @@ class ToolbarManager : public toolkit_tests::GuiTest {
     quilex::offscreen::Pump();
   }
   SECCustomToolBar* Bar(UINT id) { return mgr_->FindToolBar(id); }
+  // Saves the layout and the settings, and makes the frame and manager anew
+  // from them, as a restart of the program does.
+  void Restart(const char* profile = "Layout") {
+    SECSaveBarState(frame_, profile, mgr_);
+    mgr_->SaveState("Test");
+    frame_->DestroyWindow();
+    delete mgr_;
+    mgr_ = nullptr;
+    quilex::offscreen::Pump();
+    Make(TRUE, profile);
+  }
+  // Every toolbar's place and size as shown: a floating one's floating
+  // window on the screen, a docked one in the frame; hidden ones as such.
+  std::string Shapes() {
+    std::string out;
+    const std::vector<SECCustomToolBar*> toolbars = mgr_->GetToolBars();
+    std::vector<CControlBar*> bars(toolbars.begin(), toolbars.end());
+    for (UINT id : {301u, 302u})
+      if (CControlBar* panel = frame_->GetControlBar(id)) bars.push_back(panel);
+    for (CControlBar* bar : bars) {
+      CRect r;
+      const bool floating = bar->IsFloating();
+      if (floating) {
+        bar->GetParentOwner()->GetWindowRect(&r);
+      } else {
+        bar->GetWindowRect(&r);
+        frame_->ScreenToClient(&r);
+      }
+      char line[128];
+      snprintf(line, sizeof line, "%u %s %d,%d %dx%d\n", bar->GetDlgCtrlID(),
+               !bar->IsVisible() ? "hidden"
+               : floating        ? "floating"
+                                 : "docked",
+               r.left, r.top, r.Width(), r.Height());
+      out += line;
+    }
+    return out;
+  }
   CPoint Centre(SECCustomToolBar* bar, int index) {
     CRect r;
     bar->GetButtonRect(index, r);
@@ -175,6 +229,7 @@ class ToolbarManager : public toolkit_tests::GuiTest {
   CMgrFrame* frame_ = nullptr;
   HWND frameWnd_ = nullptr;
   SECToolBarManager* mgr_ = nullptr;
+  bool panels_ = false;
 };
 
 TEST_F(ToolbarManager, DefaultToolBarsLieInOneTopRowInDefinitionOrder) {
@@ -344,6 +399,46 @@ TEST_F(ToolbarManager, LayoutRestoresContentsAndUserToolBars) {
   EXPECT_TRUE(mgr_->IsLargeButtons());
   EXPECT_EQ(Bar(ID_FILE_BAR)->GetButton(0)->m_cx, 29);
   EXPECT_EQ(Ids(Bar(ID_VIEWS_BAR)).substr(0, 5), "32840");
+}
+
+// Floating toolbars keep their shape through restarts and through Large
+// Buttons off and on, and docked ones theirs, one ending in a separator too.
+TEST_F(ToolbarManager, ToolBarsKeepTheirShapeThroughRestartsAndButtonSizes) {
+  for (BOOL large : {FALSE, TRUE}) {
+    Make();
+    const UINT events[] = {32830, 32831, 0, 32832, 0};
+    Bar(ID_EVENTS_BAR)->SetButtons(events, 5);
+    frame_->FloatControlBar(Bar(ID_FILE_BAR), CPoint(300, 300));
+    frame_->FloatControlBar(Bar(ID_VIEWS_BAR), CPoint(200, 400));
+    mgr_->SetLargeButtons(large);
+    frame_->RecalcLayout();
+    quilex::offscreen::Pump();
+    const std::string shown = Shapes();
+    for (int start = 1; start <= 3; ++start) {
+      Restart();
+      EXPECT_EQ(Shapes(), shown) << (large ? "large" : "small") << " buttons, start " << start;
+    }
+    for (BOOL b : {BOOL(!large), large}) {
+      mgr_->SetLargeButtons(b);
+      frame_->RecalcLayout();
+      quilex::offscreen::Pump();
+    }
+    // docked toolbars pushed along by larger buttons keep their places
+    auto floating = [](const std::string& shapes) {
+      std::string out;
+      for (size_t at = 0, end; at < shapes.size(); at = end + 1) {
+        end = shapes.find('\n', at);
+        const std::string line = shapes.substr(at, end - at);
+        if (line.find("floating") != std::string::npos) out += line + "\n";
+      }
+      return out;
+    };
+    EXPECT_EQ(floating(Shapes()), floating(shown)) << (large ? "large" : "small") << " buttons switched off and on";
+    frame_->DestroyWindow();
+    delete mgr_;
+    mgr_ = nullptr;
+    quilex::offscreen::Pump();
+  }
 }
 
 TEST(ToolbarContentsValue, DamagedValuesKeepWhatIsWhole) {
