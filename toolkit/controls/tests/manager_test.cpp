@@ -441,6 +441,134 @@ TEST_F(ToolbarManager, ToolBarsKeepTheirShapeThroughRestartsAndButtonSizes) {
   }
 }
 
+// What the last save wrote for the layout "Walk" and the manager: every
+// value of their sections with its bytes.
+std::string SavedWalk() {
+  std::string out;
+  HKEY app = AfxGetApp()->GetAppRegistryKey();
+  char section[256];
+  for (DWORD i = 0; ::RegEnumKey(app, i, section, sizeof section) == ERROR_SUCCESS; ++i) {
+    if (strncmp(section, "Walk-", 5) != 0 && strcmp(section, "Test-ToolBarManager") != 0) continue;
+    HKEY key = nullptr;
+    if (::RegOpenKeyEx(app, section, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+    for (DWORD j = 0;; ++j) {
+      char name[256];
+      BYTE data[8192];
+      DWORD cch = sizeof name, type = 0, cb = sizeof data;
+      if (::RegEnumValue(key, j, name, &cch, nullptr, &type, data, &cb) != ERROR_SUCCESS) break;
+      out += std::string(section) + "/" + name + " " + std::to_string(type) + ":";
+      for (DWORD k = 0; k < cb; ++k) out += " " + std::to_string(data[k]);
+      out += "\n";
+    }
+    ::RegCloseKey(key);
+  }
+  ::RegCloseKey(app);
+  return out;
+}
+
+// Saves the layout "Walk" afresh: sections of an earlier save go first.
+void SaveWalk(CFrameWnd* frame, SECToolBarManager* mgr) {
+  HKEY app = AfxGetApp()->GetAppRegistryKey();
+  std::vector<std::string> old;
+  char section[256];
+  for (DWORD i = 0; ::RegEnumKey(app, i, section, sizeof section) == ERROR_SUCCESS; ++i)
+    if (strncmp(section, "Walk-", 5) == 0) old.push_back(section);
+  for (const std::string& name : old) ::RegDeleteKey(app, name.c_str());
+  ::RegCloseKey(app);
+  SECSaveBarState(frame, "Walk", mgr);
+  mgr->SaveState("Test");
+}
+
+// Seeded walks of what a user does with the bars: after every step the
+// layout is saved, the frame and manager are made anew and load it, every
+// bar must be where and as large as it was shown, and a second save must
+// write what the first wrote.  QUILEX_LAYOUT_WALK="seeds,steps" runs a
+// larger walk.
+TEST_F(ToolbarManager, SeededWalksComeBackTheSameAfterEveryRestart) {
+  int seeds = 3, steps = 20;
+  if (const char* env = getenv("QUILEX_LAYOUT_WALK")) sscanf(env, "%d,%d", &seeds, &steps);
+  panels_ = true;
+  const UINT sides[] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT, AFX_IDW_DOCKBAR_BOTTOM};
+  const UINT toolbarIds[] = {ID_FILE_BAR, ID_SOURCE_BAR, ID_EVENTS_BAR, ID_VIEWS_BAR};
+  for (int seed = 1; seed <= seeds && !HasFailure(); ++seed) {
+    std::mt19937 rng{unsigned(seed)};
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    Make();
+    for (int step = 0; step < steps && !HasFailure(); ++step) {
+      std::vector<CControlBar*> bars;
+      for (UINT id : toolbarIds) bars.push_back(Bar(id));
+      auto* panel = static_cast<SECControlBar*>(frame_->GetControlBar(pick(2) ? 301 : 302));
+      bars.push_back(panel);
+      CControlBar* bar = bars[size_t(pick(int(bars.size())))];
+      auto* sec = dynamic_cast<SECControlBar*>(bar);
+      if (sec && sec->m_bAutoHidden) sec->EnableAutoHide(FALSE);
+      std::string what;
+      switch (pick(8)) {
+        case 0:
+          what = "dock " + std::to_string(bar->GetDlgCtrlID());
+          frame_->DockControlBar(bar, sides[pick(4)]);
+          break;
+        case 1:
+          what = "float " + std::to_string(bar->GetDlgCtrlID());
+          frame_->FloatControlBar(bar, CPoint(20 + pick(600), 40 + pick(400)));
+          break;
+        case 2:
+          what = "resize " + std::to_string(bar->GetDlgCtrlID());
+          if (bar->IsFloating()) {
+            bar->CalcDynamicLayout(40 + pick(360), LM_HORZ | LM_COMMIT);
+            bar->GetParentFrame()->RecalcLayout();
+          } else if (sec) {
+            sec->m_fPctWidth = 0.1f + 0.8f * float(pick(100)) / 100.0f;
+          }
+          break;
+        case 3:
+          what = "auto-hide " + std::to_string(panel->GetDlgCtrlID());
+          panel->EnableAutoHide(!panel->m_bAutoHidden);
+          break;
+        case 4: {
+          SECCustomToolBar* tb = Bar(toolbarIds[pick(4)]);
+          what = "customise " + std::to_string(tb->GetDlgCtrlID());
+          if (tb->GetBtnCount() > 2 && pick(2)) tb->RemoveButton(pick(tb->GetBtnCount()));
+          else tb->InsertButton(pick(tb->GetBtnCount() + 1), pick(5) ? kViewIds[pick(12)] : 0, FALSE);
+          if (tb->GetButtonId(pick(tb->GetBtnCount())) == 0)
+            tb->InsertButton(0, 32801, FALSE);  // never only separators
+          break;
+        }
+        case 5:
+          what = "large buttons";
+          mgr_->SetLargeButtons(!mgr_->IsLargeButtons());
+          break;
+        case 6:
+          what = "cool look";
+          mgr_->EnableCoolLook(!mgr_->IsCoolLook(), 768);
+          break;
+        default:
+          what = "toggle " + std::to_string(bar->GetDlgCtrlID());
+          if (bar->m_pDockContext) bar->m_pDockContext->ToggleDocking();
+          break;
+      }
+      frame_->RecalcLayout();
+      quilex::offscreen::Pump();
+      const std::string shown = Shapes();
+      SaveWalk(frame_, mgr_);
+      const std::string saved = SavedWalk();
+      frame_->DestroyWindow();
+      delete mgr_;
+      mgr_ = nullptr;
+      quilex::offscreen::Pump();
+      Make(TRUE, "Walk");
+      const std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " + what;
+      EXPECT_EQ(Shapes(), shown) << where;
+      SaveWalk(frame_, mgr_);
+      EXPECT_EQ(SavedWalk(), saved) << where;
+    }
+    frame_->DestroyWindow();
+    delete mgr_;
+    mgr_ = nullptr;
+    quilex::offscreen::Pump();
+  }
+}
+
 TEST(ToolbarContentsValue, DamagedValuesKeepWhatIsWhole) {
   struct Case {
     const char* what;
