@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   n = n < 0 ? n : n % 4096;
   const int32_t written = quilex::LiveRecordsWritten(view.data());
   // After a restart of the count, records before it are found by their stamps.
-  const int32_t before =
-      written >= 0 && written < cursor ? quilex::RecordsBeforeRestart(view.data(), h, cursor, written, 0) : 0;
+  const quilex::BeforeRestart before = written >= 0 && written < cursor
+                                           ? quilex::RecordsBeforeRestart(view.data(), h, cursor, written, 0)
+                                           : quilex::BeforeRestart{};
   const quilex::RingPlan plan = quilex::PlanRingRead(written, n, cursor, h.capacity, before);
   if (plan.badCount || plan.Delivered() == 0) return 0;
   if (plan.Delivered() > n || plan.first < 0 || plan.firstBefore < 0 || plan.count < 0 || plan.countBefore < 0)

@@ -44,7 +44,7 @@ void CClient::NoteLastStamp() {
 bool CClient::PlanRead(int n, quilex::RingPlan& plan, int32_t& cursor) {
   const int32_t written = quilex::LiveRecordsWritten(m_pDataView);
   cursor = m_header.recordsWritten;
-  int32_t before = 0;
+  quilex::BeforeRestart before;
   if (written >= 0 && written < cursor) {
     if (m_iStampCursor == cursor)
       before = quilex::RecordsBeforeRestart(m_pDataView, m_header, cursor, written, m_llLastStamp);

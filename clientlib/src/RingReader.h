@@ -59,32 +59,50 @@ inline const uint8_t* RecordSlot(const uint8_t* view, const DataMappingHeader& h
   return view + h.firstSlotOffset + (record % h.capacity) * int64_t(h.recordSize);
 }
 
-// After the server restarted its count at `written` (below the cursor): how
-// many records it wrote before the restart that were not yet taken.  They
-// follow the cursor's slot with stamps no earlier than lastStamp (the stamp of
-// the last record taken); the slots beyond them hold the ring's previous lap
-// (earlier stamps) or nothing (type 0).  Slots 0 .. written hold records of
-// the new count, so what lay there is gone and cannot be counted.
-inline int32_t RecordsBeforeRestart(const uint8_t* view, const DataMappingHeader& h, int32_t cursor, int32_t written,
-                                    int64_t lastStamp) {
-  if (lastStamp < 0 || written >= h.capacity - 1) return 0;
-  int32_t before = 0;
-  for (int64_t k = cursor; before < h.capacity - 1; ++k, ++before) {
-    if (k % h.capacity <= written) break;
+// The records the server wrote before it restarted its count at `written`
+// (below the cursor) and that were not yet taken: `count` of them from the
+// cursor on, of which the oldest `lost` lay in slots the new count has
+// reached since and are gone.
+struct BeforeRestart {
+  int32_t count = 0;
+  int32_t lost = 0;
+};
+
+// They follow the cursor's slot with stamps no earlier than lastStamp (the
+// stamp of the last record taken); the slots beyond them hold the ring's
+// previous lap (earlier stamps) or nothing (type 0).  Slots 0 .. written hold
+// records of the new count (the server may be writing slot `written`): what
+// lay there is gone, and is known to have been written before the restart
+// when a record of the old count still follows it.  Only the newest run of
+// records that still stand is kept; everything older is lost.
+inline BeforeRestart RecordsBeforeRestart(const uint8_t* view, const DataMappingHeader& h, int32_t cursor,
+                                          int32_t written, int64_t lastStamp) {
+  BeforeRestart b;
+  if (lastStamp < 0 || written >= h.capacity - 1) return b;
+  bool reached = false;  // passed over slots of the new count since the last record found
+  for (int32_t i = 0; i < h.capacity - 1; ++i) {
+    const int64_t k = int64_t(cursor) + i;
+    if (k % h.capacity <= written) {
+      reached = true;
+      continue;
+    }
     const uint8_t* slot = RecordSlot(view, h, k);
     if (slot[0] == 0 || SlotStamp(slot) < lastStamp) break;
+    if (reached) b.lost = i;
+    reached = false;
+    b.count = i + 1;
   }
-  return before;
+  return b;
 }
 
 // written: the live records-written word; n: room in the caller's buffers;
 // cursor: records already taken (updated); before: after a restart of the
 // count (written below the cursor), the records written before it and not
-// yet taken (RecordsBeforeRestart).  Never delivers a record twice, never one
+// yet taken (RecordsBeforeRestart); those lost are counted as skipped.  Never delivers a record twice, never one
 // whose slot the server may already have refilled (it may be writing record
 // `written` into the slot of record `written - capacity`), and delivers the
 // newest records it has room for, counting every other new one as skipped.
-inline RingPlan PlanRingRead(int32_t written, int32_t n, int32_t& cursor, int32_t capacity, int32_t before = 0) {
+inline RingPlan PlanRingRead(int32_t written, int32_t n, int32_t& cursor, int32_t capacity, BeforeRestart before = {}) {
   RingPlan p;
   if (written < 0) {
     p.badCount = true;
@@ -95,7 +113,11 @@ inline RingPlan PlanRingRead(int32_t written, int32_t n, int32_t& cursor, int32_
   int64_t first = cursor > 0 ? cursor : 0, skipped = 0, pending = 0;  // a count seen negative at opening acts as 0
   if (written < cursor) {  // the server restarted its count: new records run from 0
     first = 0;
-    pending = before > 0 ? before : 0;
+    if (before.count > 0) {
+      const int64_t lost = before.lost < 0 ? 0 : before.lost > before.count ? before.count : before.lost;
+      skipped = lost;
+      pending = before.count - lost;
+    }
   }
   if (first < written - reach) {  // overwritten, and with them all written before a restart
     skipped += written - reach - first + pending;
@@ -113,7 +135,7 @@ inline RingPlan PlanRingRead(int32_t written, int32_t n, int32_t& cursor, int32_
     skipped += pending - room;
     pending = room;
   }
-  if (pending > 0) p.firstBefore = int64_t(cursor) + before - pending;
+  if (pending > 0) p.firstBefore = int64_t(cursor) + before.count - pending;
   p.countBefore = int32_t(pending);
   p.first = int32_t(first);
   p.count = int32_t(written - first);

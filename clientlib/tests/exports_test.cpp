@@ -245,6 +245,29 @@ TEST_F(ClientExports, ReadersDeliverOnlyRecordsWrittenSinceConnectingAndReportSk
   EXPECT_EQ(ts[0].TimeStamp, 20u);
 }
 
+// The server restarts its count after 6 records this reader has not taken
+// (15..20, in slots 15 and 0..4) and writes 2 more, reaching slots 0..2:
+// records 16..18 are gone, and 15, older than them, is not delivered either;
+// all four are counted as skipped, 19 and 20 come first, then the new ones.
+TEST_F(ClientExports, RecordsLostToARestartOfTheCountAreCounted) {
+  Pars();
+  Open(128, 16);
+  Append(10);
+  std::vector<WaveFormStructure> wf(16);
+  int n = 16, extra = 0, skipped = -1;
+  QZ_GetWaveFormStructuresEx(&n, wf.data(), &extra, &skipped);
+  ASSERT_EQ(n, 10);
+  Append(6);
+  reinterpret_cast<DataMappingHeader*>(fake::data.data())->recordsWritten = 0;
+  Append(2);
+  n = 16;
+  QZ_GetWaveFormStructuresEx(&n, wf.data(), &extra, &skipped);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(skipped, 4);
+  const uint32_t stamps[] = {190, 200, 0, 10};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(wf[size_t(i)].Head.TimeStamp, stamps[i]) << i;
+}
+
 // A call without a buffer delivers nothing and takes nothing: the records
 // reach the next call that has one, in every element form.
 TEST_F(ClientExports, ReadersWithoutABufferLeaveTheRecordsForTheNextCall) {

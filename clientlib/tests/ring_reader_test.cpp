@@ -47,20 +47,22 @@ TEST(ClientRingPlan, ChoosesNewestUnseenRecordsWithinTheRing) {
 TEST(ClientRingPlan, AfterARestartTakesTheRecordsWrittenBeforeAndSince) {
   const struct {
     const char* what;
-    int32_t written, n, cursor, before;
+    int32_t written, n, cursor, before, lost;
     int64_t firstBefore;
     int32_t countBefore, count, skipped;
   } cases[] = {
-      {"all fit", 5, 100, 40, 7, 40, 7, 5, 0},
-      {"room for some written before", 5, 8, 40, 7, 44, 3, 5, 4},
-      {"room only for some written since", 5, 3, 40, 7, 0, 0, 3, 9},
-      {"nothing written since", 0, 8, 40, 7, 40, 7, 0, 0},
-      {"no room", 5, 0, 40, 7, 0, 0, 0, 12},
-      {"the count ran to its end", 2, 100, INT32_MAX - 3, 3, INT32_MAX - 3, 3, 2, 0},
+      {"all fit", 5, 100, 40, 7, 0, 40, 7, 5, 0},
+      {"room for some written before", 5, 8, 40, 7, 0, 44, 3, 5, 4},
+      {"room only for some written since", 5, 3, 40, 7, 0, 0, 0, 3, 9},
+      {"nothing written since", 0, 8, 40, 7, 0, 40, 7, 0, 0},
+      {"no room", 5, 0, 40, 7, 0, 0, 0, 0, 12},
+      {"the count ran to its end", 2, 100, INT32_MAX - 3, 3, 0, INT32_MAX - 3, 3, 2, 0},
+      {"the oldest 2 lost", 5, 100, 40, 7, 2, 42, 5, 5, 2},
+      {"the oldest 2 lost, room for 7", 5, 7, 40, 7, 2, 45, 2, 5, 5},
   };
   for (const auto& c : cases) {
     int32_t cursor = c.cursor;
-    const quilex::RingPlan p = PlanRingRead(c.written, c.n, cursor, 64, c.before);
+    const quilex::RingPlan p = PlanRingRead(c.written, c.n, cursor, 64, {c.before, c.lost});
     EXPECT_EQ(p.countBefore, c.countBefore) << c.what;
     if (c.countBefore) {
       EXPECT_EQ(p.firstBefore, c.firstBefore) << c.what;
@@ -74,27 +76,34 @@ TEST(ClientRingPlan, AfterARestartTakesTheRecordsWrittenBeforeAndSince) {
 }
 
 // The records written before a restart are told from the ring's older lap by
-// their stamps; slots the new count has reached are lost.
+// their stamps; those in slots the new count has reached are lost, and
+// counted when a record of the old count still follows them.
 TEST(ClientRingPlan, FindsTheRecordsWrittenBeforeARestart) {
   image::DataRing ring(128, 16);
   ring.Append(40);            // records 24..39 in the ring, stamps 240..390
   const int64_t taken = 350;  // stamp of record 35, the last one taken (cursor 36)
   struct {
     const char* what;
-    int32_t written;
-    int32_t before;
+    int32_t written, cursor;
+    int64_t taken;
+    int32_t before, lost;
   } cases[] = {
-      {"4 written before the restart, 2 since", 2, 4},
-      {"the new count reached the cursor's slot", 5, 0},  // record 36 sat in slot 4
-      {"the new count fills the ring", 15, 0},
+      {"4 written before the restart, 2 since", 2, 36, taken, 4, 0},
+      {"the new count reached the cursor's slot", 5, 36, taken, 4, 2},  // records 36, 37 sat in slots 4, 5
+      {"the new count reached every one", 7, 36, taken, 0, 0},
+      {"the new count fills the ring", 15, 36, taken, 0, 0},
+      {"the old count wrapped into the new one's slots", 2, 30, 290, 10, 5},  // 35..39 kept
+      {"no stamp taken", 2, 36, -1, 0, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(quilex::RecordsBeforeRestart(ring.bytes.data(), ring.header(), 36, c.written, taken), c.before) << c.what;
+    const quilex::BeforeRestart b =
+        quilex::RecordsBeforeRestart(ring.bytes.data(), ring.header(), c.cursor, c.written, c.taken);
+    EXPECT_EQ(b.count, c.before) << c.what;
+    EXPECT_EQ(b.lost, c.lost) << c.what;
   }
-  EXPECT_EQ(quilex::RecordsBeforeRestart(ring.bytes.data(), ring.header(), 36, 2, -1), 0) << "no stamp taken";
   image::DataRing fresh(128, 16);
   fresh.Append(6);  // slots 6.. never written
-  EXPECT_EQ(quilex::RecordsBeforeRestart(fresh.bytes.data(), fresh.header(), 4, 1, 30), 2);
+  EXPECT_EQ(quilex::RecordsBeforeRestart(fresh.bytes.data(), fresh.header(), 4, 1, 30).count, 2);
 }
 
 TEST(ClientRingHeader, RefusesHeadersThatReachOutsideTheView) {

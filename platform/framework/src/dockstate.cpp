@@ -4,6 +4,7 @@
 #include <platform/ctrlbar.h>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
 namespace {
@@ -136,8 +137,9 @@ void CDockState::Clear() {
   m_arrBarInfo.clear();
 }
 
-// Positions saved on a screen of another size are scaled to this one, and
-// every position is kept where a bit of the window stays on the screen.
+// Loaded positions are scaled from a saved screen of another size; the clip
+// rectangle's right and bottom edges are the furthest a loaded position lies,
+// so that a bit of every floating window stays on the screen.
 void CDockState::SetScreenSize(CSize& size) {
   m_size = size;
   m_bScaling = size.cx > 0 && size.cy > 0 && (size.cx != m_rectDevice.Width() || size.cy != m_rectDevice.Height());
@@ -146,13 +148,22 @@ void CDockState::SetScreenSize(CSize& size) {
   m_rectClip.bottom -= ::GetSystemMetrics(SM_CYICON);
 }
 
+// Positions saved on a screen of another size are scaled to this one, and a
+// position beyond the screen's right or bottom edge comes back onto it; left
+// and top are kept, so that a bar at the start of a row (-1) or one that
+// never floated (x = INT_MIN, which marks no floating place) stays itself.
+// Anything beyond screen coordinates is cut back first, so that no later
+// arithmetic on a bar's rectangle can overflow.
 void CDockState::ScalePoint(CPoint& pt) {
+  if (pt.x == INT_MIN) return;
+  pt.x = std::clamp<int>(pt.x, -32768, 32767);
+  pt.y = std::clamp<int>(pt.y, -32768, 32767);
   if (m_bScaling) {
     pt.x = ::MulDiv(pt.x, m_rectDevice.Width(), m_size.cx);
     pt.y = ::MulDiv(pt.y, m_rectDevice.Height(), m_size.cy);
   }
-  pt.x = std::clamp<int>(pt.x, m_rectClip.left, std::max(m_rectClip.left, m_rectClip.right));
-  pt.y = std::clamp<int>(pt.y, m_rectClip.top, std::max(m_rectClip.top, m_rectClip.bottom));
+  pt.x = std::min<int>(pt.x, std::max(m_rectClip.left, m_rectClip.right));
+  pt.y = std::min<int>(pt.y, std::max(m_rectClip.top, m_rectClip.bottom));
 }
 
 void CDockState::ScaleRectPos(CRect& rect) {

@@ -199,7 +199,7 @@ void SECCustomToolBar::InsertButton(int nIndex, UINT nID, BOOL bSeparator, BOOL 
     if (!bSeparator && m_btns[i]->IsSeparator() && m_btns[i]->m_cy < btn->m_cy) m_btns[i]->m_cy = btn->m_cy;
   }
   if (bSeparator && nTallest > 0) btn->m_cy = nTallest;
-  m_nMRUWidth += btn->m_cx;
+  m_nMRUWidth = std::min<UINT>(m_nMRUWidth + btn->m_cx, 32767);
   if (m_nActive >= nIndex && (InCustomizeMode() || (m_nActive < GetBtnCount() - 1 &&
                                                     (m_btns[(size_t)m_nActive + 1]->m_nStyle & SEC_TBBS_CUSTOMSEL)))) {
     ++m_nActive;

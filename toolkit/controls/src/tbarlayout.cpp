@@ -297,7 +297,12 @@ CSize SECCustomToolBar::CalcLayout(int nLength, DWORD dwMode) {
       if (!(dwMode & (LM_HORZDOCK | LM_VERTDOCK))) {
         m_sizeFloatCache = full;
         m_szFloat = full;
-        if (!(dwMode & LM_LENGTHY)) m_nMRUWidth = (UINT)std::max(0, (int)full.cx - cxInsets);
+        // Only a width asked for becomes the width the toolbar floats at: a
+        // layout at that width (or at the saved one while a layout is being
+        // restored with other button sizes) leaves it, so that the rows come
+        // back as the user made them whatever button size was in use between.
+        if (!(dwMode & (LM_LENGTHY | LM_MRUWIDTH)) && nLength != -1)
+          m_nMRUWidth = (UINT)std::max(0, (int)full.cx - cxInsets);
         m_bFloatStale = FALSE;
       } else if (dwMode & LM_VERTDOCK) {
         if (bStretch && nVertLength > 0) {

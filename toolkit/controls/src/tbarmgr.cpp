@@ -115,6 +115,8 @@ void SECToolBarManager::EnableCoolLook(BOOL bEnable, DWORD dwBits) {
     else bar->m_dwExStyle &= ~dwBits;
     bar->m_bFloatStale = bar->m_bHorzStale = bar->m_bVertStale = TRUE;
     if (dwBits & CBRS_EX_COOL) bar->Invalidate();
+    if (bar->IsFloating())
+      if (CFrameWnd* frame = FrameOf(bar)) frame->RecalcLayout(TRUE);
   }
   if (m_pFrameWnd != nullptr && m_pFrameWnd->m_hWnd != nullptr) m_pFrameWnd->DelayRecalcLayout();
 }

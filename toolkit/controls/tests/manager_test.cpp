@@ -12,7 +12,11 @@
 #include <platform/paint.h>
 #include <platform/resources.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -158,6 +162,18 @@ class ToolbarManager : public toolkit_tests::GuiTest {
     mgr_->DefineDefaultToolBar(ID_VIEWS_BAR, "Views", 12, kViewIds, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP, ID_EVENTS_BAR);
     mgr_->EnableCoolLook(bCool, 768);
     frame_->m_pControlBarManager = mgr_;
+    if (panels_) {
+      // two sizing bars besides the toolbars, as a program's views
+      for (UINT id : {301u, 302u}) {
+        auto* bar = new SECControlBar;
+        ASSERT_TRUE(bar->Create(frame_, id == 301 ? "Panel" : "Log",
+                                WS_CHILD | WS_VISIBLE | CBRS_LEFT | CBRS_SIZE_DYNAMIC, CBRS_EX_COOL | CBRS_EX_GRIPPER,
+                                id));
+        bar->m_bAutoDelete = TRUE;
+        bar->EnableDocking(CBRS_ALIGN_ANY);
+        frame_->DockControlBarEx(bar, id == 301 ? SEC_IDW_DOCKBAR_LEFT : SEC_IDW_DOCKBAR_BOTTOM, 0, 0, 1.0f, 120);
+      }
+    }
     if (profile != nullptr) SECLoadBarState(frame_, profile, mgr_);
     mgr_->LoadState("Test");
     frame_->ShowWindow(SW_SHOW);
@@ -166,6 +182,44 @@ class ToolbarManager : public toolkit_tests::GuiTest {
     quilex::offscreen::Pump();
   }
   SECCustomToolBar* Bar(UINT id) { return mgr_->FindToolBar(id); }
+  // Saves the layout and the settings, and makes the frame and manager anew
+  // from them, as a restart of the program does.
+  void Restart(const char* profile = "Layout") {
+    SECSaveBarState(frame_, profile, mgr_);
+    mgr_->SaveState("Test");
+    frame_->DestroyWindow();
+    delete mgr_;
+    mgr_ = nullptr;
+    quilex::offscreen::Pump();
+    Make(TRUE, profile);
+  }
+  // Every toolbar's place and size as shown: a floating one's floating
+  // window on the screen, a docked one in the frame; hidden ones as such.
+  std::string Shapes() {
+    std::string out;
+    const std::vector<SECCustomToolBar*> toolbars = mgr_->GetToolBars();
+    std::vector<CControlBar*> bars(toolbars.begin(), toolbars.end());
+    for (UINT id : {301u, 302u})
+      if (CControlBar* panel = frame_->GetControlBar(id)) bars.push_back(panel);
+    for (CControlBar* bar : bars) {
+      CRect r;
+      const bool floating = bar->IsFloating();
+      if (floating) {
+        bar->GetParentOwner()->GetWindowRect(&r);
+      } else {
+        bar->GetWindowRect(&r);
+        frame_->ScreenToClient(&r);
+      }
+      char line[128];
+      snprintf(line, sizeof line, "%u %s %d,%d %dx%d\n", bar->GetDlgCtrlID(),
+               !bar->IsVisible() ? "hidden"
+               : floating        ? "floating"
+                                 : "docked",
+               r.left, r.top, r.Width(), r.Height());
+      out += line;
+    }
+    return out;
+  }
   CPoint Centre(SECCustomToolBar* bar, int index) {
     CRect r;
     bar->GetButtonRect(index, r);
@@ -175,6 +229,7 @@ class ToolbarManager : public toolkit_tests::GuiTest {
   CMgrFrame* frame_ = nullptr;
   HWND frameWnd_ = nullptr;
   SECToolBarManager* mgr_ = nullptr;
+  bool panels_ = false;
 };
 
 TEST_F(ToolbarManager, DefaultToolBarsLieInOneTopRowInDefinitionOrder) {
@@ -344,6 +399,174 @@ TEST_F(ToolbarManager, LayoutRestoresContentsAndUserToolBars) {
   EXPECT_TRUE(mgr_->IsLargeButtons());
   EXPECT_EQ(Bar(ID_FILE_BAR)->GetButton(0)->m_cx, 29);
   EXPECT_EQ(Ids(Bar(ID_VIEWS_BAR)).substr(0, 5), "32840");
+}
+
+// Floating toolbars keep their shape through restarts and through Large
+// Buttons off and on, and docked ones theirs, one ending in a separator too.
+TEST_F(ToolbarManager, ToolBarsKeepTheirShapeThroughRestartsAndButtonSizes) {
+  for (BOOL large : {FALSE, TRUE}) {
+    Make();
+    const UINT events[] = {32830, 32831, 0, 32832, 0};
+    Bar(ID_EVENTS_BAR)->SetButtons(events, 5);
+    frame_->FloatControlBar(Bar(ID_FILE_BAR), CPoint(300, 300));
+    frame_->FloatControlBar(Bar(ID_VIEWS_BAR), CPoint(200, 400));
+    mgr_->SetLargeButtons(large);
+    frame_->RecalcLayout();
+    quilex::offscreen::Pump();
+    const std::string shown = Shapes();
+    for (int start = 1; start <= 3; ++start) {
+      Restart();
+      EXPECT_EQ(Shapes(), shown) << (large ? "large" : "small") << " buttons, start " << start;
+    }
+    for (BOOL b : {BOOL(!large), large}) {
+      mgr_->SetLargeButtons(b);
+      frame_->RecalcLayout();
+      quilex::offscreen::Pump();
+    }
+    // docked toolbars pushed along by larger buttons keep their places
+    auto floating = [](const std::string& shapes) {
+      std::string out;
+      for (size_t at = 0, end; at < shapes.size(); at = end + 1) {
+        end = shapes.find('\n', at);
+        const std::string line = shapes.substr(at, end - at);
+        if (line.find("floating") != std::string::npos) out += line + "\n";
+      }
+      return out;
+    };
+    EXPECT_EQ(floating(Shapes()), floating(shown)) << (large ? "large" : "small") << " buttons switched off and on";
+    frame_->DestroyWindow();
+    delete mgr_;
+    mgr_ = nullptr;
+    quilex::offscreen::Pump();
+  }
+}
+
+// What the last save wrote for the layout "Walk" and the manager: every
+// value of their sections with its bytes.
+std::string SavedWalk() {
+  std::string out;
+  HKEY app = AfxGetApp()->GetAppRegistryKey();
+  char section[256];
+  for (DWORD i = 0; ::RegEnumKey(app, i, section, sizeof section) == ERROR_SUCCESS; ++i) {
+    if (strncmp(section, "Walk-", 5) != 0 && strcmp(section, "Test-ToolBarManager") != 0) continue;
+    HKEY key = nullptr;
+    if (::RegOpenKeyEx(app, section, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+    for (DWORD j = 0;; ++j) {
+      char name[256];
+      BYTE data[8192];
+      DWORD cch = sizeof name, type = 0, cb = sizeof data;
+      if (::RegEnumValue(key, j, name, &cch, nullptr, &type, data, &cb) != ERROR_SUCCESS) break;
+      out += std::string(section) + "/" + name + " " + std::to_string(type) + ":";
+      for (DWORD k = 0; k < cb; ++k) out += " " + std::to_string(data[k]);
+      out += "\n";
+    }
+    ::RegCloseKey(key);
+  }
+  ::RegCloseKey(app);
+  return out;
+}
+
+// Saves the layout "Walk" afresh: sections of an earlier save go first.
+void SaveWalk(CFrameWnd* frame, SECToolBarManager* mgr) {
+  HKEY app = AfxGetApp()->GetAppRegistryKey();
+  std::vector<std::string> old;
+  char section[256];
+  for (DWORD i = 0; ::RegEnumKey(app, i, section, sizeof section) == ERROR_SUCCESS; ++i)
+    if (strncmp(section, "Walk-", 5) == 0) old.push_back(section);
+  for (const std::string& name : old) ::RegDeleteKey(app, name.c_str());
+  ::RegCloseKey(app);
+  SECSaveBarState(frame, "Walk", mgr);
+  mgr->SaveState("Test");
+}
+
+// Seeded walks of what a user does with the bars: after every step the
+// layout is saved, the frame and manager are made anew and load it, every
+// bar must be where and as large as it was shown, and a second save must
+// write what the first wrote.  QUILEX_LAYOUT_WALK="seeds,steps" runs a
+// larger walk.
+TEST_F(ToolbarManager, SeededWalksComeBackTheSameAfterEveryRestart) {
+  int seeds = 3, steps = 20;
+  if (const char* env = getenv("QUILEX_LAYOUT_WALK")) sscanf(env, "%d,%d", &seeds, &steps);
+  panels_ = true;
+  const UINT sides[] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT, AFX_IDW_DOCKBAR_BOTTOM};
+  const UINT toolbarIds[] = {ID_FILE_BAR, ID_SOURCE_BAR, ID_EVENTS_BAR, ID_VIEWS_BAR};
+  for (int seed = 1; seed <= seeds && !HasFailure(); ++seed) {
+    std::mt19937 rng{unsigned(seed)};
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    Make();
+    for (int step = 0; step < steps && !HasFailure(); ++step) {
+      std::vector<CControlBar*> bars;
+      for (UINT id : toolbarIds) bars.push_back(Bar(id));
+      auto* panel = static_cast<SECControlBar*>(frame_->GetControlBar(pick(2) ? 301 : 302));
+      bars.push_back(panel);
+      CControlBar* bar = bars[size_t(pick(int(bars.size())))];
+      auto* sec = dynamic_cast<SECControlBar*>(bar);
+      if (sec && sec->m_bAutoHidden) sec->EnableAutoHide(FALSE);
+      std::string what;
+      switch (pick(8)) {
+        case 0:
+          what = "dock " + std::to_string(bar->GetDlgCtrlID());
+          frame_->DockControlBar(bar, sides[pick(4)]);
+          break;
+        case 1:
+          what = "float " + std::to_string(bar->GetDlgCtrlID());
+          frame_->FloatControlBar(bar, CPoint(20 + pick(600), 40 + pick(400)));
+          break;
+        case 2:
+          what = "resize " + std::to_string(bar->GetDlgCtrlID());
+          if (bar->IsFloating()) {
+            bar->CalcDynamicLayout(40 + pick(360), LM_HORZ | LM_COMMIT);
+            bar->GetParentFrame()->RecalcLayout();
+          } else if (sec) {
+            sec->m_fPctWidth = 0.1f + 0.8f * float(pick(100)) / 100.0f;
+          }
+          break;
+        case 3:
+          what = "auto-hide " + std::to_string(panel->GetDlgCtrlID());
+          panel->EnableAutoHide(!panel->m_bAutoHidden);
+          break;
+        case 4: {
+          SECCustomToolBar* tb = Bar(toolbarIds[pick(4)]);
+          what = "customise " + std::to_string(tb->GetDlgCtrlID());
+          if (tb->GetBtnCount() > 2 && pick(2)) tb->RemoveButton(pick(tb->GetBtnCount()));
+          else tb->InsertButton(pick(tb->GetBtnCount() + 1), pick(5) ? kViewIds[pick(12)] : 0, FALSE);
+          if (tb->GetButtonId(pick(tb->GetBtnCount())) == 0)
+            tb->InsertButton(0, 32801, FALSE);  // never only separators
+          break;
+        }
+        case 5:
+          what = "large buttons";
+          mgr_->SetLargeButtons(!mgr_->IsLargeButtons());
+          break;
+        case 6:
+          what = "cool look";
+          mgr_->EnableCoolLook(!mgr_->IsCoolLook(), 768);
+          break;
+        default:
+          what = "toggle " + std::to_string(bar->GetDlgCtrlID());
+          if (bar->m_pDockContext) bar->m_pDockContext->ToggleDocking();
+          break;
+      }
+      frame_->RecalcLayout();
+      quilex::offscreen::Pump();
+      const std::string shown = Shapes();
+      SaveWalk(frame_, mgr_);
+      const std::string saved = SavedWalk();
+      frame_->DestroyWindow();
+      delete mgr_;
+      mgr_ = nullptr;
+      quilex::offscreen::Pump();
+      Make(TRUE, "Walk");
+      const std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " + what;
+      EXPECT_EQ(Shapes(), shown) << where;
+      SaveWalk(frame_, mgr_);
+      EXPECT_EQ(SavedWalk(), saved) << where;
+    }
+    frame_->DestroyWindow();
+    delete mgr_;
+    mgr_ = nullptr;
+    quilex::offscreen::Pump();
+  }
 }
 
 TEST(ToolbarContentsValue, DamagedValuesKeepWhatIsWhole) {

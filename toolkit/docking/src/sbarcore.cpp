@@ -182,7 +182,10 @@ void SECControlBar::AdjustRectForGripper(CRect& rect, BOOL bHorz) {
 
 void SECControlBar::SetExBarStyle(DWORD dwExStyle, BOOL bRedraw) {
   const DWORD old = m_dwExStyle;
-  if (IsFloating()) {
+  // The floating window's frame follows a change of the fit-to-size bit
+  // only: a saved layout giving the bar the style it has keeps the frame
+  // that floating the bar gave it.
+  if (IsFloating() && ((old ^ dwExStyle) & CBRS_EX_SIZE_TO_FIT_FIXED)) {
     if (CWnd* frame = GetParentOwner(); frame && frame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))) {
       if (dwExStyle & CBRS_EX_SIZE_TO_FIT_FIXED) frame->ModifyStyle(WS_THICKFRAME | MFS_THICKFRAME, MFS_4THICKFRAME, 0);
       else frame->ModifyStyle(MFS_4THICKFRAME, WS_THICKFRAME | MFS_THICKFRAME, 0);

@@ -199,7 +199,7 @@ void SECDockBar::MarkMoved(CControlBar* pBar) {
 // ---- relative widths ----------------------------------------------------------------------------
 
 void SECDockBar::UpdateMinShare() {
-  const int length = GetLength();
+  const int length = m_nLayoutLength > 0 ? m_nLayoutLength : GetLength();
   m_fMinShare = length > 0 ? std::min(1.0f, 18.0f / float(length)) : 0.05f;
 }
 
@@ -433,6 +433,15 @@ CSize SECDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
   const int A = secData.bWin4 ? 2 : 1;
   const int availLen = horz ? avail.cx : avail.cy;
   const int availAcross = horz ? avail.cy : avail.cx;
+  // The rows' minimum share is taken at the length they are laid out at, not
+  // at the window's length before this layout: a layout restored while the
+  // frame is made would otherwise hold the saved shares against a dock bar
+  // that does not have its length yet.
+  struct LayoutLength {
+    int& n;
+    ~LayoutLength() { n = 0; }
+  } layoutLength{m_nLayoutLength};
+  m_nLayoutLength = floating ? 0 : availLen;
   // positions: "along" runs with the rows, "across" stacks the rows
   int across = 0;
   int firstRowStart = 0;

@@ -7,6 +7,7 @@
 #include <toolkit/secptree.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -22,6 +23,8 @@ CPoint ClampPoint(long x, long y) { return CPoint(ClampCoord(x), ClampCoord(y));
 CRect ClampRect(long l, long t, long r, long b) {
   return CRect(ClampCoord(l), ClampCoord(t), ClampCoord(r), ClampCoord(b));
 }
+// A floating place of x = INT_MIN is the mark of a bar that never floated.
+CPoint ClampFloatPoint(long x, long y) { return x == INT_MIN ? CPoint(INT_MIN, ClampCoord(y)) : ClampPoint(x, y); }
 
 // Relative widths travel as millionths in text; anything else counts as none.
 float PctFromText(const CString& text, bool bCheckNegative) {
@@ -70,7 +73,7 @@ void SECControlBarInfo::Serialize(CArchive& ar, SECDockState* pDockState) {
   m_bFloating = floating != 0;
   m_bHorz = horz != 0;
   m_pointPos = ClampPoint(x, y);
-  if (v2 && pDockState) pDockState->ScalePoint(m_pointPos);
+  if (v2 && pDockState && m_pointPos.x != -1 && m_pointPos.y != -1) pDockState->ScalePoint(m_pointPos);
   if (v2) {
     DWORD mru = 0, docking = 0;
     ar >> mru >> docking;
@@ -84,7 +87,7 @@ void SECControlBarInfo::Serialize(CArchive& ar, SECDockState* pDockState) {
       m_uMRUDockID = IsSideDockBar(dock) ? dock : 0;
       m_rectMRUDockPos = ClampRect(l, t, r, b);
       m_dwMRUFloatStyle = floatStyle;
-      m_ptMRUFloatPos = ClampPoint(fx, fy);
+      m_ptMRUFloatPos = ClampFloatPoint(fx, fy);
       if (pDockState) {
         pDockState->ScaleRectPos(m_rectMRUDockPos);
         pDockState->ScalePoint(m_ptMRUFloatPos);
@@ -264,7 +267,7 @@ void SECControlBarInfo::LoadBaseTreeValues(SECPersistentTreeNode* pNode, SECDock
     pNode->GetDWordValue("MRUFloatStyle", m_dwMRUFloatStyle, 0);
     pNode->GetIntValue("MRUFloatXPos", fx);
     pNode->GetIntValue("MRUFloatYPos", fy);
-    m_ptMRUFloatPos = ClampPoint(fx, fy);
+    m_ptMRUFloatPos = ClampFloatPoint(fx, fy);
     if (pDockState) {
       pDockState->ScaleRectPos(m_rectMRUDockPos);
       pDockState->ScalePoint(m_ptMRUFloatPos);

@@ -174,8 +174,8 @@ BOOL SECDockState::LoadState(LPCTSTR lpszProfileName) {
     section.Format("%s-Bar%d", lpszProfileName, n);
     const int rawX = int(app->GetProfileInt(section, "XPos", UINT(-1)));
     info->LoadState(lpszProfileName, n, this);
-    // the horizontal position is used as saved
-    info->m_pointPos.x = rawX;
+    // the horizontal position is used as saved, within screen coordinates
+    info->m_pointPos.x = std::clamp(rawX, -32768, 32767);
     if (m_pManager && (info->m_pExtension = m_pManager->CreateBarInfoEx(info)))
       info->m_pExtension->LoadState(section, this);
   }

@@ -6,6 +6,8 @@
 
 #include "gui_support.h"
 
+#include <climits>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -39,15 +41,17 @@ class ToolkitLayout : public toolkit_tests::GuiTest {
     main_ = nullptr;
     quilex::offscreen::Pump();
   }
-  // The frame with its four bars docked as the program docks them.
-  void MakeFrame(bool dock = true) {
+  // The frame with its four bars docked as the program docks them, or with
+  // the layout of `profile` loaded while the frame is being made, before it
+  // is shown, as the program's main frame loads it.
+  void MakeFrame(bool dock = true, const char* profile = nullptr) {
     auto* f = new SECFrameWnd;
     CCreateContext ctx;
     ctx.m_pNewViewClass = RUNTIME_CLASS(CLayoutView);
     ASSERT_TRUE(f->Create(nullptr, "Layout", WS_OVERLAPPEDWINDOW, CRect(30, 30, 730, 530), nullptr, nullptr, 0, &ctx));
     f->EnableDocking(CBRS_ALIGN_ANY);
     Adopt(f);
-    f->ShowWindow(SW_SHOW);
+    if (!profile) f->ShowWindow(SW_SHOW);
     frame_ = f;
     const struct {
       UINT id;
@@ -68,6 +72,10 @@ class ToolkitLayout : public toolkit_tests::GuiTest {
       f->DockControlBarEx(bars_[2].get(), SEC_IDW_DOCKBAR_LEFT, 0, 0, 1.0f, 140);
       f->DockControlBarEx(bars_[3].get(), SEC_IDW_DOCKBAR_BOTTOM, 0, 0, 1.0f, 60);
     }
+    if (profile) {
+      f->LoadBarState(profile);
+      f->ShowWindow(SW_SHOW);
+    }
     f->RecalcLayout();
     quilex::offscreen::Pump();
   }
@@ -84,6 +92,15 @@ class ToolkitLayout : public toolkit_tests::GuiTest {
       out[UINT(b->GetDlgCtrlID())] = b->IsVisible() ? r : CRect();
     }
     return out;
+  }
+  // Where a double click floats bar i: the floating frame's top-left.
+  CPoint FloatedAt(size_t i) {
+    bars_[i]->m_pDockContext->ToggleDocking();
+    quilex::offscreen::Pump();
+    EXPECT_TRUE(bars_[i]->IsFloating());
+    CRect r;
+    bars_[i]->GetParentOwner()->GetWindowRect(&r);
+    return r.TopLeft();
   }
   static CRect InDockRect(CControlBar* bar) {
     CRect r;
@@ -154,6 +171,41 @@ TEST_F(ToolkitLayout, SavedSharesThatDoNotAddUpRestoreToOne) {
   EXPECT_EQ(r1.left, r0.right + 6);
   EXPECT_EQ(r1.right, dock.right);
   EXPECT_GE(r1.Width(), 18);
+}
+
+// Rows with bars at the minimum share come back with the same lengths: the
+// shares are restored against the dock bar's length when the frame is shown.
+TEST_F(ToolkitLayout, RowsWithBarsAtTheMinimumShareComeBackTheSame) {
+  const struct {
+    const char* what;
+    UINT dock;
+    std::vector<size_t> row;  // bars in the row, the first one wide
+  } cases[] = {
+      {"three bars at the top", SEC_IDW_DOCKBAR_TOP, {0, 1, 3}},
+      {"two bars on the left", SEC_IDW_DOCKBAR_LEFT, {2, 0}},
+      {"three bars on the left", SEC_IDW_DOCKBAR_LEFT, {2, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    MakeFrame();
+    for (size_t i = 0; i < c.row.size(); ++i)
+      frame_->DockControlBarEx(bars_[c.row[i]].get(), c.dock, int(i), 0, i ? 0.001f : 1.0f, 90);
+    for (size_t i = 0; i < c.row.size(); ++i) bars_[c.row[i]]->m_fPctWidth = i ? 0.001f : 1.0f;
+    frame_->RecalcLayout();
+    quilex::offscreen::Pump();
+    const auto before = Rects();
+    std::vector<float> shares;
+    for (size_t i : c.row) shares.push_back(bars_[i]->m_fPctWidth);
+    frame_->SaveBarState("Thin");
+    DestroyFrame();
+    MakeFrame(false, "Thin");
+    const auto after = Rects();
+    for (const auto& [id, r] : before)
+      EXPECT_EQ(after.at(id), r) << c.what << ", bar " << id << ": " << r.Width() << "x" << r.Height() << " now "
+                                 << after.at(id).Width() << "x" << after.at(id).Height();
+    for (size_t i = 0; i < c.row.size(); ++i)
+      EXPECT_NEAR(bars_[c.row[i]]->m_fPctWidth, shares[i], 2e-6) << c.what << ", bar " << i;
+    DestroyFrame();
+  }
 }
 
 TEST_F(ToolkitLayout, RelativeWidthsAreStoredInMillionths) {
@@ -338,6 +390,117 @@ TEST_F(ToolkitLayout, ArchiveAndTreeFormsRestoreTheSameRectangles) {
   SECPersistentTreeNode* other = factory.CreateNode("Empty", nullptr);
   SECDockState none;
   EXPECT_FALSE(none.LoadTreeState(other));
+}
+
+// A bar that never floated floats at its docked place on a double click, and
+// every saved place comes back as it was, after a restart through any form.
+TEST_F(ToolkitLayout, NeverFloatedBarsFloatAtTheirDockedPlaceAfterARestart) {
+  // where a double click floats each bar without a restart
+  std::vector<CPoint> floatedAt;
+  for (size_t i = 0; i < 4; ++i) {
+    MakeFrame();
+    floatedAt.push_back(FloatedAt(i));
+    DestroyFrame();
+  }
+  MakeFrame();
+  frame_->SaveBarState("Never");
+  CMemFile mem;
+  SECPTNFactory factory;
+  SECPersistentTreeNode* root = factory.CreateNode("Layout", nullptr);
+  std::map<UINT, std::pair<CPoint, CPoint>> places;  // by bar id: place, floating place
+  {
+    SECDockState state;
+    ASSERT_TRUE(state.GetDockState(frame_));
+    for (CControlBarInfo* info : state.m_arrBarInfo)
+      places[info->m_nBarID] = {info->m_pointPos, info->m_bDocking ? info->m_ptMRUFloatPos : CPoint()};
+    CArchive ar(&mem, CArchive::store);
+    state.Serialize(ar);
+    ar.Close();
+    ASSERT_TRUE(state.SaveTreeState(factory, root));
+  }
+  DestroyFrame();
+  const std::pair<const char*, std::function<void(SECDockState&)>> forms[] = {
+      {"profile", [](SECDockState& s) { s.LoadState("Never"); }},
+      {"archive",
+       [&](SECDockState& s) {
+         mem.SeekToBegin();
+         CArchive ar(&mem, CArchive::load);
+         s.Serialize(ar);
+         ar.Close();
+       }},
+      {"tree", [&](SECDockState& s) { s.LoadTreeState(root); }},
+  };
+  for (const auto& [form, load] : forms) {
+    for (size_t i = 0; i < 4; ++i) {
+      MakeFrame(false);
+      {
+        SECDockState state;
+        load(state);
+        for (CControlBarInfo* info : state.m_arrBarInfo) {
+          ASSERT_EQ(places.count(info->m_nBarID), 1u) << form << " bar " << info->m_nBarID;
+          const auto& [place, floatPlace] = places[info->m_nBarID];
+          EXPECT_EQ(info->m_pointPos, place) << form << " bar " << info->m_nBarID;
+          if (info->m_bDocking) EXPECT_EQ(info->m_ptMRUFloatPos, floatPlace) << form << " bar " << info->m_nBarID;
+        }
+        ASSERT_TRUE(state.SetDockState(frame_));
+      }
+      quilex::offscreen::Pump();
+      EXPECT_EQ(FloatedAt(i), floatedAt[i]) << form << " bar " << bars_[i]->GetDlgCtrlID();
+      DestroyFrame();
+    }
+  }
+}
+
+// Positions beyond screen coordinates in a damaged layout are cut back the
+// same in the profile and the tree (where the position is also kept left of
+// the screen's right edge): no arithmetic on them overflows.
+TEST_F(ToolkitLayout, DamagedPositionsAreCutBackInEveryForm) {
+  MakeFrame();
+  frame_->FloatControlBar(bars_[3].get(), 200, 300);
+  frame_->SaveBarState("Far");
+  SECPTNFactory factory;
+  SECPersistentTreeNode* root = factory.CreateNode("Layout", nullptr);
+  {
+    SECDockState state;
+    ASSERT_TRUE(state.GetDockState(frame_));
+    ASSERT_TRUE(state.SaveTreeState(factory, root));
+  }
+  int section = -1;
+  for (int n = 0; n < 8 && section < 0; ++n) {
+    CString s;
+    s.Format("Far-Bar%d", n);
+    if (app_->GetProfileInt(s, "BarID", 0) == AFX_IDW_DOCKBAR_FLOAT) section = n;
+  }
+  ASSERT_GE(section, 0);
+  CString name, child;
+  name.Format("Far-Bar%d", section);
+  child.Format("Bar-%d", section);
+  SECPersistentTreeNode* node = root->FindChildNode("DockState")->FindChildNode(child);
+  ASSERT_NE(node, nullptr);
+  const struct {
+    int saved, loaded;
+  } cases[] = {{INT_MAX - 5, 32767}, {INT_MIN, -32768}, {-40000, -32768}, {-1, -1}, {100, 100}};
+  for (const auto& c : cases) {
+    app_->WriteProfileInt(name, "XPos", c.saved);
+    node->SetLongValue("XPos", c.saved);
+    SECDockState profile, tree;
+    profile.LoadState("Far");
+    ASSERT_TRUE(tree.LoadTreeState(root));
+    EXPECT_EQ(profile.m_arrBarInfo[size_t(section)]->m_pointPos.x, c.loaded) << c.saved;
+    EXPECT_EQ(tree.m_arrBarInfo[size_t(section)]->m_pointPos.x, std::min<int>(c.loaded, tree.m_rectClip.right))
+        << c.saved;
+  }
+  app_->WriteProfileInt(name, "XPos", INT_MAX - 5);
+  app_->WriteProfileInt(name, "YPos", INT_MAX - 5);
+  DestroyFrame();
+  MakeFrame(false);
+  frame_->LoadBarState("Far");
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(bars_[3]->IsFloating());
+  CRect r;
+  bars_[3]->GetParentOwner()->GetWindowRect(&r);
+  EXPECT_LT(r.left, r.right);
+  EXPECT_LT(r.top, r.bottom);
 }
 
 // A damaged archive throws the archive's exception and loads nothing more.

@@ -112,6 +112,7 @@ class SECDockBar : public CDockBar {
   BOOL m_bRedrawAll;
   BOOL m_bRowsChanged;
   float m_fMinShare;
+  int m_nLayoutLength = 0;  // while the rows are laid out: the length they get, else 0
 
   afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
