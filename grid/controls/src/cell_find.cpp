@@ -2,16 +2,15 @@
 #include "cell_find.h"
 
 #include <grid/gxcore.h>
+#include <platform/locale.h>
 
 #include <algorithm>
 
 int GXFindInText(const CString& text, const CString& find, int from, BOOL bCase) {
   if (find.IsEmpty() || from < 0 || from > text.GetLength()) return -1;
   if (bCase) return text.Find(find, from);
-  CString t = text, f = find;
-  t.MakeUpper();
-  f.MakeUpper();
-  return t.Find(f, from);
+  // the user's locale folds every alphabet, keeping each character's bytes
+  return CString(quilex::UpperText(text).c_str()).Find(quilex::UpperText(find).c_str(), from);
 }
 
 CString GXReplaceInText(const CString& text, const CString& find, const CString& repl, int from, BOOL bCase,

@@ -8,7 +8,8 @@
 class CGXGridCore;
 
 // Where find starts in text at or after from; -1 when nowhere.  An empty
-// search text finds nothing; without bCase letters match in either case.
+// search text finds nothing; without bCase letters match in either case,
+// in every alphabet (the user's locale decides).
 int GXFindInText(const CString& text, const CString& find, int from, BOOL bCase);
 
 // The text with every occurrence of find at or after from replaced by

@@ -4,6 +4,7 @@
 #include <grid/gxcellclip.h>
 #include <grid/gxstate.h>
 #include <platform/clipboard.h>
+#include <platform/locale.h>
 
 #include "cell_find.h"
 #include "cell_keys.h"
@@ -925,8 +926,8 @@ int MatchField(const CGXBDateTimeCtrl& wnd, const CString& find, BOOL bCase, int
     } else if (dynamic_cast<CGXBDTListGadget*>(g)) {
       CString name = g->GetText(), f = find;
       if (!bCase || bExact) {
-        name.MakeUpper();
-        f.MakeUpper();
+        name = quilex::UpperText(name).c_str();
+        f = quilex::UpperText(f).c_str();
       }
       if (bExact ? name == f : name.Left(f.GetLength()) == f) return i;
     }

@@ -1009,21 +1009,3 @@ void CGXHeader::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyl
     pDC->FillSolidRect(r.right - 1, r.top, 1, r.Height(), RGB(0, 0, 0));
   }
 }
-
-BOOL CollectDbcsChar(BYTE ch, CString& str, BOOL& bPending, BYTE& leadByte) {
-  if (bPending) {
-    bPending = FALSE;
-    char buf[3] = {(char)leadByte, (char)ch, 0};
-    str = buf;
-    return TRUE;
-  }
-  if (_ismbblead(ch)) {
-    leadByte = ch;
-    bPending = TRUE;
-    str.Empty();
-    return TRUE;
-  }
-  char buf[2] = {(char)ch, 0};
-  str = buf;
-  return FALSE;
-}

@@ -6,6 +6,7 @@
 #include <grid/gxformulasheet.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
+#include "cell_find.h"
 #include "click_text.h"
 #include "sheet_values.h"
 
@@ -60,13 +61,8 @@ CString Replaced(const CString& text, int s, int e, const CString& insert) {
 }
 
 // Where find starts in text at or after from (-1: nowhere).
-int FindFrom(CString text, CString find, int from, BOOL bCase) {
-  if (find.IsEmpty() || from > text.GetLength()) return -1;
-  if (!bCase) {
-    text.MakeUpper();
-    find.MakeUpper();
-  }
-  return text.Find(find, std::max(from, 0));
+int FindFrom(const CString& text, const CString& find, int from, BOOL bCase) {
+  return GXFindInText(text, find, std::max(from, 0), bCase);
 }
 
 }  // namespace

@@ -608,8 +608,8 @@ BOOL CGXMaskControl::OnKeyDownActive(UINT vk) {
     case VK_HOME: {
       int first = FirstInputAtOrAfter(0);
       if (shift) {
-        m_nSelStart = 0;
-        m_nSelEnd = SelLow();
+        const int low = SelLow();  // read before the selection changes
+        SetSel(0, low);
         m_nCaret = 0;
       } else {
         SetSel(std::max(first, 0), std::max(first, 0));
@@ -683,8 +683,9 @@ BOOL CGXMaskControl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt,
       default: return FALSE;
     }
   }
-  CString ch;
-  if (CollectDbcsChar((BYTE)nChar, ch, m_bLeadPending, m_cLead) && m_bLeadPending) return TRUE;  // waits for the rest
+  CString ch((char)nChar);
+  if (nChar >= 0x80 && nChar <= 0xFF && ExtractDbcsChar((BYTE)nChar, ch) <= 0)
+    return TRUE;  // waits for the rest of the character (a stray continuation byte types nothing)
   if (IsReadOnly()) {
     ::MessageBeep((UINT)-1);
     return TRUE;

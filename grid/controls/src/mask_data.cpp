@@ -2,6 +2,7 @@
 #include <grid/gxmaskdata.h>
 #include <platform/mbstring.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -41,6 +42,16 @@ CString Encode(unsigned int c) {
     b[3] = (char)(0x80 | (c & 0x3F));
   }
   return CString(b);
+}
+
+// Free text counts whole characters: the number of characters of a text and
+// the byte where character n starts (the end for n beyond it).
+int CharsIn(const CString& s) { return (int)_mbslen((const unsigned char*)(LPCTSTR)s); }
+int ByteOf(const CString& s, int n) {
+  const unsigned char* p = (const unsigned char*)(LPCTSTR)s;
+  int at = 0;
+  for (; n > 0 && p[at]; --n) at += (int)_mbclen(p + at);
+  return std::min(at, s.GetLength());
 }
 
 }  // namespace
@@ -87,7 +98,7 @@ BOOL CGXMaskData::IsMaskChar(const CString& ch) const {
 
 BOOL CGXMaskData::IsLiteral(int pos) const { return !Free() && pos >= 0 && pos < Size() && m_abLiteral[pos]; }
 
-int CGXMaskData::GetCount() const { return Free() ? m_strFree.GetLength() : Size(); }
+int CGXMaskData::GetCount() const { return Free() ? CharsIn(m_strFree) : Size(); }
 
 BOOL CGXMaskData::SetPrompt(const CString& prompt, BOOL bUpdateDisplay) {
   CString p = prompt.IsEmpty() ? CString("_") : prompt;
@@ -144,7 +155,8 @@ void CGXMaskData::GetText(CString& str, int from, int to) const {
     return;
   }
   if (Free()) {
-    str = m_strFree.Mid(from, to - from);
+    const int b = ByteOf(m_strFree, from);
+    str = m_strFree.Mid(b, ByteOf(m_strFree, to) - b);
     return;
   }
   std::string s;
@@ -177,7 +189,7 @@ int CGXMaskData::NextInputPos(int pos) const {
 }
 
 int CGXMaskData::PrevInputPos(int pos) const {
-  const int limit = Free() ? m_strFree.GetLength() + 1 : Size();
+  const int limit = Free() ? CharsIn(m_strFree) + 1 : Size();
   if (limit < 1) return pos;
   if (pos <= 0) return pos - 1 < -1 ? pos - 1 : -1;
   if (Free()) return pos - 1;
@@ -187,7 +199,7 @@ int CGXMaskData::PrevInputPos(int pos) const {
 }
 
 int CGXMaskData::GetEndPos(int pos) const {
-  if (Free()) return pos < m_strFree.GetLength() ? pos : m_strFree.GetLength();
+  if (Free()) return std::min(pos, CharsIn(m_strFree));
   if (Size() == 0) return 0;
   if (pos < 0) pos = 0;
   auto entered = [&](int i) { return i >= 0 && i < Size() && !m_abLiteral[i] && m_astrDisplay[i] != m_strPrompt; };
@@ -205,9 +217,10 @@ int CGXMaskData::GetEndPos(int pos) const {
 
 BOOL CGXMaskData::InsertAt(int pos, const CString& ch, int* pNext) {
   if (Free()) {
-    if (pos < 0 || pos > m_strFree.GetLength() || m_strFree.GetLength() + ch.GetLength() > m_nMaxLength) return FALSE;
-    m_strFree.Insert(pos, ch);
-    if (pNext) *pNext = pos + ch.GetLength();
+    const int have = CharsIn(m_strFree), add = CharsIn(ch);
+    if (pos < 0 || pos > have || (long long)have + add > m_nMaxLength) return FALSE;
+    m_strFree.Insert(ByteOf(m_strFree, pos), ch);
+    if (pNext) *pNext = pos + add;
     return TRUE;
   }
   if (pos < 0 || pos >= Size()) return FALSE;
@@ -226,10 +239,13 @@ BOOL CGXMaskData::InsertAt(int pos, const CString& ch, int* pNext) {
 
 void CGXMaskData::DeleteRange(int end, int start) {
   if (Free()) {
-    int n = m_strFree.GetLength();
+    const int n = CharsIn(m_strFree);
     if (start < 0) start = 0;
     if (end > n) end = n;
-    if (start < end) m_strFree.Delete(start, end - start);
+    if (start < end) {
+      const int b = ByteOf(m_strFree, start);
+      m_strFree.Delete(b, ByteOf(m_strFree, end) - b);
+    }
     return;
   }
   if (end < 0 || end > Size()) return;
@@ -254,7 +270,7 @@ void CGXMaskData::DeleteRange(int end, int start) {
 }
 
 BOOL CGXMaskData::IsValid() const {
-  if (Free()) return m_strFree.GetLength() <= m_nMaxLength;
+  if (Free()) return CharsIn(m_strFree) <= m_nMaxLength;
   for (int i = 0; i < Size(); ++i) {
     if (m_abLiteral[i]) {
       if (m_astrDisplay[i] != m_astrMask[i]) return FALSE;
@@ -303,15 +319,16 @@ int CGXMaskData::PutText(LPCTSTR pszText, int pos, BOOL bInsert) {
   if (pos < 0) return -1;
   if (Free()) {
     CString text = pszText ? pszText : "";
-    if (pos > m_strFree.GetLength()) return -1;
+    const int have = CharsIn(m_strFree), add = CharsIn(text);
+    if (pos > have) return -1;
     if (bInsert) {
-      if ((long long)m_strFree.GetLength() + text.GetLength() > m_nMaxLength) return -1;
-      m_strFree.Insert(pos, text);
+      if ((long long)have + add > m_nMaxLength) return -1;
+      m_strFree.Insert(ByteOf(m_strFree, pos), text);
     } else {
-      m_strFree = m_strFree.Left(pos) + text;
-      if (m_strFree.GetLength() > m_nMaxLength) m_strFree = m_strFree.Left(m_nMaxLength);
+      m_strFree = m_strFree.Left(ByteOf(m_strFree, pos)) + text;
+      if (CharsIn(m_strFree) > m_nMaxLength) m_strFree = m_strFree.Left(ByteOf(m_strFree, m_nMaxLength));
     }
-    return text.GetLength();
+    return add;
   }
   if (pos > Size()) return -1;
   int start = pos;
@@ -335,14 +352,28 @@ int CGXMaskData::PutText(LPCTSTR pszText, int pos, BOOL bInsert) {
 }
 
 int CGXMaskData::IndexToTextPos(int index) const {
-  if (index < 0 || Free()) return index;
+  if (index < 0) return index;
+  if (Free()) {
+    const int n = CharsIn(m_strFree);
+    return ByteOf(m_strFree, index) + (index > n ? index - n : 0);
+  }
   int bytes = 0;
   for (int i = 0; i < index && i < Size(); ++i) bytes += m_astrDisplay[i].GetLength();
   return bytes + (index > Size() ? index - Size() : 0);
 }
 
 int CGXMaskData::TextPosToIndex(int textPos) const {
-  if (textPos < 0 || Free()) return textPos;
+  if (textPos < 0) return textPos;
+  if (Free()) {
+    // the first character that starts at or after the text position
+    int index = 0, bytes = 0;
+    const unsigned char* p = (const unsigned char*)(LPCTSTR)m_strFree;
+    while (bytes < textPos && p[bytes]) {
+      bytes += (int)_mbclen(p + bytes);
+      ++index;
+    }
+    return index + (textPos > bytes ? textPos - bytes : 0);
+  }
   int bytes = 0;
   for (int i = 0; i < Size(); ++i) {
     if (bytes >= textPos) return i;

@@ -10,6 +10,7 @@
 #include <grid/gxstate.h>
 #include <grid/gxlongop.h>
 #include <platform/commdlg.h>
+#include <platform/locale.h>
 
 #include <algorithm>
 
@@ -31,7 +32,7 @@ CFindReplaceDialog* CGXFindReplaceState::Dialog() {
 
 void CGXFindReplaceState::PrepareSearchText() {
   m_strFindUpper = m_strFind;
-  if (!m_bCase) m_strFindUpper.MakeUpper();
+  if (!m_bCase) m_strFindUpper = quilex::UpperText(m_strFindUpper).c_str();
 }
 
 namespace {
@@ -50,12 +51,9 @@ CString CellText(CGXGridCore* g, DWORD nRow, DWORD nCol) {
 // Where the search text starts in the text at or after from (-1: nowhere).
 int FindIn(const CGXFindReplaceState& s, const CString& text, int from) {
   if (s.m_strFind.IsEmpty()) return -1;
-  CString t = text, f = s.m_strFind;
-  if (!s.m_bCase) {
-    t.MakeUpper();
-    f.MakeUpper();
-  }
-  return t.Find(f, from);
+  if (s.m_bCase) return text.Find(s.m_strFind, from);
+  // every alphabet folds (the user's locale), each character keeping its bytes
+  return CString(quilex::UpperText(text).c_str()).Find(quilex::UpperText(s.m_strFind).c_str(), from);
 }
 
 // The settings of a new search.

@@ -7,6 +7,7 @@
 #include <grid/gxctrl.h>
 #include <gtest/gtest.h>
 #include <platform/commdlg.h>
+#include <platform/locale.h>
 
 namespace {
 
@@ -39,6 +40,33 @@ TEST_F(FindTest, FindNextSearchesTheColumnBothWays) {
   EXPECT_FALSE(g->OnFindNext("", TRUE, FALSE)) << "an empty text finds nothing";
   g->m_pFindReplaceImp = nullptr;
   EXPECT_FALSE(g->OnFindNext("beta", TRUE, FALSE));
+}
+
+// Ignoring case folds every alphabet as the user's locale does, in the
+// "C" locale as in a German one; replacing keeps the rest of the text.
+TEST_F(FindTest, CaseIsIgnoredInEveryAlphabet) {
+  for (const quilex::LocaleTable* table : {&quilex::EnglishUSLocale(), &quilex::GermanTestLocale()}) {
+    SCOPED_TRACE(table->Get(LOCALE_SLANGUAGE));
+    quilex::LocaleScope scope(*table);
+    LoggingGridWnd* g = MakeGrid(8, 3);
+    Column(g, {"x", "Herr M\xC3\x9CLLER", "FRAN\xC3\x87OIS", "\xCE\x91\xCE\x9B\xCE\xA6\xCE\x91",
+               "\xD0\x9C\xD0\x98\xD0\xA0"});
+    g->SetCurrentCell(1, 2);
+    ASSERT_TRUE(g->OnFindNext("m\xC3\xBCller", TRUE, FALSE));
+    EXPECT_EQ(CurrentRow(g), 2u);
+    ASSERT_TRUE(g->OnFindNext("fran\xC3\xA7ois", TRUE, FALSE));
+    EXPECT_EQ(CurrentRow(g), 3u);
+    ASSERT_TRUE(g->OnFindNext("\xCE\xB1\xCE\xBB\xCF\x86\xCE\xB1", TRUE, FALSE));
+    EXPECT_EQ(CurrentRow(g), 4u);
+    ASSERT_TRUE(g->OnFindNext("\xD0\xBC\xD0\xB8\xD1\x80", TRUE, FALSE));
+    EXPECT_EQ(CurrentRow(g), 5u);
+    EXPECT_FALSE(g->OnFindNext("m\xC3\xBCller", TRUE, TRUE)) << "matching case finds no capitals";
+    g->SetCurrentCell(1, 2);
+    g->OnReplaceAll("m\xC3\xBCller", "Meier", FALSE);
+    EXPECT_STREQ(g->GetValueRowCol(2, 2), "Herr Meier");
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(FindTest, TheCellsSearchTheirOwnTexts) {

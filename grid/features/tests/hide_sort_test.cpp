@@ -4,6 +4,7 @@
 #include <grid/gxctrl.h>
 
 #include <gtest/gtest.h>
+#include <platform/locale.h>
 
 #include <algorithm>
 #include <functional>
@@ -383,6 +384,35 @@ TEST_F(SortTest, KeyTypesStableOrderAndUndo) {
     std::string tags;
     for (DWORD r = 1; r <= c.values.size(); ++r) tags += (r > 1 ? ",r" : "r") + std::to_string(r);
     EXPECT_EQ(Column(g, 2), tags) << "the rows move whole and come back whole";
+    TearDown();
+    SetUp();
+  }
+}
+
+// Texts sort by the user's locale: letters with accents beside their base
+// letters, not after "Z", and with case ignored "äpfel" and "Äpfel" are
+// equal (their rows keep their order) - in the "C" locale as in a German one.
+TEST_F(SortTest, TextsSortByTheLocaleInEveryAlphabet) {
+  for (const quilex::LocaleTable* table : {&quilex::EnglishUSLocale(), &quilex::GermanTestLocale()}) {
+    SCOPED_TRACE(table->Get(LOCALE_SLANGUAGE));
+    quilex::LocaleScope scope(*table);
+    const std::vector<const char*> values = {"Zebra",
+                                             "\xC3\xA4pfel",
+                                             "\xC3\xA9"
+                                             "clair",
+                                             "Eber",
+                                             "\xC3\x84pfel",
+                                             "Birne"};
+    LoggingGridWnd* g = MakeGrid(DWORD(values.size()), 2);
+    for (DWORD r = 1; r <= values.size(); ++r) g->SetValueRange(CGXCellRange(r, 1), values[r - 1], 0, 0);
+    CGXSortInfoArray keys;
+    keys.SetSize(1);
+    keys[0].nRC = 1;
+    keys[0].sortType = CGXSortInfo::alphanumeric;
+    ASSERT_TRUE(g->SortRows(CGXCellRange().SetTable(), keys));
+    EXPECT_EQ(Column(g, 1),
+              "\xC3\xA4pfel,\xC3\x84pfel,Birne,Eber,\xC3\xA9"
+              "clair,Zebra");
     TearDown();
     SetUp();
   }

@@ -6,6 +6,8 @@
 
 #include "richstate.h"
 
+#include <platform/locale.h>
+
 namespace quilex::controls::rich {
 
 // ---- streams ----
@@ -98,10 +100,13 @@ LRESULT StreamOut(RichState* st, WPARAM format, EDITSTREAM* es) {
 
 LONG Find(RichState* st, DWORD flags, const CHARRANGE& cr, const char* what, CHARRANGE* found) {
   if (!what || !*what) return -1;
-  const std::string& t = st->doc.Text();
-  const std::string w = quilex::richedit::NormaliseBreaks(what);
-  const bool down = (flags & FR_DOWN) != 0;
   const bool matchCase = (flags & FR_MATCHCASE) != 0;
+  // without matching case both texts are folded by the user's locale (every
+  // alphabet; each character keeps its bytes, so positions stay)
+  const std::string t = matchCase ? st->doc.Text() : quilex::UpperText(st->doc.Text());
+  const std::string normal = quilex::richedit::NormaliseBreaks(what);
+  const std::string w = matchCase ? normal : quilex::UpperText(normal);
+  const bool down = (flags & FR_DOWN) != 0;
   const bool whole = (flags & FR_WHOLEWORD) != 0;
   size_t lo = (size_t)std::max<LONG>(0, std::min(cr.cpMin, cr.cpMax < 0 ? cr.cpMin : cr.cpMax));
   size_t hi = cr.cpMax < 0 ? t.size() : std::min<size_t>((size_t)std::max(cr.cpMin, cr.cpMax), t.size());
@@ -112,13 +117,10 @@ LONG Find(RichState* st, DWORD flags, const CHARRANGE& cr, const char* what, CHA
   if (cr.cpMin < 0) lo = 0;
   lo = std::min(lo, t.size());
   if (w.size() > hi - std::min(lo, hi)) return -1;
-  auto eq = [&](char x, char y) {
-    return matchCase ? x == y : std::tolower((unsigned char)x) == std::tolower((unsigned char)y);
-  };
   auto isWord = [](char c) { return std::isalnum((unsigned char)c) || c == '_' || ((unsigned char)c & 0x80); };
   auto at = [&](size_t i) {
     for (size_t k = 0; k < w.size(); ++k)
-      if (!eq(t[i + k], w[k])) return false;
+      if (t[i + k] != w[k]) return false;
     if (whole) {
       if (i > 0 && isWord(t[i - 1]) && isWord(w.front())) return false;
       if (i + w.size() < t.size() && isWord(t[i + w.size()]) && isWord(w.back())) return false;

@@ -1,6 +1,7 @@
 // The rich edit control in a window: editing by keys and mouse, formats by
 // message, streams in chunks, notifications, page formatting and its look.
 #include <platform/richedit.h>
+#include <platform/locale.h>
 
 #include <cstring>
 #include <string>
@@ -359,6 +360,16 @@ TEST_F(RichEditTest, StreamsInAndOutInChunks) {
   EXPECT_EQ(SendMessage(re_, EM_STREAMIN, SF_RTF, (LPARAM)&eb), 0);
   EXPECT_NE(eb.dwError, 0u);
   EXPECT_EQ(Text(), "centred BOLD\r\nx\r\nblue \xE2\x82\xAC");
+}
+
+// Finding without matching case folds every alphabet (the user's locale).
+TEST_F(RichEditTest, FindIgnoresCaseInEveryAlphabet) {
+  SetWindowText(re_, "Sehr geehrter Herr M\xC3\x9CLLER, \xD0\x9C\xD0\x98\xD0\xA0");
+  FINDTEXTEX ft{{0, -1}, "m\xC3\xBCller", {0, 0}};
+  EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN, (LPARAM)&ft), 19);
+  EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN | FR_MATCHCASE, (LPARAM)&ft), -1);
+  ft.lpstrText = "\xD0\xBC\xD0\xB8\xD1\x80";
+  EXPECT_GT(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN, (LPARAM)&ft), 19);
 }
 
 TEST_F(RichEditTest, TextQueriesFindAndLimit) {

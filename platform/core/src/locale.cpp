@@ -117,6 +117,7 @@ quilex::LocaleTable MakeEnglishUS() {
 quilex::LocaleTable MakeGerman() {
   quilex::LocaleTable t = MakeEnglishUS();
   t.lcid = 0x0407;
+  t.collation = "de_DE.UTF-8";
   static const char* const days[] = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
   static const char* const abDays[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
   static const char* const months[] = {"Januar", "Februar", "M\xC3\xA4rz", "April",   "Mai",      "Juni",
@@ -320,6 +321,7 @@ bool quilex::LocaleTableFromName(const char* name, LocaleTable& out) {
   if (!loc) return false;
   auto li = [&](nl_item item) { return std::string(nl_langinfo_l(item, loc)); };
   LocaleTable t = EnglishUSLocale();
+  t.collation = name;
   std::string lang(name);
   lang = lang.substr(0, lang.find_first_of(".@"));
   t.lcid = 0x0C00;  // a custom locale
@@ -756,47 +758,7 @@ int GetTimeFormat(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCSTR l
 
 namespace {
 
-bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80; }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsSymbol(unsigned char c) { return !IsLetter(c) && !IsDigit(c); }
-
-// Symbols before digits before letters; letters without case.
-int Primary(unsigned char c) {
-  if (IsSymbol(c)) return 0x100 + c;
-  if (IsDigit(c)) return 0x200 + c;
-  if (c < 0x80) return 0x300 + (c | 0x20);
-  return 0x400 + c;
-}
-
-int CompareKeys(const std::vector<int>& a, const std::vector<int>& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return a[i] < b[i] ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
-  if (a.size() != b.size()) return a.size() < b.size() ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
-  return CSTR_EQUAL;
-}
-
-std::vector<int> Keys(const unsigned char* s, int n, DWORD flags, bool skipWordMarks) {
-  std::vector<int> k;
-  for (int i = 0; i < n; ++i) {
-    unsigned char c = s[i];
-    if ((flags & NORM_IGNORESYMBOLS) && IsSymbol(c)) continue;
-    if (skipWordMarks && (c == '-' || c == '\'')) continue;
-    k.push_back(Primary(c));
-  }
-  return k;
-}
-
-std::vector<int> CaseKeys(const unsigned char* s, int n, DWORD flags) {
-  std::vector<int> k;
-  for (int i = 0; i < n; ++i) {
-    unsigned char c = s[i];
-    if ((flags & NORM_IGNORESYMBOLS) && IsSymbol(c)) continue;
-    k.push_back(c >= 'A' && c <= 'Z' ? 1 : 0);  // lower case first
-  }
-  return k;
-}
-
+// The single-byte character given in place of a pointer (Latin-1).
 unsigned LowerCode(unsigned c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
@@ -808,25 +770,11 @@ unsigned UpperCode(unsigned c) {
   return c;
 }
 
-// ASCII and the Latin-1 letters (two-byte UTF-8 sequences C3 80..C3 BE).
-void MapCase(char* s, size_t n, bool lower) {
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = (unsigned char)s[i];
-    if (c < 0x80) {
-      s[i] = (char)(lower ? LowerCode(c) : UpperCode(c));
-    } else if (c == 0xC3 && i + 1 < n) {
-      unsigned cp = 0xC0 + ((unsigned char)s[i + 1] & 0x3F);
-      unsigned m = lower ? LowerCode(cp) : UpperCode(cp);
-      s[i + 1] = (char)(0x80 | (m & 0x3F));
-      ++i;
-    }
-  }
-}
-
 }  // namespace
 
 int CompareString(LCID Locale, DWORD dwCmpFlags, LPCSTR lpString1, int cchCount1, LPCSTR lpString2, int cchCount2) {
-  if (!TableOf(Locale) || !lpString1 || !lpString2) {
+  auto table = TableOf(Locale);
+  if (!table || !lpString1 || !lpString2) {
     SetLastError(kErrorInvalidParameter);
     return 0;
   }
@@ -834,43 +782,32 @@ int CompareString(LCID Locale, DWORD dwCmpFlags, LPCSTR lpString1, int cchCount1
     SetLastError(kErrorInvalidFlags);
     return 0;
   }
-  int n1 = cchCount1 < 0 ? (int)strlen(lpString1) : (int)strnlen(lpString1, cchCount1);
-  int n2 = cchCount2 < 0 ? (int)strlen(lpString2) : (int)strnlen(lpString2, cchCount2);
-  auto a = (const unsigned char*)lpString1;
-  auto b = (const unsigned char*)lpString2;
-  bool wordSort = !(dwCmpFlags & SORT_STRINGSORT);
-  int r = CompareKeys(Keys(a, n1, dwCmpFlags, wordSort), Keys(b, n2, dwCmpFlags, wordSort));
-  if (r == CSTR_EQUAL && wordSort) {
-    // equal but for hyphens and apostrophes: the one with fewer comes first
-    size_t m1 = Keys(a, n1, dwCmpFlags, false).size(), m2 = Keys(b, n2, dwCmpFlags, false).size();
-    if (m1 != m2) r = m1 < m2 ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
-    else r = CompareKeys(Keys(a, n1, dwCmpFlags, false), Keys(b, n2, dwCmpFlags, false));
-  }
-  if (r == CSTR_EQUAL && !(dwCmpFlags & NORM_IGNORECASE))
-    r = CompareKeys(CaseKeys(a, n1, dwCmpFlags), CaseKeys(b, n2, dwCmpFlags));
-  return r;
+  size_t n1 = cchCount1 < 0 ? strlen(lpString1) : strnlen(lpString1, cchCount1);
+  size_t n2 = cchCount2 < 0 ? strlen(lpString2) : strnlen(lpString2, cchCount2);
+  int r = quilex::CollateText(lpString1, n1, lpString2, n2, dwCmpFlags);
+  return r < 0 ? CSTR_LESS_THAN : r > 0 ? CSTR_GREATER_THAN : CSTR_EQUAL;
 }
 
 LPSTR CharLower(LPSTR lpsz) {
   if ((uintptr_t)lpsz < 0x10000) return (LPSTR)(uintptr_t)LowerCode((unsigned)(uintptr_t)lpsz & 0xFF);
-  MapCase(lpsz, strlen(lpsz), true);
+  quilex::MapTextCase(lpsz, strlen(lpsz), false);
   return lpsz;
 }
 
 LPSTR CharUpper(LPSTR lpsz) {
   if ((uintptr_t)lpsz < 0x10000) return (LPSTR)(uintptr_t)UpperCode((unsigned)(uintptr_t)lpsz & 0xFF);
-  MapCase(lpsz, strlen(lpsz), false);
+  quilex::MapTextCase(lpsz, strlen(lpsz), true);
   return lpsz;
 }
 
 DWORD CharLowerBuff(LPSTR lpsz, DWORD cchLength) {
   if (!lpsz) return 0;
-  MapCase(lpsz, cchLength, true);
+  quilex::MapTextCase(lpsz, cchLength, false);
   return cchLength;
 }
 
 DWORD CharUpperBuff(LPSTR lpsz, DWORD cchLength) {
   if (!lpsz) return 0;
-  MapCase(lpsz, cchLength, false);
+  quilex::MapTextCase(lpsz, cchLength, true);
   return cchLength;
 }

@@ -3,7 +3,9 @@
 #include <platform/datetime.h>
 #include <platform/locale.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 DWORD GetLastError();
 
@@ -129,6 +131,48 @@ TEST(Locale, CompareStringSortsLikeTheUsersList) {
   EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, 0, "abcX", 3, "abcY", 3), CSTR_EQUAL);  // counted lengths
   EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, 0, nullptr, -1, "a", -1), 0);
   EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, 0x40000, "a", -1, "a", -1), 0);
+}
+
+// Case and order of every alphabet, in the "C" locale (Unicode's rules) as
+// in a German one: accented letters beside their base letters, case
+// ignored where asked, each character's bytes kept by the case mapping.
+TEST(Locale, EveryAlphabetFoldsAndSortsInTheCLocaleAndAGermanOne) {
+  for (const quilex::LocaleTable* table : {&quilex::EnglishUSLocale(), &quilex::GermanTestLocale()}) {
+    SCOPED_TRACE(table->Get(LOCALE_SLANGUAGE));
+    quilex::LocaleScope scope(*table);
+    EXPECT_EQ(quilex::UpperText("Herr m\xC3\xBCller, fran\xC3\xA7ois, \xCE\xB1\xCE\xB2\xCE\xB3, "
+                                "\xD0\xBF\xD1\x80\xD0\xB8"),
+              "HERR M\xC3\x9CLLER, FRAN\xC3\x87OIS, \xCE\x91\xCE\x92\xCE\x93, \xD0\x9F\xD0\xA0\xD0\x98");
+    char lower[] = "\xC3\x84PFEL \xD0\x9C\xD0\x98\xD0\xA0";
+    EXPECT_STREQ(CharLower(lower), "\xC3\xA4pfel \xD0\xBC\xD0\xB8\xD1\x80");
+    // a character whose other case has another length stays as it is
+    EXPECT_EQ(quilex::UpperText("\xC4\xB1x"), "\xC4\xB1X");
+    std::vector<std::string> words = {"Zebra",
+                                      "\xC3\xA9"
+                                      "clair",
+                                      "Eber",
+                                      "\xC3\x84pfel",
+                                      "Birne",
+                                      "Apfel"};
+    std::stable_sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {
+      return CompareString(LOCALE_USER_DEFAULT, NORM_IGNORECASE | SORT_STRINGSORT, a.c_str(), -1, b.c_str(), -1) ==
+             CSTR_LESS_THAN;
+    });
+    EXPECT_EQ(words, (std::vector<std::string>{"Apfel", "\xC3\x84pfel", "Birne", "Eber",
+                                               "\xC3\xA9"
+                                               "clair",
+                                               "Zebra"}));
+    EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, NORM_IGNORECASE, "\xC3\xA4pfel", -1, "\xC3\x84PFEL", -1), CSTR_EQUAL);
+    EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, 0, "\xC3\xA4pfel", -1, "\xC3\x84pfel", -1), CSTR_LESS_THAN);
+    EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, 0,
+                            "Stra\xC3\x9F"
+                            "e",
+                            -1, "Strasse", -1),
+              CSTR_GREATER_THAN)
+        << "ß counts as ss, then differs from it";
+    EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, 0, "\xCE\xB1", -1, "\xCE\xB2", -1), CSTR_LESS_THAN);
+    EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, 0, "z", -1, "\xD0\xB0", -1), CSTR_LESS_THAN);
+  }
 }
 
 TEST(Locale, CharLowerAndUpperMapAsciiAndLatinLetters) {

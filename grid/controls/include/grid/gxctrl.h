@@ -674,6 +674,3 @@ extern BOOL g_bImeComposing;
 
 // The shortest text of a double that reads back as the same value.
 CString GXShortestNumberText(double d);
-
-// Double-byte character assembly for WM_CHAR: see the definition.
-BOOL CollectDbcsChar(BYTE ch, CString& str, BOOL& bPending, BYTE& leadByte);

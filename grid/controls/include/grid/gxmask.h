@@ -152,6 +152,4 @@ class CGXMaskControl : public CGXStatic {
   int m_nCaret = 0;
   int m_nSelStart = -1;
   int m_nSelEnd = -1;
-  BOOL m_bLeadPending = FALSE;
-  BYTE m_cLead = 0;
 };

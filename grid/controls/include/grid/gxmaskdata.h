@@ -3,7 +3,8 @@
 // L letter stored in lower case, U in upper case) and which literal
 // characters stand between them (\ makes the next mask character a
 // literal).  Empty input positions show the prompt character.  An empty
-// mask is free text up to the maximum length; its positions are bytes.
+// mask is free text up to the maximum length; its positions are whole
+// characters.
 #pragma once
 
 #include <platform/collections.h>

@@ -209,6 +209,9 @@ namespace quilex {
 struct LocaleTable {
   LCID lcid = 0x0409;
   std::map<LCTYPE, std::string> items;
+  // The C library's locale whose character rules and collation apply
+  // ("de_DE.UTF-8"); empty, or one not installed: Unicode's rules.
+  std::string collation;
   std::string strftimeDate = "%m/%d/%y", strftimeTime = "%H:%M:%S", strftimeDateTime = "%m/%d/%y %H:%M:%S";
   const std::string& Get(LCTYPE type) const;
 };
@@ -237,6 +240,19 @@ class LocaleScope {
   LocaleScope(const LocaleScope&) = delete;
   LocaleScope& operator=(const LocaleScope&) = delete;
 };
+
+// Upper or lower case of a UTF-8 text in place (n bytes), by
+// the current locale's character rules: every alphabet, not only ASCII.  A
+// character whose other case takes another number of bytes keeps its own,
+// so positions in the mapped text are positions in the original.
+void MapTextCase(char* text, size_t n, bool upper);
+std::string UpperText(std::string text);
+inline std::string UpperText(const char* text) { return UpperText(std::string(text ? text : "")); }
+// The current locale's order of two UTF-8 texts (CompareString's flags):
+// -1, 0 or 1.  Without the locale's own collation on the machine (and in
+// the "C" locale) letters keep their Unicode order with accented letters
+// beside their base letters: "Äpfel" and "éclair" before "Zebra".
+int CollateText(const char* a, size_t na, const char* b, size_t nb, DWORD flags);
 
 // A date or time picture ("dd.MM.yyyy", "h:mm:ss tt") applied to fields in
 // the current locale's names.
