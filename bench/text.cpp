@@ -4,6 +4,11 @@
 //  BM_ExtTextOutCells   - ExtTextOut at each cell's corner, clipped to the cell
 //  BM_TextOutCells      - TextOut at each cell's corner
 //  BM_MeasureCells      - GetTextExtentPoint32 of each cell's text
+//  BM_LongTextExtent    - GetTextExtentPoint32 of one paragraph (argument:
+//                         kilobytes, up to 1 MB)
+//  BM_LongPartialExtents - GetTextExtentExPoint of the same paragraph (every
+//                         character's extent; the target is at most 3 times
+//                         BM_LongTextExtent)
 // Argument 0: the same texts on every pass (a repaint); 1: new texts on every
 // pass (a scrolled page: nothing laid out before).
 #include <benchmark/benchmark.h>
@@ -114,6 +119,39 @@ void BM_MeasureCells(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCols * kRows);
 }
 BENCHMARK(BM_MeasureCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One paragraph of `kb` kilobytes: words of Latin text with ligatures,
+// accents and a dash, no line break.
+std::string LongParagraph(int kb) {
+  std::string t;
+  const char* words[] = {"office", "spike", "caf\xC3\xA9", "fifty", "AVA", "\xE2\x80\x94", "channel", "42.5"};
+  for (size_t i = 0; t.size() < (size_t)kb * 1024; ++i) t.append(words[i % 8]).append(" ");
+  return t;
+}
+
+void BM_LongTextExtent(benchmark::State& state) {
+  Page page;
+  const std::string s = LongParagraph((int)state.range(0));
+  for (auto _ : state) {
+    SIZE sz{};
+    GetTextExtentPoint32(page.dc, s.data(), (int)s.size(), &sz);
+    benchmark::DoNotOptimize(sz);
+  }
+}
+BENCHMARK(BM_LongTextExtent)->Arg(16)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+void BM_LongPartialExtents(benchmark::State& state) {
+  Page page;
+  const std::string s = LongParagraph((int)state.range(0));
+  std::vector<INT> dx(s.size());
+  for (auto _ : state) {
+    SIZE sz{};
+    INT fit = 0;
+    GetTextExtentExPoint(page.dc, s.data(), (int)s.size(), 300, &fit, dx.data(), &sz);
+    benchmark::DoNotOptimize(sz);
+  }
+}
+BENCHMARK(BM_LongPartialExtents)->Arg(16)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

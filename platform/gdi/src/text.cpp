@@ -954,6 +954,140 @@ std::vector<int> CharStarts(const char* s, int n) {
   return out;
 }
 
+// `text` as a layout holds it: every byte that is not part of a valid UTF-8
+// character (a zero byte too) becomes U+FFFD.  `at[b]` is where byte b of
+// `text` lands in the result (b from 0 to n).
+std::string ValidText(const char* text, int n, std::vector<int>& at) {
+  std::string out;
+  out.reserve((size_t)n + 16);
+  at.assign((size_t)n + 1, 0);
+  for (int b = 0; b < n;) {
+    const char* end = nullptr;
+    g_utf8_validate_len(text + b, (gsize)(n - b), &end);
+    const int good = (int)(end - (text + b));
+    for (int i = 0; i < good; ++i) at[(size_t)(b + i)] = (int)out.size() + i;
+    out.append(text + b, (size_t)good);
+    b += good;
+    if (b < n) {
+      at[(size_t)b] = (int)out.size();
+      out += "\xEF\xBF\xBD";
+      ++b;
+    }
+  }
+  at[(size_t)n] = (int)out.size();
+  return out;
+}
+
+// Pango's x (from the glyphs' left edge) of the leading edge of the
+// character at byte `index` of `text`, whose glyphs `g` are, with the log
+// attributes of the text's characters from `attrs` on.
+int LeadingX(const PangoGlyphString* g, const char* text, int length, PangoItem* item, const PangoLogAttr* attrs,
+             int index) {
+  int x = 0;
+  pango_glyph_string_index_to_x_full(const_cast<PangoGlyphString*>(g), const_cast<char*>(text), length, &item->analysis,
+                                     const_cast<PangoLogAttr*>(attrs), index, FALSE, &x);
+  return x;
+}
+
+// Where the leading edge of each character of a one-line layout lies (Pango
+// units from the layout's left edge), as pango_layout_index_to_pos gives it,
+// found in one walk over the glyphs instead of one walk per character.
+// `chars` receives the byte offset of each character in the layout's text.
+std::vector<int> LeadingEdges(PangoLayout* l, std::vector<int>& chars) {
+  const char* t = pango_layout_get_text(l);
+  const int n = (int)std::strlen(t);
+  chars.clear();
+  std::vector<int> charAt((size_t)n + 1, -1);  // character index of each character's first byte
+  for (int b = 0; b < n; b = (int)(g_utf8_next_char(t + b) - t)) {
+    charAt[(size_t)b] = (int)chars.size();
+    chars.push_back(b);
+  }
+  charAt[(size_t)n] = (int)chars.size();
+  const int count = (int)chars.size();
+  int attrCount = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(l, &attrCount);
+  auto cursorAt = [&](int c) { return c == 0 || (c < attrCount && attrs[c].is_cursor_position); };
+  constexpr int kUnknown = INT_MIN;
+  std::vector<int> x((size_t)count, kUnknown), runOf((size_t)count, -1);
+  std::vector<int> runX;
+  std::vector<PangoLayoutRun*> runs;
+  PangoLayoutIter* iter = pango_layout_get_iter(l);
+  PangoRectangle lineRect;
+  pango_layout_iter_get_line_extents(iter, nullptr, &lineRect);
+  pango_layout_iter_free(iter);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
+  PangoGlyphString* part = pango_glyph_string_new();
+  int left = lineRect.x;
+  for (GSList* r = line ? line->runs : nullptr; r; r = r->next) {
+    auto* run = static_cast<PangoLayoutRun*>(r->data);
+    const PangoGlyphString* g = run->glyphs;
+    PangoItem* item = run->item;
+    const int no = (int)runs.size();
+    runs.push_back(run);
+    runX.push_back(left);
+    const char* rt = t + item->offset;
+    const int rlen = item->length;
+    const bool rtl = item->analysis.level % 2;
+    for (int b = item->offset; b < item->offset + rlen && b < n; b = (int)(g_utf8_next_char(t + b) - t))
+      if (charAt[(size_t)b] >= 0) runOf[(size_t)charAt[(size_t)b]] = no;
+    // clusters in glyph order: the cursor positions in each
+    int from = 0;  // x of the cluster's left edge in the run
+    for (int g0 = 0; g0 < g->num_glyphs;) {
+      const int first = g->log_clusters[g0];
+      int g1 = g0, width = 0;
+      while (g1 < g->num_glyphs && g->log_clusters[g1] == first) width += g->glyphs[g1].geometry.width, ++g1;
+      const int end =
+          rtl ? (g0 > 0 ? g->log_clusters[g0 - 1] : rlen) : (g1 < g->num_glyphs ? g->log_clusters[g1] : rlen);
+      for (int b = first; b < end && item->offset + b < n; b = (int)(g_utf8_next_char(rt + b) - rt)) {
+        const int c = charAt[(size_t)(item->offset + b)];
+        if (c < 0 || !cursorAt(c)) continue;
+        if (b == first) {
+          x[(size_t)c] = left + (rtl ? from + width : from);
+          continue;
+        }
+        // a cursor position inside a cluster (a ligature): Pango shares the
+        // cluster's width out; it is asked about the cluster and the glyph
+        // of the cluster that follows it, which mark the cluster's ends
+        const int a = rtl && g0 > 0 ? g0 - 1 : g0, z = !rtl && g1 < g->num_glyphs ? g1 + 1 : g1;
+        pango_glyph_string_set_size(part, z - a);
+        std::memcpy(part->glyphs, g->glyphs + a, sizeof(PangoGlyphInfo) * (size_t)(z - a));
+        for (int k = 0; k < z - a; ++k) part->log_clusters[k] = g->log_clusters[a + k] - first;
+        const int px =
+            LeadingX(part, rt + first, rlen - first, item, attrs + charAt[(size_t)(item->offset + first)], b - first);
+        x[(size_t)c] = left + (a < g0 ? from - g->glyphs[a].geometry.width : from) + px;
+      }
+      from += width;
+      g0 = g1;
+    }
+    left += pango_glyph_string_get_width(run->glyphs);
+  }
+  pango_glyph_string_free(part);
+  // a character that is no cursor position (a mark) stands where the cursor
+  // position before it stands; when that lies in an earlier run Pango asks
+  // the character's own run about it
+  int last = -1;
+  for (int c = 0; c < count; ++c) {
+    if (x[(size_t)c] != kUnknown) {
+      last = c;
+      continue;
+    }
+    const int no = runOf[(size_t)c];
+    if (last >= 0 && runOf[(size_t)last] == no) {
+      x[(size_t)c] = x[(size_t)last];
+    } else if (no >= 0) {
+      PangoItem* item = runs[(size_t)no]->item;
+      const int back = last >= 0 ? chars[(size_t)last] : 0;
+      x[(size_t)c] = runX[(size_t)no] + LeadingX(runs[(size_t)no]->glyphs, t + item->offset, item->length, item,
+                                                 attrs + charAt[(size_t)item->offset], back - item->offset);
+    } else {
+      PangoRectangle pos;
+      pango_layout_index_to_pos(l, chars[(size_t)c], &pos);
+      x[(size_t)c] = pos.x;
+    }
+  }
+  return x;
+}
+
 }  // namespace
 
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCTSTR text, UINT count, const INT* dx) {
@@ -1044,29 +1178,37 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT
   DeviceContext* dc = DC(hdc);
   if (!dc || count < 0 || (count > 0 && !text)) return FALSE;
   Realized* rf = CurrentFont(dc);
+  // the layout holds valid UTF-8: bytes that are not are measured as it shows them
+  std::vector<int> at;
+  std::string valid;
+  const bool same = g_utf8_validate(text, count, nullptr);
+  if (!same) valid = ValidText(text, count, at);
   Layout lay;
-  MakeLayout(lay, dc, rf, text, count);
-  int total = WidthOf(lay, rf);
-  auto starts = CharStarts(text, count);
+  MakeLayout(lay, dc, rf, same ? text : valid.data(), same ? count : (int)valid.size());
+  const int total = WidthOf(lay, rf);
+  const double sx = std::fabs(dc->ScaleX());
   int fitBytes = 0;
-  double sx = std::fabs(dc->ScaleX());
-  const char* laidOut = pango_layout_get_text(lay.l);
-  bool sameBytes = (int)std::strlen(laidOut) == count;
-  for (size_t i = 0; i < starts.size(); ++i) {
-    int e = i + 1 < starts.size() ? starts[i + 1] : count;
-    int ext;
-    if (e == count) ext = total;
-    else if (sameBytes) {
-      PangoRectangle pos;
-      pango_layout_index_to_pos(lay.l, e, &pos);
-      ext = (int)std::lround(pos.x / (double)PANGO_SCALE * rf->scaleX);
-    } else {
-      ext = RunWidth(dc, text, e);
+  if (dx || (fit && maxExtent >= 0)) {
+    std::vector<int> chars;
+    const std::vector<int> edges = LeadingEdges(PangoOf(lay), chars);
+    const int laidLength = same ? count : (int)valid.size();
+    const auto starts = CharStarts(text, count);
+    size_t c = 0;  // the laid-out character at or before the next start
+    for (size_t i = 0; i < starts.size(); ++i) {
+      const int e = i + 1 < starts.size() ? starts[i + 1] : count;
+      int ext = total;
+      if (e < count) {
+        const int b = same ? e : at[(size_t)e];
+        if (b < laidLength) {
+          while (c + 1 < chars.size() && chars[c + 1] <= b) ++c;
+          ext = (int)std::lround(edges[c] / (double)PANGO_SCALE * rf->scaleX);
+        }
+      }
+      const int logical = (int)std::lround(ext / sx);
+      if (dx)
+        for (int b = starts[i]; b < e; ++b) dx[b] = logical;
+      if (maxExtent >= 0 && logical <= maxExtent) fitBytes = e;
     }
-    int logical = (int)std::lround(ext / sx);
-    if (dx)
-      for (int b = starts[i]; b < e; ++b) dx[b] = logical;
-    if (maxExtent >= 0 && logical <= maxExtent) fitBytes = e;
   }
   if (fit) *fit = fitBytes;
   if (out) {

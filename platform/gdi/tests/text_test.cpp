@@ -145,6 +145,87 @@ TEST(GdiText, PartialExtentsAndCharacterWidthsAgree) {
   DeleteObject(f);
 }
 
+// The partial extents of every character: Latin with kerning pairs,
+// ligatures, accents, other scripts, right-to-left runs, marks and bytes that
+// are no UTF-8, in faces with and without underlines.  The widths are those
+// of the text laid out as one run (`kExpected`, one row per case).
+TEST(GdiText, PartialExtentsOfEveryCharacterFollowTheLaidOutRun) {
+  struct Case {
+    const char* face;
+    int height;
+    bool underline;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Arial", -13, false, "AVA To, Wave! fi 42"},
+      {"Verdana", -15, false, "office fifty affluent"},
+      {"Times New Roman", 17, true,
+       "na\xC3\xAFve caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC"
+       "12"},
+      {"Arial", -12, false, "\xE4\xB8\xAD\xE6\x96\x87 ab \xCE\xB1\xCE\xB2"},
+      {"Arial", -12, false, "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12 \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A x"},
+      {"Verdana", -13, false, "e\xCC\x81 n\xCC\x83 ffi\xCC\x81 a\xCC\x8A\xCC\x81"},
+      {"Courier New", -13, false, "\xFF bad \xC3 caf\xE9 x\x01y"},
+      {"Arial", -13, false, "e\xCC\x81 n\xCC\x83 a\xCC\x8A\xCC\x81 x"},
+  };
+  static const std::vector<std::vector<int>> kExpected = {
+      {8, 16, 24, 27, 34, 41, 45, 49, 61, 68, 75, 82, 86, 90, 94, 97, 101, 108, 115, 4, 115},
+      {9, 14, 19, 24, 32, 41, 46, 51, 55, 60, 66, 75, 80, 89, 94, 99, 104, 114, 123, 133, 139, 4, 139},
+      {8, 15, 19, 19, 27, 34, 38, 45, 52, 57, 64, 64, 68, 83, 83, 83, 87, 95, 95, 95, 103, 111, 5, 111},
+      {17, 17, 17, 34, 34, 34, 37, 44, 51, 54, 61, 61, 68, 68, 3, 68},
+      {7, 14, 20, 98, 89, 89, 82, 82, 79, 79, 71, 71, 53, 60, 53, 50, 43, 43, 36, 36, 33, 33, 98, 98, 101, 107, 3, 107},
+      {0, 8, 8, 12, 12, 20, 20, 24, 29, 33, 33, 37, 37, 41, 41, 41, 41, 49, 49, 9, 49},
+      // the replacement characters of bad bytes as the whole text lays them out
+      {13, 21, 29, 37, 45, 53, 74, 74, 82, 90, 98, 127, 127, 127, 144, 152, 3, 152},
+      {7, 7, 7, 11, 18, 18, 18, 22, 29, 29, 29, 29, 29, 33, 40, 13, 40},
+  };
+  Canvas c(10, 10);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& t = cases[k];
+    HFONT f = Font(t.face, t.height, FW_NORMAL, 0, false, t.underline);
+    SelectObject(c.dc, f);
+    const int n = (int)std::strlen(t.text);
+    std::vector<int> dx((size_t)n);
+    int fit = -1;
+    SIZE total{};
+    ASSERT_TRUE(GetTextExtentExPoint(c.dc, t.text, n, 30, &fit, dx.data(), &total));
+    std::vector<int> got = dx;
+    got.push_back(fit);
+    got.push_back(total.cx);
+    ASSERT_LT(k, kExpected.size());
+    EXPECT_EQ(got, kExpected[k]) << t.text;
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+  }
+}
+
+// A long text measures its leading characters as the short text it starts
+// with, and its last one as the whole text.
+TEST(GdiText, PartialExtentsOfALongTextStartAsThoseOfItsBeginning) {
+  Canvas c(10, 10);
+  HFONT f = Font("Verdana", -13);
+  SelectObject(c.dc, f);
+  const std::string head = "Wave To AVA, office fifty caf\xC3\xA9 \xE2\x80\x94 ";
+  std::string text;
+  while (text.size() < 5000) text += head;
+  std::vector<int> shortDx(head.size()), longDx(text.size());
+  SIZE shortSize{}, longSize{};
+  int fit = 0;
+  ASSERT_TRUE(GetTextExtentExPoint(c.dc, head.data(), (int)head.size(), -1, nullptr, shortDx.data(), &shortSize));
+  ASSERT_TRUE(GetTextExtentExPoint(c.dc, text.data(), (int)text.size(), 200, &fit, longDx.data(), &longSize));
+  for (size_t i = 0; i + 1 < head.size(); ++i) EXPECT_EQ(longDx[i], shortDx[i]) << i;
+  EXPECT_EQ(longDx.back(), longSize.cx);
+  for (size_t i = 1; i < longDx.size(); ++i) ASSERT_GE(longDx[i], longDx[i - 1]) << i;
+  ASSERT_GT(fit, 0);
+  EXPECT_LE(longDx[(size_t)fit - 1], 200);
+  EXPECT_GT(longDx[(size_t)fit], 200);
+  SIZE plain{};
+  GetTextExtentPoint32(c.dc, text.data(), (int)text.size(), &plain);
+  EXPECT_EQ(longSize.cx, plain.cx);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}
+
 TEST(GdiText, DrawTextBreaksWordsAndMeasures) {
   Canvas c(200, 100);
   HFONT f = Font("Arial", -13);
