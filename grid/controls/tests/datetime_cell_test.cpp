@@ -21,7 +21,7 @@ class DateTimeCellTest : public EnglishGridTest {
  protected:
   static CGXStyle Cell(const char* format, const char* value, WORD id = GX_IDS_CTRL_DATETIME) {
     CGXStyle s;
-    s.SetControl(id).SetValue(value);
+    s.SetControlId(id).SetValue(value);
     if (format) s.SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "3").SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, format);
     return s;
   }

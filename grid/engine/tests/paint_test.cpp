@@ -663,7 +663,7 @@ class DrawStructTest : public GridPaintTest {
     g->SetColCount(4, 0);
     m_cell = new NestingCell(g);
     g->RegisterControl(kNestingId, m_cell);
-    g->SetStyleRange(CGXCellRange(3, 3), CGXStyle().SetControl(kNestingId).SetValue("nest"), 0);
+    g->SetStyleRange(CGXCellRange(3, 3), CGXStyle().SetControlId(kNestingId).SetValue("nest"), 0);
     g->SetStyleRange(CGXCellRange(5, 2), CGXStyle().SetInteriorColor(RGB(0, 128, 0)), 0);
     return g;
   }
