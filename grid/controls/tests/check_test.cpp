@@ -79,6 +79,33 @@ TEST_F(CheckCellTest, TheEditingBoxStoresItsPendingValueWhenTheCellIsLeft) {
   EXPECT_EQ(g->GetValueRowCol(2, 1), "1");
 }
 
+// A program's check box that hears of every click: a click on the box and
+// the space bar reach its override of the cell's click operation.
+class CountingCheckBox : public CGXCheckBox {
+ public:
+  using CGXCheckBox::CGXCheckBox;
+  int clicks = 0;
+  void OnClickedButton(CGXChild* pChild) override {
+    ++clicks;
+    CGXCheckBox::OnClickedButton(pChild);
+  }
+};
+
+TEST_F(CheckCellTest, AProgramsBoxHearsItsClicks) {
+  CGXGridWnd* g = Grid();
+  constexpr WORD kCounting = 30020;
+  auto* box = new CountingCheckBox(g);
+  g->RegisterControl(kCounting, box);
+  g->SetStyleRange(CGXCellRange(2, 2), &CGXStyle().SetControlId(kCounting).SetValue("0"));
+  ClickBox(g, 2, 2);
+  EXPECT_EQ(box->clicks, 1);
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "1") << "the box's own toggle still runs";
+  ASSERT_TRUE(g->SetCurrentCell(2, 2));
+  g->SendMessage(WM_CHAR, ' ', 1);
+  EXPECT_EQ(box->clicks, 2);
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "0");
+}
+
 TEST_F(CheckCellTest, ProgressStoresValuesClampedToItsSignedLimits) {
   CGXGridWnd* g = Grid();
   CGXStyle s;

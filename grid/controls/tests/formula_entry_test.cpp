@@ -286,7 +286,7 @@ TEST_F(FormulaEntryTest, CheckBoxesRadioButtonsListsAndDatesStoreNumbers) {
     CGXControl* ctrl = g->GetCurrentCellControl();
     ASSERT_TRUE(ctrl);
     if (c.control == GX_IDS_CTRL_CHECKBOX) {
-      static_cast<CGXCheckBox*>(ctrl)->OnClickedButton();
+      static_cast<CGXCheckBox*>(ctrl)->OnClickedButton(nullptr);
     } else if (c.control == GX_IDS_CTRL_RADIOBTN) {
       g->SendMessage(WM_CHAR, ' ', 1);  // the first button, then the second
       g->SendMessage(WM_CHAR, ' ', 1);
