@@ -71,8 +71,6 @@ void Dress(CGXGridCore* g) {
   g->SetCurrentCell(3, 1, 0);
 }
 
-cairo_surface_t* SurfaceOf(CDC& dc) { return quilex::GetDCSurface(dc.m_hDC); }
-
 COLORREF Pixel(CDC& dc, int x, int y) { return dc.GetPixel(x, y) & 0xFFFFFF; }
 
 class GridPaintTest : public GridTest {
