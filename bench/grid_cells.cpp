@@ -38,7 +38,7 @@ class CellsGrid : public CGXGridCore {
     char text[32];
     std::snprintf(text, sizeof text, "%.6f", r * 0.731 + c * 12.25);
     style.SetValue(text).SetValueType(1).SetFormat(2).SetPlaces(3);
-    style.SetControl(c % 2 ? GX_IDS_CTRL_STATIC : GX_IDS_CTRL_EDIT);
+    style.SetControlId(c % 2 ? GX_IDS_CTRL_STATIC : GX_IDS_CTRL_EDIT);
     return TRUE;
   }
   DWORD m_rows, m_cols;
@@ -96,7 +96,7 @@ void BM_DrawComboCells(benchmark::State& state) {
   }
   const WORD id = GX_IDS_CTRL_CBS_DROPDOWNLIST_EX;
   CGXStyle style = g.LookupStyleRowCol(1, 1);
-  style.SetChoiceList(list).SetControl(id);
+  style.SetChoiceList(list).SetControlId(id);
   DrawRows(state, g.GetRegisteredControl(id), style);
 }
 BENCHMARK(BM_DrawComboCells)->Arg(1250)->Arg(2500)->Arg(5000)->Complexity()->Unit(benchmark::kMillisecond);
@@ -114,7 +114,7 @@ void BM_DrawTabbedComboCells(benchmark::State& state) {
   }
   const WORD id = GX_IDS_CTRL_TABBED_COMBOBOX;
   CGXStyle style = g.LookupStyleRowCol(1, 1);
-  style.SetChoiceList(list).SetControl(id);
+  style.SetChoiceList(list).SetControlId(id);
   style.SetUserAttribute(GX_IDS_UA_TABLIST_KEYCOL, "0").SetUserAttribute(GX_IDS_UA_TABLIST_TEXTCOL, "1");
   if (state.range(1)) style.SetUserAttribute(GX_IDS_UA_TABLIST_LOOKUPTABLE, "1");
   DrawRows(state, g.GetRegisteredControl(id), style);
@@ -131,7 +131,7 @@ class OverflowGrid : public CellsGrid {
     if (mt == 1 && style.Has(CGXStyle::incValue)) return TRUE;
     char text[64];
     std::snprintf(text, sizeof text, "Unit %u on channel %u, spikes per second", r, c);
-    style.SetValue(text).SetControl(GX_IDS_CTRL_STATIC).SetWrapText(FALSE);
+    style.SetValue(text).SetControlId(GX_IDS_CTRL_STATIC).SetWrapText(FALSE);
     if (m_nEllipsis) style.SetUserAttribute(GX_IDS_UA_ELLIPSISTYPE, m_nEllipsis == 1 ? "1" : "2");
     return TRUE;
   }

@@ -19,11 +19,11 @@ class DatesGrid : public CellBenchGrid {
     if (m_plain) {
       std::snprintf(text, sizeof text, "%02d.%02d.2024 %02d:%02d", (int)(r % 28 + 1), (int)(c % 12 + 1), (int)(r % 24),
                     (int)(c % 60));
-      style.SetValue(text).SetControl(GX_IDS_CTRL_STATIC);
+      style.SetValue(text).SetControlId(GX_IDS_CTRL_STATIC);
       return;
     }
     std::snprintf(text, sizeof text, "%.6f", 45000 + r * 7.25 + c * 0.31);
-    style.SetValue(text).SetControl(GX_IDS_CTRL_DATETIME);
+    style.SetValue(text).SetControlId(GX_IDS_CTRL_DATETIME);
     style.SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, c % 2 ? "1" : "3");
     style.SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, "dd.MM.yyyy HH:mm");
   }

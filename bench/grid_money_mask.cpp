@@ -33,7 +33,7 @@ void BM_DrawInactiveCurrencyCells(benchmark::State& state) {
   MoneyGrid g;
   CGXCurrencyEdit cell(&g);
   CGXStyle style = g.LookupStyleRowCol(1, 1);
-  style.SetControl(GX_IDS_CTRL_CURRENCY).SetUserAttribute(GX_IDS_UA_CURNEGFORMAT, "1");
+  style.SetControlId(GX_IDS_CTRL_CURRENCY).SetUserAttribute(GX_IDS_UA_CURNEGFORMAT, "1");
   CDC dc;
   CBitmap bmp;
   dc.CreateCompatibleDC(nullptr);

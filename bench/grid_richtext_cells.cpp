@@ -19,7 +19,7 @@ class RichGrid : public CellBenchGrid {
     char text[96];
     std::snprintf(text, sizeof text, "{\\rtf1 Row {\\b %u} of {\\i the column}, value %u}", (unsigned)r,
                   (unsigned)(r * 7919 % 10007));
-    style.SetValue(text).SetControl(GX_IDS_CTRL_RICHEDIT);
+    style.SetValue(text).SetControlId(GX_IDS_CTRL_RICHEDIT);
   }
 };
 

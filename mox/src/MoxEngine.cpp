@@ -461,7 +461,6 @@ void MoxEngine::SplitRecords(int count) {
     if (ch == stripChan) m_view.StripBlock(h.TimeStamp, rec[i].Samples, n);
   }
   // 3. triggers and gating
-  const uint32_t preTicks = uint32_t(std::trunc(double(uint32_t(m_nPreMs)) / 1000.0 * kTicksPerSecond + 0.5));
   const uint32_t postTicks = uint32_t(std::trunc(double(uint32_t(m_nPostMs)) / 1000.0 * kTicksPerSecond + 0.5));
   const int window = WindowSamples(m_nPreMs, m_nPostMs, m_nRate);
   const int stripTrig = m_nStripTrig.load(std::memory_order_relaxed);

@@ -27,8 +27,6 @@ namespace {
 const bool kCompoundBuilderRegistered =
     (WKGRegisterComponentBuilder(WKG_TYPE_COMPOUNDDISPLAY, &WKGCompoundDisplay::BuildDefault), true);
 
-constexpr double kEps = DBL_EPSILON;
-
 void FreePositions(CPtrList* list) {
   while (!list->IsEmpty()) delete static_cast<POINT*>(list->RemoveHead());
 }

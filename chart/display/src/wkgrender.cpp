@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <climits>
+#include <limits>
 #include <vector>
 
 #include "wkgrenderutil.h"
@@ -545,11 +546,11 @@ void WKGraphDisplay::DrawSideBySide(bool vertical) {
   part.assign(bars.size(), 0);
   cut.assign(bars.size(), 0);
   // Backwards through each column: the rows the later bars repaint.
-  LONG column = LONG_MIN, coverTop = 0, coverBottom = -1;
+  LONG column = std::numeric_limits<LONG>::min(), coverTop = 0, coverBottom = -1;
   for (size_t k = bars.size(); k-- > 0;) {
     const Bar& b = bars[k];
     if (b.r.left != b.r.right) {
-      column = LONG_MIN;
+      column = std::numeric_limits<LONG>::min();
       continue;
     }
     if (b.r.left != column) column = b.r.left, coverTop = 0, coverBottom = -1;

@@ -246,7 +246,7 @@ void CGXDateTimeCtrl::Hide() {
   m_pGrid->m_bIgnoreFocus = lock;
 }
 
-BOOL CGXDateTimeCtrl::EnsureEditorWindow(const CRect& r) {
+BOOL CGXDateTimeCtrl::CreateControlWindows(DWORD dwStyle, const CRect& r) {
   CGXDateTimeCellEditor& ed = *m_pEditor;
   if (ed.GetSafeHwnd()) return TRUE;
   CWnd* grid = m_pGrid->GridWnd();
@@ -260,7 +260,7 @@ BOOL CGXDateTimeCtrl::EnsureEditorWindow(const CRect& r) {
   auto* wasList = dynamic_cast<CGXBDTListGadget*>(was);
   const int typed = wasNumber ? wasNumber->m_nTyped : 0, pending = wasNumber ? wasNumber->m_nPending : 0;
   const CString prefix = wasList ? wasList->m_strPrefix : CString();
-  if (!ed.Create(WS_EX_NOPARENTNOTIFY, m_dwButtons, r, grid, m_nID)) return FALSE;
+  if (!ed.Create(WS_EX_NOPARENTNOTIFY, m_dwButtons | dwStyle, r, grid, m_nID)) return FALSE;
   ed.SetDateTimeValue(v);
   ed.SetCurrentGadget(cur);
   CGXBDTGadget* now = cur >= 0 && cur < ed.GetGadgetCount() ? ed.GetGadget(cur) : nullptr;
@@ -270,7 +270,7 @@ BOOL CGXDateTimeCtrl::EnsureEditorWindow(const CRect& r) {
 }
 
 BOOL CGXDateTimeCtrl::ShowEditor(const CRect& r) {
-  if (!EnsureEditorWindow(r)) return FALSE;
+  if (!CreateControlWindows(0, r)) return FALSE;
   CGXDateTimeCellEditor& ed = *m_pEditor;
   CWnd* grid = m_pGrid->GridWnd();
   CRect now;
@@ -583,7 +583,7 @@ void CGXDateTimeCtrl::OpenCalendar() {
   CRect r = GetCellRect(m_nRow, m_nCol);
   CGXDateTimeCellEditor& ed = *m_pEditor;
   // the editor's window owns the calendar and hears its answer
-  if (!EnsureEditorWindow(r)) return;
+  if (!CreateControlWindows(0, r)) return;
   ed.MoveWindow(r, FALSE);
   GXGetAppData()->m_bPopupActive = TRUE;
   ed.PopupCalendar();

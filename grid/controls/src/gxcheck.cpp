@@ -315,14 +315,14 @@ BOOL CGXCheckBox::OnLButtonUp(UINT, CPoint pt, UINT nHitState) {
   BOOL was = m_bPressed;
   m_bPressed = FALSE;
   if (was) Refresh();
-  if (PointInBox(pt)) OnClickedButton();
+  if (PointInBox(pt)) OnClickedButton(nullptr);
   return TRUE;
 }
 
 BOOL CGXCheckBox::OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) {
   if (!IsInit() || CellReadOnly()) return CGXControl::OnLButtonDblClk(nFlags, pt, nHitState);
   ComputeBox();
-  if (m_rectBox.PtInRect(pt)) OnClickedButton();
+  if (m_rectBox.PtInRect(pt)) OnClickedButton(nullptr);
   CGXControl::OnLButtonDblClk(nFlags, pt, nHitState);
   return TRUE;
 }
@@ -330,7 +330,7 @@ BOOL CGXCheckBox::OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) {
 BOOL CGXCheckBox::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt, UINT flags) {
   if (CGXControl::ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags)) return TRUE;
   if (nMessage == WM_CHAR && nChar == ' ' && IsInit()) {
-    OnClickedButton();
+    OnClickedButton(nullptr);
     return TRUE;
   }
   return FALSE;
@@ -342,7 +342,7 @@ void CGXCheckBox::OnGridCancelMode() {
   Refresh();
 }
 
-void CGXCheckBox::OnClickedButton() {
+void CGXCheckBox::OnClickedButton(CGXChild*) {
   if (!IsInit() || !OnStartEditing() || CellReadOnly()) return;
   CGXStyle s = CurrentStyle();
   GXStoreCellValue(m_pGrid, m_nRow, m_nCol, NextValue(s.GetValue(), s), GX_UPDATENOW);
@@ -393,7 +393,7 @@ void CGXCheckBoxEx::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGX
   CGXCheckBox::Draw(pDC, rect, nRow, nCol, style, p);
 }
 
-void CGXCheckBoxEx::OnClickedButton() {
+void CGXCheckBoxEx::OnClickedButton(CGXChild*) {
   if (!IsInit()) return;
   if (!m_bActive) {
     if (!OnStartEditing()) return;

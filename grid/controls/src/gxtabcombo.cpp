@@ -711,9 +711,9 @@ void CGXTabbedComboBox::AddUserAttributes(CGXStylesMap* pStylesMap) { GXAddTabbe
 
 void GXAddTabbedUserAttributes(CGXStylesMap* pStylesMap, BOOL bLookupTable) {
   CGXStyle number;
-  number.SetControl(GX_IDS_CTRL_EDIT).SetWrapText(FALSE);
+  number.SetControlId(GX_IDS_CTRL_EDIT).SetWrapText(FALSE);
   CGXStyle check;
-  check.SetControl(52523).SetHorizontalAlignment(DT_CENTER).SetVerticalAlignment(DT_VCENTER);
+  check.SetControlId(52523).SetHorizontalAlignment(DT_CENTER).SetVerticalAlignment(DT_VCENTER);
   pStylesMap->AddUserAttribute(GX_IDS_UA_TABLIST_KEYCOL, &number);
   pStylesMap->AddUserAttribute(GX_IDS_UA_TABLIST_TEXTCOL, &number);
   pStylesMap->AddUserAttribute(GX_IDS_UA_TABLIST_SHOWALLCOLS, &check);

@@ -32,12 +32,12 @@ constexpr WORD kIdTipText = 51022;
 
 CGXStyle SpinStyle() {
   CGXStyle s;
-  s.SetControl(GX_IDS_CTRL_SPINEDIT).SetWrapText(FALSE);
+  s.SetControlId(GX_IDS_CTRL_SPINEDIT).SetWrapText(FALSE);
   return s;
 }
 CGXStyle CheckStyle() {
   CGXStyle s;
-  s.SetControl(GX_IDS_CTRL_CHECKBOX3D).SetHorizontalAlignment(DT_CENTER).SetVerticalAlignment(DT_VCENTER);
+  s.SetControlId(GX_IDS_CTRL_CHECKBOX3D).SetHorizontalAlignment(DT_CENTER).SetVerticalAlignment(DT_VCENTER);
   return s;
 }
 CGXStyle TextStyle() {
@@ -47,7 +47,7 @@ CGXStyle TextStyle() {
 }
 CGXStyle ListStyle(LPCTSTR pszChoices) {
   CGXStyle s;
-  s.SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList(pszChoices);
+  s.SetControlId(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList(pszChoices);
   return s;
 }
 }  // namespace
@@ -73,7 +73,7 @@ void CGXSpinEdit::AddUserAttributes(CGXStylesMap* pStylesMap) {
 
 void CGXCheckBox::AddUserAttributes(CGXStylesMap* pStylesMap) {
   CGXStyle edit;
-  edit.SetControl(GX_IDS_CTRL_EDIT).SetWrapText(FALSE);
+  edit.SetControlId(GX_IDS_CTRL_EDIT).SetWrapText(FALSE);
   pStylesMap->AddUserAttribute(GX_IDS_UA_CHECKBOX_CHECKED, &edit);
   pStylesMap->AddUserAttribute(GX_IDS_UA_CHECKBOX_UNCHECKED, &edit);
 }
@@ -83,7 +83,7 @@ void CGXProgressCtrl::AddUserAttributes(CGXStylesMap* pStylesMap) {
   pStylesMap->AddUserAttribute(GX_IDS_UA_PROGRESS_MIN, &spin);
   pStylesMap->AddUserAttribute(GX_IDS_UA_PROGRESS_MAX, &spin);
   CGXStyle edit;
-  edit.SetControl(GX_IDS_CTRL_EDIT).SetWrapText(FALSE);
+  edit.SetControlId(GX_IDS_CTRL_EDIT).SetWrapText(FALSE);
   pStylesMap->AddUserAttribute(GX_IDS_UA_PROGRESS_CAPTIONMASK, &edit);
 }
 
@@ -109,6 +109,6 @@ void CGXControlFactory::RegisterUserAttributes(CGXStylesMap* pStyles) {
   CGXStyle tip = TextStyle();
   pStyles->AddUserAttribute(kIdTipText, &tip);
   CGXStyle ellipsis;
-  ellipsis.SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST).SetChoiceList(LoadGridResourceString(20126));
+  ellipsis.SetControlId(GX_IDS_CTRL_CBS_DROPDOWNLIST).SetChoiceList(LoadGridResourceString(20126));
   pStyles->AddUserAttribute(kIdEllipsis, &ellipsis);
 }

@@ -13,7 +13,7 @@ namespace {
 
 CGXStyle TabbedChoice(UINT nChoices) {
   CGXStyle s;
-  s.SetControl(GX_IDS_CTRL_TABBED_COMBOBOX).SetChoiceList(LoadGridResourceString(nChoices));
+  s.SetControlId(GX_IDS_CTRL_TABBED_COMBOBOX).SetChoiceList(LoadGridResourceString(nChoices));
   s.SetUserAttribute(GX_IDS_UA_TABLIST_KEYCOL, "1")
       .SetUserAttribute(GX_IDS_UA_TABLIST_TEXTCOL, "0")
       .SetUserAttribute(GX_IDS_UA_TABLIST_SHOWALLCOLS, "0");
@@ -22,7 +22,7 @@ CGXStyle TabbedChoice(UINT nChoices) {
 
 CGXStyle DropDownList(UINT nChoices) {
   CGXStyle s;
-  s.SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList(LoadGridResourceString(nChoices));
+  s.SetControlId(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList(LoadGridResourceString(nChoices));
   return s;
 }
 
@@ -30,7 +30,7 @@ CGXStyle DropDownList(UINT nChoices) {
 
 void CGXCurrencyEdit::AddUserAttributes(CGXStylesMap* pStylesMap) {
   CGXStyle options;
-  options.SetControl(GX_IDS_CTRL_MASKEDIT).SetUserAttribute(GX_IDS_UA_INPUTMASK, "##AAAA#");
+  options.SetControlId(GX_IDS_CTRL_MASKEDIT).SetUserAttribute(GX_IDS_UA_INPUTMASK, "##AAAA#");
   pStylesMap->AddUserAttribute(GX_IDS_UA_CURRENCYDEF, &options);
   CGXStyle positive = DropDownList(20065), negative = DropDownList(20064);
   pStylesMap->AddUserAttribute(GX_IDS_UA_CURPOSFORMAT, &positive);
@@ -52,7 +52,7 @@ void CGXMaskControl::AddUserAttributes(CGXStylesMap* pStylesMap) {
 
 void CGXDateTimeCtrl::AddUserAttributes(CGXStylesMap* pStylesMap) {
   CGXStyle fields;
-  fields.SetControl(GX_IDS_CTRL_CHECKLIST_COMBOBOX).SetChoiceList(LoadGridResourceString(20060));
+  fields.SetControlId(GX_IDS_CTRL_CHECKLIST_COMBOBOX).SetChoiceList(LoadGridResourceString(20060));
   pStylesMap->AddUserAttribute(GX_IDS_UA_DATENOEDIT, &fields);
   pStylesMap->AddUserAttribute(GX_IDS_UA_DATEMIN);
   pStylesMap->AddUserAttribute(GX_IDS_UA_DATEMAX);
@@ -61,7 +61,7 @@ void CGXDateTimeCtrl::AddUserAttributes(CGXStylesMap* pStylesMap) {
   pStylesMap->AddUserAttribute(GX_IDS_UA_DATEFORMATTYPE, &format);
   pStylesMap->AddUserAttribute(GX_IDS_UA_CUSTOMFORMAT);
   CGXStyle check;
-  check.SetControl(GX_IDS_CTRL_CHECKBOX3D).SetHorizontalAlignment(DT_CENTER).SetVerticalAlignment(DT_VCENTER);
+  check.SetControlId(GX_IDS_CTRL_CHECKBOX3D).SetHorizontalAlignment(DT_CENTER).SetVerticalAlignment(DT_VCENTER);
   pStylesMap->AddUserAttribute(GX_IDS_UA_DATEAUTOADVANCE, &check);
   pStylesMap->AddUserAttribute(GX_IDS_UA_DATENUMBERSONLY);
   pStylesMap->AddUserAttribute(GX_IDS_UA_DATEPRECISION);

@@ -157,7 +157,7 @@ CGXOleViewer* CGXViewerManager::GetNode(DWORD key) {
 // ---- the cell -----------------------------------------------------------------------------------
 
 CGXOlePreview::CGXOlePreview(CGXGridCore* pGrid)
-    : CGXStatic(pGrid), m_pViewerManager(std::make_unique<CGXViewerManager>()), m_pButton(new CGXHotSpotButton(this)) {
+    : CGXStatic(pGrid), m_pButton(new CGXHotSpotButton(this)), m_pViewerManager(std::make_unique<CGXViewerManager>()) {
   AddChild(m_pButton);
 }
 

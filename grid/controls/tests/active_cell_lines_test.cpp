@@ -162,7 +162,7 @@ TEST_F(ActiveCellLinesTest, TheActiveCellKeepsItsLinesAndItsTextPlace) {
     g->SetColWidth(1, 3, 120);
     g->SetRowHeight(1, 4, k.vert == DT_TOP ? 26 : 40);
     CGXStyle s;
-    s.SetControl(k.control).SetValue(k.value).SetVerticalAlignment(k.vert);
+    s.SetControlId(k.control).SetValue(k.value).SetVerticalAlignment(k.vert);
     if (k.attribute) s.SetUserAttribute(k.attributeId, k.attribute);
     if (k.choices) s.SetChoiceList(k.choices);
     g->SetStyleRange(CGXCellRange(2, 2), &s);

@@ -20,12 +20,12 @@ TEST_F(ActiveCellsPictureTest, AHeldButtonAndTheCurrentRadioCell) {
   g->SetColWidth(1, 3, 105);
   g->SetRowHeight(1, 1, 50);
   g->SetFocus();
-  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(GX_IDS_CTRL_PUSHBTN).SetChoiceList("Start"));
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_PUSHBTN).SetChoiceList("Start"));
   g->SetStyleRange(
       CGXCellRange(1, 2),
-      &CGXStyle().SetControl(GX_IDS_CTRL_RADIOBTN3D).SetChoiceList("Spikes\nBursts\nEvents").SetValue("1"));
+      &CGXStyle().SetControlId(GX_IDS_CTRL_RADIOBTN3D).SetChoiceList("Spikes\nBursts\nEvents").SetValue("1"));
   g->SetStyleRange(CGXCellRange(1, 3),
-                   &CGXStyle().SetControl(GX_IDS_CTRL_CHECKBOX3D).SetChoiceList("Spikes").SetValue("1"));
+                   &CGXStyle().SetControlId(GX_IDS_CTRL_CHECKBOX3D).SetChoiceList("Spikes").SetValue("1"));
   // the button is pressed and held: drawn sunken until the release
   CRect b = g->CalcCellRect(1, 1);
   g->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(b.CenterPoint().x, b.CenterPoint().y));

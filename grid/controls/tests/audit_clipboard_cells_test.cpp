@@ -81,8 +81,9 @@ TEST_F(EditClipboardTest, CopyingAnEmptySelectionLeavesTheClipboardAlone) {
 // copies, cuts and pastes through the cell's selection while it is edited.
 TEST_F(EditClipboardTest, AnEditedComboCopiesCutsAndPastesItsSelection) {
   CGXGridWnd* g = Grid();
-  g->SetStyleRange(CGXCellRange(1, 2),
-                   &CGXStyle().SetChoiceList("Apple\nPear").SetControl(GX_IDS_CTRL_CBS_DROPDOWN).SetValue("plum pie"));
+  g->SetStyleRange(
+      CGXCellRange(1, 2),
+      &CGXStyle().SetChoiceList("Apple\nPear").SetControlId(GX_IDS_CTRL_CBS_DROPDOWN).SetValue("plum pie"));
   ASSERT_TRUE(g->SetCurrentCell(1, 2));
   auto* c = static_cast<CGXComboBoxWnd*>(g->GetCurrentCellControl());
   c->SetActive(TRUE);

@@ -118,7 +118,7 @@ void SetPicture(CGXGridCore* g, DWORD r, DWORD c, const std::vector<BYTE>& bytes
   ua->SetValue(v);
   ::VariantClear(&v);
   CGXStyle s;
-  s.SetControl(GX_IDS_CTRL_BITMAP).SetUserAttributePtr(GX_IDS_UA_BITMAPDATA, ua);
+  s.SetControlId(GX_IDS_CTRL_BITMAP).SetUserAttributePtr(GX_IDS_UA_BITMAPDATA, ua);
   g->SetStyleRange(CGXCellRange(r, c), &s);
 }
 
@@ -129,7 +129,7 @@ TEST_F(CellPictureTest, PushButtonsAndBitmapCells) {
   g->SetRowHeight(1, 2, 24);
   g->SetFocus();
   g->SetStyleRange(CGXCellRange(1, 1),
-                   &CGXStyle().SetControl(GX_IDS_CTRL_PUSHBTN).SetChoiceList("Start").SetValue("7"));
+                   &CGXStyle().SetControlId(GX_IDS_CTRL_PUSHBTN).SetChoiceList("Start").SetValue("7"));
   SetPicture(g, 1, 2, BitmapFile(12, 12, RGB(0, 128, 0), 3));
   std::vector<BYTE> lying = BitmapFile(12, 12, RGB(0, 128, 0));
   Edit(lying, [](auto& b) { b.biHeight = 65535; });

@@ -84,7 +84,7 @@ TEST_F(CellFrameTest, TheFrameShowsAsItsVisibilityAndTheWindowsActivationSay) {
   g->Redraw(GX_UPDATENOW);
   ASSERT_NE(g->GetCurrentCellControl()->GetWndPtr(), nullptr);
   EXPECT_EQ(LeftEdge(g, 2, 2)[0], kInterior);
-  g->SetStyleRange(CGXCellRange(3, 3), CGXStyle().SetControl(GX_IDS_CTRL_STATIC));
+  g->SetStyleRange(CGXCellRange(3, 3), CGXStyle().SetControlId(GX_IDS_CTRL_STATIC));
   ASSERT_TRUE(g->SetCurrentCell(3, 3));
   g->Redraw(GX_UPDATENOW);
   EXPECT_EQ(LeftEdge(g, 3, 3)[0], kInverted);

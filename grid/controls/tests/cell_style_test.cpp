@@ -112,7 +112,7 @@ TEST_F(CellStyleTest, TheKeptStyleFollowsTheCurrentCell) {
 
 TEST_F(CellStyleTest, APendingCheckBoxValueOutlivesStyleChangesAndIsStored) {
   CGXGridWnd* g = Grid();
-  g->SetStyleRange(CGXCellRange(2, 3), &CGXStyle().SetControl(GX_IDS_CTRL_CHECKBOX3D_EX).SetValue("0"));
+  g->SetStyleRange(CGXCellRange(2, 3), &CGXStyle().SetControlId(GX_IDS_CTRL_CHECKBOX3D_EX).SetValue("0"));
   ASSERT_TRUE(g->SetCurrentCell(2, 3));
   g->SendMessage(WM_CHAR, ' ', 1);
   CGXControl* box = Current(g);
@@ -165,7 +165,7 @@ TEST_F(CellStyleTest, ANewControlForTheCurrentCellTakesOverWithoutLosingTheText)
   quilex::offscreen::Type("abc");
   CGXControl* edit = Current(g);
   ASSERT_TRUE(edit->GetModify());
-  g->SetStyleRange(CGXCellRange(4, 2), &CGXStyle().SetControl(GX_IDS_CTRL_CHECKBOX3D_EX));
+  g->SetStyleRange(CGXCellRange(4, 2), &CGXStyle().SetControlId(GX_IDS_CTRL_CHECKBOX3D_EX));
   CGXControl* box = Current(g);
   EXPECT_NE(box, edit);
   EXPECT_TRUE(box->IsInitAt(4, 2));
@@ -185,7 +185,7 @@ namespace {
 // modified with the text nowhere.
 TEST_F(CellStyleTest, ACellWithoutAnEditorStoresTheTextItIsGiven) {
   CGXGridWnd* g = Grid();
-  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), &CGXStyle().SetControl(GX_IDS_CTRL_STATIC).SetValue("old"));
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_STATIC).SetValue("old"));
   g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetReadOnly(TRUE));
   for (DWORD r : {1u, 2u}) {
     ASSERT_TRUE(g->SetCurrentCell(r, 1));

@@ -36,7 +36,8 @@ TEST_F(CellTipTest, TextThatDoesNotFitNeedsATipUnlessWrappedOrRotated) {
   CGXFont rotated(g->LookupStyleRowCol(4, 1).GetFont());
   rotated.SetOrientation(900);
   g->SetStyleRange(CGXCellRange(4, 1), &CGXStyle().SetValue("1234567890.123456789 mV").SetFont(rotated));
-  g->SetStyleRange(CGXCellRange(5, 1), &CGXStyle().SetValue("1234567890.123456789 mV").SetControl(GX_IDS_CTRL_STATIC));
+  g->SetStyleRange(CGXCellRange(5, 1),
+                   &CGXStyle().SetValue("1234567890.123456789 mV").SetControlId(GX_IDS_CTRL_STATIC));
   EXPECT_EQ(Need(g, 1, 1), 0);
   EXPECT_EQ(Need(g, 2, 1) & GX_TIP_WIDER, GX_TIP_WIDER);
   EXPECT_EQ(Need(g, 3, 1), 0) << "word wrap";
@@ -55,10 +56,10 @@ TEST_F(CellTipTest, TextThatDoesNotFitNeedsATipUnlessWrappedOrRotated) {
 TEST_F(CellTipTest, KindsFollowTheControlAndTheExactPicturePrefix) {
   CGXGridWnd* g = Grid();
   g->SetValueRange(CGXCellRange(1, 1), "#BMP(1)");
-  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetValue("#BMP(1)").SetControl(GX_IDS_CTRL_STATIC));
-  g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle().SetValue("#bmp(1)").SetControl(GX_IDS_CTRL_STATIC));
-  g->SetStyleRange(CGXCellRange(4, 1), &CGXStyle().SetValue("1").SetControl(GX_IDS_CTRL_CHECKBOX3D));
-  g->SetStyleRange(CGXCellRange(5, 1), &CGXStyle().SetValue("5").SetControl(GX_IDS_CTRL_PROGRESS));
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetValue("#BMP(1)").SetControlId(GX_IDS_CTRL_STATIC));
+  g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle().SetValue("#bmp(1)").SetControlId(GX_IDS_CTRL_STATIC));
+  g->SetStyleRange(CGXCellRange(4, 1), &CGXStyle().SetValue("1").SetControlId(GX_IDS_CTRL_CHECKBOX3D));
+  g->SetStyleRange(CGXCellRange(5, 1), &CGXStyle().SetValue("5").SetControlId(GX_IDS_CTRL_PROGRESS));
   EXPECT_EQ(Kind(g, 2, 1), GX_TIP_BITMAP);
   EXPECT_EQ(Kind(g, 3, 1), GX_TIP_TEXT) << "the prefix is case-sensitive";
   EXPECT_EQ(Kind(g, 4, 1), GX_TIP_NONE);

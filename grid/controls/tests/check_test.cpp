@@ -30,7 +30,8 @@ class CheckCellTest : public GridTest {
 
 TEST_F(CheckCellTest, ATriStateBoxCyclesUnderThreeClicks) {
   CGXGridWnd* g = Grid();
-  g->SetStyleRange(CGXCellRange(2, 2), &CGXStyle().SetControl(GX_IDS_CTRL_CHECKBOX3D).SetTriState(TRUE).SetValue("1"));
+  g->SetStyleRange(CGXCellRange(2, 2),
+                   &CGXStyle().SetControlId(GX_IDS_CTRL_CHECKBOX3D).SetTriState(TRUE).SetValue("1"));
   std::vector<CString> seen;
   for (int i = 0; i < 3; ++i) {
     ClickBox(g, 2, 2);
@@ -47,7 +48,7 @@ TEST_F(CheckCellTest, ATriStateBoxCyclesUnderThreeClicks) {
 TEST_F(CheckCellTest, ValuesTextsSpaceAndReadOnly) {
   CGXGridWnd* g = Grid();
   CGXStyle s;
-  s.SetControl(GX_IDS_CTRL_CHECKBOX).SetValue("no");
+  s.SetControlId(GX_IDS_CTRL_CHECKBOX).SetValue("no");
   s.SetUserAttribute(GX_IDS_UA_CHECKBOX_CHECKED, "yes").SetUserAttribute(GX_IDS_UA_CHECKBOX_UNCHECKED, "no");
   g->SetStyleRange(CGXCellRange(1, 1), &s);
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
@@ -57,7 +58,7 @@ TEST_F(CheckCellTest, ValuesTextsSpaceAndReadOnly) {
   EXPECT_EQ(g->GetValueRowCol(1, 1), "no");
   // a value that is neither text is unchecked, and the click checks it
   CGXStyle plain;
-  plain.SetControl(GX_IDS_CTRL_CHECKBOX).SetValue("maybe");
+  plain.SetControlId(GX_IDS_CTRL_CHECKBOX).SetValue("maybe");
   EXPECT_EQ(CGXCheckBox::NextValue("maybe", plain), "1");
   EXPECT_EQ(g->GetControl(1, 1)->GetCellTipType(1, 1, s), GX_TIP_NONE);
   // read-only: nothing changes
@@ -70,7 +71,7 @@ TEST_F(CheckCellTest, ValuesTextsSpaceAndReadOnly) {
 
 TEST_F(CheckCellTest, TheEditingBoxStoresItsPendingValueWhenTheCellIsLeft) {
   CGXGridWnd* g = Grid();
-  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControl(GX_IDS_CTRL_CHECKBOX3D_EX).SetValue("0"));
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_CHECKBOX3D_EX).SetValue("0"));
   ClickBox(g, 2, 1);
   EXPECT_EQ(g->GetValueRowCol(2, 1), "0") << "pending until the cell is left";
   EXPECT_TRUE(g->GetControl(2, 1)->GetModify());
@@ -78,10 +79,37 @@ TEST_F(CheckCellTest, TheEditingBoxStoresItsPendingValueWhenTheCellIsLeft) {
   EXPECT_EQ(g->GetValueRowCol(2, 1), "1");
 }
 
+// A program's check box that hears of every click: a click on the box and
+// the space bar reach its override of the cell's click operation.
+class CountingCheckBox : public CGXCheckBox {
+ public:
+  using CGXCheckBox::CGXCheckBox;
+  int clicks = 0;
+  void OnClickedButton(CGXChild* pChild) override {
+    ++clicks;
+    CGXCheckBox::OnClickedButton(pChild);
+  }
+};
+
+TEST_F(CheckCellTest, AProgramsBoxHearsItsClicks) {
+  CGXGridWnd* g = Grid();
+  constexpr WORD kCounting = 30020;
+  auto* box = new CountingCheckBox(g);
+  g->RegisterControl(kCounting, box);
+  g->SetStyleRange(CGXCellRange(2, 2), &CGXStyle().SetControlId(kCounting).SetValue("0"));
+  ClickBox(g, 2, 2);
+  EXPECT_EQ(box->clicks, 1);
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "1") << "the box's own toggle still runs";
+  ASSERT_TRUE(g->SetCurrentCell(2, 2));
+  g->SendMessage(WM_CHAR, ' ', 1);
+  EXPECT_EQ(box->clicks, 2);
+  EXPECT_EQ(g->GetValueRowCol(2, 2), "0");
+}
+
 TEST_F(CheckCellTest, ProgressStoresValuesClampedToItsSignedLimits) {
   CGXGridWnd* g = Grid();
   CGXStyle s;
-  s.SetControl(GX_IDS_CTRL_PROGRESS);
+  s.SetControlId(GX_IDS_CTRL_PROGRESS);
   s.SetUserAttribute(GX_IDS_UA_PROGRESS_MIN, "-10").SetUserAttribute(GX_IDS_UA_PROGRESS_MAX, "100");
   g->SetStyleRange(CGXCellRange(1, 1, 1, 3), &s);
   struct Case {
@@ -93,7 +121,7 @@ TEST_F(CheckCellTest, ProgressStoresValuesClampedToItsSignedLimits) {
   // a text that reads as 0 lies inside the limits and stays as typed
   for (const Case& c : cases) {
     // stored through the cell's control, as a pasted or typed value is
-    g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(GX_IDS_CTRL_PROGRESS).SetValue(c.typed));
+    g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_PROGRESS).SetValue(c.typed));
     EXPECT_EQ(g->GetValueRowCol(1, 1), c.stored) << c.typed;
   }
 }
@@ -193,12 +221,12 @@ TEST_F(CheckCellTest, PictureOfCheckBoxAndProgressCells) {
   const char* values[] = {"1", "0", ""};
   for (DWORD c = 1; c <= 3; ++c) {
     CGXStyle box;
-    box.SetControl(c == 3 ? GX_IDS_CTRL_CHECKBOX : GX_IDS_CTRL_CHECKBOX3D).SetTriState(TRUE).SetValue(values[c - 1]);
+    box.SetControlId(c == 3 ? GX_IDS_CTRL_CHECKBOX : GX_IDS_CTRL_CHECKBOX3D).SetTriState(TRUE).SetValue(values[c - 1]);
     g->SetStyleRange(CGXCellRange(1, c), &box);
     g->SetStyleRange(CGXCellRange(2, c), &CGXStyle(box).SetChoiceList("Spikes"));
     g->SetStyleRange(CGXCellRange(3, c), &CGXStyle(box).SetEnabled(FALSE));
     CGXStyle bar;
-    bar.SetControl(GX_IDS_CTRL_PROGRESS).SetTextColor(RGB(0, 0, 128)).SetValue(c == 1 ? "20" : c == 2 ? "50" : "90");
+    bar.SetControlId(GX_IDS_CTRL_PROGRESS).SetTextColor(RGB(0, 0, 128)).SetValue(c == 1 ? "20" : c == 2 ? "50" : "90");
     bar.SetUserAttribute(GX_IDS_UA_PROGRESS_MIN, "0").SetUserAttribute(GX_IDS_UA_PROGRESS_MAX, "100");
     bar.SetUserAttribute(GX_IDS_UA_PROGRESS_CAPTIONMASK, "%d%%");
     g->SetStyleRange(CGXCellRange(4, c), &bar);

@@ -80,7 +80,7 @@ TEST_F(ChildOpsTest, ColourChangesReachTheChildrenAndACellMayColourItsWindow) {
   g->SendMessage(WM_SETTINGCHANGE, 0, (LPARAM) "intl");
   EXPECT_EQ(child->colours, 1);
   EXPECT_EQ(child->settings, 1);
-  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(kOwn));
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(kOwn));
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   CClientDC dc(g);
   EXPECT_EQ(g->OnGridCtlColor(&dc, g, CTLCOLOR_EDIT), (HBRUSH)own->brush.GetSafeHandle());
@@ -130,7 +130,7 @@ TEST_F(ChildOpsTest, StartingToEditScrollsTheCellIntoView) {
   g->GetClientRect(&client);
   EXPECT_TRUE(client.PtInRect(cell.CenterPoint()));
   // unbound, the control still knows the cell it was bound to
-  g->SetStyleRange(CGXCellRange(41, 2), &CGXStyle().SetControl(GX_IDS_CTRL_STATIC));
+  g->SetStyleRange(CGXCellRange(41, 2), &CGXStyle().SetControlId(GX_IDS_CTRL_STATIC));
   ASSERT_TRUE(g->SetCurrentCell(41, 2));
   EXPECT_FALSE(c->IsInit());
   EXPECT_EQ(c->GetRow(), 40u);
@@ -223,8 +223,8 @@ TEST_F(ChildOpsTest, TheGridHearsOfEachClickOnce) {
   g->SetFocus();
   // a push button; a hot-spot cell covering three columns, its button at
   // the block's right edge
-  g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetControl(GX_IDS_CTRL_PUSHBTN).SetChoiceList("OK"));
-  g->SetStyleRange(CGXCellRange(4, 1), CGXStyle().SetControl(GX_IDS_CTRL_HOTSPOT).SetValue("x"));
+  g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetControlId(GX_IDS_CTRL_PUSHBTN).SetChoiceList("OK"));
+  g->SetStyleRange(CGXCellRange(4, 1), CGXStyle().SetControlId(GX_IDS_CTRL_HOTSPOT).SetValue("x"));
   g->SetCoveredCellsRowCol(4, 1, 4, 3);
   g->UpdateWindow();
   const CRect block = g->CalcCellRectWithCovered(4, 1);

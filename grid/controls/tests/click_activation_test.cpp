@@ -33,7 +33,7 @@ class ClickActivationTest : public EnglishGridTest {
     g->SetFocus();
     g->SetColWidth(1, 1, 200);
     CGXStyle s;
-    s.SetControl(control).SetValue(value).SetHorizontalAlignment(DT_LEFT);
+    s.SetControlId(control).SetValue(value).SetHorizontalAlignment(DT_LEFT);
     if (control == GX_IDS_CTRL_MASKEDIT) s.SetUserAttribute(GX_IDS_UA_INPUTMASK, "####");
     if (control == GX_IDS_CTRL_DATETIME)
       s.SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "3").SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, "dd.MM.yyyy");
@@ -139,7 +139,7 @@ TEST_F(ClickActivationTest, CombosAreActiveWhenBoundOnlyWhenTheWordAsksForIt) {
       ASSERT_NE(cell, nullptr);
       EXPECT_EQ(cell->IsActive() != FALSE, flags == GX_ACTIVATE_AT_INIT) << id << " flags " << flags;
       // the next cell bound by a move is active at once as well
-      g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetControl(id).SetChoiceList("12\n34\n56").SetValue("56"));
+      g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetControlId(id).SetChoiceList("12\n34\n56").SetValue("56"));
       EXPECT_TRUE(g->SetCurrentCell(2, 1));
       EXPECT_EQ(g->GetControl(2, 1)->IsActive() != FALSE, flags == GX_ACTIVATE_AT_INIT) << id << " moved";
       DropGrid();
@@ -156,7 +156,7 @@ TEST_F(ClickActivationTest, KeepEditingModeActivatesEachCellWhenItBecomesCurrent
     CGXGridWnd* g = MakeGrid(4, 3, 420, 160);
     g->SetFocus();
     g->GetParam()->m_wCurrentCellSetting = GX_CURRENTCELL_KEEPEDITING;
-    g->SetStyleRange(CGXCellRange(1, 1, 2, 1), CGXStyle().SetControl(id).SetValue("12"));
+    g->SetStyleRange(CGXCellRange(1, 1, 2, 1), CGXStyle().SetControlId(id).SetValue("12"));
     ASSERT_TRUE(g->SetCurrentCell(1, 1));
     EXPECT_TRUE(g->GetControl(1, 1)->IsActive()) << id;
     ASSERT_TRUE(g->SetCurrentCell(2, 1));

@@ -109,7 +109,7 @@ class ComboCellTest : public GridTest {
 TEST_F(ComboCellTest, IndexModeOpensBelowTakesTheChoiceAndShowsItsText) {
   CGXGridWnd* g = Grid();
   g->SetStyleRange(CGXCellRange(2, 1),
-                   &CGXStyle().SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("Apple\nPear\nPlum"));
+                   &CGXStyle().SetControlId(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("Apple\nPear\nPlum"));
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   AltDown(g);
   CGXComboBox* c = Combo(g, 2, 1);
@@ -137,7 +137,7 @@ TEST_F(ComboCellTest, NearTheWorkAreasBottomTheListOpensAboveTheCell) {
   CRect work = screen;
   work.bottom = cell.bottom + 20;  // the work area ends 20 pixels below the cell
   quilex::user::SetMonitors({{screen, work}});
-  g->SetStyleRange(CGXCellRange(10, 1), &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("a\nb\nc\nd"));
+  g->SetStyleRange(CGXCellRange(10, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_COMBOBOX).SetChoiceList("a\nb\nc\nd"));
   ASSERT_TRUE(g->SetCurrentCell(10, 1));
   AltDown(g);
   CGXComboBox* c = Combo(g, 10, 1);
@@ -157,7 +157,7 @@ TEST_F(ComboCellTest, NearTheWorkAreasBottomTheListOpensAboveTheCell) {
 TEST_F(ComboCellTest, EscAndLostFocusCloseTheListWithoutAChange) {
   CGXGridWnd* g = Grid();
   g->SetStyleRange(CGXCellRange(1, 1),
-                   &CGXStyle().SetControl(GX_IDS_CTRL_TEXTFIT).SetChoiceList("Apple\nPear").SetValue("Pear"));
+                   &CGXStyle().SetControlId(GX_IDS_CTRL_TEXTFIT).SetChoiceList("Apple\nPear").SetValue("Pear"));
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   AltDown(g);
   CGXComboBox* c = Combo(g, 1, 1);
@@ -189,7 +189,7 @@ TEST_F(ComboCellTest, ARealAltDownOpensTheListAndTheNextOneClosesIt) {
   };
   for (WORD control : {GX_IDS_CTRL_COMBOBOX, GX_IDS_CTRL_CHECKLIST_COMBOBOX, GX_IDS_CTRL_TABBED_COMBOBOX}) {
     CGXGridWnd* g = Grid();
-    g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(control).SetChoiceList("Apple\nPear\nPlum"));
+    g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(control).SetChoiceList("Apple\nPear\nPlum"));
     ASSERT_TRUE(g->SetCurrentCell(1, 1));
     CGXComboBox* c = Combo(g, 1, 1);
     altDown();
@@ -208,8 +208,9 @@ TEST_F(ComboCellTest, ClosingTheListFromItKeepsThePickedItem) {
   for (UINT closeKey : {(UINT)VK_ESCAPE, (UINT)VK_DOWN}) {
     auto* counting = new Counting;
     CGXGridWnd* g = Grid(300, counting);
-    g->SetStyleRange(CGXCellRange(1, 1),
-                     &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("Apple\nPear\nPlum").SetValue("Apple"));
+    g->SetStyleRange(
+        CGXCellRange(1, 1),
+        &CGXStyle().SetControlId(GX_IDS_CTRL_COMBOBOX).SetChoiceList("Apple\nPear\nPlum").SetValue("Apple"));
     ASSERT_TRUE(g->SetCurrentCell(1, 1));
     AltDown(g);
     CGXComboBox* c = Combo(g, 1, 1);
@@ -244,7 +245,7 @@ TEST_F(ComboCellTest, ClosingTheListFromItKeepsThePickedItem) {
 
 TEST_F(ComboCellTest, BoundModesRefuseTextsOutsideTheListAndBadIndexesShowNothing) {
   CGXGridWnd* g = Grid();
-  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(GX_IDS_CTRL_TEXTFIT).SetChoiceList("Apple\nPear"));
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_TEXTFIT).SetChoiceList("Apple\nPear"));
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   for (char ch : std::string("pex")) g->SendMessage(WM_CHAR, (BYTE)ch, 1);
   CString text;
@@ -293,7 +294,7 @@ TEST_F(ComboCellTest, TextPutInFromOutsideIsMappedOrRefused) {
   };
   DWORD row = 1;
   for (const Case& k : cases) {
-    g->SetStyleRange(CGXCellRange(row, 1), &CGXStyle().SetControl(k.control).SetChoiceList("Apple\nPear\nPlum"));
+    g->SetStyleRange(CGXCellRange(row, 1), &CGXStyle().SetControlId(k.control).SetChoiceList("Apple\nPear\nPlum"));
     // the old value is stored raw, whatever the mode
     g->SetValueRange(CGXCellRange(row, 1), "old");
     EXPECT_EQ(g->SetControlTextRowCol(row, 1, k.text), k.ok) << k.control << " " << k.text;
@@ -312,7 +313,7 @@ TEST_F(ComboCellTest, TextPutInFromOutsideIsMappedOrRefused) {
 // before the caret, and the list's choice lands in the editor.
 TEST_F(ComboCellTest, TheTextIsEditedWithCaretAndSelection) {
   CGXGridWnd* g = Grid();
-  g->SetStyleRange(CGXCellRange(1, 2), &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("Apple\nPear"));
+  g->SetStyleRange(CGXCellRange(1, 2), &CGXStyle().SetControlId(GX_IDS_CTRL_COMBOBOX).SetChoiceList("Apple\nPear"));
   g->SetColWidth(2, 2, 120);
   ASSERT_TRUE(g->SetCurrentCell(1, 2));
   quilex::offscreen::Type("xy");
@@ -373,7 +374,7 @@ TEST_F(ComboCellTest, TheTextIsEditedWithCaretAndSelection) {
 // as the grid's parameter says (never upside down).
 TEST_F(ComboCellTest, TheDropDownRectangleLiesBelowTheCell) {
   CGXGridWnd* g = Grid();
-  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX));
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_COMBOBOX));
   CGXComboBox* c = Combo(g, 1, 1);
   EXPECT_EQ(g->GetParam()->m_nDropDownHeight, 100);
   struct Case {
@@ -397,11 +398,11 @@ TEST_F(ComboCellTest, TheListsHeightColoursAndClosing) {
   CString many;
   for (int i = 0; i < 12; ++i) many += "item\n";
   g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle()
-                                            .SetControl(GX_IDS_CTRL_COMBOBOX)
+                                            .SetControlId(GX_IDS_CTRL_COMBOBOX)
                                             .SetChoiceList(many)
                                             .SetTextColor(RGB(200, 0, 0))
                                             .SetInteriorColor(RGB(255, 255, 0)));
-  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX));
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_COMBOBOX));
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   AltDown(g);
   CGXComboBox* c = Combo(g, 1, 1);
@@ -437,9 +438,10 @@ TEST_F(ComboCellTest, TheListsHeightColoursAndClosing) {
 
 TEST_F(ComboCellTest, ACheckListStoresTheSetOfCheckedItems) {
   CGXGridWnd* g = Grid();
-  g->SetStyleRange(
-      CGXCellRange(1, 1),
-      &CGXStyle().SetControl(GX_IDS_CTRL_CHECKLIST_COMBOBOX).SetChoiceList("Colours\nRed\nGreen\nBlue").SetValue("5"));
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle()
+                                            .SetControlId(GX_IDS_CTRL_CHECKLIST_COMBOBOX)
+                                            .SetChoiceList("Colours\nRed\nGreen\nBlue")
+                                            .SetValue("5"));
   CString shown;
   g->GetControl(1, 1)->GetControlText(shown, 1, 1, nullptr, g->LookupStyleRowCol(1, 1));
   EXPECT_EQ(shown, "Colours");
@@ -482,7 +484,7 @@ TEST_F(ComboCellTest, TheButtonFollowsTheFontInTheCurrentCellAndOpensTheList) {
   CGXGridWnd* g = Grid();
   g->SetStyleRange(
       CGXCellRange(2, 1, 3, 1),
-      &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("Spikes\nEvents").SetVerticalAlignment(DT_VCENTER));
+      &CGXStyle().SetControlId(GX_IDS_CTRL_COMBOBOX).SetChoiceList("Spikes\nEvents").SetVerticalAlignment(DT_VCENTER));
   g->SetRowHeight(2, 3, 40);
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   g->Redraw(GX_UPDATENOW);
@@ -518,11 +520,11 @@ TEST_F(ComboCellTest, PictureOfComboCellsInactiveAndOpen) {
   g->SetColWidth(1, 1, 120);
   g->SetColWidth(2, 2, 90);
   g->SetStyleRange(CGXCellRange(1, 1, 4, 1),
-                   &CGXStyle().SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("Spikes\nBursts\nEvents"));
+                   &CGXStyle().SetControlId(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("Spikes\nBursts\nEvents"));
   g->SetValueRange(CGXCellRange(1, 1), "0");
   g->SetValueRange(CGXCellRange(2, 1), "2");
   g->SetStyleRange(CGXCellRange(1, 2),
-                   &CGXStyle().SetControl(GX_IDS_CTRL_COMBOBOX).SetChoiceList("1 ms\n2 ms").SetValue("5 ms"));
+                   &CGXStyle().SetControlId(GX_IDS_CTRL_COMBOBOX).SetChoiceList("1 ms\n2 ms").SetValue("5 ms"));
   g->SetRowHeight(3, 3, 30);  // the button keeps the font's height
   g->SetFocus();
   ASSERT_TRUE(g->SetCurrentCell(3, 1));

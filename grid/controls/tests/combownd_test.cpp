@@ -25,8 +25,8 @@ class ComboWndCellTest : public GridTest {
     g->SetRowHeight(1, 6, 22);
     CGXStyle list;
     list.SetChoiceList("Apple\nPear\nPlum");
-    g->SetStyleRange(CGXCellRange(1, 1, 3, 1), &CGXStyle(list).SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST));
-    g->SetStyleRange(CGXCellRange(1, 2, 3, 2), &CGXStyle(list).SetControl(GX_IDS_CTRL_CBS_DROPDOWN));
+    g->SetStyleRange(CGXCellRange(1, 1, 3, 1), &CGXStyle(list).SetControlId(GX_IDS_CTRL_CBS_DROPDOWNLIST));
+    g->SetStyleRange(CGXCellRange(1, 2, 3, 2), &CGXStyle(list).SetControlId(GX_IDS_CTRL_CBS_DROPDOWN));
     g->SetValueRange(CGXCellRange(1, 1), "Apple");
     g->SetValueRange(CGXCellRange(2, 1), "Pear");
     g->SetFocus();
@@ -119,7 +119,7 @@ TEST_F(ComboWndCellTest, ClosingTheListRestoresAReadOnlyCell) {
   auto* counting = new Counting;
   CGXGridWnd* g = MakeGrid(6, 3, 330, 160, counting);
   g->SetStyleRange(CGXCellRange(1, 1, 2, 1),
-                   &CGXStyle().SetChoiceList("Apple\nPear\nPlum").SetControl(GX_IDS_CTRL_CBS_DROPDOWN));
+                   &CGXStyle().SetChoiceList("Apple\nPear\nPlum").SetControlId(GX_IDS_CTRL_CBS_DROPDOWN));
   g->SetValueRange(CGXCellRange(1, 1, 2, 1), "Apple");
   g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetReadOnly(TRUE));
   g->SetFocus();
@@ -219,7 +219,7 @@ TEST_F(ComboWndCellTest, AnIndexComboStoresTheIndexAndShowsTheItem) {
   c->m_nIndexBase = 1;
   c->m_bDisplayChoice = TRUE;
   g->RegisterControl(kIndexCombo, c);
-  g->SetStyleRange(CGXCellRange(1, 3, 4, 3), &CGXStyle().SetControl(kIndexCombo).SetChoiceList("Apple\nPear\nPlum"));
+  g->SetStyleRange(CGXCellRange(1, 3, 4, 3), &CGXStyle().SetControlId(kIndexCombo).SetChoiceList("Apple\nPear\nPlum"));
   struct Case {
     const char* value;
     const char* shown;
@@ -272,7 +272,7 @@ TEST_F(ComboWndCellTest, OwnerDrawnCellsShowTheirItemInASunkenField) {
   constexpr WORD kBars = 30002;
   auto* c = new BarCombo(g, kBars);
   g->RegisterControl(kBars, c);
-  g->SetStyleRange(CGXCellRange(4, 1, 6, 1), &CGXStyle().SetControl(kBars).SetChoiceList("red\ngreen\nblue"));
+  g->SetStyleRange(CGXCellRange(4, 1, 6, 1), &CGXStyle().SetControlId(kBars).SetChoiceList("red\ngreen\nblue"));
   g->SetValueRange(CGXCellRange(4, 1), "2");
   g->SetValueRange(CGXCellRange(5, 1), "abc");
   g->SetValueRange(CGXCellRange(6, 1), "1");

@@ -279,7 +279,7 @@ class CurrencyCellTest : public EnglishGridTest {
   CGXGridWnd* Grid() {
     CGXGridWnd* g = MakeGrid(6, 3, 360, 160);
     g->SetColWidth(1, 2, 120);
-    g->SetStyleRange(CGXCellRange(1, 1, 6, 2), &CGXStyle().SetControl(GX_IDS_CTRL_CURRENCY));
+    g->SetStyleRange(CGXCellRange(1, 1, 6, 2), &CGXStyle().SetControlId(GX_IDS_CTRL_CURRENCY));
     g->SetFocus();
     return g;
   }
@@ -538,11 +538,11 @@ TEST_F(CurrencyCellTest, AClickInsideTheSelectedRangeKeepsIt) {
   } cases[] = {
       {"mask",
        CGXStyle()
-           .SetControl(GX_IDS_CTRL_MASKEDIT)
+           .SetControlId(GX_IDS_CTRL_MASKEDIT)
            .SetUserAttribute(GX_IDS_UA_INPUTMASK, "(###) ###-####")
            .SetValue("5551234567"),
        "(555) 123-4567"},
-      {"currency", CGXStyle().SetControl(kProbed).SetValue("123456.78"), "$123,456.78"},
+      {"currency", CGXStyle().SetControlId(kProbed).SetValue("123456.78"), "$123,456.78"},
   };
   for (const Case& k : cases) {
     auto* g = new ClickInSelectionGrid;

@@ -73,7 +73,8 @@ class CurrentFrameTest : public GridTest {
     g->SetColWidth(1, 5, 60);
     g->SetRowHeight(1, 5, 24);
     g->SetStyleRange(CGXCellRange(1, 1, 5, 5), &CGXStyle().SetInteriorColor(RGB(255, 255, 0)));
-    g->SetStyleRange(CGXCellRange(5, 5), &CGXStyle().SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("a\nb"));
+    g->SetStyleRange(CGXCellRange(5, 5),
+                     &CGXStyle().SetControlId(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("a\nb"));
     g->SetValueRange(CGXCellRange(2, 2, 4, 4), "12");
     g->SetFocus();
     return g;

@@ -65,7 +65,7 @@ TEST_F(CurrentCellStoreTest, StoresIntoTheEditedCellKeepWhatIsTyped) {
     g->SetColWidth(1, 1, 160);
     CGXStyle cell;
     if (c.date)
-      cell.SetControl(GX_IDS_CTRL_DATETIME)
+      cell.SetControlId(GX_IDS_CTRL_DATETIME)
           .SetValue(DateNumber(2024, 1, 15))
           .SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "3")
           .SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, "dd.MM.yyyy");
@@ -89,7 +89,7 @@ TEST_F(CurrentCellStoreTest, StoresIntoTheEditedCellKeepWhatIsTyped) {
       case kControl:
         g->SetStyleRange(
             CGXCellRange(1, 1),
-            CGXStyle().SetControl(c.date ? GX_IDS_CTRL_DATETIME : GX_IDS_CTRL_EDIT).SetTextColor(RGB(0, 0, 128)));
+            CGXStyle().SetControlId(c.date ? GX_IDS_CTRL_DATETIME : GX_IDS_CTRL_EDIT).SetTextColor(RGB(0, 0, 128)));
         break;
       case kPaste:
         // Ctrl+V in the cell being edited

@@ -8,6 +8,8 @@
 #include <grid/datetime_cell.h>
 #include <grid/gxcore.h>
 #include <grid/gxcellclip.h>
+#include <grid/gxcurcell.h>
+#include <grid/gxmask.h>
 #include <platform/clipboard.h>
 #include <platform/clock.h>
 #include <platform/locale.h>
@@ -21,7 +23,7 @@ class DateTimeCellTest : public EnglishGridTest {
  protected:
   static CGXStyle Cell(const char* format, const char* value, WORD id = GX_IDS_CTRL_DATETIME) {
     CGXStyle s;
-    s.SetControl(id).SetValue(value);
+    s.SetControlId(id).SetValue(value);
     if (format) s.SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "3").SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, format);
     return s;
   }
@@ -52,6 +54,24 @@ class DateTimeCellTest : public EnglishGridTest {
     return s;
   }
 };
+
+// The windowed cells make their windows, children of the grid window, when
+// asked as the control factory asks them.
+TEST_F(DateTimeCellTest, WindowedCellsMakeTheirWindowsInTheGridWindow) {
+  CGXGridWnd* g = MakeGrid(3, 3, 300, 150);
+  auto* mask = dynamic_cast<CGXMaskControl*>(g->GetRegisteredControl(GX_IDS_CTRL_MASKEDIT));
+  auto* date = dynamic_cast<CGXDateTimeCtrl*>(g->GetRegisteredControl(GX_IDS_CTRL_DATETIME));
+  auto* money = dynamic_cast<CGXCurrencyEdit*>(g->GetRegisteredControl(GX_IDS_CTRL_CURRENCY));
+  ASSERT_TRUE(mask && date && money);
+  EXPECT_TRUE(mask->CreateControlWindows(0, nullptr));
+  EXPECT_TRUE(date->CreateControlWindows(WS_CHILD, CRect()));
+  EXPECT_TRUE(money->CreateControlWindows(WS_CHILD));
+  for (CGXControl* c : std::initializer_list<CGXControl*>{mask, date, money}) {
+    CWnd* w = c->GetWndPtr();
+    ASSERT_TRUE(w && w->GetSafeHwnd());
+    EXPECT_EQ(::GetParent(w->m_hWnd), g->m_hWnd);
+  }
+}
 
 TEST_F(DateTimeCellTest, TypedDigitsAdvanceAndStoreTheDateNumber) {
   CGXGridWnd* g = MakeGrid(6, 3, 400, 200);

@@ -695,7 +695,7 @@ TEST_F(EditWindowPlaceTest, LeavingAWrappedCellKeepsTheHiddenEditorsLayout) {
   while (text.GetLength() < 2000) text += "spike rate and unit ";
   g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetWrapText(TRUE).SetValue(text));
   // a static cell to go to: the edit control stays bound to the cell left
-  g->SetStyleRange(CGXCellRange(2, 2), &CGXStyle().SetControl(GX_IDS_CTRL_STATIC));
+  g->SetStyleRange(CGXCellRange(2, 2), &CGXStyle().SetControlId(GX_IDS_CTRL_STATIC));
   g->SetFocus();
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   quilex::offscreen::Press(VK_END);

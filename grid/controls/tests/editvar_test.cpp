@@ -85,7 +85,7 @@ class EditVariantTest : public GridTest {
 TEST_F(EditVariantTest, SpinArrowsStepTheValueAndTheCellStoresIt) {
   ClickGrid* g = Grid();
   CGXStyle spin;
-  spin.SetControl(GX_IDS_CTRL_SPINEDIT)
+  spin.SetControlId(GX_IDS_CTRL_SPINEDIT)
       .SetUserAttribute(GX_IDS_UA_SPINBOUND_MIN, "1")
       .SetUserAttribute(GX_IDS_UA_SPINBOUND_MAX, "3")
       .SetUserAttribute(GX_IDS_UA_SPINBOUND_WRAP, "1")
@@ -126,7 +126,7 @@ TEST_F(EditVariantTest, SpinArrowsStepTheValueAndTheCellStoresIt) {
 TEST_F(EditVariantTest, AHeldArrowRepeatsOnTheClockAsTheMouseMoves) {
   quilex::VirtualClockScope clock;
   ClickGrid* g = Grid();
-  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(GX_IDS_CTRL_SPINEDIT).SetValue("0"));
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_SPINEDIT).SetValue("0"));
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   auto* c = static_cast<CGXSpinEdit*>(g->GetCurrentCellControl());
   c->OnInitChildren(1, 1, g->CalcCellRect(1, 1));
@@ -152,8 +152,8 @@ TEST_F(EditVariantTest, AHeldArrowRepeatsOnTheClockAsTheMouseMoves) {
 
 TEST_F(EditVariantTest, TheHotSpotTellsTheGridAndPasswordsStayHidden) {
   ClickGrid* g = Grid();
-  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(GX_IDS_CTRL_HOTSPOT).SetValue("file"));
-  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControl(GX_IDS_CTRL_PASSWORD).SetValue("elevenchars"));
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_HOTSPOT).SetValue("file"));
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_PASSWORD).SetValue("elevenchars"));
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   auto* hot = static_cast<CGXHotSpotEdit*>(g->GetCurrentCellControl());
   hot->OnInitChildren(1, 1, g->CalcCellRect(1, 1));
@@ -189,11 +189,11 @@ TEST_F(EditVariantTest, TheHotSpotTellsTheGridAndPasswordsStayHidden) {
 
 TEST_F(EditVariantTest, PictureOfSpinAndHotSpotCells) {
   ClickGrid* g = Grid();
-  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(GX_IDS_CTRL_SPINEDIT).SetValue("42"));
-  g->SetStyleRange(CGXCellRange(1, 2), &CGXStyle().SetControl(GX_IDS_CTRL_HOTSPOT).SetValue("data.qzd"));
-  g->SetStyleRange(CGXCellRange(1, 3), &CGXStyle().SetControl(GX_IDS_CTRL_PASSWORD).SetValue("secret"));
-  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControl(GX_IDS_CTRL_SPINEDIT).SetValue("7"));
-  g->SetStyleRange(CGXCellRange(2, 2), &CGXStyle().SetControl(GX_IDS_CTRL_HOTSPOT).SetValue("b"));
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_SPINEDIT).SetValue("42"));
+  g->SetStyleRange(CGXCellRange(1, 2), &CGXStyle().SetControlId(GX_IDS_CTRL_HOTSPOT).SetValue("data.qzd"));
+  g->SetStyleRange(CGXCellRange(1, 3), &CGXStyle().SetControlId(GX_IDS_CTRL_PASSWORD).SetValue("secret"));
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_SPINEDIT).SetValue("7"));
+  g->SetStyleRange(CGXCellRange(2, 2), &CGXStyle().SetControlId(GX_IDS_CTRL_HOTSPOT).SetValue("b"));
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   quilex::offscreen::Press(VK_END);
   quilex::offscreen::Pump();

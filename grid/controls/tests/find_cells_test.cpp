@@ -31,7 +31,7 @@ class FindCellsTest : public EnglishGridTest {
     g->SetFocus();
     g->SetColWidth(1, 1, 220);
     CGXStyle style;
-    style.SetControl(control).SetValue(value);
+    style.SetControlId(control).SetValue(value);
     attrs(style);
     g->SetStyleRange(CGXCellRange(1, 1, kindRows, 1), style);
     return g;
@@ -239,7 +239,7 @@ TEST_F(FindCellsTest, TheGridsFindAsksADerivedCellWithTheRecord) {
   CGXGridWnd* g = KindGrid(4, 4, GX_IDS_CTRL_EDIT, "pear", NoAttrs);
   auto* own = new PrefixEdit(g, kPrefix);
   g->RegisterControl(kPrefix, own);
-  g->SetStyleRange(CGXCellRange(1, 1, 4, 1), CGXStyle().SetControl(kPrefix));
+  g->SetStyleRange(CGXCellRange(1, 1, 4, 1), CGXStyle().SetControlId(kPrefix));
   g->SetStyleRange(CGXCellRange(3, 1), CGXStyle().SetValue("ripe plum"));
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   ASSERT_TRUE(g->OnFindNext("PLUM"));

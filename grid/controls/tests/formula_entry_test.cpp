@@ -232,7 +232,7 @@ TEST_F(FormulaEntryTest, CombosAndCurrencyCellsStoreANumberAsANumber) {
     CGXFormulaSheet* sheet = nullptr;
     CGXGridWnd* g = SheetGrid(sheet);
     CGXStyle style;
-    style.SetControl(c.control).SetChoiceList(c.choices);
+    style.SetControlId(c.control).SetChoiceList(c.choices);
     style.SetUserAttribute(GX_IDS_UA_TABLIST_KEYCOL, "1");
     style.SetUserAttribute(GX_IDS_UA_TABLIST_TEXTCOL, "0");
     g->SetStyleRange(CGXCellRange(1, 1), &style);
@@ -277,7 +277,7 @@ TEST_F(FormulaEntryTest, CheckBoxesRadioButtonsListsAndDatesStoreNumbers) {
     CGXFormulaSheet* sheet = nullptr;
     CGXGridWnd* g = SheetGrid(sheet);
     g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle()
-                                              .SetControl(c.control)
+                                              .SetControlId(c.control)
                                               .SetChoiceList(c.choices)
                                               .SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "3")
                                               .SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, "dd.MM.yyyy"));
@@ -286,7 +286,7 @@ TEST_F(FormulaEntryTest, CheckBoxesRadioButtonsListsAndDatesStoreNumbers) {
     CGXControl* ctrl = g->GetCurrentCellControl();
     ASSERT_TRUE(ctrl);
     if (c.control == GX_IDS_CTRL_CHECKBOX) {
-      static_cast<CGXCheckBox*>(ctrl)->OnClickedButton();
+      static_cast<CGXCheckBox*>(ctrl)->OnClickedButton(nullptr);
     } else if (c.control == GX_IDS_CTRL_RADIOBTN) {
       g->SendMessage(WM_CHAR, ' ', 1);  // the first button, then the second
       g->SendMessage(WM_CHAR, ' ', 1);
@@ -330,7 +330,7 @@ TEST_F(FormulaEntryTest, WindowedCellsEditEveryDigitOfANumber) {
     CGXFormulaSheet* sheet = nullptr;
     CGXGridWnd* g = SheetGrid(sheet);
     CGXStyle style;
-    style.SetControl(c.control).SetUserAttribute(GX_IDS_UA_CURNUMDECIMALS, c.decimals);
+    style.SetControlId(c.control).SetUserAttribute(GX_IDS_UA_CURNUMDECIMALS, c.decimals);
     g->SetStyleRange(CGXCellRange(2, 1), &style);
     ASSERT_TRUE(sheet->SetNumberRowCol(2, 1, c.value));
     g->RefreshViews(TRUE);

@@ -19,7 +19,7 @@ class ListBoxCellTest : public GridTest {
     g->SetColWidth(1, 3, 100);
     g->SetRowHeight(1, 6, 50);
     CGXStyle list;
-    list.SetControl(GX_IDS_CTRL_LISTBOX).SetChoiceList("Apple\nPear\nPlum\nQuince\nSloe");
+    list.SetControlId(GX_IDS_CTRL_LISTBOX).SetChoiceList("Apple\nPear\nPlum\nQuince\nSloe");
     g->SetStyleRange(CGXCellRange(1, 1, 3, 1), &list);
     g->SetValueRange(CGXCellRange(1, 1), "Pear");
     g->SetValueRange(CGXCellRange(2, 1), "Kiwi");

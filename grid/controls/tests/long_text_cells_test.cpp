@@ -40,7 +40,7 @@ TEST_F(LongTextCellTest, EndAndAKeyAddToATextOfAnyLength) {
     for (const auto& c : cells) {
       SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length));
       CGXGridWnd* g = MakeGrid(4, 2, 400, 160);
-      g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControl(c.control));
+      g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(c.control));
       ASSERT_TRUE(g->SetValueRange(CGXCellRange(1, 1), text.c_str()));
       g->SetFocus();
       ASSERT_TRUE(g->SetCurrentCell(1, 1));

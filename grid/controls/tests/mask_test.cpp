@@ -29,7 +29,7 @@ class MaskCellTest : public GridTest {
     CGXGridWnd* g = MakeGrid(6, 3, 360, 160);
     g->SetColWidth(1, 2, 130);
     CGXStyle s;
-    s.SetControl(GX_IDS_CTRL_MASKEDIT).SetUserAttribute(GX_IDS_UA_INPUTMASK, mask);
+    s.SetControlId(GX_IDS_CTRL_MASKEDIT).SetUserAttribute(GX_IDS_UA_INPUTMASK, mask);
     if (prompt) s.SetUserAttribute(GX_IDS_UA_INPUTPROMPT, prompt);
     g->SetStyleRange(CGXCellRange(1, 1, 6, 2), &s);
     g->SetFocus();
@@ -153,7 +153,7 @@ TEST_F(MaskCellTest, RefusedCharactersGoToOnRejectedText) {
   CGXGridWnd* g = Grid("LLL");
   auto* cell = new RejectNotedMask(g, 52999);
   g->RegisterControl(52999, cell);
-  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(52999));
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControlId(52999));
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   Type(g, "A1B2");
   EXPECT_EQ(cell->rejected, "12");
@@ -302,7 +302,7 @@ TEST_F(MaskCellTest, TheEditWindowTellsItsParentOfEachChange) {
   auto* g = new NotedGrid;
   MakeGrid(6, 3, 360, 160, g);
   g->SetStyleRange(CGXCellRange(1, 1, 6, 2),
-                   &CGXStyle().SetControl(GX_IDS_CTRL_MASKEDIT).SetUserAttribute(GX_IDS_UA_INPUTMASK, "##-##"));
+                   &CGXStyle().SetControlId(GX_IDS_CTRL_MASKEDIT).SetUserAttribute(GX_IDS_UA_INPUTMASK, "##-##"));
   g->SetFocus();
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   Type(g, "1");

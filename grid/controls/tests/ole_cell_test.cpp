@@ -140,7 +140,7 @@ TEST_F(OleCellTest, TheHotSpotButtonSitsTopRightAndItsClickReachesTheGrid) {
   auto* cell = new CGXOlePreview(g);
   g->RegisterControl(GX_IDS_CTRL_BROWSEARROWHEADER, cell);
   CGXStyle s = WithBytes(Sample());
-  s.SetControl(GX_IDS_CTRL_BROWSEARROWHEADER);
+  s.SetControlId(GX_IDS_CTRL_BROWSEARROWHEADER);
   g->SetStyleRange(CGXCellRange(1, 1), &s);
   g->SetFocus();
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
@@ -177,11 +177,11 @@ TEST_F(OleCellTest, PictureOfObjectCells) {
   // an object, bytes that are no object, and a cell without one; the
   // current cell carries its button
   CGXStyle object = WithBytes(Sample()), spoilt = WithBytes({1, 2, 3});
-  object.SetControl(GX_IDS_CTRL_BROWSEARROWHEADER);
-  spoilt.SetControl(GX_IDS_CTRL_BROWSEARROWHEADER);
+  object.SetControlId(GX_IDS_CTRL_BROWSEARROWHEADER);
+  spoilt.SetControlId(GX_IDS_CTRL_BROWSEARROWHEADER);
   g->SetStyleRange(CGXCellRange(1, 1), &object);
   g->SetStyleRange(CGXCellRange(2, 1), &spoilt);
-  g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle().SetControl(GX_IDS_CTRL_BROWSEARROWHEADER));
+  g->SetStyleRange(CGXCellRange(3, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_BROWSEARROWHEADER));
   g->SetStyleRange(CGXCellRange(1, 2), &object);
   g->SetFocus();
   ASSERT_TRUE(g->SetCurrentCell(1, 1));

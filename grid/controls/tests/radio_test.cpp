@@ -30,7 +30,7 @@ TEST_F(RadioCellTest, ClicksOnButtonOrLabelChooseAndSpaceWraps) {
   g->SetRowHeight(2, 2, 70);
   g->SetColWidth(2, 2, 150);
   g->SetStyleRange(CGXCellRange(2, 2), &CGXStyle()
-                                            .SetControl(GX_IDS_CTRL_RADIOBTN)
+                                            .SetControlId(GX_IDS_CTRL_RADIOBTN)
                                             .SetChoiceList("Spikes\r\n\r\nBursts\r\nEvents")
                                             .SetVerticalAlignment(DT_TOP));
   ASSERT_TRUE(g->SetCurrentCell(2, 2));
@@ -77,8 +77,8 @@ TEST_F(RadioCellTest, ClicksGivenAsFlagsAndPointActAsTheGridsClicks) {
   g->SetRowHeight(2, 2, 40);
   g->SetColWidth(2, 3, 120);
   g->SetStyleRange(CGXCellRange(2, 2),
-                   &CGXStyle().SetControl(GX_IDS_CTRL_RADIOBTN).SetChoiceList("Spikes").SetVerticalAlignment(DT_TOP));
-  g->SetStyleRange(CGXCellRange(2, 3), &CGXStyle().SetControl(GX_IDS_CTRL_CHECKBOX3D).SetValue("0"));
+                   &CGXStyle().SetControlId(GX_IDS_CTRL_RADIOBTN).SetChoiceList("Spikes").SetVerticalAlignment(DT_TOP));
+  g->SetStyleRange(CGXCellRange(2, 3), &CGXStyle().SetControlId(GX_IDS_CTRL_CHECKBOX3D).SetValue("0"));
   struct Case {
     DWORD col;
     CPoint offset;  // from the text rectangle's top left: on the button or box
@@ -103,7 +103,7 @@ TEST_F(RadioCellTest, TheEditingFormKeepsItsChoicePendingUntilStored) {
   CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
   g->SetFocus();
   g->SetStyleRange(CGXCellRange(1, 1),
-                   &CGXStyle().SetControl(GX_IDS_CTRL_RADIOBTNEX).SetChoiceList("a\nb\nc").SetValue("1"));
+                   &CGXStyle().SetControlId(GX_IDS_CTRL_RADIOBTNEX).SetChoiceList("a\nb\nc").SetValue("1"));
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   g->SendMessage(WM_CHAR, ' ', 1);
   EXPECT_EQ(g->GetValueRowCol(1, 1), "1");
@@ -111,8 +111,9 @@ TEST_F(RadioCellTest, TheEditingFormKeepsItsChoicePendingUntilStored) {
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   EXPECT_EQ(g->GetValueRowCol(1, 1), "2");
   // read-only: Space changes nothing
-  g->SetStyleRange(CGXCellRange(3, 1),
-                   &CGXStyle().SetControl(GX_IDS_CTRL_RADIOBTN).SetChoiceList("a\nb").SetValue("0").SetReadOnly(TRUE));
+  g->SetStyleRange(
+      CGXCellRange(3, 1),
+      &CGXStyle().SetControlId(GX_IDS_CTRL_RADIOBTN).SetChoiceList("a\nb").SetValue("0").SetReadOnly(TRUE));
   ASSERT_TRUE(g->SetCurrentCell(3, 1));
   g->SendMessage(WM_CHAR, ' ', 1);
   EXPECT_EQ(g->GetValueRowCol(3, 1), "0");
@@ -124,12 +125,12 @@ TEST_F(RadioCellTest, PictureOfTheLayouts) {
   g->SetRowHeight(1, 1, 50);
   CGXStyle base;
   base.SetChoiceList("Spikes\nBursts\nEvents").SetValue("1");
-  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle(base).SetControl(GX_IDS_CTRL_RADIOBTN3D));
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle(base).SetControlId(GX_IDS_CTRL_RADIOBTN3D));
   CGXStyle left(base);
-  left.SetControl(GX_IDS_CTRL_RADIOBTNEX).SetUserAttribute(GX_IDS_UA_RADIOBTN_TEXTALIGN, "0");
+  left.SetControlId(GX_IDS_CTRL_RADIOBTNEX).SetUserAttribute(GX_IDS_UA_RADIOBTN_TEXTALIGN, "0");
   g->SetStyleRange(CGXCellRange(1, 2), &left);
   CGXStyle side(base);
-  side.SetControl(GX_IDS_CTRL_RADIOBTN3DEX).SetUserAttribute(GX_IDS_UA_RADIOBTN_ALIGN, "1");
+  side.SetControlId(GX_IDS_CTRL_RADIOBTN3DEX).SetUserAttribute(GX_IDS_UA_RADIOBTN_ALIGN, "1");
   side.SetUserAttribute(GX_IDS_UA_RADIOBTN_TEXTALIGN, "1").SetValue("2");
   g->SetStyleRange(CGXCellRange(2, 1, 2, 2), &side);
   g->SetCoveredCellsRowCol(2, 1, 2, 2);
@@ -145,7 +146,7 @@ TEST_F(RadioCellTest, TheBitmapLookCopiesTheButtonImages) {
   g->SetRowHeight(1, 1, 50);
   for (DWORD c : {1u, 2u})
     g->SetStyleRange(CGXCellRange(1, c), &CGXStyle()
-                                              .SetControl(c == 1 ? GX_IDS_CTRL_RADIOBTN3D : GX_IDS_CTRL_RADIOBTN)
+                                              .SetControlId(c == 1 ? GX_IDS_CTRL_RADIOBTN3D : GX_IDS_CTRL_RADIOBTN)
                                               .SetChoiceList("Spikes\nBursts")
                                               .SetValue("1"));
   auto* bitmapLook = static_cast<CGXRadioButton*>(g->GetControl(1, 1));
@@ -223,7 +224,7 @@ TEST_F(RadioCellTest, TheEditingFormTakesClicksAnywhereInItsBlock) {
   g->SetRowHeight(1, 3, 20);
   g->SetColWidth(1, 1, 120);
   g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle()
-                                            .SetControl(GX_IDS_CTRL_RADIOBTNEX)
+                                            .SetControlId(GX_IDS_CTRL_RADIOBTNEX)
                                             .SetChoiceList("a\nb\nc\nd")
                                             .SetValue("0")
                                             .SetVerticalAlignment(DT_TOP));

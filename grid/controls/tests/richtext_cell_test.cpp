@@ -44,7 +44,7 @@ class RichTextCellTest : public GridTest {
 
 TEST_F(RichTextCellTest, PlainTextsStoreAndShowExactly) {
   CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
-  g->SetStyleRange(CGXCellRange(1, 1, 5, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetStyleRange(CGXCellRange(1, 1, 5, 1), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT));
   for (const char* text : {"C:\\temp\\{x}", "caf\xc3\xa9 }{ \\par", "plain"}) {
     ASSERT_TRUE(g->SetControlTextRowCol(1, 1, text));
     EXPECT_EQ(g->GetValueRowCol(1, 1).Left(1), "{");
@@ -59,7 +59,7 @@ TEST_F(RichTextCellTest, PlainTextsStoreAndShowExactly) {
   bold.SetBold(TRUE);
   ASSERT_TRUE(g->SetControlTextRowCol(4, 1, "heading"));
   g->SetStyleRange(CGXCellRange(4, 1),
-                   CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT).SetFont(bold).SetHorizontalAlignment(DT_CENTER));
+                   CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT).SetFont(bold).SetHorizontalAlignment(DT_CENTER));
   const CGXStyle& after = g->LookupStyleRowCol(4, 1);
   EXPECT_NE(after.GetValue().Find("\\b"), -1) << (const char*)after.GetValue();
   EXPECT_NE(after.GetValue().Find("\\qc"), -1);
@@ -82,12 +82,12 @@ TEST_F(RichTextCellTest, PlainTextsStoreAndShowExactly) {
 TEST_F(RichTextCellTest, FormatsInsideTheValueReadBackIntoAStyle) {
   CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
   g->SetFocus();
-  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT));
   CGXFont font;
   font.SetBold(TRUE).SetItalic(TRUE).SetSize(14).SetFaceName("DejaVu Serif");
   ASSERT_TRUE(g->SetControlTextRowCol(1, 1, "heading"));
   g->SetStyleRange(CGXCellRange(1, 1), CGXStyle()
-                                           .SetControl(GX_IDS_CTRL_RICHEDIT)
+                                           .SetControlId(GX_IDS_CTRL_RICHEDIT)
                                            .SetFont(font)
                                            .SetHorizontalAlignment(DT_RIGHT)
                                            .SetTextColor(RGB(200, 0, 0)));
@@ -131,7 +131,7 @@ TEST_F(RichTextCellTest, EditedTextTakesTheCellsFontAndInterior) {
   CGXFont courier;
   courier.SetFaceName("Courier New").SetSize(14).SetBold(TRUE);
   g->SetStyleRange(CGXCellRange().SetCols(1, 1), &CGXStyle().SetFont(courier));
-  g->SetStyleRange(CGXCellRange(1, 1, 3, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetStyleRange(CGXCellRange(1, 1, 3, 1), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT));
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   g->SendMessage(WM_CHAR, 'a', 1);
   CGXControl* cell = g->GetControl(1, 1);
@@ -163,7 +163,7 @@ TEST_F(RichTextCellTest, EditedTextTakesTheCellsFontAndInterior) {
   g->SetValueRange(CGXCellRange(3, 1), "{\\rtf1 abc}");
   CGXFont strike;
   strike.SetStrikeOut(TRUE);
-  g->SetStyleRange(CGXCellRange(3, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT).SetFont(strike));
+  g->SetStyleRange(CGXCellRange(3, 1), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT).SetFont(strike));
   EXPECT_NE(g->GetValueRowCol(3, 1).Find("\\strike"), -1) << (const char*)g->GetValueRowCol(3, 1);
   CGXStyle own;
   g->GetStyleRowCol(3, 1, own, 0, 0);
@@ -176,7 +176,7 @@ TEST_F(RichTextCellTest, EditedTextTakesTheCellsFontAndInterior) {
 // of the same range keeps them in its style.
 TEST_F(RichTextCellTest, FormatsReachCellsThatAreNotCurrent) {
   CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
-  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT).SetValue("{\\rtf1 abc}"));
+  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT).SetValue("{\\rtf1 abc}"));
   g->SetValueRange(CGXCellRange(3, 1), "plain");
   ASSERT_TRUE(g->SetCurrentCell(3, 2));
   CGXFont font;
@@ -201,7 +201,7 @@ TEST_F(RichTextCellTest, FormatsReachCellsThatAreNotCurrent) {
 // a text that is no RTF leaves the window as it was.
 TEST_F(RichTextCellTest, RtfStreamsInAndOut) {
   CGXGridWnd* g = MakeGrid(3, 2, 300, 100);
-  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT).SetValue("{\\rtf1 x}"));
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT).SetValue("{\\rtf1 x}"));
   ASSERT_NE(g->GetControl(1, 1), nullptr);  // the rich-edit window class is registered
   CRichEditCtrl wnd;
   ASSERT_TRUE(wnd.CreateEx(0, RICHEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, CRect(0, 0, 200, 50), nullptr, 0));
@@ -238,7 +238,7 @@ TEST_F(RichTextCellTest, TypingGrowsTheRowAndDeletingShrinksIt) {
   g->SetFocus();
   g->SetColWidth(1, 1, 160);
   g->SetStyleRange(CGXCellRange(2, 1),
-                   CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT).SetAutoSize(TRUE).SetAllowEnter(TRUE).SetValue(""));
+                   CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT).SetAutoSize(TRUE).SetAllowEnter(TRUE).SetValue(""));
   int initial = g->GetRowHeight(2);
   ASSERT_TRUE(g->SetCurrentCell(2, 1));
   g->SendMessage(WM_CHAR, 'a', 1);  // starts editing in the edit window
@@ -278,7 +278,7 @@ TEST_F(RichTextCellTest, TheMeasuringWindowGivesTheSizeAValueNeeds) {
   CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
   g->SetColWidth(1, 2, 160);
   g->SetColWidth(3, 3, 60);
-  g->SetStyleRange(CGXCellRange(1, 1, 5, 3), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetStyleRange(CGXCellRange(1, 1, 5, 3), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT));
   auto* cell = static_cast<CGXRichEditCtrl*>(g->GetRegisteredControl(GX_IDS_CTRL_RICHEDIT));
   CClientDC dc(g);
   auto size = [&](DWORD col, const char* value) {
@@ -306,7 +306,7 @@ TEST_F(RichTextCellTest, TheMeasuringWindowGivesTheSizeAValueNeeds) {
     core.SetColCount(1);
     core.SetColWidth(1, 1, 160);
     CGXStyle style = core.LookupStyleRowCol(1, 1);
-    style.SetControl(GX_IDS_CTRL_RICHEDIT).SetValue("{\\rtf1 one\\par two\\par three}");
+    style.SetControlId(GX_IDS_CTRL_RICHEDIT).SetValue("{\\rtf1 one\\par two\\par three}");
     auto* alone = static_cast<CGXRichEditCtrl*>(core.GetRegisteredControl(GX_IDS_CTRL_RICHEDIT));
     CDC mem;
     mem.CreateCompatibleDC(nullptr);
@@ -338,7 +338,7 @@ TEST_F(RichTextCellTest, AGrowingRowStaysBelowTheFrozenRows) {
   g->SetFrozenRows(2, 0);
   g->SetRowHeight(1, 2, 60);
   g->SetStyleRange(CGXCellRange(4, 1),
-                   CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT).SetAutoSize(TRUE).SetAllowEnter(TRUE).SetValue(""));
+                   CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT).SetAutoSize(TRUE).SetAllowEnter(TRUE).SetValue(""));
   ASSERT_TRUE(g->SetCurrentCell(4, 1));
   g->SendMessage(WM_CHAR, 'a', 1);
   CWnd* edit = g->GetControl(4, 1)->GetWndPtr();
@@ -356,7 +356,7 @@ TEST_F(RichTextCellTest, CellsInactiveAndActive) {
   CGXGridWnd* g = MakeGrid(4, 2, 380, 110);
   g->SetColWidth(1, 2, 150);
   g->SetRowHeight(1, 3, 24);
-  g->SetStyleRange(CGXCellRange(1, 1, 3, 2), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetStyleRange(CGXCellRange(1, 1, 3, 2), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT));
   g->SetValueRange(CGXCellRange(1, 1), "{\\rtf1 {\\b Bold} and {\\i italic}}");
   g->SetValueRange(CGXCellRange(2, 1), "{\\rtf1 {\\colortbl;\\red200\\green0\\blue0;}\\cf1 red text}");
   g->SetValueRange(CGXCellRange(3, 1), "{C:\\\\temp\\\\\\{x\\}}");
@@ -392,7 +392,7 @@ void CtrlKey(CWnd* w, UINT vk) {
 TEST_F(RichTextCellTest, RichTextPastesWithItsFormattingAndBadDataChangesNothing) {
   CGXGridWnd* g = MakeGrid(6, 3, 400, 200);
   g->SetColWidth(1, 1, 200);
-  g->SetStyleRange(CGXCellRange(1, 1, 4, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetStyleRange(CGXCellRange(1, 1, 4, 1), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT));
   ASSERT_TRUE(g->SetControlTextRowCol(1, 1, "old words"));
   g->SetFocus();
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
@@ -451,7 +451,7 @@ std::vector<PdfWord> PdfWords(const std::string& pdf) {
 TEST_F(RichTextCellTest, PrintedCellsHoldTheirTextAtThePrintersResolution) {
   CGXGridWnd* g = MakeGrid(3, 2, 400, 200);
   g->SetColWidth(1, 2, 150);
-  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT));
   ASSERT_TRUE(g->SetControlTextRowCol(1, 1, "richword"));
   g->SetValueRange(CGXCellRange(1, 2), "plainword");
   for (int dpi : {150, 300}) {
@@ -473,7 +473,7 @@ TEST_F(RichTextCellTest, PrintedCellsHoldTheirTextAtThePrintersResolution) {
 
 TEST_F(RichTextCellTest, AnEditorUnderTheFrozenRowsLeavesThemUncovered) {
   CGXGridWnd* g = MakeGrid(20, 3, 400, 200);
-  g->SetStyleRange(CGXCellRange(1, 1, 20, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetStyleRange(CGXCellRange(1, 1, 20, 1), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT));
   g->SetFrozenRows(2);
   g->SetFocus();
   ASSERT_TRUE(g->SetCurrentCell(5, 1));
@@ -511,7 +511,7 @@ TEST_F(RichTextCellTest, RefusedCharactersGoToOnRejectedText) {
   g->SetFocus();
   auto* cell = new DigitlessRichText(g, 52998);
   g->RegisterControl(52998, cell);
-  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(52998).SetValue(""));
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControlId(52998).SetValue(""));
   ASSERT_TRUE(g->SetCurrentCell(1, 1));
   g->SendMessage(WM_CHAR, 'a', 1);  // starts editing in the edit window
   CWnd* edit = cell->GetWndPtr();

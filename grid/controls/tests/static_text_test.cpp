@@ -77,7 +77,7 @@ TEST_F(StaticTextTest, TheTextKeepsItsMarginsByAlignment) {
   const CRect cell(10, 20, 90, 40);
   for (const Case& c : cases) {
     CGXStyle s;
-    s.SetControl(c.control).SetValue("12.5");
+    s.SetControlId(c.control).SetValue("12.5");
     if (c.align >= 0) s.SetHorizontalAlignment(c.align);
     g->SetStyleRange(CGXCellRange(2, 2), s);
     CGXControl* ctl = g->GetControl(2, 2);
@@ -138,7 +138,7 @@ TEST_F(StaticTextTest, PictureOfTextsTooLongForTheirCells) {
   g->SetRowHeight(3, 3, 34);
   for (DWORD c = 1; c <= 4; ++c) {
     CGXStyle s;
-    s.SetControl(GX_IDS_CTRL_STATIC);
+    s.SetControlId(GX_IDS_CTRL_STATIC);
     if (c > 1) s.SetUserAttribute(GX_IDS_UA_ELLIPSISTYPE, c == 3 ? "2" : "1");
     g->SetStyleRange(CGXCellRange(1, c), CGXStyle(s).SetValue("Spikes per second").SetWrapText(FALSE));
     g->SetStyleRange(CGXCellRange(2, c),
@@ -155,7 +155,7 @@ TEST_F(StaticTextTest, PictureOfTextsTooLongForTheirCells) {
 // format; without the option row 1 shows the formatted text.
 TEST_F(StaticTextTest, TheRawValuesOptionShowsStoredValues) {
   CGXGridWnd* g = MakeGrid(2, 1, 200, 80);
-  const CGXStyle stat = CGXStyle().SetControl(GX_IDS_CTRL_STATIC);
+  const CGXStyle stat = CGXStyle().SetControlId(GX_IDS_CTRL_STATIC);
   g->SetStyleRange(CGXCellRange(1, 1), CGXStyle(stat).SetFormat(2).SetPlaces(3).SetValue("7.5").SetValueType(1));
   g->SetStyleRange(CGXCellRange(2, 1), CGXStyle(stat).SetValue("7.5"));
   auto cellPixels = [&](DWORD row) {
@@ -194,7 +194,7 @@ TEST_F(StaticTextTest, RawValuesOfASheetAreTheEnteredExpressions) {
     s.high = c->CalcSize(&dc, row, 1, style, &g->GetStandardStyle(), TRUE);
     return s;
   };
-  const CGXStyle stat = CGXStyle().SetControl(GX_IDS_CTRL_STATIC);
+  const CGXStyle stat = CGXStyle().SetControlId(GX_IDS_CTRL_STATIC);
   // the texts a plain grid holds and draws as they stand
   CGXGridWnd* plain = MakeGrid(2, 1, 300, 80);
   plain->SetStyleRange(CGXCellRange(1, 1), CGXStyle(stat).SetValue("=2+3*100"));
@@ -232,9 +232,9 @@ TEST_F(StaticTextTest, BitmapValuesShowAsBitmapsExceptInEditCells) {
   ASSERT_NE(dib, nullptr);
   CGXGridWnd* g = MakeGrid(3, 2, 300, 120);
   g->SetColWidth(1, 2, 120);
-  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(GX_IDS_CTRL_STATIC).SetValue(value));
-  g->SetStyleRange(CGXCellRange(1, 2), CGXStyle().SetControl(GX_IDS_CTRL_EDIT).SetValue(value));
-  g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetControl(GX_IDS_CTRL_STATIC).SetValue("abc"));
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControlId(GX_IDS_CTRL_STATIC).SetValue(value));
+  g->SetStyleRange(CGXCellRange(1, 2), CGXStyle().SetControlId(GX_IDS_CTRL_EDIT).SetValue(value));
+  g->SetStyleRange(CGXCellRange(2, 1), CGXStyle().SetControlId(GX_IDS_CTRL_STATIC).SetValue("abc"));
   struct Shown {
     std::string pixels;
     CSize size;
@@ -286,10 +286,10 @@ TEST_F(StaticTextTest, TheSizeCalculationFindsTheCellTypeFromTheStyles) {
   CClientDC dc(g);
   CGXControl* stat = g->GetRegisteredControl(GX_IDS_CTRL_STATIC);
   CGXControl* edit = g->GetRegisteredControl(GX_IDS_CTRL_EDIT);
-  const CGXStyle named = CGXStyle().SetControl(GX_IDS_CTRL_STATIC).SetValue(value);
+  const CGXStyle named = CGXStyle().SetControlId(GX_IDS_CTRL_STATIC).SetValue(value);
   const CGXStyle bare = CGXStyle().SetValue(value);
-  const CGXStyle standardStatic = CGXStyle().SetControl(GX_IDS_CTRL_STATIC);
-  const CGXStyle standardEdit = CGXStyle().SetControl(GX_IDS_CTRL_EDIT);
+  const CGXStyle standardStatic = CGXStyle().SetControlId(GX_IDS_CTRL_STATIC);
+  const CGXStyle standardEdit = CGXStyle().SetControlId(GX_IDS_CTRL_EDIT);
   const CSize bitmap = stat->CGXControl::AddBorderSize(GXGetDIBSize(dib), named);
   struct Case {
     const CGXStyle* style;
@@ -322,7 +322,7 @@ TEST_F(StaticTextTest, PictureOfRotatedTexts) {
   for (DWORD c = 1; c <= 4; ++c)
     for (DWORD r = 1; r <= 2; ++r) {
       CGXStyle s;
-      s.SetControl(GX_IDS_CTRL_STATIC).SetValue("Spikes").SetFont(CGXFont().SetOrientation(angles[c - 1]));
+      s.SetControlId(GX_IDS_CTRL_STATIC).SetValue("Spikes").SetFont(CGXFont().SetOrientation(angles[c - 1]));
       if (r == 2) s.SetHorizontalAlignment(DT_CENTER).SetVerticalAlignment(DT_VCENTER);
       g->SetStyleRange(CGXCellRange(r, c), s);
     }
@@ -340,7 +340,7 @@ TEST_F(StaticTextTest, WithoutTheRotatedTextRoutineTheTextIsDrawnLevel) {
   g->SetRowHeight(1, 1, 60);
   for (DWORD c = 1; c <= 2; ++c)
     g->SetStyleRange(CGXCellRange(1, c), CGXStyle()
-                                             .SetControl(GX_IDS_CTRL_STATIC)
+                                             .SetControlId(GX_IDS_CTRL_STATIC)
                                              .SetValue("Spikes")
                                              .SetFont(CGXFont().SetOrientation(c == 1 ? 0 : 900)));
   g->Redraw(GX_UPDATENOW);

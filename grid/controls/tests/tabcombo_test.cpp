@@ -24,7 +24,7 @@ class TabbedComboTest : public GridTest {
     g->SetColWidth(1, 1, 110);
     g->SetRowHeight(1, 12, 22);
     CGXStyle s;
-    s.SetControl(control).SetChoiceList(kFruit);
+    s.SetControlId(control).SetChoiceList(kFruit);
     s.SetUserAttribute(GX_IDS_UA_TABLIST_KEYCOL, "1");
     s.SetUserAttribute(GX_IDS_UA_TABLIST_TEXTCOL, "0");
     g->SetStyleRange(CGXCellRange(1, 1, 12, 1), &s);
@@ -170,7 +170,7 @@ TEST_F(TabbedComboTest, SortingWorksOnACopyAndTypedPrefixesNeverJoinTheSharedTab
   int version = p->m_nTabbedTableVersion;
   ASSERT_TRUE(g->SetCurrentCell(5, 1));
   g->SetStyleRange(CGXCellRange(5, 1),
-                   &CGXStyle().SetControl(GX_IDS_CTRL_TABBED_COMBOBOX).SetChoiceList("Name\tCode\nQuince\t9"));
+                   &CGXStyle().SetControlId(GX_IDS_CTRL_TABBED_COMBOBOX).SetChoiceList("Name\tCode\nQuince\t9"));
   EXPECT_GT(p->m_nTabbedTableVersion, version);
   EXPECT_EQ(Shown(g, 5, 1), "") << "the stored 1 names no line now";
   // a long value column is stored whole
@@ -257,7 +257,7 @@ TEST_F(TabbedComboTest, WindowedFormShowsRowsStoresTheValueAndCompletesInItsEdit
   quilex::offscreen::Press(VK_TAB);
   EXPECT_EQ(g->GetValueRowCol(1, 1), "1");
   // the drop list stores the picked row's code
-  g->SetStyleRange(CGXCellRange(4, 1), &CGXStyle().SetControl(GX_IDS_CTRL_CBS_TABBED_DROPDOWNLIST));
+  g->SetStyleRange(CGXCellRange(4, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_CBS_TABBED_DROPDOWNLIST));
   ASSERT_TRUE(g->SetCurrentCell(4, 1));
   quilex::offscreen::Key(VK_MENU, true);
   quilex::offscreen::Press(VK_DOWN);

@@ -234,7 +234,7 @@ BOOL CGXGridProfileImp::ReadStyleProfile(CGXStyle& st, LPCTSTR section, const CG
   if (num("FloodCell", v)) st.SetFloodCell(v != 0);
   if (num("MergeCell", v)) st.SetMergeCell((UINT)v);
   if (num("Draw3dFrame", v)) st.SetDraw3dFrame((UINT)v & 3);
-  if (num("ControlId", v)) st.SetControl((WORD)v);
+  if (num("ControlId", v)) st.SetControlId((WORD)v);
   if (num("MaxLength", v)) st.SetMaxLength((WORD)v);
   if (num("VerticalScrollbar", v)) st.SetVerticalScrollbar(v != 0);
   if (pStyles) {

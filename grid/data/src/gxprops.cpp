@@ -117,7 +117,7 @@ const CGXStyle& CGXProperties::GetUserProperty(WORD nId) const {
 
 void CGXProperties::AddDefaultUserProperties() {
   CGXStyle s;
-  s.SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST);
+  s.SetControlId(GX_IDS_CTRL_CBS_DROPDOWNLIST);
   CString list;
   for (int i = 0; i < 5; ++i) {
     if (i) list += "\n";

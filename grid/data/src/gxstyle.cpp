@@ -411,7 +411,7 @@ CGXStyle& CGXStyle::ChangeStyle(const CGXStyle& o, int mode) {
   if (take(incAllowEnter)) copyPacked(1, 5, incAllowEnter);
   if (take(incEnabled)) copyPacked(1, 6, incEnabled);
   if (take(incTriState)) copyPacked(1, 7, incTriState);
-  if (take(incControl)) SetControl(o.m_nControlId);
+  if (take(incControl)) SetControlId(o.m_nControlId);
   if (take(incInterior)) SetInterior(o.m_interior);
   if (o.Has(incBorders) && o.m_pBorders) {
     EnsureBorders();
@@ -462,7 +462,7 @@ CGXStyle& CGXStyle::SetDefault() {
   SetHorizontalAlignment(0);
   SetVerticalAlignment(0);
   SetReadOnly(FALSE);
-  SetControl(GX_IDS_CTRL_EDIT);
+  SetControlId(GX_IDS_CTRL_EDIT);
   SetInterior(CGXBrush(0, COLORREF((254u - 5u) << 24), 0));  // COLOR_WINDOW
   SetDraw3dFrame(0);
   SetVerticalScrollbar(FALSE);

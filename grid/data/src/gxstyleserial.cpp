@@ -244,7 +244,7 @@ void CGXStyleSerializeImp::SerializeStyle(CGXStyle& s, CArchive& ar, const CGXSt
   }
   if (inc & CGXStyle::incControl) {
     ar >> d;
-    s.SetControl(WORD(d));
+    s.SetControlId(WORD(d));
   }
   if (inc & CGXStyle::incInterior) {
     CGXBrush brush;

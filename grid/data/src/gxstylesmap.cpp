@@ -76,12 +76,12 @@ void CGXStylesMap::CreateStandardStyles() {
   style->SetInterior(CGXBrush(BS_SOLID, GXSysColorRef(GX_COLOR_BTNFACE), 0));
   style->SetHorizontalAlignment(DT_CENTER);
   style->SetVerticalAlignment(DT_VCENTER);
-  style->SetControl(GX_IDS_CTRL_HEADER);
+  style->SetControlId(GX_IDS_CTRL_HEADER);
   m_wStyleColHeader = RegisterStyleFromResource(GX_IDS_STYLE_COLHEADER, *style, TRUE);
 
   style->Free();
   borderRule();
-  style->SetControl(GX_IDS_CTRL_HEADER);
+  style->SetControlId(GX_IDS_CTRL_HEADER);
   style->SetInterior(CGXBrush(BS_SOLID, GXSysColorRef(GX_COLOR_BTNFACE), 0));
   m_wStyleRowHeader = RegisterStyleFromResource(GX_IDS_STYLE_ROWHEADER, *style, TRUE);
 }

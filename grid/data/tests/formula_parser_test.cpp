@@ -183,7 +183,7 @@ TEST_F(FormulaParser, UnparseRoundTrip) {
       "=1<2<=3>4>=5==6!=7<>8",
       "=1<<2>>3^4",
       "=\"a\\\\\"&\"b\"",
-      "=3%\n?Y4%?\n??:Y4:??=13\n",
+      "=3%\n?Y4%?\n??:Y4:?\?=13\n",
       "=1? ??:2",
   };
   for (const char* t : texts) {

@@ -37,7 +37,7 @@ class GridProfile : public quilex::testing::SessionTest, public ::testing::WithP
 
 TEST_P(GridProfile, StyleKeysFollowTheIncludedAttributes) {
   CGXStyle full;
-  full.SetHorizontalAlignment(DT_RIGHT).SetReadOnly(TRUE).SetControl(52512).SetTextColor(RGB(10, 20, 30));
+  full.SetHorizontalAlignment(DT_RIGHT).SetReadOnly(TRUE).SetControlId(52512).SetTextColor(RGB(10, 20, 30));
   full.SetChoiceList("first\nsec\\ond");
   full.SetInterior(CGXBrush(BS_SOLID, RGB(1, 2, 3), 0));
   full.SetFont(CGXFont().SetBold(TRUE).SetSize(12));

@@ -163,7 +163,8 @@ TEST(RangeList, CopyKeepsValidRangesReversed) {
   c.AddRange(Rows(7, 7));
   c = l;
   EXPECT_EQ(Str(c), "1:3,0-3,0 1:2,0-2,0 1:1,0-1,0");
-  c = c;
+  const CGXRangeList& same = c;
+  c = same;
   EXPECT_EQ(c.GetCount(), 3);
   bool thrown = false;
   try {

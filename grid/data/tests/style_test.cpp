@@ -67,6 +67,58 @@ TEST_F(Style, SettersAndGetters) {
   EXPECT_EQ(s.GetTextColorValue() >> 24, 0xF6u);
 }
 
+// Each attribute's SetInclude sets or clears that attribute's bit alone;
+// the value stays until it is included again.
+TEST_F(Style, EachAttributesIncludeBitAlone) {
+  using Set = CGXStyle& (CGXStyle::*)(BOOL);
+  const struct {
+    Set set;
+    DWORD bit;
+  } cases[] = {
+      {&CGXStyle::SetIncludeHorizontalAlignment, CGXStyle::incHorzAlign},
+      {&CGXStyle::SetIncludeVerticalAlignment, CGXStyle::incVertAlign},
+      {&CGXStyle::SetIncludeReadOnly, CGXStyle::incReadOnly},
+      {&CGXStyle::SetIncludeControlId, CGXStyle::incControl},
+      {&CGXStyle::SetIncludeInterior, CGXStyle::incInterior},
+      {&CGXStyle::SetIncludeTextColor, CGXStyle::incTextColor},
+      {&CGXStyle::SetIncludeWrapText, CGXStyle::incWrapText},
+      {&CGXStyle::SetIncludeAllowEnter, CGXStyle::incAllowEnter},
+      {&CGXStyle::SetIncludeFont, CGXStyle::incFont},
+      {&CGXStyle::SetIncludeChoiceList, CGXStyle::incChoiceList},
+      {&CGXStyle::SetIncludeVerticalScrollbar, CGXStyle::incVertScroll},
+      {&CGXStyle::SetIncludeMaxLength, CGXStyle::incMaxLength},
+      {&CGXStyle::SetIncludeBaseStyle, CGXStyle::incBaseStyle},
+      {&CGXStyle::SetIncludeEnabled, CGXStyle::incEnabled},
+      {&CGXStyle::SetIncludeTriState, CGXStyle::incTriState},
+      {&CGXStyle::SetIncludeDraw3dFrame, CGXStyle::incDraw3dFrame},
+      {&CGXStyle::SetIncludeUserAttributes, CGXStyle::incUserAttr},
+      {&CGXStyle::SetIncludeAutoSize, CGXStyle::incAutoSize},
+      {&CGXStyle::SetIncludeItemData, CGXStyle::incItemData},
+      {&CGXStyle::SetIncludeFloodCell, CGXStyle::incFloodCell},
+      {&CGXStyle::SetIncludeFloatCell, CGXStyle::incFloatCell},
+      {&CGXStyle::SetIncludeMergeCell, CGXStyle::incMergeCell},
+      {&CGXStyle::SetIncludeFormat, CGXStyle::incFormat},
+      {&CGXStyle::SetIncludePlaces, CGXStyle::incPlaces},
+  };
+  CGXStyle full;
+  full.SetDefault();
+  full.SetMaxLength(7).SetBaseStyle(3).SetItemData(9).SetUserAttribute(51019, "y");
+  for (const auto& c : cases) {
+    CGXStyle s(full);
+    const DWORD all = s.GetStoredIncludeBits();
+    ASSERT_TRUE(all & c.bit) << std::hex << c.bit;
+    (s.*c.set)(FALSE);
+    EXPECT_EQ(s.GetStoredIncludeBits(), all & ~c.bit) << std::hex << c.bit;
+    (s.*c.set)(TRUE);
+    EXPECT_EQ(s.GetStoredIncludeBits(), all) << std::hex << c.bit;
+  }
+  CGXStyle s(full);
+  s.SetIncludeMaxLength(FALSE).SetIncludeMaxLength(TRUE);
+  EXPECT_EQ(s.GetMaxLength(), 7);
+  EXPECT_EQ(s.SetControlId(52516).GetControl(), 52516);
+  EXPECT_STREQ(s.GetUserAttribute(51019).GetValueText(), "y");
+}
+
 TEST_F(Style, Borders) {
   CGXStyle s;
   CGXPen pen;

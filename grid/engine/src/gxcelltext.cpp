@@ -89,6 +89,10 @@ void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, LPCTSTR pszText, in
                                                    UINT nFormat, const CRect* pClip, int nType) {
   const int n = TextLength(pszText, nLength);
   if (!pDC || n == 0) return;
+  if (nType != 1 && nType != 2) {
+    DrawTextLines(pDC, pszText, n, rect, nFormat, pClip);
+    return;
+  }
   if (!(nFormat & DT_WORDBREAK) || (nFormat & DT_SINGLELINE)) {
     const int width = rect.Width();
     // one line: the text up to its first line break; dots tell that more
@@ -190,7 +194,8 @@ void CGXDrawingAndFormatting::DrawCellText(CGXControl* pControl, CDC* pDC, CRect
   if (style.GetIncludeUserAttribute(GX_IDS_UA_ELLIPSISTYPE))
     nEllipsis = (int)style.GetUserAttribute(GX_IDS_UA_ELLIPSISTYPE).GetLongValue();
   if (bRotated) DrawRotatedText(pDC, text, -1, r, fmt & ~DT_WORDBREAK, nAngle, &r);
-  else DrawTextWithEllipsis(pDC, text, text.GetLength(), r, fmt, nullptr, nEllipsis);
+  else if (nEllipsis != 0) DrawTextWithEllipsis(pDC, text, text.GetLength(), r, fmt, nullptr, nEllipsis);
+  else DrawTextLines(pDC, text, text.GetLength(), r, fmt, &r);
   pDC->SetTextColor(oldColor);
   pDC->SetBkMode(oldMode);
   if (pOld) pDC->SelectObject(pOld);

@@ -155,7 +155,11 @@ void CGXDrawingAndFormatting::DrawLines(CDC* pDC, const std::string_view* pLines
     CRect lr(rect.left, y, rect.right, rect.bottom);
     const LPCTSTR line = pLines[i].data();
     const int len = (int)pLines[i].size();
-    if (pClip && pDC->GetTextExtent(line, len).cx > pClip->Width()) {
+    // DrawText cuts the line at its rectangle: a clip rectangle around that
+    // one cuts nothing more, and the line need not be measured
+    const bool bClipCuts =
+        pClip && (pClip->left > lr.left || pClip->right < lr.right || pClip->top > lr.top || pClip->bottom < lr.bottom);
+    if (bClipCuts && pDC->GetTextExtent(line, len).cx > pClip->Width()) {
       // wider than the clip rectangle: drawn inside it only
       const int saved = pDC->SaveDC();
       pDC->IntersectClipRect(pClip);
@@ -171,8 +175,27 @@ int CGXDrawingAndFormatting::DrawTextLines(CDC* pDC, LPCTSTR pszText, int nLengt
                                            const CRect* pClip) {
   const int n = TextLength(pszText, nLength);
   if (!pDC || n == 0) return 0;
-  const TextLayout l = LayOut(this, pDC, pszText, n, rect, nFormat);
   const CRect clip = pClip ? *pClip : rect;
+  if (!(nFormat & DT_WORDBREAK) || (nFormat & DT_SINGLELINE)) {
+    // one line: the text up to its first line break, placed by DrawText's
+    // own alignment and cut at the rectangle; a line wider than a clip
+    // rectangle that cuts more is drawn inside it only
+    int end = 0;
+    while (end < n && pszText[end] != '\r' && pszText[end] != '\n') ++end;
+    CRect r = rect;
+    const UINT format = (nFormat & ~UINT(DT_NOCLIP | DT_WORDBREAK)) | DT_SINGLELINE | DT_NOPREFIX;
+    if (!(clip.left <= r.left && clip.right >= r.right && clip.top <= r.top && clip.bottom >= r.bottom) &&
+        pDC->GetTextExtent(pszText, end).cx > clip.Width()) {
+      const int saved = pDC->SaveDC();
+      pDC->IntersectClipRect(&clip);
+      pDC->DrawText(pszText, end, &r, format);
+      pDC->RestoreDC(saved);
+    } else {
+      pDC->DrawText(pszText, end, &r, format);
+    }
+    return 0;
+  }
+  const TextLayout l = LayOut(this, pDC, pszText, n, rect, nFormat);
   std::string_view lines[GX_MAXLINES];
   for (int i = 0; i < l.count; ++i) lines[i] = l.Line(pszText, i);
   DrawLines(pDC, lines, (size_t)l.count, rect, nFormat, &clip);

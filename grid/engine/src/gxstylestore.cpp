@@ -30,7 +30,7 @@ class StoreProgress {
   StoreProgress& operator=(const StoreProgress&) = delete;
   // The progress of a caller's long operation (shown and stopped there).
   StoreProgress(CGXGridCore* g, ULONGLONG total, CGXLongOperation* pOp)
-      : m_total(total), m_mouse(g->m_wMouseActionFlags), m_op(total > 1 ? pOp : nullptr) {}
+      : m_op(total > 1 ? pOp : nullptr), m_total(total), m_mouse(g->m_wMouseActionFlags) {}
   bool Running() const { return m_op != nullptr; }
   // Whether the user who stops the change may have it undone (asked after
   // Esc): only an ordinary action whose replaced styles were saved.
@@ -386,18 +386,36 @@ BOOL CGXGridCore::SetStyleCellRecorded(const CGXCellRange& r, const CGXStyle* pS
   return FinishStyleRange(this, r, pStyle, mt, nType, nUndoType, flags, ctCmd, pUndo, bAny);
 }
 
+namespace {
+// A style of the grid's own class (CreateStyle) for one call, given back
+// however the call ends.
+class WorkStyle {
+ public:
+  explicit WorkStyle(CGXGridCore* pGrid) : m_pGrid(pGrid), m_pStyle(pGrid->CreateStyle()) {}
+  ~WorkStyle() { m_pGrid->RecycleStyle(m_pStyle); }
+  WorkStyle(const WorkStyle&) = delete;
+  WorkStyle& operator=(const WorkStyle&) = delete;
+  CGXStyle* operator->() const { return m_pStyle; }
+  CGXStyle* get() const { return m_pStyle; }
+
+ private:
+  CGXGridCore* m_pGrid;
+  CGXStyle* m_pStyle;
+};
+}  // namespace
+
 BOOL CGXGridCore::SetValueRange(const CGXCellRange& range, LPCTSTR pszValue, int mt, int nType, UINT flags) {
-  CGXStyle s;
-  s.SetValue(pszValue ? pszValue : "");
-  return SetStyleRange(range, &s, mt, nType, nullptr, flags, 0);
+  WorkStyle s(this);
+  s->SetValue(pszValue ? pszValue : "");
+  return SetStyleRange(range, s.get(), mt, nType, nullptr, flags, 0);
 }
 
 BOOL CGXGridCore::SetValueRangeLong(const CGXCellRange& range, LONG nValue, int mt, int nType, UINT flags) {
   CString text;
   text.Format("%ld", (long)nValue);
-  CGXStyle s;
-  s.SetValue(text).SetValueType(1);  // a number
-  return SetStyleRange(range, &s, mt, nType, nullptr, flags, 0);
+  WorkStyle s(this);
+  s->SetValue(text).SetValueType(1);  // a number
+  return SetStyleRange(range, s.get(), mt, nType, nullptr, flags, 0);
 }
 
 BOOL CGXGridCore::SetValueRangeText(const CGXCellRange& range, LPCTSTR pszText, int mt, int nType, UINT flags) {

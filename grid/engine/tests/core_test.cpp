@@ -65,6 +65,44 @@ TEST_F(GridCoreTest, TheCurrentCellIsHiddenWhilePrintingUnlessAsked) {
   EXPECT_FALSE(g->IsCurrentCell(kAny, kAny));
 }
 
+// A program's style class: values lose their surrounding blanks, and
+// copies are counted.
+class TrimmingStyle : public CGXStyle {
+ public:
+  static inline int values = 0, copies = 0;
+  using CGXStyle::SetValue;
+  CGXStyle& SetValue(LPCTSTR psz) override {
+    ++values;
+    CString s = psz ? psz : "";
+    s.Trim();
+    return CGXStyle::SetValue((LPCTSTR)s);
+  }
+  CGXStyle& operator=(const CGXStyle& other) override {
+    ++copies;
+    return CGXStyle::operator=(other);
+  }
+  CGXStyle* Clone() const override { return new TrimmingStyle(*this); }
+};
+
+class TrimmingGrid : public CGXGridWnd {
+ public:
+  CGXStyle* CreateStyle() override { return new TrimmingStyle; }
+  void RecycleStyle(CGXStyle* p) override { delete p; }
+};
+
+// The grid's own work styles are of the program's class: the values it is
+// given and the styles composed into them pass through its operations.
+TEST_F(GridCoreTest, TheGridsWorkStylesAreOfTheProgramsStyleClass) {
+  CGXGridWnd* g = MakeGrid(4, 3, 400, 300, new TrimmingGrid);
+  TrimmingStyle::values = TrimmingStyle::copies = 0;
+  ASSERT_TRUE(g->SetValueRange(CGXCellRange(1, 1, 2, 2), "  spaced  ", 0, 0));
+  EXPECT_GT(TrimmingStyle::values, 0);
+  EXPECT_STREQ(g->GetValueRowCol(2, 2), "spaced");
+  g->Invalidate();
+  g->UpdateWindow();
+  EXPECT_GT(TrimmingStyle::copies, 0) << "the cells' styles are composed into the program's styles";
+}
+
 // Values stored as whole numbers, ranges redrawn by their four edges and
 // whole cells copied under the cells' names.
 TEST_F(GridCoreTest, NumbersRedrawsAndCopiesByTheCellsNames) {
@@ -188,7 +226,7 @@ TEST_F(GridCoreTest, ControlNamesAreRegisteredOnlyWhenAsked) {
 // The editable tabbed drop-down's window is a plain drop-down combo box.
 TEST_F(GridCoreTest, TheEditableTabbedDropDownIsAPlainDropDown) {
   CGXGridWnd* g = MakeGrid(5, 5, 400, 300);
-  g->SetStyleRange(CGXCellRange(2, 2), CGXStyle().SetControl(GX_IDS_CTRL_CBS_TABBED_DROPDOWN));
+  g->SetStyleRange(CGXCellRange(2, 2), CGXStyle().SetControlId(GX_IDS_CTRL_CBS_TABBED_DROPDOWN));
   ASSERT_TRUE(g->SetCurrentCell(2, 2, GX_UPDATENOW | GX_ACTIVATECELL));
   CGXControl* c = g->GetCurrentCellControl();
   ASSERT_TRUE(c);

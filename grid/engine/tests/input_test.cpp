@@ -581,7 +581,7 @@ TEST_F(GridInputTest, ReloadingTheCurrentCellAsksWhetherTheEditMayGo) {
   EXPECT_STREQ(g->GetValueRowCol(3, 2), "");
   // the cell turned into a static cell behind the grid's back
   CGXStyle statics;
-  statics.SetControl(GX_IDS_CTRL_STATIC);
+  statics.SetControlId(GX_IDS_CTRL_STATIC);
   g->GetParam()->GetData()->StoreStyleRowCol(3, 2, &statics, 0, 0);
   EXPECT_TRUE(g->TransferCurrentCell(FALSE));
   ASSERT_NE(g->GetCurrentCellControl(), nullptr);
@@ -622,7 +622,7 @@ TEST_F(GridInputTest, ScrollingACellIntoViewTellsItsControlAndTheProgram) {
   constexpr WORD kWatch = 31002;
   auto* watch = new ScrollWatchEdit(g, kWatch);
   g->RegisterControl(kWatch, watch);
-  g->SetStyleRange(CGXCellRange().SetTable(), CGXStyle().SetControl(kWatch), 0);
+  g->SetStyleRange(CGXCellRange().SetTable(), CGXStyle().SetControlId(kWatch), 0);
   ASSERT_TRUE(g->SetCurrentCell(2, 2));
   watch->told.clear();
   // already in view: nothing

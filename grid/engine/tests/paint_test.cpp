@@ -71,8 +71,6 @@ void Dress(CGXGridCore* g) {
   g->SetCurrentCell(3, 1, 0);
 }
 
-cairo_surface_t* SurfaceOf(CDC& dc) { return quilex::GetDCSurface(dc.m_hDC); }
-
 COLORREF Pixel(CDC& dc, int x, int y) { return dc.GetPixel(x, y) & 0xFFFFFF; }
 
 class GridPaintTest : public GridTest {
@@ -663,7 +661,7 @@ class DrawStructTest : public GridPaintTest {
     g->SetColCount(4, 0);
     m_cell = new NestingCell(g);
     g->RegisterControl(kNestingId, m_cell);
-    g->SetStyleRange(CGXCellRange(3, 3), CGXStyle().SetControl(kNestingId).SetValue("nest"), 0);
+    g->SetStyleRange(CGXCellRange(3, 3), CGXStyle().SetControlId(kNestingId).SetValue("nest"), 0);
     g->SetStyleRange(CGXCellRange(5, 2), CGXStyle().SetInteriorColor(RGB(0, 128, 0)), 0);
     return g;
   }

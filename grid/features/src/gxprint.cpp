@@ -331,8 +331,9 @@ void CGXGridPrintImp::DrawHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInf
       int lh = font.LineHeight();
       CString line = SubstTokens(props, s.GetValue());
       CRect lr(text.left, y, text.right, std::max<int>(text.bottom, y + lh));
-      // a cell's line breaks start new lines
-      DrawTextInLines(pDC, line, line.GetLength(), lr, align[c - 1] | DT_NOPREFIX | DT_NOCLIP);
+      // a cell's line breaks start new lines, and a line wider than the
+      // page goes on in the next line rather than off the paper
+      DrawTextInLines(pDC, line, line.GetLength(), lr, align[c - 1] | DT_NOPREFIX | DT_NOCLIP | DT_WORDBREAK);
       y += lh;
     }
   }
@@ -361,14 +362,14 @@ CString CGXGridPrintImp::SubstTokens(CGXProperties* pProps, const CString& input
       continue;
     }
     rest = rest.Mid(names[hit].GetLength());
-    out += GetTokenValue(hit, rest);
+    out += GetTokenValue(pProps, hit, rest);
   }
   return out;
 }
 
-CString CGXGridPrintImp::GetTokenValue(int nToken, CString& rest) {
+CString CGXGridPrintImp::GetTokenValue(CGXProperties* pProps, int nToken, CString& rest) {
   if (nToken != 4) return nToken >= 0 && nToken < 6 ? m_tokens[nToken] : CString();
-  CString fmt = GetTokenArgs(rest);
+  CString fmt = GetTokenArgs(pProps, rest);
   if (fmt.IsEmpty()) fmt = "%c";
   // the format comes from stored header texts: only known conversions pass,
   // and a format that is too long or unknown gives an empty text
@@ -386,7 +387,7 @@ CString CGXGridPrintImp::GetTokenValue(int nToken, CString& rest) {
   return n ? CString(buf) : CString();
 }
 
-CString CGXGridPrintImp::GetTokenArgs(CString& rest) {
+CString CGXGridPrintImp::GetTokenArgs(CGXProperties*, CString& rest) {
   if (rest.IsEmpty() || rest[0] != '{') return CString();
   int close = rest.Find('}');
   if (close < 0) return CString();
@@ -406,39 +407,40 @@ class CGXPropertiesPrintImp : public CGXAbstractPropertiesPrintImp {
   void PrintHeaderFooter(CGXProperties* pProps, CDC* pDC, CPrintInfo* pInfo, CDocument* pDoc,
                          CGXGridParam* pParam) override {
     CGXGridCore* g = nullptr;
-    if (CGXGridPrintImp* imp = ImpOf(pProps, g)) imp->PrintHeaderFooter(pProps, pDC, pInfo, pDoc, pParam);
+    if (CGXAbstractGridPrintImp* imp = ImpOf(pProps, g)) imp->PrintHeaderFooter(pProps, pDC, pInfo, pDoc, pParam);
   }
   int CalcHeaderFooterHeight(CGXProperties* pProps, CDC* pDC, CGXData& data, CGXStylesMap* pStyles) override {
     CGXGridCore* g = nullptr;
-    CGXGridPrintImp* imp = ImpOf(pProps, g);
+    CGXAbstractGridPrintImp* imp = ImpOf(pProps, g);
     return imp && pDC ? imp->CalcHeaderFooterHeight(pProps, pDC, data, pStyles) : 0;
   }
   void DrawHeaderFooter(CGXProperties* pProps, CDC* pDC, CPrintInfo* pInfo, const RECT& rect, CGXData& data,
                         CGXStylesMap* pStyles) override {
     CGXGridCore* g = nullptr;
-    if (CGXGridPrintImp* imp = ImpOf(pProps, g); imp && pDC)
+    if (CGXAbstractGridPrintImp* imp = ImpOf(pProps, g); imp && pDC)
       imp->DrawHeaderFooter(pProps, pDC, pInfo, CRect(rect), data, pStyles);
   }
   CString SubstTokens(CGXProperties* pProps, const CString& text) override {
     CGXGridCore* g = nullptr;
-    CGXGridPrintImp* imp = ImpOf(pProps, g);
+    CGXAbstractGridPrintImp* imp = ImpOf(pProps, g);
     return imp ? imp->SubstTokens(pProps, text) : CString();
   }
   CString GetTokenValue(CGXProperties* pProps, int nToken, CString& args) override {
     CGXGridCore* g = nullptr;
-    CGXGridPrintImp* imp = ImpOf(pProps, g);
-    return imp ? imp->GetTokenValue(nToken, args) : CString();
+    CGXAbstractGridPrintImp* imp = ImpOf(pProps, g);
+    return imp ? imp->GetTokenValue(pProps, nToken, args) : CString();
   }
   CString GetTokenArgs(CGXProperties* pProps, CString& rest) override {
     CGXGridCore* g = nullptr;
-    return ImpOf(pProps, g) ? CGXGridPrintImp::GetTokenArgs(rest) : CString();
+    CGXAbstractGridPrintImp* imp = ImpOf(pProps, g);
+    return imp ? imp->GetTokenArgs(pProps, rest) : CString();
   }
 
  private:
-  static CGXGridPrintImp* ImpOf(CGXProperties* pProps, CGXGridCore*& g) {
+  static CGXAbstractGridPrintImp* ImpOf(CGXProperties* pProps, CGXGridCore*& g) {
     CGXLibraryState* state = GXGetAppData();
     g = pProps && state ? state->FindFirstGrid(pProps) : nullptr;
-    return g ? dynamic_cast<CGXGridPrintImp*>(g->m_pPrintImp) : nullptr;
+    return g ? g->m_pPrintImp : nullptr;
   }
 };
 

@@ -408,27 +408,6 @@ BOOL CGXGridUserSelectRangeImp::MoveCurrentCellEx(CGXGridCore* g, int direction,
 }
 
 int DrawTextInLines(CDC* pDC, LPCTSTR pszText, int nCount, const CRect& rect, UINT nFormat, LPCRECT pClip) {
-  if (!pDC || !pszText) return 0;
-  if (nCount < 0) nCount = int(strlen(pszText));
-  std::vector<CString> lines;
-  const BOOL wrap = (nFormat & DT_WORDBREAK) != 0;
-  GXGetDrawingAndFormatting()->BreakTextLines(pDC, CString(pszText, nCount), wrap ? rect.Width() : INT_MAX, lines);
-  const UINT format = nFormat & ~UINT(DT_WORDBREAK);
   const CRect clip = pClip ? CRect(*pClip) : rect;
-  CRect r = rect;
-  for (const CString& line : lines) {
-    const int h = pDC->GetTextExtent(line.IsEmpty() ? CString("X") : line).cy;
-    // a single character wider than the clip rectangle is cut at it
-    const BOOL cut = line.GetLength() == 1 && pDC->GetTextExtent(line).cx > clip.Width();
-    int saved = 0;
-    if (cut) {
-      saved = pDC->SaveDC();
-      pDC->IntersectClipRect(&clip);
-    }
-    CRect lr = r;
-    pDC->DrawText(line, &lr, format);
-    if (cut) pDC->RestoreDC(saved);
-    r.top += h > 19 ? h - 1 : h;
-  }
-  return 0;
+  return GXGetDrawingAndFormatting()->DrawTextLines(pDC, pszText, nCount, rect, nFormat, &clip);
 }

@@ -112,7 +112,7 @@ TEST_F(CrossFeatureTest, ClipboardCommandsWhileACellIsEditedGoThroughTheCell) {
   LoggingGridWnd* g = MakeGrid(5, 3);
   constexpr WORD kDigits = 30101;
   g->RegisterControl(kDigits, new DigitsEdit(g, kDigits));
-  g->SetStyleRange(CGXCellRange(3, 2), &CGXStyle().SetControl(kDigits).SetValue("123"));
+  g->SetStyleRange(CGXCellRange(3, 2), &CGXStyle().SetControlId(kDigits).SetValue("123"));
   g->SetValueRange(CGXCellRange(2, 2), "hello world", 0, 0);
   auto edit = [&](DWORD row, int from, int to) {
     g->SetCurrentCell(row, 2);

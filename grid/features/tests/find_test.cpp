@@ -74,7 +74,7 @@ TEST_F(FindTest, TheCellsSearchTheirOwnTexts) {
   Column(g, {"x", "burst spike spike", "y"});
   g->SetStyleRange(
       CGXCellRange(3, 2),
-      &CGXStyle().SetControl(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("Spikes\nBursts").SetValue("0"));
+      &CGXStyle().SetControlId(GX_IDS_CTRL_CBS_DROPDOWNLIST_EX).SetChoiceList("Spikes\nBursts").SetValue("0"));
   g->SetCurrentCell(1, 2);
   // the edit cell finds each occurrence inside its text in turn
   ASSERT_TRUE(g->OnFindNext("spike", TRUE, FALSE));

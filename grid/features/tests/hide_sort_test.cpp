@@ -553,7 +553,7 @@ TEST_F(SortTest, SortingTakesEachCellsKeyFromItsControl) {
   g->RegisterControl(50001, new NumberWordCell(g));
   const char* values[] = {"three", "one", "four", "two"};
   for (DWORD r = 1; r <= 4; ++r) {
-    g->SetStyleRange(CGXCellRange(r, 1), CGXStyle().SetControl(50001).SetValue(values[r - 1]));
+    g->SetStyleRange(CGXCellRange(r, 1), CGXStyle().SetControlId(50001).SetValue(values[r - 1]));
     g->SetValueRange(CGXCellRange(r, 2), values[r - 1]);
   }
   CGXSortInfoArray keys;

@@ -9,6 +9,7 @@
 #include <platform/printing.h>
 
 #include <cstdio>
+#include <map>
 #include <ctime>
 
 namespace {
@@ -301,10 +302,10 @@ TEST_F(PrintTest, BlackAndWhitePrintingPrintsTheTextBlackOnWhite) {
 TEST_F(PrintTest, TokensAndArguments) {
   CGXGridPrintImp imp;
   CString rest = "{%d.%m}tail";
-  EXPECT_STREQ(CGXGridPrintImp::GetTokenArgs(rest), "%d.%m");
+  EXPECT_STREQ(imp.GetTokenArgs(nullptr, rest), "%d.%m");
   EXPECT_STREQ(rest, "tail");
   rest = "{unclosed";
-  EXPECT_STREQ(CGXGridPrintImp::GetTokenArgs(rest), "");
+  EXPECT_STREQ(imp.GetTokenArgs(nullptr, rest), "");
   EXPECT_STREQ(rest, "{unclosed");
   CString longFormat(("$D{%" + std::string(300, 'Y') + "}").c_str());
   EXPECT_STREQ(imp.SubstTokens(nullptr, longFormat), "");
@@ -476,6 +477,94 @@ TEST_F(PrintTest, TheGridPrintsItsOwnHeaderAndFooter) {
   std::string page2 = RunTool("pdftotext -f 2 -l 2 '" + pdf + "' -");
   EXPECT_NE(page2.find("own header 2"), std::string::npos) << page2;
   EXPECT_EQ(page2.find("Page 2 of 3"), std::string::npos) << "the grid's hook replaces the footer: " << page2;
+}
+
+// A program's own print side: it adds a token of its own and its own
+// argument form, and draws and measures the header and footer itself; the
+// grid's printing reaches each of its operations.
+class OwnTokensPrintImp : public CGXGridPrintImp {
+ public:
+  std::map<std::string, int> calls;
+  int CalcHeaderFooterHeight(CGXProperties* pProps, CDC* pDC, CGXData& data, CGXStylesMap* pStyles) override {
+    ++calls["height"];
+    return CGXGridPrintImp::CalcHeaderFooterHeight(pProps, pDC, data, pStyles);
+  }
+  void DrawHeaderFooter(CGXProperties* pProps, CDC* pDC, CPrintInfo* pInfo, const CRect& rect, CGXData& data,
+                        CGXStylesMap* pStyles) override {
+    ++calls["draw"];
+    CGXGridPrintImp::DrawHeaderFooter(pProps, pDC, pInfo, rect, data, pStyles);
+  }
+  CString SubstTokens(CGXProperties* pProps, const CString& text) override {
+    ++calls["subst"];
+    return CGXGridPrintImp::SubstTokens(pProps, text);
+  }
+  CString GetTokenValue(CGXProperties* pProps, int nToken, CString& rest) override {
+    ++calls["value"];
+    if (nToken == 6) return "operator " + GetTokenArgs(pProps, rest);
+    return CGXGridPrintImp::GetTokenValue(pProps, nToken, rest);
+  }
+  CString GetTokenArgs(CGXProperties* pProps, CString& rest) override {
+    ++calls["args"];
+    if (rest.GetLength() > 1 && rest[0] == '<' && rest.Find('>') > 0) {  // "<...>" instead of "{...}"
+      int close = rest.Find('>');
+      CString args = rest.Mid(1, close - 1);
+      rest = rest.Mid(close + 1);
+      return args;
+    }
+    return CGXGridPrintImp::GetTokenArgs(pProps, rest);
+  }
+};
+
+TEST_F(PrintTest, AProgramsPrintSideAddsTokensAndDrawsTheHeaderAndFooter) {
+  LoggingGridWnd* g = MakeGrid(4, 2);
+  auto* own = new OwnTokensPrintImp;
+  g->m_pPrintImp = own;
+  g->AddImplementation(own);
+  CGXProperties* props = g->GetParam()->GetProperties();
+  props->AddToken("$U");
+  props->GetDataHeader().StoreStyleRowCol(1, 1, &CGXStyle().SetValue("by $U<Ada>"), 0, 0);
+  props->GetDataFooter().StoreStyleRowCol(1, 2, &CGXStyle().SetValue("Page $P"), 0, 0);
+  std::string pdf = OutPath("own_tokens.pdf");
+  ASSERT_EQ(PrintToPdf(g, pdf, 150), 1u);
+  for (const char* op : {"height", "draw", "subst", "value", "args"}) EXPECT_GT(own->calls[op], 0) << op;
+  std::string page = RunTool("pdftotext '" + pdf + "' -");
+  EXPECT_NE(page.find("by operator Ada"), std::string::npos) << page;
+  EXPECT_NE(page.find("Page 1"), std::string::npos) << page;
+  // the properties' own calls reach it too
+  CString rest = "<x>y";
+  EXPECT_STREQ(props->GetTokenArgs(rest), "x");
+  EXPECT_STREQ(props->SubstTokens("$U<B>"), "operator B");
+}
+
+// A program's drawing object that sees every text drawn in lines: the
+// cells on the screen, a cell that names the plain ellipsis type, and the
+// printed header all draw through it.
+struct LineSeeingDrawing : CGXDrawingAndFormatting {
+  std::vector<std::string> texts;
+  int DrawTextLines(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat,
+                    const CRect* pClip) override {
+    texts.emplace_back(pszText, size_t(nLength < 0 ? strlen(pszText) : size_t(nLength)));
+    return CGXDrawingAndFormatting::DrawTextLines(pDC, pszText, nLength, rect, nFormat, pClip);
+  }
+  bool Saw(const std::string& text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
+};
+
+TEST_F(PrintTest, CellsAndTheHeaderDrawTheirTextThroughTheProgramsDrawingObject) {
+  LoggingGridWnd* g = MakeGrid(4, 2);
+  g->SetValueRange(CGXCellRange(1, 1), "plain cell", 0, 0);
+  g->SetStyleRange(CGXCellRange(2, 1),
+                   &CGXStyle().SetValue("clipped cell").SetUserAttribute(GX_IDS_UA_ELLIPSISTYPE, "0"));
+  g->GetParam()->GetProperties()->GetDataHeader().StoreStyleRowCol(1, 1, &CGXStyle().SetValue("Header line"), 0, 0);
+  auto* drawing = new LineSeeingDrawing;
+  GXSetDrawingAndFormatting(drawing);
+  g->Invalidate();
+  g->UpdateWindow();
+  EXPECT_TRUE(drawing->Saw("plain cell"));
+  EXPECT_TRUE(drawing->Saw("clipped cell"));
+  UINT pages = 0;
+  PrintAll(g, OutPath("drawing_object.pdf"), &pages);
+  EXPECT_TRUE(drawing->Saw("Header line"));
+  GXSetDrawingAndFormatting(nullptr);
 }
 
 }  // namespace

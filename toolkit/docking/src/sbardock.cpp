@@ -484,7 +484,7 @@ CSize SECDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
       anyVisible = true;
       // commit each bar at the row's length
       std::vector<CSize> sizes;
-      int thick = 0, rowLen = 0;
+      int thick = 0;
       for (CControlBar* b : bars) {
         DWORD mode;
         if ((b->m_dwStyle & CBRS_SIZE_DYNAMIC) && (b->m_dwStyle & CBRS_FLOATING)) mode = LM_HORZ | LM_MRUWIDTH;
@@ -506,7 +506,6 @@ CSize SECDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
         }
         sizes.push_back(sz);
         thick = std::max<int>(thick, horz ? sz.cy : sz.cx);
-        rowLen += horz ? sz.cx : sz.cy;
       }
       const bool toolRow = IsToolBar(bars.front());
       int along;

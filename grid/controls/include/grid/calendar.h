@@ -97,6 +97,9 @@ class CGXBCalendar : public CWnd {
   CGXBCalendar();
   ~CGXBCalendar() override;
 
+ protected:
+  using CWnd::Create;  // CWnd's general form stays hidden from callers
+ public:
   virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID, LPVOID lpParam = nullptr);
   virtual void NextDay(BOOL bSelection);
   virtual void PrevDay(BOOL bSelection);

@@ -113,8 +113,8 @@ class CGXDateTimeCtrl : public CGXStatic {
   // its number, a name field one its name begins with (in other cells of
   // ReplaceAll: the whole number or name).  A replacement sets the field,
   // so the date stays a date; one the field refuses leaves it.
-  virtual BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect);
-  virtual BOOL ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol);
+  BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect) override;
+  BOOL ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) override;
 
   // The value text a date gives: the date number (value-text mode, the
   // default) or the locale's date-time text.
@@ -160,6 +160,9 @@ class CGXDateTimeCtrl : public CGXStatic {
   BOOL m_bTabBetweenFields = FALSE;
   UINT m_nID;
   CString m_strSeparators = ",";
+  // The editor's window (its buttons' style with dwStyle added), made hidden
+  // over r when it has none; the value and the current field stay.
+  BOOL CreateControlWindows(DWORD dwStyle, const CRect& r);
 
  private:
   // Loads a value into a hidden control with the cell's format; FALSE when
@@ -176,9 +179,6 @@ class CGXDateTimeCtrl : public CGXStatic {
   // the editor's field under a point of the cell, laid out over it (-1
   // none, -2 outside the cell)
   int FieldAt(CPoint pt, CRect& r);
-  // The editor's window, made hidden over r when it has none; the value and
-  // the current field stay.
-  BOOL EnsureEditorWindow(const CRect& r);
   // Places the editor window over r, shows it and gives it the focus the
   // grid has; FALSE without a window.
   BOOL ShowEditor(const CRect& r);

@@ -208,6 +208,9 @@ class CGXBDateTimeCtrl : public CWnd {
   CGXBDateTimeCtrl();
   ~CGXBDateTimeCtrl() override;
 
+ protected:
+  using CWnd::Create;  // CWnd's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwExStyle, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
 
   // The value (no range check, no notification); FALSE for an invalid value.

@@ -55,6 +55,9 @@ class CGXBCalculator : public CWnd {
   CGXBCalculator();
   ~CGXBCalculator() override;
 
+ protected:
+  using CWnd::Create;  // CWnd's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwExStyle, DWORD dwStyle, int x, int y, CWnd* pParent, UINT nID, void* pContext = nullptr);
   BOOL CreatePopup(DWORD dwStyle, const RECT& rectOwner, CWnd* pParent, void* pContext = nullptr);
   // Not a finite number: the error state.

@@ -74,7 +74,7 @@ class CGXCheckBox : public CGXControl {
   void OnMouseMove(UINT nFlags, CPoint pt) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
   void OnGridCancelMode() override;
-  virtual void OnClickedButton();
+  void OnClickedButton(CGXChild* pChild) override;
 
   int m_nBoxSize = 13;
   BOOL m_b3dLook;
@@ -105,7 +105,7 @@ class CGXCheckBoxEx : public CGXCheckBox {
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
             const CGXStyle* pStandardStyle) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;
-  void OnClickedButton() override;
+  void OnClickedButton(CGXChild* pChild) override;
   // the value pending until Store (a text put back after a refused move)
   void SetCurrentText(const CString& str) override;
 

@@ -32,6 +32,8 @@ class CGXCurrencyEdit : public CGXBCurrencyEdit, public CGXStatic {
   // is left out (the locale's item stays).
   virtual void ApplyStyleFormat(CGXBCurrencyEdit* pTarget, const CGXStyle& style);
   virtual BOOL CreateControl(DWORD dwStyle = WS_CHILD);
+  // the cell's windows, as the control factory makes them
+  BOOL CreateControlWindows(DWORD dwStyle = WS_CHILD) { return CreateControl(dwStyle); }
   // Registers the cell's user attributes with the styles they are edited in.
   static void AddUserAttributes(CGXStylesMap* pStylesMap);
   static void FormatOfStyle(const CGXStyle& style, Format& format);
@@ -65,8 +67,8 @@ class CGXCurrencyEdit : public CGXBCurrencyEdit, public CGXStatic {
   // Find and replace: the active cell searches its window text from the
   // selection, other cells their formatted amount.  A replacement that
   // leaves no amount replaces nothing; the new amount is stored plain.
-  virtual BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect);
-  virtual BOOL ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol);
+  BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect) override;
+  BOOL ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) override;
   // The active cell's selection replaced by a text as typing would put it
   // in (the amount parsed and formatted again); an inactive cell takes the
   // text as its new amount.

@@ -77,6 +77,8 @@ class CGXMaskControl : public CGXStatic {
   // The edit window (made on the first Init and re-made when the
   // alignment changes); its text and selection always show the data's.
   virtual BOOL CreateEditWindow(DWORD dwStyle, const RECT* pRect);
+  // the cell's windows, as the control factory makes them: the edit window
+  BOOL CreateControlWindows(DWORD dwStyle, const RECT* pRect) { return CreateEditWindow(dwStyle, pRect); }
   // The style the edit window needs: the cell's alignment, dropped to the
   // left while the text is wider than the window; the formatting rectangle
   // is the client area, at least one line (of pLineHeight, else the font's)
@@ -109,8 +111,8 @@ class CGXMaskControl : public CGXStatic {
   // selection, other cells their formatted text; a replacement goes into
   // the input positions of each occurrence, and one the mask refuses
   // leaves that occurrence as it was.
-  virtual BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect);
-  virtual BOOL ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol);
+  BOOL FindText(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol, BOOL bCurrentPos, BOOL bSelect) override;
+  BOOL ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) override;
 
   // caret and selection in mask positions (selection start -1: none)
   int GetCaret() const { return m_nCaret; }

@@ -57,6 +57,9 @@ void ResetTabbedLookupTables(CGXGridParam* pParam, int n);
 // The column titles above (or below) the dropped list.
 class CGXTabbedLBoxHeader : public CWnd {
  public:
+ protected:
+  using CWnd::Create;  // CWnd's general form stays hidden from callers
+ public:
   BOOL Create(CWnd* pOwner);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnPaint();

@@ -54,6 +54,9 @@ class CGXTabBeam : public CWnd {
   CGXTabBeam();
   ~CGXTabBeam() override;
 
+ protected:
+  using CWnd::Create;  // CWnd's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   void CreateFonts();
   void DeleteFonts();
@@ -136,6 +139,9 @@ class CGXTabWnd : public CWnd {
   explicit CGXTabWnd(CRuntimeClass* pBeamClass = RUNTIME_CLASS(CGXTabBeam));
   ~CGXTabWnd() override;
 
+ protected:
+  using CWnd::Create;  // CWnd's general form stays hidden from callers
+ public:
   virtual BOOL Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
   virtual CWnd* InsertSheet(CWnd* pSheet, LPCTSTR lpszLabel);
   virtual void RecalcLayout(BOOL bBarRowOnly = FALSE);

@@ -62,7 +62,7 @@ class CGXStyle : public CObject {
   CGXStyle();
   CGXStyle(const CGXStyle& other);
   ~CGXStyle() override;
-  CGXStyle& operator=(const CGXStyle& other);
+  virtual CGXStyle& operator=(const CGXStyle& other);
   void Serialize(CArchive& ar) override { SerializeEx(ar, GXArchiveStylesScope::Current()); }
   // Archive form, schema 6 (schemas 0 to 6 are read; 4 and below only with
   // EnableSerializeTQ5Compatible); base styles are written by resource id or
@@ -95,6 +95,32 @@ class CGXStyle : public CObject {
     else m_nInclude &= ~bit;
     return *this;
   }
+  // one attribute's include bit alone, set or cleared (the value's and the
+  // borders' are below)
+  CGXStyle& SetIncludeHorizontalAlignment(BOOL b) { return SetIncludeBit(incHorzAlign, b); }
+  CGXStyle& SetIncludeVerticalAlignment(BOOL b) { return SetIncludeBit(incVertAlign, b); }
+  CGXStyle& SetIncludeReadOnly(BOOL b) { return SetIncludeBit(incReadOnly, b); }
+  CGXStyle& SetIncludeControlId(BOOL b) { return SetIncludeBit(incControl, b); }
+  CGXStyle& SetIncludeInterior(BOOL b) { return SetIncludeBit(incInterior, b); }
+  CGXStyle& SetIncludeTextColor(BOOL b) { return SetIncludeBit(incTextColor, b); }
+  CGXStyle& SetIncludeWrapText(BOOL b) { return SetIncludeBit(incWrapText, b); }
+  CGXStyle& SetIncludeAllowEnter(BOOL b) { return SetIncludeBit(incAllowEnter, b); }
+  CGXStyle& SetIncludeFont(BOOL b) { return SetIncludeBit(incFont, b); }
+  CGXStyle& SetIncludeChoiceList(BOOL b) { return SetIncludeBit(incChoiceList, b); }
+  CGXStyle& SetIncludeVerticalScrollbar(BOOL b) { return SetIncludeBit(incVertScroll, b); }
+  CGXStyle& SetIncludeMaxLength(BOOL b) { return SetIncludeBit(incMaxLength, b); }
+  CGXStyle& SetIncludeBaseStyle(BOOL b) { return SetIncludeBit(incBaseStyle, b); }
+  CGXStyle& SetIncludeEnabled(BOOL b) { return SetIncludeBit(incEnabled, b); }
+  CGXStyle& SetIncludeTriState(BOOL b) { return SetIncludeBit(incTriState, b); }
+  CGXStyle& SetIncludeDraw3dFrame(BOOL b) { return SetIncludeBit(incDraw3dFrame, b); }
+  CGXStyle& SetIncludeUserAttributes(BOOL b) { return SetIncludeBit(incUserAttr, b); }
+  CGXStyle& SetIncludeAutoSize(BOOL b) { return SetIncludeBit(incAutoSize, b); }
+  CGXStyle& SetIncludeItemData(BOOL b) { return SetIncludeBit(incItemData, b); }
+  CGXStyle& SetIncludeFloodCell(BOOL b) { return SetIncludeBit(incFloodCell, b); }
+  CGXStyle& SetIncludeFloatCell(BOOL b) { return SetIncludeBit(incFloatCell, b); }
+  CGXStyle& SetIncludeMergeCell(BOOL b) { return SetIncludeBit(incMergeCell, b); }
+  CGXStyle& SetIncludeFormat(BOOL b) { return SetIncludeBit(incFormat, b); }
+  CGXStyle& SetIncludePlaces(BOOL b) { return SetIncludeBit(incPlaces, b); }
 
   // alignment (DrawText flags)
   CGXStyle& SetHorizontalAlignment(UINT flags);
@@ -130,7 +156,7 @@ class CGXStyle : public CObject {
   }
   UINT GetValueType() const { return (m_nPacked >> 20) & 7; }
   // small values
-  CGXStyle& SetControl(WORD id) {
+  CGXStyle& SetControlId(WORD id) {
     m_nControlId = id;
     return SetIncludeBit(incControl, TRUE);
   }
@@ -171,7 +197,8 @@ class CGXStyle : public CObject {
   COLORREF GetTextColor() const;
   COLORREF GetTextColorValue() const;
   // texts
-  CGXStyle& SetValue(LPCTSTR psz);
+  // a style class of a program may check or convert every value it is given
+  virtual CGXStyle& SetValue(LPCTSTR psz);
   CGXStyle& SetValue(const CString& s) { return SetValue((LPCTSTR)s); }
   CGXStyle& SetValueNumber(unsigned long n);
   CGXStyle& SetIncludeValue(BOOL b);

@@ -11,6 +11,8 @@ class CGXAbstractUserAttribute : public CObject {
   virtual CGXAbstractUserAttribute& SetValue(LPCTSTR pszValue);
   virtual CGXAbstractUserAttribute& SetValue(const CString& strValue) { return SetValue((LPCTSTR)strValue); }
   virtual const CString& GetValue() const;
+  // the value as text (GetValue)
+  const CString& GetValueText() const { return GetValue(); }
   virtual DWORD GetDWordValue() const;
   virtual LONG GetLongValue() const;
   virtual double GetDoubleValue() const;

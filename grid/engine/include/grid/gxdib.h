@@ -71,7 +71,6 @@ class CGXDIB : public CObject {
   HGLOBAL m_hDIB = nullptr;
   UINT m_nColors = 0;
   LONG m_nWidth = 0, m_nHeight = 0;
-  BOOL m_bGDIObject = TRUE;
 };
 
 // the names the drawing code of the cells uses

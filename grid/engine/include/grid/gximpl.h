@@ -158,6 +158,14 @@ class CGXAbstractGridPrintImp : public CGXImplementation {
   // the tokens take the document's title (none without a document) and the
   // parameter object's sheet name; its styles table completes the cells
   virtual void PrintHeaderFooter(CGXProperties*, CDC*, CPrintInfo*, CDocument*, CGXGridParam*) {}
+  // the height of the header's or footer's lines, the lines drawn into a
+  // rectangle, and the "$" tokens of one line replaced by their values
+  virtual int CalcHeaderFooterHeight(CGXProperties*, CDC*, CGXData&, CGXStylesMap*) { return 0; }
+  virtual void DrawHeaderFooter(CGXProperties*, CDC*, CPrintInfo*, const CRect&, CGXData&, CGXStylesMap*) {}
+  virtual CString SubstTokens(CGXProperties*, const CString&) { return CString(); }
+  // the value of token nToken; a token's "{...}" argument is taken off rest
+  virtual CString GetTokenValue(CGXProperties*, int nToken, CString& rest) { return CString(); }
+  virtual CString GetTokenArgs(CGXProperties*, CString& rest) { return CString(); }
 };
 // The rows (columns) being sorted: item i's key texts, and its numbers for
 // the keys compared as numbers or dates, at i * nKeys; sorting puts the

@@ -54,6 +54,10 @@ class CGXGridWnd : public CWnd, public CGXGridCore {
     return "CGXGridWnd";
   }
   static void UnregisterGridWndClass(HINSTANCE hInst) { UnregisterClass(hInst); }
+
+ protected:
+  using CWnd::Create;  // CWnd's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   CScrollBar* GetScrollBarCtrl(int nBar) const override {
     if (CScrollBar* p = CGXGridCore::GetScrollBarCtrl(nBar)) return p;
@@ -68,7 +72,7 @@ class CGXGridWnd : public CWnd, public CGXGridCore {
   // the first initialisation of the grid (with a parameter object)
   virtual void OnInitialUpdate() { OnGridInitialUpdate(); }
   // printing a page, passed to the core (beginning and end are the core's)
-  virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo) { CGXGridCore::OnGridPrint(pDC, pInfo); }
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override { CGXGridCore::OnGridPrint(pDC, pInfo); }
   // set: a 3-D frame is drawn around the window (as with style bit 0x200)
   BOOL m_bDisplayBorder = FALSE;
   // TRUE for an object the window class made (deleted with its window)

@@ -45,11 +45,9 @@ class CGXGridUserSelectRangeImp : public CGXAbstractGridUserSelectRangeImp {
   BOOL OnLButtonClickedRowCol(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, UINT flags, CPoint pt) override;
 };
 
-// Draws text line by line from the rectangle's top: split at its line ends
-// and, with DT_WORDBREAK, wrapped at the rectangle's width (at most 32
-// lines); each line is drawn with DrawText and the format's other flags.  A
-// one-character line wider than the clip rectangle (the rectangle when none
-// is given) is clipped to it.  Returns 0.
+// Draws text in lines through the drawing object's DrawTextLines (so that a
+// program's own drawing object draws it), the clip rectangle being the
+// rectangle when none is given.  Returns 0.
 int DrawTextInLines(CDC* pDC, LPCTSTR pszText, int nCount, const CRect& rect, UINT nFormat, LPCRECT pClip = nullptr);
 
 // ---- covered cells ----
@@ -207,14 +205,14 @@ class CGXGridPrintImp : public CGXAbstractGridPrintImp {
                          CGXGridParam* pParam) override;
   // the header's or footer's cells (1 to 10 down, 1 to 3 across), each
   // completed from its base style in the styles table (may be null)
-  int CalcHeaderFooterHeight(CGXProperties* pProps, CDC* pDC, CGXData& data, CGXStylesMap* pStyles);
+  int CalcHeaderFooterHeight(CGXProperties* pProps, CDC* pDC, CGXData& data, CGXStylesMap* pStyles) override;
   void DrawHeaderFooter(CGXProperties* pProps, CDC* pDC, CPrintInfo* pInfo, const CRect& rect, CGXData& data,
-                        CGXStylesMap* pStyles);
+                        CGXStylesMap* pStyles) override;
   // "$F" document, "$A" application, "$P" page, "$N" pages, "$D{format}"
   // today (known strftime conversions only), "$R" sheet; any case.
-  CString SubstTokens(CGXProperties* pProps, const CString& text);
-  CString GetTokenValue(int nToken, CString& rest);
-  static CString GetTokenArgs(CString& rest);
+  CString SubstTokens(CGXProperties* pProps, const CString& text) override;
+  CString GetTokenValue(CGXProperties* pProps, int nToken, CString& rest) override;
+  CString GetTokenArgs(CGXProperties* pProps, CString& rest) override;
 
  private:
   static CRect PageRect(CGXGridCore* pGrid, CDC* pDC);
