@@ -72,7 +72,7 @@ TEST_P(ActivationHeapTest, ActivatingAndLeavingACellAThousandTimesKeepsNoMemory)
   g->SetFocus();
   g->SetColWidth(1, 3, 90);
   CGXStyle style;
-  style.SetControl(type.id).SetValue(type.value);
+  style.SetControlId(type.id).SetValue(type.value);
   if (type.choices) style.SetChoiceList(type.choices);
   g->SetStyleRange(CGXCellRange(1, 1), style);
   g->SetValueRange(CGXCellRange(2, 2), "plain", 0, 0);

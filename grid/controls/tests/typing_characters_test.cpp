@@ -116,7 +116,7 @@ class TypingCharacters : public GridTest {
     CGXGridWnd* g = MakeGrid(4, 2, 360, 120);
     g->SetColWidth(1, 1, 240);
     CGXStyle s;
-    s.SetControl(control);
+    s.SetControlId(control);
     if (mask) s.SetUserAttribute(GX_IDS_UA_INPUTMASK, mask);
     if (limit) s.SetMaxLength(limit);
     g->SetStyleRange(CGXCellRange(1, 1), &s);
