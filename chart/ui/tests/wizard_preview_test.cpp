@@ -285,6 +285,27 @@ TEST_F(WizardPreviewTest, ALayoutLineIsWrittenWholeOrNotAtAll) {
   }
 }
 
+// The preview's picture saves onto a full disk tell the user and keep the
+// old file.
+TEST_F(WizardPreviewTest, APictureSaveOntoAFullDiskIsTold) {
+  for (const UINT command : {UINT(ID_CHART_SAVE_DIB), UINT(ID_CHART_SAVE_JPEG)}) {
+    const std::string path = temp_dir() + "/kept-picture";
+    std::ofstream(path, std::ios::binary) << "old";
+    WKGWizSheet sheet(chart_, "Chart Wizard");
+    qd::ScopedCommonDialogHooks user(FileAnswer(path));
+    qd::MessageBoxAnswerer boxes({IDYES});  // the file is there: replace it
+    Run(sheet, [&] {
+      quilex::testing::DiskFull full;
+      sheet.GetPreview()->SendMessage(WM_COMMAND, command);
+      sheet.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    ASSERT_EQ(boxes.Count(), 2u) << command;
+    EXPECT_NE(boxes.Last().call.text.find("The disk is full."), std::string::npos) << boxes.Last().call.text;
+    std::ifstream f(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()), "old");
+  }
+}
+
 TEST_F(WizardPreviewTest, SavedPicturesHaveTheDrawingSize) {
   WKGWizSheet sheet(chart_, "Chart Wizard");
   const std::string path = temp_dir() + "/preview-picture";

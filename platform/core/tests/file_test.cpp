@@ -223,6 +223,20 @@ TEST_F(Files, NamedFilesAreWrittenWholeOrNotAtAll) {
     if (c.saves()) EXPECT_EQ(FileText(c.path), text);
   }
   EXPECT_EQ(CFileException::OsErrorToException(EFBIG), CFileException::diskFull);
+  // and on a real full disk, where the tests run as root
+  bool passed = false;
+  const std::string disk = m_dir + "/disk";
+  ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+  if (quilex::testing::RunOnFullTmpfs(
+          disk, [](const std::string& d) { std::ofstream(d + "/old.txt") << "old"; },
+          [&](const std::string& d) {
+            const bool refused = !quilex::WriteNamedFile((d + "/old.txt").c_str(), std::string(65536, 'x'));
+            const int err = errno;
+            return refused && err == ENOSPC && FileText(d + "/old.txt") == "old" &&
+                   std::system(("test $(ls -A " + d + " | wc -l) -eq 2").c_str()) == 0;  // the old file and the filler
+          },
+          &passed))
+    EXPECT_TRUE(passed) << "on a full tmpfs";
   EXPECT_EQ(CFileException::OsErrorToException(ENAMETOOLONG), CFileException::badPath);
 
   // A name past the limit, a folder and a FIFO are refused with their causes.
@@ -260,5 +274,5 @@ TEST_F(Files, NamedFilesAreWrittenWholeOrNotAtAll) {
     EXPECT_TRUE(w.Write("half", 4));
   }
   EXPECT_EQ(FileText(fresh), "fresh and more");
-  EXPECT_EQ(std::system(("test $(ls -A " + m_dir + " | wc -l) -eq 7").c_str()), 0);
+  EXPECT_EQ(std::system(("test $(ls -A " + m_dir + " | wc -l) -eq 8").c_str()), 0);
 }

@@ -1,8 +1,11 @@
 #include <platform/testing/savefaults.h>
+#include <platform/testing/session.h>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -77,6 +80,28 @@ AsPlainUser::~AsPlainUser() {
   data[0].effective = effective_[0];
   data[1].effective = effective_[1];
   Caps(true, data);
+}
+
+bool RunOnFullTmpfs(const std::string& dir, const std::function<void(const std::string&)>& prepare,
+                    const std::function<bool(const std::string&)>& check, bool* passed) {
+  if (::geteuid() != 0) return false;
+  const ChildStatus s = RunInChild([&] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+      return 2;
+    prepare(dir);
+    const std::string filler = dir + "/.filler";
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    static const char block[512] = {};
+    while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {}
+    if (fd >= 0) ::close(fd);
+    const bool ok = check(dir);
+    ::unlink(filler.c_str());
+    return ok ? 0 : 1;
+  });
+  if (s.exited && s.exit_code == 2) return false;
+  *passed = s.ok();
+  return true;
 }
 
 std::vector<SaveCase> MakeSaveCases(const std::string& root, const std::string& suffix, const std::string& old) {

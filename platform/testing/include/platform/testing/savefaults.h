@@ -45,6 +45,15 @@ class AsPlainUser {
   bool dropped_ = false;
 };
 
+// A real full disk where the tests run as root: in a child process of its
+// own mount namespace (the machine's mounts are untouched) a 64 KiB tmpfs is
+// mounted over `dir`, `prepare` puts the old files there, the rest of the
+// space is filled, and `check` runs; the child's exit tells the result.
+// Returns false without running anything when the caller is not root or the
+// mount cannot be made (the test then has the file-size limit of DiskFull).
+bool RunOnFullTmpfs(const std::string& dir, const std::function<void(const std::string&)>& prepare,
+                    const std::function<bool(const std::string&)>& check, bool* passed);
+
 enum class SaveFault { FullDisk, ReadOnlyFolder, ReadOnlyFile, LongestName };
 
 struct SaveCase {
