@@ -9,6 +9,7 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -204,6 +205,38 @@ TEST_F(ToolkitLayout, RowsWithBarsAtTheMinimumShareComeBackTheSame) {
                                  << after.at(id).Width() << "x" << after.at(id).Height();
     for (size_t i = 0; i < c.row.size(); ++i)
       EXPECT_NEAR(bars_[c.row[i]]->m_fPctWidth, shares[i], 2e-6) << c.what << ", bar " << i;
+    DestroyFrame();
+  }
+}
+
+// Saving a restored layout writes what the first save wrote: shares of a row
+// as they were, and the place a floated bar returns to.
+TEST_F(ToolkitLayout, ARestoredLayoutSavesWhatWasSaved) {
+  const struct {
+    const char* what;
+    float share;
+    bool floatFirst;
+  } cases[] = {{"two thirds", 2.0f / 3.0f, false},
+               {"a seventh", 1.0f / 7.0f, false},
+               {"0.35", 0.35f, false},
+               {"the first bar floated", 0.5f, true}};
+  for (const auto& c : cases) {
+    MakeFrame();
+    bars_[0]->m_fPctWidth = c.share;
+    bars_[1]->m_fPctWidth = 1.0f - c.share;
+    if (c.floatFirst) bars_[0]->m_pDockContext->ToggleDocking();
+    frame_->RecalcLayout();
+    quilex::offscreen::Pump();
+    toolkit_tests::ForgetProfileSections("Again-");
+    frame_->SaveBarState("Again");
+    const std::string first = toolkit_tests::ProfileSections("Again-");
+    DestroyFrame();
+    MakeFrame();
+    frame_->LoadBarState("Again");
+    quilex::offscreen::Pump();
+    toolkit_tests::ForgetProfileSections("Again-");
+    frame_->SaveBarState("Again");
+    EXPECT_EQ(toolkit_tests::ProfileSections("Again-"), first) << c.what;
     DestroyFrame();
   }
 }
