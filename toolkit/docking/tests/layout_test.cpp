@@ -523,6 +523,29 @@ TEST_F(ToolkitLayout, DamagedPositionsAreCutBackInEveryForm) {
     EXPECT_EQ(tree.m_arrBarInfo[size_t(section)]->m_pointPos.x, std::min<int>(c.loaded, tree.m_rectClip.right))
         << c.saved;
   }
+  // a remembered dock rectangle far off the screen comes back onto it, moved
+  int bar = -1;
+  for (int n = 0; n < 8 && bar < 0; ++n) {
+    CString s;
+    s.Format("Far-Bar%d", n);
+    if (app_->GetProfileInt(s, "BarID", 0) == 304) bar = n;
+  }
+  ASSERT_GE(bar, 0);
+  CString barName;
+  barName.Format("Far-Bar%d", bar);
+  const struct {
+    const char* entry;
+    int value;
+  } offScreen[] = {
+      {"MRUDockLeftPos", 30000}, {"MRUDockTopPos", 20000}, {"MRUDockRightPos", 30100}, {"MRUDockBottomPos", 20050}};
+  for (const auto& f : offScreen) app_->WriteProfileInt(barName, f.entry, f.value);
+  {
+    SECDockState state;
+    state.LoadState("Far");
+    const CRect r = state.m_arrBarInfo[size_t(bar)]->m_rectMRUDockPos;
+    EXPECT_EQ(r.TopLeft(), CPoint(state.m_rectClip.right, state.m_rectClip.bottom));
+    EXPECT_EQ(r.Size(), CSize(100, 50));
+  }
   app_->WriteProfileInt(name, "XPos", INT_MAX - 5);
   app_->WriteProfileInt(name, "YPos", INT_MAX - 5);
   DestroyFrame();
