@@ -166,11 +166,16 @@ void CDockState::ScalePoint(CPoint& pt) {
   pt.y = std::min<int>(pt.y, std::max(m_rectClip.top, m_rectClip.bottom));
 }
 
+// A remembered dock rectangle is moved, not resized: its top-left corner is
+// scaled as a point is and lies no further right or down than a point may.
 void CDockState::ScaleRectPos(CRect& rect) {
-  if (!m_bScaling) return;
   CPoint tl = rect.TopLeft();
-  tl.x = ::MulDiv(tl.x, m_rectDevice.Width(), m_size.cx);
-  tl.y = ::MulDiv(tl.y, m_rectDevice.Height(), m_size.cy);
+  if (m_bScaling) {
+    tl.x = ::MulDiv(tl.x, m_rectDevice.Width(), m_size.cx);
+    tl.y = ::MulDiv(tl.y, m_rectDevice.Height(), m_size.cy);
+  }
+  tl.x = std::min<int>(tl.x, std::max(m_rectClip.left, m_rectClip.right));
+  tl.y = std::min<int>(tl.y, std::max(m_rectClip.top, m_rectClip.bottom));
   rect.OffsetRect(tl - rect.TopLeft());
 }
 

@@ -158,7 +158,9 @@ SECStdBtn* SECCustomToolBar::CreateSeparator(SECCustomToolBar* pOwner) {
   SECStdBtn* btn = new SECStdBtn;
   btn->m_nStyle = SEC_TBBS_SEPARATOR;
   btn->m_pOwner = pOwner;
-  btn->m_cx = m_nSepSize;
+  // as wide as a change of the button size makes every separator: a toolbar
+  // made while large buttons are in use is the toolbar a restart makes
+  btn->m_cx = pOwner->GetSeparatorWidth();
   btn->m_cy = GetButtonHeight();
   btn->SetVertical(pOwner->m_bVertical);
   return btn;

@@ -286,6 +286,10 @@ TEST_F(ToolbarManager, ClassicLookAndLargeButtons) {
   mgr_->SetLargeButtons(TRUE);
   EXPECT_EQ(Bar(ID_FILE_BAR)->GetButton(0)->m_cx, 29);
   EXPECT_EQ(Bar(ID_FILE_BAR)->GetButton(3)->m_cx, 10);
+  // a separator added now is as wide as the others, as a restart makes it
+  Bar(ID_FILE_BAR)->InsertButton(1, 0, TRUE);
+  EXPECT_EQ(Bar(ID_FILE_BAR)->GetButton(1)->m_cx, 10);
+  Bar(ID_FILE_BAR)->RemoveButton(1);
   mgr_->SetLargeButtons(FALSE);
   EXPECT_EQ(Bar(ID_FILE_BAR)->GetButton(0)->m_cx, 23);
 }
@@ -441,42 +445,13 @@ TEST_F(ToolbarManager, ToolBarsKeepTheirShapeThroughRestartsAndButtonSizes) {
   }
 }
 
-// What the last save wrote for the layout "Walk" and the manager: every
-// value of their sections with its bytes.
-std::string SavedWalk() {
-  std::string out;
-  HKEY app = AfxGetApp()->GetAppRegistryKey();
-  char section[256];
-  for (DWORD i = 0; ::RegEnumKey(app, i, section, sizeof section) == ERROR_SUCCESS; ++i) {
-    if (strncmp(section, "Walk-", 5) != 0 && strcmp(section, "Test-ToolBarManager") != 0) continue;
-    HKEY key = nullptr;
-    if (::RegOpenKeyEx(app, section, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
-    for (DWORD j = 0;; ++j) {
-      char name[256];
-      BYTE data[8192];
-      DWORD cch = sizeof name, type = 0, cb = sizeof data;
-      if (::RegEnumValue(key, j, name, &cch, nullptr, &type, data, &cb) != ERROR_SUCCESS) break;
-      out += std::string(section) + "/" + name + " " + std::to_string(type) + ":";
-      for (DWORD k = 0; k < cb; ++k) out += " " + std::to_string(data[k]);
-      out += "\n";
-    }
-    ::RegCloseKey(key);
-  }
-  ::RegCloseKey(app);
-  return out;
-}
-
-// Saves the layout "Walk" afresh: sections of an earlier save go first.
-void SaveWalk(CFrameWnd* frame, SECToolBarManager* mgr) {
-  HKEY app = AfxGetApp()->GetAppRegistryKey();
-  std::vector<std::string> old;
-  char section[256];
-  for (DWORD i = 0; ::RegEnumKey(app, i, section, sizeof section) == ERROR_SUCCESS; ++i)
-    if (strncmp(section, "Walk-", 5) == 0) old.push_back(section);
-  for (const std::string& name : old) ::RegDeleteKey(app, name.c_str());
-  ::RegCloseKey(app);
+// Saves the layout "Walk" afresh (sections of an earlier save go first) and
+// the manager's settings; gives what the save wrote.
+std::string SaveWalk(CFrameWnd* frame, SECToolBarManager* mgr) {
+  toolkit_tests::ForgetProfileSections("Walk-");
   SECSaveBarState(frame, "Walk", mgr);
   mgr->SaveState("Test");
+  return toolkit_tests::ProfileSections("Walk-") + toolkit_tests::ProfileSections("Test-ToolBarManager");
 }
 
 // Seeded walks of what a user does with the bars: after every step the
@@ -528,10 +503,12 @@ TEST_F(ToolbarManager, SeededWalksComeBackTheSameAfterEveryRestart) {
         case 4: {
           SECCustomToolBar* tb = Bar(toolbarIds[pick(4)]);
           what = "customise " + std::to_string(tb->GetDlgCtrlID());
-          if (tb->GetBtnCount() > 2 && pick(2)) tb->RemoveButton(pick(tb->GetBtnCount()));
-          else tb->InsertButton(pick(tb->GetBtnCount() + 1), pick(5) ? kViewIds[pick(12)] : 0, FALSE);
-          if (tb->GetButtonId(pick(tb->GetBtnCount())) == 0)
-            tb->InsertButton(0, 32801, FALSE);  // never only separators
+          if (tb->GetBtnCount() > 2 && pick(2)) {
+            tb->RemoveButton(pick(tb->GetBtnCount()));
+          } else {
+            const UINT id = pick(5) ? kViewIds[pick(12)] : 0;
+            tb->InsertButton(pick(tb->GetBtnCount() + 1), id, id == 0);
+          }
           break;
         }
         case 5:
@@ -550,8 +527,7 @@ TEST_F(ToolbarManager, SeededWalksComeBackTheSameAfterEveryRestart) {
       frame_->RecalcLayout();
       quilex::offscreen::Pump();
       const std::string shown = Shapes();
-      SaveWalk(frame_, mgr_);
-      const std::string saved = SavedWalk();
+      const std::string saved = SaveWalk(frame_, mgr_);
       frame_->DestroyWindow();
       delete mgr_;
       mgr_ = nullptr;
@@ -559,8 +535,7 @@ TEST_F(ToolbarManager, SeededWalksComeBackTheSameAfterEveryRestart) {
       Make(TRUE, "Walk");
       const std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " + what;
       EXPECT_EQ(Shapes(), shown) << where;
-      SaveWalk(frame_, mgr_);
-      EXPECT_EQ(SavedWalk(), saved) << where;
+      EXPECT_EQ(SaveWalk(frame_, mgr_), saved) << where;
     }
     frame_->DestroyWindow();
     delete mgr_;

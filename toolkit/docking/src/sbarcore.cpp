@@ -110,10 +110,16 @@ SECDockBar* SECControlBar::GetSECDockBar() const {
 
 CSize SECControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) { return bHorz ? m_szHorzDock : m_szVertDock; }
 
+// A relative width read back from a saved layout (in millionths) may lie up
+// to a millionth below the one saved: a part that falls short of a whole
+// pixel by less than a two-hundredth (a millionth of rows up to 5000 pixels)
+// counts as that pixel, so that the bar comes back as long as it was.
+int SECControlBar::ShareLength(int nLength) const { return int(m_fPctWidth * float(nLength) + 0.005f); }
+
 CSize SECControlBar::CalcDynamicLayout(int nLength, DWORD nMode) {
   if (nMode & LM_COMMIT) {
     // a bar's share of a row, never shorter than 18 pixels
-    if (nMode & LM_STRETCH) nLength = std::max(int(m_fPctWidth * float(nLength)), 18);
+    if (nMode & LM_STRETCH) nLength = std::max(ShareLength(nLength), 18);
     if (nMode & LM_HORZDOCK) {
       (nMode & LM_LENGTHY ? m_szHorzDock.cy : m_szHorzDock.cx) = nLength;
     } else if (nMode & LM_VERTDOCK) {

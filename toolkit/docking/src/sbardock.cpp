@@ -227,7 +227,10 @@ static void ShareInProportion(std::vector<SECControlBar*> bars, float fTotal, fl
         rest.push_back(s);
       }
     if (rest.size() == bars.size()) {
-      for (SECControlBar* s : bars) s->m_fPctWidth = float(double(fTotal) * s->m_fPctWidth / sum);
+      // shares that add up to the total as far as a saved layout holds them
+      // (millionths) stay as they are, so that saving them again writes the same
+      if (std::fabs(sum - double(fTotal)) > 1e-6 * double(bars.size()))
+        for (SECControlBar* s : bars) s->m_fPctWidth = float(double(fTotal) * s->m_fPctWidth / sum);
       return;
     }
     fTotal -= clamped;
@@ -501,7 +504,7 @@ CSize SECDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
         CSize sz = b->CalcDynamicLayout(length, mode | (query ? 0 : LM_COMMIT));
         if (query && ns > 0 && AsSEC(b) && !IsFixedSize(b)) {
           // a query measures the committed share without storing it
-          const int l = std::max(int(AsSEC(b)->m_fPctWidth * float(length)), kMinBarLength);
+          const int l = std::max(AsSEC(b)->ShareLength(length), kMinBarLength);
           (horz ? sz.cx : sz.cy) = l;
         }
         sizes.push_back(sz);
@@ -882,7 +885,7 @@ void SECDockBar::ApplySplitterDrag(Splitter* s, int nDelta) {
     newLen = std::max(newLen, kMinBarLength);
     if (SECControlBar* sb = AsSEC(b)) {
       sb->m_fPctWidth = std::max(m_fMinShare, float(newLen) / float(usable));
-      newLen = std::max(newLen, int(sb->m_fPctWidth * float(usable)));
+      newLen = std::max(newLen, sb->ShareLength(usable));
     }
     b->CalcDynamicLayout(newLen, (horz ? (LM_HORZ | LM_HORZDOCK) : (LM_VERTDOCK | LM_LENGTHY)) | LM_COMMIT);
     MarkMoved(b);

@@ -2,6 +2,7 @@
 #include <toolkit/sbarinfo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 SECControlBarInfo::SECControlBarInfo()
@@ -33,6 +34,14 @@ CSize SECClampSavedBarSize(long cx, long cy) {
   const long most = 32767;
   return CSize(int(std::clamp<long>(cx, 0, std::clamp<long>(GetSystemMetrics(SM_CXMAXTRACK), 1, most))),
                int(std::clamp<long>(cy, 0, std::clamp<long>(GetSystemMetrics(SM_CYMAXTRACK), 1, most))));
+}
+
+float SECPctWidthFromMillionths(long nMillionths) {
+  const long v = std::clamp(nMillionths, 0L, 1000000L);
+  // the nearest float may lie just below the value, which a save truncates
+  float f = float(v * double(1e-6f));
+  while (int(double(f) / double(1e-6f)) < v) f = std::nextafter(f, 2.0f);
+  return f;
 }
 
 BOOL SECControlBarInfo::SaveState(LPCTSTR lpszProfileName, int nIndex) {
@@ -86,7 +95,7 @@ BOOL SECControlBarInfo::LoadState(LPCTSTR lpszProfileName, int nIndex, CDockStat
   const CString pct = app->GetProfileString(section, "PctWidth", "");
   char* end = nullptr;
   const long v = std::strtol(pct, &end, 10);
-  m_fPctWidth = (end && *end == 0 && !pct.IsEmpty() && v > 0) ? float(std::min(v, 1000000L) * double(1e-6f)) : 0.0f;
+  m_fPctWidth = (end && *end == 0 && !pct.IsEmpty() && v > 0) ? SECPctWidthFromMillionths(v) : 0.0f;
   auto size = [&](LPCTSTR cx, LPCTSTR cy) {
     return SECClampSavedBarSize(int(app->GetProfileInt(section, cx, 0)), int(app->GetProfileInt(section, cy, 0)));
   };

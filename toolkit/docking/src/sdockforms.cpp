@@ -31,7 +31,7 @@ float PctFromText(const CString& text, bool bCheckNegative) {
   char* end = nullptr;
   const long v = std::strtol(text, &end, 10);
   if (!end || *end != 0 || text.IsEmpty() || (bCheckNegative && v <= 0)) return 0.0f;
-  return float(std::clamp(v, 0L, 1000000L) * double(1e-6f));
+  return SECPctWidthFromMillionths(v);
 }
 
 CString PctText(float pct) {

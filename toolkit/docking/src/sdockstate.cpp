@@ -54,9 +54,11 @@ void SECDockBar::SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd) {
     CDockBar* from = b->m_pDockBar;
     if (b->GetParent() != this) b->SetParent(this);
     b->m_pDockBar = this;
+    // out of the dock bar it is in, leaving any placeholder there: one that
+    // dock bar's own record restored is where the bar returns to
     if (from && from != this && ::IsWindow(from->m_hWnd)) {
-      if (auto* s = dynamic_cast<SECDockBar*>(from)) s->RemoveControlBar(b, -1, 0);
-      else from->CDockBar::RemoveControlBar(b, -1, 0);
+      if (auto* s = dynamic_cast<SECDockBar*>(from)) s->RemoveControlBar(b, -1, -1);
+      else from->CDockBar::RemoveControlBar(b, -1, -1);
     }
     b->m_pDockBar = this;
     const DWORD old = b->m_dwStyle;

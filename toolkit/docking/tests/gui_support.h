@@ -15,8 +15,45 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace toolkit_tests {
+
+// The application's profile sections whose names start with `prefix`: every
+// value with its type and bytes, as a save wrote them.
+inline std::string ProfileSections(const char* prefix) {
+  std::string out;
+  HKEY app = AfxGetApp()->GetAppRegistryKey();
+  char section[256];
+  for (DWORD i = 0; ::RegEnumKey(app, i, section, sizeof section) == ERROR_SUCCESS; ++i) {
+    if (strncmp(section, prefix, strlen(prefix)) != 0) continue;
+    HKEY key = nullptr;
+    if (::RegOpenKeyEx(app, section, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+    for (DWORD j = 0;; ++j) {
+      char name[256];
+      BYTE data[8192];
+      DWORD cch = sizeof name, type = 0, cb = sizeof data;
+      if (::RegEnumValue(key, j, name, &cch, nullptr, &type, data, &cb) != ERROR_SUCCESS) break;
+      out += std::string(section + strlen(prefix)) + "/" + name + " " + std::to_string(type) + ":";
+      for (DWORD k = 0; k < cb; ++k) out += " " + std::to_string(data[k]);
+      out += "\n";
+    }
+    ::RegCloseKey(key);
+  }
+  ::RegCloseKey(app);
+  return out;
+}
+
+// Removes the profile sections whose names start with `prefix`.
+inline void ForgetProfileSections(const char* prefix) {
+  HKEY app = AfxGetApp()->GetAppRegistryKey();
+  std::vector<std::string> names;
+  char section[256];
+  for (DWORD i = 0; ::RegEnumKey(app, i, section, sizeof section) == ERROR_SUCCESS; ++i)
+    if (strncmp(section, prefix, strlen(prefix)) == 0) names.push_back(section);
+  for (const std::string& name : names) ::RegDeleteKey(app, name.c_str());
+  ::RegCloseKey(app);
+}
 
 class GuiTest : public quilex::testing::SessionTest {
  protected:

@@ -9,6 +9,7 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -204,6 +205,38 @@ TEST_F(ToolkitLayout, RowsWithBarsAtTheMinimumShareComeBackTheSame) {
                                  << after.at(id).Width() << "x" << after.at(id).Height();
     for (size_t i = 0; i < c.row.size(); ++i)
       EXPECT_NEAR(bars_[c.row[i]]->m_fPctWidth, shares[i], 2e-6) << c.what << ", bar " << i;
+    DestroyFrame();
+  }
+}
+
+// Saving a restored layout writes what the first save wrote: shares of a row
+// as they were, and the place a floated bar returns to.
+TEST_F(ToolkitLayout, ARestoredLayoutSavesWhatWasSaved) {
+  const struct {
+    const char* what;
+    float share;
+    bool floatFirst;
+  } cases[] = {{"two thirds", 2.0f / 3.0f, false},
+               {"a seventh", 1.0f / 7.0f, false},
+               {"0.35", 0.35f, false},
+               {"the first bar floated", 0.5f, true}};
+  for (const auto& c : cases) {
+    MakeFrame();
+    bars_[0]->m_fPctWidth = c.share;
+    bars_[1]->m_fPctWidth = 1.0f - c.share;
+    if (c.floatFirst) bars_[0]->m_pDockContext->ToggleDocking();
+    frame_->RecalcLayout();
+    quilex::offscreen::Pump();
+    toolkit_tests::ForgetProfileSections("Again-");
+    frame_->SaveBarState("Again");
+    const std::string first = toolkit_tests::ProfileSections("Again-");
+    DestroyFrame();
+    MakeFrame();
+    frame_->LoadBarState("Again");
+    quilex::offscreen::Pump();
+    toolkit_tests::ForgetProfileSections("Again-");
+    frame_->SaveBarState("Again");
+    EXPECT_EQ(toolkit_tests::ProfileSections("Again-"), first) << c.what;
     DestroyFrame();
   }
 }
@@ -489,6 +522,29 @@ TEST_F(ToolkitLayout, DamagedPositionsAreCutBackInEveryForm) {
     EXPECT_EQ(profile.m_arrBarInfo[size_t(section)]->m_pointPos.x, c.loaded) << c.saved;
     EXPECT_EQ(tree.m_arrBarInfo[size_t(section)]->m_pointPos.x, std::min<int>(c.loaded, tree.m_rectClip.right))
         << c.saved;
+  }
+  // a remembered dock rectangle far off the screen comes back onto it, moved
+  int bar = -1;
+  for (int n = 0; n < 8 && bar < 0; ++n) {
+    CString s;
+    s.Format("Far-Bar%d", n);
+    if (app_->GetProfileInt(s, "BarID", 0) == 304) bar = n;
+  }
+  ASSERT_GE(bar, 0);
+  CString barName;
+  barName.Format("Far-Bar%d", bar);
+  const struct {
+    const char* entry;
+    int value;
+  } offScreen[] = {
+      {"MRUDockLeftPos", 30000}, {"MRUDockTopPos", 20000}, {"MRUDockRightPos", 30100}, {"MRUDockBottomPos", 20050}};
+  for (const auto& f : offScreen) app_->WriteProfileInt(barName, f.entry, f.value);
+  {
+    SECDockState state;
+    state.LoadState("Far");
+    const CRect r = state.m_arrBarInfo[size_t(bar)]->m_rectMRUDockPos;
+    EXPECT_EQ(r.TopLeft(), CPoint(state.m_rectClip.right, state.m_rectClip.bottom));
+    EXPECT_EQ(r.Size(), CSize(100, 50));
   }
   app_->WriteProfileInt(name, "XPos", INT_MAX - 5);
   app_->WriteProfileInt(name, "YPos", INT_MAX - 5);

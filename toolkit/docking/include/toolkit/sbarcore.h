@@ -119,6 +119,8 @@ class SECControlBar : public CControlBar {
   virtual BOOL EnableAutoHide(BOOL bOn);
   BOOL IsAutoHidden() const { return m_bAutoHidden; }
   BOOL IsAutoHideSlidOut() const;
+  // The bar's part of a row of nLength pixels by its relative width.
+  int ShareLength(int nLength) const;
   virtual void SlideOut();
   virtual void SlideIn();
   virtual void DrawPinButton(CDC* pDC);

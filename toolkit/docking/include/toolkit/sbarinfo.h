@@ -14,6 +14,9 @@ class SECPTNFactory;
 // A size read from a saved layout: none below 0, and none beyond what a
 // window may be on this screen (a floating frame is made at that size).
 CSize SECClampSavedBarSize(long cx, long cy);
+// A relative width from its saved millionths (0 to 1000000): the float that a
+// save writes back as the same millionths.
+float SECPctWidthFromMillionths(long nMillionths);
 
 class SECControlBarInfoEx : public CObject {
  public:
