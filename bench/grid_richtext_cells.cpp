@@ -120,15 +120,18 @@ void BM_RichTextCellShow(benchmark::State& state) {
   }
 }
 
-// F2 starts editing the current cell.
+// F2 starts editing the current cell.  state.range(1): 0 the value the
+// cell was edited with before, 1 a new value each time.
 void BM_RichTextCellF2(benchmark::State& state) {
   Start();
   LongParagraphGrid g((int)state.range(0));
+  int n = 0;
   for (auto _ : state) {
     quilex::offscreen::Press(VK_F2);
     quilex::offscreen::Pump();
     state.PauseTiming();
     quilex::offscreen::Press(VK_ESCAPE);
+    if (state.range(1)) g->SetValueRange(CGXCellRange(1, 1), g.Value(++n));
     quilex::offscreen::Pump();
     state.ResumeTiming();
   }
@@ -181,7 +184,7 @@ void BM_RichTextCellUndo(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RichTextCellShow)->Arg(32 * 1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RichTextCellF2)->Arg(32 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextCellF2)->Args({32 * 1024, 0})->Args({32 * 1024, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichTextCellKey)->Arg(32 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichTextCellTab)->Arg(32 * 1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichTextCellUndo)->Arg(32 * 1024)->Unit(benchmark::kMillisecond);
