@@ -301,7 +301,10 @@ void CGXRichEditCtrl::SetActive(BOOL bActive) {
   m_pEdit->SetOptions(ECOOP_SET, ECO_AUTOWORDSELECTION | ECO_AUTOVSCROLL | ECO_NOHIDESEL |
                                      (style.GetAllowEnter() ? ECO_WANTRETURN : 0));
   m_pEdit->SetReadOnly(IsReadOnly());
-  m_pEdit->LimitText(style.Has(CGXStyle::incMaxLength) ? style.GetMaxLength() : 0);
+  // without a maximum length any text goes (the window's own default of 64K
+  // characters would refuse every key in a longer text the cell holds)
+  const long maxLength = style.Has(CGXStyle::incMaxLength) ? (long)style.GetMaxLength() : 0;
+  m_pEdit->LimitText(maxLength > 0 ? maxLength : 0x7FFFFFFE);
   m_bAutoGrowRow = style.Has(CGXStyle::incAutoSize) && style.GetAutoSize();
 }
 

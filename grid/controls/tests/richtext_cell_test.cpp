@@ -310,6 +310,41 @@ TEST_F(RichTextCellTest, EditingAnUnchangedValueAgainStreamsNothingIn) {
   ::SetWindowLongPtr(edit->m_hWnd, GWL_WNDPROC, (LONG_PTR)g_editProc);
 }
 
+// A cell holding one long paragraph: End and a key keep the whole text
+// with the key, Undo in the edit window gives the whole text back, and so
+// do storing it with Tab and the grid's Undo.
+TEST_F(RichTextCellTest, ALongParagraphKeepsEveryCharacterThroughTypingAndUndo) {
+  CGXGridWnd* g = MakeGrid(4, 3, 400, 160);
+  g->SetColWidth(1, 1, 200);
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetFocus();
+  for (int length : {32768, 100000}) {
+    CString text;
+    while (text.GetLength() < length) text += "spike rate and unit ";
+    text = text.Left(length);
+    g->SetValueRange(CGXCellRange(1, 1), "{\\rtf1 " + text + "}");
+    ASSERT_TRUE(g->SetCurrentCell(1, 1));
+    g->SendMessage(WM_KEYDOWN, VK_END, 1);
+    CGXControl* cell = g->GetControl(1, 1);
+    ASSERT_TRUE(cell->IsActive()) << length;
+    CWnd* edit = cell->GetWndPtr();
+    edit->SendMessage(WM_CHAR, 'Q', 1);
+    CString shown;
+    edit->GetWindowText(shown);
+    EXPECT_EQ(shown.GetLength(), length + 1);
+    EXPECT_TRUE(shown == text + "Q") << length << ": the text and the key";
+    edit->SendMessage(WM_CHAR, 26, 1);  // Ctrl+Z
+    edit->GetWindowText(shown);
+    EXPECT_TRUE(shown == text) << length << ": undone in the edit window";
+    edit->SendMessage(WM_CHAR, 'Q', 1);
+    edit->SendMessage(WM_KEYDOWN, VK_TAB, 1);
+    EXPECT_FALSE(cell->IsActive());
+    EXPECT_TRUE(Shown(g, 1, 1) == text + "Q") << length << ": stored";
+    ASSERT_TRUE(g->Undo());
+    EXPECT_TRUE(Shown(g, 1, 1) == text) << length << ": the grid's undo";
+  }
+}
+
 TEST_F(RichTextCellTest, TypingGrowsTheRowAndDeletingShrinksIt) {
   CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
   g->SetFocus();
