@@ -183,11 +183,16 @@ void BM_RichTextCellUndo(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_RichTextCellShow)->Arg(32 * 1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RichTextCellF2)->Args({32 * 1024, 0})->Args({32 * 1024, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RichTextCellKey)->Arg(32 * 1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RichTextCellTab)->Arg(32 * 1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RichTextCellUndo)->Arg(32 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextCellShow)->Arg(32 * 1024)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextCellF2)
+    ->Args({32 * 1024, 0})
+    ->Args({32 * 1024, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextCellKey)->Arg(32 * 1024)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextCellTab)->Arg(32 * 1024)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextCellUndo)->Arg(32 * 1024)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
