@@ -279,16 +279,32 @@ void CGXRichEditCtrl::SetActive(BOOL bActive) {
   PARAFORMAT pf;
   CHARFORMAT cf;
   StyleToFormat(pf, cf, &style);
-  m_pEdit->SetDefaultCharFormat(cf);
-  m_pEdit->SetParaFormat(pf);
   SetEditColors(style, FALSE);
-  ShowValue(*m_pEdit, style.GetValue());
-  if (style.GetValue().Left(5) != "{\\rtf") TakeCellFormat(style);
+  if (m_bEditShown && m_sEditValue == style.GetValue() && std::memcmp(&cf, &m_cfEdit, sizeof cf) == 0 &&
+      GetEditRtf() == m_sEditRtf) {
+    // the window holds the value as it showed it last: it starts again at
+    // the top of the text, as a value streamed in does
+    m_pEdit->SetSel(0, 0);
+    m_pEdit->LineScroll(-m_pEdit->GetFirstVisibleLine());
+    m_pEdit->EmptyUndoBuffer();
+  } else {
+    m_pEdit->SetDefaultCharFormat(cf);
+    m_pEdit->SetParaFormat(pf);
+    ShowValue(*m_pEdit, style.GetValue());
+    if (style.GetValue().Left(5) != "{\\rtf") TakeCellFormat(style);
+    m_sEditValue = style.GetValue();
+    m_cfEdit = cf;
+    m_sEditRtf = GetEditRtf();
+    m_bEditShown = TRUE;
+  }
   m_pEdit->SetModify(FALSE);
   m_pEdit->SetOptions(ECOOP_SET, ECO_AUTOWORDSELECTION | ECO_AUTOVSCROLL | ECO_NOHIDESEL |
                                      (style.GetAllowEnter() ? ECO_WANTRETURN : 0));
   m_pEdit->SetReadOnly(IsReadOnly());
-  m_pEdit->LimitText(style.Has(CGXStyle::incMaxLength) ? style.GetMaxLength() : 0);
+  // without a maximum length any text goes (the window's own default of 64K
+  // characters would refuse every key in a longer text the cell holds)
+  const long maxLength = style.Has(CGXStyle::incMaxLength) ? (long)style.GetMaxLength() : 0;
+  m_pEdit->LimitText(maxLength > 0 ? maxLength : 0x7FFFFFFE);
   m_bAutoGrowRow = style.Has(CGXStyle::incAutoSize) && style.GetAutoSize();
 }
 

@@ -233,6 +233,118 @@ TEST_F(RichTextCellTest, TheWindowsTakeTheStyleAndIdGiven) {
   EXPECT_FALSE(style & (WS_VISIBLE | WS_BORDER));
 }
 
+// Rich text streamed into the edit window, counted by a window procedure
+// put in front of the window's own.
+WNDPROC g_editProc = nullptr;
+int g_streamedIn = 0;
+LRESULT CALLBACK CountStreams(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == EM_STREAMIN) ++g_streamedIn;
+  return CallWindowProc(g_editProc, h, m, w, l);
+}
+
+// Editing a cell again whose value the edit window still holds streams
+// nothing into it; the window shows the value as it did (from the top,
+// unmodified, nothing to undo).  A window the user typed into before
+// Escape, or a new value, is given the value again.
+TEST_F(RichTextCellTest, EditingAnUnchangedValueAgainStreamsNothingIn) {
+  CGXGridWnd* g = MakeGrid(4, 2, 300, 120);
+  g->SetColWidth(1, 1, 120);
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  const CString value = "{\\rtf1 {\\b spike} rate and unit, spike rate and unit, spike rate and unit\\par second}";
+  g->SetValueRange(CGXCellRange(1, 1), value);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXControl* cell = g->GetControl(1, 1);
+  auto f2 = [&] {
+    g->SendMessage(WM_KEYDOWN, VK_F2, 1);
+    quilex::offscreen::Pump();
+    return cell->IsActive();
+  };
+  auto escape = [&] {
+    cell->GetWndPtr()->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+    quilex::offscreen::Pump();
+  };
+  ASSERT_TRUE(f2());
+  auto* edit = static_cast<CRichEditCtrl*>(cell->GetWndPtr());
+  const CString shownRtf = static_cast<CGXRichEditCtrl*>(cell)->GetEditRtf();
+  long a = -1, b = -1;
+  edit->GetSel(a, b);
+  escape();
+  g_editProc = (WNDPROC)::SetWindowLongPtr(edit->m_hWnd, GWL_WNDPROC, (LONG_PTR)&CountStreams);
+  auto shows = [&](const char* step, const CString& plain) {
+    CString text;
+    edit->GetWindowText(text);
+    EXPECT_EQ(text, plain) << step;
+    long s = -1, e = -1;
+    edit->GetSel(s, e);
+    EXPECT_EQ(s, a) << step;
+    EXPECT_EQ(e, b) << step;
+    EXPECT_EQ(edit->GetFirstVisibleLine(), 0) << step;
+    EXPECT_FALSE(edit->CanUndo()) << step;
+    EXPECT_FALSE(edit->GetModify()) << step;
+  };
+  const CString plain = "spike rate and unit, spike rate and unit, spike rate and unit\r\nsecond";
+
+  g_streamedIn = 0;
+  ASSERT_TRUE(f2());
+  EXPECT_EQ(g_streamedIn, 0) << "the window holds the value";
+  shows("again", plain);
+  EXPECT_EQ(static_cast<CGXRichEditCtrl*>(cell)->GetEditRtf(), shownRtf);
+  // moved, scrolled and typed into, then left with Escape
+  edit->SetSel(-1, -1);
+  edit->SendMessage(WM_CHAR, 'x', 1);
+  edit->SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+  escape();
+  ASSERT_TRUE(f2());
+  shows("after typing and Escape", plain);
+  escape();
+  // a new value
+  g->SetValueRange(CGXCellRange(1, 1), "{\\rtf1 new}");
+  g_streamedIn = 0;
+  ASSERT_TRUE(f2());
+  EXPECT_EQ(g_streamedIn, 1);
+  CString text;
+  edit->GetWindowText(text);
+  EXPECT_EQ(text, "new");
+  escape();
+  ::SetWindowLongPtr(edit->m_hWnd, GWL_WNDPROC, (LONG_PTR)g_editProc);
+}
+
+// A cell holding one long paragraph: End and a key keep the whole text
+// with the key, Undo in the edit window gives the whole text back, and so
+// do storing it with Tab and the grid's Undo.
+TEST_F(RichTextCellTest, ALongParagraphKeepsEveryCharacterThroughTypingAndUndo) {
+  CGXGridWnd* g = MakeGrid(4, 3, 400, 160);
+  g->SetColWidth(1, 1, 200);
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetFocus();
+  for (int length : {32768, 100000}) {
+    CString text;
+    while (text.GetLength() < length) text += "spike rate and unit ";
+    text = text.Left(length);
+    g->SetValueRange(CGXCellRange(1, 1), "{\\rtf1 " + text + "}");
+    ASSERT_TRUE(g->SetCurrentCell(1, 1));
+    g->SendMessage(WM_KEYDOWN, VK_END, 1);
+    CGXControl* cell = g->GetControl(1, 1);
+    ASSERT_TRUE(cell->IsActive()) << length;
+    CWnd* edit = cell->GetWndPtr();
+    edit->SendMessage(WM_CHAR, 'Q', 1);
+    CString shown;
+    edit->GetWindowText(shown);
+    EXPECT_EQ(shown.GetLength(), length + 1);
+    EXPECT_TRUE(shown == text + "Q") << length << ": the text and the key";
+    edit->SendMessage(WM_CHAR, 26, 1);  // Ctrl+Z
+    edit->GetWindowText(shown);
+    EXPECT_TRUE(shown == text) << length << ": undone in the edit window";
+    edit->SendMessage(WM_CHAR, 'Q', 1);
+    edit->SendMessage(WM_KEYDOWN, VK_TAB, 1);
+    EXPECT_FALSE(cell->IsActive());
+    EXPECT_TRUE(Shown(g, 1, 1) == text + "Q") << length << ": stored";
+    ASSERT_TRUE(g->Undo());
+    EXPECT_TRUE(Shown(g, 1, 1) == text) << length << ": the grid's undo";
+  }
+}
+
 TEST_F(RichTextCellTest, TypingGrowsTheRowAndDeletingShrinksIt) {
   CGXGridWnd* g = MakeGrid(6, 3, 400, 300);
   g->SetFocus();

@@ -135,6 +135,7 @@ Doc::Change Doc::ReplaceNormalised(size_t a, size_t b, const std::string& s, uin
   a = Snap(a);
   b = std::max(a, Snap(b));
   Change ch;
+  ch.at = a, ch.cut = b - a, ch.put = s.size();
   ch.first = ParaOf(a);
   const size_t last = ParaOf(b);
   ch.removed = last - ch.first + 1;

@@ -56,9 +56,10 @@ class Doc {
   void SetParaAlign(size_t i, WORD align) { paraAlign_[i] = align; }
 
   // What a replacement changed: paragraphs [first, first + removed) became
-  // [first, first + inserted).
+  // [first, first + inserted), and bytes [at, at + cut) became [at, at + put).
   struct Change {
     size_t first = 0, removed = 0, inserted = 0;
+    size_t at = 0, cut = 0, put = 0;
   };
   // Replaces [a, b) with `s` (breaks "\r\n" and "\n" become '\r') in format
   // `f`.  The new paragraphs take the alignment of the one at a.

@@ -122,64 +122,180 @@ std::vector<int> Xs(const Doc& doc, const Measure& m, size_t lineStart, size_t t
   return xs;
 }
 
-std::vector<LineL> LayoutPara(const Doc& doc, size_t para, const Measure& m, uint16_t emptyFmt) {
-  const size_t ps = doc.ParaStart(para), pe = doc.ParaEnd(para);
-  const std::string& t = doc.Text();
-  std::vector<LineL> lines;
-  auto metricsOf = [&](size_t a, size_t b, LineL& ln) {
-    ln.height = ln.ascent = 0;
-    int h, as;
-    if (a == b) {
-      const uint16_t f = pe < doc.Size() ? doc.FmtAt(pe) : (doc.Size() ? doc.FmtAt(doc.Size() - 1) : emptyFmt);
-      FontMetrics(m, a < doc.Size() ? doc.FmtAt(a) : f, &h, &as);
-      ln.height = h, ln.ascent = as;
+// A paragraph up to this long is measured a whole run of one format at a
+// time, as it always was; a longer one a piece at a time (below).
+constexpr size_t kWholeRuns = 1024;
+
+// x (from the paragraph's start) after each byte of a paragraph from a
+// given byte on, measured as it is asked for.  A long paragraph is measured
+// a piece at a time, so that breaking a line costs what the line holds; a
+// piece has the positions it has inside its whole run, but for a pixel of
+// rounding now and then, except after its last character, whose width may
+// depend on the character that follows: that one is measured again with
+// the next piece.
+class Positions {
+ public:
+  // From byte `from` of paragraph [.., pe), whose x is `x`.
+  Positions(const Doc& doc, const Measure& m, size_t para, size_t from, int x)
+      : doc_(doc),
+        m_(m),
+        pe_(doc.ParaEnd(para)),
+        piece_(pe_ - doc.ParaStart(para) > kWholeRuns ? kPiece : pe_),
+        from_(from),
+        done_(from),
+        x_(x),
+        x0_(x) {}
+  // x after byte i (i < pe).
+  int After(size_t i) {
+    while (i >= done_) Extend();
+    return xs_[i - from_];
+  }
+  // x before byte pos (from `from` on).
+  int Before(size_t pos) { return pos == from_ ? x0_ : After(pos - 1); }
+
+ private:
+  static constexpr size_t kPiece = 32;  // bytes of a long paragraph measured at once
+  void Extend() {
+    const std::string& t = doc_.Text();
+    const size_t f = done_;
+    if (t[f] == '\t' || t[f] == '\v') {
+      if (t[f] == '\t') {
+        const int tw = TabWidth(m_);
+        x_ = (x_ / tw + 1) * tw;
+      }
+      xs_.push_back(x_);
+      ++done_;
       return;
     }
-    uint16_t seen = 0xFFFF;
-    for (size_t i = a; i < b; ++i) {
-      if (doc.FmtAt(i) == seen) continue;
-      seen = doc.FmtAt(i);
-      FontMetrics(m, seen, &h, &as);
+    if (f >= runEnd_) {  // the run of one format from here, up to a tab or line break
+      runEnd_ = f + 1;
+      while (runEnd_ < pe_ && doc_.FmtAt(runEnd_) == doc_.FmtAt(f) && t[runEnd_] != '\t' && t[runEnd_] != '\v')
+        ++runEnd_;
+    }
+    size_t e = runEnd_;
+    if (e - f > piece_) e = doc_.Snap(f + piece_);
+    dx_.assign(e - f, 0);
+    SIZE sz{};
+    HGDIOBJ old = SelectObject(m_.dc, m_.font(doc_.FmtAt(f)));
+    GetTextExtentExPoint(m_.dc, t.data() + f, (int)(e - f), -1, nullptr, dx_.data(), &sz);
+    SelectObject(m_.dc, old);
+    // the whole rest of the run, or all but its last character
+    const size_t upTo = e == runEnd_ ? e : doc_.Prev(e);
+    for (size_t i = f; i < upTo; ++i) xs_.push_back(x_ + dx_[i - f]);
+    x_ = e == runEnd_ ? x_ + sz.cx : xs_.back();
+    done_ = upTo;
+  }
+  const Doc& doc_;
+  const Measure& m_;
+  size_t pe_, piece_, from_, done_, runEnd_ = 0;
+  int x_, x0_;
+  std::vector<int> xs_;
+  std::vector<int> dx_;
+};
+
+// Bytes past the last one a line's breaking looked at that may still have
+// changed what it saw (the width of a character depends on the next one).
+constexpr size_t kReachMargin = 8;
+
+// The line of paragraph `para` that starts at `start` (absolute), and where
+// the next one starts (npos after the paragraph's last line).
+LineL BreakLine(const Doc& doc, size_t para, const Measure& m, Positions& xs, size_t start, uint16_t emptyFmt,
+                size_t* next) {
+  const size_t ps = doc.ParaStart(para), pe = doc.ParaEnd(para);
+  const std::string& t = doc.Text();
+  const int x0 = xs.Before(start);
+  // The longest stretch from start that fits, broken after a blank when possible.
+  size_t end = start;
+  size_t brk = 0;
+  bool forced = false, full = false;
+  size_t seen = pe;  // the last byte looked at
+  for (size_t i = start; i < pe;) {
+    if (t[i] == '\v') {
+      end = i;
+      forced = true;
+      seen = i;
+      break;
+    }
+    const size_t n = doc.Next(i);
+    const int x = xs.After(n - 1) - x0;
+    if (x > m.width && i > start && t[i] != ' ') {
+      end = brk > start ? brk : i;
+      full = true;
+      seen = n;
+      break;
+    }
+    if (t[i] == ' ' || t[i] == '\t') brk = n;
+    end = n;
+    i = n;
+  }
+  LineL ln{start - ps, end - ps, 0, 0, x0, seen - ps + kReachMargin};
+  if (start == end) {
+    const uint16_t f = pe < doc.Size() ? doc.FmtAt(pe) : (doc.Size() ? doc.FmtAt(doc.Size() - 1) : emptyFmt);
+    FontMetrics(m, start < doc.Size() ? doc.FmtAt(start) : f, &ln.height, &ln.ascent);
+  } else {
+    uint16_t fmt = 0xFFFF;
+    for (size_t i = start; i < end; ++i) {
+      if (doc.FmtAt(i) == fmt) continue;
+      fmt = doc.FmtAt(i);
+      int h, as;
+      FontMetrics(m, fmt, &h, &as);
       ln.ascent = std::max(ln.ascent, as);
       ln.height = std::max(ln.height, h);
     }
-  };
-  const std::vector<int> xs = Xs(doc, m, ps, pe);
-  size_t start = ps;
-  while (true) {
-    // The longest stretch from start that fits, broken after a blank when possible.
-    size_t end = start;
-    size_t brk = 0;
-    const int x0 = start > ps ? xs[start - ps - 1] : 0;
-    bool forced = false;
-    for (size_t i = start; i < pe;) {
-      if (t[i] == '\v') {
-        end = i;
-        forced = true;
-        break;
-      }
-      const size_t next = doc.Next(i);
-      const int x = xs[next - 1 - ps] - x0;
-      if (x > m.width && i > start && t[i] != ' ') {
-        end = brk > start ? brk : i;
-        break;
-      }
-      if (t[i] == ' ' || t[i] == '\t') brk = next;
-      end = next;
-      i = next;
-    }
-    if (!forced && end == pe) {
-      LineL ln{start - ps, pe - ps, 0, 0};
-      metricsOf(start, pe, ln);
-      lines.push_back(ln);
-      break;
-    }
-    LineL ln{start - ps, end - ps, 0, 0};
-    metricsOf(start, end, ln);
-    lines.push_back(ln);
-    start = forced ? end + 1 : end;
   }
+  *next = forced ? end + 1 : full ? end : std::string::npos;
+  return ln;
+}
+
+std::vector<LineL> LayoutPara(const Doc& doc, size_t para, const Measure& m, uint16_t emptyFmt) {
+  const size_t ps = doc.ParaStart(para);
+  Positions xs(doc, m, para, ps, 0);
+  std::vector<LineL> lines;
+  for (size_t start = ps; start != std::string::npos;)
+    lines.push_back(BreakLine(doc, para, m, xs, start, emptyFmt, &start));
   return lines;
+}
+
+// Lays out again an edited paragraph whose lines were laid out at this
+// width: the lines before the first one the edit could change stay, lines
+// are broken again from there, and once a line starts where one started
+// before, behind the edit (and its tab stops fall alike), the old lines
+// from there on stay, moved.
+void RelayoutPara(const Doc& doc, size_t para, const Measure& m, uint16_t emptyFmt, ParaL& pl) {
+  const size_t ps = doc.ParaStart(para);
+  const std::vector<LineL> old = std::move(pl.lines);
+  const long delta = (long)pl.editNewEnd - (long)pl.editOldEnd;
+  size_t first = 0;
+  while (first + 1 < old.size() && old[first].reach <= pl.editAt) ++first;
+  std::vector<LineL> lines(old.begin(), old.begin() + (long)first);
+  Positions xs(doc, m, para, ps + old[first].start, old[first].x0);
+  const size_t tab = doc.Text().find('\t', ps + pl.editNewEnd);
+  const bool tabsAfter = tab != std::string::npos && tab < doc.ParaEnd(para);
+  for (size_t start = ps + old[first].start; start != std::string::npos;) {
+    const size_t rel = start - ps;
+    if (rel >= pl.editNewEnd + kReachMargin) {
+      const size_t was = (size_t)((long)rel - delta);
+      auto it = std::lower_bound(old.begin() + (long)first, old.end(), was,
+                                 [](const LineL& l, size_t v) { return l.start < v; });
+      if (it != old.end() && it->start == was) {
+        const int dx = xs.Before(start) - it->x0;
+        if (!tabsAfter || dx % TabWidth(m) == 0) {
+          for (; it != old.end(); ++it) {
+            LineL ln = *it;
+            ln.start = (size_t)((long)ln.start + delta);
+            ln.end = (size_t)((long)ln.end + delta);
+            ln.reach = (size_t)((long)ln.reach + delta);
+            ln.x0 += dx;
+            lines.push_back(ln);
+          }
+          break;
+        }
+      }
+    }
+    lines.push_back(BreakLine(doc, para, m, xs, start, emptyFmt, &start));
+  }
+  pl.lines = std::move(lines);
+  pl.edited = false;
 }
 
 // ---- the control's layout ----
@@ -206,8 +322,23 @@ auto WithScreen(HWND h, RichState* st, F&& f) {
 void Changed(RichState* st, const Doc::Change& ch) {
   auto& L = st->layout;
   if (L.size() < ch.first + ch.removed) L.resize(ch.first + ch.removed);
-  L.erase(L.begin() + (long)ch.first, L.begin() + (long)(ch.first + ch.removed));
-  L.insert(L.begin() + (long)ch.first, ch.inserted, ParaL{});
+  if (ch.removed == 1 && ch.inserted == 1 && L[ch.first].valid) {
+    // An edit inside one paragraph (merged with one not laid out yet).
+    ParaL& pl = L[ch.first];
+    const size_t at = ch.at - st->doc.ParaStart(ch.first), oldEnd = at + ch.cut, newEnd = at + ch.put;
+    if (!pl.edited) {
+      pl.editAt = at, pl.editOldEnd = oldEnd, pl.editNewEnd = newEnd;
+    } else {
+      const size_t hi = std::max(pl.editNewEnd, oldEnd);  // in the text between the two edits
+      pl.editOldEnd = hi - pl.editNewEnd + pl.editOldEnd;
+      pl.editNewEnd = hi - oldEnd + newEnd;
+      pl.editAt = std::min(pl.editAt, at);
+    }
+    pl.edited = true;
+  } else {
+    L.erase(L.begin() + (long)ch.first, L.begin() + (long)(ch.first + ch.removed));
+    L.insert(L.begin() + (long)ch.first, ch.inserted, ParaL{});
+  }
   st->firstInvalid = std::min(st->firstInvalid, ch.first);
   st->prefixValid = std::min(st->prefixValid, ch.first);
 }
@@ -226,8 +357,13 @@ void EnsureLayout(HWND h, RichState* st) {
     WithScreen(h, st, [&](const Measure& m) {
       for (size_t p = (n && st->layout[0].width != width) ? 0 : st->firstInvalid; p < n; ++p) {
         ParaL& pl = st->layout[p];
-        if (pl.valid && pl.width == width) continue;
-        pl.lines = LayoutPara(st->doc, p, m, st->insFmt);
+        if (pl.valid && pl.width == width && !pl.edited) continue;
+        if (pl.valid && pl.width == width && st->doc.ParaEnd(p) - st->doc.ParaStart(p) > kWholeRuns) {
+          RelayoutPara(st->doc, p, m, st->insFmt, pl);
+        } else {
+          pl.lines = LayoutPara(st->doc, p, m, st->insFmt);
+          pl.edited = false;
+        }
         pl.width = width;
         pl.valid = true;
         if (p < st->prefixValid) st->prefixValid = p;
@@ -426,10 +562,13 @@ void ScrollCaretIntoView(HWND h, RichState* st) {
   }
 }
 
+// Lines are laid out when something needs them: a scrolled window's first
+// line, a scroll bar, the caret, a paint.
 void Redraw(HWND h, RichState* st) {
-  EnsureLayout(h, st);
-  const size_t total = TotalLines(h, st);
-  if (st->topLine >= total) st->topLine = total ? total - 1 : 0;
+  if (st->topLine > 0) {
+    const size_t total = TotalLines(h, st);
+    if (st->topLine >= total) st->topLine = total ? total - 1 : 0;
+  }
   UpdateScrollBar(h, st);
   InvalidateRect(h, nullptr, TRUE);
   PlaceCaret(h, st);
@@ -455,6 +594,7 @@ void SetSelection(HWND h, RichState* st, size_t anchor, size_t caret, bool scrol
 
 void SaveUndo(RichState* st) {
   st->undoDoc = std::make_unique<Doc>(st->doc);
+  st->undoLayout = st->layout;
   st->undoAnchor = st->anchor;
   st->undoCaret = st->caret;
   st->canUndo = true;
@@ -488,6 +628,7 @@ bool ReplaceSelection(HWND h, RichState* st, const std::string& raw, bool undo, 
   if (!undo) {
     st->canUndo = false;
     st->undoDoc.reset();
+    st->undoLayout.clear();
   }
   const uint16_t f = a != b ? st->doc.FmtAt(a) : st->insFmt;
   const Doc::Change ch = st->doc.Replace(a, b, s, f);
@@ -541,13 +682,17 @@ void Paste(HWND h, RichState* st) {
 void Undo(HWND h, RichState* st) {
   if (!st->canUndo || ReadOnly(h) || !st->undoDoc) return;
   std::unique_ptr<Doc> before = std::move(st->undoDoc);
+  std::vector<ParaL> lines = std::move(st->undoLayout);
   const size_t a = st->undoAnchor, c = st->undoCaret;
   SaveUndo(st);  // undoing again redoes
   st->doc = *before;
   st->anchor = a;
   st->caret = c;
   st->typingRun = false;
-  ResetLayout(st);
+  // the text before comes back with its lines
+  st->layout = std::move(lines);
+  st->firstInvalid = 0;
+  st->prefixValid = 0;
   TextChanged(h, st);
   NotifySelChange(h, st);
 }
@@ -773,10 +918,12 @@ LRESULT FormatRange(RichState* st, BOOL render, FORMATRANGE* fr) {
   while (pos < end) {
     const size_t p = doc.ParaOf(pos);
     const size_t ps = doc.ParaStart(p);
-    const std::vector<LineL> lines = LayoutPara(doc, p, m, st->defFmt);
+    // the paragraph's lines as far as the page takes them
+    Positions xs(doc, m, p, ps, 0);
     bool full = false;
     const size_t before = pos;
-    for (const LineL& ln : lines) {
+    for (size_t start = ps; start != std::string::npos;) {
+      const LineL ln = BreakLine(doc, p, m, xs, start, st->defFmt, &start);
       const size_t a = ps + ln.start, b = ps + ln.end;
       if (b < pos || (b == pos && a < pos)) continue;  // lines before the start
       // A line that does not fit goes to the next page (unless the page is empty).
@@ -934,6 +1081,7 @@ LRESULT OnEmEmptyUndoBuffer(HWND h, RichState* st, UINT msg, WPARAM wParam, LPAR
   st->canUndo = false;
   st->typingRun = false;
   st->undoDoc.reset();
+  st->undoLayout.clear();
   return 0;
 }
 

@@ -21,11 +21,18 @@ using quilex::richedit::Doc;
 struct LineL {
   size_t start, end;  // relative to the paragraph start; end before the break
   int height, ascent;
+  int x0;        // x of its start from the paragraph's start (tab stops count from there)
+  size_t reach;  // relative: the text before it decided the line (its end and metrics)
 };
+// The lines of a paragraph at a width.  An edit inside the paragraph keeps
+// them until it is laid out again: bytes [editAt, editOldEnd) of the text
+// they were laid out for are [editAt, editNewEnd) now.
 struct ParaL {
   bool valid = false;
   int width = 0;
   std::vector<LineL> lines;
+  bool edited = false;
+  size_t editAt = 0, editOldEnd = 0, editNewEnd = 0;
 };
 
 // How a layout measures: a DC, the width to fill, and the font of a format.
@@ -57,6 +64,7 @@ struct RichState {
   bool tracking = false;
   bool canUndo = false, typingRun = false;
   std::unique_ptr<Doc> undoDoc;
+  std::vector<ParaL> undoLayout;  // the lines of undoDoc
   size_t undoAnchor = 0, undoCaret = 0;
   std::string pending;
   CHARRANGE lastSel{0, 0};
@@ -69,8 +77,11 @@ struct RichState {
 
 // richedit.cpp
 void FreeFonts(RichState* st);
-// The layout after a change of the document; all of it thrown away.
+// The layout after a change of the document: an edit inside a paragraph
+// keeps its lines to lay out again from where the edit begins; other
+// changed paragraphs are laid out afresh.
 void Changed(RichState* st, const Doc::Change& ch);
+// All of the layout thrown away.
 void ResetLayout(RichState* st);
 // EN_SELCHANGE when asked for and the selection moved; EN_UPDATE and EN_CHANGE.
 void NotifySelChange(HWND h, RichState* st);

@@ -415,6 +415,57 @@ TEST_F(RichEditTest, AppendingKeepsTheLastLineInView) {
   EXPECT_EQ(SendMessage(re_, EM_EXLINEFROMCHAR, 0, 16), 2);
 }
 
+// Edits inside one long paragraph (typed, deleted, pasted, a tab, undone)
+// leave the lines as a window given the resulting text afresh breaks them.
+TEST_F(RichEditTest, EditsInALongParagraphBreakItsLinesAsAFreshWindow) {
+  std::string text;
+  for (int i = 0; text.size() < 3000; ++i) text += "unit " + std::to_string(i % 97) + " fired at rate \tWAVE ";
+  SendMessage(re_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SetWindowText(re_, text.c_str());
+  HWND fresh = CreateWindowEx(0, RICHEDIT_CLASS, "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 10, 10, 200, 120,
+                              parent_, nullptr, nullptr, nullptr);
+  SendMessage(fresh, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  auto lineStarts = [](HWND h) {
+    std::vector<LRESULT> starts;
+    const LRESULT n = SendMessage(h, EM_GETLINECOUNT, 0, 0);
+    for (LRESULT l = 0; l < n; ++l) starts.push_back(SendMessage(h, EM_LINEINDEX, (WPARAM)l, 0));
+    return starts;
+  };
+  auto sameAsFresh = [&](const char* step) {
+    SetWindowText(fresh, Text().c_str());
+    EXPECT_EQ(lineStarts(re_), lineStarts(fresh)) << step;
+  };
+  const std::vector<LRESULT> before = lineStarts(re_);
+  ASSERT_GT(before.size(), 40u);
+  SetFocus(re_);
+  struct Edit {
+    const char* step;
+    LONG at, cut;
+    const char* put;
+  } edits[] = {
+      {"a word typed into an early line", 40, 0, "WWWWWWWWWW"},
+      {"a word deleted", 400, 12, ""},
+      {"a blank deleted: two words join", 1000, 1, ""},
+      {"a tab typed", 1500, 0, "\t"},
+      {"a long word pasted", 2000, 0, "supercalifragilisticexpialidocious"},
+      {"typed at the end", -1, 0, "x"},
+  };
+  for (const Edit& e : edits) {
+    Select(e.at, e.at < 0 ? -1 : e.at + e.cut);
+    SendMessage(re_, EM_REPLACESEL, TRUE, (LPARAM)e.put);
+    sameAsFresh(e.step);
+  }
+  off::Type("yz");
+  off::Press(VK_LEFT);
+  off::Press(VK_BACK);
+  sameAsFresh("keys");
+  off::Key(VK_CONTROL, true);
+  off::Press('Z');
+  off::Key(VK_CONTROL, false);
+  sameAsFresh("undone");
+  DestroyWindow(fresh);
+}
+
 TEST_F(RichEditTest, FormatRangeFillsPagesWithoutLosingText) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "Report line number " + std::to_string(i) + " with some words\n";

@@ -165,4 +165,10 @@ class CGXRichEditCtrl : public CGXStatic {
   CGXRichMeasureWnd m_wndMeasure{this};
   CString m_sDrawCache, m_sConvertCache, m_sMeasureCache, m_sFormatCache;
   COLORREF m_rgbEditBack = (COLORREF)-1;  // the background the edit window was given
+  // The value the edit window was given last, with the default format it
+  // took and the rich text it held then: a value shown again while the
+  // window still holds it is not streamed in again.
+  BOOL m_bEditShown = FALSE;
+  CString m_sEditValue, m_sEditRtf;
+  CHARFORMAT m_cfEdit{};
 };
