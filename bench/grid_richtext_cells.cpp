@@ -67,7 +67,7 @@ class LongParagraphGrid {
     m_grid->SetColCount(3, 0);
     m_grid->SetColWidth(1, 1, 300, nullptr, 0);
     m_grid->SetRowHeight(1, 1, 60, nullptr, 0);
-    m_grid->SetStyleRange(CGXCellRange(1, 1, 2, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+    m_grid->SetStyleRange(CGXCellRange(1, 1, 2, 1), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT));
     while (m_text.GetLength() < bytes) m_text += "spike rate and unit ";
     m_grid->SetValueRange(CGXCellRange(1, 1), Value(0));
     m_grid->SetFocus();

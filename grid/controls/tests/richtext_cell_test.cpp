@@ -249,7 +249,7 @@ LRESULT CALLBACK CountStreams(HWND h, UINT m, WPARAM w, LPARAM l) {
 TEST_F(RichTextCellTest, EditingAnUnchangedValueAgainStreamsNothingIn) {
   CGXGridWnd* g = MakeGrid(4, 2, 300, 120);
   g->SetColWidth(1, 1, 120);
-  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT));
   const CString value = "{\\rtf1 {\\b spike} rate and unit, spike rate and unit, spike rate and unit\\par second}";
   g->SetValueRange(CGXCellRange(1, 1), value);
   g->SetFocus();
@@ -316,7 +316,7 @@ TEST_F(RichTextCellTest, EditingAnUnchangedValueAgainStreamsNothingIn) {
 TEST_F(RichTextCellTest, ALongParagraphKeepsEveryCharacterThroughTypingAndUndo) {
   CGXGridWnd* g = MakeGrid(4, 3, 400, 160);
   g->SetColWidth(1, 1, 200);
-  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControl(GX_IDS_CTRL_RICHEDIT));
+  g->SetStyleRange(CGXCellRange(1, 1), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT));
   g->SetFocus();
   for (int length : {32768, 100000}) {
     CString text;
