@@ -1,14 +1,19 @@
 set(QUILEX_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/QuilexSuites.cmake")
 
-# quilex_add_test(NAME name SOURCES ... LIBS ... [LABELS unit|live|gui ...] [TSAN] [ISOLATED] [TIMEOUT s])
+# quilex_add_test(NAME name SOURCES ... LIBS ... [LABELS unit|live|gui ...] [TSAN] [ISOLATED] [DECIMAL_COMMA]
+#                 [TIMEOUT s])
 # One GoogleTest executable; every test suite becomes its own CTest case, so
 # that suites run in parallel, each in a fresh process.  ISOLATED gives every
 # test its own process instead, for tests that cannot share one (a desktop
 # backend started per test).  TSAN marks the tests of a
 # threaded engine: they are also built and run in the ThreadSanitizer tree
-# (label "tsan"), which builds nothing else.
+# (label "tsan"), which builds nothing else.  DECIMAL_COMMA runs every suite a
+# second time ("suite:de_DE") with the C library's numbers in German
+# (LC_NUMERIC=de_DE.UTF-8 from a locale the tests build themselves), for the
+# programs whose numbers files, stores and fixed texts hold: they must come out
+# the same in every language.
 function(quilex_add_test)
-  cmake_parse_arguments(T "TSAN;ISOLATED" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "TSAN;ISOLATED;DECIMAL_COMMA" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT QUILEX_TESTS)
     return()
   endif()
@@ -25,7 +30,7 @@ function(quilex_add_test)
     set(T_TIMEOUT 120)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} quilex_test_start GTest::gtest GTest::gtest_main GTest::gmock)
   if(QUILEX_TSAN)
     add_dependencies(quilex_tsan_tests ${T_NAME})
   endif()
@@ -43,6 +48,12 @@ function(quilex_add_test)
       PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QUILEX_BACKEND=offscreen")
     return()
   endif()
+  set(locpath "")
+  set(cache_suffix "")
+  if(T_DECIMAL_COMMA AND NOT QUILEX_TSAN)
+    set(locpath "${QUILEX_TEST_LOCPATH}")
+    set(cache_suffix "_dc")
+  endif()
   # One CTest case per test suite, found when CTest runs (QuilexSuites.cmake).
   set(incl "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites_include.cmake")
   file(GENERATE OUTPUT "${incl}" CONTENT
@@ -51,7 +62,8 @@ set(QUILEX_SUITES_PREFIX [==[${T_NAME}]==])
 set(QUILEX_SUITES_LABELS [==[${T_LABELS}]==])
 set(QUILEX_SUITES_TIMEOUT ${T_TIMEOUT})
 set(QUILEX_SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
-set(QUILEX_SUITES_CACHE [==[${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites.cmake]==])
+set(QUILEX_SUITES_CACHE [==[${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites${cache_suffix}.cmake]==])
+set(QUILEX_SUITES_LOCPATH [==[${locpath}]==])
 include([==[${QUILEX_SUITES_SCRIPT}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${incl}")

@@ -6,7 +6,10 @@
 #
 # Expects: QUILEX_SUITES_EXE, QUILEX_SUITES_PREFIX, QUILEX_SUITES_LABELS,
 # QUILEX_SUITES_TIMEOUT (seconds per test of the suite), QUILEX_SUITES_DIR,
-# QUILEX_SUITES_CACHE (the generated file, re-made when the executable is newer).
+# QUILEX_SUITES_CACHE (the generated file, re-made when the executable is newer),
+# QUILEX_SUITES_LOCPATH (when set, every suite also runs with the C library's
+# numbers in German: LOCPATH and LC_NUMERIC=de_DE.UTF-8, after the locale
+# fixture "quilex_decimal_comma").
 
 if(NOT EXISTS "${QUILEX_SUITES_EXE}")
   add_test("${QUILEX_SUITES_PREFIX}_NOT_BUILT" "${QUILEX_SUITES_EXE}")
@@ -42,6 +45,13 @@ if(NOT EXISTS "${QUILEX_SUITES_CACHE}" OR "${QUILEX_SUITES_EXE}" IS_NEWER_THAN "
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILEX_SUITES_DIR}]==]"
         " LABELS [==[${QUILEX_SUITES_LABELS}]==] TIMEOUT ${timeout}"
         " ENVIRONMENT QUILEX_BACKEND=offscreen)\n")
+      if(NOT QUILEX_SUITES_LOCPATH STREQUAL "")
+        string(APPEND script
+          "add_test([==[${name}:de_DE]==] [==[${QUILEX_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+          "set_tests_properties([==[${name}:de_DE]==] PROPERTIES WORKING_DIRECTORY [==[${QUILEX_SUITES_DIR}]==]"
+          " LABELS [==[${QUILEX_SUITES_LABELS}]==] TIMEOUT ${timeout} FIXTURES_REQUIRED quilex_decimal_comma"
+          " ENVIRONMENT [==[QUILEX_BACKEND=offscreen;LOCPATH=${QUILEX_SUITES_LOCPATH};LC_ALL=;LC_NUMERIC=de_DE.UTF-8;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-locale.supp]==])\n")
+      endif()
     endif()
   endmacro()
   foreach(line IN LISTS lines)

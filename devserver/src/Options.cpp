@@ -1,5 +1,6 @@
 #include <devserver/Options.h>
 
+#include <platform/cnumber.h>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -142,7 +143,7 @@ bool ParseOptions(const std::vector<std::string>& args, ServerOptions& o, bool& 
       std::string v;
       if (!value(v)) return false;
       char* end = nullptr;
-      o.durationSeconds = strtod(v.c_str(), &end);
+      o.durationSeconds = quilex::CStrtod(v.c_str(), &end);
       if (v.empty() || *end || !(o.durationSeconds > 0) || o.durationSeconds > 1e7) {
         error = "--duration: \"" + v + "\" is not a positive number of seconds";
         return false;

@@ -1,5 +1,6 @@
 #include <jorn/JornFile.h>
 
+#include <platform/cnumber.h>
 #include <platform/exceptions.h>
 #include <platform/file.h>
 #include <platform/namedfile.h>
@@ -22,7 +23,7 @@ void Line(std::string& out, const char* format, ...) {
   char buf[256];
   va_list args;
   va_start(args, format);
-  vsnprintf(buf, sizeof buf, format, args);
+  quilex::CVsnprintf(buf, sizeof buf, format, args);
   va_end(args);
   out += buf;
   out += "\r\n";
@@ -97,8 +98,14 @@ std::string JrnTimeText() {
   time_t now = time(nullptr);
   struct tm t;
   localtime_r(&now, &t);
+  // the fixed English names whatever the user's language (the C locale's
+  // "%a %b %d %H:%M:%S %Y")
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   char buf[64];
-  strftime(buf, sizeof buf, "%a %b %d %H:%M:%S %Y", &t);
+  snprintf(buf, sizeof buf, "%s %s %02d %02d:%02d:%02d %d", kDays[t.tm_wday % 7], kMonths[t.tm_mon % 12], t.tm_mday,
+           t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
   return buf;
 }
 

@@ -1,7 +1,7 @@
 # Property sheets and pages, and the rectangle tracker.
 target_sources(platform_framework PRIVATE src/propsheet.cpp src/tracker.cpp)
 
-quilex_add_test(NAME platform_propsheet_tests
+quilex_add_test(NAME platform_propsheet_tests DECIMAL_COMMA
   SOURCES tests/propsheet_test.cpp tests/tracker_test.cpp
   LIBS platform_framework platform_backend quilex_testing_offscreen
   LABELS unit)

@@ -1,5 +1,6 @@
 #include "DataSourceView.h"
 
+#include <platform/cnumber.h>
 #include "MainFrm.h"
 #include "SorvaneApp.h"
 #include "resource.h"
@@ -145,7 +146,7 @@ void CDataSourceView::OnRateChange() {
   CString text;
   GetDlgItemText(IDC_DS_RATE, text);
   char* end = nullptr;
-  const double rate = std::strtod(text, &end);
+  const double rate = quilex::CStrtod(text, &end);
   if (text.IsEmpty() || !end || *end != 0 || !std::isfinite(rate) || rate < 0 || rate > 10) return;
   m_dRate = rate;
   if (m_slider.m_hWnd) m_slider.SetPos(int(rate * 1000));

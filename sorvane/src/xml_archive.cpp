@@ -1,5 +1,6 @@
 #include <sorvane/xml_archive.h>
 
+#include <platform/cnumber.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -303,13 +304,13 @@ void CXMLArchive::Value(const char* name, bool& value) {
 void CXMLArchive::Value(const char* name, double& value) {
   if (IsStoring()) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
+    quilex::CSnprintf(buf, sizeof buf, "%.2f", value);
     StoreText(name, buf);
     return;
   }
   std::string text;
   if (!LoadedText(name, text)) return;
-  double v = std::strtod(text.c_str(), nullptr);  // no digits gives 0.0
+  double v = quilex::CStrtod(text.c_str(), nullptr);  // no digits gives 0.0
   if (!std::isfinite(v)) {
     m_badValues.push_back(std::string(name) + " = \"" + text + "\"");
     return;

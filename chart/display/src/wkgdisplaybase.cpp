@@ -1,5 +1,6 @@
 #include <chart/wkgdisplay.h>
 
+#include <platform/cnumber.h>
 #include <chart/wkgcompounddisplay.h>
 #include <chart/wkgexception.h>
 #include <chart/wkgfactory.h>
@@ -419,7 +420,7 @@ void WKGDisplayBase::FormatYLabels(double step, CStringList* out) {
   if (!(step > 0) || m_dYExtent / step > 100000.0) return;
   char buf[64];
   for (double v = 0; v <= m_dYExtent; v += step) {
-    std::snprintf(buf, sizeof buf, "%g", v);
+    quilex::CSnprintf(buf, sizeof buf, "%g", v);
     out->AddTail(buf);
   }
 }

@@ -1,6 +1,7 @@
 // Pie labels: one text per slice placed outside its rim (or inside the pie),
 // and the pie radius chosen so that pie and labels fit the plot.
 #include <chart/wkgdisplay.h>
+#include <platform/cnumber.h>
 
 #include <chart/wkgraph.h>
 #include <chart/wkgscale.h>
@@ -21,7 +22,7 @@ const double kFactor[16] = {1.0, 1.1, 1.05, 1.1, 1.2, 1, 1, 1, 1, 1, 1, 1, 1, 1,
 CString WKGraphDisplay::PieLabelText(int kind, double v, double pct, const CString& note) {
   CString fmt = !m_strXFormat.IsEmpty() && WKGIsSafeFloatFormat(m_strXFormat) ? m_strXFormat : CString("%g");
   char value[256];
-  std::snprintf(value, sizeof value, fmt, v);
+  quilex::CSnprintf(value, sizeof value, fmt, v);
   CString text;
   switch (kind) {
     case 0: break;

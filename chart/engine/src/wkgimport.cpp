@@ -1,5 +1,6 @@
 // Delimited text import: tab/comma cells, CR/LF/'|' rows, header rows,
 // numbers and dates, automatic names.
+#include <platform/cnumber.h>
 #include <chart/wkgraph.h>
 
 #include <platform/datetime.h>
@@ -30,7 +31,7 @@ int WKGraph::NextTextToken(const char* text, CString& token, int& position, doub
   if (text[position] == '\t' || text[position] == ',') ++position;
 
   float f = 0.0f;
-  if (std::sscanf(token, "%g", &f) == 1) {
+  if (quilex::CSscanf(token, "%g", &f) == 1) {
     // "inf", "nan" and overflowing numbers are text: non-finite values would
     // break every range computation.
     if (std::isfinite(f)) {

@@ -1,5 +1,6 @@
 #include <chart/wkglegend.h>
 
+#include <platform/cnumber.h>
 #include <chart/wkgcompound.h>
 #include <chart/wkgexception.h>
 #include <chart/wkgraph.h>
@@ -137,8 +138,8 @@ void WKGraphLegend::WriteTemplateKeyword(WKGTemplateWriter* out) { out->WriteLin
 
 void WKGraphLegend::WriteClassRecord(WKGTemplateWriter* out) {
   char line[128];
-  std::snprintf(line, sizeof line, " %d %f %d %d %d ", (int)GetKeyFlags(), m_dKeySize, EntryKind(),
-                (m_style.m_nOptions & (1u << 17)) ? 0 : 1, KeyKind());
+  quilex::CSnprintf(line, sizeof line, " %d %f %d %d %d ", (int)GetKeyFlags(), m_dKeySize, EntryKind(),
+                    (m_style.m_nOptions & (1u << 17)) ? 0 : 1, KeyKind());
   out->WriteLine(line);
 }
 
@@ -147,12 +148,12 @@ int WKGraphLegend::ReadClassRecord(const char* text) {
   const char* rest = text + used;
   int flags = 0, kind = 0, lines = 0, keyKind = 1, n = 0;
   double size = 0.0;
-  int got = std::sscanf(rest, " %d %lg %d %d %d%n", &flags, &size, &kind, &lines, &keyKind, &n);
+  int got = quilex::CSscanf(rest, " %d %lg %d %d %d%n", &flags, &size, &kind, &lines, &keyKind, &n);
   if (got < 4) ThrowGraphException(11);
   if (got < 5) {
     keyKind = 1;
     int m = 0;
-    std::sscanf(rest, " %*d %*g %*d %*d%n", &m);
+    quilex::CSscanf(rest, " %*d %*g %*d %*d%n", &m);
     n = m;
   }
   SetKeyFlags((unsigned)flags);

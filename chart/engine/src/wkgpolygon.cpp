@@ -1,5 +1,6 @@
 #include <chart/wkgpolygon.h>
 
+#include <platform/cnumber.h>
 #include <chart/wkgdata.h>
 
 #include <algorithm>
@@ -91,7 +92,7 @@ bool ReadNumber(const char*& p, const char* end, double& out, bool integer) {
     if (stop == token.c_str()) return false;
     out = (double)v;
   } else {
-    double v = std::strtod(token.c_str(), &stop);
+    double v = quilex::CStrtod(token.c_str(), &stop);
     if (stop == token.c_str()) return false;
     out = v;
   }

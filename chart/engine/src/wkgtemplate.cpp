@@ -1,5 +1,6 @@
 // Chart template text: the line reader, the keyword table, and the common,
 // font and label parts of component lines in both directions.
+#include <platform/cnumber.h>
 #include <chart/wkgbackground.h>
 #include <chart/wkgexception.h>
 #include <chart/wkglabel.h>
@@ -61,7 +62,7 @@ bool ReadInt(const char*& p, int& out) {
 bool ReadFloat(const char*& p, double& out) {
   const char* q = SkipSpace(p);
   char* end = nullptr;
-  double v = std::strtod(q, &end);
+  double v = quilex::CStrtod(q, &end);
   if (end == q) return false;
   out = (double)(float)v;
   p = end;
@@ -92,7 +93,7 @@ CString Fmt(const char* format, ...) {
   char buffer[512];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  quilex::CVsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   return CString(buffer);
 }

@@ -1,21 +1,16 @@
 // The calculator's entry and arithmetic: digits, separator, backspace,
 // clear, the four operations with percent, and the display text.
+#include <platform/cnumber.h>
 #include <grid/gxcalc.h>
 #include <platform/locale.h>
 #include <platform/user.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 namespace {
-
-char CrtDecimalPoint() {
-  const lconv* lc = localeconv();
-  return lc && lc->decimal_point && lc->decimal_point[0] ? lc->decimal_point[0] : '.';
-}
 
 void Refused() { MessageBeep((UINT)-1); }
 
@@ -60,9 +55,9 @@ void CGXBCalculator::ShowValue() {
   const char sep = m_strDecimalSep.IsEmpty() ? '.' : m_strDecimalSep[0];
   auto print = [&](int d) {
     char buf[400];
-    snprintf(buf, sizeof buf, "%.*f", std::max(0, std::min(d, 15)), m_dValue);
+    quilex::CSnprintf(buf, sizeof buf, "%.*f", std::max(0, std::min(d, 15)), m_dValue);
     std::string s = buf;
-    size_t dot = s.find(CrtDecimalPoint());
+    size_t dot = s.find('.');
     if (dot == std::string::npos) {
       s += sep;  // no decimals printed: the separator still ends the number
     } else {
@@ -143,8 +138,8 @@ void CGXBCalculator::Calculate(int code) {
     std::string e = (LPCTSTR)m_strEntry;
     std::string sep = (LPCTSTR)m_strDecimalSep;
     size_t at = sep.empty() ? std::string::npos : e.find(sep);
-    if (at != std::string::npos) e.replace(at, sep.size(), 1, CrtDecimalPoint());
-    if (sscanf(e.c_str(), "%lf", &x) != 1) return;
+    if (at != std::string::npos) e.replace(at, sep.size(), 1, '.');
+    if (quilex::CSscanf(e.c_str(), "%lf", &x) != 1) return;
   }
   if (code == GXCALC_PERCENT) {
     x = (m_nPendingOp == GXCALC_MULTIPLY || m_nPendingOp == GXCALC_DIVIDE) ? m_dValue * x / 100 : 0;

@@ -1,6 +1,7 @@
 // The currency cell: the format of each style, plain stored amounts, the
 // editing window over the active cell with the grid's keys, and the
 // inactive cells drawn through the hidden edit's format.
+#include <platform/cnumber.h>
 #include <grid/gxcalc.h>
 #include <grid/gxcore.h>
 #include <grid/gxcurcell.h>
@@ -99,7 +100,7 @@ void CGXCurrencyEdit::ApplyStyleFormat(CGXBCurrencyEdit* pTarget, const CGXStyle
 CString CGXCurrencyEdit::PlainNumber(double magnitude, BOOL negative, const Format& f) const {
   int d = f.m_nDecimals < 0 ? 0 : f.m_nDecimals > Format::kMaxDecimals ? Format::kMaxDecimals : f.m_nDecimals;
   char buf[64];
-  snprintf(buf, sizeof buf, "%.*f", d, negative && magnitude != 0 ? -magnitude : magnitude);
+  quilex::CSnprintf(buf, sizeof buf, "%.*f", d, negative && magnitude != 0 ? -magnitude : magnitude);
   return CString(buf);
 }
 

@@ -1,11 +1,11 @@
 // The currency edit's number format: writing amounts with their sign
 // pattern and reading them back.
+#include <platform/cnumber.h>
 #include <grid/gxcurfmt.h>
 #include <platform/locale.h>
 #include <platform/user.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +26,6 @@ constexpr Pattern kNegative[16] = {{"(%s", ")"}, {"-%s", ""},  {"%s-", ""},   {"
                                    {"", "-%s"},  {"", "%s-"},  {"-", " %s"},  {"-%s ", ""}, {"", " %s-"}, {"%s ", "-"},
                                    {"%s -", ""}, {"", "- %s"}, {"(%s ", ")"}, {"(", " %s)"}};
 
-char CrtDecimalPoint() {
-  const lconv* lc = localeconv();
-  return lc && lc->decimal_point && lc->decimal_point[0] ? lc->decimal_point[0] : '.';
-}
-
 std::string Item(LCTYPE type) {
   int n = GetLocaleInfo(LOCALE_USER_DEFAULT, type, nullptr, 0);
   if (n <= 1) return std::string();
@@ -49,13 +44,13 @@ CString WithSymbol(const char* pattern, const CString& symbol) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The magnitude rounded to d decimals as the C library prints it, split at
-// its decimal point.
+// The magnitude rounded to d decimals as the C library prints it in C
+// notation, split at its decimal point.
 void RoundedParts(double mag, int d, std::string& integer, std::string& fraction) {
   char buf[64];
-  snprintf(buf, sizeof buf, "%.*f", d, mag);
+  quilex::CSnprintf(buf, sizeof buf, "%.*f", d, mag);
   std::string num = buf;
-  size_t dot = num.find(CrtDecimalPoint());
+  size_t dot = num.find('.');
   integer = num.substr(0, dot);
   fraction = dot != std::string::npos ? num.substr(dot + 1) : std::string();
 }
@@ -295,8 +290,8 @@ BOOL CGXBCurrencyFormat::ParseValue(LPCTSTR pszText, double* pValue, BOOL* pbNeg
   const int n = IntDigits();
   if (n != -1 && significant > n) return FALSE;
   if (significant > 16) return FALSE;  // far beyond kMaxMagnitude; strtod need not see it
-  std::string plain = digits + CrtDecimalPoint() + fraction;
-  double v = strtod(plain.c_str(), nullptr);
+  std::string plain = digits + '.' + fraction;
+  double v = quilex::CStrtod(plain.c_str(), nullptr);
   // Beyond MaxAmount a double would keep other decimals than typed.
   const double limit = MaxAmount(Decimals());
   if (!std::isfinite(v) || v >= limit) return FALSE;

@@ -1,4 +1,5 @@
 // The date-time cell.
+#include <platform/cnumber.h>
 #include <grid/datetime_cell.h>
 #include <grid/gxcore.h>
 #include <grid/gxcellclip.h>
@@ -32,7 +33,7 @@ bool ParseNumber(const CString& text, double& out) {
   t.Trim();
   if (t.IsEmpty()) return false;
   char* end = nullptr;
-  out = std::strtod(t, &end);
+  out = quilex::CStrtod(t, &end);
   return end && *end == 0 && std::isfinite(out);
 }
 
@@ -157,7 +158,7 @@ BOOL CGXDateTimeCtrl::ReadValueText(const CString& text, const CGXStyle& style, 
   if (!number && numbersOnly) {
     char* end = nullptr;
     const char* p = text;
-    d = std::strtod(p, &end);
+    d = quilex::CStrtod(p, &end);
     number = end != p && std::isfinite(d);
   }
   if (number && d != 0 && d >= kMinDate && d <= kMaxDate + 1 - 1e-9) {

@@ -1,4 +1,5 @@
 // The cell-control base and the static, header and edit cells.
+#include <platform/cnumber.h>
 #include <grid/gxcellclip.h>
 #include <grid/gxcore.h>
 #include <grid/gxcelltip.h>
@@ -705,7 +706,7 @@ double CGXControl::TextNumber(const CString& text, const CGXStyle& style) {
   double d = 0;
   if (CGXEditControl::IsNumberFormat(&style))
     if (GXGetDrawingAndFormatting()->ParseNumber(text, d, nullptr, nullptr)) return d;
-  return std::atof(text);
+  return quilex::CAtof(text);
 }
 
 BOOL CGXControl::OnValidate() {
@@ -719,8 +720,8 @@ BOOL CGXControl::OnValidate() {
       double v = TextNumber(text, style);
       // a bounded cell refuses what is not a number ("nan")
       BOOL out = std::isnan(v);
-      if (!lo.IsEmpty() && v < std::atof(lo)) out = TRUE;
-      if (!hi.IsEmpty() && v > std::atof(hi)) out = TRUE;
+      if (!lo.IsEmpty() && v < quilex::CAtof(lo)) out = TRUE;
+      if (!hi.IsEmpty() && v > quilex::CAtof(hi)) out = TRUE;
       if (out) {
         m_pGrid->SetWarningText(UserAttributeText(style, GX_IDS_UA_VALID_MSG));
         return FALSE;

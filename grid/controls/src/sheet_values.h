@@ -3,6 +3,7 @@
 // a typed text a number, a formula or a text by its own rules.
 #pragma once
 
+#include <platform/cnumber.h>
 #include <grid/gxcore.h>
 #include <grid/gxformula.h>
 #include <grid/gxformulasheet.h>
@@ -38,7 +39,7 @@ inline BOOL GXStoreCellValue(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const C
   s.SetValue(value);
   if (!bNumber && GXTypedValueType(pGrid) == 1 && !value.IsEmpty()) {
     char* end = nullptr;
-    const double d = std::strtod(value, &end);
+    const double d = quilex::CStrtod(value, &end);
     bNumber = end && !*end && std::isfinite(d) && GXNumberText(d) == (LPCTSTR)value;
   }
   if (bNumber) s.SetValueType(CGXStyle::valueNumber);

@@ -1,6 +1,7 @@
 // The currency number format: sign patterns, grouping, fixed integer width
 // and fill, leading zero, the locale's items and reading amounts back.
 #include <grid/gxcurfmt.h>
+#include <platform/cnumber.h>
 #include <platform/locale.h>
 
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ TEST(CurrencyFormat, RefusesAmountsThatRoundPastWhatItShows) {
     EXPECT_EQ(shown.Find('#'), -1) << shown;
     ASSERT_TRUE(f.ParseValue(shown, &back, &neg)) << shown;
     stored.Format("%.*f", f.m_nDecimals < 0 ? 0 : f.m_nDecimals, v);
-    EXPECT_EQ(back, strtod(stored, nullptr)) << shown;
+    EXPECT_EQ(back, quilex::CStrtod(stored, nullptr)) << shown;
   }
 }
 

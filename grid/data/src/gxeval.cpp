@@ -1,6 +1,7 @@
 // Formula evaluation: walks a compiled formula for a current cell, fetches
 // referenced cells and applies the operators.  Errors abandon the whole
 // evaluation at once and become its result.
+#include <platform/cnumber.h>
 #include "gxinternal.h"
 
 #include <cerrno>
@@ -461,7 +462,7 @@ std::string GXCellValueText(int handle, GX_CELL* cell) {
     case GX_VT_ERROR: return "Error!";
     case GX_VT_NUMBER: {
       char buf[64];
-      std::snprintf(buf, sizeof buf, "%.14g", cell->value.number);
+      quilex::CSnprintf(buf, sizeof buf, "%.14g", cell->value.number);
       return buf;
     }
     case GX_VT_LONGTEXT:

@@ -1,4 +1,5 @@
 // The formula sheet.
+#include <platform/cnumber.h>
 #include <grid/gxformulasheet.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxparam.h>
@@ -765,7 +766,7 @@ BOOL CGXFormulaSheet::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* p
   }
   if (!skipValue && hasValue) {
     const char* text = pStyle->GetValue();
-    if (pStyle->GetValueType() == 1) result = SetNumberRowCol(nRow, nCol, std::atof(text));
+    if (pStyle->GetValueType() == 1) result = SetNumberRowCol(nRow, nCol, quilex::CAtof(text));
     else if (*text && nType == 1) result = SetExpressionRowCol(nRow, nCol, text);
     else result = SetTextRowCol(nRow, nCol, text);
   }

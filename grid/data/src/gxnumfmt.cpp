@@ -1,4 +1,5 @@
 // Number formatting and number parsing.
+#include <platform/cnumber.h>
 #include <grid/gximps.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstyle.h>
@@ -17,22 +18,6 @@ GX_NUMBER_SEPARATORS& GXNumberSeparators() {
 }
 
 namespace {
-
-std::string Printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* fmt, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, fmt);
-  int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  if (n < int(sizeof buf)) return std::string(buf, size_t(n > 0 ? n : 0));
-  std::string big(size_t(n) + 1, '\0');
-  va_start(ap, fmt);
-  std::vsnprintf(big.data(), big.size(), fmt, ap);
-  va_end(ap);
-  big.resize(size_t(n));
-  return big;
-}
 
 // Thousands separators inserted into the integer part of a fixed text.
 std::string WithThousands(const std::string& s) {
@@ -84,13 +69,13 @@ std::string Fraction(double v, unsigned places) {
       den /= p;
     }
   }
-  std::string s = Printf(" %lld/%lld", num, den);
-  if (a >= 1) s = Printf("%lld", whole >= 2147483647.0 ? 2147483647LL : (long long)whole) + s;  // saturates
+  std::string s = quilex::CFormat(" %lld/%lld", num, den);
+  if (a >= 1) s = quilex::CFormat("%lld", whole >= 2147483647.0 ? 2147483647LL : (long long)whole) + s;  // saturates
   return (v < 0 ? "-" : " ") + s;
 }
 
 std::string Separated(double v, unsigned places, const char* neg, const char* pos) {
-  std::string body = WithThousands(LocaleDecimal(Printf("%.*f", int(places), std::fabs(v))));
+  std::string body = WithThousands(LocaleDecimal(quilex::CFormat("%.*f", int(places), std::fabs(v))));
   char buf[600];
   std::snprintf(buf, sizeof buf, v < 0 ? neg : pos, body.c_str());
   return buf;
@@ -135,7 +120,7 @@ CString& CGXNumberFormattingImp::FormatValue(CString& strRet, const CGXStyle& st
   }
   double v = 0;
   if (nValueType != 1) f = 15;
-  else v = std::atof(text.c_str());  // value texts are written with '.'
+  else v = quilex::CAtof(text.c_str());  // value texts are written with '.'
   std::string r;
   try {
     switch (f) {
@@ -145,16 +130,16 @@ CString& CGXNumberFormattingImp::FormatValue(CString& strRet, const CGXStyle& st
       case 20:
       case 21:
       case 22: r = text; break;
-      case 1: r = LocaleDecimal(Printf("%.*e", int(n), v)); break;
-      case 2: r = LocaleDecimal(Printf("%.*f", int(n), v)); break;
-      case 3: r = LocaleDecimal(Printf("%.*g", int(n), v)); break;
+      case 1: r = LocaleDecimal(quilex::CFormat("%.*e", int(n), v)); break;
+      case 2: r = LocaleDecimal(quilex::CFormat("%.*f", int(n), v)); break;
+      case 3: r = LocaleDecimal(quilex::CFormat("%.*g", int(n), v)); break;
       case 4: r = std::isfinite(v) ? Separated(v, n, "($%s)", "$%s ") : text; break;
       case 5:
       case 28:  // the locale's own number format is not available: as code 5
         r = std::isfinite(v) ? Separated(v, n, "(%s)", "%s ") : text;
         break;
       case 23: r = std::isfinite(v) ? Separated(v, n, "(%s)", " %s ") : text; break;
-      case 6: r = std::isfinite(v) ? Printf("0x%X", unsigned(std::llabs(Truncate(v)))) : text; break;
+      case 6: r = std::isfinite(v) ? quilex::CFormat("0x%X", unsigned(std::llabs(Truncate(v)))) : text; break;
       case 7:
         if (v >= 0 && v < 2) r.assign(1, Truncate(v) == 0 ? '0' : '1');
         else r = "?";
@@ -166,7 +151,7 @@ CString& CGXNumberFormattingImp::FormatValue(CString& strRet, const CGXStyle& st
       case 13: r = OleFormatLocale(std::fmod(v, 1.0)); break;
       case 14:
         if (v >= 1.7976931348623156e306) r = " Percent! ";
-        else r = LocaleDecimal(Printf("%.*f%%", int(n), v * 100));
+        else r = LocaleDecimal(quilex::CFormat("%.*f%%", int(n), v * 100));
         break;
       case 16: r = OleFormat(v, "%d.%m.%Y"); break;
       case 17: r = OleFormat(v, "%Y-%m-%d"); break;
@@ -254,7 +239,7 @@ BOOL CGXNumberFormattingImp::ParseNumber(LPCTSTR pszValue, double& d, unsigned* 
   if (buf.empty()) return FALSE;
   if (buf.size() == 1 && !(buf[0] >= '0' && buf[0] <= '9')) return FALSE;
   char* stop = nullptr;
-  double v = std::strtod(buf.c_str(), &stop);
+  double v = quilex::CStrtod(buf.c_str(), &stop);
   if (!stop || *stop != 0 || stop == buf.c_str()) return FALSE;
   if (paren) v = -v;
   d = v;

@@ -1,6 +1,7 @@
 // Formula parser: recursive descent over the scanner's tokens, one function
 // per precedence level, nodes in a flat array in the order their tokens were
 // read.
+#include <platform/cnumber.h>
 #include "gxinternal.h"
 
 #include <cstdlib>
@@ -412,7 +413,7 @@ class Parser {
       case GXT_NUMBER: {
         const GX_TOKEN& t = Take();
         int node = NewNode(GXN_NUMBER);
-        N(node).number = std::atof(t.text.c_str());
+        N(node).number = quilex::CAtof(t.text.c_str());
         return node;
       }
       case GXT_HEXNUMBER: {

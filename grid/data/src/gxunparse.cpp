@@ -1,5 +1,6 @@
 // The text form of a compiled formula.  The text is built in a growing string
 // and compiles back to the same nodes.
+#include <platform/cnumber.h>
 #include "gxinternal.h"
 
 #include <algorithm>
@@ -120,10 +121,10 @@ void Write(const GX_EXPRESSION* e, int idx, std::string& s, int depth, bool cond
 std::string GXNumberText(double value) {
   char buf[64];
   for (int digits = 14; digits < 17; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, value);
-    if (std::strtod(buf, nullptr) == value) return buf;
+    quilex::CSnprintf(buf, sizeof buf, "%.*g", digits, value);
+    if (quilex::CStrtod(buf, nullptr) == value) return buf;
   }
-  std::snprintf(buf, sizeof buf, "%.17g", value);
+  quilex::CSnprintf(buf, sizeof buf, "%.17g", value);
   return buf;
 }
 

@@ -1,4 +1,5 @@
 // User attributes and their table.
+#include <platform/cnumber.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxuserattr.h>
 
@@ -46,7 +47,7 @@ bool IsNumberText(const char* text, double& d) {
   double v = 0;
   if (!imp->ParseNumber(text, v, nullptr, nullptr)) return false;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.13g", v);
+  quilex::CSnprintf(buf, sizeof buf, "%.13g", v);
   if (std::strcmp(buf, text) != 0) return false;
   d = v;
   return true;
@@ -90,7 +91,7 @@ const CString& CGXAbstractUserAttribute::GetValue() const {
 
 DWORD CGXAbstractUserAttribute::GetDWordValue() const { return DWORD(std::atol(GetValue())); }
 LONG CGXAbstractUserAttribute::GetLongValue() const { return LONG(std::atol(GetValue())); }
-double CGXAbstractUserAttribute::GetDoubleValue() const { return std::atof(GetValue()); }
+double CGXAbstractUserAttribute::GetDoubleValue() const { return quilex::CAtof(GetValue()); }
 
 BOOL CGXAbstractUserAttribute::IsEqual(const CGXAbstractUserAttribute& other) const {
   if (m_nId != other.m_nId) return FALSE;
@@ -184,7 +185,7 @@ const CString& CGXUserAttribute::GetValue() const {
       break;
     }
     case vtDouble:
-      std::snprintf(buf, sizeof buf, "%.13g", m_value.d);
+      quilex::CSnprintf(buf, sizeof buf, "%.13g", m_value.d);
       SharedValue() = buf;
       break;
     case vtBinary:
@@ -223,7 +224,7 @@ double CGXUserAttribute::GetDoubleValue() const {
     case vtDWord: return double(m_value.dw);
     case vtLong: return double(m_value.l);
     case vtShortText:
-    case vtText: return std::atof(Text().c_str());
+    case vtText: return quilex::CAtof(Text().c_str());
     case vtDouble: return m_value.d;
     default: return 0;
   }

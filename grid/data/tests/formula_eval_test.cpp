@@ -1,5 +1,6 @@
 // Evaluating formulas: operators by operand type, conversions, errors.
 #include <grid/gxformula.h>
+#include <platform/cnumber.h>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class FormulaEval : public ::testing::Test {
       case GX_VT_NONE: return "empty";
       case GX_VT_NA: return "na";
       case GX_VT_ERROR: return "e" + std::to_string(c->value.error.code);
-      case GX_VT_NUMBER: std::snprintf(buf, sizeof buf, "%.14g", c->value.number); return buf;
+      case GX_VT_NUMBER: quilex::CSnprintf(buf, sizeof buf, "%.14g", c->value.number); return buf;
       default: return "'" + c->Text() + "'";
     }
   }

@@ -1,6 +1,7 @@
 // Compiling formulas: node arrays, precedence, errors with their positions,
 // and the text form that compiles back to the same nodes.
 #include <grid/gxformula.h>
+#include <platform/cnumber.h>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ class FormulaParser : public ::testing::Test {
       char buf[128];
       switch (n.Kind()) {
         case GXN_OPERATOR: std::snprintf(buf, sizeof buf, "op%d", n.op); break;
-        case GXN_NUMBER: std::snprintf(buf, sizeof buf, "n%g", n.number); break;
+        case GXN_NUMBER: quilex::CSnprintf(buf, sizeof buf, "n%g", n.number); break;
         case GXN_STRING: std::snprintf(buf, sizeof buf, "s'%s'", n.text); break;
         case GXN_CELL: std::snprintf(buf, sizeof buf, "c%s", GXFormatRange(n.ref).c_str()); break;
         case GXN_RANGE: std::snprintf(buf, sizeof buf, "r%s", GXFormatRange(n.ref).c_str()); break;
@@ -220,7 +221,7 @@ TEST_F(FormulaParser, NumberTextKeepsEveryDigit) {
   for (const auto& c : cases) {
     const std::string text = GXNumberText(c.value);
     EXPECT_EQ(text, c.text);
-    EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value) << text;
+    EXPECT_EQ(quilex::CStrtod(text.c_str(), nullptr), c.value) << text;
     // as a literal of a formula
     const std::string formula = "=" + text + "+0";
     ASSERT_TRUE(GXCompile(h, formula.c_str(), &e)) << formula;

@@ -1,5 +1,6 @@
 // The grid core: parameter object, styles, controls, rows and columns,
 // sizes, zoom and the drawing-object caches.
+#include <platform/cnumber.h>
 #include <grid/gxcore.h>
 #include <grid/gxfeatures.h>
 #include <grid/gximps.h>
@@ -373,7 +374,7 @@ void CGXGridCore::ComposeStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle* pStyle, B
     if (c && c->IsActive()) return;
   }
   if (pStyle->Has(CGXStyle::incValue) && pStyle->GetIncludeUserAttribute(52797) &&
-      std::atof(pStyle->GetValue()) < 0.0) {
+      quilex::CAtof(pStyle->GetValue()) < 0.0) {
     CString v = pStyle->GetUserAttribute(52797).GetValue();
     pStyle->SetTextColor((COLORREF)std::strtoul(v, nullptr, 10));
   }

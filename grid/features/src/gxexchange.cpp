@@ -5,6 +5,7 @@
 #include <grid/gxfeatures.h>
 #include <grid/gxformulasheet.h>
 #include <grid/gxlongop.h>
+#include <grid/gxnumfmt.h>
 
 #include <algorithm>
 #include <memory>
@@ -239,13 +240,20 @@ CString CGXGridTextDataExchangeImp::GetCellCopyText(CGXGridCore* g, DWORD nRow, 
   CGXStyle& style = m_scratch;
   style.Free();
   g->ComposeStyleRowCol(nRow, nCol, &style, TRUE);
-  GXKeepEveryDigit(g->GetParam() ? g->GetParam()->GetData() : nullptr, nRow, nCol, style);
+  CString digits;
+  const BOOL number = GXEveryDigitText(g->GetParam() ? g->GetParam()->GetData() : nullptr, nRow, nCol, style, digits);
+  if (number) style.SetValue(digits).SetValueType(CGXStyle::valueNumber);
   CString text;
   if (CGXControl* c = g->GetRegisteredControl(style.GetControl())) {
-    if (c->GetControlText(text, nRow, nCol, nullptr, style)) return text;
-    return CString();
+    if (!c->GetControlText(text, nRow, nCol, nullptr, style)) return CString();
+  } else {
+    text = style.GetValue();
   }
-  return style.GetValue();
+  // a sheet's number goes as the user types it (the user's decimal
+  // separator), so that a paste, here or in another program, reads it back
+  const char decimal = GXNumberSeparators().decimal;
+  if (number && text == digits && decimal != '.') text.Replace('.', decimal);
+  return text;
 }
 
 namespace {

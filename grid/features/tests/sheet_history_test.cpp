@@ -5,6 +5,7 @@
 
 #include <grid/gxfindstate.h>
 #include <grid/gxformulasheet.h>
+#include <platform/locale.h>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,33 @@ TEST_F(SheetHistoryTest, CopiesCutsAndFillsKeepEveryDigit) {
     EXPECT_STREQ(g->GetComputedValueRowCol(3, 2), "0.3") << k.what;
     TearDown();
     SetUp();
+  }
+}
+
+// In a language that writes a decimal comma, numbers copied through the
+// clipboard's text and pasted back are numbers again, not texts.
+TEST_F(SheetHistoryTest, TextCopiesKeepNumbersInALanguageWithADecimalComma) {
+  quilex::LocaleScope german(quilex::GermanTestLocale());
+  const double values[] = {2.5, -1234.75, 0.30000000000000004};
+  for (bool cut : {false, true}) {
+    TearDown();
+    SetUp();  // the grid reads the user's separators when it starts
+    LoggingGridWnd* g = MakeSheet(4, 3, true);
+    CGXFormulaSheet* sheet = Sheet(g);
+    g->GetParam()->m_bDirectCopy = g->GetParam()->m_bDirectCut = FALSE;
+    for (DWORD c = 1; c <= 3; ++c) ASSERT_TRUE(sheet->SetNumberRowCol(1, c, values[c - 1]));
+    g->m_nClipboardFlags = 0x08;  // the text only
+    g->SelectRange(CGXCellRange(1, 1, 1, 3));
+    ASSERT_TRUE(cut ? g->Cut() : g->Copy());
+    g->SetSelection(nullptr);
+    ASSERT_TRUE(g->SetCurrentCell(3, 1));
+    ASSERT_TRUE(g->Paste());
+    for (DWORD c = 1; c <= 3; ++c) {
+      SCOPED_TRACE(std::to_string(c) + (cut ? " cut" : " copy"));
+      double v = 0;
+      sheet->GetNumberRowCol(3, c, &v);  // 0 for a text
+      EXPECT_EQ(v, values[c - 1]);
+    }
   }
 }
 

@@ -4,7 +4,9 @@
 #include <platform/paint.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -52,6 +54,14 @@ void ApplyMonitors(DesktopServices& desktop) {
   user::SetMonitors(areas);
 }
 
+// Whatever a backend or the program did to the process locale, the C
+// library's numbers are in C notation from the start on (the user's notation
+// comes from the locale calls only).
+void KeepCNumbers() {
+  const char* numeric = setlocale(LC_NUMERIC, nullptr);
+  if (!numeric || std::strcmp(numeric, "C") != 0) setlocale(LC_NUMERIC, "C");
+}
+
 void Connect(DesktopServices& desktop) {
   g_desktop = &desktop;
   ApplyMonitors(desktop);
@@ -94,6 +104,7 @@ Backend& Start() {
         EnableSnapshots(std::getenv("QUILEX_SNAPSHOT_DIR"), s * 1000);
       }
     }
+    KeepCNumbers();
     if (DesktopServices* desktop = g_current->Desktop()) Connect(*desktop);
     quilex::paint::SetPresentHook([](HWND top) {
       if (Backend* b = Current()) b->Present(top);

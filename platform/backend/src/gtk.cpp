@@ -6,6 +6,7 @@
 // the services to the layer.
 #include "gtk_internal.h"
 
+#include <clocale>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,10 @@ void MonitorsChanged();  // backend.cpp: the screen and monitors read again
 
 std::unique_ptr<Backend> MakeGtkBackend() {
   if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  // GTK has set the whole process locale to the user's language; its dialogs
+  // and input method keep the user's texts and characters, but the C
+  // library's numbers stay in C notation (this runs before any worker thread)
+  setlocale(LC_NUMERIC, "C");
   gtk::g_thread = GetCurrentThreadId();
   gtk::StartInputMethod();
   // a monitor added, removed or resized: the window system's and the drawing

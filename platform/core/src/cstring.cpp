@@ -1,4 +1,5 @@
 #include <platform/cstring.h>
+#include <platform/cnumber.h>
 #include <platform/exceptions.h>
 
 #include <algorithm>
@@ -586,6 +587,7 @@ void CString::FormatV(LPCTSTR pszFormat, va_list args) {
       fmt += *p;
     }
   }
+  quilex::CNotationScope c;
   va_list copy;
   va_copy(copy, args);
   int n = vsnprintf(nullptr, 0, fmt.c_str(), copy);

@@ -1,6 +1,7 @@
 // printf forms for CString::Format.  Each conversion is printed with the
 // C library from the argument's real type, so the width of the caller's
 // integer never has to match the length modifier of the format.
+#include <platform/cnumber.h>
 #include <platform/cstring.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@ namespace quilex {
 namespace {
 
 void Snprintf1(std::string& out, const std::string& spec, auto value) {
+  CNotationScope c;
   char small[128];
   int n = snprintf(small, sizeof small, spec.c_str(), value);
   if (n < 0) return;

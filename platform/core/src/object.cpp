@@ -1,4 +1,5 @@
 #include <platform/classinit.h>
+#include <platform/cnumber.h>
 #include <platform/object.h>
 
 #include <cstdio>
@@ -75,7 +76,7 @@ CDumpContext& CDumpContext::operator<<(long long n) {
 }
 CDumpContext& CDumpContext::operator<<(double d) {
   char b[64];
-  snprintf(b, sizeof b, "%g", d);
+  quilex::CSnprintf(b, sizeof b, "%g", d);
   m_text += b;
   return *this;
 }

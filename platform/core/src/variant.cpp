@@ -1,4 +1,5 @@
 #include <platform/archive.h>
+#include <platform/cnumber.h>
 #include <platform/variant.h>
 
 #include <cerrno>
@@ -217,7 +218,7 @@ HRESULT VarR8FromStr(const OLECHAR* strIn, LCID, ULONG, DOUBLE* pdblOut) {
   if (*p) return DISP_E_TYPEMISMATCH;
   errno = 0;
   char* end = nullptr;
-  double v = strtod(s.c_str(), &end);
+  double v = quilex::CStrtod(s.c_str(), &end);
   if (errno == ERANGE && std::isinf(v)) return DISP_E_OVERFLOW;
   if (errno == ERANGE) v = 0.0;  // underflow reads as zero
   *pdblOut = v;
@@ -236,7 +237,7 @@ HRESULT VarDateFromStr(const OLECHAR* strIn, LCID lcid, ULONG dwFlags, DATE* pda
 HRESULT VarBstrFromR8(DOUBLE dblIn, LCID, ULONG, BSTR* pbstrOut) {
   if (!pbstrOut) return E_INVALIDARG;
   char b[64];
-  snprintf(b, sizeof b, "%.15g", dblIn);
+  quilex::CSnprintf(b, sizeof b, "%.15g", dblIn);
   *pbstrOut = CStringToBstr(b);
   return *pbstrOut ? S_OK : E_OUTOFMEMORY;
 }
@@ -324,8 +325,8 @@ CString AsText(const VARIANT& v, bool& ok) {
     case VT_BSTR: return BstrToCString(v.bstrVal);
     case VT_BOOL: return v.boolVal ? "True" : "False";
     case VT_DATE: return COleDateTime(v.date).Format();
-    case VT_R4: snprintf(b, sizeof b, "%.7g", (double)v.fltVal); return b;
-    case VT_R8: snprintf(b, sizeof b, "%.15g", v.dblVal); return b;
+    case VT_R4: quilex::CSnprintf(b, sizeof b, "%.7g", (double)v.fltVal); return b;
+    case VT_R8: quilex::CSnprintf(b, sizeof b, "%.15g", v.dblVal); return b;
     default: {
       double d;
       if (!AsDouble(v, d)) {
@@ -334,8 +335,8 @@ CString AsText(const VARIANT& v, bool& ok) {
       }
       if (v.vt == VT_UI8) snprintf(b, sizeof b, "%llu", (unsigned long long)v.ullVal);
       else if (v.vt == VT_I8) snprintf(b, sizeof b, "%lld", (long long)v.llVal);
-      else if (v.vt == VT_CY) snprintf(b, sizeof b, "%.4f", d);
-      else snprintf(b, sizeof b, "%.0f", d);
+      else if (v.vt == VT_CY) quilex::CSnprintf(b, sizeof b, "%.4f", d);
+      else quilex::CSnprintf(b, sizeof b, "%.0f", d);
       return b;
     }
   }

@@ -254,10 +254,10 @@ TEST(Locale, DefaultLocaleRoundTripsItsOwnTexts) {
   COleDateTime back;
   ASSERT_TRUE(back.ParseDateTime(dt.Format())) << (LPCTSTR)dt.Format();
   EXPECT_EQ(back, dt);
-  // the C library's own numbers keep the decimal point
-  char buf[16];
-  snprintf(buf, sizeof buf, "%.1f", 1.5);
-  EXPECT_STREQ(buf, "1.5");
+  // the layer's own numbers keep the decimal point (cnumber.h)
+  CString formatted;
+  formatted.Format("%.1f", 1.5);
+  EXPECT_EQ(formatted.str(), "1.5");
   quilex::LocaleTable c;
   ASSERT_TRUE(quilex::LocaleTableFromName("C.UTF-8", c));
   EXPECT_EQ(c.Get(LOCALE_SSHORTDATE), "M/d/yyyy");

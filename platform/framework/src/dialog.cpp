@@ -1,4 +1,5 @@
 // CDialog, the dialog manager's keys and dialog data exchange.
+#include <platform/cnumber.h>
 #include <platform/dialog.h>
 #include <platform/propsheet.h>
 
@@ -587,7 +588,7 @@ bool ParseDouble(const std::string& s, double& out) {
   if (s.empty()) return false;
   errno = 0;
   char* end = nullptr;
-  out = strtod(s.c_str(), &end);
+  out = quilex::CStrtod(s.c_str(), &end);
   return errno == 0 && *end == '\0' && std::isfinite(out);
 }
 
@@ -631,13 +632,13 @@ void RealText(CDataExchange* pDX, int nIDC, T& value, int digits) {
     value = (T)v;
   } else {
     char buf[64];
-    snprintf(buf, sizeof buf, "%.*g", digits, (double)value);
+    quilex::CSnprintf(buf, sizeof buf, "%.*g", digits, (double)value);
     ::SetWindowText(h, buf);
   }
 }
 std::string Num(double v) {
   char buf[64];
-  snprintf(buf, sizeof buf, "%.*g", 15, v);
+  quilex::CSnprintf(buf, sizeof buf, "%.*g", 15, v);
   return buf;
 }
 }  // namespace

@@ -1634,9 +1634,11 @@ int EnumFontFamilies(HDC, LPCSTR lpszFamily, FONTENUMPROC lpProc, LPARAM lParam)
 #endif
 #ifdef QUILEX_ASAN
 extern "C" __attribute__((weak, visibility("default"), used)) const char* __lsan_default_suppressions() {
-  // GTK, GLib and X keep their one-time allocations for the life of the process
+  // GTK, GLib and X keep their one-time allocations for the life of the process,
+  // and so does the C library its list of the user's message catalogues
+  // (GTK's translations, argz_add_sep)
   return "leak:libfontconfig.so\nleak:libgtk-3.so\nleak:libgdk-3.so\nleak:libglib-2.0.so\n"
          "leak:libgobject-2.0.so\nleak:libgio-2.0.so\nleak:libX11.so\nleak:libatk-bridge-2.0.so\n"
-         "leak:libdbus-1.so\n";
+         "leak:libdbus-1.so\nleak:argz_add_sep\n";
 }
 #endif

@@ -5,6 +5,7 @@
 #include "ZylGridView.h"
 #include "views_resource.h"
 
+#include <platform/cnumber.h>
 #include <platform/clipboard.h>
 #include <platform/globalmem.h>
 
@@ -87,7 +88,7 @@ TEST_F(Tables, TuningCurveTableShowsTheScriptsMeans) {
   for (int u = 0; u < 4; ++u)
     for (int v = 1; v <= 3; ++v) {
       char expected[32];
-      std::snprintf(expected, sizeof expected, "%f", static_cast<double>(PeakSpikes(u, v)));
+      quilex::CSnprintf(expected, sizeof expected, "%f", static_cast<double>(PeakSpikes(u, v)));
       EXPECT_EQ(Cell(view, u + 1, v + 1), expected) << u << " " << v;
     }
   EXPECT_EQ(Cell(view, 2, 0), ">>");
@@ -97,7 +98,8 @@ TEST_F(Tables, TuningCurveTableShowsTheScriptsMeans) {
   EXPECT_TRUE(quilex::testing::WindowMatchesReference(view->GetParentFrame()->m_hWnd, Ref("tc_table")));
 }
 
-// The tables write their numbers without printf: the texts are printf's.
+// The tables write their numbers without printf: the texts are printf's in
+// the C locale.
 TEST_F(Tables, NumbersReadAsPrintfWritesThem) {
   Replay(1);
   auto* view = Open<CTCNumerView>(RUNTIME_CLASS(CTCNumerView), 520, 200);
@@ -116,7 +118,7 @@ TEST_F(Tables, NumbersReadAsPrintfWritesThem) {
                           std::numeric_limits<double>::quiet_NaN()};
   for (double m : means) {
     char expected[400];
-    std::snprintf(expected, sizeof expected, "%f", m);
+    quilex::CSnprintf(expected, sizeof expected, "%f", m);
     view->SetCellNumber(1, 2, m);
     EXPECT_EQ(Cell(view, 1, 2), expected);
   }

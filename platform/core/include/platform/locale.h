@@ -2,9 +2,9 @@
 // pictures, number formatting, linguistic string comparison and case mapping.
 //
 // The locale is read once from the process's environment (LC_ALL, LC_TIME,
-// LC_NUMERIC, LC_MONETARY, LANG) with newlocale, never with setlocale: the C
-// library's own LC_NUMERIC stays "C" process-wide, so atof, strtod and printf
-// keep the decimal point.  The "C" and "POSIX" locales (and a locale that is
+// LC_NUMERIC, LC_MONETARY, LANG) with newlocale, never with setlocale; the
+// numbers of files and fixed formats never follow the process's locale (they
+// are written and read in C notation, cnumber.h).  The "C" and "POSIX" locales (and a locale that is
 // not installed) read as English (United States).  Tests replace the locale
 // with a fixed table (`quilex::LocaleScope`) so that nothing depends on the
 // machine.
