@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 // 1,000,000 SetDynamicValue calls on a ring that grows by 100 slots: the
 // cost must stay linear in the number of values.
 static void BM_SetDynamicValueGrowth(benchmark::State& state) {
@@ -122,5 +124,25 @@ BENCHMARK(BM_LabelBlock)
     ->Args({200, 10})
     ->Args({2000, 10})
     ->Unit(benchmark::kMillisecond);
+
+// A chart drawing one label whose text is one line of `kb` kilobytes
+// (words, no line break), anchored in the middle of an 800 x 600 chart; the
+// target for 64 KB is under 50 ms.
+static void BM_LongLabel(benchmark::State& state) {
+  Surface surface(800, 600);
+  WKGraph chart;
+  std::string text;
+  for (int i = 0; text.size() < (size_t)state.range(0) * 1024; ++i)
+    text += (i % 5 == 2) ? "fifty " : "spikes per second ";
+  auto* label = new WKGraphLabel;
+  chart.AddComponent(label);
+  label->SetText(text.c_str());
+  label->SetAnchor(400, 300);
+  chart.m_rcFixed = RECT{0, 0, 800, 600};
+  chart.m_bFixedRect = 1;
+  chart.SetBuffered(0);
+  for (auto _ : state) chart.Draw(&surface.dc, nullptr);
+}
+BENCHMARK(BM_LongLabel)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -187,6 +187,42 @@ void BM_FitColumnToLargeCell(benchmark::State& state) {
 }
 BENCHMARK(BM_FitColumnToLargeCell)->Unit(benchmark::kMillisecond);
 
+// A page holding three cells of one paragraph of 1 MB each (words, no line
+// break): word-wrapped in a row of seven lines, on one line clipped, and on
+// one line ending in "..." (ellipsis type 1, user attribute 52792).  The
+// target is a repaint under 20 ms.
+class LongTextGrid : public VirtualGrid {
+ public:
+  LongTextGrid() : VirtualGrid(20, 8, 1000, 600) {
+    m_text.reserve((1u << 20) + 16);
+    for (int i = 0; m_text.size() < (1u << 20); ++i) m_text += (i % 7 == 3) ? "fifty " : "spike counts ";
+    SetRowHeight(2, 2, 7 * 15, nullptr, 0);
+    SetColWidth(2, 4, 180, nullptr, 0);
+  }
+  BOOL GetStyleRowCol(DWORD r, DWORD c, CGXStyle& style, int mt, int type) override {
+    if (type != 0 || r != 2 || c < 2 || c > 4) return VirtualGrid::GetStyleRowCol(r, c, style, mt, type);
+    if (mt == 1 && style.Has(CGXStyle::incValue)) return TRUE;
+    style.SetValue(m_text.c_str());
+    if (c == 2) style.SetWrapText(TRUE);
+    if (c == 4) style.SetUserAttribute(52792, "1");
+    return TRUE;
+  }
+  std::string m_text;
+};
+void BM_PaintLongTextCells(benchmark::State& state) {
+  LongTextGrid g;
+  CDC dc;
+  CBitmap bmp;
+  dc.CreateCompatibleDC(nullptr);
+  bmp.CreateBitmap(1000, 600, 1, 32, nullptr);
+  dc.SelectObject(&bmp);
+  for (auto _ : state) {
+    g.FreeObjectCache();
+    g.OnGridDraw(&dc);
+  }
+}
+BENCHMARK(BM_PaintLongTextCells)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

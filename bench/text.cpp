@@ -129,10 +129,14 @@ std::string LongParagraph(int kb) {
   return t;
 }
 
+// Each pass measures a text not measured before (its last digits count the
+// passes): widths of texts measured again are kept.
 void BM_LongTextExtent(benchmark::State& state) {
   Page page;
-  const std::string s = LongParagraph((int)state.range(0));
+  std::string s = LongParagraph((int)state.range(0)) + "00000000";
+  unsigned pass = 0;
   for (auto _ : state) {
+    std::snprintf(&s[s.size() - 8], 9, "%08u", pass++);
     SIZE sz{};
     GetTextExtentPoint32(page.dc, s.data(), (int)s.size(), &sz);
     benchmark::DoNotOptimize(sz);
@@ -142,9 +146,11 @@ BENCHMARK(BM_LongTextExtent)->Arg(16)->Arg(64)->Arg(1024)->Unit(benchmark::kMill
 
 void BM_LongPartialExtents(benchmark::State& state) {
   Page page;
-  const std::string s = LongParagraph((int)state.range(0));
+  std::string s = LongParagraph((int)state.range(0)) + "00000000";
+  unsigned pass = 0;
   std::vector<INT> dx(s.size());
   for (auto _ : state) {
+    std::snprintf(&s[s.size() - 8], 9, "%08u", pass++);
     SIZE sz{};
     INT fit = 0;
     GetTextExtentExPoint(page.dc, s.data(), (int)s.size(), 300, &fit, dx.data(), &sz);

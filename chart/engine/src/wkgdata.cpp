@@ -4,10 +4,12 @@
 #include <chart/wkgtemplate.h>
 #include <platform/msgbox.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <typeinfo>
 
 IMPLEMENT_SERIAL(CScale, CObject, VERSIONABLE_SCHEMA | 1)
@@ -83,9 +85,27 @@ void WKGraphAnnotationList::WriteTemplateLines(WKGTemplateWriter* writer) {
   if (!writer) return;
   for (POSITION pos = GetHeadPosition(); pos;) {
     auto* a = static_cast<WKGraphAnnotation*>(GetNext(pos));
-    CString line;
-    line.Format("annotation %d %s\n", a->m_nCode, (const char*)a->m_strText);
-    writer->WriteLine(line);
+    CString head;
+    head.Format("annotation %d ", a->m_nCode);
+    // A template line ends at a carriage return or line feed and holds 254
+    // characters: each line break of the text becomes a blank, and the text
+    // is cut (at a whole character) where its line is full, so that the line
+    // reads back whole and the lines after it stay lines of their own (a
+    // zero character, which would end the line early, is a blank as well).
+    std::string text;
+    const char* s = a->m_strText;
+    const int n = a->m_strText.GetLength();
+    for (int i = 0; i < n; ++i) {
+      if (s[i] == '\r' && i + 1 < n && s[i + 1] == '\n') ++i;
+      text += (s[i] == '\r' || s[i] == '\n' || s[i] == '\0') ? ' ' : s[i];
+    }
+    const size_t room = 254 - std::min<size_t>(254, (size_t)head.GetLength());
+    if (text.size() > room) {
+      size_t cut = room;
+      while (cut > 0 && ((unsigned char)text[cut] & 0xC0) == 0x80) --cut;
+      text.resize(cut);
+    }
+    writer->WriteLine(head + CString(text.c_str(), (int)text.size()) + "\n");
   }
 }
 

@@ -3,6 +3,8 @@
 #include <chart/wkgraph.h>
 #include <chart/wkgtemplate.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +38,21 @@ int WKGraphTitle::TextWidth(const char* text, int count) {
   CDC* dc = TextDC();
   if (!dc || count <= 0) return 0;
   return dc->GetTextExtent(text, count).cx;
+}
+
+int WKGraphTitle::TextWidthUpTo(const char* text, int count, long limit) {
+  // a long text is measured in pieces that double in length until one is
+  // wider than the limit: what the line can show, not the whole text
+  constexpr int kLong = 2048;
+  if (count > kLong)
+    for (int len = 256; len < count; len *= 2) {
+      int cut = len;
+      while (cut < count && ((unsigned char)text[cut] & 0xC0) == 0x80) ++cut;  // whole characters
+      if (cut >= count) break;
+      const int w = TextWidth(text, cut);
+      if (w > limit) return w;
+    }
+  return TextWidth(text, count);
 }
 
 void WKGraphTitle::SetText(const char* text, int justification) {
@@ -98,6 +115,7 @@ int WKGraphTitle::BreakLines(const char* text, int length, const RECT* rect, int
     int extent = 0;
     bool atBreak = false;
     bool over = false;
+    int wordEnd = start;
     for (;;) {
       int p = pos;
       while (p < n && IsBlank(text[p])) ++p;
@@ -117,7 +135,10 @@ int WKGraphTitle::BreakLines(const char* text, int length, const RECT* rect, int
         int step = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
         p = std::min(n, p + step);
       }
-      extent = TextWidth(text + start, p - start);
+      // with wrapping the extent so far decides at every word; without it
+      // only where the line stops, so it is measured there
+      if (wrap) extent = TextWidthUpTo(text + start, p - start, limit);
+      wordEnd = p;
       ++words;
       lastWordStart = wordStart;
       while (p < n && IsBlank(text[p])) ++p;
@@ -132,6 +153,7 @@ int WKGraphTitle::BreakLines(const char* text, int length, const RECT* rect, int
         break;
       }
     }
+    if (!wrap && words > 0) extent = TextWidthUpTo(text + start, wordEnd - start, limit);
     starts[lines] = start;
     auto skipBreak = [&](int p) {
       if (p < n && text[p] == '\r') {
@@ -176,22 +198,28 @@ int WKGraphTitle::BreakLines(const char* text, int length, const RECT* rect, int
   return lines;
 }
 
-SIZE* WKGraphTitle::MeasureText(SIZE* out, const char* text, int wrap, int width) {
-  if (!out) return out;
-  *out = SIZE{0, 0};
-  if (!text || !*text) return out;
-  int n = (int)std::strlen(text);
+int WKGraphTitle::MeasuredLines(const char* text, int wrap, int width, int maxLines, std::vector<int>& starts,
+                                std::vector<int>& lengths) {
+  const int n = (int)std::strlen(text);
   RECT r{0, 0, 0, 0};
   if (!wrap || width <= 0) {
     SIZE os{0, 0};
     if (m_pGraph) m_pGraph->GetOutputSize(&os);
     width = os.cx;
-    r.right = width - 1;
-  } else {
-    r.right = width - 1;
   }
-  std::vector<int> starts(n + 2), lengths(n + 2);
-  int lines = BreakLines(text, n, &r, wrap, starts.data(), lengths.data(), n + 2);
+  r.right = width - 1;
+  maxLines = std::min(maxLines, n + 2);
+  starts.assign((size_t)maxLines, 0);
+  lengths.assign((size_t)maxLines, 0);
+  return BreakLines(text, n, &r, wrap, starts.data(), lengths.data(), maxLines);
+}
+
+SIZE* WKGraphTitle::MeasureText(SIZE* out, const char* text, int wrap, int width) {
+  if (!out) return out;
+  *out = SIZE{0, 0};
+  if (!text || !*text) return out;
+  std::vector<int> starts, lengths;
+  const int lines = MeasuredLines(text, wrap, width, INT_MAX, starts, lengths);
   int widest = 0;
   for (int i = 0; i < lines; ++i) {
     int len = lengths[i];
@@ -210,13 +238,17 @@ void WKGraphTitle::DrawTextBlock(const CString& text, const RECT* rect, int wrap
   CDC* dc = TextDC();
   if (text.IsEmpty() || !rect || !dc) return;
   RECT r = *rect;
-  SIZE size;
-  MeasureText(&size, text, wrap, r.right - r.left);
   int lh = LineHeight();
   int n = text.GetLength();
-  std::vector<int> starts(kMaxDrawnLines), lengths(kMaxDrawnLines);
+  // the block is centred when it is less high than the rectangle: its
+  // lines are counted as measuring breaks them, only as far as that decides
+  const int room = lh > 0 ? std::max(1, (r.bottom - r.top) / lh + 1) : INT_MAX;
+  std::vector<int> starts, lengths;
+  const int high = MeasuredLines(text, wrap, r.right - r.left, room, starts, lengths) * lh;
+  starts.assign(kMaxDrawnLines, 0);
+  lengths.assign(kMaxDrawnLines, 0);
   int lines = BreakLines(text, n, &r, wrap, starts.data(), lengths.data(), kMaxDrawnLines);
-  int y = r.top + (r.bottom - r.top - size.cy) / 2;
+  int y = r.top + (r.bottom - r.top - high) / 2;
   if (y < r.top) y = r.top;
   UINT oldAlign = dc->GetTextAlign();
   int f = (m_nFontStyle & WKG_FONT_EMBOSS) ? 1 : (m_nFontStyle & WKG_FONT_ENGRAVE) ? -1 : 0;

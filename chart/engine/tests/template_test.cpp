@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "chart_test_util.h"
@@ -233,6 +234,45 @@ TEST(ChartTemplate, LabelsInsideABlockAndAnnotations) {
   WKGraph again;
   again.LoadTemplateText(saved, (size_t)saved.GetLength());
   EXPECT_EQ(again.SaveTemplateText(), saved);
+}
+
+// Label texts that no template line can carry as they are (a line break,
+// more than a line holds) are written as the reader takes them back, and
+// the components after them are kept.
+TEST(ChartTemplate, LabelTextsAreWrittenAsTheyReadBack) {
+  const std::string longText(300, 'x');
+  std::string accents;
+  while (accents.size() < 300) accents += "\xC3\xA9";  // two bytes a character
+  // (text, what reads back)
+  const struct {
+    std::string text, back;
+  } cases[] = {
+      {"Spikes\nper second", "Spikes per second"},
+      {"two\r\nlines\rand\n\nmore", "two lines and  more"},
+      {longText, longText.substr(0, 254 - std::strlen("annotation 1 "))},
+      {accents, accents.substr(0, 240)},  // whole characters only
+  };
+  for (const auto& c : cases) {
+    WKGraph chart;
+    auto* label = new WKGraphLabel;
+    label->SetAnnotation(1, c.text.c_str());
+    chart.AddComponent(label);
+    auto* after = new WKGraphLabel;
+    after->SetAnnotation(1, "after");
+    chart.AddComponent(after);
+    chart.AddComponent(new WKGraphTitle);
+    const CString text = chart.SaveTemplateText();
+
+    RecordingChart back;
+    Load(back, std::string((const char*)text));
+    EXPECT_TRUE(back.unrecognised.empty()) << c.text;
+    ASSERT_EQ(back.GetComponentList()->GetCount(), 3) << c.text;
+    EXPECT_EQ(std::string(static_cast<WKGraphLabel*>(back.FindComponent(0, WKG_TYPE_LABEL))->GetAnnotationText(1)),
+              c.back);
+    EXPECT_EQ(static_cast<WKGraphLabel*>(back.FindComponent(1, WKG_TYPE_LABEL))->GetAnnotationText(1), "after");
+    EXPECT_NE(back.FindComponent(0, WKG_TYPE_TITLE), nullptr);
+    EXPECT_EQ(back.SaveTemplateText(), text);
+  }
 }
 
 TEST(ChartFactory, BuildsKnownKindsOnly) {

@@ -150,7 +150,7 @@ void Load(CArchive& ar, int handle) {
           CString t;
           ar >> t;
           std::string s(t.GetString(), size_t(t.GetLength()));
-          s.resize(strnlen(s.c_str(), std::min<size_t>(s.size(), GX_MAX_TEXT)));
+          s.resize(strnlen(s.c_str(), s.size()));  // whole, up to a zero character
           c->SetValueType(GX_VT_NONE);
           gx::SetCellText(c, s);  // 4 or 5 by the text's length
           break;
@@ -164,7 +164,6 @@ void Load(CArchive& ar, int handle) {
       c->value.number = 0;
       c->flags &= ~0xFFu;
       c->SetKind(GX_KIND_TEXT);
-      if (formulaText.size() > size_t(GX_MAX_TEXT)) formulaText.resize(GX_MAX_TEXT);
       formulaText.resize(strnlen(formulaText.c_str(), formulaText.size()));
       gx::SetCellText(c, formulaText);
     }

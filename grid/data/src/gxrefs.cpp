@@ -222,13 +222,14 @@ static int HexDigit(char c) {
   return -1;
 }
 
-const char* GXUnescapeText(char (&buffer)[GX_MAX_TEXT + 1], const char* text) {
-  int n = 0;
+namespace {
+// Resolves the escapes of `text` into `out`, at most `limit` characters.
+void Unescape(std::string& out, const char* text, size_t limit) {
   const char* p = text ? text : "";
-  while (*p && n < GX_MAX_TEXT) {
+  while (*p && out.size() < limit) {
     char c = *p++;
     if (c != '\\') {
-      buffer[n++] = c;
+      out += c;
       continue;
     }
     char e = *p;
@@ -269,15 +270,23 @@ const char* GXUnescapeText(char (&buffer)[GX_MAX_TEXT + 1], const char* text) {
         break;
     }
     if (v == 0) break;  // a character of value 0 ends the text
-    buffer[n++] = char(v);
+    out += char(v);
   }
-  buffer[n] = 0;
+}
+}  // namespace
+
+const char* GXUnescapeText(char (&buffer)[GX_MAX_TEXT + 1], const char* text) {
+  std::string s;
+  Unescape(s, text, GX_MAX_TEXT);
+  std::memcpy(buffer, s.data(), s.size());
+  buffer[s.size()] = 0;
   return buffer;
 }
 
 std::string GXUnescapeText(const char* text) {
-  char buffer[GX_MAX_TEXT + 1];
-  return GXUnescapeText(buffer, text);
+  std::string s;
+  Unescape(s, text, std::string::npos);
+  return s;
 }
 
 namespace {

@@ -556,8 +556,8 @@ BOOL GXSetNumber(int handle, DWORD row, DWORD col, double value) {
 
 BOOL GXSetText(int handle, DWORD row, DWORD col, const char* text, BOOL unescape) {
   if (!InLimits(row, col) || !GXGetSheet(handle)) return FALSE;
+  // the whole text, however long: a cell keeps what it is given
   std::string s = unescape ? GXUnescapeText(text) : std::string(text ? text : "");
-  if (s.size() > size_t(GX_MAX_TEXT)) s.resize(GX_MAX_TEXT);
   size_t nul = s.find('\0');
   if (nul != std::string::npos) s.resize(nul);
   CGXStyle* style = TakeOver(handle, row, col);

@@ -51,7 +51,7 @@ TEST_F(FormulaSheet, StoreKindsAndLimits) {
   GXSetText(h, 5, 0, "C:\\temp\\new");
   EXPECT_EQ(Text(5, 0), "C:\\temp\\new");  // plain texts are stored literally
   GXSetText(h, 6, 0, std::string(600, 'a').c_str());
-  EXPECT_EQ(Text(6, 0).size(), 511u);
+  EXPECT_EQ(Text(6, 0), std::string(600, 'a'));  // whole, however long
 }
 
 TEST_F(FormulaSheet, DependentsFollowInForegroundAndOnDemand) {

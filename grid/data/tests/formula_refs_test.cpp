@@ -81,8 +81,9 @@ TEST(FormulaRefs, UnescapeTable) {
     EXPECT_EQ(GXUnescapeText(buffer, c.in), buffer);
     EXPECT_EQ(std::string(buffer), c.out) << c.in;
   }
-  EXPECT_EQ(GXUnescapeText(std::string(600, 'a').c_str()).size(), 511u);
-  // the bound holds for what escapes produce, and the buffer keeps its end mark
+  // a text is resolved whole; into a buffer, up to the bound, which holds for
+  // what escapes produce too, and the buffer keeps its end mark
+  EXPECT_EQ(GXUnescapeText(std::string(600, 'a').c_str()), std::string(600, 'a'));
   std::string many;
   for (int i = 0; i < 600; ++i) many += "\\x41";
   std::memset(buffer, '#', sizeof buffer);

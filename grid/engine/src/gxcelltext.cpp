@@ -64,18 +64,6 @@ CString WithDots(CDC* pDC, const CString& line, int width) {
 
 namespace {
 
-// Draws one line of n characters, clipped at pClip when it is wider.
-void DrawOneLine(CDC* pDC, LPCTSTR s, int n, CRect r, UINT nFormat, const CRect* pClip) {
-  if (pClip && pDC->GetTextExtent(s, n).cx > pClip->Width()) {
-    const int saved = pDC->SaveDC();
-    pDC->IntersectClipRect(pClip);
-    pDC->DrawText(s, n, &r, nFormat);
-    pDC->RestoreDC(saved);
-    return;
-  }
-  pDC->DrawText(s, n, &r, nFormat);
-}
-
 // where the first line of n characters of the text ends (n without a break)
 int FirstLineEnd(LPCTSTR s, int n) {
   int end = 0;
@@ -101,10 +89,11 @@ void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, LPCTSTR pszText, in
     // only the ellipsis types measure the text; any other is clipped as it is
     CString changed;
     bool bChanged = false;
-    if (nType == 1 && (end < n || pDC->GetTextExtent(pszText, end).cx > width)) {
-      changed = WithDots(pDC, CString(pszText, end), width);
+    if (nType == 1 && (end < n || TextWidthUpTo(pDC, pszText, end, width) > width)) {
+      // no more of the line than the cell shows can take the dots
+      changed = WithDots(pDC, CString(pszText, ShownLength(pDC, pszText, end, width)), width);
       bChanged = true;
-    } else if (nType == 2 && pDC->GetTextExtent(pszText, end).cx > width) {
+    } else if (nType == 2 && TextWidthUpTo(pDC, pszText, end, width) > width) {
       int w = pDC->GetTextExtent("#", 1).cx;
       if (w <= 0) w = 1;
       changed = CString('#', std::max(1, width / w));  // not even one fits: one, clipped
@@ -112,14 +101,15 @@ void CGXDrawingAndFormatting::DrawTextWithEllipsis(CDC* pDC, LPCTSTR pszText, in
     }
     // DrawText clips what leaves the cell as it draws the glyphs: cheaper
     // than a clip region for each cell of a large paint
-    DrawOneLine(pDC, bChanged ? changed.GetString() : pszText, bChanged ? changed.GetLength() : end, rect,
-                ((nFormat & ~(DT_NOCLIP | DT_WORDBREAK)) | DT_SINGLELINE | DT_NOPREFIX), pClip);
+    DrawLine(pDC, bChanged ? changed.GetString() : pszText, bChanged ? changed.GetLength() : end, rect,
+             ((nFormat & ~(DT_NOCLIP | DT_WORDBREAK)) | DT_SINGLELINE | DT_NOPREFIX), pClip);
     return;
   }
   // a text of one line that fits is measured once and drawn as it stands
   // (most cells); the others are broken into the lines that fit.  DrawText
   // cuts each line at the cell, so the lines are not measured again.
-  if (FirstLineEnd(pszText, n) == n && pDC->GetTextExtent(pszText, n).cx <= std::max<int>(1, rect.Width())) {
+  if (FirstLineEnd(pszText, n) == n &&
+      TextWidthUpTo(pDC, pszText, n, std::max<int>(1, rect.Width())) <= std::max<int>(1, rect.Width())) {
     const std::string_view line(pszText, (size_t)n);
     DrawLines(pDC, &line, 1, rect, nFormat, pClip);
     return;

@@ -23,6 +23,47 @@ int LineHeight(CDC* pDC, TEXTMETRIC* pTm = nullptr) {
 
 int LineStep(int h) { return h > 19 ? h - 1 : h; }
 
+// A text longer than this (bytes) is measured and drawn only as far as its
+// rectangle shows it: a shorter one is measured whole, as it is drawn.
+constexpr int kLongText = 2048;
+
+// The start of the character at or after byte i (whole UTF-8 characters).
+int CharBoundary(LPCTSTR s, int n, int i) {
+  while (i < n && ((unsigned char)s[i] & 0xC0) == 0x80) ++i;
+  return i;
+}
+
+// How many bytes of a long text, measured from its start in pieces that
+// double in length, reach beyond nWidth: a piece wider than nWidth, else the
+// whole text (a text that is not long is taken whole).  With pWidth, the
+// piece's width (-1 when the whole text was not measured).
+int LengthBeyond(CDC* pDC, LPCTSTR s, int n, int nWidth, int* pWidth = nullptr) {
+  if (pWidth) *pWidth = -1;
+  if (n <= kLongText) return n;
+  for (int len = 256; len < n; len *= 2) {
+    const int cut = CharBoundary(s, n, len);
+    if (cut >= n) break;
+    const int w = pDC->GetTextExtent(s, cut).cx;
+    if (w > nWidth) {
+      if (pWidth) *pWidth = w;
+      return cut;
+    }
+  }
+  return n;
+}
+
+// The same from the text's end: where the last bytes that reach beyond
+// nWidth start (0 for the whole text).
+int StartBeyond(CDC* pDC, LPCTSTR s, int n, int nWidth) {
+  if (n <= kLongText) return 0;
+  for (int len = 256; len < n; len *= 2) {
+    const int from = CharBoundary(s, n, n - len);
+    if (from <= 0) break;
+    if (pDC->GetTextExtent(s + from, n - from).cx > nWidth) return from;
+  }
+  return 0;
+}
+
 // The top of the first of the lines: the vertical alignment moves it down
 // only when the lines are less high than the rectangle, else they start at
 // its top.
@@ -72,6 +113,75 @@ int CGXDrawingAndFormatting::TextLength(LPCTSTR pszText, int nLength) {
   return nLength < 0 ? (int)std::strlen(pszText) : nLength;
 }
 
+int CGXDrawingAndFormatting::TextWidthUpTo(CDC* pDC, LPCTSTR pszText, int nLength, int nLimit) {
+  int w = -1;
+  const int len = LengthBeyond(pDC, pszText, nLength, nLimit, &w);
+  return w >= 0 ? w : pDC->GetTextExtent(pszText, len).cx;
+}
+
+int CGXDrawingAndFormatting::ShownLength(CDC* pDC, LPCTSTR pszText, int nLength, int nWidth) {
+  return LengthBeyond(pDC, pszText, nLength, nWidth);
+}
+
+void CGXDrawingAndFormatting::DrawLine(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat,
+                                       const CRect* pClip) {
+  LPCTSTR s = pszText;
+  int n = nLength;
+  CRect r = rect;
+  UINT format = nFormat;
+  bool clipped = pClip && TextWidthUpTo(pDC, s, n, pClip->Width()) > pClip->Width();
+  if (n > kLongText && TextWidthUpTo(pDC, s, n, rect.Width()) > rect.Width()) {
+    // a long line wider than the rectangle: only the characters it shows,
+    // with some beyond its edges, where the whole line puts them (glyphs
+    // stand where they would; shaping near the cut is out of sight)
+    TEXTMETRIC tm{};
+    pDC->GetTextMetrics(&tm);
+    const int margin = 4 * std::max<int>(tm.tmMaxCharWidth, tm.tmHeight);
+    const int shown = rect.Width() + margin;
+    if (nFormat & DT_CENTER) {
+      // centred: the middle of the line, found from every character's extent
+      HDC attr = pDC->m_hAttribDC ? pDC->m_hAttribDC : pDC->GetSafeHdc();
+      std::vector<int> dx((size_t)n);
+      SIZE total{};
+      ::GetTextExtentExPoint(attr, s, n, -1, nullptr, dx.data(), &total);
+      const int x0 = rect.left + (rect.Width() - (int)total.cx) / 2;
+      // drawn from its start (which sets the line's reading direction) to
+      // the first character past the rectangle
+      const int to = rect.right - x0 + margin;
+      int b = n;
+      for (int i = 1; i < n; ++i)
+        if (((unsigned char)s[i] & 0xC0) != 0x80 && dx[(size_t)i - 1] >= to) {
+          b = i;
+          break;
+        }
+      r.left = x0;
+      format = (format & ~DT_CENTER) | DT_LEFT;
+      const int saved = pDC->SaveDC();
+      if (!(format & DT_NOCLIP)) pDC->IntersectClipRect(&rect);  // where DrawText clips the whole line
+      if (clipped) pDC->IntersectClipRect(pClip);
+      pDC->DrawText(s, b, &r, format);
+      pDC->RestoreDC(saved);
+      return;
+    }
+    if (nFormat & DT_RIGHT) {
+      const int from = StartBeyond(pDC, s, n, shown);
+      s += from;
+      n -= from;
+    } else {
+      n = LengthBeyond(pDC, s, n, shown);
+    }
+  }
+  if (clipped) {
+    // wider than the clip rectangle: drawn inside it only
+    const int saved = pDC->SaveDC();
+    pDC->IntersectClipRect(pClip);
+    pDC->DrawText(s, n, &r, format);
+    pDC->RestoreDC(saved);
+  } else {
+    pDC->DrawText(s, n, &r, format);
+  }
+}
+
 int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, LPCTSTR pszText, int nLength, CRect& rect, UINT nFormat,
                                             int* pStarts, int* pLengths, int nMaxLines) {
   if (!pDC || !pszText || !pStarts || !pLengths || nMaxLines < 1) return 0;
@@ -100,7 +210,7 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, LPCTSTR pszText, int nLeng
     int pos = start;
     do {
       // a rest that fits is one line: measured once, not prefix by prefix
-      if (pDC->GetTextExtent(s + pos, end - pos).cx <= nWidth) {
+      if (TextWidthUpTo(pDC, s + pos, end - pos, nWidth) <= nWidth) {
         add(pos, end - pos);
         pos = end;
         break;
@@ -152,22 +262,8 @@ void CGXDrawingAndFormatting::DrawLines(CDC* pDC, const std::string_view* pLines
   for (size_t i = 0; i < nCount && y < rect.bottom; ++i, y += step) {
     // the line's rectangle ends where the text's does: DrawText cuts a
     // line that reaches below it
-    CRect lr(rect.left, y, rect.right, rect.bottom);
-    const LPCTSTR line = pLines[i].data();
-    const int len = (int)pLines[i].size();
-    // DrawText cuts the line at its rectangle: a clip rectangle around that
-    // one cuts nothing more, and the line need not be measured
-    const bool bClipCuts =
-        pClip && (pClip->left > lr.left || pClip->right < lr.right || pClip->top > lr.top || pClip->bottom < lr.bottom);
-    if (bClipCuts && pDC->GetTextExtent(line, len).cx > pClip->Width()) {
-      // wider than the clip rectangle: drawn inside it only
-      const int saved = pDC->SaveDC();
-      pDC->IntersectClipRect(pClip);
-      pDC->DrawText(line, len, &lr, format);
-      pDC->RestoreDC(saved);
-    } else {
-      pDC->DrawText(line, len, &lr, format);
-    }
+    const CRect lr(rect.left, y, rect.right, rect.bottom);
+    DrawLine(pDC, pLines[i].data(), (int)pLines[i].size(), lr, format, pClip);
   }
 }
 
@@ -222,7 +318,9 @@ int CGXDrawingAndFormatting::HitTestText(CDC* pDC, LPCTSTR pszText, int nLength,
   TEXTMETRIC tm{};
   LineHeight(pDC, &tm);
   const int tolerance = tm.tmMaxCharWidth / 3;
-  const int width = pDC->GetTextExtent(line.data(), lineLength).cx;
+  // a line wider than the rectangle starts at its left edge whatever its
+  // alignment: its whole width matters only when it fits
+  int width = TextWidthUpTo(pDC, line.data(), lineLength, rect.Width());
   int left = rect.left;
   if (nFormat & DT_RIGHT) left = rect.right - width;
   else if (nFormat & DT_CENTER) left = rect.left + (rect.Width() - width) / 2;
@@ -242,6 +340,7 @@ int CGXDrawingAndFormatting::HitTestText(CDC* pDC, LPCTSTR pszText, int nLength,
     prev = w;
     i = next;
   }
+  width = prev;  // the whole line, measured last
   if (x > left + width + tolerance) return -1;
   return start + lineLength;
 }

@@ -376,6 +376,95 @@ TEST_F(SheetHistoryTest, LongFormulasKeepTheirWholeText) {
   }
 }
 
+// Texts of any length on a formula sheet keep every character wherever they
+// are stored back: typed (a long one pasted into the edit cell), entered
+// again, undone and redone over a typed value, cleared and undone, copied
+// and pasted (the clipboard's styles and its text) and copied as a style.
+// A text joined by "&" beyond the engine's longest text is still an error.
+TEST_F(SheetHistoryTest, LongTextsKeepEveryCharacter) {
+  for (size_t length : {600u, 32768u}) {
+    std::string text;
+    for (int i = 0; text.size() < length; ++i) text += "word" + std::to_string(i % 10) + " ";
+    text.resize(length);
+    text.back() = 'z';
+    LoggingGridWnd* g = MakeSheet(8, 3, true);
+    CGXFormulaSheet* sheet = Sheet(g);
+    g->SetFocus();
+    auto holds = [&](DWORD r, const char* what) {
+      const std::string value = (const char*)g->GetComputedValueRowCol(r, 1);
+      EXPECT_EQ(value.size(), length) << what;
+      EXPECT_TRUE(value == text) << length << " " << what;
+      CString e;
+      sheet->GetExpressionRowCol(r, 1, e);
+      EXPECT_TRUE(std::string((const char*)e) == "'" + text) << length << " " << what;
+    };
+    // typed, or pasted into the edit cell and entered
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    if (length < 1000) {
+      quilex::offscreen::Type(text);
+    } else {
+      CGXControl* edit = g->GetCurrentCellControl();
+      ASSERT_TRUE(edit);
+      edit->SetActive(TRUE);
+      edit->SetValue(text.c_str());
+      edit->SetModify(TRUE);
+    }
+    quilex::offscreen::Press(VK_RETURN);
+    holds(2, "typed");
+    // entered again from the edit cell as it shows the text
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    CGXControl* edit = g->GetCurrentCellControl();
+    ASSERT_TRUE(edit);
+    edit->SetActive(TRUE);
+    edit->SetModify(TRUE);
+    quilex::offscreen::Press(VK_RETURN);
+    holds(2, "entered again");
+    // typed over, undone and redone
+    ASSERT_TRUE(g->SetCurrentCell(2, 1));
+    quilex::offscreen::Type("5");
+    quilex::offscreen::Press(VK_RETURN);
+    ASSERT_TRUE(g->Undo());
+    holds(2, "typed over and undone");
+    ASSERT_TRUE(g->Redo());
+    EXPECT_STREQ(g->GetComputedValueRowCol(2, 1), "5");
+    ASSERT_TRUE(g->Undo());
+    holds(2, "redone and undone");
+    // cleared and undone
+    g->ResetCurrentCell();
+    ASSERT_TRUE(g->ClearCellsRange(CGXCellRange(2, 1), TRUE));
+    ASSERT_TRUE(g->Undo());
+    holds(2, "cleared and undone");
+    // copied and pasted, through the clipboard's styles and its text
+    CGXGridParam* p = g->GetParam();
+    p->m_bDirectCopy = p->m_bDirectCut = FALSE;
+    const struct {
+      UINT flags;
+      DWORD row;
+    } pastes[] = {{0x38, 4}, {0x08, 5}};
+    for (const auto& paste : pastes) {
+      g->m_nClipboardFlags = paste.flags;
+      g->SelectRange(CGXCellRange(2, 1));
+      ASSERT_TRUE(g->Copy());
+      g->SetSelection(nullptr);
+      ASSERT_TRUE(g->SetCurrentCell(paste.row, 1));
+      ASSERT_TRUE(g->Paste());
+      holds(paste.row, paste.flags == 0x08 ? "pasted as text" : "pasted");
+    }
+    // copied as a style
+    CGXStyle copied;
+    ASSERT_TRUE(g->GetStyleRowCol(2, 1, copied, 0, g->m_nDefaultStyleType));
+    ASSERT_TRUE(g->SetStyleRange(CGXCellRange(6, 1), &copied, 0, g->m_nDefaultStyleType));
+    holds(6, "copied as a style");
+    // joined beyond the longest text a formula may make: an error
+    ASSERT_TRUE(sheet->SetFormulaRowCol(7, 1, "=A2&\"x\""));
+    EXPECT_STREQ(g->GetComputedValueRowCol(7, 1), "Error!") << length;
+    ASSERT_TRUE(sheet->SetFormulaRowCol(7, 2, "=A2"));
+    EXPECT_TRUE(std::string((const char*)g->GetComputedValueRowCol(7, 2)) == text) << length;
+    TearDown();
+    SetUp();
+  }
+}
+
 // ---- a random walk against a model of the sheet ----
 
 // A cell of the model: empty, a number, a text, or a formula =<ref>*2

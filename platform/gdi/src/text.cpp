@@ -443,6 +443,29 @@ ExtentCache& Extents() {
   thread_local ExtentCache c;
   return c;
 }
+// The widths of the last few long runs measured (keys and all): a text
+// measured several times over (a chart label measures its text for its
+// frame, its place and its lines) is laid out once.
+struct LongExtents {
+  static constexpr size_t kKept = 4;
+  std::string keys[kKept];
+  int widths[kKept] = {};
+  size_t next = 0;
+  const int* Find(const std::string& key) const {
+    for (size_t i = 0; i < kKept; ++i)
+      if (keys[i] == key) return &widths[i];
+    return nullptr;
+  }
+  void Add(const std::string& key, int width) {
+    keys[next] = key;
+    widths[next] = width;
+    next = (next + 1) % kKept;
+  }
+};
+LongExtents& LongWidths() {
+  thread_local LongExtents c;
+  return c;
+}
 
 struct Layout {
   PangoLayout* l = nullptr;  // null for a run shaped simply (PangoOf lays it out when wanted)
@@ -756,9 +779,15 @@ int RunWidth(DeviceContext* dc, const char* text, int len) {
   Realized* rf = CurrentFont(dc);
   if (IsSymbolFont(dc)) return SymbolCell(rf) * len;
   if (len > kMaxCachedText) {
+    thread_local std::string longKey;
+    const std::string& key = RunKey(longKey, dc, rf, text, len, -1, -1);
+    LongExtents& kept = LongWidths();
+    if (const int* w = kept.Find(key)) return *w;
     Layout lay;
     ReuseLayout(lay, dc, rf, text, len, -1, -1);
-    return WidthOf(lay, rf);
+    const int width = WidthOf(lay, rf);
+    kept.Add(key, width);
+    return width;
   }
   // printable ASCII from the font's table of pairs, when it has them (no
   // look-up costs less)

@@ -4,6 +4,8 @@
 
 #include <chart/wkgcomponent.h>
 
+#include <vector>
+
 // Font style bits of titles, labels, legends and template font records.
 enum : unsigned {
   WKG_FONT_BOLD = 0x01,
@@ -75,6 +77,13 @@ class WKGraphTitle : public WKGraphComponent {
   CDC* TextDC();
   int LineHeight();
   int TextWidth(const char* text, int count);
+  // The width of the text when it is at most `limit`; else a width above
+  // `limit`, found by measuring no more of a long text than passes it.
+  int TextWidthUpTo(const char* text, int count, long limit);
+  // The lines (at most maxLines) measuring breaks the text into with wrap
+  // and width (MeasureText); their starts and lengths.
+  int MeasuredLines(const char* text, int wrap, int width, int maxLines, std::vector<int>& starts,
+                    std::vector<int>& lengths);
   // Restores font, colour and background mode of the text context.
   struct TextState {
     CDC* dc = nullptr;

@@ -76,6 +76,7 @@ std::string GXEscapeText(const char* text, BOOL escapeQuotes);
 // The text with its escapes resolved, at most GX_MAX_TEXT characters, written
 // into the buffer; returns the buffer.
 const char* GXUnescapeText(char (&buffer)[GX_MAX_TEXT + 1], const char* text);
+// The same, whole, however long.
 std::string GXUnescapeText(const char* text);
 
 // Error texts (table of 382 entries; codes above 381 give entry 0).

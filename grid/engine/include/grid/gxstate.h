@@ -157,6 +157,17 @@ class CGXDrawingAndFormatting {
   // the characters of a text and length the routines take (-1: up to the
   // terminator; none for a null text)
   static int TextLength(LPCTSTR pszText, int nLength);
+  // The width of nLength characters of the text when it is at most nLimit;
+  // else a width above nLimit, found by measuring no more of a long text
+  // than it takes to pass the limit.
+  static int TextWidthUpTo(CDC* pDC, LPCTSTR pszText, int nLength, int nLimit);
+  // How much of a long text (bytes from its start) reaches beyond nWidth:
+  // what a rectangle of that width can show of it (the whole of a short one).
+  static int ShownLength(CDC* pDC, LPCTSTR pszText, int nLength, int nWidth);
+  // Draws one line with DrawText in the rectangle, clipped at pClip when it
+  // is wider than pClip; of a long line wider than the rectangle only the
+  // part the rectangle shows, where the whole line would put it.
+  static void DrawLine(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat, const CRect* pClip);
 
  private:
   std::unique_ptr<CBitmap> m_patterns[41];
