@@ -945,13 +945,25 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
   ScrollDC(dc, dx, dy, prcScroll ? prcScroll : &client, prcClip ? prcClip : &client, uncovered, &box);
   ReleaseDC(hWnd, dc);
   if (hadUpdate) {
-    // What was waiting to be painted moved with the pixels.
+    // What was waiting to be painted inside the scrolled area moved with the
+    // pixels (as far as the clip lets them go); what lies outside it stays.
     RECT bounds;
     GetUpdateRect(hWnd, &bounds, FALSE);
     ValidateRect(hWnd, &bounds);
-    for (RECT r : pending) {
-      OffsetRect(&r, dx, dy);
-      InvalidateRect(hWnd, &r, FALSE);
+    const RECT area = prcScroll ? *prcScroll : client, clip = prcClip ? *prcClip : client;
+    for (const RECT& r : pending) {
+      RECT in;
+      if (IntersectRect(&in, &r, &area)) {
+        OffsetRect(&in, dx, dy);
+        if (IntersectRect(&in, &in, &clip)) InvalidateRect(hWnd, &in, FALSE);
+      }
+      const RECT outside[] = {
+          {r.left, r.top, r.right, std::min(r.bottom, area.top)},
+          {r.left, std::max(r.top, area.bottom), r.right, r.bottom},
+          {r.left, std::max(r.top, area.top), std::min(r.right, area.left), std::min(r.bottom, area.bottom)},
+          {std::max(r.left, area.right), std::max(r.top, area.top), r.right, std::min(r.bottom, area.bottom)}};
+      for (const RECT& o : outside)
+        if (o.left < o.right && o.top < o.bottom) InvalidateRect(hWnd, &o, FALSE);
     }
   }
   if (flags & SW_SCROLLCHILDREN) {
