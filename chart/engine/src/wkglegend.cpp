@@ -62,6 +62,12 @@ RECT Normalised(RECT r) {
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   return r;
 }
+
+// A fixed count of columns or rows (rectangle lock): below one is one, and
+// a count beyond any picture (a style's default is 10000000, the wizard
+// takes any whole number) is held where the sizes it multiplies stay
+// coordinates.
+int FixedCount(double v) { return v >= 1 ? (int)std::min(v, 100000.0) : 1; }
 }  // namespace
 
 WKGraphLegend::WKGraphLegend() {
@@ -342,9 +348,8 @@ void WKGraphLegend::Measure(int keyPixels) {
   int kw = (int)std::ceil(1.2 * keyPixels);
   int cols, rows;
   if (m_style.m_nOptions & 0x2u) {
-    // Fixed counts below one are taken as one.
-    cols = std::max(1, (int)m_style.m_dItemSize);
-    rows = std::max(1, (int)m_style.m_dDepth);
+    cols = FixedCount(m_style.m_dItemSize);
+    rows = FixedCount(m_style.m_dDepth);
   } else {
     int w = m_rcLegend.right - m_rcLegend.left;
     cols = (tw + kw) > 0 ? w / (tw + kw) : 1;
@@ -534,7 +539,7 @@ int WKGraphLegend::CalcAutoFontSize() {
   };
   int r;
   if (m_style.m_nOptions & 0x2u) {
-    int cols = std::max(1, (int)m_style.m_dItemSize), rows = std::max(1, (int)m_style.m_dDepth);
+    int cols = FixedCount(m_style.m_dItemSize), rows = FixedCount(m_style.m_dDepth);
     int W = lw / cols, H = lh / rows;
     r = (int)(H / (m_nTextLines + 0.15));
     while (r > d) {

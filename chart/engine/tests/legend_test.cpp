@@ -98,6 +98,34 @@ TEST(ChartLegend, LaysOutEntriesInRowsAndColumns) {
   }
 }
 
+// Fixed counts as large as a style's default or anything typed into the
+// wizard lay the legend out and fit its rectangle without its coordinates
+// overflowing.
+TEST(ChartLegend, HugeFixedCountsKeepTheLegendsCoordinates) {
+  for (double count : {1e7, 2e9, 1e300}) {
+    SCOPED_TRACE(count);
+    ChartCanvas canvas(400, 300);
+    WKGraph chart;
+    Fill(chart, 4, 3);
+    auto* legend = new FixedLegend;
+    legend->m_style.m_nOptions |= 0x2u;
+    legend->m_style.m_dItemSize = count;
+    legend->m_style.m_dDepth = count;
+    legend->SetRect(RECT{10, 10, 330, 200});
+    legend->m_dMarginX = legend->m_dMarginY = 10.0;
+    legend->m_style.m_nComponentStyle = 0;  // no border
+    legend->SetKeyFlags(1 | 2 | 4 | 8);     // fitted to its cells from the top left
+    chart.AddComponent(legend);
+    canvas.Draw(chart);
+    const RECT r = legend->GetLegendRect();
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_GT(r.right, r.left);
+    EXPECT_GT(r.bottom, r.top);
+    EXPECT_GE(legend->GetRows(), 1);
+  }
+}
+
 // The automatic font is the largest whose cells fit: with fixed columns and
 // rows the cell each entry gets, otherwise enough cells for every entry in
 // the legend's rectangle.

@@ -477,6 +477,17 @@ void CGXGridCore::ShowNewCurrentCell(CGXControl* c) {
   // current cell is shown inverted too (highlight mode 1)
   if (m_pParam->m_SelRects.GetCount() > 0 && IsSelected(nRow, nCol) && m_pParam->m_nHighlightMode != 1)
     DrawInvertCell(&dc, SubtractBorders(CalcCellRect(nRow, nCol), style, TRUE));
+  // the lines below the frozen rows and right of the frozen columns are
+  // painted over the frame: it leaves them as they are
+  const DWORD frozenRows = GetFrozenRows(), frozenCols = GetFrozenCols();
+  if (frozenRows > GetHeaderRows() && GetRowHeight(frozenRows) > 0) {
+    const LONG y = LONG(grid.top + CalcSumOfClientRowHeights(0, GetClientRow(frozenRows), grid.Height() + 1));
+    dc.ExcludeClipRect(grid.left, y - 1, grid.right, y);
+  }
+  if (frozenCols > GetHeaderCols() && GetColWidth(frozenCols) > 0) {
+    const LONG x = LONG(grid.left + CalcSumOfClientColWidths(0, GetClientCol(frozenCols), grid.Width() + 1));
+    dc.ExcludeClipRect(x - 1, grid.top, x, grid.bottom);
+  }
   c->DrawCurrentCellFrame(&dc, SubtractBorders(rect, style));
 }
 

@@ -284,6 +284,25 @@ TEST_F(OffscreenTest, ScrollingMovesPixelsAndInvalidatesOnlyTheUncoveredStrip) {
   ScrollWindowEx(w, 0, 20, nullptr, nullptr, nullptr, nullptr, 0);
   ASSERT_TRUE(GetUpdateRect(w, &update, FALSE));
   EXPECT_EQ(CRect(update), CRect(0, 60, 100, 70));
+
+  // Only what waits inside the scrolled area moves; what lies above it stays.
+  ValidateRect(w, nullptr);
+  RECT above{0, 0, 100, 10}, across{0, 25, 100, 35};
+  InvalidateRect(w, &above, FALSE);
+  InvalidateRect(w, &across, FALSE);
+  RECT area{0, 30, 100, 100};
+  ScrollWindowEx(w, 0, 20, &area, &area, nullptr, nullptr, 0);
+  std::vector<RECT> rects;
+  ASSERT_TRUE(quilex::user::UpdateRegion(w, &rects));
+  HRGN got = CreateRectRgn(0, 0, 0, 0);
+  for (const RECT& r : rects) {
+    HRGN one = CreateRectRgnIndirect(&r);
+    CombineRgn(got, got, one, RGN_OR);
+    DeleteObject(one);
+  }
+  for (POINT p : {POINT{5, 5}, POINT{5, 27}, POINT{5, 52}}) EXPECT_TRUE(PtInRegion(got, p.x, p.y)) << p.y;
+  for (POINT p : {POINT{5, 15}, POINT{5, 32}}) EXPECT_FALSE(PtInRegion(got, p.x, p.y)) << p.y;
+  DeleteObject(got);
 }
 
 TEST_F(OffscreenTest, UpdateRegionsRepaintOnlyWhatWasInvalidated) {

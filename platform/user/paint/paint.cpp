@@ -659,9 +659,11 @@ struct Caret {
   int hidden = 1;
   bool drawn = false;
   UINT blink = 530;
+  int id = 0;  // which CreateCaret made it (a paint shows again only the caret it hid)
 };
 std::recursive_mutex g_caretLock;
 Caret g_caret;
+int g_caretIds = 0;
 
 void FlipCaret() {
   HDC dc = GetDC(g_caret.hwnd);
@@ -670,6 +672,19 @@ void FlipCaret() {
     ReleaseDC(g_caret.hwnd, dc);
   }
   g_caret.drawn = !g_caret.drawn;
+}
+
+// Hides the caret when it belongs to `h` or a window inside it; the caret's
+// id for ShowHiddenCaret, 0 when none was hidden.
+int HideCaretWithin(HWND h) {
+  std::lock_guard<std::recursive_mutex> c(g_caretLock);
+  if (!g_caret.hwnd || !(g_caret.hwnd == h || IsChild(h, g_caret.hwnd)) || !HideCaret(g_caret.hwnd)) return 0;
+  return g_caret.id;
+}
+// Shows the caret HideCaretWithin hid, unless another has been made since.
+void ShowHiddenCaret(int id) {
+  std::lock_guard<std::recursive_mutex> c(g_caretLock);
+  if (id && g_caret.id == id) ShowCaret(g_caret.hwnd);
 }
 
 bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -800,7 +815,9 @@ HWND WindowFromDC(HDC hDC) {
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
   if (!ps || !IsWindow(hWnd)) return nullptr;
   *ps = PAINTSTRUCT{};
-  ps->fRestore = HideCaret(hWnd);  // shown again by EndPaint
+  // the caret of the window or of a window inside it (whose place the
+  // paint may change) is hidden until EndPaint
+  ps->fRestore = HideCaretWithin(hWnd);
   // the frame and scroll bars only when something invalidated them
   if (HasNonClient(hWnd) && IsWindowVisible(hWnd) && quilex::user::TakeFrameInvalid(hWnd))
     SendMessage(hWnd, WM_NCPAINT, 1, 0);
@@ -825,7 +842,7 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps) {
     Forget(ps->hdc);
     DeleteDC(ps->hdc);
   }
-  if (ps && ps->fRestore) ShowCaret(hWnd);
+  if (ps) ShowHiddenCaret(ps->fRestore);
   Present(hWnd);
   return TRUE;
 }
@@ -841,7 +858,8 @@ BOOL CreateCaret(HWND hWnd, HBITMAP, int nWidth, int nHeight) {
                   POINT{0, 0},
                   1,
                   false,
-                  g_caret.blink};
+                  g_caret.blink,
+                  ++g_caretIds};
   return TRUE;
 }
 BOOL DestroyCaret() {
@@ -927,13 +945,25 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
   ScrollDC(dc, dx, dy, prcScroll ? prcScroll : &client, prcClip ? prcClip : &client, uncovered, &box);
   ReleaseDC(hWnd, dc);
   if (hadUpdate) {
-    // What was waiting to be painted moved with the pixels.
+    // What was waiting to be painted inside the scrolled area moved with the
+    // pixels (as far as the clip lets them go); what lies outside it stays.
     RECT bounds;
     GetUpdateRect(hWnd, &bounds, FALSE);
     ValidateRect(hWnd, &bounds);
-    for (RECT r : pending) {
-      OffsetRect(&r, dx, dy);
-      InvalidateRect(hWnd, &r, FALSE);
+    const RECT area = prcScroll ? *prcScroll : client, clip = prcClip ? *prcClip : client;
+    for (const RECT& r : pending) {
+      RECT in;
+      if (IntersectRect(&in, &r, &area)) {
+        OffsetRect(&in, dx, dy);
+        if (IntersectRect(&in, &in, &clip)) InvalidateRect(hWnd, &in, FALSE);
+      }
+      const RECT outside[] = {
+          {r.left, r.top, r.right, std::min(r.bottom, area.top)},
+          {r.left, std::max(r.top, area.bottom), r.right, r.bottom},
+          {r.left, std::max(r.top, area.top), std::min(r.right, area.left), std::min(r.bottom, area.bottom)},
+          {std::max(r.left, area.right), std::max(r.top, area.top), r.right, std::min(r.bottom, area.bottom)}};
+      for (const RECT& o : outside)
+        if (o.left < o.right && o.top < o.bottom) InvalidateRect(hWnd, &o, FALSE);
     }
   }
   if (flags & SW_SCROLLCHILDREN) {
