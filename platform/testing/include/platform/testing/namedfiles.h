@@ -28,8 +28,10 @@ struct NamedFileCase {
 std::vector<NamedFileCase> MakeNamedFileCases(const std::string& dir, unsigned long long bound, const std::string& good,
                                               const std::string& suffix = "");
 
-// The time a case may take before it counts as a hang.
-inline constexpr int kNamedFileTimeLimitMs = 30000;
+// The time a case may take before it counts as a hang: far above what any
+// case takes, so that a loaded machine running the sanitizer build does not
+// make a reader that answers at once look like one that waits.
+inline constexpr int kNamedFileTimeLimitMs = 120000;
 
 // Runs `check` for each case in a child process of its own; `check` returns
 // true when the reader did what the case needs.  A false result, a crash or a
