@@ -646,6 +646,57 @@ TEST_F(GtkBackend, SaveDialogIsTheDesktopsFileChooser) {
   fs::remove_all(dir);
 }
 
+// Save As with the document's path opens in the document's folder with the
+// document's name, so a name typed there lands beside the document.
+TEST_F(GtkBackend, SaveAsOpensInTheDocumentsFolderWithItsName) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  std::string dir = fs::temp_directory_path() / ("quilex-save-as-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  char file[512] = "";
+  snprintf(file, sizeof file, "%s/old.jrn", dir.c_str());
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = "JORN files (*.jrn)\0*.jrn\0";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrDefExt = "jrn";
+  ofn.lpstrTitle = "Quilex save as";
+  auto chooser = [] { return OnScreenWithTitle("Quilex save as"); };
+  auto current = [&](gchar* (*get)(GtkFileChooser*)) {
+    GtkWindow* c = chooser();
+    gchar* got = c ? get(GTK_FILE_CHOOSER(c)) : nullptr;
+    std::string s = got ? got : "";
+    g_free(got);
+    return s;
+  };
+  // What the chooser shows once it has its folder and the keyboard; then
+  // the user types a new name over the old one and saves (the pointer on
+  // the chooser gives it the keyboard without a window manager).
+  std::string folder, name;
+  int looks = 0;
+  UserSteps user({
+      {[&] { return chooser() != nullptr; },
+       [&] { Run("xdotool search --name 'Quilex save as' mousemove --window %1 200 20"); }},
+      {[&] {
+         GtkWindow* c = chooser();
+         return c && !current(gtk_file_chooser_get_current_folder).empty() && gtk_window_has_toplevel_focus(c) &&
+                GTK_IS_ENTRY(gtk_window_get_focus(c));
+       },
+       [&] {
+         folder = current(gtk_file_chooser_get_current_folder);
+         name = current(gtk_file_chooser_get_current_name);
+         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser()), "new.jrn");
+       }},
+      {[&] { return current(gtk_file_chooser_get_current_name) == "new.jrn" && looks++ % 10 == 0; },
+       [&] { Run("xdotool key Return"); }, UserSteps::kAgain},
+  });
+  ASSERT_TRUE(GetSaveFileName(&ofn)) << "steps done: " << user.done();
+  EXPECT_EQ(folder, dir);
+  EXPECT_EQ(name, "old.jrn");
+  EXPECT_EQ(std::string(file), dir + "/new.jrn");
+  fs::remove_all(dir);
+}
+
 // A program's frame: a menu, a toolbar, a status bar and a dialog.
 int g_red = 0;
 INT_PTR g_asked = 0;
