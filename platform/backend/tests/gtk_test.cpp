@@ -878,4 +878,74 @@ TEST_F(GtkBackend, PicturesOfOtherDesktopProgramsArriveAsDeviceIndependentBitmap
   EXPECT_EQ(px[2], 0x10);
 }
 
+// The X window of a GDK window (gdk/gdkx.h, whose X11 names clash with the
+// test framework's).
+extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
+
+// A window manager on the test's display, for as long as the test runs.
+class WindowManager {
+ public:
+  bool Start(const std::string& display) {
+    // the fonts every X server has, and windows placed where they ask to be
+    rc_ = fs::temp_directory_path() / ("quilex-twmrc-" + std::to_string(getpid()));
+    std::ofstream(rc_) << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+                          "IconManagerFont \"fixed\"\nRandomPlacement\n";
+    pid_ = fork();
+    if (pid_ == 0) {
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      setenv("DISPLAY", display.c_str(), 1);
+      execlp("twm", "twm", "-f", rc_.c_str(), (char*)nullptr);
+      _exit(127);
+    }
+    return pid_ > 0;
+  }
+  ~WindowManager() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (!rc_.empty()) fs::remove(rc_);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string rc_;
+};
+
+// A window minimised by its own caption button is minimised on the desktop
+// (the window manager iconifies it), and comes back restored when the user
+// brings it back from the desktop.
+TEST_F(GtkBackend, MinimisedWindowIsIconifiedAndComesBackFromTheDesktop) {
+  if (!OnPath("twm")) GTEST_SKIP() << "no window manager (twm) to iconify windows";
+  WindowManager wm;
+  ASSERT_TRUE(wm.Start(display_.Name()));
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  HWND h = CreateWindowEx(0, PlainClass(), "Minimised window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120, 90, 240, 160,
+                          nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  UpdateWindow(h);
+  auto shown = [] { return OnScreenWithTitle("Minimised window"); };
+  ASSERT_TRUE(PumpUntil([&] { return shown() != nullptr; }));
+  GtkWindow* w = shown();
+  auto iconified = [w] {
+    GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
+    return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  };
+  SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);  // what the caption's button sends
+  EXPECT_TRUE(IsIconic(h));
+  EXPECT_TRUE(PumpUntil(iconified)) << "the desktop does not know the window is minimised";
+  // the user brings it back from its icon: the window manager maps it again
+  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(w)));
+  Run("xdotool windowmap " + std::to_string(xid));
+  EXPECT_TRUE(PumpUntil([&] { return !IsIconic(h) && !iconified(); })) << "the window stays minimised";
+  RECT r;
+  GetWindowRect(h, &r);
+  EXPECT_GE(r.left, 0) << "the window came back off the screen";
+  EXPECT_GE(r.top, 0);
+  EXPECT_EQ(r.right - r.left, 240);
+  DestroyWindow(h);
+}
+
 }  // namespace
