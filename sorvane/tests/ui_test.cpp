@@ -71,6 +71,31 @@ TEST_F(SorvaneUi, FirstStartWithoutADisplayTakesTheWizardsDefaultsAndClosingWrit
   EXPECT_FALSE(app->IsFirstRun());
 }
 
+// Started after the monitor it was closed on is gone (a second monitor
+// unplugged, a smaller screen), the main window comes onto the screen
+// there is; on two monitors it opens where it was.
+TEST_F(SorvaneUi, MainWindowSavedOnAMonitorThatIsGoneOpensOnTheScreen) {
+  const quilex::user::MonitorArea first{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
+  const quilex::user::MonitorArea second{RECT{1024, 0, 2304, 1024}, RECT{1024, 0, 2304, 1024}};
+  struct Case {
+    std::vector<quilex::user::MonitorArea> monitors;
+    RECT want;
+  } cases[] = {{{first, second}, {1150, 100, 1750, 500}}, {{first}, {424, 100, 1024, 500}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.monitors.size());
+    WriteProfileInt("General", "HasRunBefore", 1);
+    WriteProfileString("Window Size", "Rect", "1150 0100 1750 0500");
+    quilex::user::SetMonitors(c.monitors);
+    Launch();
+    RECT r;
+    Frame()->GetWindowRect(&r);
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({c.want.left, c.want.top, c.want.right, c.want.bottom}));
+    Close();
+  }
+  quilex::user::SetMonitors({});
+}
+
 // Without a display nobody answers the save question or Save As: Exit keeps
 // an untitled configuration's changes by staying open (saying why) and
 // saves a configuration that has a file to that file before it closes.

@@ -152,8 +152,19 @@ std::optional<quilex::dialogs::FileDialogChoice> NativeFileDialog(const quilex::
   gtk_file_chooser_set_do_overwrite_confirmation(fc, rq.save && (rq.flags & OFN_OVERWRITEPROMPT));
   if (!rq.initialDir.empty()) gtk_file_chooser_set_current_folder(fc, rq.initialDir.c_str());
   if (!rq.initialName.empty()) {
-    if (rq.save) gtk_file_chooser_set_current_name(fc, rq.initialName.c_str());
-    else gtk_file_chooser_set_filename(fc, rq.initialName.c_str());
+    if (rq.save) {
+      // a document's path opens the chooser in the document's folder (a
+      // relative one below the initial folder) with its name to edit
+      const size_t slash = rq.initialName.find_last_of('/');
+      if (slash != std::string::npos) {
+        std::string folder = rq.initialName.substr(0, slash + 1);
+        if (folder[0] != '/' && !rq.initialDir.empty()) folder = rq.initialDir + "/" + folder;
+        gtk_file_chooser_set_current_folder(fc, folder.c_str());
+      }
+      gtk_file_chooser_set_current_name(fc, rq.initialName.substr(slash + 1).c_str());
+    } else {
+      gtk_file_chooser_set_filename(fc, rq.initialName.c_str());
+    }
   }
   std::vector<GtkFileFilter*> filters;
   for (const auto& f : rq.filters) {

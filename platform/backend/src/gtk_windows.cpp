@@ -86,7 +86,7 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
 gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
   HWND h = HwndOf(data);
   auto it = g_shown.find(h);
-  if (it == g_shown.end()) return FALSE;
+  if (it == g_shown.end() || IsIconic(h)) return FALSE;
   RECT r;
   if (!GetWindowRect(h, &r)) return FALSE;
   // the window manager placed or sized the window: the layer follows
@@ -105,8 +105,20 @@ gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer data) {
     gtk_im_context_set_client_window(g_im, gtk_widget_get_window(widget));
     gtk_im_context_focus_in(g_im);
   }
-  if (IsWindow(h) && IsWindowEnabled(h) && GetActiveWindow() != h && !(GetWindowLong(h, GWL_STYLE) & WS_POPUP))
+  if (IsWindow(h) && IsIconic(h)) quilex::user::ActivateFromDesktop(h);  // the desktop brought it back
+  else if (IsWindow(h) && IsWindowEnabled(h) && GetActiveWindow() != h && !(GetWindowLong(h, GWL_STYLE) & WS_POPUP))
     SetActiveWindow(h);
+  return FALSE;
+}
+
+// The desktop minimised the window (its own button, a task bar) or brought
+// it back: the layer follows.
+gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
+  HWND h = HwndOf(data);
+  if (!(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) || !IsWindow(h)) return FALSE;
+  const bool iconified = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  if (iconified && !IsIconic(h)) PostMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  else if (!iconified && IsIconic(h)) quilex::user::ActivateFromDesktop(h);
   return FALSE;
 }
 
@@ -202,6 +214,7 @@ Shown& Make(HWND h) {
   g_signal_connect(s.window, "delete-event", G_CALLBACK(OnDelete), data);
   g_signal_connect(s.window, "configure-event", G_CALLBACK(OnConfigure), data);
   g_signal_connect(s.window, "focus-in-event", G_CALLBACK(OnFocusIn), data);
+  g_signal_connect(s.window, "window-state-event", G_CALLBACK(OnWindowState), data);
   auto& slot = g_shown[h] = s;
   Place(slot, h);
   return slot;
@@ -222,10 +235,17 @@ void Apply(HWND h, quilex::user::TopLevelChange change) {
       if (it != g_shown.end()) gtk_widget_hide(it->second.window);
       break;
     case C::Moved:
-      if (it != g_shown.end() && !g_fromDesktop) Place(it->second, h);
+      // a minimised window is the desktop's to show (iconified where it was)
+      if (it != g_shown.end() && !g_fromDesktop && !IsIconic(h)) Place(it->second, h);
       break;
     case C::Text:
       if (it != g_shown.end()) SetTitle(it->second, h);
+      break;
+    case C::Minimized:
+      if (it != g_shown.end()) gtk_window_iconify(GTK_WINDOW(it->second.window));
+      break;
+    case C::Restored:
+      if (it != g_shown.end()) gtk_window_deiconify(GTK_WINDOW(it->second.window));
       break;
     case C::Destroyed:
       if (it != g_shown.end()) {

@@ -625,6 +625,57 @@ TEST_F(GtkBackend, SaveDialogIsTheDesktopsFileChooser) {
   fs::remove_all(dir);
 }
 
+// Save As with the document's path opens in the document's folder with the
+// document's name, so a name typed there lands beside the document.
+TEST_F(GtkBackend, SaveAsOpensInTheDocumentsFolderWithItsName) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  std::string dir = fs::temp_directory_path() / ("quilex-save-as-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  char file[512] = "";
+  snprintf(file, sizeof file, "%s/old.jrn", dir.c_str());
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = "JORN files (*.jrn)\0*.jrn\0";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrDefExt = "jrn";
+  ofn.lpstrTitle = "Quilex save as";
+  auto chooser = [] { return OnScreenWithTitle("Quilex save as"); };
+  auto current = [&](gchar* (*get)(GtkFileChooser*)) {
+    GtkWindow* c = chooser();
+    gchar* got = c ? get(GTK_FILE_CHOOSER(c)) : nullptr;
+    std::string s = got ? got : "";
+    g_free(got);
+    return s;
+  };
+  // What the chooser shows once it has its folder and the keyboard; then
+  // the user types a new name over the old one and saves (the pointer on
+  // the chooser gives it the keyboard without a window manager).
+  std::string folder, name;
+  int looks = 0;
+  UserSteps user({
+      {[&] { return chooser() != nullptr; },
+       [&] { Run("xdotool search --name 'Quilex save as' mousemove --window %1 200 20"); }},
+      {[&] {
+         GtkWindow* c = chooser();
+         return c && !current(gtk_file_chooser_get_current_folder).empty() && gtk_window_has_toplevel_focus(c) &&
+                GTK_IS_ENTRY(gtk_window_get_focus(c));
+       },
+       [&] {
+         folder = current(gtk_file_chooser_get_current_folder);
+         name = current(gtk_file_chooser_get_current_name);
+         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser()), "new.jrn");
+       }},
+      {[&] { return current(gtk_file_chooser_get_current_name) == "new.jrn" && looks++ % 10 == 0; },
+       [&] { Run("xdotool key Return"); }, UserSteps::kAgain},
+  });
+  ASSERT_TRUE(GetSaveFileName(&ofn)) << "steps done: " << user.done();
+  EXPECT_EQ(folder, dir);
+  EXPECT_EQ(name, "old.jrn");
+  EXPECT_EQ(std::string(file), dir + "/new.jrn");
+  fs::remove_all(dir);
+}
+
 // A program's frame: a menu, a toolbar, a status bar and a dialog.
 int g_red = 0;
 INT_PTR g_asked = 0;
@@ -804,6 +855,76 @@ TEST_F(GtkBackend, PicturesOfOtherDesktopProgramsArriveAsDeviceIndependentBitmap
   EXPECT_EQ(px[0], 0x80);
   EXPECT_EQ(px[1], 0xC0);
   EXPECT_EQ(px[2], 0x10);
+}
+
+// The X window of a GDK window (gdk/gdkx.h, whose X11 names clash with the
+// test framework's).
+extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
+
+// A window manager on the test's display, for as long as the test runs.
+class WindowManager {
+ public:
+  bool Start(const std::string& display) {
+    // the fonts every X server has, and windows placed where they ask to be
+    rc_ = fs::temp_directory_path() / ("quilex-twmrc-" + std::to_string(getpid()));
+    std::ofstream(rc_) << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+                          "IconManagerFont \"fixed\"\nRandomPlacement\n";
+    pid_ = fork();
+    if (pid_ == 0) {
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      setenv("DISPLAY", display.c_str(), 1);
+      execlp("twm", "twm", "-f", rc_.c_str(), (char*)nullptr);
+      _exit(127);
+    }
+    return pid_ > 0;
+  }
+  ~WindowManager() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (!rc_.empty()) fs::remove(rc_);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string rc_;
+};
+
+// A window minimised by its own caption button is minimised on the desktop
+// (the window manager iconifies it), and comes back restored when the user
+// brings it back from the desktop.
+TEST_F(GtkBackend, MinimisedWindowIsIconifiedAndComesBackFromTheDesktop) {
+  if (!OnPath("twm")) GTEST_SKIP() << "no window manager (twm) to iconify windows";
+  WindowManager wm;
+  ASSERT_TRUE(wm.Start(display_.Name()));
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  HWND h = CreateWindowEx(0, PlainClass(), "Minimised window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120, 90, 240, 160,
+                          nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  UpdateWindow(h);
+  auto shown = [] { return OnScreenWithTitle("Minimised window"); };
+  ASSERT_TRUE(PumpUntil([&] { return shown() != nullptr; }));
+  GtkWindow* w = shown();
+  auto iconified = [w] {
+    GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
+    return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  };
+  SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);  // what the caption's button sends
+  EXPECT_TRUE(IsIconic(h));
+  EXPECT_TRUE(PumpUntil(iconified)) << "the desktop does not know the window is minimised";
+  // the user brings it back from its icon: the window manager maps it again
+  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(w)));
+  Run("xdotool windowmap " + std::to_string(xid));
+  EXPECT_TRUE(PumpUntil([&] { return !IsIconic(h) && !iconified(); })) << "the window stays minimised";
+  RECT r;
+  GetWindowRect(h, &r);
+  EXPECT_GE(r.left, 0) << "the window came back off the screen";
+  EXPECT_GE(r.top, 0);
+  EXPECT_EQ(r.right - r.left, 240);
+  DestroyWindow(h);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // Text is UTF-8; every position (selection, caret, limits) is a byte offset
 // that always falls on a character boundary.
 #include <platform/controls.h>
+#include <platform/locale.h>
 
 #include <algorithm>
 #include <cstring>
@@ -570,8 +571,8 @@ void Char(HWND h, EditState* st, unsigned char c) {
     MessageBeep(0);
     return;
   }
-  if (ch.size() == 1 && (style & ES_UPPERCASE)) ch[0] = (char)toupper((unsigned char)ch[0]);
-  if (ch.size() == 1 && (style & ES_LOWERCASE)) ch[0] = (char)tolower((unsigned char)ch[0]);
+  // every alphabet's letters, as the user's locale maps them
+  if (style & (ES_UPPERCASE | ES_LOWERCASE)) quilex::MapTextCase(ch.data(), ch.size(), (style & ES_UPPERCASE) != 0);
   if (!ReplaceSelection(h, st, ch, true, true)) MessageBeep(0);
 }
 

@@ -157,6 +157,18 @@ TEST_F(ControlsTest, EditStylesAndLimits) {
   off::Type("1a2-3");
   EXPECT_EQ(Text(num), "123");
 
+  // upper and lower case of every alphabet
+  HWND upper = Make("Edit", "", ES_UPPERCASE, 8, 8, 100, 22, 11);
+  SetFocus(upper);
+  off::Type("m\xC3\xBCller \xD0\xBC\xD0\xB8\xD1\x80");
+  EXPECT_EQ(Text(upper), "M\xC3\x9CLLER \xD0\x9C\xD0\x98\xD0\xA0");
+  HWND lower = Make("Edit", "", ES_LOWERCASE, 8, 8, 100, 22, 12);
+  SetFocus(lower);
+  off::Type("\xC3\x84PFEL");
+  EXPECT_EQ(Text(lower), "\xC3\xA4pfel");
+  DestroyWindow(upper);
+  DestroyWindow(lower);
+
   HWND ro = Make("Edit", "fixed", ES_READONLY, 8, 36, 100, 22, 2);
   SetFocus(ro);
   off::Type("x");

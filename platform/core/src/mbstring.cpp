@@ -226,3 +226,11 @@ int WideCharToMultiByte(UINT, DWORD, LPCWSTR src, int cch, LPSTR dst, int cb, LP
   memcpy(dst, s.data(), s.size());
   return (int)s.size();
 }
+
+size_t quilex::WholeCharsIn(const char* text, size_t n, size_t max) {
+  if (n <= max) return n;
+  size_t k = max;
+  // back over the continuation bytes of the character that would be cut
+  for (int i = 0; i < 3 && k > 0 && IsTrail((unsigned char)text[k]); ++i) --k;
+  return k;
+}

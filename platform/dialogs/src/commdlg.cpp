@@ -2,6 +2,7 @@
 #include <platform/cdc.h>
 #include <platform/commdlg.h>
 #include <platform/debug.h>
+#include <platform/mbstring.h>
 #include <platform/winuser.h>
 
 #include <string.h>
@@ -171,7 +172,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     ofn->nFileExtension = extOffset;
     if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
       std::string title = paths[0].substr(NameOffset(paths[0]));
-      size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
+      size_t n = quilex::WholeCharsIn(title.data(), title.size(), ofn->nMaxFileTitle - 1);
       memcpy(ofn->lpstrFileTitle, title.data(), n);
       ofn->lpstrFileTitle[n] = '\0';
     }

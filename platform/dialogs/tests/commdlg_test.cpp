@@ -102,6 +102,20 @@ TEST_F(CommonDialogTest, FileMustExistRefusesAMissingFileAndAsksAgain) {
   EXPECT_EQ(again.DoModal(), IDCANCEL);
 }
 
+// A file title cut short by its buffer ends before a character it would split.
+TEST_F(CommonDialogTest, ShortFileTitleKeepsWholeCharacters) {
+  ScopedCommonDialogHooks user(FileUser({Pick({temp_dir() + "/M\xC3\xBCller.jrn"})}));
+  char file[512] = "", title[3] = "";
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrFileTitle = title;
+  ofn.nMaxFileTitle = sizeof title;
+  ASSERT_TRUE(GetSaveFileName(&ofn));
+  EXPECT_STREQ(title, "M");
+}
+
 TEST_F(CommonDialogTest, SaveAddsTheExtensionAndAsksBeforeReplacing) {
   Touch("journal.jrn");
   ScopedCommonDialogHooks user(

@@ -2,6 +2,7 @@
 #include <platform/namedfile.h>
 
 #include <platform/debug.h>
+#include <platform/mbstring.h>
 #include <platform/session.h>
 
 #include <errno.h>
@@ -265,7 +266,8 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
 
 DWORD CopyText(std::string_view s, LPSTR out, DWORD size) {
   if (!out || size == 0) return 0;
-  size_t n = s.size() < size - 1 ? s.size() : size - 1;
+  // a value cut short ends before a character it would split
+  size_t n = WholeCharsIn(s.data(), s.size(), size - 1);
   memcpy(out, s.data(), n);
   out[n] = 0;
   return (DWORD)n;

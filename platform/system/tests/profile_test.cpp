@@ -121,7 +121,9 @@ class Ini : public SessionTest {};
 
 TEST_F(Ini, ListsValuesAndTruncation) {
   std::string path = home_dir() + "/t.ini";
-  WriteFile(path, "; comment\r\n[One]\r\na = 1\r\nB=\"  quoted  \"\r\nnoequals\r\n[two]\r\nc=3\r\n[ONE]\r\na=dup\r\n");
+  WriteFile(path,
+            "; comment\r\n[One]\r\na = 1\r\nB=\"  quoted  "
+            "\"\r\nnoequals\r\n[two]\r\nc=3\r\nd=M\xC3\xBCller\r\n[ONE]\r\na=dup\r\n");
   char buf[64];
   DWORD n = GetPrivateProfileString(nullptr, nullptr, nullptr, buf, sizeof buf, "t.ini");
   EXPECT_EQ(std::string(buf, n + 1), std::string("One\0two\0\0", 9));
@@ -135,6 +137,11 @@ TEST_F(Ini, ListsValuesAndTruncation) {
   n = GetPrivateProfileString("One", "b", "", buf, 5, "t.ini");
   EXPECT_EQ(n, 4u);
   EXPECT_STREQ(buf, "  qu");
+  // a value cut short never ends inside a character
+  EXPECT_EQ(GetPrivateProfileString("two", "d", "", buf, 3, "t.ini"), 1u);
+  EXPECT_STREQ(buf, "M");
+  EXPECT_EQ(GetPrivateProfileString("two", "d", "", buf, 4, "t.ini"), 3u);
+  EXPECT_STREQ(buf, "M\xC3\xBC");
   GetPrivateProfileString("One", "zz", "def  ", buf, sizeof buf, "t.ini");
   EXPECT_STREQ(buf, "def");
   EXPECT_EQ(GetPrivateProfileInt("two", "c", 0, "t.ini"), 3u);

@@ -131,12 +131,30 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   }
   if (!IsWindow(hWnd)) return wasVisible;
   SetWindowPos(hWnd, nullptr, target.left, target.top, target.right - target.left, target.bottom - target.top, flags);
+  // the desktop shows a top-level window minimised (iconified) or back again
+  if (!(style & WS_CHILD) && reposition && ((setState | clearState) & WS_MINIMIZE))
+    NotifyTopLevel(hWnd, setState == WS_MINIMIZE ? TopLevelChange::Minimized : TopLevelChange::Restored);
   if (!(flags & SWP_NOACTIVATE) && !(style & WS_CHILD) && !wasVisible) SetActiveWindow(hWnd);
   return wasVisible;
 }
 
+// A top-level window's rectangle that lies off every monitor (one that is
+// gone, a smaller screen) moved into the work area of the nearest monitor,
+// its size kept where it fits.
+static RECT OntoAMonitor(const RECT& r) {
+  if (MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) return r;
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (!GetMonitorInfo(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return r;
+  const RECT& a = mi.rcWork;
+  const LONG cx = std::min(r.right - r.left, a.right - a.left), cy = std::min(r.bottom - r.top, a.bottom - a.top);
+  const LONG x = std::clamp(r.left, a.left, a.right - cx), y = std::clamp(r.top, a.top, a.bottom - cy);
+  return RECT{x, y, x + cx, y + cy};
+}
+
 BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp) {
   if (!wp) return FALSE;
+  RECT r;
   {
     LockedWnd w(hWnd);
     if (!w) {
@@ -144,9 +162,10 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp) {
       return FALSE;
     }
     w->placement = *wp;
+    if (!(w->style & WS_CHILD)) w->placement.rcNormalPosition = OntoAMonitor(wp->rcNormalPosition);
     w->placementValid = true;
+    r = w->placement.rcNormalPosition;
   }
-  const RECT& r = wp->rcNormalPosition;
   if (!IsIconic(hWnd) && !IsZoomed(hWnd))
     SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
   else {
@@ -155,6 +174,12 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp) {
   }
   ShowWindow(hWnd, (int)wp->showCmd);
   return TRUE;
+}
+
+void quilex::user::ActivateFromDesktop(HWND hWnd) {
+  if (!IsWindow(hWnd)) return;
+  if (IsIconic(hWnd)) SendMessage(hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  if (IsWindow(hWnd) && IsWindowEnabled(hWnd)) SetActiveWindow(hWnd);
 }
 
 BOOL ShowOwnedPopups(HWND hWnd, BOOL fShow) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,85 @@ TEST_F(WindowTest, SetWindowPosFlagsZOrderAndDeferredBatches) {
   dwp = BeginDeferWindowPos(1);
   EXPECT_EQ(DeferWindowPos(dwp, HwndFromValue(0x10005), nullptr, 0, 0, 1, 1, 0), nullptr);
   DestroyWindow(parent);
+}
+
+// A saved placement that lies off every monitor (the one it was saved on is
+// gone, the screen is smaller) comes onto the nearest monitor's work area;
+// one that a monitor still shows stays where it was.
+TEST_F(WindowTest, PlacementOffEveryMonitorComesOntoTheNearestOne) {
+  const quilex::user::MonitorArea small{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
+  const quilex::user::MonitorArea right{RECT{1024, 0, 2304, 1024}, RECT{1024, 0, 2304, 1024}};
+  struct Case {
+    const char* name;
+    std::vector<quilex::user::MonitorArea> monitors;
+    RECT saved, placed;
+  } cases[] = {
+      {"on the second monitor", {small, right}, {1150, 100, 1750, 500}, {1150, 100, 1750, 500}},
+      {"its monitor gone", {small}, {1150, 100, 1750, 500}, {424, 100, 1024, 500}},
+      {"partly on the screen", {small}, {900, 100, 1300, 400}, {900, 100, 1300, 400}},
+      {"above and left of it", {small}, {-3000, -3000, -2500, -2600}, {0, 0, 500, 400}},
+      {"larger than the work area", {small}, {2000, 900, 3500, 2000}, {0, 0, 1024, 740}},
+  };
+  Register("Placed");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quilex::user::SetMonitors(c.monitors);
+    HWND w = CreateWindowEx(0, "Placed", "", WS_OVERLAPPEDWINDOW, 40, 30, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowEx(0, "Placed", "", WS_CHILD, 0, 0, 10, 10, w, nullptr, nullptr, nullptr);
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = c.saved;
+    ASSERT_TRUE(SetWindowPlacement(w, &wp));
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({c.placed.left, c.placed.top, c.placed.right, c.placed.bottom}));
+    ASSERT_TRUE(GetWindowPlacement(w, &wp));
+    EXPECT_EQ(wp.rcNormalPosition.left, c.placed.left);
+    // a child window is placed in its parent, where no monitor counts
+    wp.rcNormalPosition = RECT{5000, 5000, 5010, 5010};
+    ASSERT_TRUE(SetWindowPlacement(child, &wp));
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.left - c.placed.left, 5000 + GetSystemMetrics(SM_CXFRAME));
+    DestroyWindow(w);
+  }
+  quilex::user::SetMonitors({});
+}
+
+std::vector<quilex::user::TopLevelChange> g_changes;
+
+// A window minimised by its own caption button is minimised on the desktop
+// (the desktop backend hears of it) and comes back when the desktop
+// activates it (a task bar, a window switcher).
+TEST_F(WindowTest, MinimisedWindowIsMinimisedOnTheDesktopAndRestoredByActivation) {
+  Register("Placed");
+  HWND w = CreateWindowEx(0, "Placed", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 300, 200, nullptr, nullptr,
+                          nullptr, nullptr);
+  HWND other = CreateWindowEx(0, "Placed", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 30, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  g_changes.clear();
+  quilex::user::SetTopLevelObserver([](HWND, quilex::user::TopLevelChange c) { g_changes.push_back(c); });
+  auto heard = [](quilex::user::TopLevelChange c) { return std::count(g_changes.begin(), g_changes.end(), c); };
+  SendMessage(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(w));
+  EXPECT_EQ(heard(quilex::user::TopLevelChange::Minimized), 1);
+  SetActiveWindow(other);
+  quilex::user::ActivateFromDesktop(w);
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_EQ(heard(quilex::user::TopLevelChange::Restored), 1);
+  EXPECT_EQ(GetActiveWindow(), w);
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 40);
+  EXPECT_EQ(r.right, 340);
+  // activating a window that is not minimised changes nothing else
+  quilex::user::ActivateFromDesktop(other);
+  EXPECT_EQ(GetActiveWindow(), other);
+  EXPECT_EQ(heard(quilex::user::TopLevelChange::Restored), 1);
+  quilex::user::SetTopLevelObserver(nullptr);
+  DestroyWindow(w);
+  DestroyWindow(other);
 }
 
 TEST_F(WindowTest, ShowStatesAndPlacement) {

@@ -93,6 +93,12 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
                         int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
 
+namespace quilex {
+// How many bytes of a UTF-8 text n bytes long fit in max bytes without
+// splitting a character.
+size_t WholeCharsIn(const char* text, size_t n, size_t max);
+}  // namespace quilex
+
 // wsprintf: printf forms as CString::Format, into a buffer of at most 1024 bytes.
 template <class... Args>
 int wsprintf(LPSTR buffer, LPCSTR format, const Args&... args) {

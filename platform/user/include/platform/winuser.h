@@ -426,10 +426,16 @@ LRESULT CALLBACK AfxWndProcBase(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lPar
 
 // A desktop backend hears of every change of a top-level window of this
 // process that it must show: called after the change, on the thread that
-// made it.  One observer for the process; nullptr removes it.
-enum class TopLevelChange { Shown, Hidden, Moved, Destroyed, Text };
+// made it.  One observer for the process; nullptr removes it.  Minimized
+// and Restored tell that the window was minimised or left the minimised
+// state (the desktop iconifies and deiconifies it).
+enum class TopLevelChange { Shown, Hidden, Moved, Destroyed, Text, Minimized, Restored };
 using TopLevelObserver = void (*)(HWND hWnd, TopLevelChange change);
 void SetTopLevelObserver(TopLevelObserver fn);
+// The desktop (its task bar, a window switcher) brings a top-level window
+// forward: a minimised window is restored (WM_SYSCOMMAND SC_RESTORE), then
+// activated.
+void ActivateFromDesktop(HWND hWnd);
 // The monitors of the desktop (the first is the primary one): their areas
 // and work areas in screen coordinates.  Without a list, one monitor the
 // size of the screen (SetScreenSize).
