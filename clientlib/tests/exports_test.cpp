@@ -286,7 +286,9 @@ TEST_F(ClientExports, ReadersWithoutABufferLeaveTheRecordsForTheNextCall) {
        [](int* n, bool b) {
          int extra = 0, skipped = -1;
          QZ_GetLongWaveFormStructures(n, b ? buffer.data() : nullptr, &extra, &skipped);
-         if (!b) EXPECT_EQ(skipped, 0);
+         if (!b) {
+           EXPECT_EQ(skipped, 0);
+         }
        }},
       {"time stamps",
        [](int* n, bool b) {

@@ -55,7 +55,9 @@ TEST_F(MoxSettingsTest, BadStoredValuesReadAsSafeOnes) {
     MoxSettings s;
     s.Load();
     for (const auto& e : MoxSettings::kEntries)
-      if (std::string(e.name) == c.name) EXPECT_EQ(s.*e.member, c.read);
+      if (std::string(e.name) == c.name) {
+        EXPECT_EQ(s.*e.member, c.read);
+      }
   }
 }
 
@@ -129,7 +131,9 @@ TEST_F(MoxDialogTest, EachConnectionCheckShowsItsMessage) {
     bool found = false;
     for (const auto& m : messages) found = found || m.rfind(c.message, 0) == 0;
     EXPECT_TRUE(found) << messages[0];
-    if (c.state == 0) EXPECT_EQ(link->closes, 1);
+    if (c.state == 0) {
+      EXPECT_EQ(link->closes, 1);
+    }
     if (c.state == 2) {
       EXPECT_EQ(view->texts[ids::kConnect], "Start");
       EXPECT_TRUE(view->enabled[ids::kTriggerChans]);

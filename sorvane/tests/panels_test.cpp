@@ -64,7 +64,9 @@ TEST(BinningText, PreAndPostTimesAreReadAsThePanelAlwaysDid) {
   for (const auto& c : cases) {
     int value = -1;
     EXPECT_EQ(CBinningOptionsView::ParseTime(c.text, value), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 

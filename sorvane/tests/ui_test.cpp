@@ -200,7 +200,9 @@ TEST_F(SorvaneUi, LeftDockedColumnsFillTheClientArea) {
     frame->GetClientRect(&client);
     const bool room = CMainFrame::LastRowThickness(CMainFrame::ReadDockRows(dock).thickness, client.Width()) > 0;
     EXPECT_EQ(room, lastFills) << when;
-    if (lastFills) EXPECT_EQ(columns.back().front().right, area.right) << when;
+    if (lastFills) {
+      EXPECT_EQ(columns.back().front().right, area.right) << when;
+    }
   };
   for (CSize size : {CSize(780, 580), CSize(1280, 1000), CSize(1000, 700), CSize(640, 480)}) {
     frame->MoveWindow(0, 0, size.cx, size.cy);

@@ -102,8 +102,12 @@ TEST(ChartCompoundDisplay, ALegendAfterItDescribesItsFirstDisplay) {
     EXPECT_EQ(legend->GetDisplay(), static_cast<WKGCompoundDisplay*>(cd)->GetLeftAxis()->GetDisplay()) << c.graphType;
     EXPECT_EQ(legend->GetKeyStyle(), c.keyStyle) << c.graphType;
     EXPECT_EQ(legend->GetLabels()->GetLabelCount(), c.entries) << c.graphType;
-    if (c.lines >= 0) EXPECT_EQ(legend->lines, c.lines) << c.graphType;
-    if (c.boxes >= 0) EXPECT_EQ(legend->boxes, c.boxes) << c.graphType;
+    if (c.lines >= 0) {
+      EXPECT_EQ(legend->lines, c.lines) << c.graphType;
+    }
+    if (c.boxes >= 0) {
+      EXPECT_EQ(legend->boxes, c.boxes) << c.graphType;
+    }
   }
 }
 

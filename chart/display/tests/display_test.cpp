@@ -382,7 +382,9 @@ TEST(ChartDisplay, HitTestsAtItemCentres) {
     ASSERT_NE(got, nullptr);
     // A face may be covered by a bar nearer the front: only then may another
     // bar answer.
-    if (got->group != face.group || got->index != face.index) EXPECT_GE(got - faces.data(), &face - faces.data());
+    if (got->group != face.group || got->index != face.index) {
+      EXPECT_GE(got - faces.data(), &face - faces.data());
+    }
   }
 }
 

@@ -300,7 +300,9 @@ TEST(ChartPolygon, TextIsParsedWithinItsLength) {
   for (const Case& k : cases) {
     WKGCompiledPolygon p;
     EXPECT_EQ(WKGParsePolygonText(k.text, k.len, p), k.ok) << k.text;
-    if (k.ok) EXPECT_EQ(p.GetPointCount(), k.points) << k.text;
+    if (k.ok) {
+      EXPECT_EQ(p.GetPointCount(), k.points) << k.text;
+    }
   }
 }
 

@@ -161,7 +161,9 @@ TEST(ChartLabel, OverlapHideAndPush) {
     RECT bounds = block->GetLabelBounds();
     WKGraphLabel* second = block->GetLabel(1);
     EXPECT_EQ(second->m_nPixelY > 100, c.moved) << c.mode;
-    if (c.moved) EXPECT_GT(bounds.bottom - bounds.top, second->GetShapeSize().cy);
+    if (c.moved) {
+      EXPECT_GT(bounds.bottom - bounds.top, second->GetShapeSize().cy);
+    }
   }
 }
 

@@ -339,8 +339,9 @@ TEST_F(ChartExplorerTest, PropertiesConfirmedWithoutEditsChangeNoStyleWord) {
       s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] { d.SendMessage(WM_COMMAND, ID_WKG_PROPERTIES); }});
       s.push_back(Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
                        HWND sheet = ::GetActiveWindow();
-                       if (k.componentStyle == 0x100)
+                       if (k.componentStyle == 0x100) {
                          EXPECT_TRUE(quilex::testing::WindowMatchesReference(sheet, Ref("properties"), {8, 40}));
+                       }
                        ::SendMessage(sheet, WM_COMMAND, IDOK, 0);
                      }});
       off::Play(std::move(s));

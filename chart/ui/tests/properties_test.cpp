@@ -129,7 +129,9 @@ TEST_F(PropertySheetTest, DisplayPageKeepsWhatItCannotShowAndWritesWhatIsPicked)
     INT_PTR r = Run(sheet, [&](HWND w) {
       sheet.SetActivePage(&sheet.m_display);
       CPropertyPage& p = sheet.m_display;
-      if (k.dataStyle == 0x012F0000u) EXPECT_EQ(p.SendDlgItemMessage(21515, CB_GETCURSEL), -1);
+      if (k.dataStyle == 0x012F0000u) {
+        EXPECT_EQ(p.SendDlgItemMessage(21515, CB_GETCURSEL), -1);
+      }
       if (k.pickPie) {
         EXPECT_TRUE(quilex::testing::WindowMatchesReference(w, Ref("properties_display"), {8, 40}));
         Pick(p, 21515, 4);

@@ -586,7 +586,9 @@ TEST_F(WizardMiscTest, ChartTypesCarryTheirAxisListsAndAskBeforeCandles) {
       if (c.question) boxes.Queue(c.answer);
       choose(c.type);
       ASSERT_EQ(boxes.Count(), asked + (c.question ? 1 : 0)) << c.type;
-      if (c.question) EXPECT_EQ(boxes.Last().call.text, std::string(WKGLoadString(c.question))) << c.type;
+      if (c.question) {
+        EXPECT_EQ(boxes.Last().call.text, std::string(WKGLoadString(c.question))) << c.type;
+      }
       EXPECT_EQ(d->m_style.m_nDataStyle & 0xFF0000u, c.expected) << c.type;
       ASSERT_TRUE(p.SelectedGraphType()) << c.type;
       EXPECT_EQ(p.SelectedGraphType()->m_nCode, c.expected) << c.type;

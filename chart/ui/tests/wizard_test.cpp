@@ -68,7 +68,9 @@ TEST(ChartWizardResources, BadLayoutLinesAreRefusedAndTheRestKept) {
     int refused = -1;
     auto l = wkgwiz::ParseLayouts(c.text.data(), c.text.size(), &refused);
     EXPECT_EQ(l.size(), c.layouts) << c.what;
-    if (!l.empty()) EXPECT_EQ(l[0].size(), c.entries0) << c.what;
+    if (!l.empty()) {
+      EXPECT_EQ(l[0].size(), c.entries0) << c.what;
+    }
     EXPECT_EQ(refused, c.refused) << c.what;
   }
   // graph-type lines: a line without a number is skipped, numbers above

@@ -186,11 +186,12 @@ TEST_F(ActiveCellLinesTest, TheActiveCellKeepsItsLinesAndItsTextPlace) {
     const Picture after = Picture::Of(m_frame->m_hWnd, OutPath(std::string("lines_after_") + k.file + ".png"));
     ASSERT_EQ(before.px.size(), after.px.size());
     ASSERT_FALSE(before.px.empty());
-    if (k.pictures)
+    if (k.pictures) {
       for (const char* when : {"before", "after"})
         EXPECT_TRUE(quilex::testing::PngMatchesReference(
             OutPath(std::string("lines_") + when + "_" + k.file + ".png"),
             std::string(QUILEX_CELLS_REF_DIR) + "/active_" + k.file + "_" + when + ".png"));
+    }
 
     // the cell's own lines are its top row and left column; the lines below
     // and right of it are those of the cells next to it

@@ -288,7 +288,9 @@ TEST_F(EditCellTest, ReadOnlyCellsAreEditedWhenTheGridDoesNotHonourThem) {
     g->SetValueRange(CGXCellRange(2, 1), "old");
     ASSERT_TRUE(g->SetCurrentCell(2, 1));
     EXPECT_EQ(g->GetCurrentCellControl()->IsReadOnly(), honour);
-    if (honour) EXPECT_FALSE(Edit(g)->OnChar('7', 1, 0)) << "a read-only cell takes no character";
+    if (honour) {
+      EXPECT_FALSE(Edit(g)->OnChar('7', 1, 0)) << "a read-only cell takes no character";
+    }
     Type(g, "5");
     Key(g, VK_TAB);
     EXPECT_EQ(g->GetValueRowCol(2, 1), honour ? "old" : "5") << "honour " << honour;

@@ -62,8 +62,12 @@ TEST_F(GridStringsTest, TheFactoryRegistersNamedAttributesWithTheirEditingStyles
     ASSERT_TRUE(styles.LookupUserAttribute(c.id, name, pStyle)) << c.id;
     EXPECT_FALSE(name.IsEmpty()) << c.id;
     ASSERT_NE(pStyle, nullptr);
-    if (c.control) EXPECT_EQ(pStyle->GetControl(), c.control) << c.id;
-    if (c.choices) EXPECT_STREQ(pStyle->GetChoiceList(), c.choices) << c.id;
+    if (c.control) {
+      EXPECT_EQ(pStyle->GetControl(), c.control) << c.id;
+    }
+    if (c.choices) {
+      EXPECT_STREQ(pStyle->GetChoiceList(), c.choices) << c.id;
+    }
   }
   CString name;
   const CGXStyle* pStyle = nullptr;
@@ -129,7 +133,9 @@ TEST_F(GridStringsTest, TheMoneyMaskAndDateCellsRegisterTheirAttributes) {
       ASSERT_NE(pStyle, nullptr) << c.id;
       EXPECT_EQ(pStyle->GetControl(), c.control) << c.id;
     }
-    if (c.choices) EXPECT_EQ(pStyle->GetChoiceList(), LoadGridResourceString(c.choices)) << c.id;
+    if (c.choices) {
+      EXPECT_EQ(pStyle->GetChoiceList(), LoadGridResourceString(c.choices)) << c.id;
+    }
   }
   // the editors' own settings: the options' mask, the prompt's one
   // character, the tabbed lists' columns

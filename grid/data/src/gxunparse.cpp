@@ -46,7 +46,7 @@ void WriteOperator(const GX_EXPRESSION* e, const GX_EXPR_NODE& n, std::string& s
         // a branch that starts with "??" is set apart: "???" reads as "??" "?"
         const size_t branch = s.size();
         Write(e, ext.left, s, depth, true);
-        if (s.size() > branch && s[branch] == '?') s.insert(branch, " ");
+        if (s.size() > branch && s[branch] == '?') s = s.substr(0, branch) + " " + s.substr(branch);
         s += ":";
         Write(e, ext.right, s, depth, cond);
       }

@@ -455,7 +455,9 @@ TEST_F(StyleArchive, ReadsEverySchemaFromZeroToSix) {
     EXPECT_EQ(s.Has(CGXStyle::incItemData), schema >= 3);
     EXPECT_EQ(s.Has(CGXStyle::incFormat), schema >= 4);
     EXPECT_EQ(s.Has(CGXStyle::incPlaces), schema >= 4);
-    if (schema >= 3) EXPECT_EQ(s.GetItemData(), 99u);
+    if (schema >= 3) {
+      EXPECT_EQ(s.GetItemData(), 99u);
+    }
     if (schema >= 4) {
       EXPECT_EQ(s.GetFormat(), 4u);
       EXPECT_EQ(s.GetPlaces(), 2u);
@@ -468,7 +470,9 @@ TEST_F(StyleArchive, ReadsEverySchemaFromZeroToSix) {
     CGXStyle again;
     ASSERT_EQ(LoadStyle(again, now), -1);
     EXPECT_EQ(StoreStyle(again), now);
-    if (schema == 6) EXPECT_EQ(now, bytes);
+    if (schema == 6) {
+      EXPECT_EQ(now, bytes);
+    }
   }
 }
 

@@ -35,7 +35,9 @@ TEST_F(GridGeometryTest, HitTestAroundHeaderBordersAndHiddenColumns) {
     DWORD row = 99, col = 99;
     int code = g->HitTest(CPoint(c.x, c.y), &row, &col);
     EXPECT_EQ(code, c.code) << c.x << "," << c.y;
-    if (c.code != GX_CELLHIT) EXPECT_EQ(col, c.col) << c.x << "," << c.y;
+    if (c.code != GX_CELLHIT) {
+      EXPECT_EQ(col, c.col) << c.x << "," << c.y;
+    }
   }
   // below the last row: no hit, the row past the count, the column under it
   CGXGridWnd* small = g;

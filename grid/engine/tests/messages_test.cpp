@@ -233,7 +233,7 @@ TEST_F(GridMessagesTest, AChangedSettingRereadsTheSeparatorsOnlyWhenTheLibraryUs
     for (const auto& c : cases) {
       GXNumberSeparators() = users;
       GXGetAppData()->m_bUseLocaleSeparators = c.useLocale;
-      ASSERT_TRUE(g->SetCurrentCell(2, 2, GX_UPDATENOW | (c.edit ? GX_ACTIVATECELL : 0)));
+      ASSERT_TRUE(g->SetCurrentCell(2, 2, GX_UPDATENOW | (c.edit ? UINT(GX_ACTIVATECELL) : 0u)));
       CGXControl* ctl = g->GetCurrentCellControl();
       ASSERT_TRUE(ctl);
       ASSERT_EQ(!!ctl->IsActive(), c.edit);

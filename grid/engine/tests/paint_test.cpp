@@ -1053,7 +1053,9 @@ TEST_F(DrawingTest, TheTextsLengthSaysHowMuchIsLaidOutDrawnAndHit) {
     };
     const auto shown = draw(text, c.length);
     EXPECT_TRUE(shown == draw(part, -1)) << c.routine << " " << c.format << " " << c.length;
-    if (c.routine > 0) EXPECT_FALSE(shown == draw(full, -1)) << c.routine << " " << c.format << " " << c.length;
+    if (c.routine > 0) {
+      EXPECT_FALSE(shown == draw(full, -1)) << c.routine << " " << c.format << " " << c.length;
+    }
   }
 }
 

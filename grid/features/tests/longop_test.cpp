@@ -290,7 +290,9 @@ TEST_F(StoreRangeTest, AStoppedClearKeepsWhatWasClearedUnlessTheUserTakesItBack)
     list.AddTail(new CGXCellRange(1, 1, 10, 10));
     EXPECT_EQ(g->ClearCellsRangeList(list, FALSE), c.result);
     EXPECT_EQ(user.Count(), c.answer ? 1u : 0u);
-    if (c.answer) EXPECT_EQ(user.Last().call.type & 0xF, UINT(MB_ABORTRETRYIGNORE));
+    if (c.answer) {
+      EXPECT_EQ(user.Last().call.type & 0xF, UINT(MB_ABORTRETRYIGNORE));
+    }
     g->refuseAt = {0, 0};
     int empty = 0;
     for (DWORD r = 1; r <= 10; ++r)

@@ -229,11 +229,14 @@ TEST_F(OptimizedUpdateTest, ASizeChangeUnderACoveredBlockRepaintsLikeAFullRepain
     } else {
       g->SetStyleRange(c.block, &CGXStyle(look).SetValue("covered block text"));
     }
-    if (c.kind == kCovered && (c.block.bottom != c.block.top || c.block.right != c.block.left))
+    if (c.kind == kCovered && (c.block.bottom != c.block.top || c.block.right != c.block.left)) {
       ASSERT_TRUE(g->SetCoveredCellsRowCol(c.block.top, c.block.left, c.block.bottom, c.block.right)) << c.name;
+    }
     g->UpdateWindow();
     CGXCellRange spanned;
-    if (c.kind != kCovered) ASSERT_TRUE(g->GetSpannedCellsRowCol(c.block.top, c.block.left, spanned)) << c.name;
+    if (c.kind != kCovered) {
+      ASSERT_TRUE(g->GetSpannedCellsRowCol(c.block.top, c.block.left, spanned)) << c.name;
+    }
     g->Forget();
     if (c.rows) ASSERT_TRUE(g->SetRowHeight(c.changed, c.changed, g->GetRowHeight(c.changed) + 30)) << c.name;
     else ASSERT_TRUE(g->SetColWidth(c.changed, c.changed, g->GetColWidth(c.changed) + 40)) << c.name;

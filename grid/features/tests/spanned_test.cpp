@@ -88,7 +88,9 @@ TEST_F(SpannedTest, FloatedAreasInEachModeAsTheDrawingWorksThemOut) {
     g->m_bLockEvalFloat = c.locked;
     Paint(g);
     EXPECT_EQ(Area(g->GetFloatedCellsRowCol(2, 1, r)).substr(0, 6), std::string(c.long_text).substr(0, 6));
-    if (g->GetFloatedCellsRowCol(2, 1, r)) EXPECT_GE(r.right, 3u) << "the long text floats past column 2";
+    if (g->GetFloatedCellsRowCol(2, 1, r)) {
+      EXPECT_GE(r.right, 3u) << "the long text floats past column 2";
+    }
     EXPECT_EQ(Area(g->GetFloatedCellsRowCol(3, 2, r)), c.stopped) << "a cell under the text knows its area";
     g->SetValueRange(CGXCellRange(2, 3), "in the way", 0, GX_INVALIDATE);
     Paint(g);

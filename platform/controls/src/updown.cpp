@@ -42,11 +42,15 @@ std::string Format(HWND h, const UpDownState* st, int v) {
   }
   snprintf(buf, sizeof buf, "%d", v);
   std::string s = buf;
-  if (!(StyleOf(h) & UDS_NOTHOUSANDS)) {
-    const size_t digits0 = s[0] == '-' ? 1 : 0;
-    for (int at = (int)s.size() - 3; at > (int)digits0; at -= 3) s.insert((size_t)at, ",");
+  if (StyleOf(h) & UDS_NOTHOUSANDS) return s;
+  // a separator before every group of three digits from the right
+  const size_t lead = s[0] == '-' ? 1 : 0, digits = s.size() - lead;
+  std::string out(s, 0, lead);
+  for (size_t i = 0; i < digits; ++i) {
+    if (i > 0 && (digits - i) % 3 == 0) out += ',';
+    out += s[lead + i];
   }
-  return s;
+  return out;
 }
 
 // The buddy's text as a number (separators and blanks allowed); false when

@@ -216,7 +216,9 @@ TEST_F(ListBoxTest, KeysMoveAndSelectInEachMode) {
       want = std::to_string(page - 1);
     }
     EXPECT_EQ(Selected(lb), want) << c.what;
-    if (c.caret >= 0) EXPECT_EQ(SendMessage(lb, LB_GETCARETINDEX, 0, 0), c.caret) << c.what;
+    if (c.caret >= 0) {
+      EXPECT_EQ(SendMessage(lb, LB_GETCARETINDEX, 0, 0), c.caret) << c.what;
+    }
     // The caret stays in view.
     const int caret = (int)SendMessage(lb, LB_GETCARETINDEX, 0, 0);
     RECT r{};

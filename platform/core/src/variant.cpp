@@ -541,34 +541,34 @@ COleVariant& COleVariant::operator=(const COleDateTime& dateSrc) {
   return *this;
 }
 
-bool COleVariant::operator==(const VARIANT& var) const {
-  if (vt != var.vt) return false;
-  switch (vt) {
+bool COleVariant::VariantEqual(const VARIANT& a, const VARIANT& var) {
+  if (a.vt != var.vt) return false;
+  switch (a.vt) {
     case VT_EMPTY:
     case VT_NULL: return true;
     case VT_BSTR:
-      return SysStringByteLen(bstrVal) == SysStringByteLen(var.bstrVal) &&
-             (SysStringByteLen(bstrVal) == 0 || memcmp(bstrVal, var.bstrVal, SysStringByteLen(bstrVal)) == 0);
-    case VT_R4: return fltVal == var.fltVal;
-    case VT_R8: return dblVal == var.dblVal;
-    case VT_DATE: return date == var.date;
-    case VT_BOOL: return boolVal == var.boolVal;
+      return SysStringByteLen(a.bstrVal) == SysStringByteLen(var.bstrVal) &&
+             (SysStringByteLen(a.bstrVal) == 0 || memcmp(a.bstrVal, var.bstrVal, SysStringByteLen(a.bstrVal)) == 0);
+    case VT_R4: return a.fltVal == var.fltVal;
+    case VT_R8: return a.dblVal == var.dblVal;
+    case VT_DATE: return a.date == var.date;
+    case VT_BOOL: return a.boolVal == var.boolVal;
     case VT_I1:
-    case VT_UI1: return bVal == var.bVal;
+    case VT_UI1: return a.bVal == var.bVal;
     case VT_I2:
-    case VT_UI2: return iVal == var.iVal;
+    case VT_UI2: return a.iVal == var.iVal;
     case VT_I8:
     case VT_UI8:
-    case VT_CY: return llVal == var.llVal;
+    case VT_CY: return a.llVal == var.llVal;
     default:
-      if (vt & VT_ARRAY) {
-        if (!parray || !var.parray) return parray == var.parray;
-        return parray->cbElements == var.parray->cbElements &&
-               parray->rgsabound[0].cElements == var.parray->rgsabound[0].cElements &&
-               memcmp(parray->pvData, var.parray->pvData,
-                      (size_t)parray->cbElements * parray->rgsabound[0].cElements) == 0;
+      if (a.vt & VT_ARRAY) {
+        if (!a.parray || !var.parray) return a.parray == var.parray;
+        return a.parray->cbElements == var.parray->cbElements &&
+               a.parray->rgsabound[0].cElements == var.parray->rgsabound[0].cElements &&
+               memcmp(a.parray->pvData, var.parray->pvData,
+                      (size_t)a.parray->cbElements * a.parray->rgsabound[0].cElements) == 0;
       }
-      return lVal == var.lVal;
+      return a.lVal == var.lVal;
   }
 }
 

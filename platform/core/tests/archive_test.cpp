@@ -529,7 +529,7 @@ TEST(Archive, FailedCollectionLoadsDeleteTheObjectsTheyMade) {
       [](CArchive& ar) {
         CMapStringToOb x;
         x.Serialize(ar);
-        CObject *p, *q;
+        CObject *p = nullptr, *q = nullptr;
         x.Lookup("x", p);
         x.Lookup("z", q);
         delete p;
@@ -538,7 +538,7 @@ TEST(Archive, FailedCollectionLoadsDeleteTheObjectsTheyMade) {
       [](CArchive& ar) {
         CMapWordToOb x;
         x.Serialize(ar);
-        CObject *p, *q;
+        CObject *p = nullptr, *q = nullptr;
         x.Lookup(1, p);
         x.Lookup(2, q);
         delete p;

@@ -20,12 +20,12 @@ CMiniFrameWnd::CMiniFrameWnd() : m_bSysTracking(FALSE), m_bInSys(FALSE), m_bActi
 CMiniFrameWnd::~CMiniFrameWnd() = default;
 
 BOOL CMiniFrameWnd::Create(LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
-                           UINT nID) {
+                           UINT nID, void*) {
   return CreateEx(0, lpClassName, lpWindowName, dwStyle, rect, pParentWnd, nID);
 }
 
 BOOL CMiniFrameWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle,
-                             const RECT& rect, CWnd* pParentWnd, UINT nID) {
+                             const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
   m_strCaption = lpWindowName ? lpWindowName : "";
   m_strTitle = m_strCaption;
   m_dwMiniStyle = dwStyle & kMiniBits;
@@ -35,7 +35,7 @@ BOOL CMiniFrameWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWin
   (void)nID;
   return CWnd::CreateEx(dwExStyle | WS_EX_TOOLWINDOW, lpClassName, lpWindowName, window, rect.left, rect.top,
                         rect.right - rect.left, rect.bottom - rect.top,
-                        pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, nullptr, nullptr);
+                        pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, nullptr, lpParam);
 }
 
 void CMiniFrameWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType) {

@@ -250,6 +250,24 @@ TEST_F(FrameExtrasTest, ActivateFrameShowsRestoresAndActivates) {
   EXPECT_EQ(::GetActiveWindow(), f->m_hWnd);
 }
 
+// A floating frame made through the general window operations is made as a
+// floating frame: it keeps its own style bits and caption.
+TEST_F(FrameExtrasTest, AFloatingFrameMadeThroughTheWindowsOperationsKeepsItsStyle) {
+  LookFrame* f = NewFrame();
+  LookMini byCreateEx, byCreate;
+  CWnd& w1 = byCreateEx;
+  ASSERT_TRUE(w1.CreateEx(0, nullptr, "ex", WS_POPUP | WS_CAPTION | MFS_SYNCACTIVE, CRect(300, 300, 400, 400), f, 0));
+  Keep(byCreateEx.m_hWnd);
+  CWnd& w2 = byCreate;
+  ASSERT_TRUE(w2.Create(nullptr, "plain", WS_POPUP | WS_CAPTION | MFS_SYNCACTIVE, CRect(420, 300, 500, 400), f, 0));
+  Keep(byCreate.m_hWnd);
+  for (LookMini* m : {&byCreateEx, &byCreate}) {
+    EXPECT_EQ(m->m_dwMiniStyle, DWORD(MFS_SYNCACTIVE));
+    EXPECT_TRUE(m->SendMessage(WM_FLOATSTATUS, FS_SYNCACTIVE));
+  }
+  EXPECT_STREQ(byCreateEx.m_strCaption, "ex");
+}
+
 TEST_F(FrameExtrasTest, FloatingFramesLookActiveTogetherWithTheirFrame) {
   LookFrame* f = NewFrame();
   f->ShowWindow(SW_SHOW);

@@ -265,7 +265,9 @@ TEST_F(PrintTest, PageRangesUnknownLengthsAndCancelledDialogs) {
     }
     bool begun = std::find(g_steps.begin(), g_steps.end(), "begin printing") != g_steps.end();
     EXPECT_EQ(begun, c.dialogOk && c.fileChosen) << c.name;
-    if (begun) EXPECT_EQ(g_steps.back(), "end") << c.name;
+    if (begun) {
+      EXPECT_EQ(g_steps.back(), "end") << c.name;
+    }
   }
 }
 

@@ -567,7 +567,9 @@ TEST(ToolbarContentsValue, DamagedValuesKeepWhatIsWhole) {
     for (const SECBtnInfo& b : out) ids.push_back(b.m_nID), extra.push_back(b.m_extra.size());
     EXPECT_EQ(ids, c.ids) << c.what;
     EXPECT_EQ(extra, c.extra) << c.what;
-    if (c.whole) EXPECT_EQ(SECEncodeToolBarButtons(out), c.bytes) << c.what;
+    if (c.whole) {
+      EXPECT_EQ(SECEncodeToolBarButtons(out), c.bytes) << c.what;
+    }
   }
   // thousands of buttons are cut at the limit
   std::vector<BYTE> many(5 * 10000, 0);

@@ -69,7 +69,9 @@ TEST(ToolkitComDoc, PseudoPathsOpenWithoutAFile) {
   for (const auto& c : cases) {
     CountingDoc doc;
     EXPECT_EQ(SECComDoc::IsPseudoPath(c.path), c.pseudo) << c.path;
-    if (c.pseudo) EXPECT_TRUE(doc.OnOpenDocument(c.path)) << c.path;
+    if (c.pseudo) {
+      EXPECT_TRUE(doc.OnOpenDocument(c.path)) << c.path;
+    }
     EXPECT_EQ(doc.activated, c.activated) << c.path;
   }
 }

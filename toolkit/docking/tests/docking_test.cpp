@@ -265,7 +265,9 @@ TEST_F(ToolkitDocking, RowLengthsKeep18PixelsAndEndAtTheDockBarsEnd) {
         const CRect at = InDock(r);
         const int start = horz ? at.left : at.top, len = horz ? at.Width() : at.Height();
         EXPECT_GE(len, 18) << "step " << step;
-        if (!first) EXPECT_EQ(start, end + 6) << "step " << step;
+        if (!first) {
+          EXPECT_EQ(start, end + 6) << "step " << step;
+        }
         end = start + len;
         first = false;
         sum += r->m_fPctWidth;
@@ -845,7 +847,9 @@ TEST_F(ToolkitDocking, ShiftFlipsTheOrientationOfADraggedBar) {
     quilex::offscreen::ForgetLastClick();
     quilex::offscreen::Play(drag);
     EXPECT_EQ(a->IsFloating() != FALSE, c.floats);
-    if (!c.floats) EXPECT_EQ(a->m_pDockBar, Dock(SEC_IDW_DOCKBAR_TOP));
+    if (!c.floats) {
+      EXPECT_EQ(a->m_pDockBar, Dock(SEC_IDW_DOCKBAR_TOP));
+    }
     a->ShowWindow(SW_HIDE);
     if (a->IsFloating()) a->GetParentOwner()->ShowWindow(SW_HIDE);
     frame_->ShowControlBar(a, FALSE, FALSE);

@@ -26,7 +26,9 @@ TEST(ToolkitTree, BinaryValuesAreLetterPairs) {
     long pieces = 0;
     const bool split = root->GetLongValue(key + "_BinCount", pieces) == 0;
     EXPECT_EQ(split, n > 125) << n;
-    if (n == 126) EXPECT_EQ(pieces, 2);
+    if (n == 126) {
+      EXPECT_EQ(pieces, 2);
+    }
     BYTE* back = nullptr;
     UINT length = 0;
     ASSERT_EQ(root->GetBinaryValue(key, &back, &length), 0);

@@ -72,6 +72,7 @@ class WKGGridLines : public WKGraphComponent {
 
  protected:
   CPen* MakePen(bool major, CPen& own);
+  using WKGraphComponent::DrawLine;  // the base's general form stays hidden from callers
   void DrawLine(int x, int y, CPen* pen);
   void DrawGridLine(int x, int y, CPen* pen, bool vertical);
   void DepthOffsets(CDC* dc, int& dx, int& dy);

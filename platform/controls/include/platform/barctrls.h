@@ -304,6 +304,9 @@ typedef struct tagNMTTDISPINFO {
 class CStatusBarCtrl : public CWnd {
   DECLARE_DYNAMIC(CStatusBarCtrl)
  public:
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   BOOL SetText(LPCTSTR lpszText, int nPane, int nType);
   CString GetText(int nPane, int* pType = nullptr) const;
@@ -320,6 +323,9 @@ class CStatusBarCtrl : public CWnd {
 
 class CToolBarCtrl : public CWnd {
   DECLARE_DYNAMIC(CToolBarCtrl)
+ public:
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
  public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   BOOL EnableButton(int nID, BOOL bEnable = TRUE);
@@ -366,6 +372,9 @@ class CToolBarCtrl : public CWnd {
 
 class CToolTipCtrl : public CWnd {
   DECLARE_DYNAMIC(CToolTipCtrl)
+ public:
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
  public:
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
   void Activate(BOOL bActivate);

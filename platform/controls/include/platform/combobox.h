@@ -136,6 +136,10 @@ class CComboBox : public CWnd {
 
  public:
   CComboBox() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   int GetCount() const;

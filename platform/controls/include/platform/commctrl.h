@@ -606,6 +606,10 @@ class CTabCtrl : public CWnd {
 
  public:
   CTabCtrl() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   CImageList* GetImageList() const;
   CImageList* SetImageList(CImageList* pImageList);
@@ -632,6 +636,10 @@ class CTreeCtrl : public CWnd {
 
  public:
   CTreeCtrl() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   HTREEITEM InsertItem(LPTVINSERTSTRUCT lpInsertStruct);
@@ -696,6 +704,10 @@ class CHeaderCtrl : public CWnd {
 
  public:
   CHeaderCtrl() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   int GetItemCount() const;
   int InsertItem(int nPos, HDITEM* phdi);
@@ -712,6 +724,10 @@ class CListCtrl : public CWnd {
 
  public:
   CListCtrl() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   int GetItemCount() const;
   int InsertColumn(int nCol, const LVCOLUMN* pColumn);

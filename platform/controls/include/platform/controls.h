@@ -267,6 +267,10 @@ class CButton : public CWnd {
 
  public:
   CButton() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   int GetCheck() const;
   void SetCheck(int nCheck);
@@ -286,6 +290,10 @@ class CStatic : public CWnd {
 
  public:
   CStatic() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff);
   HBITMAP SetBitmap(HBITMAP hBitmap);
   HBITMAP GetBitmap() const;
@@ -298,6 +306,10 @@ class CEdit : public CWnd {
 
  public:
   CEdit() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   void GetSel(int& nStartChar, int& nEndChar) const;
   DWORD GetSel() const;
@@ -333,6 +345,10 @@ class CListBox : public CWnd {
 
  public:
   CListBox() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   int GetCount() const;
   int AddString(LPCTSTR lpszItem);
@@ -379,6 +395,10 @@ class CScrollBar : public CWnd {
 
  public:
   CScrollBar() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   int GetScrollPos() const;
   int SetScrollPos(int nPos, BOOL bRedraw = TRUE);

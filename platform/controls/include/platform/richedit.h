@@ -242,6 +242,10 @@ class CRichEditCtrl : public CWnd {
 
  public:
   CRichEditCtrl() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
 
   // selection and text

@@ -169,6 +169,10 @@ class CProgressCtrl : public CWnd {
 
  public:
   CProgressCtrl() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   void SetRange(short nLower, short nUpper);
   void SetRange32(int nLower, int nUpper);
@@ -187,6 +191,10 @@ class CSpinButtonCtrl : public CWnd {
 
  public:
   CSpinButtonCtrl() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   BOOL SetAccel(int nAccel, UDACCEL* pAccel);
   UINT GetAccel(int nAccel, UDACCEL* pAccel) const;
@@ -210,6 +218,10 @@ class CSliderCtrl : public CWnd {
 
  public:
   CSliderCtrl() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   int GetLineSize() const;
   int SetLineSize(int nSize);
@@ -240,6 +252,10 @@ class CHotKeyCtrl : public CWnd {
 
  public:
   CHotKeyCtrl() = default;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   void SetHotKey(WORD wVirtualKeyCode, WORD wModifiers);
   DWORD GetHotKey() const;

@@ -120,8 +120,9 @@ class CSize : public tagSIZE {
   explicit CSize(DWORD packed) noexcept : tagSIZE{(SHORT)(packed & 0xFFFF), (SHORT)((packed >> 16) & 0xFFFF)} {}
 
   void SetSize(int x, int y) noexcept { cx = x, cy = y; }
-  bool operator==(SIZE s) const noexcept { return cx == s.cx && cy == s.cy; }
-  bool operator!=(SIZE s) const noexcept { return !(*this == s); }
+  // symmetric: either side may be the plain structure
+  friend bool operator==(const SIZE& a, const SIZE& b) noexcept { return a.cx == b.cx && a.cy == b.cy; }
+  friend bool operator!=(const SIZE& a, const SIZE& b) noexcept { return a.cx != b.cx || a.cy != b.cy; }
   void operator+=(SIZE s) noexcept { cx += s.cx, cy += s.cy; }
   void operator-=(SIZE s) noexcept { cx -= s.cx, cy -= s.cy; }
   CSize operator+(SIZE s) const noexcept { return CSize(cx + s.cx, cy + s.cy); }
@@ -147,8 +148,8 @@ class CPoint : public tagPOINT {
   void Offset(POINT p) noexcept { Offset(p.x, p.y); }
   void Offset(SIZE s) noexcept { Offset(s.cx, s.cy); }
   void SetPoint(int x0, int y0) noexcept { x = x0, y = y0; }
-  bool operator==(POINT p) const noexcept { return x == p.x && y == p.y; }
-  bool operator!=(POINT p) const noexcept { return !(*this == p); }
+  friend bool operator==(const POINT& a, const POINT& b) noexcept { return a.x == b.x && a.y == b.y; }
+  friend bool operator!=(const POINT& a, const POINT& b) noexcept { return a.x != b.x || a.y != b.y; }
   void operator+=(SIZE s) noexcept { x += s.cx, y += s.cy; }
   void operator-=(SIZE s) noexcept { x -= s.cx, y -= s.cy; }
   void operator+=(POINT p) noexcept { x += p.x, y += p.y; }
@@ -237,8 +238,8 @@ class CRect : public tagRECT {
     left = r.left, top = r.top, right = r.right, bottom = r.bottom;
     return *this;
   }
-  bool operator==(const RECT& r) const noexcept { return ::EqualRect(this, &r) != 0; }
-  bool operator!=(const RECT& r) const noexcept { return !(*this == r); }
+  friend bool operator==(const RECT& a, const RECT& b) noexcept { return ::EqualRect(&a, &b) != 0; }
+  friend bool operator!=(const RECT& a, const RECT& b) noexcept { return ::EqualRect(&a, &b) == 0; }
   void operator+=(POINT p) noexcept { OffsetRect(p); }
   void operator+=(SIZE s) noexcept { OffsetRect(s); }
   void operator+=(LPCRECT r) noexcept { InflateRect(r); }

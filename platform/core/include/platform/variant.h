@@ -205,8 +205,10 @@ class COleVariant : public tagVARIANT {
   COleVariant& operator=(float fltSrc);
   COleVariant& operator=(double dblSrc);
   COleVariant& operator=(const COleDateTime& dateSrc);
-  bool operator==(const VARIANT& var) const;
-  bool operator!=(const VARIANT& var) const { return !(*this == var); }
+  // symmetric: either side may be a plain VARIANT
+  static bool VariantEqual(const VARIANT& a, const VARIANT& b);
+  friend bool operator==(const VARIANT& a, const VARIANT& b) { return VariantEqual(a, b); }
+  friend bool operator!=(const VARIANT& a, const VARIANT& b) { return !VariantEqual(a, b); }
   operator LPVARIANT() { return this; }
   operator const VARIANT*() const { return this; }
 };

@@ -432,6 +432,9 @@ class CFindReplaceDialog : public CCommonDialog {
   ~CFindReplaceDialog() override;
   INT_PTR DoModal() override { return IDCANCEL; }  // modeless only
   // Creates the (visible) dialog owned by pParentWnd (else the active window).
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(BOOL bFindDialogOnly, LPCTSTR lpszFindWhat, LPCTSTR lpszReplaceWith = nullptr, DWORD dwFlags = FR_DOWN,
               CWnd* pParentWnd = nullptr);
   // The dialog that sent the registered message with this lParam.

@@ -219,7 +219,14 @@ class CToolBar : public CControlBar {
   CToolBar();
   ~CToolBar() override;
 
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT nID = AFX_IDW_TOOLBAR);
+
+ protected:
+  using CWnd::CreateEx;  // the base's general form stays hidden from callers
+ public:
   BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT,
                 DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, CRect rcBorders = CRect(0, 0, 0, 0),
                 UINT nID = AFX_IDW_TOOLBAR);
@@ -284,7 +291,14 @@ class CStatusBar : public CControlBar {
   CStatusBar();
   ~CStatusBar() override;
 
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
+
+ protected:
+  using CWnd::CreateEx;  // the base's general form stays hidden from callers
+ public:
   BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = 0, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
                 UINT nID = AFX_IDW_STATUS_BAR);
   // Panes from string ids: the string's text sets the width; ID_SEPARATOR (0)
@@ -343,6 +357,10 @@ class CDialogBar : public CControlBar {
  public:
   CDialogBar();
   ~CDialogBar() override;
+
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyle, UINT nID);
   BOOL Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nID) {
     return Create(pParentWnd, MAKEINTRESOURCE(nIDTemplate), nStyle, nID);
@@ -371,6 +389,9 @@ class CDockBar : public CControlBar {
     bool IsPlaceholder() const { return !pBar && nPlaceholderID != 0; }
   };
 
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
   void DockControlBar(CControlBar* pBar, LPCRECT lpRect = nullptr);
   void ReDockControlBar(CControlBar* pBar, LPCRECT lpRect = nullptr);
@@ -469,10 +490,19 @@ class CMiniFrameWnd : public CFrameWnd {
  public:
   CMiniFrameWnd();
   ~CMiniFrameWnd() override;
+
+ protected:
+  using CFrameWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd = nullptr,
-              UINT nID = 0);
+              UINT nID = 0, void* pContext = nullptr) override;
+
+ protected:
+  using CWnd::CreateEx;  // the base's general form stays hidden from callers
+ public:
+  // also when asked through CWnd's: the mini-frame style bits and caption
   BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwStyle, const RECT& rect,
-                CWnd* pParentWnd = nullptr, UINT nID = 0);
+                CWnd* pParentWnd = nullptr, UINT nID = 0, LPVOID lpParam = nullptr) override;
   void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = adjustBorder) override;
   BOOL m_bSysTracking;
   BOOL m_bInSys;
@@ -496,6 +526,11 @@ class CMiniDockFrameWnd : public CMiniFrameWnd {
  public:
   CMiniDockFrameWnd();
   ~CMiniDockFrameWnd() override;
+
+ protected:
+  using CMiniFrameWnd::Create;  // the base's general form stays hidden from callers
+
+ public:
   virtual BOOL Create(CWnd* pParent, DWORD dwBarStyle);
   void RecalcLayout(BOOL bNotify = TRUE) override;
   void GetMessageString(UINT nID, CString& rMessage) const override;

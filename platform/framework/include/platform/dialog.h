@@ -41,6 +41,9 @@ class CDialog : public CWnd {
   // the window not created.
   virtual INT_PTR DoModal();
   // Modeless.
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   BOOL Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
   void EndDialog(int nResult);

@@ -219,6 +219,9 @@ class CFrameWnd : public CWnd {
   ~CFrameWnd() override;
   static const RECT rectDefault;
 
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
                       const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCTSTR lpszMenuName = nullptr,
                       DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);

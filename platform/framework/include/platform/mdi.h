@@ -97,6 +97,9 @@ class CMDIChildWnd : public CFrameWnd {
   CMDIChildWnd();
   ~CMDIChildWnd() override;
 
+ protected:
+  using CFrameWnd::Create;  // the base's general form stays hidden from callers
+ public:
   virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName,
                       DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, const RECT& rect = rectDefault,
                       CMDIFrameWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);

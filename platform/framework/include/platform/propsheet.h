@@ -140,6 +140,9 @@ class CPropertySheet : public CWnd {
   // Modal: IDOK or IDCANCEL (-1 without pages or when a page cannot be made).
   virtual INT_PTR DoModal();
   // Modeless; the sheet is destroyed by OK, Cancel or closing it.
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   virtual BOOL Create(CWnd* pParentWnd = nullptr, DWORD dwStyle = (DWORD)-1, DWORD dwExStyle = 0);
   void EndDialog(int nEndID);
 

@@ -131,6 +131,9 @@ class CSplitterWnd : public CWnd {
   CSplitterWnd();
   ~CSplitterWnd() override;
 
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(CWnd* pParentWnd, int nMaxRows, int nMaxCols, SIZE sizeMin, CCreateContext* pContext,
               DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | SPLS_DYNAMIC_SPLIT,
               UINT nID = AFX_IDW_PANE_FIRST);

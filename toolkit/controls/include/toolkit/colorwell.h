@@ -30,6 +30,9 @@ class SECColorWell : public CWnd {
   SECColorWell();
   ~SECColorWell() override;
 
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   virtual BOOL Create(DWORD dwStyle, int x, int y, CWnd* pParentWnd, UINT nID, BOOL bDialogUnits = FALSE,
                       BOOL bShowOther = FALSE, LPVOID lpParam = nullptr);
   virtual void SetColorDialogFlags(DWORD dwFlags) { m_dwDialogFlags = dwFlags; }

@@ -25,7 +25,14 @@ class SECStatusBar : public SECControlBar {
   SECStatusBar();
   ~SECStatusBar() override;
 
+ protected:
+  using SECControlBar::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
+
+ protected:
+  using CWnd::CreateEx;  // the base's general form stays hidden from callers
+ public:
   BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = 0, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
                 UINT nID = AFX_IDW_STATUS_BAR);
   virtual BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);

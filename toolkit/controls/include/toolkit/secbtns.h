@@ -75,10 +75,17 @@ class SECBitmapButton : public SECOwnerDrawButton {
  public:
   enum Align { Al_Left = 0, Al_Right = 1, Al_Top = 2, Al_Bottom = 3, Al_Center = 4 };
 
+ protected:
+  using SECOwnerDrawButton::AttachButton;  // the base's general form stays hidden from callers
+ public:
   virtual BOOL AttachButton(int nCtlID, int nAlign, LPCTSTR lpszBitmap, CWnd* pParentWnd, DWORD dwBtnStyle = 0);
   virtual BOOL AttachButton(int nCtlID, int nAlign, UINT nBitmap, CWnd* pParentWnd, DWORD dwBtnStyle = 0) {
     return AttachButton(nCtlID, nAlign, MAKEINTRESOURCE(nBitmap), pParentWnd, dwBtnStyle);
   }
+
+ protected:
+  using SECOwnerDrawButton::CreateButton;  // the base's general form stays hidden from callers
+ public:
   virtual BOOL CreateButton(LPCTSTR lpszCaption, DWORD dwStyle, int nAlign, LPCTSTR lpszBitmap, const RECT& rect,
                             CWnd* pParentWnd, UINT nID, DWORD dwBtnStyle = 0);
   virtual BOOL CreateButton(LPCTSTR lpszCaption, DWORD dwStyle, int nAlign, UINT nBitmap, const RECT& rect,
@@ -114,7 +121,15 @@ class SECMenuButton : public SECBitmapButton {
   DECLARE_DYNAMIC(SECMenuButton)
  public:
   enum { Dir_Down = 0, Dir_Right = 1 };
+
+ protected:
+  using SECBitmapButton::AttachButton;  // the base's general form stays hidden from callers
+ public:
   virtual BOOL AttachButton(int nCtlID, CWnd* pParentWnd, HMENU hMenu, int nDirection = Dir_Down, DWORD dwBtnStyle = 0);
+
+ protected:
+  using SECBitmapButton::CreateButton;  // the base's general form stays hidden from callers
+ public:
   virtual BOOL CreateButton(LPCTSTR lpszCaption, DWORD dwStyle, HMENU hMenu, int nDirection, const RECT& rect,
                             CWnd* pParentWnd, UINT nID, DWORD dwBtnStyle = 0);
   virtual void SetMenuInfo(LPCTSTR lpszCaption, HMENU hMenu, int nDirection, UINT& nBitmap);

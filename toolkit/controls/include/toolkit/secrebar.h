@@ -10,6 +10,9 @@
 class SECReBar : public CWnd {
   DECLARE_DYNAMIC(SECReBar)
  public:
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle, const RECT& rect, UINT nID);
   // A band holding the window, cyMin high (0: the window's height) and at
   // least cxMin wide.

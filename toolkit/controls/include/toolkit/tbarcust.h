@@ -41,6 +41,9 @@ class SECCustomToolBar : public SECControlBar {
   SECCustomToolBar();
   ~SECCustomToolBar() override;
 
+ protected:
+  using CWnd::CreateEx;  // the base's general form stays hidden from callers
+ public:
   virtual BOOL CreateEx(DWORD dwExStyle, CWnd* pParentWnd, DWORD dwStyle, UINT nID, LPCTSTR lpszTitle = nullptr);
   BOOL CreateEx(CWnd* pParentWnd, DWORD dwStyle, UINT nID, LPCTSTR lpszTitle = nullptr) {
     return CreateEx(0, pParentWnd, dwStyle, nID, lpszTitle);

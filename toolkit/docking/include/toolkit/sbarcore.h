@@ -60,6 +60,9 @@ class SECControlBar : public CControlBar {
   SECControlBar();
   ~SECControlBar() override;
 
+ protected:
+  using CWnd::Create;  // the base's general form stays hidden from callers
+ public:
   virtual BOOL Create(CWnd* pParentWnd, LPCTSTR lpszWindowName, DWORD dwStyle, DWORD dwExStyle, UINT nID,
                       CCreateContext* pContext = nullptr);
   virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, UINT nID, DWORD dwStyle, DWORD dwExStyle,

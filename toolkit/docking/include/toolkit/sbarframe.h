@@ -17,10 +17,16 @@ class SECDialogBar : public SECControlBar {
  public:
   SECDialogBar();
   ~SECDialogBar() override;
+  // A dialog bar is made from a template, not with the control bar's window
+  // name: the bar's general Create stays hidden on purpose (its argument list
+  // is the same up to the creation context, so it cannot be named here).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
   virtual BOOL Create(CWnd* pParentWnd, LPCTSTR lpszTemplateName, UINT nStyle, DWORD dwExStyle, UINT nID);
   BOOL Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, DWORD dwExStyle, UINT nID) {
     return Create(pParentWnd, MAKEINTRESOURCE(nIDTemplate), nStyle, dwExStyle, nID);
   }
+#pragma GCC diagnostic pop
   BOOL SetOccDialogInfo(void* pInfo) {
     m_pOccDialogInfo = pInfo;
     return TRUE;

@@ -25,6 +25,10 @@ class SECControlBarInfoEx : public CObject {
   // Reads the record's values from the bar's section of the dock state being
   // loaded; FALSE when nothing was read.
   virtual BOOL LoadState(LPCTSTR lpszSection, SECDockState* pDockState) { return FALSE; }
+
+ protected:
+  using CObject::Serialize;  // the base's general form stays hidden from callers
+ public:
   virtual void Serialize(CArchive& ar, SECDockState* pDockState) {}
   virtual BOOL LoadTreeState(SECPersistentTreeNode* pNode) { return pNode != nullptr; }
   virtual BOOL SaveTreeState(SECPTNFactory& factory, SECPersistentTreeNode* pNode) { return pNode != nullptr; }
