@@ -377,7 +377,9 @@ TEST_F(JornFileSave, AFailedSaveLeavesTheOldFileIntact) {
     const std::string text = "JORN Referencing Client V1.3.1 and a set longer than the old one\r\n";
     EXPECT_EQ(quilex::testing::RunSaveCase(c, [&] { return SaveJrnFile(c.path, text, error); }), c.saves()) << c.what;
     EXPECT_EQ(error, c.fault == SaveFault::FullDisk ? "Disk full" : c.saves() ? "" : "Access denied") << c.what;
-    if (c.saves()) EXPECT_EQ(Read(c.path), text);
+    if (c.saves()) {
+      EXPECT_EQ(Read(c.path), text);
+    }
   }
   // A folder that does not exist: "File not found" or "Bad path", nothing made.
   std::string error;

@@ -220,7 +220,9 @@ TEST_F(Files, NamedFilesAreWrittenWholeOrNotAtAll) {
     EXPECT_EQ(saved, c.saves()) << c.what;
     const int want = c.fault == SaveFault::FullDisk ? EFBIG : c.saves() ? 0 : EACCES;
     EXPECT_EQ(err, want) << c.what;
-    if (c.saves()) EXPECT_EQ(FileText(c.path), text);
+    if (c.saves()) {
+      EXPECT_EQ(FileText(c.path), text);
+    }
   }
   EXPECT_EQ(CFileException::OsErrorToException(EFBIG), CFileException::diskFull);
   // and on a real full disk, where the tests run as root
@@ -235,8 +237,9 @@ TEST_F(Files, NamedFilesAreWrittenWholeOrNotAtAll) {
             return refused && err == ENOSPC && FileText(d + "/old.txt") == "old" &&
                    std::system(("test $(ls -A " + d + " | wc -l) -eq 2").c_str()) == 0;  // the old file and the filler
           },
-          &passed))
+          &passed)) {
     EXPECT_TRUE(passed) << "on a full tmpfs";
+  }
   EXPECT_EQ(CFileException::OsErrorToException(ENAMETOOLONG), CFileException::badPath);
 
   // A name past the limit, a folder and a FIFO are refused with their causes.

@@ -125,7 +125,9 @@ TEST(Print, AJobsFileIsWrittenWholeOrEndsInAnError) {
     });
     EXPECT_EQ(started > 0, c.saves() || c.fault == SaveFault::FullDisk) << c.what;
     EXPECT_EQ(ended > 0, c.saves()) << c.what;
-    if (c.fault == SaveFault::FullDisk) EXPECT_EQ(err, EFBIG);
+    if (c.fault == SaveFault::FullDisk) {
+      EXPECT_EQ(err, EFBIG);
+    }
   }
   std::filesystem::remove_all(dir);
 }

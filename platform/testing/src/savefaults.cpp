@@ -145,7 +145,9 @@ bool RunSaveCase(const SaveCase& c, const std::function<bool()>& save) {
   const size_t slash = c.path.rfind('/');
   EXPECT_EQ(Names(c.dir), std::vector<std::string>{c.path.substr(slash + 1)}) << c.what << ": the folder holds more";
   EXPECT_EQ(ModeOf(c.path), mode) << c.what << ": the file's mode changed";
-  if (!c.saves()) EXPECT_EQ(Contents(c.path), old) << c.what << ": the old file changed";
+  if (!c.saves()) {
+    EXPECT_EQ(Contents(c.path), old) << c.what << ": the old file changed";
+  }
   return saved;
 }
 

@@ -473,7 +473,9 @@ TEST_F(ToolkitLayout, NeverFloatedBarsFloatAtTheirDockedPlaceAfterARestart) {
           ASSERT_EQ(places.count(info->m_nBarID), 1u) << form << " bar " << info->m_nBarID;
           const auto& [place, floatPlace] = places[info->m_nBarID];
           EXPECT_EQ(info->m_pointPos, place) << form << " bar " << info->m_nBarID;
-          if (info->m_bDocking) EXPECT_EQ(info->m_ptMRUFloatPos, floatPlace) << form << " bar " << info->m_nBarID;
+          if (info->m_bDocking) {
+            EXPECT_EQ(info->m_ptMRUFloatPos, floatPlace) << form << " bar " << info->m_nBarID;
+          }
         }
         ASSERT_TRUE(state.SetDockState(frame_));
       }
