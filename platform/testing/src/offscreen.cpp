@@ -3,20 +3,31 @@
 #include <platform/paint.h>
 #include <platform/testing/offscreen.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace quilex::testing {
 
 ::testing::AssertionResult WindowMatchesReference(HWND top, const std::string& reference, Tolerance tolerance,
                                                   bool paintFirst) {
   namespace fs = std::filesystem;
-  // the picture goes through the PNG a failure leaves beside the reference
-  const fs::path ref(reference);
-  const std::string png = (ref.parent_path() / (ref.stem().string() + ".actual.png")).string();
+  // The picture goes through a PNG of this process's own: test programs that
+  // run side by side (a suite and its run in another locale) compare with the
+  // same reference.  A failure leaves its picture beside the reference.
+  static std::atomic<unsigned> count{0};
+  const std::string png = (fs::temp_directory_path() /
+                           ("quilex-picture-" + std::to_string(::getpid()) + "-" + std::to_string(count++) + ".png"))
+                              .string();
   const bool written = paintFirst ? quilex::offscreen::WritePng(top, png) : quilex::paint::WriteWindowPng(top, png);
   if (!written) return ::testing::AssertionFailure() << "no picture of the window for " << reference;
-  return PngMatchesReference(png, reference, tolerance);
+  ::testing::AssertionResult result = PngMatchesReference(png, reference, tolerance);
+  std::error_code ec;
+  fs::remove(png, ec);
+  return result;
 }
 
 void DialogTest::SetUp() {
