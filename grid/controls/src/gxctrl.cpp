@@ -1010,3 +1010,21 @@ void CGXHeader::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyl
     pDC->FillSolidRect(r.right - 1, r.top, 1, r.Height(), RGB(0, 0, 0));
   }
 }
+
+BOOL CollectDbcsChar(BYTE ch, CString& str, BOOL& bPending, BYTE& leadByte) {
+  if (bPending) {
+    bPending = FALSE;
+    const char buf[3] = {(char)leadByte, (char)ch, 0};
+    str = CString(buf, 2);
+    return TRUE;
+  }
+  if (ch >= 0xC2 && ch <= 0xDF) {  // the lead byte of a two-byte character
+    leadByte = ch;
+    bPending = TRUE;
+    str.Empty();
+    return TRUE;
+  }
+  const char buf[2] = {(char)ch, 0};
+  str = buf;
+  return FALSE;
+}

@@ -5,6 +5,7 @@
 #include "fixture.h"
 
 #include <grid/gxcore.h>
+#include <grid/gxctrl.h>
 #include <grid/gxmask.h>
 #include <platform/combobox.h>
 #include <platform/controls.h>
@@ -169,3 +170,27 @@ TEST_F(TypingCharacters, EveryTextControlKeepsWholeCharacters) {
 }
 
 }  // namespace
+
+// The two-byte assembly of WM_CHAR holds a two-byte character's lead byte
+// until its second byte; the bytes of longer characters pass through one by
+// one: appended as they come, every character is whole again.
+TEST(CollectDbcsCharTest, TheBytesOfEveryCharacterComeThroughWholeAndInOrder) {
+  const std::string typed = "a" E_ACUTE "b" EURO CLEF E_ACUTE;
+  CString got;
+  BOOL pending = FALSE;
+  BYTE lead = 0;
+  int whole = 0;
+  for (unsigned char b : typed) {
+    CString text;
+    const BOOL taken = CollectDbcsChar(b, text, pending, lead);
+    if (taken && pending) {
+      EXPECT_TRUE(text.IsEmpty());
+      continue;
+    }
+    if (taken) ++whole;
+    got += text;
+  }
+  EXPECT_FALSE(pending);
+  EXPECT_EQ(std::string((const char*)got), typed);
+  EXPECT_EQ(whole, 2);  // the two "é"
+}

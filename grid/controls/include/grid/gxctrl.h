@@ -674,3 +674,10 @@ extern BOOL g_bImeComposing;
 
 // The shortest text of a double that reads back as the same value.
 CString GXShortestNumberText(double d);
+
+// Two-byte character assembly for WM_CHAR: a lead byte of a two-byte
+// character is held (pending, text empty, TRUE) until its second byte gives
+// the whole character (TRUE); any other byte is its own text (FALSE), so the
+// bytes of a longer character pass through whole and in order.  Typing in the
+// grid's cells collects characters of any length with GXCollectUtf8.
+BOOL CollectDbcsChar(BYTE ch, CString& str, BOOL& bPending, BYTE& leadByte);
