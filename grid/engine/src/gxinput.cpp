@@ -291,6 +291,10 @@ BOOL CGXGridCore::SetOwnCurrentCell(DWORD nRow, DWORD nCol, UINT flags) {
   int headerMove = 0;
   if (hadCell && oldRow > GetHeaderRows() && oldCol > GetHeaderCols())
     headerMove = same ? -1 : oldRow == nRow ? 1 : oldCol == nCol ? 2 : 0;
+  // a paint still waiting happens while the old cell is left, with no
+  // current cell: the headers it covers lose their marks, so both are marked
+  // again
+  if (headerMove > 0 && !CanScrollGridWindow()) headerMove = 0;
   CGXControl* old = hadCell ? GetCurrentCellControl() : nullptr;
   if (same && old && old->IsActive()) {
     // the cell being edited stays as it is: it is only brought into view

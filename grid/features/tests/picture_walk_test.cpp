@@ -215,6 +215,21 @@ TEST_F(PictureWalkTest, TheCurrentCellsFrameAndTheCaretLeaveNothingBehind) {
   };
   auto key = [](UINT vk) { return [vk](CGXGridCore*) { quilex::offscreen::Press(vk); }; };
   auto zoom = [](int z) { return [z](CGXGridCore* g) { g->SetZoom(z); }; };
+  // a step taken while a repaint of the whole window is still to come
+  auto waiting = [](std::function<void(CGXGridCore*)> step) {
+    return [step](CGXGridCore* g) {
+      g->GridWnd()->Invalidate();
+      step(g);
+    };
+  };
+  // a click on the cell below the current one
+  auto clickBelow = [](CGXGridCore* g) {
+    DWORD row = 0, col = 0;
+    g->GetCurrentCell(row, col);
+    CPoint pt = g->CalcCellRect(row + 1, col).CenterPoint();
+    g->GridWnd()->ClientToScreen(&pt);
+    quilex::offscreen::Click(pt.x, pt.y);
+  };
   const Case cases[] = {
       {"frozen rows",
        [](CGXGridCore* g) { g->SetFrozenRows(2), g->SetCurrentCell(1, 3); },
@@ -229,6 +244,9 @@ TEST_F(PictureWalkTest, TheCurrentCellsFrameAndTheCaretLeaveNothingBehind) {
          g->SelectRange(CGXCellRange(1, 1, 4, 5));
        },
        {key(VK_TAB), key(VK_TAB)}},
+      {"a move along a column or a row while a paint waits",
+       [](CGXGridCore* g) { g->SetCurrentCell(3, 2); },
+       {waiting(key(VK_DOWN)), waiting(key(VK_RIGHT)), waiting(clickBelow)}},
       {"zoom while editing",
        [](CGXGridCore* g) { g->SetCurrentCell(4, 3), quilex::offscreen::Type("edited"); },
        {zoom(200), zoom(50), zoom(150), zoom(100)}},
