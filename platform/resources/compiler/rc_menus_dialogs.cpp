@@ -63,6 +63,9 @@ std::vector<Compiler::MenuNode> Compiler::MenuItems(bool ex, int depth) {
         n.flags = MenuOptions();
       }
       n.children = MenuItems(ex, depth + 1);
+      // a menu template holds no empty pop-up: its reader would take the
+      // items after it as the pop-up's own
+      if (n.children.empty()) Fail(n.at, "POPUP without items");
     } else {
       Fail(Peek(), "MENUITEM or POPUP expected, found '" + Describe(Peek()) + "'");
     }

@@ -113,6 +113,16 @@ TEST(RcCompiler, TextsHoldingANulCharacterStopTheCompile) {
   EXPECT_EQ(r->data, (std::vector<uint8_t>{'a', 0, 'b'}));
 }
 
+// A pop-up without items cannot be laid out into a menu template that reads
+// back: its reader would take the items after it as the pop-up's own.
+TEST(RcCompiler, APopupWithoutItemsStopsTheCompile) {
+  for (const char* script : {"A MENUEX BEGIN POPUP \"p\",  2 BEGIN END END\n",
+                             "1 MENU\nBEGIN\n  POPUP \"p\"\n  BEGIN\n  END\n  MENUITEM \"x\", 3\nEND\n"}) {
+    const std::string e = ErrorOf(script, {});
+    EXPECT_NE(e.find("POPUP without items"), std::string::npos) << script << ": " << e;
+  }
+}
+
 TEST(RcCompiler, PreprocessorExpressionsAndStrings) {
   CompiledScript s = Compile(
       "#include \"ids.h\"\n"
