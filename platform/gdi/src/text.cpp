@@ -35,6 +35,9 @@ namespace quilex::gdi {
 
 namespace {
 
+// the bytes of text this thread has measured or laid out (TextBytesLaidOut)
+thread_local unsigned long long gTextBytes = 0;
+
 FcConfig* Config() {
   static FcConfig* cfg = [] {
     FcConfig* c = FcConfigCreate();
@@ -645,6 +648,7 @@ bool FirstDrawn(const std::string& key) {
 void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart = -1,
                 int ulEnd = -1, bool drawing = false, bool pango = true) {
   len = std::max(len, 0);
+  gTextBytes += (unsigned)len;
   out.dc = dc, out.rf = rf, out.text = text, out.len = len, out.ulStart = ulStart, out.ulEnd = ulEnd;
   if (len > kMaxCachedText) {
     ReuseLayout(out, dc, rf, text, len, ulStart, ulEnd);
@@ -776,6 +780,7 @@ void DrawSymbols(DeviceContext* dc, Realized* rf, double x, double y, const char
 // Device-space width of a run.
 int RunWidth(DeviceContext* dc, const char* text, int len) {
   if (len <= 0) return 0;
+  gTextBytes += (unsigned)len;
   Realized* rf = CurrentFont(dc);
   if (IsSymbolFont(dc)) return SymbolCell(rf) * len;
   if (len > kMaxCachedText) {
@@ -918,6 +923,8 @@ int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const ch
 }  // namespace quilex::gdi
 
 using namespace quilex::gdi;
+
+unsigned long long quilex::TextBytesLaidOut() { return gTextBytes; }
 
 std::string quilex::SubstituteFace(const char* faceName, BYTE pitchAndFamily) {
   static const std::map<std::string, std::string> kFaces = {
