@@ -199,7 +199,7 @@ struct Realized {
   double scaleX = 1;     // lfWidth stretch
   TEXTMETRIC tm{};
   std::string face;
-  int sizeKey = 0;  // its key among the font's sizes
+  int64_t sizeKey = 0;  // its key among the font's sizes
   ~Realized() {
     if (desc) pango_font_description_free(desc);
   }
@@ -207,7 +207,7 @@ struct Realized {
 
 struct FontData {
   std::mutex mu;
-  std::map<int, std::unique_ptr<Realized>> sizes;
+  std::map<int64_t, std::unique_ptr<Realized>> sizes;
   // the size realised last (sizes live as long as the font): a page of
   // text asks for the same one again and again
   std::atomic<Realized*> last{nullptr};
@@ -223,7 +223,8 @@ int FamilyOf(const std::string& face) {
 
 Realized* Realize(Font* f, int devHeight, int devWidth, int dpi) {
   if (!f->data) f->data = new FontData;
-  const int key = devHeight * 65536 + (devWidth & 0xFFFF);
+  // any height a font may ask for (one of millions of pixels too)
+  const int64_t key = (int64_t)devHeight * 65536 + (devWidth & 0xFFFF);
   if (Realized* last = f->data->last.load(std::memory_order_acquire); last && last->sizeKey == key) return last;
   std::lock_guard<std::mutex> lock(f->data->mu);
   auto it = f->data->sizes.find(key);

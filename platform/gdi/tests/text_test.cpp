@@ -558,6 +558,24 @@ Runs DrawRuns(HFONT plain, HFONT underlined) {
 }
 }  // namespace
 
+// A font may ask for any height (a damaged chart archive asks for millions
+// of pixels): it is realized, measured and drawn like any other.
+TEST(GdiText, FontsOfMillionsOfPixelsAreRealized) {
+  Canvas c(40, 40);
+  for (int height : {-22368269, 22368269, -40000, -13}) {
+    HFONT f = Font("Arial", height);
+    SelectObject(c.dc, f);
+    TEXTMETRIC tm{};
+    EXPECT_TRUE(GetTextMetrics(c.dc, &tm)) << height;
+    EXPECT_GT(tm.tmHeight, 0) << height;
+    SIZE sz{};
+    EXPECT_TRUE(GetTextExtentPoint32(c.dc, "Ab", 2, &sz)) << height;
+    TextOut(c.dc, 0, 0, "Ab", 2);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+  }
+}
+
 // Every run measured or laid out to be drawn counts its bytes on the thread
 // that did it, each time (remembered runs too), so that tests can bound the
 // text a routine works through.
