@@ -361,10 +361,14 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, S
   flush();
 }
 
+// The widest pen on the device: wider than any surface, so that a wider one
+// would draw the same there, while stroking it would take ever longer.
+constexpr double kWidestPen = 65536;
+
 int DeviceWidth(DeviceContext* dc, const Pen* pen) {
   if (pen->width == 0) return 1;
-  int w = (int)std::lround(pen->width * std::fabs(dc->ScaleX()));
-  return std::max(w, 1);
+  const double w = std::min(kWidestPen, pen->width * std::fabs(dc->ScaleX()));
+  return std::max((int)std::lround(w), 1);
 }
 
 bool IsCosmetic(DeviceContext* dc, const Pen* pen) {

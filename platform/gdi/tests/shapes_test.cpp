@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "pixel_support.h"
@@ -91,6 +92,24 @@ TEST(GdiPixelRules, LinesLeaveOutTheirLastPixelAndFillRectIsExclusive) {
   FillRect(c.dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
   EXPECT_EQ(Row(c, 1, 7, 11), ".##.");
   EXPECT_EQ(Row(c, 3, 7, 11), "....");
+}
+
+// Pens as wide as a damaged document makes them (up to 2^31 - 1 pixels, at
+// any scale) stroke as the widest pen: over the whole surface, at once.
+TEST(GdiPixelRules, APenOfAnyWidthStrokesAsOneWiderThanTheSurface) {
+  for (int width : {70000, 1918986323, 2147483647}) {
+    Canvas c(20, 10);
+    HPEN pen = CreatePen(PS_SOLID, width, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(c.dc, pen);
+    SetMapMode(c.dc, MM_ANISOTROPIC);  // and scaled up three times
+    SetWindowExtEx(c.dc, 1, 1, nullptr);
+    SetViewportExtEx(c.dc, 3, 3, nullptr);
+    MoveToEx(c.dc, 2, 2, nullptr);
+    LineTo(c.dc, 3, 2);
+    for (int y = 0; y < 10; ++y) EXPECT_EQ(Row(c, y, 0, 20), std::string(20, '#')) << width << " row " << y;
+    SelectObject(c.dc, old);
+    DeleteObject(pen);
+  }
 }
 
 TEST(GdiPixelRules, DiagonalLinesStepOnePixelPerRow) {
