@@ -20,6 +20,8 @@ constexpr double kTwoPi = 6.2831852;
 constexpr double kPi = 3.1415926;
 constexpr double kTiny = 2.220446049250313e-14;
 constexpr double kEps = 2.220446049250313e-16;
+// digits of a label format's field width and of its precision
+constexpr int kFormatDigits = 2;
 }  // namespace
 
 bool WKGIsSafeFloatFormat(const char* f) {
@@ -29,12 +31,19 @@ bool WKGIsSafeFloatFormat(const char* f) {
     ++p;
     if (*p == '%') continue;
     while (*p && std::strchr("-+ #0", *p)) ++p;
-    while (*p >= '0' && *p <= '9') ++p;
+    // a width or precision no label can show (a stored "%999999999f" would
+    // make texts of a gigabyte) is refused, as a long double is
+    auto digits = [&p] {
+      int n = 0;
+      for (; *p >= '0' && *p <= '9'; ++p) ++n;
+      return n;
+    };
+    if (digits() > kFormatDigits) return false;
     if (*p == '.') {
       ++p;
-      while (*p >= '0' && *p <= '9') ++p;
+      if (digits() > kFormatDigits) return false;
     }
-    if (*p == 'l' || *p == 'L') ++p;
+    if (*p == 'l') ++p;
     if (!*p || !std::strchr("eEfFgGaA", *p)) return false;
     ++conversions;
   }

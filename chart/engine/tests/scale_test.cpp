@@ -1,6 +1,8 @@
 #include <chart/wkgscale.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "chart_test_util.h"
 
@@ -270,4 +272,26 @@ TEST(ChartScale, CalendarStepsKeepTheDayOfMonthAndEndAtTheBound) {
     d->GenerateLabels();
     EXPECT_EQ(ScaleFixture::Texts(d), c.labels) << c.what;
   }
+}
+
+// A label format may show what a label can: a width and a precision of two
+// digits, one conversion of a double; anything more falls back to " %g "
+// (a stored "%999999999f" once made texts of a gigabyte).
+TEST(ChartScale, LabelFormatsAreLimitedToWhatALabelShows) {
+  const struct {
+    const char* format;
+    bool safe;
+  } cases[] = {
+      {"%g", true},           {" %.0f%% ", true},      {"%10.3f", true},         {"%-+ #012.5e", true},
+      {"%99.99f", true},      {"%lf", true},           {"%100f", false},         {"%.100f", false},
+      {"%999999999f", false}, {"%2147483647f", false}, {"%.2147483647f", false}, {"%Lf", false},
+      {"%d", false},          {"%s", false},           {"%*f", false},           {"%f %f", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WKGIsSafeFloatFormat(c.format), c.safe) << c.format;
+  ScaleFixture f;
+  auto* s = f.Add<WKGDecimalScale>(0, 10, POINT{100, 450}, POINT{500, 450});
+  s->SetStep(2);
+  s->SetFormat("%999999999f");
+  s->GenerateLabels();
+  EXPECT_EQ(ScaleFixture::Texts(s), (std::vector<std::string>{"0", "2", "4", "6", "8", "10"}));
 }

@@ -100,6 +100,8 @@ class WKGDateScale : public WKGDecimalScale {
 // The exponent and thousands-separator rules of scale label texts.
 void WKGShortenLabelText(CString& text, bool thousands);
 // Whether a number format a user set holds exactly one floating conversion
-// and no other conversion (formats are spliced into texts with fixed
-// arguments; anything else falls back to a default).
+// of a double (no length modifier but "l") and no other conversion, with a
+// field width and precision of two digits at most (formats are spliced into
+// texts with fixed arguments, and a label shows no more; anything else falls
+// back to a default).
 bool WKGIsSafeFloatFormat(const char* format);
