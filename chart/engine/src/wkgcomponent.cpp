@@ -70,7 +70,7 @@ void WKGraphRect::SetMeasurement(int m) {
   m_nMeasurement = m;
 }
 
-static LONG TruncCoord(double v) {
+LONG WKGTruncCoord(double v) {
   if (!(v == v)) return 0;
   if (v > 1e9) return 1000000000;
   if (v < -1e9) return -1000000000;
@@ -82,7 +82,8 @@ void WKGraphRect::SetRect(double left, double top, double right, double bottom) 
   m_dTop = top;
   m_dRight = right;
   m_dBottom = bottom;
-  if (m_nMeasurement == 0) m_rcDevice = RECT{TruncCoord(left), TruncCoord(top), TruncCoord(right), TruncCoord(bottom)};
+  if (m_nMeasurement == 0)
+    m_rcDevice = RECT{WKGTruncCoord(left), WKGTruncCoord(top), WKGTruncCoord(right), WKGTruncCoord(bottom)};
   else m_rcDevice = RECT{0, 0, 0, 0};
 }
 
@@ -114,7 +115,8 @@ RECT WKGraphRect::CalcDeviceRect(CDC* dc, CWnd*) {
       break;
     default: break;
   }
-  RECT r{TruncCoord(m_dLeft * sx), TruncCoord(m_dTop * sy), TruncCoord(m_dRight * sx), TruncCoord(m_dBottom * sy)};
+  RECT r{WKGTruncCoord(m_dLeft * sx), WKGTruncCoord(m_dTop * sy), WKGTruncCoord(m_dRight * sx),
+         WKGTruncCoord(m_dBottom * sy)};
   if (m_dLeft == -1.0) r.left = 0;
   if (m_dTop == -1.0) r.top = 0;
   if (m_dRight == -1.0) r.right = (LONG)W;
