@@ -77,6 +77,17 @@ LONG WKGTruncCoord(double v) {
   return (LONG)v;
 }
 
+RECT WKGSeenArea(WKGraph* graph, CDC* dc) {
+  RECT seen{0, 0, 0, 0}, clip{0, 0, 0, 0};
+  if (graph) seen = graph->m_rcDraw;
+  const int kind = dc ? dc->GetClipBox(&clip) : ERROR;
+  if ((kind == SIMPLEREGION || kind == COMPLEXREGION) && !::IsRectEmpty(&clip)) {
+    if (::IsRectEmpty(&seen)) seen = clip;
+    else ::UnionRect(&seen, &seen, &clip);
+  }
+  return seen;
+}
+
 void WKGraphRect::SetRect(double left, double top, double right, double bottom) {
   m_dLeft = left;
   m_dTop = top;
@@ -343,9 +354,10 @@ int WKGraphComponent::GetBorderWidth() {
 }
 
 RECT WKGraphComponent::GetInnerRect(RECT r) {
-  int dx = (int)(GetMarginX() + GetBorderWidth());
-  int dy = (int)(GetMarginY() + GetBorderWidth());
-  return RECT{r.left + dx, r.top + dy, r.right - dx, r.bottom - dy};
+  int dx = WKGTruncCoord(GetMarginX() + GetBorderWidth());
+  int dy = WKGTruncCoord(GetMarginY() + GetBorderWidth());
+  return RECT{WKGTruncCoord((double)r.left + dx), WKGTruncCoord((double)r.top + dy),
+              WKGTruncCoord((double)r.right - dx), WKGTruncCoord((double)r.bottom - dy)};
 }
 
 int WKGraphComponent::IsInScope(int index, int group) {
@@ -475,6 +487,8 @@ void WKGraphComponent::Serialize(CArchive& ar) {
   m_rangeY.Serialize(ar);
   ar >> m_bUseItemRange >> m_nLastIndex >> m_nFirstIndex >> m_nLastGroup >> m_nFirstGroup;
   ar >> m_dMarkSize >> m_dMarginY >> m_dMarginX;
+  for (double* size : {&m_dMarkSize, &m_dMarginY, &m_dMarginX})  // none that is no number
+    if (!std::isfinite(*size)) *size = 0.0;
   ar >> m_nTypeId;
   if (GetSerialVersion(ar) > 1) ar >> m_nIndexStep >> m_nValuesPerItem;
   m_rect.m_rcDevice = RECT{0, 0, 0, 0};

@@ -180,15 +180,7 @@ bool WKGDecimalScale::VisibleStretch(CDC* dc, double reach, double& from, double
   const double L = AxisLength();
   from = 0;
   to = L;
-  // the chart's drawing area and the context's clip box (a band, a page or
-  // a window being painted), whichever is known, together
-  RECT seen{0, 0, 0, 0}, clip{0, 0, 0, 0};
-  if (m_pGraph) seen = m_pGraph->m_rcDraw;
-  const int kind = dc ? dc->GetClipBox(&clip) : ERROR;
-  if ((kind == SIMPLEREGION || kind == COMPLEXREGION) && !::IsRectEmpty(&clip)) {
-    if (::IsRectEmpty(&seen)) seen = clip;
-    else ::UnionRect(&seen, &seen, &clip);
-  }
+  const RECT seen = WKGSeenArea(m_pGraph, dc);
   if (::IsRectEmpty(&seen) || !(L > 0)) return true;
   // a text that reaches farther than the area is large (a font stretched a
   // million times) is not looked for beyond that: the labels stay as many
