@@ -1,9 +1,9 @@
 #include <chart/wkgcompound.h>
 #include <chart/wkggrid.h>
 #include <chart/wkgscale.h>
+#include <platform/cnumber.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -312,7 +312,7 @@ TEST(ChartScale, LabelsAreMadeOnlyWhereTheAxisCanBeSeen) {
       const double step = s->GetUsedStep(), perValue = (double)len / 1e4;
 
       for (int i = 0; i < s->GetLabelCount(); ++i) {
-        const double v = std::atof(s->GetLabel(i)->GetLabelText());
+        const double v = quilex::CAtof(s->GetLabel(i)->GetLabelText());  // (C notation)
         EXPECT_NEAR(std::remainder(v, step), 0.0, 1e-6) << v;
         EXPECT_NEAR(s->GetLabel(i)->m_nPixelY, s->GetStartPoint().y - v * perValue, 1.0) << v;
       }
