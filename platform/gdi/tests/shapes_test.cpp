@@ -112,6 +112,36 @@ TEST(GdiPixelRules, APenOfAnyWidthStrokesAsOneWiderThanTheSurface) {
   }
 }
 
+// Outlines and lines two billion pixels long (a damaged document's shapes)
+// are drawn where the surface shows them, and a dotted line after them
+// keeps its pattern: the style position goes on over any length.
+TEST(GdiPixelRules, OutlinesOfAnyLengthAreDrawnAndDotsGoOnAfterThem) {
+  Canvas c(20, 10);
+  SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+  for (int i = 0; i < 2; ++i) Rectangle(c.dc, -1000000000, 2, 1000000000, 8);
+  MoveToEx(c.dc, -1000000000, 0, nullptr);
+  LineTo(c.dc, 1000000000, 0);
+  EXPECT_EQ(Row(c, 0, 0, 20), std::string(20, '#'));
+  EXPECT_EQ(Row(c, 2, 0, 20), std::string(20, '#'));
+  EXPECT_EQ(Row(c, 7, 0, 20), std::string(20, '#'));
+  EXPECT_EQ(Row(c, 4, 0, 20), std::string(20, '.'));
+  HPEN dotted = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+  HGDIOBJ old = SelectObject(c.dc, dotted);
+  MoveToEx(c.dc, 0, 5, nullptr);
+  LineTo(c.dc, 20, 5);
+  // three on, three off, from wherever the style position stands
+  const std::string dots = Row(c, 5, 0, 20);
+  bool dotted3 = false;
+  for (int phase = 0; phase < 6; ++phase) {
+    std::string want;
+    for (int x = 0; x < 20; ++x) want += (x + phase) % 6 < 3 ? '#' : '.';
+    dotted3 = dotted3 || dots == want;
+  }
+  EXPECT_TRUE(dotted3) << dots;
+  SelectObject(c.dc, old);
+  DeleteObject(dotted);
+}
+
 TEST(GdiPixelRules, DiagonalLinesStepOnePixelPerRow) {
   Canvas c(10, 10);
   MoveToEx(c.dc, 0, 0, nullptr);
