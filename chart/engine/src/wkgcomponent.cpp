@@ -9,6 +9,7 @@
 #include <platform/cwnd.h>
 #include <platform/paint.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -222,16 +223,24 @@ double WKGraphComponent::GetPrintScaleX(CDC* dc) {
   return (double)DpiOf(dc, LOGPIXELSX) / m_nScreenDpiX;
 }
 
+namespace {
+// A margin or mark size in device pixels: at most a million pixels either
+// way (a size a damaged archive or a program holds, 1e300 too, is laid out
+// as that, so that a few of them added to coordinates stay coordinates), no
+// number as 0.
+double AsPixels(double v) { return v == v ? std::clamp(v, -1e6, 1e6) : 0.0; }
+}  // namespace
+
 double WKGraphComponent::GetMarginY() {
   if (!m_bHasDC) return m_dMarginY;
   switch (m_rect.m_nMeasurement) {
-    case 1: return ContextDpiY() * m_dMarginY / kMm;
-    case 2: return ContextDpiY() * m_dMarginY;
-    case 3: return AreaSize().cy / 100.0 * m_dMarginY;
+    case 1: return AsPixels(ContextDpiY() * m_dMarginY / kMm);
+    case 2: return AsPixels(ContextDpiY() * m_dMarginY);
+    case 3: return AsPixels(AreaSize().cy / 100.0 * m_dMarginY);
     default: {
       CDC* dc = m_pGraph && m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
-      if (dc && dc->IsPrinting()) return m_dMarginY * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc));
-      return m_dMarginY;
+      if (dc && dc->IsPrinting()) return AsPixels(m_dMarginY * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc)));
+      return AsPixels(m_dMarginY);
     }
   }
 }
@@ -239,13 +248,13 @@ double WKGraphComponent::GetMarginY() {
 double WKGraphComponent::GetMarginX() {
   if (!m_bHasDC) return m_dMarginX;
   switch (m_rect.m_nMeasurement) {
-    case 1: return ContextDpiX() * m_dMarginX / kMm;
-    case 2: return ContextDpiX() * m_dMarginX;
-    case 3: return AreaSize().cx / 100.0 * m_dMarginX;
+    case 1: return AsPixels(ContextDpiX() * m_dMarginX / kMm);
+    case 2: return AsPixels(ContextDpiX() * m_dMarginX);
+    case 3: return AsPixels(AreaSize().cx / 100.0 * m_dMarginX);
     default: {
       CDC* dc = m_pGraph && m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
-      if (dc && dc->IsPrinting()) return m_dMarginX * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc));
-      return m_dMarginX;
+      if (dc && dc->IsPrinting()) return AsPixels(m_dMarginX * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc)));
+      return AsPixels(m_dMarginX);
     }
   }
 }
@@ -253,13 +262,13 @@ double WKGraphComponent::GetMarginX() {
 double WKGraphComponent::GetMarkSize() {
   if (!m_bHasDC) return m_dMarkSize;
   switch (m_rect.m_nMeasurement) {
-    case 1: return ((ContextDpiX() + ContextDpiY()) / 2) * m_dMarkSize / kMm;
-    case 2: return ((ContextDpiX() + ContextDpiY()) / 2) * m_dMarkSize;
-    case 3: return AreaSize().cx / 100.0 * m_dMarkSize;
+    case 1: return AsPixels(((ContextDpiX() + ContextDpiY()) / 2) * m_dMarkSize / kMm);
+    case 2: return AsPixels(((ContextDpiX() + ContextDpiY()) / 2) * m_dMarkSize);
+    case 3: return AsPixels(AreaSize().cx / 100.0 * m_dMarkSize);
     default: {
       CDC* dc = m_pGraph && m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
-      if (dc && dc->IsPrinting()) return m_dMarkSize * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc));
-      return m_dMarkSize;
+      if (dc && dc->IsPrinting()) return AsPixels(m_dMarkSize * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc)));
+      return AsPixels(m_dMarkSize);
     }
   }
 }
@@ -487,8 +496,8 @@ void WKGraphComponent::Serialize(CArchive& ar) {
   m_rangeY.Serialize(ar);
   ar >> m_bUseItemRange >> m_nLastIndex >> m_nFirstIndex >> m_nLastGroup >> m_nFirstGroup;
   ar >> m_dMarkSize >> m_dMarginY >> m_dMarginX;
-  for (double* size : {&m_dMarkSize, &m_dMarginY, &m_dMarginX})  // none that is no number
-    if (!std::isfinite(*size)) *size = 0.0;
+  for (double* size : {&m_dMarkSize, &m_dMarginY, &m_dMarginX})  // as the sizes laid out
+    *size = AsPixels(*size);
   ar >> m_nTypeId;
   if (GetSerialVersion(ar) > 1) ar >> m_nIndexStep >> m_nValuesPerItem;
   m_rect.m_rcDevice = RECT{0, 0, 0, 0};

@@ -468,7 +468,7 @@ void WKGraphTitleResizeable::DrawContents() {
   F.right = F.left + sz.cx;
   F.top = (r.top + r.bottom) / 2 - sz.cy / 2;
   F.bottom = F.top + sz.cy;
-  int gx = GetBorderWidth() + (int)GetMarginX(), gy = GetBorderWidth() + (int)GetMarginY();
+  int gx = GetBorderWidth() + WKGTruncCoord(GetMarginX()), gy = GetBorderWidth() + WKGTruncCoord(GetMarginY());
   ::InflateRect(&F, gx, gy);
   RECT A = m_pGraph ? m_pGraph->m_rcDraw : RECT{0, 0, 0, 0};
   if (F.right > A.right) {
