@@ -402,6 +402,12 @@ bool quilex::LocaleTableFromName(const char* name, LocaleTable& out) {
   return true;
 }
 
+const std::string& quilex::TimeMarker(const LocaleTable& table, int hour) {
+  static const std::string am = "AM", pm = "PM";
+  const std::string& mark = table.Get(hour < 12 ? LOCALE_S1159 : LOCALE_S2359);
+  return !mark.empty() ? mark : hour < 12 ? am : pm;
+}
+
 const quilex::LocaleTable& quilex::ProcessLocale() {
   static const LocaleTable t = [] {
     const char* name = nullptr;
@@ -428,6 +434,17 @@ std::shared_ptr<const quilex::LocaleTable> quilex::CurrentLocale() {
 void quilex::SetCurrentLocale(const LocaleTable* table) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_current = table ? std::make_shared<const LocaleTable>(*table) : nullptr;
+}
+
+quilex::LocaleScope::LocaleScope(const LocaleTable& table) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  m_previous = g_current;
+  g_current = std::make_shared<const LocaleTable>(table);
+}
+
+quilex::LocaleScope::~LocaleScope() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_current = m_previous;
 }
 
 // ---- the locale calls ---------------------------------------------------------------------
@@ -666,7 +683,7 @@ std::string quilex::FormatDatePicture(const char* picture, const SYSTEMTIME& st)
       case 'm': snprintf(b, sizeof b, n == 1 ? "%d" : "%02d", st.wMinute), out += b; break;
       case 's': snprintf(b, sizeof b, n == 1 ? "%d" : "%02d", st.wSecond), out += b; break;
       case 't': {
-        const std::string& mark = t->Get(st.wHour < 12 ? LOCALE_S1159 : LOCALE_S2359);
+        const std::string& mark = quilex::TimeMarker(*t, st.wHour);
         out += n == 1 ? mark.substr(0, 1) : mark;
         break;
       }

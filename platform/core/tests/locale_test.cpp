@@ -241,6 +241,48 @@ TEST(Locale, OleDatesFollowTheLocale) {
   EXPECT_FALSE(p.ParseDateTime("1/13/2002"));  // month 13
 }
 
+// A 12-hour time keeps morning and evening apart in every language: the
+// locale's marks ("ÖÖ"/"ÖS" in Turkish), the C locale's "AM"/"PM" where the
+// language has none (German); either reads back.
+TEST(Locale, TwelveHourTimesKeepMorningAndEveningApart) {
+  quilex::LocaleTable turkish = quilex::GermanTestLocale();
+  turkish.items[LOCALE_S1159] = "\xC3\x96\xC3\x96";
+  turkish.items[LOCALE_S2359] = "\xC3\x96S";
+  const struct {
+    const quilex::LocaleTable* table;
+    const char *morning, *evening;
+  } cases[] = {{&quilex::EnglishUSLocale(), "AM", "PM"},
+               {&quilex::GermanTestLocale(), "AM", "PM"},
+               {&turkish, "\xC3\x96\xC3\x96", "\xC3\x96S"}};
+  for (const auto& c : cases) {
+    quilex::LocaleScope scope(*c.table);
+    for (int hour : {6, 18}) {
+      const std::string mark = hour < 12 ? c.morning : c.evening;
+      COleDateTime t(2001, 12, 5, hour, 7, 9);
+      EXPECT_EQ(std::string(t.Format("%I:%M %p")), "06:07 " + mark);
+      EXPECT_EQ(std::string(t.Format("%r")), "06:07:09 " + mark);
+      SYSTEMTIME st{2001, 12, 3, 5, WORD(hour), 7, 9, 0};
+      char buf[64];
+      ASSERT_GT(GetTimeFormat(LOCALE_USER_DEFAULT, 0, &st, "hh:mm tt", buf, sizeof buf), 0);
+      EXPECT_EQ(std::string(buf), "06:07 " + mark);
+      COleDateTime back;
+      ASSERT_TRUE(back.ParseDateTime(t.Format("%I:%M:%S %p"), VAR_TIMEVALUEONLY)) << (LPCTSTR)t.Format("%r");
+      EXPECT_EQ(back.GetHour(), hour);
+    }
+    EXPECT_EQ(Info(LOCALE_S1159), c.table->Get(LOCALE_S1159)) << "the locale's own item stays as it is";
+  }
+}
+
+// Scopes nest: the end of one gives back the locale of the scope around it.
+TEST(Locale, ScopesNest) {
+  quilex::LocaleScope english(quilex::EnglishUSLocale());
+  {
+    quilex::LocaleScope german(quilex::GermanTestLocale());
+    EXPECT_EQ(Info(LOCALE_SDECIMAL), ",");
+  }
+  EXPECT_EQ(Info(LOCALE_SDECIMAL), ".");
+}
+
 // Whatever the process's locale is, its own texts read back.
 TEST(Locale, DefaultLocaleRoundTripsItsOwnTexts) {
   SetThreadLocale(LOCALE_USER_DEFAULT);
