@@ -137,7 +137,7 @@ void CGXComboBoxWnd::InitCell(DWORD nRow, DWORD nCol) {
         return true;
       });
     }
-    SetValue(GXEditedValue(m_pGrid, nRow, nCol, style));
+    SetValue(GXTypedEditText(m_pGrid, nRow, nCol, style));
     ApplyTextLimit(style);
   }
   SetModify(FALSE);
@@ -319,9 +319,13 @@ BOOL CGXComboBoxWnd::Store() {
   CString text;
   if (!GetValue(text)) return FALSE;
   SetActive(FALSE);
-  // stored as the edit cell stores what is typed: a formula sheet makes a
-  // number of a number
-  if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), text, 0, GXTypedValueType(m_pGrid), GX_INVALIDATE))
+  // a drop list cannot be typed into: the item picked keeps its text (a code
+  // "0002" stays a code; a number's own text is a number for formulas);
+  // what can be typed is stored as the edit cell stores it: a formula sheet
+  // makes a number of a number
+  if (IsDropList()
+          ? !GXStoreCellValue(m_pGrid, m_nRow, m_nCol, text, GX_INVALIDATE)
+          : !m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), text, 0, GXTypedValueType(m_pGrid), GX_INVALIDATE))
     return FALSE;
   SetModify(FALSE);
   return TRUE;
@@ -670,10 +674,11 @@ BOOL CGXComboBoxWnd::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
   // the new text grows as it needs: no length is cut off
   int count = 0;
   CString out = GXReplaceInText(text, find, repl, from, state.m_bCase, &count);
+  if (!bEditing) out = GXShownTextAsTyped(m_pGrid->LookupStyleRowCol(nRow, nCol), text, out);
   if (!count || !m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)) return FALSE;
   // the window of the cell shows what was stored
   if (bEditing && IsInitAt(nRow, nCol) && HasWindow()) {
-    SetValue(m_pGrid->GetComputedValueRowCol(nRow, nCol));
+    SetValue(GXTypedEditText(m_pGrid, nRow, nCol, m_pGrid->LookupStyleRowCol(nRow, nCol)));
     SetModify(FALSE);
   }
   return TRUE;

@@ -9,6 +9,7 @@
 
 #include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
+#include "sheet_values.h"
 #include <platform/clipboard.h>
 #include <platform/globalmem.h>
 #include <platform/mbstring.h>
@@ -598,13 +599,16 @@ void CGXControl::SetCurrentText(const CString& str) {
 }
 
 BOOL CGXControl::GetSortKey(DWORD, DWORD, const CGXSortInfo*, const CGXStyle& style, CString& key) {
+  // the sort reads keys as the user writes numbers: a stored number (C
+  // notation) goes in that notation too, so that it sorts by its value
   key = style.GetValue();
+  if (style.GetValueType() == CGXStyle::valueNumber) key = GXUserNotation(key);
   return TRUE;
 }
 
 namespace {
 // The shown texts of numbers repeat at every paint of a page: they are kept
-// by value, number format, places and the separators in force (formats
+// by value, number format and places while the separators stay (formats
 // that show dates or times follow more of the locale and are not kept).
 // A short value and its text are kept inside the entry, one cache line:
 // a page of numbers looks up thousands of them.
@@ -619,15 +623,21 @@ class FormattedNumbers {
     if (!((kNumeric >> (format & 31)) & 1)) return FALSE;
     const int len = value.GetLength();
     if (len > (int)sizeof(Entry::value) || places > 0xFFFF) return FALSE;
+    // the texts kept were made with the separators in force then
     const GX_NUMBER_SEPARATORS& sep = GXNumberSeparators();
+    if (std::strcmp(sep.decimal, m_separators.decimal) != 0 ||
+        std::strcmp(sep.thousands, m_separators.thousands) != 0) {
+      for (Entry& e : m_entries) e = Entry();
+      m_separators = sep;
+    }
     const std::type_info* kind = &typeid(*imp);
     size_t h = 2166136261u ^ (format * 31 + places);
     for (const char* p = value; *p; ++p) h = (h ^ (unsigned char)*p) * 16777619u;
     // two places per slot: the one used last stays when the other is taken
     Entry* slot = &m_entries[2 * (h & (kSlots - 1))];
     auto same = [&](const Entry& e) {
-      return e.imp == imp && e.kind == kind && e.format == format && e.places == places && e.decimal == sep.decimal &&
-             e.thousands == sep.thousands && e.valueLen == len && std::memcmp(e.value, value, (size_t)len) == 0;
+      return e.imp == imp && e.kind == kind && e.format == format && e.places == places && e.valueLen == len &&
+             std::memcmp(e.value, value, (size_t)len) == 0;
     };
     Entry* e = same(slot[0]) ? &slot[0] : same(slot[1]) ? &slot[1] : nullptr;
     if (!e) {
@@ -636,8 +646,7 @@ class FormattedNumbers {
       out = text;
       if (text.GetLength() > (int)sizeof(Entry::text)) return TRUE;  // shown, not kept
       e = &slot[slot[0].last ? 1 : 0];
-      e->imp = imp, e->kind = kind, e->format = format, e->places = (uint16_t)places, e->decimal = sep.decimal,
-      e->thousands = sep.thousands;
+      e->imp = imp, e->kind = kind, e->format = format, e->places = (uint16_t)places;
       e->valueLen = (uint8_t)len, e->textLen = (uint8_t)text.GetLength();
       std::memcpy(e->value, value, (size_t)len);
       std::memcpy(e->text, text, (size_t)text.GetLength());
@@ -655,13 +664,13 @@ class FormattedNumbers {
     const std::type_info* kind = nullptr;
     unsigned format = 0;
     uint16_t places = 0;
-    char decimal = 0, thousands = 0;
     bool last = false;  // (first place of a slot) it was used last
     uint8_t valueLen = 0, textLen = 0;
-    char value[17], text[20];
+    char value[17], text[22];
   };
   static_assert(sizeof(Entry) == 64);
   Entry m_entries[2 * kSlots];
+  GX_NUMBER_SEPARATORS m_separators;
 };
 }  // namespace
 
@@ -701,11 +710,16 @@ CString UserAttributeText(const CGXStyle& s, WORD id) {
 }  // namespace
 
 double CGXControl::TextNumber(const CString& text, const CGXStyle& style) {
-  // a number typed in the user's notation reads as that number; anything
-  // else as the C library reads it (leading number, else 0)
+  // read as it will be stored: a cell with a number format, and a formula
+  // sheet, read a number in the user's notation ("12,4" in German), a sheet
+  // a date as its day number; anything else reads as the C library reads
+  // it (leading number, else 0)
+  const bool sheet = GXTypedValueType(m_pGrid) == 1;
   double d = 0;
-  if (CGXEditControl::IsNumberFormat(&style))
+  if (CGXEditControl::IsNumberFormat(&style) || sheet)
     if (GXGetDrawingAndFormatting()->ParseNumber(text, d, nullptr, nullptr)) return d;
+  COleDateTime date;
+  if (sheet && date.ParseDateTime(text, 0, LOCALE_USER_DEFAULT)) return date.m_dt;
   return quilex::CAtof(text);
 }
 

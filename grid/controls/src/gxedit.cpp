@@ -149,7 +149,7 @@ void CGXEditControl::SetValue(LPCTSTR pszRawValue) {
   if (!HasWindow() || !IsInit()) return;
   const CGXStyle& style = *LoadStyle();
   CString raw = pszRawValue ? CString(pszRawValue) : m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
-  if (!pszRawValue) SheetNumber(m_pGrid, m_nRow, m_nCol, raw);
+  const bool sheetNumber = !pszRawValue && SheetNumber(m_pGrid, m_nRow, m_nCol, raw);
   // a number is edited with all its digits in the user's notation; other
   // values as the cell shows them; a formula or a text in a formula sheet as
   // the sheet's expression, so that it is stored back as what it is
@@ -157,6 +157,9 @@ void CGXEditControl::SetValue(LPCTSTR pszRawValue) {
   const bool expression = !pszRawValue && SheetExpression(m_pGrid, m_nRow, m_nCol, shown);
   if (!expression && !FormatNumberForEdit(shown, style) && !GetControlText(shown, m_nRow, m_nCol, raw, style))
     shown = raw;
+  // a sheet reads what is typed in the user's notation: a number it shows
+  // as its digits is edited in that notation too
+  if (sheetNumber && shown == raw) shown = GXUserNotation(raw);
   m_bSettingText = TRUE;
   m_pWnd->SetWindowText(shown);
   m_bSettingText = FALSE;
@@ -166,7 +169,9 @@ void CGXEditControl::SetActive(BOOL bActive) {
   if (!UsesEditWindow()) {
     if (bActive && !m_bActive) {
       m_strText = m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
-      if (const CGXStyle* style = LoadStyle()) FormatNumberForEdit(m_strText, *style);
+      const bool sheetNumber = SheetNumber(m_pGrid, m_nRow, m_nCol, m_strText);
+      const CGXStyle* style = LoadStyle();
+      if (!(style && FormatNumberForEdit(m_strText, *style)) && sheetNumber) m_strText = GXUserNotation(m_strText);
       m_nFoundStart = m_nFoundEnd = -1;
     }
     CGXStatic::SetActive(bActive);
@@ -323,13 +328,17 @@ BOOL CGXEditControl::IsNumberFormat(const CGXStyle* pStyle) {
 
 BOOL CGXEditControl::FormatNumberForEdit(CString& text, const CGXStyle& style) {
   if (!IsNumberFormat(&style)) return FALSE;
-  char dec = GXNumberSeparators().decimal;
-  int p = text.Find('.');
-  if (p >= 0 && dec != '.') text.SetAt(p, dec);
+  text = GXUserNotation(text);
   return TRUE;
 }
 
 CString GXShortestNumberText(double d) { return CString(GXNumberText(d).c_str()); }
+
+CString GXShownTextAsTyped(const CGXStyle& style, const CString& shown, const CString& changed) {
+  if (!style.Has(CGXStyle::incValue) || style.GetValueType() != CGXStyle::valueNumber || shown != style.GetValue())
+    return changed;
+  return GXUserNotation(changed);
+}
 
 BOOL CGXEditControl::ParseNumber(CString& text, const CGXStyle& style, double* pValue) {
   if (!IsNumberFormat(&style)) return FALSE;
@@ -1003,6 +1012,7 @@ BOOL CGXEditControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
     out += text.Mid(from, at - from) + repl;
   if (!count) return FALSE;
   out += text.Mid(from);
+  if (!bEditing) out = GXShownTextAsTyped(m_pGrid->LookupStyleRowCol(nRow, nCol), text, out);
   if (!m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)) return FALSE;
   // the editor of the cell shows what was stored
   if (bEditing && IsInitAt(nRow, nCol) && HasWindow()) {

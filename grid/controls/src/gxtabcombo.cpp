@@ -10,6 +10,7 @@
 #include <grid/gxstate.h>
 #include <grid/gxstylesmap.h>
 #include <grid/gxtabcombo.h>
+#include "sheet_values.h"
 
 #include <algorithm>
 #include <cctype>
@@ -471,7 +472,11 @@ BOOL CGXTabbedComboBox::Store() {
   CString value;
   if (!GetValue(value)) return FALSE;
   const CGXStyle style = *LoadStyle();
-  if (!StoreNumberOrText(m_nRow, m_nCol, value, style, GX_INVALIDATE)) return FALSE;
+  // the value is a key of the list: on a formula sheet it keeps its text (a
+  // code "0002" stays a code); elsewhere it is stored as typed text is
+  if (GXTypedValueType(m_pGrid) == 1 ? !GXStoreCellValue(m_pGrid, m_nRow, m_nCol, value, GX_INVALIDATE)
+                                     : !StoreNumberOrText(m_nRow, m_nCol, value, style, GX_INVALIDATE))
+    return FALSE;
   SetModify(FALSE);
   return TRUE;
 }

@@ -1,7 +1,7 @@
 // The edit cell driven by synthetic keys: typing and storing, numbers in the
 // user's notation, the valid range with its warning, Esc, the clipboard.
 #include "frozen_draw.h"
-#include "fixture.h"
+#include "english_grid.h"
 
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
@@ -18,7 +18,7 @@
 
 namespace {
 
-class EditCellTest : public GridTest {
+class EditCellTest : public EnglishGridTest {
  protected:
   CGXGridWnd* Grid() {
     CGXGridWnd* g = MakeGrid(10, 5, 400, 240);
