@@ -3,6 +3,7 @@
 // extension (xdotool) reaches the layer's controls.
 #include <cairo.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <platform/backend.h>
 #include <platform/commdlg.h>
 #include <platform/controls.h>
@@ -489,6 +490,18 @@ GtkWindow* OnScreenWithTitle(const std::string& title) {
   return w;
 }
 
+// The desktop's print dialog once it is on the screen, whatever the user's
+// language calls it ("Print", "Drucken").
+GtkWindow* PrintDialogOnScreen() {
+  GtkWindow* found = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* t = tops; t; t = t->next)
+    if (GTK_IS_PRINT_UNIX_DIALOG(t->data) && gtk_widget_get_mapped(GTK_WIDGET(t->data))) found = GTK_WINDOW(t->data);
+  g_list_free(tops);
+  if (found) gdk_display_sync(gdk_display_get_default());
+  return found;
+}
+
 TEST_F(GtkBackend, MessageBoxesAreNativeDialogsAnsweredByTheUser) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   // the user presses a key once the box is up and has the keyboard: Enter
@@ -776,11 +789,14 @@ TEST_F(GtkBackend, PrintDialogIsTheDesktopsAndPrintsToTheChosenFile) {
   HGLOBAL given = pd.hDevNames;
   // the printers are listed a while after the dialog shows: Print once its
   // Print button can be pressed, again while the dialog stays up
-  auto dialog = [] { return OnScreenWithTitle("Print"); };
+  auto dialog = [] { return PrintDialogOnScreen(); };
   int looks = 0;
   UserSteps user({
       {[&] { return dialog() != nullptr; },
-       [&] { Run("xdotool search --name '^Print$' mousemove --window %1 100 100"); }},
+       [&] {
+         Run("xdotool search --name '^" + std::string(gtk_window_get_title(dialog())) +
+             "$' mousemove --window %1 100 100");
+       }},
       {[&] {
          GtkWindow* d = dialog();
          GtkWidget* print = d ? gtk_window_get_default_widget(d) : nullptr;
