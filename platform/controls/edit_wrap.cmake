@@ -1,7 +1,7 @@
 # Word wrap of multi-line edits, kept up to date incrementally.
 target_sources(platform_controls PRIVATE src/edit_core_wrap.cpp)
 
-quilex_add_test(NAME platform_edit_wrap_tests
+quilex_add_test(NAME platform_edit_wrap_tests USER_TEXT
   SOURCES tests/edit_wrap_test.cpp tests/fixture.cpp
   LIBS platform_controls platform_backend quilex_testing_offscreen
   LABELS unit)
