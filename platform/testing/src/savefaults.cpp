@@ -1,6 +1,8 @@
 #include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
 
+#include <platform/registry.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -10,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -148,6 +151,48 @@ bool RunSaveCase(const SaveCase& c, const std::function<bool()>& save) {
   if (!c.saves()) {
     EXPECT_EQ(Contents(c.path), old) << c.what << ": the old file changed";
   }
+  return saved;
+}
+
+std::vector<StoreCase> MakeStoreCases(const std::vector<size_t>& rooms) {
+  std::vector<StoreCase> cases;
+  for (size_t room : rooms)
+    cases.push_back({"a full disk with " + std::to_string(room) + " bytes left", StoreFault::FullDisk, room});
+  cases.push_back({"a read-only settings folder", StoreFault::ReadOnlyFolder, 0});
+  cases.push_back({"a read-only store", StoreFault::ReadOnlyFile, 0});
+  return cases;
+}
+
+bool RunStoreCase(const StoreCase& c, const std::string& store, const std::function<bool()>& save) {
+  const size_t slash = store.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : store.substr(0, slash ? slash : 1);
+  bool saved = false;
+  switch (c.fault) {
+    case StoreFault::FullDisk: {
+      off_t largest = 0;
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        struct stat st {};
+        if (::stat((store + suffix).c_str(), &st) == 0) largest = std::max(largest, st.st_size);
+      }
+      DiskFull full(rlim_t(largest) + c.room);
+      saved = save();
+      break;
+    }
+    case StoreFault::ReadOnlyFolder:
+    case StoreFault::ReadOnlyFile: {
+      quilex::CloseRegistryStore();
+      const std::string target = c.fault == StoreFault::ReadOnlyFolder ? dir : store;
+      const mode_t mode = ModeOf(target);
+      EXPECT_EQ(::chmod(target.c_str(), c.fault == StoreFault::ReadOnlyFolder ? 0555 : 0444), 0) << target;
+      {
+        AsPlainUser user;
+        saved = save();
+      }
+      ::chmod(target.c_str(), mode);
+      break;
+    }
+  }
+  quilex::CloseRegistryStore();
   return saved;
 }
 

@@ -127,4 +127,18 @@ std::string RegistryStorePath();
 // from the current QUILEX_HOME).
 void CloseRegistryStore();
 
+// The changes the calling thread makes to the store between
+// BeginRegistryTransaction and the matching EndRegistryTransaction are one
+// unit: all are kept or none.  Transactions nest; the outermost end decides.
+// While one is open the store is this thread's: other threads' calls wait.
+void BeginRegistryTransaction();
+// Ends the innermost transaction.  The outermost keeps the changes when
+// `commit` is set and every change went in, and answers ERROR_SUCCESS;
+// otherwise it drops them all and answers why (ERROR_DISK_FULL,
+// ERROR_ACCESS_DENIED, ERROR_REGISTRY_IO_FAILED ...; ERROR_CANCELLED when
+// dropped on request).  An inner end answers the first failure so far.  A
+// change that fails inside a transaction fails every later one with the same
+// cause, so nothing goes in on its own.
+LSTATUS EndRegistryTransaction(bool commit);
+
 }  // namespace quilex

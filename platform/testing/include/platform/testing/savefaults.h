@@ -76,4 +76,28 @@ std::vector<SaveCase> MakeSaveCases(const std::string& root, const std::string& 
 // The folder is made writable again afterwards.
 bool RunSaveCase(const SaveCase& c, const std::function<bool()>& save);
 
+// The settings store (the registry store, or an INI file) under the
+// conditions of a save at a program's end: a full disk with some room left
+// past the store's files, so that a save going value by value runs out part
+// way; a read-only settings folder; a store file its owner made read-only.
+enum class StoreFault { FullDisk, ReadOnlyFolder, ReadOnlyFile };
+
+struct StoreCase {
+  std::string what;
+  StoreFault fault;
+  size_t room = 0;  // the full disk's bytes left
+};
+
+// The full disk with each room of `rooms`, then the read-only folder and file.
+std::vector<StoreCase> MakeStoreCases(const std::vector<size_t>& rooms = {0, 256, 1024, 4096, 16384, 65536});
+
+// Runs `save` on the store file `store` (the registry store's journal files
+// beside it count too) under the case's condition and returns its result.  On
+// the full disk the store stays open as it was, as in a program that runs
+// while the disk fills; for the read-only cases it is closed first, so that
+// the save opens it as a program started in that condition would.
+// Afterwards the folder and file are writable again and the registry store is
+// closed, so that the next reader sees what is on disk.
+bool RunStoreCase(const StoreCase& c, const std::string& store, const std::function<bool()>& save);
+
 }  // namespace quilex::testing
