@@ -179,9 +179,13 @@ void CDockState::ScaleRectPos(CRect& rect) {
   rect.OffsetRect(tl - rect.TopLeft());
 }
 
+// Every section is emptied and written again value by value: the whole
+// layout is one group of the settings store, so that a save that fails part
+// way (a full disk) leaves the layout saved before, and the user is told.
 void CDockState::SaveState(LPCTSTR lpszProfileName) {
   CWinApp* app = AfxGetApp();
   if (!app) return;
+  quilex::framework::SettingsGroup group("The bar layout");
   int n = 0;
   for (CControlBarInfo* p : m_arrBarInfo)
     if (p->SaveState(lpszProfileName, n)) ++n;
@@ -189,6 +193,7 @@ void CDockState::SaveState(LPCTSTR lpszProfileName) {
   app->WriteProfileInt(summary, "Bars", n);
   app->WriteProfileInt(summary, "ScreenCX", m_rectDevice.Width());
   app->WriteProfileInt(summary, "ScreenCY", m_rectDevice.Height());
+  group.Commit();
 }
 
 void CDockState::LoadState(LPCTSTR lpszProfileName) {

@@ -4,9 +4,11 @@
 #include <platform/backend.h>
 #include <platform/clock.h>
 #include <platform/ctrlbar.h>
+#include <platform/msgbox.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
 #include <platform/testing/offscreen.h>
+#include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
 
 #include "bars/bars_ids.h"
@@ -410,6 +412,48 @@ TEST_F(FrameBarsTest, BarStateRoundTripsThroughTheProfile) {
   // and docks back to the top, where its place was kept
   g->m_wndToolBar.m_pDockContext->ToggleDocking();
   EXPECT_EQ(g->m_wndToolBar.GetParent(), g->GetControlBar(AFX_IDW_DOCKBAR_TOP));
+}
+
+// A layout saved onto a full disk (with more or less room left) or into a
+// store that may not be written is the new layout whole or the one saved
+// before, never a mixture; a layout that is not saved is told in a message
+// box.
+TEST_F(FrameBarsTest, ALayoutSavedOntoAFullDiskIsWholeOrTheOldOne) {
+  const std::string key = "Software\\Quilex Tests\\Bars";
+  CBarsFrame* f = MakeFrame(true);
+  f->SaveBarState("Disk");  // layout A: the toolbar docked at the top
+  const std::string a = quilex::testing::StoreText(key, "Disk-");
+  f->FloatControlBar(&f->m_wndToolBar, CPoint(300, 200));
+  f->ShowControlBar(&f->m_wndStatusBar, FALSE, FALSE);
+  f->SaveBarState("Other");  // layout B, under another name
+  const std::string b = quilex::testing::StoreText(key, "Other-");
+  ASSERT_NE(a, b);
+  int refused = 0;
+  for (const auto& c : quilex::testing::MakeStoreCases()) {
+    quilex::dialogs::MessageBoxAnswerer boxes;
+    quilex::testing::RunStoreCase(c, quilex::RegistryStorePath(), [&] {
+      f->SaveBarState("Disk");
+      return true;
+    });
+    const std::string now = quilex::testing::StoreText(key, "Disk-");
+    if (now == b) {
+      EXPECT_EQ(boxes.Count(), 0u) << c.what;
+      // back to A for the next case
+      DestroyFrame();
+      f = MakeFrame(true);
+      for (int i = 0; i < 8; ++i) app_->WriteProfileString(CString("Disk-Bar") + char('0' + i), nullptr, nullptr);
+      f->SaveBarState("Disk");
+      ASSERT_EQ(quilex::testing::StoreText(key, "Disk-"), a);
+      f->FloatControlBar(&f->m_wndToolBar, CPoint(300, 200));
+      f->ShowControlBar(&f->m_wndStatusBar, FALSE, FALSE);
+      continue;
+    }
+    ++refused;
+    EXPECT_EQ(now, a) << c.what;
+    ASSERT_EQ(boxes.Count(), 1u) << c.what;
+    EXPECT_EQ(boxes.Last().call.text.rfind("The bar layout could not be saved.\n", 0), 0u) << boxes.Last().call.text;
+  }
+  EXPECT_GE(refused, 3);
 }
 
 TEST_F(FrameBarsTest, DamagedBarStateLoadsWhatMakesSense) {

@@ -623,7 +623,7 @@ BOOL ProfileDeleteSection(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR sect
 
 // ---- transactions ------------------------------------------------------------------------------
 
-ProfileTransaction::ProfileTransaction() {
+ProfileTransaction::ProfileTransaction() : nested_(t_group.depth > 0) {
   if (t_group.depth++ == 0) {
     t_group.error = ERROR_SUCCESS;
     t_group.errorStore.clear();

@@ -196,4 +196,36 @@ bool RunStoreCase(const StoreCase& c, const std::string& store, const std::funct
   return saved;
 }
 
+std::string StoreText(const std::string& keyPath, const std::string& prefix) {
+  std::string out;
+  HKEY base = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &base) != ERROR_SUCCESS) return out;
+  char name[512];
+  for (DWORD i = 0; RegEnumKey(base, i, name, sizeof name) == ERROR_SUCCESS; ++i) {
+    const std::string section = name;
+    if (section.compare(0, prefix.size(), prefix) != 0) continue;
+    out += "[" + section.substr(prefix.size()) + "]\n";
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(base, name, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+    for (DWORD v = 0;; ++v) {
+      char value[512];
+      DWORD cch = sizeof value, type = 0, cb = 0;
+      if (RegEnumValue(key, v, value, &cch, nullptr, &type, nullptr, &cb) != ERROR_SUCCESS) break;
+      std::vector<BYTE> data(cb + 1);
+      cch = sizeof value;
+      RegEnumValue(key, v, value, &cch, nullptr, &type, data.data(), &cb);
+      out += std::string(value) + " " + std::to_string(type) + " ";
+      for (DWORD b = 0; b < cb; ++b) {
+        static const char digits[] = "0123456789abcdef";
+        out += digits[data[b] >> 4];
+        out += digits[data[b] & 15];
+      }
+      out += "\n";
+    }
+    RegCloseKey(key);
+  }
+  RegCloseKey(base);
+  return out;
+}
+
 }  // namespace quilex::testing

@@ -100,9 +100,12 @@ class ProfileTransaction {
   // the first failure so far.  The file that refused is in FailedStore().
   LSTATUS Commit();
   const std::string& FailedStore() const { return failedStore_; }
+  // Inside another one of the thread's: its commit decides nothing yet.
+  bool nested() const { return nested_; }
 
  private:
   bool ended_ = false;
+  bool nested_ = false;
   std::string failedStore_;
 };
 

@@ -100,4 +100,10 @@ std::vector<StoreCase> MakeStoreCases(const std::vector<size_t>& rooms = {0, 256
 // closed, so that the next reader sees what is on disk.
 bool RunStoreCase(const StoreCase& c, const std::string& store, const std::function<bool()>& save);
 
+// What the registry store holds below HKEY_CURRENT_USER\<keyPath> in the
+// subkeys whose names start with `prefix`, as text (subkeys in name order,
+// with the prefix left out; values in their order, with type and bytes): two
+// saves of the same settings under two prefixes give the same text.
+std::string StoreText(const std::string& keyPath, const std::string& prefix);
+
 }  // namespace quilex::testing
