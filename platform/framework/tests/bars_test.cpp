@@ -420,40 +420,36 @@ TEST_F(FrameBarsTest, BarStateRoundTripsThroughTheProfile) {
 // box.
 TEST_F(FrameBarsTest, ALayoutSavedOntoAFullDiskIsWholeOrTheOldOne) {
   const std::string key = "Software\\Quilex Tests\\Bars";
-  CBarsFrame* f = MakeFrame(true);
-  f->SaveBarState("Disk");  // layout A: the toolbar docked at the top
-  const std::string a = quilex::testing::StoreText(key, "Disk-");
-  f->FloatControlBar(&f->m_wndToolBar, CPoint(300, 200));
-  f->ShowControlBar(&f->m_wndStatusBar, FALSE, FALSE);
-  f->SaveBarState("Other");  // layout B, under another name
-  const std::string b = quilex::testing::StoreText(key, "Other-");
-  ASSERT_NE(a, b);
-  int refused = 0;
-  for (const auto& c : quilex::testing::MakeStoreCases()) {
-    quilex::dialogs::MessageBoxAnswerer boxes;
-    quilex::testing::RunStoreCase(c, quilex::RegistryStorePath(), [&] {
-      f->SaveBarState("Disk");
-      return true;
-    });
-    const std::string now = quilex::testing::StoreText(key, "Disk-");
-    if (now == b) {
-      EXPECT_EQ(boxes.Count(), 0u) << c.what;
-      // back to A for the next case
-      DestroyFrame();
-      f = MakeFrame(true);
-      for (int i = 0; i < 8; ++i) app_->WriteProfileString(CString("Disk-Bar") + char('0' + i), nullptr, nullptr);
-      f->SaveBarState("Disk");
-      ASSERT_EQ(quilex::testing::StoreText(key, "Disk-"), a);
-      f->FloatControlBar(&f->m_wndToolBar, CPoint(300, 200));
-      f->ShowControlBar(&f->m_wndStatusBar, FALSE, FALSE);
-      continue;
-    }
-    ++refused;
-    EXPECT_EQ(now, a) << c.what;
-    ASSERT_EQ(boxes.Count(), 1u) << c.what;
-    EXPECT_EQ(boxes.Last().call.text.rfind("The bar layout could not be saved.\n", 0), 0u) << boxes.Last().call.text;
-  }
-  EXPECT_GE(refused, 3);
+  auto layoutB = [&] {
+    frame_->FloatControlBar(&frame_->m_wndToolBar, CPoint(300, 200));
+    frame_->ShowControlBar(&frame_->m_wndStatusBar, FALSE, FALSE);
+  };
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  quilex::testing::StoreSaver saver;
+  saver.store = quilex::RegistryStorePath();
+  saver.text = [&] { return quilex::testing::StoreText(key, "Disk-"); };
+  saver.save = [&] {
+    const size_t told = boxes.Count();
+    frame_->SaveBarState("Disk");
+    return boxes.Count() == told;  // SaveBarState answers nothing else
+  };
+  saver.told = [&] { return boxes.Count(); };
+  saver.reset = [&] {
+    DestroyFrame();
+    MakeFrame(true);
+    for (int i = 0; i < 8; ++i) app_->WriteProfileString(CString("Disk-Bar") + char('0' + i), nullptr, nullptr);
+    frame_->SaveBarState("Disk");
+    layoutB();
+  };
+  MakeFrame(true);
+  frame_->SaveBarState("Disk");  // layout A: the toolbar docked at the top
+  saver.before = saver.text();
+  layoutB();
+  frame_->SaveBarState("Other");  // layout B, under another name
+  saver.after = quilex::testing::StoreText(key, "Other-");
+  ASSERT_NE(saver.before, saver.after);
+  EXPECT_GE(quilex::testing::ExpectEachStoreCaseWholeOrNot(saver), 3);
+  for (const auto& box : boxes.Log()) EXPECT_EQ(box.call.text.rfind("The bar layout could not be saved.\n", 0), 0u);
 }
 
 TEST_F(FrameBarsTest, DamagedBarStateLoadsWhatMakesSense) {

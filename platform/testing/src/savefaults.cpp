@@ -196,6 +196,26 @@ bool RunStoreCase(const StoreCase& c, const std::string& store, const std::funct
   return saved;
 }
 
+int ExpectEachStoreCaseWholeOrNot(const StoreSaver& saver) {
+  int refused = 0;
+  for (const StoreCase& c : MakeStoreCases()) {
+    const size_t told = saver.told();
+    const bool saved = RunStoreCase(c, saver.store, saver.save);
+    const std::string now = saver.text();
+    if (saved) {
+      EXPECT_EQ(now, saver.after) << c.what << ": said saved";
+      EXPECT_EQ(saver.told(), told) << c.what << ": saved, yet the user was told of a failure";
+      saver.reset();
+      EXPECT_EQ(saver.text(), saver.before) << c.what << ": reset";
+      continue;
+    }
+    ++refused;
+    EXPECT_EQ(now, saver.before) << c.what << ": said not saved";
+    EXPECT_EQ(saver.told(), told + 1) << c.what << ": the user is told once";
+  }
+  return refused;
+}
+
 std::string StoreText(const std::string& keyPath, const std::string& prefix) {
   std::string out;
   HKEY base = nullptr;

@@ -143,9 +143,13 @@ BOOL SECDockState::GetDockState(CFrameWnd* pFrame) {
   return TRUE;
 }
 
+// The records and the summary are one group of the settings store: a save
+// that fails part way (a full disk) leaves the layout saved before, and the
+// user is told.  FALSE when the layout was not saved.
 BOOL SECDockState::SaveState(LPCTSTR lpszProfileName) {
   CWinApp* app = AfxGetApp();
   if (!app) return FALSE;
+  quilex::framework::SettingsGroup group("The bar layout");
   int k = 0;
   for (CControlBarInfo* info : m_arrBarInfo)
     if (info->SaveState(lpszProfileName, k)) ++k;
@@ -153,7 +157,7 @@ BOOL SECDockState::SaveState(LPCTSTR lpszProfileName) {
   app->WriteProfileInt(summary, "Bars", k);
   app->WriteProfileInt(summary, "ScreenCX", m_rectDevice.Width());
   app->WriteProfileInt(summary, "ScreenCY", m_rectDevice.Height());
-  return TRUE;
+  return group.Commit();
 }
 
 BOOL SECDockState::LoadState(LPCTSTR lpszProfileName) {

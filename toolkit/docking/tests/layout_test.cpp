@@ -6,6 +6,9 @@
 
 #include "gui_support.h"
 
+#include <platform/msgbox.h>
+#include <platform/testing/savefaults.h>
+
 #include <climits>
 #include <functional>
 #include <map>
@@ -141,6 +144,46 @@ TEST_F(ToolkitLayout, SavedLayoutComesBackWithTheSameRectangles) {
   // the hidden bar still has its place: shown again, it docks where it was
   frame_->ShowControlBar(bars_[2].get(), TRUE, FALSE);
   EXPECT_EQ(bars_[2]->GetParent(), frame_->GetControlBar(SEC_IDW_DOCKBAR_LEFT));
+}
+
+// A layout saved onto a full disk (with more or less room left) or into a
+// store that may not be written is the new one whole or the one saved
+// before: no bar section of the one next to the other's summary.  A layout
+// that is not saved is told, and SaveState answers FALSE.
+TEST_F(ToolkitLayout, ALayoutSavedOntoAFullDiskIsWholeOrTheOldOne) {
+  const std::string key = "Software\\Quilex Tests\\Toolkit";
+  auto layoutB = [&] {
+    frame_->DockControlBarEx(bars_[0].get(), SEC_IDW_DOCKBAR_BOTTOM, 0, 0, 0.5f, 90);
+    frame_->DockControlBarEx(bars_[1].get(), SEC_IDW_DOCKBAR_RIGHT, 0, 0, 1.0f, 120);
+    frame_->FloatControlBar(bars_[2].get(), 200, 300);
+    frame_->RecalcLayout();
+    quilex::offscreen::Pump();
+  };
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  quilex::testing::StoreSaver saver;
+  saver.store = quilex::RegistryStorePath();
+  saver.text = [&] { return quilex::testing::StoreText(key, "Disk-"); };
+  saver.save = [&] {
+    SECDockState state;
+    return state.GetDockState(frame_) && state.SaveState("Disk");
+  };
+  saver.told = [&] { return boxes.Count(); };
+  saver.reset = [&] {
+    DestroyFrame();
+    MakeFrame();
+    for (int i = 0; i < 16; ++i) app_->WriteProfileString(("Disk-Bar" + std::to_string(i)).c_str(), nullptr, nullptr);
+    frame_->SaveBarState("Disk");
+    layoutB();
+  };
+  MakeFrame();
+  frame_->SaveBarState("Disk");
+  saver.before = saver.text();
+  layoutB();
+  frame_->SaveBarState("Other");
+  saver.after = quilex::testing::StoreText(key, "Other-");
+  ASSERT_NE(saver.before, saver.after);
+  EXPECT_GE(quilex::testing::ExpectEachStoreCaseWholeOrNot(saver), 3);
+  for (const auto& box : boxes.Log()) EXPECT_EQ(box.call.text.rfind("The bar layout could not be saved.\n", 0), 0u);
 }
 
 // Shares saved by an older layout that did not add up to 1 (a bar below

@@ -100,6 +100,22 @@ std::vector<StoreCase> MakeStoreCases(const std::vector<size_t>& rooms = {0, 256
 // closed, so that the next reader sees what is on disk.
 bool RunStoreCase(const StoreCase& c, const std::string& store, const std::function<bool()>& save);
 
+// A saver of settings tried in every store case (MakeStoreCases).
+struct StoreSaver {
+  std::string store;                  // the store's file
+  std::function<std::string()> text;  // what the store holds of the settings
+  std::string before, after;          // text() of the old and of the new settings
+  std::function<bool()> save;         // saves the new settings; true when it says they are kept
+  std::function<size_t()> told;       // how many failures the user has been told so far
+  std::function<void()> reset;        // the old settings stored and the new ones shown again
+};
+
+// For each case: afterwards the store holds the new settings whole (and the
+// saver said so and told nothing) or the old ones whole (and the saver said
+// it failed and told the user once); after a case that saved, `reset`.
+// Returns how many cases kept the old settings.
+int ExpectEachStoreCaseWholeOrNot(const StoreSaver& saver);
+
 // What the registry store holds below HKEY_CURRENT_USER\<keyPath> in the
 // subkeys whose names start with `prefix`, as text (subkeys in name order,
 // with the prefix left out; values in their order, with type and bytes): two
