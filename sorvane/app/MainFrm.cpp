@@ -251,8 +251,14 @@ void CMainFrame::OnClose() {
     doc->SetModifiedFlag(FALSE);
   }
   m_bClosing = true;
-  SaveBarState(kBarState);
-  m_pToolBarManager->SaveState(kBarState);
+  {
+    // the layout with the toolbars' contents and the manager's settings:
+    // kept whole or not at all, and a failure told once
+    quilex::framework::SettingsGroup group("The window layout");
+    SaveBarState(kBarState);
+    m_pToolBarManager->SaveState(kBarState);
+    group.Commit();
+  }
   app->Shutdown();
   SECWorkbookWnd::OnClose();
 }

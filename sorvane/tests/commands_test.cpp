@@ -14,6 +14,7 @@
 #include <platform/commdlg.h>
 #include <platform/msgbox.h>
 #include <platform/propsheet.h>
+#include <platform/testing/failedopen.h>
 #include <platform/testing/savefaults.h>
 
 #include <algorithm>
@@ -336,6 +337,95 @@ TEST_F(SorvaneCommands, OpeningAnotherFileRefusedAtTheSaveQuestionOpensNothing) 
   EXPECT_EQ(doc->m_NHistoBins, 77);
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(std::string(doc->GetPathName()), session_dir() + "/current.sva");
+}
+
+// A failed File > Open (a file of another kind, a name that cannot be read,
+// a folder) leaves the open configuration as it was: the same document with
+// its settings, file name and views (so its data road was not shut down),
+// and the next Save writes its own file.  The message says "Failed to open
+// document." once, then the cause.
+TEST_F(SorvaneCommands, AFailedOpenKeepsTheConfigurationAndItsViews) {
+  Launch();
+  const std::string own = session_dir() + "/lab.sva";
+  CSorvaneDoc* doc = Doc();
+  ASSERT_NE(doc, nullptr);
+  doc->m_NHistoBins = 41;
+  ASSERT_TRUE(doc->DoSave(own.c_str()));
+  doc->m_NHistoBins = 42;  // and not saved
+  doc->SetModifiedFlag(TRUE);
+  const std::string dir = session_dir() + "/cases";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  MessageBoxAnswerer boxes;
+  quilex::testing::OpenProgram program;
+  program.ownFile = own;
+  program.state = [&] {
+    CSorvaneDoc* now = Doc();
+    int views = 0;
+    for (POSITION pos = now ? now->GetFirstViewPosition() : nullptr; pos; now->GetNextView(pos)) ++views;
+    CString caption;
+    Frame()->GetWindowText(caption);
+    return quilex::testing::ProgramState{
+        {"document", now == doc ? "the same" : "another"},
+        {"file", now ? (LPCTSTR)now->GetPathName() : ""},
+        {"settings", now ? now->SaveConfigurationText() : ""},
+        {"modified", now && now->IsModified() ? "yes" : "no"},
+        {"views", std::to_string(views)},
+        {"caption", (LPCTSTR)caption},
+    };
+  };
+  program.open = [&](const std::string& path) {
+    boxes.Queue(IDNO);  // the changes are not saved first
+    return app->OpenDocumentFile(path.c_str()) != nullptr;
+  };
+  program.save = [&] { return Doc()->DoFileSave() != FALSE; };
+  quilex::testing::ExpectFailedOpensKeepTheProgram(
+      quilex::testing::MakeFailedOpenCases(dir, ".sva", "These are notes, not a configuration.\n"), program);
+  int told = 0;
+  for (const auto& box : boxes.Log()) {
+    if (box.call.text.rfind("Save changes", 0) == 0) continue;
+    ++told;
+    EXPECT_EQ(box.call.text.rfind("Failed to open document.\n", 0), 0u) << box.call.text;
+    EXPECT_EQ(box.call.text.find("Failed to open document", 1), std::string::npos) << box.call.text;
+  }
+  EXPECT_EQ(told, 4);
+  SetSorvaneDialogsCanRun(false);
+}
+
+// The settings Sorvane saves at its end go whole or not at all onto a full
+// disk (with more or less room) or into a store that may not be written,
+// and a failure is told in a message box.
+TEST_F(SorvaneCommands, TheSettingsAtTheEndAreSavedWholeOrTold) {
+  const std::string key = "Software\\Quilex Inc\\Sorvane";
+  MessageBoxAnswerer boxes;
+  auto run = [&](const std::string& dir, bool autoLoad) {
+    Launch();
+    app->m_strDataDir = dir;
+    app->m_bAutoLoad = autoLoad;
+    app->m_strAutoLoadFileName = (dir + "/lab.sva").c_str();
+    Close();
+  };
+  auto told = [&] {
+    const auto log = boxes.Log();
+    return size_t(std::count_if(log.begin(), log.end(), [](const auto& box) {
+      return box.call.text.rfind("Sorvane's settings could not be saved.\n", 0) == 0;
+    }));
+  };
+  quilex::testing::StoreSaver saver;
+  saver.store = quilex::RegistryStorePath();
+  saver.text = [&] { return quilex::testing::StoreText(key, "General"); };
+  saver.told = told;
+  saver.save = [&] {
+    const size_t before = told();
+    run("/data/new run", true);
+    return told() == before;
+  };
+  saver.reset = [&] { run("/data/old", false); };
+  run("/data/new run", true);
+  saver.after = saver.text();
+  run("/data/old", false);
+  saver.before = saver.text();
+  ASSERT_NE(saver.before, saver.after);
+  EXPECT_GE(quilex::testing::ExpectEachStoreCaseWholeOrNot(saver), 3);
 }
 
 }  // namespace

@@ -40,9 +40,10 @@ std::vector<FailedOpenCase> MakeFailedOpenCases(const std::string& dir, const st
       {"a folder", FailedOpenKind::Folder, dir + "/folder" + suffix},
   };
   std::ofstream(cases[0].path, std::ios::binary) << otherKind;
-  std::ofstream(cases[2].path, std::ios::binary) << otherKind;
+  std::ofstream(cases[2].path, std::ios::binary) << "private\n";
   EXPECT_EQ(::chmod(cases[2].path.c_str(), 0), 0);
   EXPECT_EQ(::mkdir(cases[3].path.c_str(), 0755), 0);
+  if (otherKind.empty()) cases.erase(cases.begin());  // every readable file is the program's kind
   return cases;
 }
 

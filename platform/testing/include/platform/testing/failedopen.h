@@ -20,9 +20,9 @@ struct FailedOpenCase {
 };
 
 // The cases under `dir`, named with `suffix` (".jrn", ...): a readable file
-// of another kind holding `otherKind` (text the program's reader refuses), a
-// name that does not exist, a file its owner may not read (opened as a plain
-// user) and a folder.
+// of another kind holding `otherKind` (text the program's reader refuses;
+// none for a program that reads any file), a name that does not exist, a
+// file its owner may not read (opened as a plain user) and a folder.
 std::vector<FailedOpenCase> MakeFailedOpenCases(const std::string& dir, const std::string& suffix,
                                                 const std::string& otherKind);
 
