@@ -36,7 +36,6 @@ void CFontStyle::DoDataExchange(CDataExchange* pDX) {
   DDX_Radio(pDX, IDC_WIZ_ALIGN_LEFT, m_nAlignment);
   DDX_Text(pDX, IDC_WIZ_FONT_FACE, m_strFace);
   DDX_Text(pDX, IDC_WIZ_FONT_SIZE, m_nSize);
-  DDV_MinMaxInt(pDX, m_nSize, -1000, 1000);
   DDX_Check(pDX, IDC_WIZ_FONT_BOLD, m_bBold);
   DDX_Check(pDX, IDC_WIZ_FONT_ITALIC, m_bItalic);
   DDX_Check(pDX, IDC_WIZ_FONT_STRIKE, m_bStrikeOut);

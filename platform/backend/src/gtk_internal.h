@@ -56,4 +56,9 @@ int RunNativeDialog(GtkDialog* d);
 BOOL NativePrintDialog(PRINTDLG& pd);
 void OnDocumentDone(const std::string& path);
 
+// Text for the desktop's widgets, which take UTF-8 alone: the text itself
+// when it is valid, else with each byte that is not as a replacement mark
+// (a file name of another encoding shows, and the name itself is kept).
+std::string Displayable(const std::string& text);
+
 }  // namespace quilex::backend::gtk

@@ -165,7 +165,7 @@ std::string DesktopTitle(HWND h) {
 }
 
 void SetTitle(Shown& s, HWND h) {
-  const std::string title = DesktopTitle(h);
+  const std::string title = Displayable(DesktopTitle(h));
   const gchar* now = gtk_window_get_title(GTK_WINDOW(s.window));
   if (!now || title != now) gtk_window_set_title(GTK_WINDOW(s.window), title.c_str());
 }

@@ -625,6 +625,18 @@ TEST_F(GtkBackend, SaveDialogIsTheDesktopsFileChooser) {
   fs::remove_all(dir);
 }
 
+// Save As of a .jrn set: the path in `file`, the chooser titled `title`.
+OPENFILENAME JrnSaveRequest(char (&file)[512], const char* title) {
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = "JORN files (*.jrn)\0*.jrn\0";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrDefExt = "jrn";
+  ofn.lpstrTitle = title;
+  return ofn;
+}
+
 // Save As with the document's path opens in the document's folder with the
 // document's name, so a name typed there lands beside the document.
 TEST_F(GtkBackend, SaveAsOpensInTheDocumentsFolderWithItsName) {
@@ -633,13 +645,7 @@ TEST_F(GtkBackend, SaveAsOpensInTheDocumentsFolderWithItsName) {
   fs::create_directories(dir);
   char file[512] = "";
   snprintf(file, sizeof file, "%s/old.jrn", dir.c_str());
-  OPENFILENAME ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.lpstrFilter = "JORN files (*.jrn)\0*.jrn\0";
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.lpstrDefExt = "jrn";
-  ofn.lpstrTitle = "Quilex save as";
+  OPENFILENAME ofn = JrnSaveRequest(file, "Quilex save as");
   auto chooser = [] { return OnScreenWithTitle("Quilex save as"); };
   auto current = [&](gchar* (*get)(GtkFileChooser*)) {
     GtkWindow* c = chooser();
@@ -673,6 +679,47 @@ TEST_F(GtkBackend, SaveAsOpensInTheDocumentsFolderWithItsName) {
   EXPECT_EQ(folder, dir);
   EXPECT_EQ(name, "old.jrn");
   EXPECT_EQ(std::string(file), dir + "/new.jrn");
+  fs::remove_all(dir);
+}
+
+// Save As of a document whose name is not UTF-8 (a Latin-1 "café"): the
+// chooser shows the name converted, no widget is handed text that is not
+// UTF-8, and saving without a change answers the file's own name.
+TEST_F(GtkBackend, SaveAsOfANameInAnotherEncodingKeepsTheName) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  std::string dir = fs::temp_directory_path() / ("quilex-latin1-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string own = dir + "/caf\xE9.jrn";
+  { std::ofstream(own) << "set\r\n"; }
+  int invalid = 0;
+  const guint handler = g_log_set_handler(
+      "Pango", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer n) { ++*(int*)n; },
+      &invalid);
+  char file[512] = "";
+  snprintf(file, sizeof file, "%s", own.c_str());
+  OPENFILENAME ofn = JrnSaveRequest(file, "Quilex latin1");
+  auto chooser = [] { return OnScreenWithTitle("Quilex latin1"); };
+  std::string shown;
+  int looks = 0;
+  UserSteps user({
+      {[&] { return chooser() != nullptr; },
+       [&] { Run("xdotool search --name 'Quilex latin1' mousemove --window %1 200 20"); }},
+      {[&] {
+         GtkWindow* c = chooser();
+         if (!c || !gtk_window_has_toplevel_focus(c) || !GTK_IS_ENTRY(gtk_window_get_focus(c))) return false;
+         gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(c));
+         shown = name ? name : "";
+         g_free(name);
+         return !shown.empty() && looks++ % 10 == 0;
+       },
+       [&] { Run("xdotool key Return"); }, UserSteps::kAgain},
+  });
+  ASSERT_TRUE(GetSaveFileName(&ofn)) << "steps done: " << user.done();
+  g_log_remove_handler("Pango", handler);
+  EXPECT_TRUE(g_utf8_validate(shown.c_str(), -1, nullptr)) << shown;
+  EXPECT_EQ(shown.rfind("caf", 0), 0u) << shown;
+  EXPECT_EQ(std::string(file), own);
+  EXPECT_EQ(invalid, 0);
   fs::remove_all(dir);
 }
 
