@@ -90,31 +90,54 @@ bool RegistrySubkeys(LPCTSTR section, std::vector<std::string>& keys) {
   return true;
 }
 
-CString EscapeChoices(const CString& list) {
+// Line breaks and backslashes as two characters: a line feed "\n", a
+// backslash "\\", a carriage return "\r" or, with `dropCR`, nothing.
+CString Escaped(const CString& text, bool dropCR) {
   CString out;
-  for (const char* p = list; *p; ++p) {
-    if (*p == '\r') continue;
-    if (*p == '\n') out += "\\n";
-    else if (*p == '\\') out += "\\\\";
-    else out += *p;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\r') {
+      if (!dropCR) out += "\\r";
+    } else if (*p == '\n') {
+      out += "\\n";
+    } else if (*p == '\\') {
+      out += "\\\\";
+    } else {
+      out += *p;
+    }
   }
   return out;
 }
 
-CString UnescapeChoices(const CString& text) {
+// The reverse: "\n" gives `lineFeed`, "\\" a backslash and, with `withCR`,
+// "\r" a carriage return; any other backslash stays.
+CString Unescaped(const CString& text, const char* lineFeed, bool withCR) {
   CString out;
   for (const char* p = text; *p; ++p) {
-    if (p[0] == '\\' && p[1] == 'n') {
-      out += "\r\n";
-      ++p;
-    } else if (p[0] == '\\' && p[1] == '\\') {
-      out += '\\';
+    if (p[0] == '\\' && (p[1] == 'n' || p[1] == '\\' || (withCR && p[1] == 'r'))) {
+      if (p[1] == 'n') out += lineFeed;
+      else out += p[1] == 'r' ? '\r' : '\\';
       ++p;
     } else {
       out += *p;
     }
   }
   return out;
+}
+
+// The choice list: carriage returns dropped, each line read back with CR LF.
+CString EscapeChoices(const CString& list) { return Escaped(list, true); }
+CString UnescapeChoices(const CString& text) { return Unescaped(text, "\r\n", false); }
+
+// Free text (a value, a user attribute or property) as the profile holds
+// it.  The registry holds any text as it is.  An INI file's lines hold no
+// line break: there a text with a carriage return, a line feed or a
+// backslash is written with them as "\r", "\n" and "\\" (any other text as
+// it is), and read back the same way, so that every text reads back whole.
+CString TextForProfile(const CString& text) {
+  return UsesRegistry() || text.FindOneOf("\r\n\\") < 0 ? text : Escaped(text, false);
+}
+CString TextFromProfile(const CString& stored) {
+  return UsesRegistry() || stored.Find('\\') < 0 ? stored : Unescaped(stored, "\n", true);
 }
 
 const char* const kSides[4] = {"Top", "Left", "Bottom", "Right"};
@@ -196,7 +219,7 @@ void CGXGridProfileImp::WriteStyleProfile(const CGXStyle& st, LPCTSTR section, c
   put("AllowEnter", CGXStyle::incAllowEnter, Unsigned(st.GetAllowEnter() ? 1 : 0));
   put("Enabled", CGXStyle::incEnabled, Unsigned(st.GetEnabled() ? 1 : 0));
   put("TriState", CGXStyle::incTriState, Unsigned(st.GetTriState() ? 1 : 0));
-  put("Value", CGXStyle::incValue, st.GetValue());
+  put("Value", CGXStyle::incValue, TextForProfile(st.GetValue()));
   put("Interior", CGXStyle::incInterior, st.GetInterior().GetDescription());
   put("Format", CGXStyle::incFormat, Unsigned(st.GetFormat()));
   put("Places", CGXStyle::incPlaces, Unsigned(st.GetPlaces()));
@@ -213,7 +236,7 @@ void CGXGridProfileImp::WriteStyleProfile(const CGXStyle& st, LPCTSTR section, c
     for (INT_PTR i = 0; i < map->GetSize(); ++i) {
       CString key;
       key.Format("UA%lu", (unsigned long)map->GetAt(i)->m_nId);
-      Write(section, key, map->GetAt(i)->GetValue());
+      Write(section, key, TextForProfile(map->GetAt(i)->GetValue()));
     }
   }
 }
@@ -266,7 +289,7 @@ BOOL CGXGridProfileImp::ReadStyleProfile(CGXStyle& st, LPCTSTR section, const CG
   if (num("TriState", v)) st.SetTriState(v != 0);
   {
     CString s = Read(section, "Value");
-    if (!s.IsEmpty()) st.SetValue(s);
+    if (!s.IsEmpty()) st.SetValue(TextFromProfile(s));
     s = Read(section, "Interior");
     if (!s.IsEmpty()) st.SetInterior(CGXBrush().SetDescription(s));
   }
@@ -291,7 +314,7 @@ BOOL CGXGridProfileImp::ReadStyleProfile(CGXStyle& st, LPCTSTR section, const CG
       CString key;
       key.Format("UA%u", (UINT)id);
       CString s = Read(section, key);
-      if (!s.IsEmpty()) st.SetUserAttribute(id, s);
+      if (!s.IsEmpty()) st.SetUserAttribute(id, TextFromProfile(s));
     }
   }
   return TRUE;
@@ -373,7 +396,7 @@ void CGXGridProfileImp::WritePropertiesProfile(const CGXProperties& p) {
     if (!up.pStyle->Has(CGXStyle::incValue)) continue;
     CString key;
     key.Format("UP%u", (UINT)id);
-    Write(s, key, up.pStyle->GetValue());
+    Write(s, key, TextForProfile(up.pStyle->GetValue()));
   }
   Write(s, "Page Order", Signed(p.m_nPageOrder));
   Write(s, "Print Vertical Lines", Signed(p.m_bPrintVertLines));
@@ -419,7 +442,7 @@ BOOL CGXGridProfileImp::ReadPropertiesProfile(CGXProperties& p) {
     CString key;
     key.Format("UP%d", (int)id);
     CString t = Read(s, key);
-    if (!t.IsEmpty()) up.pStyle->SetValue(t);
+    if (!t.IsEmpty()) up.pStyle->SetValue(TextFromProfile(t));
   }
   num("Page Order", p.m_nPageOrder);
   num("Print Vertical Lines", p.m_bPrintVertLines);
