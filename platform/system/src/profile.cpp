@@ -433,23 +433,9 @@ void WrongType(LPCTSTR section, LPCTSTR entry, const char* want, DWORD type) {
 // is missing.
 LSTATUS ReadValue(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry, DWORD* type,
                   std::vector<BYTE>* data) {
-  KeyCloser k{GetSectionKey(registryKey, profileName, section, false)};
-  if (!k.k) return ERROR_FILE_NOT_FOUND;
-  DWORD size = 0;
-  LSTATUS rc = RegQueryValueEx(k.k, entry, nullptr, type, nullptr, &size);
-  for (int attempt = 0; rc == ERROR_SUCCESS && attempt < 4; ++attempt) {
-    data->resize(size);
-    DWORD got = size;
-    rc = RegQueryValueEx(k.k, entry, nullptr, type, data->data(), &got);
-    if (rc == ERROR_MORE_DATA) {
-      size = got;  // changed meanwhile by another process: try again
-      rc = ERROR_SUCCESS;
-      continue;
-    }
-    if (rc == ERROR_SUCCESS) data->resize(got);
-    break;
-  }
-  return rc;
+  if (!UseRegistry(registryKey) || !profileName || !*profileName || !section) return ERROR_FILE_NOT_FOUND;
+  const std::string path = std::string("Software\\") + registryKey + "\\" + profileName + "\\" + section;
+  return ReadRegistryValue(HKEY_CURRENT_USER, path.c_str(), entry, type, data);
 }
 
 // The application's key, with the cause when it cannot be had.

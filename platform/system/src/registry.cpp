@@ -621,6 +621,28 @@ void CloseRegistryStore() {
   }
 }
 
+LSTATUS ReadRegistryValue(HKEY key, const char* subKey, const char* valueName, DWORD* type,
+                          std::vector<uint8_t>* data) {
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  const std::string base = PathOfHandle(key);
+  if (base.empty()) return ERROR_INVALID_HANDLE;
+  std::string path;
+  if (LSTATUS e = Join(base, subKey, &path)) return e;
+  LSTATUS err = ERROR_SUCCESS;
+  sqlite3* db = Db(&err);
+  if (!db) return err;
+  const std::string name = valueName ? valueName : "";
+  Stmt s(db, "SELECT type, data FROM vals WHERE path = ? AND name = ?");
+  s.Text(1, path).Text(2, name);
+  const int rc = s.Step();
+  if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+  if (rc != SQLITE_ROW) return DbError(db, "read value");
+  const DWORD t = (DWORD)s.ColInt(0);
+  if (LSTATUS e = Normalise(path + "\\" + name, t, s.ColBlob(1), data)) return e;
+  if (type) *type = t;
+  return ERROR_SUCCESS;
+}
+
 void BeginRegistryTransaction() {
   g_mutex.lock();  // held until the matching end
   if (g_batch.depth++ == 0) {

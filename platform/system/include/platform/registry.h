@@ -127,6 +127,12 @@ std::string RegistryStorePath();
 // from the current QUILEX_HOME).
 void CloseRegistryStore();
 
+// One value read by its key's path below an open key or root, in one step:
+// what opening the key and RegQueryValueEx would give (ERROR_FILE_NOT_FOUND
+// for a missing key or value; a stored value that does not fit its type is
+// refused the same way), for readers of many values such as the profiles.
+LSTATUS ReadRegistryValue(HKEY key, const char* subKey, const char* valueName, DWORD* type, std::vector<uint8_t>* data);
+
 // The changes the calling thread makes to the store between
 // BeginRegistryTransaction and the matching EndRegistryTransaction are one
 // unit: all are kept or none.  Transactions nest; the outermost end decides.
