@@ -245,6 +245,21 @@ TEST_F(ChartExplorerTest, LoadingANameThatIsNoRegularFileKeepsTheComponentsAtOnc
   });
 }
 
+// Load components of a text that builds no component (a file of another
+// kind) says so and keeps the components.
+TEST_F(ChartExplorerTest, LoadingAFileOfAnotherKindKeepsTheComponents) {
+  chart_->AddComponent(new WKGraphBackground);
+  const std::string notes = temp_dir() + "/notes.wgt";
+  std::ofstream(notes, std::ios::binary) << "These are notes, not a chart template.\r\n";
+  qd::MessageBoxAnswerer boxes;
+  qd::ScopedCommonDialogHooks user(Choose(notes));
+  Explore([&](WKGraphEditDialog& d) { d.SendMessage(WM_COMMAND, ID_WKG_LOAD_COMPONENTS); });
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last().call.text, "WKGraph template not found");
+  ASSERT_EQ(chart_->GetComponentList()->GetCount(), 1);
+  EXPECT_EQ(static_cast<WKGraphComponent*>(chart_->GetComponentList()->GetHead())->GetTypeId(), WKG_TYPE_BACKGROUND);
+}
+
 TEST_F(ChartExplorerTest, ValueEditsOnADynamicItemWriteItsOwnSlot) {
   WKDynamicGraph g;
   for (int k = 0; k < 5; ++k) g.SetDynamicValue(k, 0, k * 1.5);
