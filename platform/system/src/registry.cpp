@@ -366,16 +366,19 @@ sqlite3* Db(LSTATUS* err, bool write = false) {
 
 // ---- the calling thread's transaction ----------------------------------------------
 
-// Held while a transaction is open (g_mutex is held by its thread meanwhile).
+// The calling thread's open transaction.  It takes the store only with its
+// first change: from then on until its end the thread holds g_mutex, so
+// that other threads' calls wait; before, a thread that waits for another
+// (joining a worker) keeps nobody waiting.
 struct Batch {
   int depth = 0;
-  bool begun = false;  // BEGIN ran: the first change came
+  bool begun = false;  // BEGIN ran at the first change, and g_mutex is held
   LSTATUS error = ERROR_SUCCESS;
 };
-Batch g_batch;
+thread_local Batch t_batch;
 
 void FailBatch(LSTATUS cause) {
-  if (g_batch.depth > 0 && g_batch.error == ERROR_SUCCESS) g_batch.error = cause;
+  if (t_batch.depth > 0 && t_batch.error == ERROR_SUCCESS) t_batch.error = cause;
 }
 
 LSTATUS DbError(sqlite3* db, const char* what) {
@@ -390,11 +393,12 @@ LSTATUS DbError(sqlite3* db, const char* what) {
 // cause (SQLite may have rolled the whole transaction back, and a later
 // statement would then go in on its own).
 LSTATUS StartChange(sqlite3* db) {
-  if (g_batch.depth == 0) return ERROR_SUCCESS;
-  if (g_batch.error != ERROR_SUCCESS) return g_batch.error;
-  if (!g_batch.begun) {
+  if (t_batch.depth == 0) return ERROR_SUCCESS;
+  if (t_batch.error != ERROR_SUCCESS) return t_batch.error;
+  if (!t_batch.begun) {
     if (!Exec(db, "BEGIN IMMEDIATE")) return DbError(db, "begin");
-    g_batch.begun = true;
+    g_mutex.lock();  // besides the call's own hold: until the end
+    t_batch.begun = true;
   }
   return ERROR_SUCCESS;
 }
@@ -403,7 +407,7 @@ LSTATUS StartChange(sqlite3* db) {
 // so that a change that stops half way leaves nothing of itself there either.
 class Transaction {
  public:
-  explicit Transaction(sqlite3* db) : db_(db), nested_(g_batch.depth > 0) {
+  explicit Transaction(sqlite3* db) : db_(db), nested_(t_batch.depth > 0) {
     ok_ = nested_ ? StartChange(db) == ERROR_SUCCESS && Exec(db, "SAVEPOINT change") : Exec(db, "BEGIN IMMEDIATE");
   }
   ~Transaction() {
@@ -470,7 +474,7 @@ std::string Lookup(sqlite3* db, const std::string& path, bool* failed) {
 LSTATUS KeyOf(HKEY key, sqlite3** db, std::string* path, bool write = false) {
   *path = PathOfHandle(key);
   if (path->empty()) return ERROR_INVALID_HANDLE;
-  if (write && g_batch.error != ERROR_SUCCESS) return g_batch.error;
+  if (write && t_batch.error != ERROR_SUCCESS) return t_batch.error;
   LSTATUS err = ERROR_SUCCESS;
   *db = Db(&err, write);
   if (!*db) {
@@ -615,7 +619,7 @@ std::string RegistryStorePath() { return HomeDir() + "/registry.db"; }
 
 void CloseRegistryStore() {
   std::lock_guard<std::recursive_mutex> lk(g_mutex);
-  if (g_store && g_batch.depth == 0) {
+  if (g_store && !t_batch.begun) {
     CloseStore(g_store, g_store->pid == getpid());
     g_store = nullptr;
   }
@@ -644,19 +648,20 @@ LSTATUS ReadRegistryValue(HKEY key, const char* subKey, const char* valueName, D
 }
 
 void BeginRegistryTransaction() {
-  g_mutex.lock();  // held until the matching end
-  if (g_batch.depth++ == 0) {
-    g_batch.begun = false;
-    g_batch.error = ERROR_SUCCESS;
+  if (t_batch.depth++ == 0) {
+    t_batch.begun = false;
+    t_batch.error = ERROR_SUCCESS;
   }
 }
 
 LSTATUS EndRegistryTransaction(bool commit) {
-  LSTATUS result = g_batch.error;
-  if (g_batch.depth <= 0) return ERROR_INVALID_FUNCTION;
-  if (--g_batch.depth == 0) {
-    if (result == ERROR_SUCCESS && !commit) result = ERROR_CANCELLED;
-    if (g_batch.begun && g_store) {
+  if (t_batch.depth <= 0) return ERROR_INVALID_FUNCTION;
+  LSTATUS result = t_batch.error;
+  if (--t_batch.depth > 0) return result;
+  if (result == ERROR_SUCCESS && !commit) result = ERROR_CANCELLED;
+  if (t_batch.begun) {
+    // this thread holds g_mutex since the first change
+    if (g_store) {
       sqlite3* db = g_store->db;
       if (result == ERROR_SUCCESS && !Exec(db, "COMMIT")) {
         result = CauseOf(db);
@@ -666,10 +671,10 @@ LSTATUS EndRegistryTransaction(bool commit) {
       // answers an error that says nothing new.
       if (result != ERROR_SUCCESS && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
     }
-    g_batch.begun = false;
-    g_batch.error = ERROR_SUCCESS;
+    t_batch.begun = false;
+    g_mutex.unlock();
   }
-  g_mutex.unlock();
+  t_batch.error = ERROR_SUCCESS;
   return result;
 }
 
@@ -687,7 +692,7 @@ LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, 
   if (base.empty()) return ERROR_INVALID_HANDLE;
   std::string path;
   if (LSTATUS e = Join(base, lpSubKey, &path)) return e;
-  if (g_batch.error != ERROR_SUCCESS) return g_batch.error;
+  if (t_batch.error != ERROR_SUCCESS) return t_batch.error;
   LSTATUS err = ERROR_SUCCESS;
   sqlite3* db = Db(&err, true);
   if (!db) {
@@ -695,7 +700,7 @@ LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, 
     return err;
   }
   Transaction tx(db);
-  if (!tx.ok()) return g_batch.error != ERROR_SUCCESS ? g_batch.error : DbError(db, "begin");
+  if (!tx.ok()) return t_batch.error != ERROR_SUCCESS ? t_batch.error : DbError(db, "begin");
   bool failed;
   if (Lookup(db, base, &failed).empty()) return failed ? DbError(db, "lookup") : ERROR_KEY_DELETED;
   // Create the missing keys from the top down, keeping the stored spelling
@@ -822,7 +827,7 @@ LSTATUS RegDeleteKey(HKEY hKey, LPCSTR lpSubKey) {
   if (LSTATUS e = Join(base, lpSubKey, &path)) return e;
   if (IsRootPath(path)) return ERROR_ACCESS_DENIED;
   Transaction tx(db);
-  if (!tx.ok()) return g_batch.error != ERROR_SUCCESS ? g_batch.error : DbError(db, "begin");
+  if (!tx.ok()) return t_batch.error != ERROR_SUCCESS ? t_batch.error : DbError(db, "begin");
   bool failed;
   std::string stored = Lookup(db, path, &failed);
   if (failed) return DbError(db, "lookup");
@@ -851,7 +856,7 @@ LSTATUS RegDeleteTree(HKEY hKey, LPCSTR lpSubKey) {
   bool keep_key = !lpSubKey || !*lpSubKey;
   if (!keep_key && IsRootPath(path)) return ERROR_ACCESS_DENIED;
   Transaction tx(db);
-  if (!tx.ok()) return g_batch.error != ERROR_SUCCESS ? g_batch.error : DbError(db, "begin");
+  if (!tx.ok()) return t_batch.error != ERROR_SUCCESS ? t_batch.error : DbError(db, "begin");
   bool failed;
   std::string stored = Lookup(db, path, &failed);
   if (failed) return DbError(db, "lookup");

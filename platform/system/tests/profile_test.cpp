@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -250,6 +251,20 @@ TEST_F(ProfileRegistry, AStoreWithoutItsJournalIsReadWhereItCannotBeWritten) {
       EXPECT_EQ(line.find("not a registry store"), std::string::npos) << c.what << ": " << line;
     EXPECT_EQ(ProfileGetInt("Quilex Inc", "Sorvane", "General", "HasRunBefore", 0), 1u) << c.what;
   }
+}
+
+// A group takes the store only with its first write: before it, the thread
+// may wait for another thread that writes (that write is its own, kept when
+// the group is dropped); after it, the group's writes are its own.
+TEST_F(ProfileRegistry, AGroupTakesTheStoreFromItsFirstWrite) {
+  using namespace quilex;
+  {
+    ProfileTransaction group;
+    std::thread([] { ProfileWriteInt("Quilex Inc", "Mox", "General", "Worker", 7); }).join();
+    ASSERT_TRUE(ProfileWriteInt("Quilex Inc", "Mox", "General", "Mine", 1));
+  }  // dropped
+  EXPECT_EQ(ProfileGetInt("Quilex Inc", "Mox", "General", "Worker", 0), 7u);
+  EXPECT_EQ(ProfileGetInt("Quilex Inc", "Mox", "General", "Mine", 0), 0u);
 }
 
 class Ini : public SessionTest {};

@@ -85,8 +85,10 @@ BOOL ProfileDeleteSection(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR sect
 // lives are one unit: Commit keeps them all, or none (a failed write, a full
 // disk, a store that may not be written).  Registry writes go into one
 // transaction of the store; INI writes are held and each file is written once,
-// whole, at the commit (reads of the thread meanwhile see them).  Other
-// threads' registry calls wait until it ends.  Transactions nest: an inner one
+// whole, at the commit (reads of the thread meanwhile see them).  From the
+// first registry write to the end other threads' registry calls wait, so a
+// transaction writes and ends without waiting for another thread in between.
+// Transactions nest: an inner one
 // joins the outer, whose commit decides.  Ending without Commit drops the
 // writes.
 class ProfileTransaction {

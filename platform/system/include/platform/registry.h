@@ -136,7 +136,8 @@ LSTATUS ReadRegistryValue(HKEY key, const char* subKey, const char* valueName, D
 // The changes the calling thread makes to the store between
 // BeginRegistryTransaction and the matching EndRegistryTransaction are one
 // unit: all are kept or none.  Transactions nest; the outermost end decides.
-// While one is open the store is this thread's: other threads' calls wait.
+// From its first change to its end the store is this thread's: other
+// threads' calls wait.
 void BeginRegistryTransaction();
 // Ends the innermost transaction.  The outermost keeps the changes when
 // `commit` is set and every change went in, and answers ERROR_SUCCESS;
