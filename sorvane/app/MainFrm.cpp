@@ -217,8 +217,7 @@ void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
   SECWorkbookWnd::OnActivate(nState, pWndOther, bMinimized);
 }
 
-void CMainFrame::OnDestroy() {
-  KillTimer(kEndSignalTimer);
+void CMainFrame::SaveWindowPlacement() {
   WINDOWPLACEMENT wp{};
   wp.length = sizeof wp;
   if (GetWindowPlacement(&wp)) {
@@ -228,6 +227,12 @@ void CMainFrame::OnDestroy() {
     AfxGetApp()->WriteProfileString("Window Size", "Rect", text);
     AfxGetApp()->WriteProfileInt("Window Size", "max", wp.showCmd == SW_SHOWMAXIMIZED ? 1 : 0);
   }
+}
+
+void CMainFrame::OnDestroy() {
+  KillTimer(kEndSignalTimer);
+  // a close saved it with the layout
+  if (!m_bClosing) SaveWindowPlacement();
   if (SorvaneApp()->GetHintWindow() == m_hWnd) SorvaneApp()->SetHintWindow(nullptr);
   SECWorkbookWnd::OnDestroy();
 }
@@ -252,9 +257,10 @@ void CMainFrame::OnClose() {
   }
   m_bClosing = true;
   {
-    // the layout with the toolbars' contents and the manager's settings:
-    // kept whole or not at all, and a failure told once
+    // the window's place, the layout with the toolbars' contents and the
+    // manager's settings: kept whole or not at all, and a failure told once
     quilex::framework::SettingsGroup group("The window layout");
+    SaveWindowPlacement();
     SaveBarState(kBarState);
     m_pToolBarManager->SaveState(kBarState);
     group.Commit();
