@@ -19,6 +19,8 @@
 #include <platform/offscreen.h>
 #include <platform/paint.h>
 #include <platform/resources.h>
+#include <platform/registry.h>
+#include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
 
 #include <jorn/JornStartUp.h>
@@ -27,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -632,6 +635,63 @@ TEST_F(JornGui, CloseAsksAndWritesTheSettings) {
   EXPECT_EQ(profile->GetString("Window Size", "Rect", ""), "0000 0000 0880 0532");
   // The client said goodbye to the server.
   EXPECT_TRUE(Hardware().clients.empty());
+}
+
+// The settings Jorn writes at its end go whole or not at all onto a full
+// disk (with more or less room left) or into a store that may not be
+// written, and a failure is told once.
+TEST_F(JornGui, TheSettingsAtTheEndAreSavedWholeOrTold) {
+  Configure({64}, 1, false);
+  const std::string key = "Software\\Quilex Inc\\Jorn";
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  auto start = [&](bool changed) {
+    Launch({"--spike-channels", "64", "--word", "18=3"});
+    JornSettings& s = View()->Settings();
+    s.display.fontsize = changed ? 7 : 11;
+    s.display.showrawspike = changed ? 0 : 1;
+    s.display.showtrodalfp = changed ? 0 : 1;
+    s.defaultdirectory = changed ? "/data/new run" : "/data/old";
+  };
+  auto close = [&] {
+    app->m_pMainWnd->SendMessage(WM_CLOSE);
+    off::Pump();
+    EXPECT_EQ(app->m_pMainWnd, nullptr);
+    app.reset();
+    server->Shutdown();
+    server.reset();
+  };
+  auto told = [&] {
+    const auto log = boxes.Log();
+    return size_t(std::count_if(log.begin(), log.end(), [](const auto& box) {
+      return box.call.text.rfind("Jorn's settings could not be saved.\n", 0) == 0;
+    }));
+  };
+  quilex::testing::StoreSaver saver;
+  saver.store = quilex::RegistryStorePath();
+  saver.text = [&] {
+    std::string out;
+    for (const char* section : {"displayoptions", "fileoptions", "monitor", "WQAConfig"})
+      out += quilex::testing::StoreText(key, section) + "\n";
+    return out;
+  };
+  saver.told = told;
+  saver.prepare = [&] { start(true); };  // the server starts outside the case's condition
+  saver.save = [&] {
+    const size_t before = told();
+    close();
+    return told() == before;
+  };
+  saver.reset = [&] {
+    start(false);
+    close();
+  };
+  start(true);
+  close();
+  saver.after = saver.text();
+  saver.reset();
+  saver.before = saver.text();
+  ASSERT_NE(saver.before, saver.after);
+  EXPECT_GE(quilex::testing::ExpectEachStoreCaseWholeOrNot(saver), 3);
 }
 
 }  // namespace

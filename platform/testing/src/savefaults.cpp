@@ -199,6 +199,7 @@ bool RunStoreCase(const StoreCase& c, const std::string& store, const std::funct
 int ExpectEachStoreCaseWholeOrNot(const StoreSaver& saver) {
   int refused = 0;
   for (const StoreCase& c : MakeStoreCases()) {
+    if (saver.prepare) saver.prepare();
     const size_t told = saver.told();
     const bool saved = RunStoreCase(c, saver.store, saver.save);
     const std::string now = saver.text();

@@ -108,11 +108,15 @@ struct StoreSaver {
   std::function<bool()> save;         // saves the new settings; true when it says they are kept
   std::function<size_t()> told;       // how many failures the user has been told so far
   std::function<void()> reset;        // the old settings stored and the new ones shown again
+  // Run before each case outside its condition, when set: the program
+  // started with the new settings shown, for a `save` that only ends it.
+  std::function<void()> prepare;
 };
 
-// For each case: afterwards the store holds the new settings whole (and the
-// saver said so and told nothing) or the old ones whole (and the saver said
-// it failed and told the user once); after a case that saved, `reset`.
+// For each case (after `prepare`): afterwards the store holds the new
+// settings whole (and the saver said so and told nothing) or the old ones
+// whole (and the saver said it failed and told the user once); after a case
+// that saved, `reset`.
 // Returns how many cases kept the old settings.
 int ExpectEachStoreCaseWholeOrNot(const StoreSaver& saver);
 
