@@ -94,9 +94,8 @@ void CAdvancedPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, IDC_WIZ_SHOW_CONTENT, m_bShowContent);
   DDX_Check(pDX, IDC_WIZ_SHOW_GRID, m_bShowGrid);
   DDX_Check(pDX, IDC_WIZ_SNAP, m_bSnap);
-  // A grid narrower than 1 pixel would draw forever; a wide one is pointless.
+  // Any width: the preview draws and snaps to at least every pixel.
   DDX_Text(pDX, IDC_WIZ_GRID_WIDTH, m_nGridWidth);
-  DDV_MinMaxInt(pDX, m_nGridWidth, 1, 1000);
 }
 
 void CAdvancedPage::ShowGridControls() {

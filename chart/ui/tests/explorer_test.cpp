@@ -14,8 +14,11 @@
 #include <platform/commdlg.h>
 #include <platform/offscreen.h>
 #include <platform/msgbox.h>
+#include <platform/testing/failedopen.h>
 #include <platform/testing/namedfiles.h>
 #include <platform/testing/savefaults.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -245,19 +248,52 @@ TEST_F(ChartExplorerTest, LoadingANameThatIsNoRegularFileKeepsTheComponentsAtOnc
   });
 }
 
-// Load components of a text that builds no component (a file of another
-// kind) says so and keeps the components.
-TEST_F(ChartExplorerTest, LoadingAFileOfAnotherKindKeepsTheComponents) {
+// A failed Load components (a file of another kind, a name that does not
+// exist, a file its owner may not read, a folder) says "WKGraph template not
+// found" and keeps the components; the next save writes the chart's own
+// template.
+TEST_F(ChartExplorerTest, AFailedLoadKeepsTheComponents) {
   chart_->AddComponent(new WKGraphBackground);
-  const std::string notes = temp_dir() + "/notes.wgt";
-  std::ofstream(notes, std::ios::binary) << "These are notes, not a chart template.\r\n";
+  chart_->AddComponent(new WKGraphTitle);
+  const std::string own = temp_dir() + "/own.wgt";
+  const std::string dir = temp_dir() + "/cases";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
   qd::MessageBoxAnswerer boxes;
-  qd::ScopedCommonDialogHooks user(Choose(notes));
-  Explore([&](WKGraphEditDialog& d) { d.SendMessage(WM_COMMAND, ID_WKG_LOAD_COMPONENTS); });
-  ASSERT_EQ(boxes.Count(), 1u);
-  EXPECT_EQ(boxes.Last().call.text, "WKGraph template not found");
-  ASSERT_EQ(chart_->GetComponentList()->GetCount(), 1);
-  EXPECT_EQ(static_cast<WKGraphComponent*>(chart_->GetComponentList()->GetHead())->GetTypeId(), WKG_TYPE_BACKGROUND);
+  quilex::testing::OpenProgram program;
+  program.ownFile = own;
+  program.state = [&] {
+    std::string kinds;
+    CObList* l = chart_->GetComponentList();
+    for (POSITION pos = l->GetHeadPosition(); pos;)
+      kinds += std::to_string(static_cast<WKGraphComponent*>(l->GetNext(pos))->GetTypeId()) + " ";
+    return quilex::testing::ProgramState{{"components", kinds}, {"template", (LPCTSTR)chart_->SaveTemplateText()}};
+  };
+  auto run = [&](const std::string& path, UINT command) {
+    qd::ScopedCommonDialogHooks user(Choose(path));
+    Explore([&](WKGraphEditDialog& d) {
+      d.m_tree.m_hHitItem = d.m_hComponents;
+      d.SendMessage(WM_COMMAND, command);
+    });
+  };
+  program.open = [&](const std::string& path) {
+    const size_t told = boxes.Count();
+    run(path, ID_WKG_LOAD_COMPONENTS);
+    return boxes.Count() == told;
+  };
+  program.save = [&] {
+    boxes.Queue(IDYES);  // replace the file
+    run(own, ID_WKG_SAVE_COMPONENTS);
+    return true;
+  };
+  quilex::testing::ExpectFailedOpensKeepTheProgram(
+      quilex::testing::MakeFailedOpenCases(dir, ".wgt", "These are notes, not a chart template.\r\n"), program);
+  int told = 0;
+  for (const auto& box : boxes.Log())
+    if (box.call.text.find("already exists") == std::string::npos) {
+      ++told;
+      EXPECT_EQ(box.call.text, "WKGraph template not found");
+    }
+  EXPECT_EQ(told, 4);
 }
 
 TEST_F(ChartExplorerTest, ValueEditsOnADynamicItemWriteItsOwnSlot) {

@@ -720,7 +720,8 @@ TEST_F(WizardMiscTest, ALegendOfTheDefaultStyleLetsApplyAndOkClose) {
 // display's default maximum object size of 10000000 with "Use max size" keep
 // no page open and reach the chart unchanged, which then draws.  The
 // component is shown, then another one, as a user leaves a page whose fields
-// then hide.
+// then hide.  No page checks a range of its own: a grid width of 5000 typed
+// on the Misc page is taken too.
 TEST_F(WizardMiscTest, EveryValueThePagesLoadIsTakenBack) {
   auto* display = static_cast<WKGraphComponent*>(chart_->FindComponent(0, WKG_TYPE_DISPLAY));
   ASSERT_TRUE(display);
@@ -796,4 +797,17 @@ TEST_F(WizardMiscTest, EveryValueThePagesLoadIsTakenBack) {
     display = chart_->FindComponent(0, WKG_TYPE_DISPLAY);
   }
   Paint();
+  // The Misc page's grid width takes any width the user types.
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  qd::MessageBoxAnswerer boxes;
+  INT_PTR r = Run(sheet, [&] {
+    sheet.SetActivePage(&sheet.m_misc);
+    sheet.m_misc.SetDlgItemText(IDC_WIZ_GRID_WIDTH, "5000");
+    sheet.SendMessage(WM_COMMAND, IDOK);
+    if (::IsWindow(sheet.m_hWnd) && ::IsWindowVisible(sheet.m_hWnd) && sheet.ContinueModal())
+      sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().call.text : std::string());
+  EXPECT_EQ(sheet.m_misc.m_nGridWidth, 5000);
 }
