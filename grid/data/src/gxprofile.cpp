@@ -129,15 +129,25 @@ CString EscapeChoices(const CString& list) { return Escaped(list, true); }
 CString UnescapeChoices(const CString& text) { return Unescaped(text, "\r\n", false); }
 
 // Free text (a value, a user attribute or property) as the profile holds
-// it.  The registry holds any text as it is.  An INI file's lines hold no
-// line break: there a text with a carriage return, a line feed or a
-// backslash is written with them as "\r", "\n" and "\\" (any other text as
-// it is), and read back the same way, so that every text reads back whole.
-CString TextForProfile(const CString& text) {
-  return UsesRegistry() || text.FindOneOf("\r\n\\") < 0 ? text : Escaped(text, false);
+// it: the text itself under its key (a null text deletes it).  An INI
+// file's lines hold no line break, so there a text with a carriage return
+// or a line feed goes under "<key>.Lines" instead, with each carriage
+// return, line feed and backslash written as "\r", "\n" and "\\", and the
+// plain key goes; any other text deletes "<key>.Lines".  Every text reads
+// back whole, and profiles written before read as they did.
+CString LinesKey(LPCTSTR key) { return CString(key) + ".Lines"; }
+void WriteText(LPCTSTR section, LPCTSTR key, LPCTSTR text) {
+  const bool lines = text && !UsesRegistry() && CString(text).FindOneOf("\r\n") >= 0;
+  Write(section, key, lines ? nullptr : text);
+  if (lines) Write(section, LinesKey(key), Escaped(text, false));
+  else if (!UsesRegistry() && !Read(section, LinesKey(key)).IsEmpty()) Write(section, LinesKey(key), nullptr);
 }
-CString TextFromProfile(const CString& stored) {
-  return UsesRegistry() || stored.Find('\\') < 0 ? stored : Unescaped(stored, "\n", true);
+CString ReadText(LPCTSTR section, LPCTSTR key) {
+  if (!UsesRegistry()) {
+    const CString lines = Read(section, LinesKey(key));
+    if (!lines.IsEmpty()) return Unescaped(lines, "\n", true);
+  }
+  return Read(section, key);
 }
 
 const char* const kSides[4] = {"Top", "Left", "Bottom", "Right"};
@@ -219,7 +229,7 @@ void CGXGridProfileImp::WriteStyleProfile(const CGXStyle& st, LPCTSTR section, c
   put("AllowEnter", CGXStyle::incAllowEnter, Unsigned(st.GetAllowEnter() ? 1 : 0));
   put("Enabled", CGXStyle::incEnabled, Unsigned(st.GetEnabled() ? 1 : 0));
   put("TriState", CGXStyle::incTriState, Unsigned(st.GetTriState() ? 1 : 0));
-  put("Value", CGXStyle::incValue, TextForProfile(st.GetValue()));
+  WriteText(section, "Value", st.Has(CGXStyle::incValue) ? (LPCTSTR)st.GetValue() : nullptr);
   put("Interior", CGXStyle::incInterior, st.GetInterior().GetDescription());
   put("Format", CGXStyle::incFormat, Unsigned(st.GetFormat()));
   put("Places", CGXStyle::incPlaces, Unsigned(st.GetPlaces()));
@@ -236,7 +246,7 @@ void CGXGridProfileImp::WriteStyleProfile(const CGXStyle& st, LPCTSTR section, c
     for (INT_PTR i = 0; i < map->GetSize(); ++i) {
       CString key;
       key.Format("UA%lu", (unsigned long)map->GetAt(i)->m_nId);
-      Write(section, key, TextForProfile(map->GetAt(i)->GetValue()));
+      WriteText(section, key, map->GetAt(i)->GetValue());
     }
   }
 }
@@ -288,8 +298,8 @@ BOOL CGXGridProfileImp::ReadStyleProfile(CGXStyle& st, LPCTSTR section, const CG
   if (num("Enabled", v)) st.SetEnabled(v != 0);
   if (num("TriState", v)) st.SetTriState(v != 0);
   {
-    CString s = Read(section, "Value");
-    if (!s.IsEmpty()) st.SetValue(TextFromProfile(s));
+    CString s = ReadText(section, "Value");
+    if (!s.IsEmpty()) st.SetValue(s);
     s = Read(section, "Interior");
     if (!s.IsEmpty()) st.SetInterior(CGXBrush().SetDescription(s));
   }
@@ -313,8 +323,8 @@ BOOL CGXGridProfileImp::ReadStyleProfile(CGXStyle& st, LPCTSTR section, const CG
     for (const auto& [id, ua] : pStyles->m_userAttributes) {
       CString key;
       key.Format("UA%u", (UINT)id);
-      CString s = Read(section, key);
-      if (!s.IsEmpty()) st.SetUserAttribute(id, TextFromProfile(s));
+      CString s = ReadText(section, key);
+      if (!s.IsEmpty()) st.SetUserAttribute(id, s);
     }
   }
   return TRUE;
@@ -396,7 +406,7 @@ void CGXGridProfileImp::WritePropertiesProfile(const CGXProperties& p) {
     if (!up.pStyle->Has(CGXStyle::incValue)) continue;
     CString key;
     key.Format("UP%u", (UINT)id);
-    Write(s, key, TextForProfile(up.pStyle->GetValue()));
+    WriteText(s, key, up.pStyle->GetValue());
   }
   Write(s, "Page Order", Signed(p.m_nPageOrder));
   Write(s, "Print Vertical Lines", Signed(p.m_bPrintVertLines));
@@ -441,8 +451,8 @@ BOOL CGXGridProfileImp::ReadPropertiesProfile(CGXProperties& p) {
   for (auto& [id, up] : p.m_UserProperties) {
     CString key;
     key.Format("UP%d", (int)id);
-    CString t = Read(s, key);
-    if (!t.IsEmpty()) up.pStyle->SetValue(TextFromProfile(t));
+    CString t = ReadText(s, key);
+    if (!t.IsEmpty()) up.pStyle->SetValue(t);
   }
   num("Page Order", p.m_nPageOrder);
   num("Print Vertical Lines", p.m_bPrintVertLines);
