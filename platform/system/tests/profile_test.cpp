@@ -251,6 +251,28 @@ TEST_F(ProfileRegistry, AStoreWithoutItsJournalIsReadWhereItCannotBeWritten) {
       EXPECT_EQ(line.find("not a registry store"), std::string::npos) << c.what << ": " << line;
     EXPECT_EQ(ProfileGetInt("Quilex Inc", "Sorvane", "General", "HasRunBefore", 0), 1u) << c.what;
   }
+  // The same on a disk that is really full, where the tests run as root: the
+  // store copied alone onto it.
+  CloseRegistryStore();
+  const std::string full = temp_dir() + "/full";
+  ASSERT_EQ(::mkdir(full.c_str(), 0755), 0);
+  bool passed = false;
+  const bool ran = quilex::testing::RunOnFullTmpfs(
+      full,
+      [&](const std::string& dir) {
+        std::ifstream in(store, std::ios::binary);
+        std::ofstream(dir + "/registry.db", std::ios::binary) << in.rdbuf();
+      },
+      [&](const std::string& dir) {
+        ::setenv("QUILEX_HOME", dir.c_str(), 1);
+        const CString read = ProfileGetString("Quilex Inc", "Sorvane", "General", "DataDir", "none");
+        const bool written = ProfileWriteInt("Quilex Inc", "Sorvane", "General", "HasRunBefore", 2);
+        const DWORD cause = GetLastError();
+        CloseRegistryStore();
+        return read == "/data/run 7" && !written && cause == ERROR_DISK_FULL;
+      },
+      &passed);
+  if (ran) EXPECT_TRUE(passed) << "on a full tmpfs";
 }
 
 // A group takes the store only with its first write: before it, the thread
