@@ -358,8 +358,8 @@ BOOL CGXEditControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, 
   CGXStyle cell = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
   CString text = str;
   if (!ConvertControlTextToValue(text, nRow, nCol, &cell) || CellIsReadOnly(cell)) return FALSE;
-  if (cell.Has(CGXStyle::incMaxLength) && cell.GetMaxLength() > 0 && text.GetLength() > cell.GetMaxLength())
-    return m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), text.Left(cell.GetMaxLength()), 0, nFlags);
+  const CString cut = CutToMaxLength(text, cell);
+  if (cut.GetLength() < text.GetLength()) return m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), cut, 0, nFlags);
   // a failed store answers FALSE with the grid's warning; no other cell's
   // editor is touched
   return StoreNumberOrText(nRow, nCol, text, cell, nFlags);
@@ -1018,6 +1018,9 @@ BOOL CGXEditControl::ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt) {
   if (!IsInit()) return FALSE;
   if (nMessage == WM_CHAR) {
     if (nChar < 32 && nChar != 8) return FALSE;  // Tab, Enter, Esc and control keys go to the grid
+    // a UTF-8 character arrives byte by byte: typed when whole
+    CString ch((char)nChar);
+    if (nChar >= 0x80 && nChar <= 0xFF && ExtractDbcsChar((BYTE)nChar, ch) <= 0) return TRUE;
     if (IsReadOnly()) {
       ::MessageBeep((UINT)-1);
       return TRUE;
@@ -1029,12 +1032,16 @@ BOOL CGXEditControl::ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt) {
     }
     UINT n = nRepCnt ? nRepCnt : 1;
     if (nChar == 8) {
-      for (UINT i = 0; i < n && !m_strText.IsEmpty(); ++i) m_strText = m_strText.Left(m_strText.GetLength() - 1);
+      for (UINT i = 0; i < n && !m_strText.IsEmpty(); ++i) {
+        const auto* s = reinterpret_cast<const unsigned char*>((LPCTSTR)m_strText);
+        m_strText = m_strText.Left((int)(_mbsdec(s, s + m_strText.GetLength()) - s));  // the last whole character
+      }
     } else {
-      WORD maxLen = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol).GetMaxLength();
+      const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
       for (UINT i = 0; i < n; ++i) {
-        if (maxLen && m_strText.GetLength() >= maxLen) break;
-        m_strText += (char)nChar;
+        const CString longer = m_strText + ch;
+        if (CutToMaxLength(longer, style) != longer) break;
+        m_strText = longer;
       }
     }
     m_bModified = TRUE;

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 #include <platform/backend.h>
+#include <platform/combobox.h>
 #include <platform/commdlg.h>
 #include <platform/controls.h>
 #include <platform/ctrlbar.h>
@@ -69,6 +70,21 @@ LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_KEYDOWN) g_frameKeys += "down " + std::to_string(wp) + ";";
   if (msg == WM_CHAR) g_frameKeys += "char " + std::string(1, (char)wp) + ";";
   return DefWindowProc(h, msg, wp, lp);
+}
+
+// A key pressed and released on a desktop window, put into GTK's queue (for
+// keys the virtual server's keyboard lacks: dead keys, accented letters).
+void PutKey(GtkWindow* window, guint keyval) {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* ev = gdk_event_new(type);
+    ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
+    ev->key.keyval = keyval;
+    ev->key.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(ev, gdk_seat_get_keyboard(seat));
+    gdk_event_put(ev);
+    gdk_event_free(ev);
+  }
 }
 
 class GtkBackend : public quilex::testing::SessionTest {
@@ -154,18 +170,7 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
       shown = GTK_WINDOW(t->data);
   g_list_free(tops);
   ASSERT_NE(shown, nullptr);
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-  for (guint keyval : {(guint)GDK_KEY_dead_acute, (guint)GDK_KEY_e}) {
-    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-      GdkEvent* ev = gdk_event_new(type);
-      ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(shown))));
-      ev->key.keyval = keyval;
-      ev->key.time = GDK_CURRENT_TIME;
-      gdk_event_set_device(ev, gdk_seat_get_keyboard(seat));
-      gdk_event_put(ev);
-      gdk_event_free(ev);
-    }
-  }
+  for (guint keyval : {(guint)GDK_KEY_dead_acute, (guint)GDK_KEY_e}) PutKey(shown, keyval);
   EXPECT_TRUE(PumpUntil([&] {
     GetWindowText(edit, text, sizeof text);
     return std::string(text) == "Hi there\xc3\xa9";
@@ -354,6 +359,62 @@ COLORREF PixelOf(HWND h, int x, int y) {
   const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
   const uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+// With the desktop's keys: a one-line field and a combo box's edit holding a
+// text with a line break keep all of it while the user edits its end, and a
+// drop-down list finds its item by a typed letter of two bytes (what the
+// input method commits; key events put into GTK's queue, as the virtual
+// server's keyboard has no "é").
+TEST_F(GtkBackend, OneLineFieldsKeepTheTextTheUserEditsWhole) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  quilex::controls::RegisterClasses();
+  const std::string two = "first line\r\nsecond line";
+  HWND frame = CreateWindowEx(0, PlainClass(), "Whole texts", WS_OVERLAPPEDWINDOW, 100, 80, 360, 240, nullptr, nullptr,
+                              nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", two.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 20, 300,
+                             26, frame, (HMENU)101, nullptr, nullptr);
+  HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, 20, 60, 300,
+                              120, frame, (HMENU)102, nullptr, nullptr);
+  SetWindowText(combo, two.c_str());
+  HWND list = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 20, 100, 300, 120, frame,
+                             (HMENU)103, nullptr, nullptr);
+  for (const char* item : {"\xC3\x84pfel",
+                           "\xC3\xBC"
+                           "ber",
+                           "\xC3\xA9"
+                           "cole"})
+    SendMessage(list, CB_ADDSTRING, 0, (LPARAM)item);
+  SendMessage(list, CB_SETCURSEL, 0, 0);
+  ShowWindow(frame, SW_SHOW);
+  UpdateWindow(frame);
+  GtkWindow* shown = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (shown = ShownWithTitle("Whole texts")) != nullptr; }));
+  auto eacute = [&] { PutKey(shown, GDK_KEY_eacute); };
+  auto text = [](HWND h) {
+    char buf[128] = "";
+    GetWindowText(h, buf, sizeof buf);
+    return std::string(buf);
+  };
+  for (HWND field : {edit, combo}) {
+    HWND focus = field == combo ? GetWindow(combo, GW_CHILD) : field;
+    RECT r;
+    GetWindowRect(focus, &r);
+    Run("xdotool mousemove " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) +
+        " click 1");
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == focus; }));
+    Run("xdotool key End");
+    Run("xdotool type --delay 30 Z");
+    ASSERT_TRUE(PumpUntil([&] { return text(field) == two + "Z"; })) << "holds '" << text(field) << "'";
+    eacute();
+    EXPECT_TRUE(PumpUntil([&] { return text(field) == two + "Z\xC3\xA9"; })) << "holds '" << text(field) << "'";
+  }
+  SetFocus(list);
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == list; }));
+  eacute();
+  EXPECT_TRUE(PumpUntil([&] { return SendMessage(list, CB_GETCURSEL, 0, 0) == 2; }))
+      << "selected " << SendMessage(list, CB_GETCURSEL, 0, 0);
+  DestroyWindow(frame);
 }
 
 // A top-level window of that title, shown and active, once the desktop shows

@@ -4,6 +4,7 @@
 // that always falls on a character boundary.
 #include <platform/controls.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cstring>
@@ -86,10 +87,13 @@ size_t Snap(const std::string& s, size_t p) {
   if (p > 0 && p < s.size() && s[p] == '\n' && s[p - 1] == '\r') --p;
   return p;
 }
-// The longest prefix of `s` of at most `n` bytes that ends on a boundary.
+// The longest prefix of `s` of at most `n` bytes that ends on a boundary
+// (whole characters, a line break's two bytes together).
 std::string CutToBytes(const std::string& s, size_t n) {
   if (s.size() <= n) return s;
-  return s.substr(0, Snap(s, n));
+  n = quilex::WholeCharsIn(s.data(), s.size(), n);
+  if (n > 0 && s[n] == '\n' && s[n - 1] == '\r') --n;
+  return s.substr(0, n);
 }
 // Lines of the text: [start, end) without the break.
 using Line = quilex::controls::editcore::TextLine;
@@ -176,7 +180,8 @@ int Width(HDC dc, const std::string& s) {
 // between characters); soft breaks have no characters of their own.
 std::vector<Line> Layout(HWND h, const EditState* st) {
   const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
-  if (!(style & ES_MULTILINE) || (style & ES_AUTOHSCROLL)) return Lines(st->text);
+  if (!(style & ES_MULTILINE)) return {{0, st->text.size()}};  // one line, its breaks shown in it
+  if (style & ES_AUTOHSCROLL) return Lines(st->text);
   const RECT fr = FormatRect(h, st);
   const int w = std::max(1, (int)(fr.right - fr.left));
   HDC dc = nullptr;
@@ -419,9 +424,6 @@ void Paste(HWND h, EditState* st) {
   if (ReadOnly(h)) return;
   std::string s;
   if (!ClipboardGet(&s)) return;
-  // A single line takes the text up to the first line break.
-  const size_t nl = s.find_first_of("\r\n");
-  if (nl != std::string::npos && !Multi(h)) s.resize(nl);
   if ((StyleOf(h) & ES_NUMBER) && !AllDigits(s)) {
     MessageBeep(0);
     return;
@@ -630,11 +632,7 @@ bool ClipboardGetText(std::string* text) { return ClipboardGet(text); }
 
 LRESULT OnNcCreate(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-  if (cs && cs->lpszName) {
-    st->text = cs->lpszName;
-    const size_t nl = st->text.find_first_of("\r\n");
-    if (nl != std::string::npos && !(cs->style & ES_MULTILINE)) st->text.resize(nl);
-  }
+  if (cs && cs->lpszName) st->text = cs->lpszName;
   if (cs && (cs->style & ES_PASSWORD) && !(cs->style & ES_MULTILINE)) st->passwordChar = '*';
   return DefWindowProc(h, msg, wParam, lParam);
 }
@@ -656,8 +654,6 @@ LRESULT OnSetFont(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT OnSetText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
-  const size_t nl = s.find_first_of("\r\n");
-  if (nl != std::string::npos && !Multi(h)) s.resize(nl);
   st->text = s;
   st->anchor = st->caret = 0;
   st->scroll = 0;
@@ -746,8 +742,6 @@ LRESULT OnEmScrollCaret(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM l
 
 LRESULT OnEmReplaceSel(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
-  const size_t nl = s.find_first_of("\r\n");
-  if (nl != std::string::npos && !Multi(h)) s.resize(nl);
   ReplaceSelection(h, st, s, wParam != 0, false);
   return 0;
 }

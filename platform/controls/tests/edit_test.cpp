@@ -2,6 +2,8 @@
 // notifications, limits, styles and the look of its states.
 #include "fixture.h"
 
+#include <platform/combobox.h>
+
 #include <sstream>
 
 namespace off = quilex::offscreen;
@@ -209,6 +211,62 @@ TEST_F(ControlsTest, EditStylesAndLimits) {
   char buf[3];
   EXPECT_EQ(GetWindowText(plain, buf, sizeof buf), 1);
   EXPECT_STREQ(buf, "a");
+}
+
+// A single-line edit holds a text with line breaks whole, on every road a
+// text takes into it, and shows it on its one line: the keys reach the end
+// of the last part, and what is typed there keeps the rest.
+TEST_F(ControlsTest, SingleLineEditHoldsLineBreaksWhole) {
+  const std::string two = "first line\r\nsecond line";
+  struct Road {
+    const char* name;
+    void (*put)(HWND e, const std::string& text);
+  };
+  const Road roads[] = {
+      {"set", [](HWND e, const std::string& t) { SetWindowText(e, t.c_str()); }},
+      {"replaced",
+       [](HWND e, const std::string& t) {
+         SendMessage(e, EM_SETSEL, 0, -1);
+         SendMessage(e, EM_REPLACESEL, TRUE, (LPARAM)t.c_str());
+       }},
+      {"pasted",
+       [](HWND e, const std::string& t) {
+         quilex::controls::ClipboardSetText(t);
+         SetFocus(e);
+         SendMessage(e, EM_SETSEL, 0, -1);
+         Keys("Ctrl+V");
+       }},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.name);
+    HWND e = Make("Edit", "", ES_AUTOHSCROLL | WS_BORDER, 8, 8, 200, 60, 1);
+    r.put(e, two);
+    EXPECT_EQ(Text(e), two);
+    EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 1);
+    SetFocus(e);
+    Keys("Home");
+    POINT home{}, end{};
+    GetCaretPos(&home);
+    Keys("End 'Z'");
+    GetCaretPos(&end);
+    EXPECT_EQ(Text(e), two + "Z");
+    EXPECT_EQ(end.y, home.y);  // on the one line
+    EXPECT_GT(end.x, home.x);
+    Keys("Ctrl+Z");
+    EXPECT_EQ(Text(e), two);
+    DestroyWindow(e);
+  }
+  // made with it; the limit cuts before a line break it would split
+  HWND made = Make("Edit", two.c_str(), ES_AUTOHSCROLL, 8, 8, 200, 22, 2);
+  EXPECT_EQ(Text(made), two);
+  SetWindowText(made, "");
+  SendMessage(made, EM_LIMITTEXT, 11, 0);
+  SendMessage(made, EM_REPLACESEL, TRUE, (LPARAM)two.c_str());
+  EXPECT_EQ(Text(made), "first line");
+  // a combo box's edit is such an edit
+  HWND combo = Make("ComboBox", "", CBS_DROPDOWN | CBS_AUTOHSCROLL, 8, 40, 200, 100, 3);
+  SetWindowText(combo, two.c_str());
+  EXPECT_EQ(Text(combo), two);
 }
 
 TEST_F(ControlsTest, EditScrollsToKeepTheCaretInViewAndSelectsWithTheMouse) {

@@ -423,7 +423,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
     m_ofn.lpstrDefExt = m_strDefExt.c_str();
   }
   if (lpszFileName) {
-    strncpy(m_szFileName, lpszFileName, sizeof m_szFileName - 1);
+    lstrcpyn(m_szFileName, lpszFileName, (int)sizeof m_szFileName);
   }
   if (lpszFilter) {
     m_strFilter = lpszFilter;

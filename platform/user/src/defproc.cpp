@@ -1,5 +1,6 @@
 // The default window procedure and its hit test.
 #include "window_internal.h"
+#include <platform/mbstring.h>
 #include <platform/menu.h>
 #include <platform/menumarks.h>
 
@@ -117,10 +118,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       LockedWnd w(hWnd);
       char* buf = (char*)lParam;
       if (!w || !buf || wParam == 0) return 0;
-      size_t n = std::min<size_t>(wParam - 1, w->text.size());
-      memcpy(buf, w->text.data(), n);
-      buf[n] = 0;
-      return (LRESULT)n;
+      return (LRESULT)quilex::CopyWholeChars(buf, (size_t)wParam, w->text);
     }
     case WM_GETTEXTLENGTH: {
       LockedWnd w(hWnd);

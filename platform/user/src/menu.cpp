@@ -1,5 +1,6 @@
 // Menu objects, the system menu, pop-up menus, accelerators and CMenu.
 #include <platform/cwnd.h>
+#include <platform/mbstring.h>
 #include <platform/menu.h>
 #include <platform/errors.h>
 
@@ -200,11 +201,7 @@ UINT ItemFlags(const Item& i) {
 int CopyText(const std::string& s, LPTSTR buf, int max) {
   if (!buf) return static_cast<int>(s.size());
   if (max <= 0) return 0;
-  size_t n = std::min<size_t>(s.size(), static_cast<size_t>(max - 1));
-  while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(buf, s.data(), n);
-  buf[n] = 0;
-  return static_cast<int>(n);
+  return static_cast<int>(quilex::CopyWholeChars(buf, static_cast<size_t>(max), s));
 }
 
 }  // namespace
