@@ -939,14 +939,15 @@ class GtkPlacement : public GtkBackend, public ::testing::WithParamInterface<Des
       GTEST_SKIP() << "no window manager " << WindowManager::Program(GetParam().manager);
     ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   }
-  // Runs the desktop's events until it shows the window where the layer has
-  // it; the layer's rectangle then.
+  // Runs the desktop's events until it shows the window (the window manager
+  // has mapped it) where the layer has it; the layer's rectangle then.
   RECT Settled(HWND h, const std::string& title) {
     RECT layer{};
     PumpUntil([&] {
       GtkWindow* w = OnScreenWithTitle(title);
       layer = LayerRect(h);
-      return w && Sides(OnDesktop(w)) == Sides(layer);
+      return w && Run("xdotool search --onlyvisible --name '" + title + "' >/dev/null 2>&1") == 0 &&
+             Sides(OnDesktop(w)) == Sides(layer);
     });
     GtkWindow* w = OnScreenWithTitle(title);
     EXPECT_NE(w, nullptr) << title << " is not shown";

@@ -124,18 +124,28 @@ bool WindowManager::Start(const std::string& display, Kind kind) {
     else execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);
     _exit(127);
   }
-  // A window manager redirects the root window's children to itself; it
-  // manages windows from then on (a bound that only ends a hang).
+  // The window manager is up once it manages a window mapped now: it gives
+  // it the WM_STATE property (a bound that only ends a hang).
+  const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+  XMapWindow(x, probe);
+  const Atom wmState = XInternAtom(x, "WM_STATE", False);
   bool managing = false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (pid_ > 0 && !managing && std::chrono::steady_clock::now() < end) {
-    XWindowAttributes a{};
-    managing = XGetWindowAttributes(x, DefaultRootWindow(x), &a) && (a.all_event_masks & SubstructureRedirectMask);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    managing = XGetWindowProperty(x, probe, wmState, 0, 2, False, AnyPropertyType, &type, &format, &count, &after,
+                                  &data) == Success &&
+               type != 0;
+    if (data) XFree(data);
     if (!managing) {
       if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;  // it ended
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
+  XDestroyWindow(x, probe);
   XCloseDisplay(x);
   if (!managing) Stop();
   return managing;
