@@ -89,10 +89,11 @@ void PutKey(GtkWindow* window, guint keyval) {
 
 class GtkBackend : public quilex::testing::SessionTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { SetUpScreen(quilex::testing::ScreenLayout{}); }
+  void SetUpScreen(const quilex::testing::ScreenLayout& layout) {
     SessionTest::SetUp();
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "Xvfb, xdotool or import missing";
-    if (!display_.Start()) GTEST_SKIP() << "no virtual X server could start";
+    if (!display_.Start(layout)) GTEST_SKIP() << "no virtual X server could start";
     setenv("DISPLAY", display_.Name().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QUILEX_BACKEND");
@@ -922,45 +923,13 @@ TEST_F(GtkBackend, PicturesOfOtherDesktopProgramsArriveAsDeviceIndependentBitmap
 // test framework's).
 extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
 
-// A window manager on the test's display, for as long as the test runs.
-class WindowManager {
- public:
-  bool Start(const std::string& display) {
-    // the fonts every X server has, and windows placed where they ask to be
-    rc_ = fs::temp_directory_path() / ("quilex-twmrc-" + std::to_string(getpid()));
-    std::ofstream(rc_) << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
-                          "IconManagerFont \"fixed\"\nRandomPlacement\n";
-    pid_ = fork();
-    if (pid_ == 0) {
-      int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-      setenv("DISPLAY", display.c_str(), 1);
-      execlp("twm", "twm", "-f", rc_.c_str(), (char*)nullptr);
-      _exit(127);
-    }
-    return pid_ > 0;
-  }
-  ~WindowManager() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (!rc_.empty()) fs::remove(rc_);
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string rc_;
-};
-
 // A window minimised by its own caption button is minimised on the desktop
 // (the window manager iconifies it), and comes back restored when the user
 // brings it back from the desktop.
 TEST_F(GtkBackend, MinimisedWindowIsIconifiedAndComesBackFromTheDesktop) {
   if (!OnPath("twm")) GTEST_SKIP() << "no window manager (twm) to iconify windows";
-  WindowManager wm;
-  ASSERT_TRUE(wm.Start(display_.Name()));
+  quilex::testing::WindowManager wm;
+  ASSERT_TRUE(wm.Start(display_.Name(), quilex::testing::WindowManager::Twm));
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   HWND h = CreateWindowEx(0, PlainClass(), "Minimised window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120, 90, 240, 160,
                           nullptr, nullptr, nullptr, nullptr);
@@ -987,5 +956,153 @@ TEST_F(GtkBackend, MinimisedWindowIsIconifiedAndComesBackFromTheDesktop) {
   EXPECT_EQ(r.right - r.left, 240);
   DestroyWindow(h);
 }
+
+// ---- places on the desktop, with and without a window manager's frame ----
+
+using quilex::testing::ScreenLayout;
+using quilex::testing::WindowManager;
+
+// Where the desktop shows the window itself (its frame, if a window manager
+// adds one, not counted).
+RECT OnDesktop(GtkWindow* w) {
+  GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
+  gint x = 0, y = 0;
+  gdk_window_get_origin(g, &x, &y);
+  return RECT{x, y, x + gdk_window_get_width(g), y + gdk_window_get_height(g)};
+}
+std::vector<LONG> Sides(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+RECT LayerRect(HWND h) {
+  RECT r{};
+  GetWindowRect(h, &r);
+  return r;
+}
+
+struct DesktopCase {
+  WindowManager::Kind manager;
+  bool twoMonitors;
+};
+std::string DesktopCaseName(const ::testing::TestParamInfo<DesktopCase>& info) {
+  return std::string(WindowManager::Program(info.param.manager)) + (info.param.twoMonitors ? "TwoMonitors" : "");
+}
+
+// A screen of 2048 x 768: two monitors of 1024 x 768 side by side, or only
+// the left one (the right one unplugged while the screen kept its size).
+class GtkPlacement : public GtkBackend, public ::testing::WithParamInterface<DesktopCase> {
+ protected:
+  void SetUp() override {
+    ScreenLayout layout;
+    layout.width = 2048;
+    layout.monitors = {{0, 0, 1024, 768}};
+    if (GetParam().twoMonitors) layout.monitors.push_back({1024, 0, 1024, 768});
+    SetUpScreen(layout);
+    if (IsSkipped()) return;
+    if (!wm_.Start(display_.Name(), GetParam().manager))
+      GTEST_SKIP() << "no window manager " << WindowManager::Program(GetParam().manager);
+    ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  }
+  // Runs the desktop's events until it shows the window (the window manager
+  // has mapped it) where the layer has it; the layer's rectangle then.
+  RECT Settled(HWND h, const std::string& title) {
+    RECT layer{};
+    PumpUntil([&] {
+      GtkWindow* w = OnScreenWithTitle(title);
+      layer = LayerRect(h);
+      return w && Run("xdotool search --onlyvisible --name '" + title + "' >/dev/null 2>&1") == 0 &&
+             Sides(OnDesktop(w)) == Sides(layer);
+    });
+    GtkWindow* w = OnScreenWithTitle(title);
+    EXPECT_NE(w, nullptr) << title << " is not shown";
+    if (w) EXPECT_EQ(Sides(OnDesktop(w)), Sides(layer)) << "the desktop shows " << title << " elsewhere";
+    return layer;
+  }
+  WindowManager wm_;
+};
+
+// Minimised and restored, maximised and restored again and again, a window
+// stays where it was: no window manager's frame is added at a restore.
+TEST_P(GtkPlacement, RestoringNeverMovesTheWindow) {
+  HWND h = CreateWindowEx(0, PlainClass(), "Restored window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120, 90, 320, 240,
+                          nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  UpdateWindow(h);
+  const RECT normal{120, 90, 440, 330};
+  EXPECT_EQ(Sides(Settled(h, "Restored window")), Sides(normal));
+  // the desktop has done a minimise or a restore: the window is iconified
+  // and out of view, or in view again
+  auto minimised = [&](bool is) {
+    return PumpUntil([&] {
+      GtkWindow* w = ShownWithTitle("Restored window");
+      GdkWindow* g = w ? gtk_widget_get_window(GTK_WIDGET(w)) : nullptr;
+      return g && ((gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED) != 0) == is &&
+             (Run("xdotool search --onlyvisible --name 'Restored window' >/dev/null 2>&1") != 0) == is;
+    });
+  };
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(IsIconic(h));
+    EXPECT_TRUE(minimised(true)) << "the desktop does not show the window minimised";
+    SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(minimised(false)) << "the desktop does not show the window again";
+    EXPECT_FALSE(IsIconic(h));
+    EXPECT_EQ(Sides(Settled(h, "Restored window")), Sides(normal));
+    SendMessage(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_EQ(Sides(Settled(h, "Restored window")), Sides(RECT{0, 0, 1024, 768}));
+    SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(Sides(Settled(h, "Restored window")), Sides(normal));
+  }
+  DestroyWindow(h);
+}
+
+// A window placed from saved values on the right half of the screen stays
+// there while a monitor shows it, and comes onto the monitor there is when
+// none does; maximised it fills its own monitor, and a dialog centred on it
+// near the monitor's corner stays whole on that monitor.
+TEST_P(GtkPlacement, WindowsStayOnTheirMonitor) {
+  const bool two = GetParam().twoMonitors;
+  HMONITOR left = MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONULL);
+  HMONITOR right = MonitorFromPoint(POINT{1500, 300}, MONITOR_DEFAULTTONULL);
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(right != nullptr, two) << "the layer does not see the desktop's monitors";
+  EXPECT_NE(left, right);
+  const RECT work = two ? RECT{1024, 0, 2048, 768} : RECT{0, 0, 1024, 768};
+
+  HWND h = CreateWindowEx(0, PlainClass(), "Placed window", WS_OVERLAPPEDWINDOW, 40, 40, 300, 200, nullptr, nullptr,
+                          nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  wp.showCmd = SW_SHOWNORMAL;
+  wp.rcNormalPosition = RECT{1150, 100, 1750, 500};
+  ASSERT_TRUE(SetWindowPlacement(h, &wp));
+  UpdateWindow(h);
+  const RECT normal = two ? RECT{1150, 100, 1750, 500} : RECT{424, 100, 1024, 500};
+  EXPECT_EQ(Sides(Settled(h, "Placed window")), Sides(normal));
+  ShowWindow(h, SW_MAXIMIZE);
+  EXPECT_EQ(Sides(Settled(h, "Placed window")), Sides(work));
+  ShowWindow(h, SW_RESTORE);
+  EXPECT_EQ(Sides(Settled(h, "Placed window")), Sides(normal));
+
+  // the owner in the corner of its monitor, the dialog centred on it
+  SetWindowPos(h, nullptr, work.right - 200, work.bottom - 150, 200, 150, SWP_NOZORDER);
+  Settled(h, "Placed window");
+  HWND dialog = CreateWindowEx(WS_EX_DLGMODALFRAME, PlainClass(), "Centred dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                               0, 0, 400, 300, h, nullptr, nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  CWnd::FromHandle(dialog)->CenterWindow();
+  ShowWindow(dialog, SW_SHOW);
+  UpdateWindow(dialog);
+  EXPECT_EQ(Sides(Settled(dialog, "Centred dialog")),
+            Sides(RECT{work.right - 400, work.bottom - 300, work.right, work.bottom}));
+  DestroyWindow(dialog);
+  DestroyWindow(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, GtkPlacement,
+                         ::testing::Values(DesktopCase{WindowManager::Twm, false},
+                                           DesktopCase{WindowManager::Twm, true},
+                                           DesktopCase{WindowManager::Openbox, false},
+                                           DesktopCase{WindowManager::Openbox, true}),
+                         DesktopCaseName);
 
 }  // namespace

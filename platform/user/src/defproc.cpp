@@ -24,7 +24,8 @@ static LRESULT HitTest(HWND hWnd, POINT pt) {
   POINT o = ClientOrigin(w);
   RECT cr{o.x, o.y, o.x + w->rcClient.right - w->rcClient.left, o.y + w->rcClient.bottom - w->rcClient.top};
   if (Contains(cr, pt)) return HTCLIENT;
-  if (w->style & WS_THICKFRAME) {
+  // a maximised window is not sized from its frame
+  if ((w->style & WS_THICKFRAME) && !(w->style & WS_MAXIMIZE)) {
     int f = GetSystemMetrics(SM_CXFRAME);
     bool l = pt.x < wr.left + f, r = pt.x >= wr.right - f, t = pt.y < wr.top + f, b = pt.y >= wr.bottom - f;
     if (t && l) return HTTOPLEFT;

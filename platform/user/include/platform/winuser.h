@@ -444,6 +444,10 @@ struct MonitorArea {
   RECT work;
 };
 void SetMonitors(const std::vector<MonitorArea>& monitors);
+// A top-level window that lies off every monitor (a floating frame restored
+// where a monitor has gone) moves into the work area of the nearest one, its
+// size kept; one that any monitor shows a part of stays.
+void MoveOntoAMonitor(HWND hWnd);
 // The cursor the window system shows changed (SetCursor), for a desktop backend.
 using CursorHook = void (*)(HCURSOR cursor);
 void SetCursorHook(CursorHook fn);
