@@ -3,10 +3,13 @@
 // every key; how often it changed is reported), and in a short cell.  The
 // first key fits the column to the text once (a new width: the editor lays
 // the text out again); it is measured apart from the keys after it.
-// Cells of every kind whose editor is an edit window, holding one paragraph
-// of 100 KB or 1 MB: making the cell current, F2, leaving it and a key typed
-// at its end, each with its repaint (targets: F2 on a 1 MB edit cell under
-// 100 ms; every step of every kind well under a second).
+// Cells of every kind whose editor is an edit window (plain and in a sheet
+// of formulas), holding one paragraph of 1 MB: making the cell current, F2,
+// leaving it unchanged, storing it after a key, finding a word near its end,
+// each with its repaint; and a key typed at the end of 100 KB (targets: F2 on
+// a 1 MB edit cell under 100 ms; every step of every kind well under a
+// second).  BM_LongCell/kind/step/bytes: the kind is named in the label, the
+// steps are those of LongCellStep.
 #include <benchmark/benchmark.h>
 #include <grid/gxcombo.h>
 #include <grid/gxcombownd.h>
@@ -168,8 +171,13 @@ void BM_LongCell(benchmark::State& state) {
         quilex::offscreen::Pump();
         untimed([&] { quilex::offscreen::Press(VK_BACK); });
         break;
-      case kFind:  // a word near the value's end, found from the cell above the next
-        if (!g->OnFindNext(last.c_str())) state.SkipWithError("not found");
+      case kFind:  // a word near the value's end
+        if (!g->OnFindNext(last.c_str())) {
+          state.SkipWithError("not found");
+          g->DestroyWindow();
+          frame.DestroyWindow();
+          return;
+        }
         quilex::offscreen::Pump();
         untimed([&] {
           quilex::offscreen::Press(VK_ESCAPE);
@@ -193,7 +201,9 @@ void BM_LongCell(benchmark::State& state) {
 }
 void LongCellArgs(benchmark::internal::Benchmark* b) {
   for (long kind = 0; kind < (long)(sizeof kLongCellKinds / sizeof kLongCellKinds[0]); ++kind) {
-    for (long step : {kMakeCurrent, kF2, kLeave, kStore, kFind}) b->Args({kind, step, 1024 * 1024});
+    for (long step : {kMakeCurrent, kF2, kLeave, kStore, kFind})
+      if (step != kFind || kLongCellKinds[kind].control != GX_IDS_CTRL_PASSWORD)  // a password is not searched
+        b->Args({kind, step, 1024 * 1024});
     b->Args({kind, kKeyAtEnd, 100 * 1024});
   }
 }
