@@ -508,6 +508,28 @@ LONG RunWidthUpTo(CDC* pDC, const char* s, int from, int to, LONG cap) {
   }
   return pDC->GetTextExtent(s + from, to - from).cx;
 }
+
+// The width of a text drawn on one line (DT_SINGLELINE, no prefixes, in a
+// rectangle `box` wide), measured no further than it takes to pass `limit`:
+// a long text a prefix at a time, each twice as long as the one before (the
+// answer then exceeds limit).
+int OneLineWidthUpTo(CDC& dc, const CString& text, int box, int limit) {
+  const char* s = text;
+  const int n = text.GetLength();
+  auto width = [&](int len) {
+    CRect calc(0, 0, box, 0);
+    dc.DrawText(s, len, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    return (int)calc.Width();
+  };
+  for (int len = 256; len < n; len *= 2) {
+    int cut = len;
+    while (cut < n && ((unsigned char)s[cut] & 0xC0) == 0x80) ++cut;  // whole UTF-8 characters
+    if (cut >= n) break;
+    const int w = width(cut);
+    if (w > limit) return w;
+  }
+  return width(n);
+}
 }  // namespace
 
 CSize CGXEditControl::CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
@@ -568,9 +590,8 @@ DWORD CGXEditControl::CalcEditStyle(LPRECT rect, int* pLineHeight) {
       if (m_dwAlignStyle != ES_LEFT) {
         CString text;
         m_pWnd->GetWindowText(text);
-        CRect calc(0, 0, std::max(1, (int)rc.Width()), 0);
-        dc.DrawText(text, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-        if (calc.Width() > rc.Width() - m_nMaxCharWidth) style &= ~(ES_CENTER | ES_RIGHT);
+        const int limit = rc.Width() - m_nMaxCharWidth;
+        if (OneLineWidthUpTo(dc, text, std::max(1, (int)rc.Width()), limit) > limit) style &= ~(ES_CENTER | ES_RIGHT);
       }
     } else if (m_bVertScrollBar) {
       style |= WS_VSCROLL;
