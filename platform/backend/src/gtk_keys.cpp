@@ -108,8 +108,11 @@ void OnCommit(GtkIMContext*, const gchar* text, gpointer) {
   for (const char* p = text; *p; ++p) input::Char((unsigned char)*p);  // an input method's own time
 }
 
-gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
+gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer data) {
   const bool down = e->type == GDK_KEY_PRESS;
+  // A window that takes no input (a modal dialog of it is up) gets no keys;
+  // a release still goes on, so that no key stays down in the layer.
+  if (down && !quilex::user::TakesInput((HWND)data)) return TRUE;
   const guint32 ch = gdk_keyval_to_unicode(e->keyval);
   if (g_im) {
     g_committed.clear();

@@ -731,7 +731,8 @@ int TranslateAccelerator(HWND hWnd, HACCEL table, MSG* msg) {
               shift == ((e.fVirt & FSHIFT) != 0) && alt == ((e.fVirt & FALT) != 0);
     else match = chr && e.key == static_cast<WORD>(msg->wParam) && (m == WM_SYSCHAR) == ((e.fVirt & FALT) != 0);
     if (!match) continue;
-    if (!IsWindow(hWnd)) return 0;
+    // a window behind a modal window (disabled) runs no commands from keys
+    if (!IsWindow(hWnd) || !quilex::user::TakesInput(hWnd)) return 0;
     SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(e.cmd, 1), 0);
     return 1;
   }

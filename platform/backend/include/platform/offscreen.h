@@ -43,11 +43,12 @@ void Type(const std::string& text);
 // PeekMessage / WaitMessage, inside any loop.  `Play` then pumps until every
 // event is delivered and the queue is empty.
 struct Event {
-  enum Kind { Move, Down, Up, KeyDown, KeyUp, Run } kind;
+  enum Kind { Move, Down, Up, KeyDown, KeyUp, Run, Wheel } kind;
   int x = 0, y = 0;
   Button button = Button::Left;
   UINT vk = 0;
   std::function<void()> run;  // Kind Run: called when its turn comes
+  int delta = 0;              // Kind Wheel: as Wheel's
 };
 void Play(std::vector<Event> events);
 
