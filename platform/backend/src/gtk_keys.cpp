@@ -87,10 +87,12 @@ UINT VkOfKeyval(guint kv) {
   }
 }
 
-void PostUtf8Chars(guint32 ch) {
+// A character's bytes as characters, or with Alt held as a mnemonic
+// (WM_SYSCHAR), as the keys' own translation gives them.
+void PostUtf8Chars(guint32 ch, bool alt) {
   char buf[8];
   int n = g_unichar_to_utf8(ch, buf);
-  for (int i = 0; i < n; ++i) input::Char((unsigned char)buf[i]);
+  for (int i = 0; i < n; ++i) alt ? input::SysChar((unsigned char)buf[i]) : input::Char((unsigned char)buf[i]);
 }
 
 // The desktop's input method (dead keys, compose sequences, other scripts'
@@ -150,8 +152,10 @@ gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer data) {
       return TRUE;
     }
   } else if (!vk && ch >= 0x20 && ch != 0x7F) {
-    // a character no key of the layer's layout makes
-    if (down) PostUtf8Chars(ch);
+    // a character no key of the layer's layout makes; with Alt (not AltGr,
+    // which is another level of the keys) it is a mnemonic
+    const bool alt = (e->state & GDK_MOD1_MASK) && !(e->state & GDK_CONTROL_MASK);
+    if (down) PostUtf8Chars(ch, alt);
     return TRUE;
   }
   if (vk) input::Key(vk, down);

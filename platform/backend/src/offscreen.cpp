@@ -228,6 +228,10 @@ bool Feed() {
       if (e.run) e.run();
       break;
     case Event::Wheel: quilex::backend::input::Wheel(POINT{e.x, e.y}, e.delta); break;
+    case Event::Char:
+      if (GetKeyState(VK_MENU) < 0 && GetKeyState(VK_CONTROL) >= 0) quilex::backend::input::SysChar(e.vk);
+      else quilex::backend::input::Char(e.vk);
+      break;
   }
   return true;
 }
@@ -347,4 +351,5 @@ void Wheel(POINT pt, int delta) {
 void Key(UINT vk, bool down) { quilex::offscreen::InjectKey(vk, down); }
 bool KeyOfChar(char c, UINT* vk, bool* shift) { return quilex::offscreen::KeyOf(c, vk, shift); }
 void Char(UINT ch) { quilex::offscreen::PostChar(WM_CHAR, ch); }
+void SysChar(UINT ch) { quilex::offscreen::PostChar(WM_SYSCHAR, ch); }
 }  // namespace quilex::backend::input

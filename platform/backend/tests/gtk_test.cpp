@@ -1070,4 +1070,51 @@ TEST_F(GtkBackend, AFrameBehindEachKindOfModalWindowTakesNoInput) {
   }
 }
 
+HMENU g_openedPopup = nullptr;
+LRESULT CALLBACK MenuFrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITMENUPOPUP && !HIWORD(lp)) g_openedPopup = (HMENU)wp;
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+// Alt with a letter of another alphabet (a key the desktop's layout gives
+// that character) opens the menu whose mnemonic it is, in either case.
+TEST_F(GtkBackend, AltWithALetterOfAnotherAlphabetOpensItsMenu) {
+  if (!OnPath("setxkbmap")) GTEST_SKIP() << "no setxkbmap to give the keyboard a layout of those letters";
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = MenuFrameProc;
+  wc.lpszClassName = "QuilexMenuFrame";
+  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+  RegisterClass(&wc);
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu(), edit = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, 1, "Item");
+  AppendMenu(edit, MF_STRING, 2, "Item");
+  AppendMenu(bar, MF_POPUP, (UINT_PTR)file, "&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB");  // Файл
+  AppendMenu(bar, MF_POPUP, (UINT_PTR)edit, "&\xC3\x84ndern");                     // Ändern
+  HWND frame = CreateWindowEx(0, "QuilexMenuFrame", "Menu frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200,
+                              nullptr, bar, nullptr, nullptr);
+  ASSERT_TRUE(frame);
+  UpdateWindow(frame);
+  ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Menu frame") != nullptr; }));
+  struct Case {
+    const char* layout;
+    const char* keys;  // as xdotool names them
+    HMENU opened;
+  } cases[] = {{"ru", "alt+Cyrillic_ef", file}, {"ru", "alt+Cyrillic_EF", file}, {"de", "alt+adiaeresis", edit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    g_openedPopup = nullptr;
+    ASSERT_EQ(Run(std::string("setxkbmap ") + c.layout), 0);
+    // the pointer on the window gives it the keyboard (no window manager)
+    UserSteps user({{[] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Menu frame")) == TRUE; },
+                     [&] { Run(std::string("xdotool key ") + c.keys); }},
+                    {[] { return g_openedPopup != nullptr; }, [&] { Run("xdotool key Escape Escape"); }}});
+    Run("xdotool search --name 'Menu frame' mousemove --window %1 150 120");
+    EXPECT_TRUE(PumpUntil([&] { return user.done() == 2 && !FindWindow("#32768", nullptr); }));
+    EXPECT_EQ(g_openedPopup, c.opened);
+  }
+  DestroyWindow(frame);
+}
+
 }  // namespace
