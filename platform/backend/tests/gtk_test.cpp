@@ -13,6 +13,8 @@
 #include <platform/gdisurface.h>
 #include <platform/msgbox.h>
 #include <platform/paint.h>
+#include <platform/propsheet.h>
+#include <platform/testing/heldframe.h>
 #include <platform/testing/session.h>
 #include <platform/testing/xvfb.h>
 
@@ -1104,5 +1106,190 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, GtkPlacement,
                                            DesktopCase{WindowManager::Openbox, false},
                                            DesktopCase{WindowManager::Openbox, true}),
                          DesktopCaseName);
+
+// Under a window manager, with real X input: while a dialog, a message box,
+// a common dialog or a property sheet of a frame is up, the frame's toolbar
+// button, gripper, push button, menu bar, accelerator and edit take nothing;
+// the modal window takes its input, and so does a window that no modal
+// window holds (the desktop's own dialogs hold every window of the program).
+TEST_F(GtkBackend, AFrameBehindEachKindOfModalWindowTakesNoInput) {
+  if (!OnPath("openbox")) GTEST_SKIP() << "no window manager (openbox)";
+  WindowManager wm;
+  ASSERT_TRUE(wm.Start(display_.Name(), WindowManager::Openbox));
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  CWinApp app("Held");
+  enum Kind { Dialog, Box, Chooser, Sheet };
+  struct Modal {
+    Kind kind;
+    const char* title;   // of the modal window
+    const char* answer;  // the key that ends a desktop dialog
+  };
+  for (const Modal& modal : {Modal{Dialog, "Quilex question", nullptr}, Modal{Box, "Held box", "Return"},
+                             Modal{Chooser, "Held chooser", "Escape"}, Modal{Sheet, "Held sheet", nullptr}}) {
+    SCOPED_TRACE(modal.title);
+    auto* frame = new quilex::testing::HeldFrame(IDR_MAINFRAME, ID_PUSH);
+    ASSERT_TRUE(frame->Make(CRect(0, 0, 700, 740), "Held frame"));
+    const HWND frameWnd = frame->m_hWnd;
+    quilex::testing::FreeWindow other(CRect(720, 20, 1000, 140), "Not held");
+    ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Held frame") && OnScreenWithTitle("Not held"); }));
+
+    auto at = [](POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+    using quilex::testing::CentreOf;
+    CRect button;
+    frame->toolbar.GetItemRect(0, &button);
+    frame->toolbar.ClientToScreen(&button);
+    CRect bar;
+    frame->toolbar.GetWindowRect(&bar);
+    RECT file;
+    ASSERT_TRUE(GetMenuItemRect(frameWnd, ::GetMenu(frameWnd), 0, &file));
+    const POINT grip{bar.left + 4, bar.top + bar.Height() / 2};
+    const POINT edit = CentreOf(frame->edit.m_hWnd);
+    // what the user does to the frame: toolbar button, gripper (a double
+    // click), push button, the menu bar's File; once its drop-down shows (or
+    // the five presses were refused: each beeps) the drop-down's first item,
+    // the edit (a click, a key) and an accelerator
+    const std::string first = "xdotool mousemove " + at(button.CenterPoint()) + " click 1 mousemove " + at(grip) +
+                              " click --repeat 2 --delay 80 1 mousemove " + at(CentreOf(frame->push.m_hWnd)) +
+                              " click 1 mousemove " +
+                              at(POINT{(file.left + file.right) / 2, (file.top + file.bottom) / 2}) + " click 1";
+    const std::string then = "xdotool mousemove " + at(POINT{file.left + 24, file.bottom + 10}) +
+                             " click 1 mousemove " + at(edit) + " click 1 key x key ctrl+r";
+    const bool desktops = modal.answer != nullptr;
+    GtkWindow* shown = nullptr;
+    int ticks = 0;
+    const unsigned beeps = quilex::user::BeepCount();
+    auto menuShown = [] {
+      HWND popup = FindWindow("#32768", nullptr);
+      if (!popup || !IsWindowVisible(popup)) return false;
+      gdk_display_sync(gdk_display_get_default());
+      return true;
+    };
+    std::vector<UserSteps::Step> steps = {{[&] { return (shown = OnScreenWithTitle(modal.title)) != nullptr; },
+                                           [&] {
+                                             // the desktop's dialog out of the way of the frame's controls;
+                                             // it holds every window of the program (nothing reaches the
+                                             // layer to wait for)
+                                             if (desktops) gtk_window_move(shown, 720, 160);
+                                             Run(first);
+                                             if (desktops) Run(then);
+                                           }}};
+    if (!desktops)
+      steps.push_back({[&] { return menuShown() || quilex::user::BeepCount() >= beeps + 5; },
+                       [&] {
+                         Run(then);
+                         Run("xdotool mousemove " + at(CentreOf(other.button)) + " click 1");
+                       }});
+    // the modal window takes its input: its OK button, or the desktop's
+    // dialog its key once it has the keyboard (again while it stays up: a
+    // chooser busy reading its folder lets a key pass)
+    steps.push_back({[&] {
+                       ++ticks;  // (a bound that only ends a hang when the click never arrives)
+                       return desktops ? gtk_window_has_toplevel_focus(shown) && ticks % 25 == 0
+                                       : (other.presses == 1 || ticks > 1500);
+                     },
+                     [&] {
+                       if (desktops) {
+                         Run(std::string("xdotool key ") + modal.answer);
+                         return;
+                       }
+                       HWND top = FindWindow(nullptr, modal.title);
+                       Run("xdotool mousemove " + at(CentreOf(GetDlgItem(top, IDOK))) + " click 1");
+                     },
+                     desktops});
+    UserSteps user(std::move(steps));
+    // the desktop's dialog gets the keyboard from the window manager
+    UserSteps focus(
+        {{[&] { return shown && desktops && !gtk_window_has_toplevel_focus(shown) && ticks % 25 == 0; },
+          [&] { Run(std::string("xdotool search --name '") + modal.title + "' windowactivate"); }, UserSteps::kAgain}});
+    INT_PTR result = -2;
+    switch (modal.kind) {
+      case Dialog: {
+        CDialog dlg(IDD_ASK, frame);
+        result = dlg.DoModal();
+        break;
+      }
+      case Box: result = MessageBox(frameWnd, "Held?", modal.title, MB_OK); break;
+      case Chooser: {
+        char name[512] = "";
+        OPENFILENAME ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = frameWnd;
+        ofn.lpstrFile = name;
+        ofn.nMaxFile = sizeof name;
+        ofn.lpstrTitle = modal.title;
+        result = GetOpenFileName(&ofn) ? IDOK : IDCANCEL;
+        break;
+      }
+      case Sheet: {
+        CPropertyPage page(IDD_PAGE);
+        CPropertySheet sheet(modal.title, frame);
+        sheet.AddPage(&page);
+        result = sheet.DoModal();
+        break;
+      }
+    }
+    EXPECT_EQ(user.done(), desktops ? 1u : 3u);
+    EXPECT_EQ(result, modal.kind == Chooser ? IDCANCEL : IDOK);
+    // what the frame was sent has arrived by the time a command posted now does
+    constexpr UINT kFence = 0xDFFF;
+    frame->PostMessage(WM_COMMAND, kFence, 0);
+    EXPECT_TRUE(PumpUntil([&] { return frame->Ran(kFence); }));
+    std::string ran;
+    for (UINT id : frame->commands)
+      if (id != kFence) ran += " " + std::to_string(id);
+    EXPECT_EQ(ran, "") << "the frame ran commands";
+    EXPECT_FALSE(frame->toolbar.IsFloating()) << "a double click on the gripper floated the toolbar";
+    EXPECT_EQ(frame->edit.inputs, 0) << "the frame's edit took input";
+    if (!desktops) EXPECT_EQ(other.presses, 1);
+    frame->DestroyWindow();
+  }
+}
+
+HMENU g_openedPopup = nullptr;
+LRESULT CALLBACK MenuFrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITMENUPOPUP && !HIWORD(lp)) g_openedPopup = (HMENU)wp;
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+// Alt with a letter of another alphabet (a key the desktop's layout gives
+// that character) opens the menu whose mnemonic it is, in either case.
+TEST_F(GtkBackend, AltWithALetterOfAnotherAlphabetOpensItsMenu) {
+  if (!OnPath("setxkbmap")) GTEST_SKIP() << "no setxkbmap to give the keyboard a layout of those letters";
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = MenuFrameProc;
+  wc.lpszClassName = "QuilexMenuFrame";
+  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+  RegisterClass(&wc);
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu(), edit = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, 1, "Item");
+  AppendMenu(edit, MF_STRING, 2, "Item");
+  AppendMenu(bar, MF_POPUP, (UINT_PTR)file, "&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB");  // Файл
+  AppendMenu(bar, MF_POPUP, (UINT_PTR)edit, "&\xC3\x84ndern");                     // Ändern
+  HWND frame = CreateWindowEx(0, "QuilexMenuFrame", "Menu frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200,
+                              nullptr, bar, nullptr, nullptr);
+  ASSERT_TRUE(frame);
+  UpdateWindow(frame);
+  ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Menu frame") != nullptr; }));
+  struct Case {
+    const char* layout;
+    const char* keys;  // as xdotool names them
+    HMENU opened;
+  } cases[] = {{"ru", "alt+Cyrillic_ef", file}, {"ru", "alt+Cyrillic_EF", file}, {"de", "alt+adiaeresis", edit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    g_openedPopup = nullptr;
+    ASSERT_EQ(Run(std::string("setxkbmap ") + c.layout), 0);
+    // the pointer on the window gives it the keyboard (no window manager)
+    UserSteps user({{[] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Menu frame")) == TRUE; },
+                     [&] { Run(std::string("xdotool key ") + c.keys); }},
+                    {[] { return g_openedPopup != nullptr; }, [&] { Run("xdotool key Escape Escape"); }}});
+    Run("xdotool search --name 'Menu frame' mousemove --window %1 150 120");
+    EXPECT_TRUE(PumpUntil([&] { return user.done() == 2 && !FindWindow("#32768", nullptr); }));
+    EXPECT_EQ(g_openedPopup, c.opened);
+  }
+  DestroyWindow(frame);
+}
 
 }  // namespace

@@ -98,6 +98,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     Log(name, "no one to answer; cancelled");
     return FALSE;
   }
+  quilex::user::ModalHold hold(req.owner);  // the owner takes no input while the dialog is up
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
     std::optional<FileDialogChoice> choice = hook(req);
     if (!choice || choice->paths.empty()) return FALSE;
@@ -294,7 +295,10 @@ BOOL ChooseColor(LPCHOOSECOLOR lpcc) {
   CHOOSECOLOR work = *lpcc;
   work.lpCustColors = custom;
   if (!(work.Flags & CC_RGBINIT)) work.rgbResult = RGB(0, 0, 0);
-  if (!hook(work)) return FALSE;
+  {
+    quilex::user::ModalHold hold(lpcc->hwndOwner);
+    if (!hook(work)) return FALSE;
+  }
   lpcc->rgbResult = work.rgbResult & 0x00FFFFFF;
   for (int i = 0; i < 16; ++i) lpcc->lpCustColors[i] = custom[i] & 0x00FFFFFF;
   return TRUE;
@@ -311,6 +315,7 @@ BOOL ChooseFont(LPCHOOSEFONT lpcf) {
     Log("ChooseFont", "no one to answer; cancelled");
     return FALSE;
   }
+  quilex::user::ModalHold hold(lpcf->hwndOwner);
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
     LOGFONT lf;
     if (lpcf->Flags & CF_INITTOLOGFONTSTRUCT) lf = *lpcf->lpLogFont;
@@ -359,6 +364,7 @@ BOOL PrintDlg(LPPRINTDLG lppd) {
     Log("PrintDlg", "no printer dialog here; cancelled");
     return FALSE;
   }
+  quilex::user::ModalHold hold(lppd->hwndOwner);
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
     PRINTDLG work = *lppd;
     if (!hook(work)) return FALSE;
@@ -390,7 +396,10 @@ BOOL PageSetupDlg(LPPAGESETUPDLG lppsd) {
     return FALSE;
   }
   PAGESETUPDLG work = *lppsd;
-  if (!hook(work)) return FALSE;
+  {
+    quilex::user::ModalHold hold(lppsd->hwndOwner);
+    if (!hook(work)) return FALSE;
+  }
   *lppsd = work;
   return TRUE;
 }
