@@ -612,6 +612,58 @@ TEST_F(JornGui, RefusesToRunBesideTheFrontEndProgram) {
   FrontEndProgramName() = kFrontEndProgram;
 }
 
+// The window comes back where it was closed or saved into a .jrn file, on
+// whichever monitor that is; only a place off every monitor moves, onto the
+// nearest one.
+TEST_F(JornGui, WindowComesBackOnTheMonitorItWasOn) {
+  using quilex::user::MonitorArea;
+  const MonitorArea left{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 1000}};
+  const MonitorArea right{RECT{1600, 0, 3200, 1000}, RECT{1600, 0, 3200, 1000}};
+  const MonitorArea small{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
+  const struct {
+    std::vector<MonitorArea> monitors;
+    RECT want;
+    const char* written;
+  } cases[] = {
+      {{left, right}, {1512, 150, 2392, 682}, "1512 0150 2392 0682"},
+      {{small}, {144, 150, 1024, 682}, "0144 0150 1024 0682"},
+  };
+  auto placed = [&] {
+    RECT r;
+    Frame()->GetWindowRect(&r);
+    return std::vector<LONG>({r.left, r.top, r.right, r.bottom});
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    quilex::user::SetMonitors(c.monitors);
+    Configure({64}, 1, false);
+    profile->WriteString("Window Size", "Rect", "1512 0150 2392 0682");
+    Launch({"--spike-channels", "64", "--word", "18=3"});
+    const std::vector<LONG> want{c.want.left, c.want.top, c.want.right, c.want.bottom};
+    EXPECT_EQ(placed(), want);
+    // saved into a file and opened again after the window moved
+    const std::string path = temp_dir() + "/placed.jrn";
+    quilex::dialogs::CommonDialogHooks hooks;
+    hooks.file = [&](const quilex::dialogs::FileDialogRequest&) -> std::optional<quilex::dialogs::FileDialogChoice> {
+      quilex::dialogs::FileDialogChoice choice;
+      choice.paths = {path};
+      return choice;
+    };
+    quilex::dialogs::ScopedCommonDialogHooks scoped(hooks);
+    Command(ID_FILE_SAVE);
+    Frame()->SetWindowPos(nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Command(ID_FILE_OPEN);
+    EXPECT_EQ(placed(), want);
+    app->m_pMainWnd->SendMessage(WM_CLOSE);
+    off::Pump();
+    EXPECT_EQ(profile->GetString("Window Size", "Rect", ""), c.written);
+    app.reset();
+    server->Shutdown();
+    server.reset();
+  }
+  quilex::user::SetMonitors({});
+}
+
 // Settings read at start-up are kept in range and written back on close; a
 // cancelled save question keeps the program and writes nothing.
 TEST_F(JornGui, CloseAsksAndWritesTheSettings) {

@@ -198,13 +198,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
 void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
   if (m_bFirstActivation) {
     m_bFirstActivation = FALSE;
-    CString text = AfxGetApp()->GetProfileString("Window Size", "Rect", "");
-    CRect rect(10, 10, 790, 590);
-    if (text.GetLength() > 0) {
-      const std::string s = (const char*)text;
-      auto at = [&](size_t offset) { return offset < s.size() ? std::atoi(s.c_str() + offset) : 0; };
-      rect = CRect(at(0), at(5), at(10), at(15));
-    }
+    // read by its fields, so that any coordinate (a sign, five digits) comes back
+    const CString text = AfxGetApp()->GetProfileString("Window Size", "Rect", "");
+    const CRect rect = quilex::sorvane::SavedWindowRect((const char*)text);
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;
     wp.flags = 0;

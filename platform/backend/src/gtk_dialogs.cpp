@@ -132,16 +132,11 @@ int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
   // The box is the active window while it is up: its owner is disabled and
   // shows an inactive caption, and looks active again afterwards.
   HWND owner = call.owner && IsWindow(call.owner) ? GetAncestor(call.owner, GA_ROOT) : nullptr;
-  const bool disable = owner && IsWindowEnabled(owner);
-  HWND focus = GetFocus();
-  if (disable) EnableWindow(owner, FALSE);
-  if (owner) SendMessage(owner, WM_NCACTIVATE, FALSE, 0);
-  int r = RunNativeDialog(GTK_DIALOG(d));
-  gtk_widget_destroy(d);
-  if (disable && IsWindow(owner)) EnableWindow(owner, TRUE);
-  if (owner && IsWindow(owner) && GetActiveWindow() == owner) {
-    SendMessage(owner, WM_NCACTIVATE, TRUE, 0);
-    if (focus && IsWindow(focus) && !GetFocus()) SetFocus(focus);
+  int r;
+  {
+    quilex::user::ModalHold hold(owner);
+    r = RunNativeDialog(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
   }
   // closing the box, or its owner going away, answers Cancel (or No), never Yes
   if (r == GTK_RESPONSE_DELETE_EVENT || r < 0 || (owner && !IsWindow(owner)))

@@ -1,4 +1,5 @@
 #include <platform/exceptions.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,9 +21,7 @@ std::atomic<quilex::ReportErrorHook> g_reportHook{nullptr};
 
 BOOL CopyMessage(LPTSTR out, UINT nMax, const CString& msg) {
   if (!out || nMax == 0) return FALSE;
-  size_t n = std::min<size_t>((size_t)msg.GetLength(), (size_t)nMax - 1);
-  memcpy(out, (LPCTSTR)msg, n);
-  out[n] = 0;
+  quilex::CopyWholeChars(out, nMax, std::string_view(msg, (size_t)msg.GetLength()));
   return TRUE;
 }
 

@@ -101,6 +101,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     Log(name, "no one to answer; cancelled");
     return FALSE;
   }
+  quilex::user::ModalHold hold(req.owner);  // the owner takes no input while the dialog is up
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
     std::optional<FileDialogChoice> choice = hook(req);
     if (!choice || choice->paths.empty()) return FALSE;
@@ -301,7 +302,10 @@ BOOL ChooseColor(LPCHOOSECOLOR lpcc) {
   CHOOSECOLOR work = *lpcc;
   work.lpCustColors = custom;
   if (!(work.Flags & CC_RGBINIT)) work.rgbResult = RGB(0, 0, 0);
-  if (!hook(work)) return FALSE;
+  {
+    quilex::user::ModalHold hold(lpcc->hwndOwner);
+    if (!hook(work)) return FALSE;
+  }
   lpcc->rgbResult = work.rgbResult & 0x00FFFFFF;
   for (int i = 0; i < 16; ++i) lpcc->lpCustColors[i] = custom[i] & 0x00FFFFFF;
   return TRUE;
@@ -318,6 +322,7 @@ BOOL ChooseFont(LPCHOOSEFONT lpcf) {
     Log("ChooseFont", "no one to answer; cancelled");
     return FALSE;
   }
+  quilex::user::ModalHold hold(lpcf->hwndOwner);
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
     LOGFONT lf;
     if (lpcf->Flags & CF_INITTOLOGFONTSTRUCT) lf = *lpcf->lpLogFont;
@@ -366,6 +371,7 @@ BOOL PrintDlg(LPPRINTDLG lppd) {
     Log("PrintDlg", "no printer dialog here; cancelled");
     return FALSE;
   }
+  quilex::user::ModalHold hold(lppd->hwndOwner);
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
     PRINTDLG work = *lppd;
     if (!hook(work)) return FALSE;
@@ -397,7 +403,10 @@ BOOL PageSetupDlg(LPPAGESETUPDLG lppsd) {
     return FALSE;
   }
   PAGESETUPDLG work = *lppsd;
-  if (!hook(work)) return FALSE;
+  {
+    quilex::user::ModalHold hold(lppsd->hwndOwner);
+    if (!hook(work)) return FALSE;
+  }
   *lppsd = work;
   return TRUE;
 }
@@ -430,7 +439,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
     m_ofn.lpstrDefExt = m_strDefExt.c_str();
   }
   if (lpszFileName) {
-    strncpy(m_szFileName, lpszFileName, sizeof m_szFileName - 1);
+    lstrcpyn(m_szFileName, lpszFileName, (int)sizeof m_szFileName);
   }
   if (lpszFilter) {
     m_strFilter = lpszFilter;

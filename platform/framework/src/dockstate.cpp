@@ -153,11 +153,11 @@ void CDockState::SetScreenSize(CSize& size) {
 // and top are kept, so that a bar at the start of a row (-1) or one that
 // never floated (x = INT_MIN, which marks no floating place) stays itself.
 // Anything beyond screen coordinates is cut back first, so that no later
-// arithmetic on a bar's rectangle can overflow.
+// arithmetic on a bar's rectangle can overflow: y whatever x is.
 void CDockState::ScalePoint(CPoint& pt) {
+  pt.y = std::clamp<int>(pt.y, -32768, 32767);
   if (pt.x == INT_MIN) return;
   pt.x = std::clamp<int>(pt.x, -32768, 32767);
-  pt.y = std::clamp<int>(pt.y, -32768, 32767);
   if (m_bScaling) {
     pt.x = ::MulDiv(pt.x, m_rectDevice.Width(), m_size.cx);
     pt.y = ::MulDiv(pt.y, m_rectDevice.Height(), m_size.cy);
@@ -445,6 +445,8 @@ void CFrameWnd::SetDockState(const CDockState& state) {
     frame->SetWindowPos(nullptr, info->m_pointPos.x, info->m_pointPos.y, 0, 0,
                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     static_cast<CFrameWnd*>(frame)->RecalcLayout(TRUE);
+    // a frame saved where no monitor is now comes onto the nearest one
+    quilex::user::MoveOntoAMonitor(frame->m_hWnd);
     frame->ShowWindow(info->m_bVisible && dock->GetDockedVisibleCount() > 0 ? SW_SHOWNA : SW_HIDE);
   }
   RecalcLayout();

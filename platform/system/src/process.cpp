@@ -1,4 +1,5 @@
 #include <platform/debug.h>
+#include <platform/mbstring.h>
 #include <platform/process.h>
 
 #include <ctype.h>
@@ -611,8 +612,7 @@ DWORD GetModuleFileName(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
     return 0;
   }
   if (path.size() >= nSize) {
-    memcpy(lpFilename, path.data(), nSize - 1);
-    lpFilename[nSize - 1] = 0;
+    quilex::CopyWholeChars(lpFilename, nSize, path);
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return nSize;
   }

@@ -288,19 +288,18 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
     out[0] = 0;
     return 0;
   }
-  memcpy(out, all.data(), size - 2);
-  out[size - 2] = 0;
-  out[size - 1] = 0;
-  return size - 2;
+  // a list cut short ends before a character it would split
+  const size_t n = WholeCharsIn(all.data(), all.size(), size - 2);
+  memcpy(out, all.data(), n);
+  out[n] = 0;
+  out[n + 1] = 0;
+  return (DWORD)n;
 }
 
 DWORD CopyText(std::string_view s, LPSTR out, DWORD size) {
   if (!out || size == 0) return 0;
   // a value cut short ends before a character it would split
-  size_t n = WholeCharsIn(s.data(), s.size(), size - 1);
-  memcpy(out, s.data(), n);
-  out[n] = 0;
-  return (DWORD)n;
+  return (DWORD)CopyWholeChars(out, size, s);
 }
 
 }  // namespace

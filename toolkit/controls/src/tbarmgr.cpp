@@ -328,7 +328,7 @@ SECCustomToolBar* SECToolBarManager::CreateNewToolBar(LPCTSTR lpszTitle) {
   if (bar == nullptr) return nullptr;
   CString title;
   if (lpszTitle != nullptr && *lpszTitle != 0) {
-    title = CString(lpszTitle).Left(127);
+    title = quilex::WholeCharsLeft(CString(lpszTitle), 127);
   } else {
     CString fmt;
     if (!fmt.LoadString(IDS_SEC_TOOLBAR_FMT)) fmt = "ToolBar%d";

@@ -289,10 +289,11 @@ void SECDockState::FinishBars() {
     CRect r(info->m_pointPos, CSize(10, 10));
     frame->CalcWindowRect(&r);
     frame->SetWindowPos(nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (dock->GetDockedVisibleCount() > 0) {
-      frame->RecalcLayout(TRUE);
-      if (info->m_bVisible) frame->ShowWindow(SW_SHOWNA);
-    }
+    if (dock->GetDockedVisibleCount() > 0) frame->RecalcLayout(TRUE);
+    // a bar floated where no monitor is now (one that has gone, a smaller
+    // screen) comes onto the nearest one; a bar partly on a monitor stays
+    quilex::user::MoveOntoAMonitor(frame->m_hWnd);
+    if (dock->GetDockedVisibleCount() > 0 && info->m_bVisible) frame->ShowWindow(SW_SHOWNA);
   }
 }
 
