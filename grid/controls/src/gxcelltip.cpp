@@ -106,7 +106,7 @@ BOOL CGXCellTipStatic::Measure(DWORD nRow, DWORD nCol, const CGXStyle& style, Ge
                   style.GetUserAttribute(kEllipsisAttribute).GetDWordValue() == 1;
       CString cut = m.text;
       while (sz.cx > width && cut.GetLength() >= 2) {
-        cut = cut.Left(cut.GetLength() - 1);
+        cut = quilex::WholeCharsLeft(cut, cut.GetLength() - 1);
         shown = dots ? cut + "..." : cut;
         sz = TextExtent(shown, style);
       }

@@ -522,12 +522,25 @@ BOOL CGXComboBoxWnd::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt,
     Refresh();
     return TRUE;
   }
-  if (nMessage == WM_CHAR && nChar >= 32 && nChar != 127) return OnMultiByteChar(CString((char)nChar), nRepCnt, flags);
+  if (nMessage == WM_CHAR && nChar >= 32 && nChar != 127) {
+    // a UTF-8 character arrives byte by byte: it starts editing, and a drop
+    // list searches with it, once whole
+    CString ch((char)nChar);
+    if (nChar >= 0x80 && nChar <= 0xFF) {
+      const int got = ExtractDbcsChar((BYTE)nChar, ch);
+      if (got <= 0) return got == 0;
+    }
+    return OnMultiByteChar(ch, nRepCnt, flags);
+  }
   return FALSE;
 }
 
 BOOL CGXComboBoxWnd::OnMultiByteChar(const CString& text, UINT, UINT) {
   if (IsReadOnly()) return FALSE;
+  if (!m_bActive && !IsDropList() && !ValidateString(text)) {
+    ::MessageBeep((UINT)-1);  // refused: the cell keeps its value, unmodified
+    return TRUE;
+  }
   if (m_bActive) {
     if (IsDropList()) return FALSE;
     if (m_pEdit && m_pEdit->m_hWnd) m_pEdit->ReplaceSel(text, TRUE);
@@ -536,13 +549,18 @@ BOOL CGXComboBoxWnd::OnMultiByteChar(const CString& text, UINT, UINT) {
     return TRUE;
   }
   if (!OnStartEditing()) return TRUE;
-  SetActive(TRUE);
   if (IsDropList()) {
-    // the next item with this start after the current one, round to the top
-    int cur = m_pWnd->GetCurSel();
-    int next = m_pWnd->FindString(cur, text);
-    if (next >= 0) m_pWnd->SetCurSel(next);
+    // the next item with this start after the current one, round to the
+    // top; a character no item starts with changes nothing
+    int next = m_pWnd->FindString(m_pWnd->GetCurSel(), text);
+    if (next < 0) {
+      ::MessageBeep((UINT)-1);
+      return TRUE;
+    }
+    SetActive(TRUE);
+    m_pWnd->SetCurSel(next);
   } else {
+    SetActive(TRUE);
     m_pWnd->SetWindowText(text);
     m_pWnd->SetEditSel(text.GetLength(), text.GetLength());
   }

@@ -567,9 +567,13 @@ BOOL CGXControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT
   CString text = str;
   if (!ConvertControlTextToValue(text, nRow, nCol, &cell)) return FALSE;
   if (CellIsReadOnly(cell)) return FALSE;
-  if (cell.Has(CGXStyle::incMaxLength) && cell.GetMaxLength() > 0 && text.GetLength() > cell.GetMaxLength())
-    text = text.Left(cell.GetMaxLength());
+  text = CutToMaxLength(text, cell);
   return m_pGrid->SetValueRowCol(nRow, nCol, text, nFlags);
+}
+
+CString CGXControl::CutToMaxLength(const CString& text, const CGXStyle& style) {
+  if (!style.Has(CGXStyle::incMaxLength) || style.GetMaxLength() == 0) return text;
+  return quilex::WholeCharsLeft(text, (int)style.GetMaxLength());
 }
 
 BOOL CGXControl::CellIsReadOnly(const CGXStyle& style) {
@@ -849,28 +853,12 @@ BOOL CGXControl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt, UIN
   return GXDispatchKeyMessage(*this, m_strMbPending, nMessage, nChar, nRepCnt, flags);
 }
 
-namespace {
-
-// Bytes of the UTF-8 character a byte starts (0 for a continuation byte).
-int Utf8Length(BYTE b) {
-  if (b < 0x80) return 1;
-  if (b < 0xC0) return 0;
-  if (b < 0xE0) return 2;
-  if (b < 0xF0) return 3;
-  return 4;
-}
-
-}  // namespace
-
 int GXCollectUtf8(CString& pending, BYTE b, CString& text) {
-  const int need = Utf8Length(b);
-  if (need > 1) pending = CString((char)b);
-  else if (need == 0 && !pending.IsEmpty()) pending += (char)b;
-  else return -1;  // a stray continuation byte
-  if (pending.GetLength() < Utf8Length((BYTE)pending[0])) return 0;
-  text = pending;
-  pending.Empty();
-  return 1;
+  std::string waiting((LPCTSTR)pending, (size_t)pending.GetLength()), ch;
+  const int got = quilex::CollectUtf8Byte(waiting, b, ch);
+  pending = CString(waiting);
+  if (got > 0) text = CString(ch);
+  return got;
 }
 
 int CGXControl::ExtractDbcsChar(BYTE b, CString& text) { return GXCollectUtf8(m_strMbPending, b, text); }

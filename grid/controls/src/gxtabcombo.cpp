@@ -684,7 +684,7 @@ void CGXTabbedComboBox::SetValueFromListBox(CListBox* pList) {
   CString item;
   pList->GetText(sel, item);
   if (!m_bActive) SetActive(TRUE);
-  SetEditText(GetTabbedColumnText(item, 0).Left(127));
+  SetEditText(quilex::WholeCharsLeft(GetTabbedColumnText(item, 0), 127));
   SetModify(TRUE);
   Refresh();
 }
@@ -702,7 +702,7 @@ void CGXTabbedComboBox::AutoComplete() {
   if (typed.IsEmpty()) return;
   CString line;
   if (!FindLine(m_pGrid->GetParam(), CellStyle().GetChoiceList(), typed, m_nDisplayCol, TRUE, line)) return;
-  const CString display = GetTabbedColumnText(line, m_nDisplayCol).Left(127);
+  const CString display = quilex::WholeCharsLeft(GetTabbedColumnText(line, m_nDisplayCol), 127);
   if (display.GetLength() < typed.GetLength() || strncasecmp(display, typed, (size_t)typed.GetLength()) != 0) return;
   // the line's own text, the part after what was typed selected for the next key
   m_bSettingText = TRUE;

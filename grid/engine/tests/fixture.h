@@ -147,6 +147,13 @@ UINT PrintToPdf(CGXGridCore* g, const std::string& pdf, int dpi);
 std::string RunTool(const std::string& cmd);
 // The clipboard's CF_TEXT up to its first zero or the end of its block.
 std::string ClipboardText();
+// Keys as a user presses them, on the offscreen backend: steps separated by
+// blanks, each a key by name ("Tab", "Back", "Shift+Home", "Ctrl+V"; a single
+// character is its own key) or a text: 'text' typed (its bytes beyond ASCII
+// one WM_CHAR each, as the backends deliver them), "text" typed whole (its
+// bytes queued to the focus window before the first is handled, as an input
+// method commits them).
+void PressKeys(const std::string& script);
 
 class GridTest : public quilex::testing::SessionTest {
  protected:

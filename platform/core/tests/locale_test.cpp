@@ -175,6 +175,20 @@ TEST(Locale, EveryAlphabetFoldsAndSortsInTheCLocaleAndAGermanOne) {
   }
 }
 
+// One character's letter class and its other case, whole, in the user's
+// language.
+TEST(Locale, LettersAndTheirCaseInTheUsersLanguage) {
+  for (unsigned cp : {(unsigned)'a', (unsigned)'Z', 0xE9u, 0x438u, 0x3B1u, 0x4E2Du, 0x130u})
+    EXPECT_TRUE(quilex::IsLetter(cp)) << std::hex << cp;
+  for (unsigned cp : {(unsigned)'1', (unsigned)'&', (unsigned)' ', 0x20ACu, 0xD7u})
+    EXPECT_FALSE(quilex::IsLetter(cp)) << std::hex << cp;
+  EXPECT_EQ(quilex::CaseMappedText("\xD0\xB4\xD0\xB0\xD1\x88\xD0\xB0 i", true), "\xD0\x94\xD0\x90\xD0\xA8\xD0\x90 I");
+  EXPECT_EQ(quilex::CaseMappedText("\xCE\x91\xCE\x92 \xC3\x89", false), "\xCE\xB1\xCE\xB2 \xC3\xA9");
+  EXPECT_EQ(quilex::CaseMappedText("a\xE2\x82x", true), "A\xE2\x82X") << "a broken sequence stays as it is";
+  // Turkish (a locale built for the test): grid_controls_tests,
+  // MaskData.LetterCaseFollowsTheUsersLanguage
+}
+
 TEST(Locale, CharLowerAndUpperMapAsciiAndLatinLetters) {
   char s[] = "ÄBC-Straße Ü";
   EXPECT_EQ(CharLower(s), s);

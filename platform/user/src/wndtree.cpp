@@ -74,6 +74,33 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   return wasDisabled;
 }
 
+bool quilex::user::TakesInput(HWND hWnd) {
+  LockedWnd locked(hWnd);
+  Wnd* w = locked;
+  if (!w) return IsWindow(hWnd) != FALSE;  // a window of another process answers for itself
+  for (; w && w != S().desktop.get(); w = w->parent)
+    if (w->style & WS_DISABLED) return false;
+  return true;
+}
+
+quilex::user::ModalHold::ModalHold(HWND owner) {
+  HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  if (!root || GetWindowThreadProcessId(root, nullptr) != GetCurrentThreadId() || !IsWindowEnabled(root)) return;
+  focus_ = GetFocus();
+  held_ = root;
+  EnableWindow(root, FALSE);
+  SendMessage(root, WM_NCACTIVATE, FALSE, 0);  // the modal window is the one that looks active
+}
+
+quilex::user::ModalHold::~ModalHold() {
+  if (!held_ || !IsWindow(held_)) return;
+  EnableWindow(held_, TRUE);
+  if (GetActiveWindow() != held_) return;
+  SendMessage(held_, WM_NCACTIVATE, TRUE, 0);
+  // the focus comes back where it was, unless something else took it meanwhile
+  if (!GetFocus() && focus_ && IsWindow(focus_) && (focus_ == held_ || IsChild(held_, focus_))) SetFocus(focus_);
+}
+
 HWND GetDesktopWindow() {
   std::lock_guard<std::recursive_mutex> g(Lock());
   return Desktop()->hwnd;

@@ -455,6 +455,9 @@ class CGXControl : public CObject {
   int ExtractDbcsChar(BYTE b, CString& text);
   // read-only as the grid honours it, for a given style of the cell
   BOOL CellIsReadOnly(const CGXStyle& style);
+  // a text cut to the style's maximum length in the cell's measure (bytes,
+  // as its window counts), in whole characters
+  virtual CString CutToMaxLength(const CString& text, const CGXStyle& style);
   // The last step of binding for cells that edit: the cell becomes active
   // at once when the grid keeps the current cell in editing mode or (with
   // bAtInitFlag) when the grid's activation flags have GX_ACTIVATE_AT_INIT,

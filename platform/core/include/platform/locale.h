@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #ifndef ERROR_INVALID_FLAGS
 #define ERROR_INVALID_FLAGS 1004L
@@ -251,6 +252,13 @@ class LocaleScope {
 // so positions in the mapped text are positions in the original.
 void MapTextCase(char* text, size_t n, bool upper);
 std::string UpperText(std::string text);
+// A code point is a letter of any alphabet, by the current locale's
+// character rules.
+bool IsLetter(unsigned int codePoint);
+// A text in upper or lower case by the current locale's character rules,
+// each character taking its other case whole even when that has another
+// number of bytes (in Turkish the capital of "i" is "İ").
+std::string CaseMappedText(std::string_view text, bool upper);
 inline std::string UpperText(const char* text) { return UpperText(std::string(text ? text : "")); }
 // The current locale's order of two UTF-8 texts (CompareString's flags):
 // -1, 0 or 1.  Without the locale's own collation on the machine (and in
