@@ -272,7 +272,8 @@ TEST_F(TextRoads, CellsThatTakeAnItemFindItByWholeCharacters) {
     if (k.takes != Takes::Item) continue;
     SCOPED_TRACE(::testing::Message() << "cell type " << k.id);
     const std::string start = ItemValue(k, 0, U_UML "ber");
-    for (const char* keys : {"'" E_ACUTE "' Tab", "\"" E_ACUTE "\" Tab"}) {
+    // (whole, the "Z" after it is refused as typed)
+    for (const char* keys : {"'" E_ACUTE "' Tab", "\"" E_ACUTE "\" Tab", "\"" E_ACUTE "Z\" Tab"}) {
       SCOPED_TRACE(keys);
       MakeCell(k, start);
       PressKeys(keys);
