@@ -237,6 +237,7 @@ TEST_F(TextRoads, CellsThatTakeTextKeepEveryCharacterOnEveryRoad) {
         {"typed against the maximum length", "", 7, "'x" EURO EURO EURO "' Tab",
          chars ? "x" EURO EURO EURO : "x" EURO EURO},
         {"pasted against the maximum length", "old", 3, "Ctrl+V Tab", chars ? "ab" EURO : "ab"},
+        {"pasted while editing", "x", 0, "End Ctrl+V Tab", "x" + kTooLong},
         {"edited in a value with a line break", kTwoLines.c_str(), 0, "End 'Z' Tab", kTwoLines + "Z"},
         {"an ampersand typed", "old", 0, "'R&D' Tab", "R&D"},
     };
