@@ -543,7 +543,16 @@ BOOL CGXComboBoxWnd::OnMultiByteChar(const CString& text, UINT, UINT) {
   }
   if (m_bActive) {
     if (IsDropList()) return FALSE;
-    if (m_pEdit && m_pEdit->m_hWnd) m_pEdit->ReplaceSel(text, TRUE);
+    if (m_pEdit && m_pEdit->m_hWnd) {
+      // typed while the grid had the keys (the rest of a text queued before
+      // the cell started editing): the edit takes it as typed, so that what
+      // it refuses (a tabbed combo's start of no item) stays out
+      CString before, after;
+      m_pEdit->GetWindowText(before);
+      for (int i = 0; i < text.GetLength(); ++i) m_pEdit->SendMessage(WM_CHAR, (BYTE)text[i], 1);
+      m_pEdit->GetWindowText(after);
+      if (after == before) return TRUE;
+    }
     SetModify(TRUE);
     m_pGrid->OnModifyCell(m_nRow, m_nCol);
     return TRUE;

@@ -131,6 +131,8 @@ LRESULT CGXRichEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR: {
       UINT c = (UINT)wParam;
       if (c == '\t' || c == 27) return 0;
+      // Ctrl+C, Ctrl+V and Ctrl+X went to the cell's clipboard with their key
+      if (c == 3 || c == 22 || c == 24) return 0;
       if (c == '\r' && !(GetStyle() & ES_WANTRETURN)) return 0;
       if (m_pCell->IsReadOnly()) return 0;
       if (c >= 32 && c < 0x80 && c != 127 && !(::GetKeyState(VK_CONTROL) & 0x8000)) {

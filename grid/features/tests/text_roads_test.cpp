@@ -237,6 +237,7 @@ TEST_F(TextRoads, CellsThatTakeTextKeepEveryCharacterOnEveryRoad) {
         {"typed against the maximum length", "", 7, "'x" EURO EURO EURO "' Tab",
          chars ? "x" EURO EURO EURO : "x" EURO EURO},
         {"pasted against the maximum length", "old", 3, "Ctrl+V Tab", chars ? "ab" EURO : "ab"},
+        {"pasted while editing", "x", 0, "End Ctrl+V Tab", "x" + kTooLong},
         {"edited in a value with a line break", kTwoLines.c_str(), 0, "End 'Z' Tab", kTwoLines + "Z"},
         {"an ampersand typed", "old", 0, "'R&D' Tab", "R&D"},
     };
@@ -272,7 +273,8 @@ TEST_F(TextRoads, CellsThatTakeAnItemFindItByWholeCharacters) {
     if (k.takes != Takes::Item) continue;
     SCOPED_TRACE(::testing::Message() << "cell type " << k.id);
     const std::string start = ItemValue(k, 0, U_UML "ber");
-    for (const char* keys : {"'" E_ACUTE "' Tab", "\"" E_ACUTE "\" Tab"}) {
+    // (whole, the "Z" after it is refused as typed)
+    for (const char* keys : {"'" E_ACUTE "' Tab", "\"" E_ACUTE "\" Tab", "\"" E_ACUTE "Z\" Tab"}) {
       SCOPED_TRACE(keys);
       MakeCell(k, start);
       PressKeys(keys);

@@ -4,6 +4,7 @@
 
 #include <platform/commdlg.h>
 #include <platform/debug.h>
+#include <platform/mbstring.h>
 #include <platform/gdisurface.h>
 #include <platform/msgbox.h>
 #include <platform/paint.h>
@@ -266,7 +267,7 @@ BOOL NativeFontDialog(CHOOSEFONT& cf) {
     PangoFontDescription* fd = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(d));
     if (fd) {
       const char* family = pango_font_description_get_family(fd);
-      snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", family ? family : "");
+      quilex::CopyWholeChars(lf.lfFaceName, sizeof lf.lfFaceName, family ? family : "");
       double points = pango_font_description_get_size(fd) / (double)PANGO_SCALE;
       lf.lfHeight = -(LONG)std::lround(points * 96.0 / 72.0);
       lf.lfWeight = pango_font_description_get_weight(fd) >= PANGO_WEIGHT_BOLD ? FW_BOLD : FW_NORMAL;

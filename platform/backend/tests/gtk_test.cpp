@@ -2,8 +2,10 @@
 // as an X window with the layer's image, and input sent by the X test
 // extension (xdotool) reaches the layer's controls.
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
+#include <pango/pangofc-fontmap.h>
 #include <platform/backend.h>
 #include <platform/combobox.h>
 #include <platform/commdlg.h>
@@ -712,6 +714,40 @@ OPENFILENAME JrnSaveRequest(char (&file)[512], const char* title) {
   ofn.lpstrDefExt = "jrn";
   ofn.lpstrTitle = title;
   return ofn;
+}
+
+// A font the user picks in the desktop's font chooser whose family name is
+// longer than a face name holds comes back cut in whole characters.
+TEST_F(GtkBackend, AFontPickedOnTheDesktopKeepsWholeCharactersOfItsName) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  // the desktop's fonts: one family, with a long Japanese name
+  const std::string family =
+      "Quilex Test \xE6\xBA\x90\xE3\x83\x8E\xE8\xA7\x92\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
+  const std::string rename =
+      "<?xml version=\"1.0\"?><fontconfig><match target=\"scan\"><edit name=\"family\" "
+      "mode=\"assign\"><string>" +
+      family + "</string></edit></match></fontconfig>";
+  FcConfig* fonts = FcConfigCreate();
+  ASSERT_TRUE(FcConfigParseAndLoadFromMemory(fonts, (const FcChar8*)rename.c_str(), FcTrue));
+  ASSERT_TRUE(FcConfigAppFontAddFile(fonts, (const FcChar8*)"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  PangoFcFontMap* map = PANGO_FC_FONT_MAP(pango_cairo_font_map_get_default());
+  pango_fc_font_map_set_config(map, fonts);
+  LOGFONT lf{};
+  CHOOSEFONT cf{};
+  cf.lStructSize = sizeof cf;
+  cf.lpLogFont = &lf;
+  cf.Flags = CF_SCREENFONTS;
+  UserSteps user({{[] { return OnScreenWithTitle("Font") != nullptr; },
+                   [&] {
+                     GtkWindow* d = OnScreenWithTitle("Font");
+                     gtk_font_chooser_set_font(GTK_FONT_CHOOSER(d), (family + " 12").c_str());
+                     gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+                   }}});
+  const BOOL picked = ChooseFont(&cf);
+  pango_fc_font_map_set_config(map, nullptr);
+  FcConfigDestroy(fonts);
+  ASSERT_TRUE(picked) << "steps done: " << user.done();
+  EXPECT_EQ(std::string(lf.lfFaceName), family.substr(0, 30));
 }
 
 // Save As with the document's path opens in the document's folder with the

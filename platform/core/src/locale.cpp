@@ -1,5 +1,6 @@
 #include <platform/datetime.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include <langinfo.h>
 #include <locale.h>
@@ -684,7 +685,8 @@ std::string quilex::FormatDatePicture(const char* picture, const SYSTEMTIME& st)
       case 's': snprintf(b, sizeof b, n == 1 ? "%d" : "%02d", st.wSecond), out += b; break;
       case 't': {
         const std::string& mark = quilex::TimeMarker(*t, st.wHour);
-        out += n == 1 ? mark.substr(0, 1) : mark;
+        // one letter: the first character of the marker, whole
+        out += n == 1 ? mark.substr(0, _mbclen((const unsigned char*)mark.c_str())) : mark;
         break;
       }
       default: out.append(n, c);

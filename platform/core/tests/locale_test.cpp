@@ -222,8 +222,15 @@ TEST(Locale, DateAndTimePictures) {
     ASSERT_GT(GetDateFormat(LOCALE_USER_DEFAULT, c.flags, &st, c.picture, buf, sizeof buf), 0);
     EXPECT_STREQ(buf, c.want);
   }
+  // a language whose day-half markers are not ASCII ("오전", "오후")
+  quilex::LocaleTable korean = quilex::EnglishUSLocale();
+  korean.items[LOCALE_S1159] = "\xEC\x98\xA4\xEC\xA0\x84";
+  korean.items[LOCALE_S2359] = "\xEC\x98\xA4\xED\x9B\x84";
   Case times[] = {
       {&quilex::EnglishUSLocale(), 0, nullptr, "2:07:09 PM"},
+      {&quilex::EnglishUSLocale(), 0, "h t", "2 P"},
+      {&korean, 0, "h t", "2 \xEC\x98\xA4"},
+      {&korean, 0, "h tt", "2 \xEC\x98\xA4\xED\x9B\x84"},
       {&quilex::EnglishUSLocale(), TIME_NOSECONDS, nullptr, "2:07 PM"},
       {&quilex::EnglishUSLocale(), TIME_NOTIMEMARKER | TIME_FORCE24HOURFORMAT, nullptr, "14:07:09"},
       {&quilex::GermanTestLocale(), 0, nullptr, "14:07:09"},

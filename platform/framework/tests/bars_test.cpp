@@ -267,6 +267,15 @@ TEST_F(FrameBarsTest, FlyByHelpAndTipsOfButtons) {
   ti.lpszText = buf;
   tip->SendMessage(TTM_GETTEXT, 0, (LPARAM)&ti);
   EXPECT_STREQ(buf, "Blue");
+  // a tip longer than the notification's buffer is cut in whole characters
+  NMTTDISPINFO di{};
+  di.hdr.hwndFrom = tip->m_hWnd;
+  di.hdr.idFrom = ID_TOOL_YELLOW;
+  di.hdr.code = TTN_NEEDTEXT;
+  f->SendMessage(WM_NOTIFY, ID_TOOL_YELLOW, (LPARAM)&di);
+  std::string yellow = "Mal ";
+  for (int i = 0; i < 37; ++i) yellow += "\xC3\xA4";
+  EXPECT_EQ(std::string(di.lpszText), yellow);
   // off the bar: the tip goes and the idle text comes back
   CRect fr;
   f->GetWindowRect(&fr);

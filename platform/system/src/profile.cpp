@@ -288,12 +288,12 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
     out[0] = 0;
     return 0;
   }
-  // a list cut short ends before a character it would split
+  // a list cut short ends before a character it would split, and still
+  // answers size - 2: that is how a reader knows to ask again with more room
   const size_t n = WholeCharsIn(all.data(), all.size(), size - 2);
   memcpy(out, all.data(), n);
-  out[n] = 0;
-  out[n + 1] = 0;
-  return (DWORD)n;
+  memset(out + n, 0, size - n);
+  return size - 2;
 }
 
 DWORD CopyText(std::string_view s, LPSTR out, DWORD size) {

@@ -304,6 +304,14 @@ TEST_F(Ini, ListsValuesAndTruncation) {
   n = GetPrivateProfileString("One", nullptr, nullptr, buf, 4, "t.ini");  // cut: ends with two zeros
   EXPECT_EQ(n, 2u);
   EXPECT_EQ(std::string(buf, 4), std::string("a\0\0\0", 4));
+  // a cut that would split a character of a name still answers the size
+  // minus 2, so that a reader knows the list did not fit and asks again
+  WriteFile(home_dir() + "/k.ini", "[S]\r\nab\xC3\xBC=1\r\nzz=2\r\n");
+  memset(buf, '#', sizeof buf);
+  EXPECT_EQ(GetPrivateProfileString("S", nullptr, nullptr, buf, 5, "k.ini"), 3u);
+  EXPECT_EQ(std::string(buf, 5), std::string("ab\0\0\0", 5));
+  EXPECT_EQ(GetPrivateProfileString("S", nullptr, nullptr, buf, sizeof buf, "k.ini"), 8u);
+  EXPECT_EQ(std::string(buf, 9), std::string("ab\xC3\xBC\0zz\0\0", 9));
   n = GetPrivateProfileString("One", "b", "", buf, sizeof buf, "t.ini");
   EXPECT_STREQ(buf, "  quoted  ");
   n = GetPrivateProfileString("One", "b", "", buf, 5, "t.ini");
