@@ -88,13 +88,20 @@ class ModalInputTest : public quilex::testing::SessionTest {
     app_ = new CModalApp;
   }
   void TearDown() override {
-    app_->m_pMainWnd = nullptr;
-    if (frame_ && IsWindow(frameWnd_)) frame_->DestroyWindow();
-    other_.reset();
-    off::Pump();
+    CloseWindows();
     delete app_;
     quilex::UninstallVirtualClock();
     SessionTest::TearDown();
+  }
+
+  // The frame and the other window gone, and the last click forgotten.
+  void CloseWindows() {
+    app_->m_pMainWnd = nullptr;
+    if (frame_ && IsWindow(frameWnd_)) frame_->DestroyWindow();
+    frame_ = nullptr;
+    other_.reset();
+    off::Pump();
+    off::ForgetLastClick();
   }
 
   void MakeWindows() {
@@ -271,13 +278,46 @@ TEST_F(ModalInputTest, AFrameBehindEachKindOfModalWindowTakesNoInput) {
     const POINT push = quilex::testing::CentreOf(frame_->push.m_hWnd);
     off::Click(push.x, push.y);
     EXPECT_TRUE(frame_->Ran(ID_PUSH)) << "the frame takes no input after its modal window";
-    app_->m_pMainWnd = nullptr;
-    frame_->DestroyWindow();
-    frame_ = nullptr;
-    other_.reset();
-    off::Pump();
-    off::ForgetLastClick();
+    CloseWindows();
   }
+}
+
+// A press the user began on the frame before its modal window came up (a
+// dialog or box opened by a timer, a posted command) runs nothing when it is
+// released behind the modal window.
+TEST_F(ModalInputTest, APressBegunBeforeAModalWindowRunsNothingWhenReleasedBehindIt) {
+  for (bool box : {false, true})
+    for (bool toolbar : {true, false}) {
+      SCOPED_TRACE(std::string(box ? "message box" : "dialog") + (toolbar ? ", toolbar button" : ", push button"));
+      MakeWindows();
+      CRect button;
+      frame_->toolbar.GetItemRect(0, &button);
+      frame_->toolbar.ClientToScreen(&button);
+      const POINT at = toolbar ? button.CenterPoint() : quilex::testing::CentreOf(frame_->push.m_hWnd);
+      bool done = false;
+      quilex::dialogs::SetMessageBoxHook([&](const quilex::dialogs::MessageBoxCall&) {
+        WhileUp(done);
+        return IDOK;
+      });
+      CModalDialog dialog(frame_);
+      Script s;
+      Down(s, at);
+      Do(s, [&] {
+        if (box) MessageBox(frameWnd_, "Held?", "Box", MB_OK);
+        else dialog.DoModal();
+      });
+      Up(s, at);
+      Do(s, [&] {
+        EXPECT_TRUE(frame_->commands.empty()) << "the press ran a command behind the modal window";
+        if (box) done = true;
+        else dialog.EndDialog(IDOK);
+        PostMessage(nullptr, WM_NULL, 0, 0);
+      });
+      off::Play(std::move(s));
+      quilex::dialogs::SetMessageBoxHook(nullptr);
+      EXPECT_TRUE(frame_->commands.empty());
+      CloseWindows();
+    }
 }
 
 }  // namespace

@@ -65,10 +65,17 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     else w->style |= WS_DISABLED;
   }
   if (!bEnable) {
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    auto& s = S();
-    if (s.capture == hWnd) s.capture = nullptr;
-    if (s.focus && (s.focus == hWnd || IsChild(hWnd, s.focus))) s.focus = nullptr;
+    // A press begun in the window or one of its children (a button, a
+    // toolbar, a drag) ends here: its release comes to a window that takes
+    // no input, so nothing the press began runs behind a modal window.
+    HWND lost = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> g(Lock());
+      auto& s = S();
+      if (s.capture && (s.capture == hWnd || IsChild(hWnd, s.capture))) std::swap(lost, s.capture);
+      if (s.focus && (s.focus == hWnd || IsChild(hWnd, s.focus))) s.focus = nullptr;
+    }
+    if (lost && IsWindow(lost)) SendMessage(lost, WM_CAPTURECHANGED, 0, 0);
   }
   SendMessage(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
   return wasDisabled;
