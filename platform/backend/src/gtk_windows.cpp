@@ -79,7 +79,10 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer) {
 }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
-  PostMessage(HwndOf(data), WM_SYSCOMMAND, SC_CLOSE, 0);
+  // The desktop's close (its close button, Alt+F4) is the user's: a window
+  // that takes no input (a modal window of it is up) is not closed by it.
+  HWND h = HwndOf(data);
+  if (quilex::user::TakesInput(h)) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
   return TRUE;  // the layer decides
 }
 

@@ -1109,7 +1109,8 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, GtkPlacement,
 
 // Under a window manager, with real X input: while a dialog, a message box,
 // a common dialog or a property sheet of a frame is up, the frame's toolbar
-// button, gripper, push button, menu bar, accelerator and edit take nothing;
+// button, gripper, push button, menu bar, accelerator and edit take nothing,
+// and the desktop's close (Alt+F4) does not close it;
 // the modal window takes its input, and so does a window that no modal
 // window holds (the desktop's own dialogs hold every window of the program).
 TEST_F(GtkBackend, AFrameBehindEachKindOfModalWindowTakesNoInput) {
@@ -1173,12 +1174,19 @@ TEST_F(GtkBackend, AFrameBehindEachKindOfModalWindowTakesNoInput) {
                                              Run(first);
                                              if (desktops) Run(then);
                                            }}};
-    if (!desktops)
-      steps.push_back({[&] { return menuShown() || quilex::user::BeepCount() >= beeps + 5; },
+    // the desktop's close (Alt+F4) once the window manager has given the
+    // frame the keyboard (the clicks on it do), then a click on the window
+    // no modal window holds
+    GtkWindow* frameShown = ShownWithTitle("Held frame");
+    int focusTicks = 0;
+    if (!desktops) {
+      steps.push_back({[&] { return menuShown() || quilex::user::BeepCount() >= beeps + 5; }, [&] { Run(then); }});
+      steps.push_back({[&] { return gtk_window_has_toplevel_focus(frameShown) || ++focusTicks > 1500; },
                        [&] {
-                         Run(then);
+                         Run("xdotool key alt+F4");
                          Run("xdotool mousemove " + at(CentreOf(other.button)) + " click 1");
                        }});
+    }
     // the modal window takes its input: its OK button, or the desktop's
     // dialog its key once it has the keyboard (again while it stays up: a
     // chooser busy reading its folder lets a key pass)
@@ -1228,7 +1236,8 @@ TEST_F(GtkBackend, AFrameBehindEachKindOfModalWindowTakesNoInput) {
         break;
       }
     }
-    EXPECT_EQ(user.done(), desktops ? 1u : 3u);
+    EXPECT_EQ(user.done(), desktops ? 1u : 4u);
+    ASSERT_TRUE(IsWindow(frameWnd)) << "the desktop's close reached the frame";
     EXPECT_EQ(result, modal.kind == Chooser ? IDCANCEL : IDOK);
     // what the frame was sent has arrived by the time a command posted now does
     constexpr UINT kFence = 0xDFFF;
