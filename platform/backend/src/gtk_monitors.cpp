@@ -67,6 +67,17 @@ void AddMonitorsGdkLeftOut(GdkDisplay* d, std::vector<user::MonitorArea>& areas)
   if (monitors) XRRFreeMonitors(monitors);
 }
 
+// Whether the desktop is X without a work area of its window manager's (twm
+// sets none).
+bool XWithoutWorkArea(GdkDisplay* d) {
+  if (!GDK_IS_X11_DISPLAY(d)) return false;
+  RECT work{};
+  gdk_x11_display_error_trap_push(d);
+  const bool have = DesktopWorkArea(GDK_DISPLAY_XDISPLAY(d), &work);
+  gdk_x11_display_error_trap_pop_ignored(d);
+  return !have;
+}
+
 }  // namespace
 
 std::vector<user::MonitorArea> Monitors() {
@@ -75,11 +86,16 @@ std::vector<user::MonitorArea> Monitors() {
   GdkDisplay* d = gdk_display_get_default();
   if (!d) return areas;
   GdkMonitor* primary = gdk_display_get_primary_monitor(d);
+  // Without the window manager's work area a monitor's work area is the
+  // whole monitor: GDK would cut its primary monitor's to the size GDK
+  // takes for the screen, which leaves out the monitors it does not see.
+  const bool wholeMonitors = XWithoutWorkArea(d);
   for (int i = 0, n = gdk_display_get_n_monitors(d); i < n; ++i) {
     GdkMonitor* m = gdk_display_get_monitor(d, i);
     GdkRectangle g, w;
     gdk_monitor_get_geometry(m, &g);
-    gdk_monitor_get_workarea(m, &w);
+    if (wholeMonitors) w = g;
+    else gdk_monitor_get_workarea(m, &w);
     user::MonitorArea a{RECT{g.x, g.y, g.x + g.width, g.y + g.height}, RECT{w.x, w.y, w.x + w.width, w.y + w.height}};
     if (m == primary) areas.insert(areas.begin(), a);
     else areas.push_back(a);

@@ -987,15 +987,17 @@ std::string DesktopCaseName(const ::testing::TestParamInfo<DesktopCase>& info) {
   return std::string(WindowManager::Program(info.param.manager)) + (info.param.twoMonitors ? "TwoMonitors" : "");
 }
 
-// A screen of 2048 x 768: two monitors of 1024 x 768 side by side, or only
-// the left one (the right one unplugged while the screen kept its size).
+// A screen of 2304 x 1024: a primary monitor of 1280 x 1024 right of one of
+// 1024 x 768, or only the left one (the right one unplugged while the screen
+// kept its size).
 class GtkPlacement : public GtkBackend, public ::testing::WithParamInterface<DesktopCase> {
  protected:
   void SetUp() override {
     ScreenLayout layout;
-    layout.width = 2048;
+    layout.width = 2304;
+    layout.height = 1024;
     layout.monitors = {{0, 0, 1024, 768}};
-    if (GetParam().twoMonitors) layout.monitors.push_back({1024, 0, 1024, 768});
+    if (GetParam().twoMonitors) layout.monitors.insert(layout.monitors.begin(), {1024, 0, 1280, 1024});
     SetUpScreen(layout);
     if (IsSkipped()) return;
     if (!wm_.Start(display_.Name(), GetParam().manager))
@@ -1056,7 +1058,7 @@ TEST_P(GtkPlacement, RestoringNeverMovesTheWindow) {
   DestroyWindow(h);
 }
 
-// A window placed from saved values on the right half of the screen stays
+// A window placed from saved values on the right of the screen stays
 // there while a monitor shows it, and comes onto the monitor there is when
 // none does; maximised it fills its own monitor, and a dialog centred on it
 // near the monitor's corner stays whole on that monitor.
@@ -1067,7 +1069,7 @@ TEST_P(GtkPlacement, WindowsStayOnTheirMonitor) {
   ASSERT_NE(left, nullptr);
   EXPECT_EQ(right != nullptr, two) << "the layer does not see the desktop's monitors";
   EXPECT_NE(left, right);
-  const RECT work = two ? RECT{1024, 0, 2048, 768} : RECT{0, 0, 1024, 768};
+  const RECT work = two ? RECT{1024, 0, 2304, 1024} : RECT{0, 0, 1024, 768};
 
   HWND h = CreateWindowEx(0, PlainClass(), "Placed window", WS_OVERLAPPEDWINDOW, 40, 40, 300, 200, nullptr, nullptr,
                           nullptr, nullptr);
