@@ -92,14 +92,23 @@ bool quilex::user::TakesInput(HWND hWnd) {
 
 quilex::user::ModalHold::ModalHold(HWND owner) {
   HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-  if (!root || GetWindowThreadProcessId(root, nullptr) != GetCurrentThreadId() || !IsWindowEnabled(root)) return;
-  focus_ = GetFocus();
-  held_ = root;
-  EnableWindow(root, FALSE);
-  SendMessage(root, WM_NCACTIVATE, FALSE, 0);  // the modal window is the one that looks active
+  if (!root || GetWindowThreadProcessId(root, nullptr) != GetCurrentThreadId()) return;
+  if (IsWindowEnabled(root)) {
+    focus_ = GetFocus();
+    held_ = root;
+    EnableWindow(root, FALSE);
+    SendMessage(root, WM_NCACTIVATE, FALSE, 0);  // the modal window is the one that looks active
+  }
+  // the window that owns it (the main window of a floating frame) is held too
+  HWND top = GetAncestor(root, GA_ROOTOWNER);
+  if (top && top != root && GetWindowThreadProcessId(top, nullptr) == GetCurrentThreadId() && IsWindowEnabled(top)) {
+    above_ = top;
+    EnableWindow(top, FALSE);
+  }
 }
 
 quilex::user::ModalHold::~ModalHold() {
+  if (above_ && IsWindow(above_)) EnableWindow(above_, TRUE);
   if (!held_ || !IsWindow(held_)) return;
   EnableWindow(held_, TRUE);
   if (GetActiveWindow() != held_) return;
