@@ -926,8 +926,9 @@ TEST_F(GtkBackend, PicturesOfOtherDesktopProgramsArriveAsDeviceIndependentBitmap
 extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
 
 // A window minimised by its own caption button is minimised on the desktop
-// (the window manager iconifies it), and comes back restored when the user
-// brings it back from the desktop.
+// (the window manager iconifies it), and one the desktop minimises (the
+// window manager's button, a task bar) is minimised in the window system;
+// either comes back restored when the user brings it back from the desktop.
 TEST_F(GtkBackend, MinimisedWindowIsIconifiedAndComesBackFromTheDesktop) {
   if (!OnPath("twm")) GTEST_SKIP() << "no window manager (twm) to iconify windows";
   quilex::testing::WindowManager wm;
@@ -944,18 +945,26 @@ TEST_F(GtkBackend, MinimisedWindowIsIconifiedAndComesBackFromTheDesktop) {
     GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
     return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED) != 0;
   };
-  SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);  // what the caption's button sends
-  EXPECT_TRUE(IsIconic(h));
-  EXPECT_TRUE(PumpUntil(iconified)) << "the desktop does not know the window is minimised";
-  // the user brings it back from its icon: the window manager maps it again
-  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(w)));
-  Run("xdotool windowmap " + std::to_string(xid));
-  EXPECT_TRUE(PumpUntil([&] { return !IsIconic(h) && !iconified(); })) << "the window stays minimised";
-  RECT r;
-  GetWindowRect(h, &r);
-  EXPECT_GE(r.left, 0) << "the window came back off the screen";
-  EXPECT_GE(r.top, 0);
-  EXPECT_EQ(r.right - r.left, 240);
+  const std::string xid = std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(w))));
+  for (bool byTheDesktop : {false, true}) {
+    SCOPED_TRACE(byTheDesktop ? "minimised by the desktop" : "minimised by its caption button");
+    if (byTheDesktop) {
+      Run("xdotool windowminimize " + xid);
+      EXPECT_TRUE(PumpUntil([&] { return IsIconic(h) && iconified(); })) << "the window system does not know";
+    } else {
+      SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);  // what the caption's button sends
+      EXPECT_TRUE(IsIconic(h));
+      EXPECT_TRUE(PumpUntil(iconified)) << "the desktop does not know the window is minimised";
+    }
+    // the user brings it back from its icon: the window manager maps it again
+    Run("xdotool windowmap " + xid);
+    EXPECT_TRUE(PumpUntil([&] { return !IsIconic(h) && !iconified(); })) << "the window stays minimised";
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_GE(r.left, 0) << "the window came back off the screen";
+    EXPECT_GE(r.top, 0);
+    EXPECT_EQ(r.right - r.left, 240);
+  }
   DestroyWindow(h);
 }
 
