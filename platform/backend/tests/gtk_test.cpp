@@ -946,7 +946,7 @@ TEST_F(GtkBackend, MinimisedWindowIsIconifiedAndComesBackFromTheDesktop) {
     return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED) != 0;
   };
   const std::string xid = std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(w))));
-  for (bool byTheDesktop : {false, true}) {
+  for (bool byTheDesktop : {true, false}) {
     SCOPED_TRACE(byTheDesktop ? "minimised by the desktop" : "minimised by its caption button");
     if (byTheDesktop) {
       Run("xdotool windowminimize " + xid);
