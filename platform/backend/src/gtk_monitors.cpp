@@ -48,14 +48,19 @@ void AddMonitorsGdkLeftOut(GdkDisplay* d, std::vector<user::MonitorArea>& areas)
   RECT work{};
   const bool haveWork = DesktopWorkArea(x, &work);
   gdk_x11_display_error_trap_pop_ignored(d);
+  // RandR and the work area count the screen's pixels, GDK (and the layer)
+  // its own, each the window scale (2 on a dense screen) of those
+  GdkWindow* root = gdk_get_default_root_window();
+  const int scale = std::max(1, root ? gdk_window_get_scale_factor(root) : 1);
+  work = RECT{work.left / scale, work.top / scale, work.right / scale, work.bottom / scale};
   for (int i = 0; monitors && i < n; ++i) {
     const XRRMonitorInfo& m = monitors[i];
-    const RECT g{m.x, m.y, m.x + m.width, m.y + m.height};
+    const RECT g{m.x / scale, m.y / scale, (m.x + m.width) / scale, (m.y + m.height) / scale};
     const bool known = std::any_of(areas.begin(), areas.end(), [&](const user::MonitorArea& a) {
       return a.monitor.left == g.left && a.monitor.top == g.top && a.monitor.right == g.right &&
              a.monitor.bottom == g.bottom;
     });
-    if (known || m.width <= 0 || m.height <= 0) continue;
+    if (known || g.right <= g.left || g.bottom <= g.top) continue;
     RECT w = g;
     if (haveWork) {
       const RECT in{std::max(g.left, work.left), std::max(g.top, work.top), std::min(g.right, work.right),

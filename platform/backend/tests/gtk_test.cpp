@@ -1118,6 +1118,48 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, GtkPlacement,
                                            DesktopCase{WindowManager::Openbox, true}),
                          DesktopCaseName);
 
+// On a dense screen GDK counts two of the screen's pixels as one: the
+// monitors GDK leaves out are counted as GDK counts, so the layer's monitors
+// are the desktop's, none twice nor twice its size.  The screen is that of
+// GtkPlacement with two monitors.
+class GtkDenseScreen : public GtkBackend {
+ protected:
+  void SetUp() override {
+    ScreenLayout layout;
+    layout.width = 2304;
+    layout.height = 1024;
+    layout.monitors = {{1024, 0, 1280, 1024}, {0, 0, 1024, 768}};
+    SetUpScreen(layout);
+    setenv("GDK_SCALE", "2", 1);
+  }
+  void TearDown() override {
+    unsetenv("GDK_SCALE");
+    GtkBackend::TearDown();
+  }
+};
+
+TEST_F(GtkDenseScreen, MonitorsAreCountedInGdksPixels) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  struct Case {
+    POINT at;
+    RECT monitor;  // empty: none there
+  } cases[] = {
+      {{800, 300}, {512, 0, 1152, 512}},  // the primary monitor, which GDK sees
+      {{100, 100}, {0, 0, 512, 384}},     // the one GDK leaves out
+      {{300, 450}, {}},                   // below it: the screen's pixels only
+      {{1500, 700}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    HMONITOR m = MonitorFromPoint(c.at, MONITOR_DEFAULTTONULL);
+    EXPECT_EQ(m != nullptr, c.monitor.right > 0);
+    if (m && GetMonitorInfo(m, &mi)) EXPECT_EQ(Sides(mi.rcMonitor), Sides(c.monitor));
+  }
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1152);
+}
+
 // Under a window manager, with real X input: while a dialog, a message box,
 // a common dialog or a property sheet of a frame is up, the frame's toolbar
 // button, gripper, push button, menu bar, accelerator and edit take nothing,
