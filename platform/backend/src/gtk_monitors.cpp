@@ -48,14 +48,19 @@ void AddMonitorsGdkLeftOut(GdkDisplay* d, std::vector<user::MonitorArea>& areas)
   RECT work{};
   const bool haveWork = DesktopWorkArea(x, &work);
   gdk_x11_display_error_trap_pop_ignored(d);
+  // RandR and the work area count the screen's pixels, GDK (and the layer)
+  // its own, each the window scale (2 on a dense screen) of those
+  GdkWindow* root = gdk_get_default_root_window();
+  const int scale = std::max(1, root ? gdk_window_get_scale_factor(root) : 1);
+  work = RECT{work.left / scale, work.top / scale, work.right / scale, work.bottom / scale};
   for (int i = 0; monitors && i < n; ++i) {
     const XRRMonitorInfo& m = monitors[i];
-    const RECT g{m.x, m.y, m.x + m.width, m.y + m.height};
+    const RECT g{m.x / scale, m.y / scale, (m.x + m.width) / scale, (m.y + m.height) / scale};
     const bool known = std::any_of(areas.begin(), areas.end(), [&](const user::MonitorArea& a) {
       return a.monitor.left == g.left && a.monitor.top == g.top && a.monitor.right == g.right &&
              a.monitor.bottom == g.bottom;
     });
-    if (known || m.width <= 0 || m.height <= 0) continue;
+    if (known || g.right <= g.left || g.bottom <= g.top) continue;
     RECT w = g;
     if (haveWork) {
       const RECT in{std::max(g.left, work.left), std::max(g.top, work.top), std::min(g.right, work.right),
@@ -67,6 +72,17 @@ void AddMonitorsGdkLeftOut(GdkDisplay* d, std::vector<user::MonitorArea>& areas)
   if (monitors) XRRFreeMonitors(monitors);
 }
 
+// Whether the desktop is X without a work area of its window manager's (twm
+// sets none).
+bool XWithoutWorkArea(GdkDisplay* d) {
+  if (!GDK_IS_X11_DISPLAY(d)) return false;
+  RECT work{};
+  gdk_x11_display_error_trap_push(d);
+  const bool have = DesktopWorkArea(GDK_DISPLAY_XDISPLAY(d), &work);
+  gdk_x11_display_error_trap_pop_ignored(d);
+  return !have;
+}
+
 }  // namespace
 
 std::vector<user::MonitorArea> Monitors() {
@@ -75,11 +91,16 @@ std::vector<user::MonitorArea> Monitors() {
   GdkDisplay* d = gdk_display_get_default();
   if (!d) return areas;
   GdkMonitor* primary = gdk_display_get_primary_monitor(d);
+  // Without the window manager's work area a monitor's work area is the
+  // whole monitor: GDK would cut its primary monitor's to the size GDK
+  // takes for the screen, which leaves out the monitors it does not see.
+  const bool wholeMonitors = XWithoutWorkArea(d);
   for (int i = 0, n = gdk_display_get_n_monitors(d); i < n; ++i) {
     GdkMonitor* m = gdk_display_get_monitor(d, i);
     GdkRectangle g, w;
     gdk_monitor_get_geometry(m, &g);
-    gdk_monitor_get_workarea(m, &w);
+    if (wholeMonitors) w = g;
+    else gdk_monitor_get_workarea(m, &w);
     user::MonitorArea a{RECT{g.x, g.y, g.x + g.width, g.y + g.height}, RECT{w.x, w.y, w.x + w.width, w.y + w.height}};
     if (m == primary) areas.insert(areas.begin(), a);
     else areas.push_back(a);

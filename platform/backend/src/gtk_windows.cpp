@@ -79,7 +79,10 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer) {
 }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
-  PostMessage(HwndOf(data), WM_SYSCOMMAND, SC_CLOSE, 0);
+  // The desktop's close (its close button, Alt+F4) is the user's: a window
+  // that takes no input (a modal window of it is up) is not closed by it.
+  HWND h = HwndOf(data);
+  if (quilex::user::TakesInput(h)) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
   return TRUE;  // the layer decides
 }
 
@@ -282,15 +285,25 @@ void Apply(HWND h, quilex::user::TopLevelChange change) {
       if (it != g_shown.end()) SetTitle(it->second, h);
       break;
     case C::Minimized:
+    case C::Restored: {
       if (it == g_shown.end()) break;
-      it->second.asked = Shown::Asked::Iconify;
-      gtk_window_iconify(GTK_WINDOW(it->second.window));
+      Shown& s = it->second;
+      using Asked = Shown::Asked;
+      const bool iconify = change == C::Minimized;
+      GdkWindow* g = gtk_widget_get_window(s.window);
+      const bool iconified = g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+      // The layer following the desktop (its window manager minimised or
+      // brought back the window) asks for what is done already: no answer
+      // will come, and none is waited for.
+      if (iconified == iconify && s.asked != (iconify ? Asked::Deiconify : Asked::Iconify)) {
+        s.asked = Asked::Nothing;
+        break;
+      }
+      s.asked = iconify ? Asked::Iconify : Asked::Deiconify;
+      if (iconify) gtk_window_iconify(GTK_WINDOW(s.window));
+      else gtk_window_deiconify(GTK_WINDOW(s.window));
       break;
-    case C::Restored:
-      if (it == g_shown.end()) break;
-      it->second.asked = Shown::Asked::Deiconify;
-      gtk_window_deiconify(GTK_WINDOW(it->second.window));
-      break;
+    }
     case C::Destroyed:
       if (it != g_shown.end()) {
         gtk_widget_destroy(it->second.window);

@@ -1026,8 +1026,9 @@ TEST_F(GtkBackend, PicturesOfOtherDesktopProgramsArriveAsDeviceIndependentBitmap
 extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
 
 // A window minimised by its own caption button is minimised on the desktop
-// (the window manager iconifies it), and comes back restored when the user
-// brings it back from the desktop.
+// (the window manager iconifies it), and one the desktop minimises (the
+// window manager's button, a task bar) is minimised in the window system;
+// either comes back restored when the user brings it back from the desktop.
 TEST_F(GtkBackend, MinimisedWindowIsIconifiedAndComesBackFromTheDesktop) {
   if (!OnPath("twm")) GTEST_SKIP() << "no window manager (twm) to iconify windows";
   quilex::testing::WindowManager wm;
@@ -1044,18 +1045,26 @@ TEST_F(GtkBackend, MinimisedWindowIsIconifiedAndComesBackFromTheDesktop) {
     GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
     return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED) != 0;
   };
-  SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);  // what the caption's button sends
-  EXPECT_TRUE(IsIconic(h));
-  EXPECT_TRUE(PumpUntil(iconified)) << "the desktop does not know the window is minimised";
-  // the user brings it back from its icon: the window manager maps it again
-  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(w)));
-  Run("xdotool windowmap " + std::to_string(xid));
-  EXPECT_TRUE(PumpUntil([&] { return !IsIconic(h) && !iconified(); })) << "the window stays minimised";
-  RECT r;
-  GetWindowRect(h, &r);
-  EXPECT_GE(r.left, 0) << "the window came back off the screen";
-  EXPECT_GE(r.top, 0);
-  EXPECT_EQ(r.right - r.left, 240);
+  const std::string xid = std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(w))));
+  for (bool byTheDesktop : {true, false}) {
+    SCOPED_TRACE(byTheDesktop ? "minimised by the desktop" : "minimised by its caption button");
+    if (byTheDesktop) {
+      Run("xdotool windowminimize " + xid);
+      EXPECT_TRUE(PumpUntil([&] { return IsIconic(h) && iconified(); })) << "the window system does not know";
+    } else {
+      SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);  // what the caption's button sends
+      EXPECT_TRUE(IsIconic(h));
+      EXPECT_TRUE(PumpUntil(iconified)) << "the desktop does not know the window is minimised";
+    }
+    // the user brings it back from its icon: the window manager maps it again
+    Run("xdotool windowmap " + xid);
+    EXPECT_TRUE(PumpUntil([&] { return !IsIconic(h) && !iconified(); })) << "the window stays minimised";
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_GE(r.left, 0) << "the window came back off the screen";
+    EXPECT_GE(r.top, 0);
+    EXPECT_EQ(r.right - r.left, 240);
+  }
   DestroyWindow(h);
 }
 
@@ -1087,15 +1096,17 @@ std::string DesktopCaseName(const ::testing::TestParamInfo<DesktopCase>& info) {
   return std::string(WindowManager::Program(info.param.manager)) + (info.param.twoMonitors ? "TwoMonitors" : "");
 }
 
-// A screen of 2048 x 768: two monitors of 1024 x 768 side by side, or only
-// the left one (the right one unplugged while the screen kept its size).
+// A screen of 2304 x 1024: a primary monitor of 1280 x 1024 right of one of
+// 1024 x 768, or only the left one (the right one unplugged while the screen
+// kept its size).
 class GtkPlacement : public GtkBackend, public ::testing::WithParamInterface<DesktopCase> {
  protected:
   void SetUp() override {
     ScreenLayout layout;
-    layout.width = 2048;
+    layout.width = 2304;
+    layout.height = 1024;
     layout.monitors = {{0, 0, 1024, 768}};
-    if (GetParam().twoMonitors) layout.monitors.push_back({1024, 0, 1024, 768});
+    if (GetParam().twoMonitors) layout.monitors.insert(layout.monitors.begin(), {1024, 0, 1280, 1024});
     SetUpScreen(layout);
     if (IsSkipped()) return;
     if (!wm_.Start(display_.Name(), GetParam().manager))
@@ -1156,7 +1167,7 @@ TEST_P(GtkPlacement, RestoringNeverMovesTheWindow) {
   DestroyWindow(h);
 }
 
-// A window placed from saved values on the right half of the screen stays
+// A window placed from saved values on the right of the screen stays
 // there while a monitor shows it, and comes onto the monitor there is when
 // none does; maximised it fills its own monitor, and a dialog centred on it
 // near the monitor's corner stays whole on that monitor.
@@ -1167,7 +1178,7 @@ TEST_P(GtkPlacement, WindowsStayOnTheirMonitor) {
   ASSERT_NE(left, nullptr);
   EXPECT_EQ(right != nullptr, two) << "the layer does not see the desktop's monitors";
   EXPECT_NE(left, right);
-  const RECT work = two ? RECT{1024, 0, 2048, 768} : RECT{0, 0, 1024, 768};
+  const RECT work = two ? RECT{1024, 0, 2304, 1024} : RECT{0, 0, 1024, 768};
 
   HWND h = CreateWindowEx(0, PlainClass(), "Placed window", WS_OVERLAPPEDWINDOW, 40, 40, 300, 200, nullptr, nullptr,
                           nullptr, nullptr);
@@ -1207,9 +1218,52 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, GtkPlacement,
                                            DesktopCase{WindowManager::Openbox, true}),
                          DesktopCaseName);
 
+// On a dense screen GDK counts two of the screen's pixels as one: the
+// monitors GDK leaves out are counted as GDK counts, so the layer's monitors
+// are the desktop's, none twice nor twice its size.  The screen is that of
+// GtkPlacement with two monitors.
+class GtkDenseScreen : public GtkBackend {
+ protected:
+  void SetUp() override {
+    ScreenLayout layout;
+    layout.width = 2304;
+    layout.height = 1024;
+    layout.monitors = {{1024, 0, 1280, 1024}, {0, 0, 1024, 768}};
+    SetUpScreen(layout);
+    setenv("GDK_SCALE", "2", 1);
+  }
+  void TearDown() override {
+    unsetenv("GDK_SCALE");
+    GtkBackend::TearDown();
+  }
+};
+
+TEST_F(GtkDenseScreen, MonitorsAreCountedInGdksPixels) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  struct Case {
+    POINT at;
+    RECT monitor;  // empty: none there
+  } cases[] = {
+      {{800, 300}, {512, 0, 1152, 512}},  // the primary monitor, which GDK sees
+      {{100, 100}, {0, 0, 512, 384}},     // the one GDK leaves out
+      {{300, 450}, {}},                   // below it: the screen's pixels only
+      {{1500, 700}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    HMONITOR m = MonitorFromPoint(c.at, MONITOR_DEFAULTTONULL);
+    EXPECT_EQ(m != nullptr, c.monitor.right > 0);
+    if (m && GetMonitorInfo(m, &mi)) EXPECT_EQ(Sides(mi.rcMonitor), Sides(c.monitor));
+  }
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1152);
+}
+
 // Under a window manager, with real X input: while a dialog, a message box,
 // a common dialog or a property sheet of a frame is up, the frame's toolbar
-// button, gripper, push button, menu bar, accelerator and edit take nothing;
+// button, gripper, push button, menu bar, accelerator and edit take nothing,
+// and the desktop's close (Alt+F4) does not close it;
 // the modal window takes its input, and so does a window that no modal
 // window holds (the desktop's own dialogs hold every window of the program).
 TEST_F(GtkBackend, AFrameBehindEachKindOfModalWindowTakesNoInput) {
@@ -1273,12 +1327,19 @@ TEST_F(GtkBackend, AFrameBehindEachKindOfModalWindowTakesNoInput) {
                                              Run(first);
                                              if (desktops) Run(then);
                                            }}};
-    if (!desktops)
-      steps.push_back({[&] { return menuShown() || quilex::user::BeepCount() >= beeps + 5; },
+    // the desktop's close (Alt+F4) once the window manager has given the
+    // frame the keyboard (the clicks on it do), then a click on the window
+    // no modal window holds
+    GtkWindow* frameShown = ShownWithTitle("Held frame");
+    int focusTicks = 0;
+    if (!desktops) {
+      steps.push_back({[&] { return menuShown() || quilex::user::BeepCount() >= beeps + 5; }, [&] { Run(then); }});
+      steps.push_back({[&] { return gtk_window_has_toplevel_focus(frameShown) || ++focusTicks > 1500; },
                        [&] {
-                         Run(then);
+                         Run("xdotool key alt+F4");
                          Run("xdotool mousemove " + at(CentreOf(other.button)) + " click 1");
                        }});
+    }
     // the modal window takes its input: its OK button, or the desktop's
     // dialog its key once it has the keyboard (again while it stays up: a
     // chooser busy reading its folder lets a key pass)
@@ -1328,7 +1389,8 @@ TEST_F(GtkBackend, AFrameBehindEachKindOfModalWindowTakesNoInput) {
         break;
       }
     }
-    EXPECT_EQ(user.done(), desktops ? 1u : 3u);
+    EXPECT_EQ(user.done(), desktops ? 1u : 4u);
+    ASSERT_TRUE(IsWindow(frameWnd)) << "the desktop's close reached the frame";
     EXPECT_EQ(result, modal.kind == Chooser ? IDCANCEL : IDOK);
     // what the frame was sent has arrived by the time a command posted now does
     constexpr UINT kFence = 0xDFFF;

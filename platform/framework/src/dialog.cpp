@@ -438,6 +438,8 @@ INT_PTR CDialog::DoModal() {
     ::EnableWindow(owner, FALSE);
     reenable = true;
   }
+  // the window that owns the owner (the main window of a floating frame) is held too
+  quilex::user::ModalHold above(owner ? ::GetAncestor(owner, GA_ROOTOWNER) : nullptr);
   m_bModal = true;
   m_nResult = -1;
   INT_PTR result = -1;

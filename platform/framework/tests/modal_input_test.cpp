@@ -1,9 +1,9 @@
 // Input behind a modal window on the offscreen backend: while a dialog, a
-// message box, a common dialog or a property sheet of a frame is up, the
-// frame's toolbar button, toolbar gripper, push button, menu bar,
-// accelerator and edit take no clicks, double clicks, keys or wheel; the
-// modal window itself (with its menus and move loop) and a top-level window
-// that is not held still take theirs.
+// message box, a common dialog or a property sheet of a frame (or of its
+// floating toolbar) is up, the frame's toolbar button, toolbar gripper, push
+// button, menu bar, accelerator and edit take no clicks, double clicks, keys
+// or wheel; the modal window itself (with its menus and move loop) and a
+// top-level window that is not held still take theirs.
 #include <platform/backend.h>
 #include <platform/clock.h>
 #include <platform/commdlg.h>
@@ -88,13 +88,20 @@ class ModalInputTest : public quilex::testing::SessionTest {
     app_ = new CModalApp;
   }
   void TearDown() override {
-    app_->m_pMainWnd = nullptr;
-    if (frame_ && IsWindow(frameWnd_)) frame_->DestroyWindow();
-    other_.reset();
-    off::Pump();
+    CloseWindows();
     delete app_;
     quilex::UninstallVirtualClock();
     SessionTest::TearDown();
+  }
+
+  // The frame and the other window gone, and the last click forgotten.
+  void CloseWindows() {
+    app_->m_pMainWnd = nullptr;
+    if (frame_ && IsWindow(frameWnd_)) frame_->DestroyWindow();
+    frame_ = nullptr;
+    other_.reset();
+    off::Pump();
+    off::ForgetLastClick();
   }
 
   void MakeWindows() {
@@ -109,7 +116,7 @@ class ModalInputTest : public quilex::testing::SessionTest {
 
   // What the user does to the frame while its modal window is up, each row
   // checked at its turn; then a click on the window that is not held.
-  Script Behind() {
+  Script Behind(bool floating) {
     Script s;
     quilex::testing::HeldFrame* f = frame_;
     struct Row {
@@ -135,7 +142,7 @@ class ModalInputTest : public quilex::testing::SessionTest {
            Click(s, grip);
            Click(s, grip);
          },
-         [f] { return f->toolbar.IsFloating() != FALSE; }},
+         [f, floating] { return (f->toolbar.IsFloating() != FALSE) != floating; }},
         {"push button", [&](Script& s) { Click(s, quilex::testing::CentreOf(f->push.m_hWnd)); },
          [f] { return f->Ran(ID_PUSH); }},
         {"menu bar",
@@ -193,15 +200,22 @@ void Answer(Script& s, bool& done) {
 }
 
 TEST_F(ModalInputTest, AFrameBehindEachKindOfModalWindowTakesNoInput) {
-  for (Modal kind : {Modal::Dialog, Modal::MessageBox, Modal::FileDialog, Modal::PropertySheet}) {
-    SCOPED_TRACE(NameOf(kind));
+  const Modal kinds[] = {Modal::Dialog, Modal::MessageBox, Modal::FileDialog, Modal::PropertySheet};
+  for (int round = 0; round < 8; ++round) {
+    const Modal kind = kinds[round % 4];
+    const bool floating = round >= 4;
+    SCOPED_TRACE(std::string(NameOf(kind)) + (floating ? " of the floating toolbar" : " of the frame"));
     MakeWindows();
+    // the modal window's owner: the frame, or its toolbar floated (beside
+    // where modal windows open), whose floating frame the frame owns
+    if (floating) frame_->FloatControlBar(&frame_->toolbar, CPoint(650, 450));
+    CWnd* owner = floating ? static_cast<CWnd*>(&frame_->toolbar) : frame_;
     Script s;
     INT_PTR result = -2;
     bool done = false;
-    CModalDialog dialog(frame_);
+    CModalDialog dialog(owner);
     CPropertyPage page(IDD_MODAL_PAGE);
-    CPropertySheet sheet("Sheet", frame_);
+    CPropertySheet sheet("Sheet", owner);
     sheet.AddPage(&page);
     quilex::dialogs::CommonDialogHooks hooks;
     hooks.file = [&](const quilex::dialogs::FileDialogRequest&) -> std::optional<quilex::dialogs::FileDialogChoice> {
@@ -215,16 +229,16 @@ TEST_F(ModalInputTest, AFrameBehindEachKindOfModalWindowTakesNoInput) {
     });
     switch (kind) {
       case Modal::Dialog: Do(s, [&] { result = dialog.DoModal(); }); break;
-      case Modal::MessageBox: Do(s, [&] { result = MessageBox(frameWnd_, "Held?", "Box", MB_OK); }); break;
+      case Modal::MessageBox: Do(s, [&] { result = MessageBox(owner->m_hWnd, "Held?", "Box", MB_OK); }); break;
       case Modal::FileDialog:
         Do(s, [&] {
-          CFileDialog open(TRUE, nullptr, nullptr, 0, nullptr, frame_);
+          CFileDialog open(TRUE, nullptr, nullptr, 0, nullptr, owner);
           result = open.DoModal();
         });
         break;
       case Modal::PropertySheet: Do(s, [&] { result = sheet.DoModal(); }); break;
     }
-    for (Ev& e : Behind()) s.push_back(std::move(e));
+    for (Ev& e : Behind(floating)) s.push_back(std::move(e));
     // the modal window itself takes the user's input: typing, its pop-up
     // menu, its move loop, its OK button
     if (kind == Modal::Dialog || kind == Modal::PropertySheet) {
@@ -266,18 +280,52 @@ TEST_F(ModalInputTest, AFrameBehindEachKindOfModalWindowTakesNoInput) {
     quilex::dialogs::SetMessageBoxHook(nullptr);
     EXPECT_EQ(result, kind == Modal::FileDialog ? IDCANCEL : IDOK);
     EXPECT_TRUE(frame_->IsWindowEnabled());
+    EXPECT_TRUE(::IsWindowEnabled(::GetAncestor(frame_->toolbar.m_hWnd, GA_ROOT)));
     // afterwards the frame takes its input again
     frame_->commands.clear();
     const POINT push = quilex::testing::CentreOf(frame_->push.m_hWnd);
     off::Click(push.x, push.y);
     EXPECT_TRUE(frame_->Ran(ID_PUSH)) << "the frame takes no input after its modal window";
-    app_->m_pMainWnd = nullptr;
-    frame_->DestroyWindow();
-    frame_ = nullptr;
-    other_.reset();
-    off::Pump();
-    off::ForgetLastClick();
+    CloseWindows();
   }
+}
+
+// A press the user began on the frame before its modal window came up (a
+// dialog or box opened by a timer, a posted command) runs nothing when it is
+// released behind the modal window.
+TEST_F(ModalInputTest, APressBegunBeforeAModalWindowRunsNothingWhenReleasedBehindIt) {
+  for (bool box : {false, true})
+    for (bool toolbar : {true, false}) {
+      SCOPED_TRACE(std::string(box ? "message box" : "dialog") + (toolbar ? ", toolbar button" : ", push button"));
+      MakeWindows();
+      CRect button;
+      frame_->toolbar.GetItemRect(0, &button);
+      frame_->toolbar.ClientToScreen(&button);
+      const POINT at = toolbar ? button.CenterPoint() : quilex::testing::CentreOf(frame_->push.m_hWnd);
+      bool done = false;
+      quilex::dialogs::SetMessageBoxHook([&](const quilex::dialogs::MessageBoxCall&) {
+        WhileUp(done);
+        return IDOK;
+      });
+      CModalDialog dialog(frame_);
+      Script s;
+      Down(s, at);
+      Do(s, [&] {
+        if (box) MessageBox(frameWnd_, "Held?", "Box", MB_OK);
+        else dialog.DoModal();
+      });
+      Up(s, at);
+      Do(s, [&] {
+        EXPECT_TRUE(frame_->commands.empty()) << "the press ran a command behind the modal window";
+        if (box) done = true;
+        else dialog.EndDialog(IDOK);
+        PostMessage(nullptr, WM_NULL, 0, 0);
+      });
+      off::Play(std::move(s));
+      quilex::dialogs::SetMessageBoxHook(nullptr);
+      EXPECT_TRUE(frame_->commands.empty());
+      CloseWindows();
+    }
 }
 
 }  // namespace

@@ -700,8 +700,9 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT flags, int x, int y, HWND hwnd, LPTPMPAR
 // ---- mnemonics ----------------------------------------------------------------------------------
 UINT quilex::menus::MnemonicKey(UINT ch) {
   if (!ch) return 0;
-  std::string text = WideToUtf8(std::wstring(1, (wchar_t)ch));
-  quilex::MapTextCase(text.data(), text.size(), true);
+  // the character's capital in the user's language, whole (in Turkish "i"
+  // is the small "İ", and "ı" the small "I")
+  const std::string text = quilex::CaseMappedText(WideToUtf8(std::wstring(1, (wchar_t)ch)), true);
   return _mbsnextc((const unsigned char*)text.c_str());
 }
 

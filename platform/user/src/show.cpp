@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -178,6 +179,26 @@ RECT Into(const RECT& r, const RECT& a) {
   return RECT{x, y, x + cx, y + cy};
 }
 
+// A window with a caption at least as large as its caption with the
+// caption's buttons and the frame around them, so that they show (a damaged
+// saved value may leave it one pixel tall, or with its sides the wrong way
+// round).
+RECT AtLeastItsCaption(const RECT& r, DWORD style) {
+  if ((style & WS_CAPTION) != WS_CAPTION) return r;
+  RECT out = r;
+  const LONG cx = 3 * GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXFRAME);
+  const LONG cy = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+  if ((long long)r.right - r.left < cx) {
+    out.left = std::min(r.left, std::numeric_limits<LONG>::max() - cx);
+    out.right = out.left + cx;
+  }
+  if ((long long)r.bottom - r.top < cy) {
+    out.top = std::min(r.top, std::numeric_limits<LONG>::max() - cy);
+    out.bottom = out.top + cy;
+  }
+  return out;
+}
+
 // Where a top-level window placed from saved values is within the user's
 // reach: a rectangle the work areas hold whole is kept, and so is one whose
 // caption (its top edge over the whole width, with the caption's buttons)
@@ -219,7 +240,8 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp) {
       return FALSE;
     }
     w->placement = *wp;
-    if (!(w->style & WS_CHILD)) w->placement.rcNormalPosition = WithinReach(wp->rcNormalPosition);
+    if (!(w->style & WS_CHILD))
+      w->placement.rcNormalPosition = WithinReach(AtLeastItsCaption(wp->rcNormalPosition, w->style));
     w->placementValid = true;
     r = w->placement.rcNormalPosition;
   }

@@ -3,9 +3,11 @@
 // the system menu, and the look of a drop-down.
 #include <platform/backend.h>
 #include <platform/clock.h>
+#include <platform/locale.h>
 #include <platform/menu.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
+#include <platform/testing/locales.h>
 #include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -483,20 +486,32 @@ TEST_F(MenuLoopTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
                                             "&\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0"};
   const std::vector<const char*> greek = {"&\xCE\x91\xCF\x81\xCF\x87\xCE\xB5\xCE\xAF\xCE\xBF",
                                           "&\xCE\xA3\xCF\x8D\xCE\xBD\xCE\xBF\xCF\x88\xCE\xB7"};
+  const std::vector<const char*> turkish = {"&Insert", "&\xC4\xB0ptal"};  // I and İ
   struct Case {
     const std::vector<const char*>* labels;
     const char* typed;
-    int chosen;  // the item, -1 for none
+    int chosen;                      // the item, -1 for none
+    const char* language = nullptr;  // the user's, when not the test's
   } cases[] = {
-      {&german, "\xC3\xA4", 1},   {&german, "\xC3\x84", 1}, {&german, "\xC3\xB6", 0}, {&german, "\xC3\x96", 0},
-      {&german, "d", 2},          {&german, "D", 2},        {&german, "x", -1},       {&russian, "\xD1\x84", 0},  // ф
-      {&russian, "\xD0\xA4", 0},                                                                                  // Ф
+      {&german, "\xC3\xA4", 1},
+      {&german, "\xC3\x84", 1},
+      {&german, "\xC3\xB6", 0},
+      {&german, "\xC3\x96", 0},
+      {&german, "d", 2},
+      {&german, "D", 2},
+      {&german, "x", -1},
+      {&russian, "\xD1\x84", 0},   // ф
+      {&russian, "\xD0\xA4", 0},   // Ф
       {&russian, "\xD0\xBF", 1},   // п (its first byte is that of Ф and П)
       {&russian, "\xD0\x9F", 1},   // П
       {&russian, "\xD0\x96", -1},  // Ж: the same first byte, another character
       {&greek, "\xCE\xB1", 0},     // α
       {&greek, "\xCF\x83", 1},     // σ
       {&greek, "\xCF\x82", 1},     // ς, the final form: upper case Σ as well
+      // in Turkish ı and I, i and İ are the case pairs
+      {&turkish, "\xC4\xB1", 0, "tr_TR.UTF-8"},  // ı
+      {&turkish, "i", 1, "tr_TR.UTF-8"},
+      {&turkish, "\xC4\xB0", 1, "tr_TR.UTF-8"},  // İ
   };
   auto chars = [](const char* text) {
     std::vector<Event> out;
@@ -509,6 +524,11 @@ TEST_F(MenuLoopTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + " among " + (*c.labels)[0]);
+    quilex::LocaleTable language;
+    if (c.language)
+      ASSERT_TRUE(quilex::testing::EnsureLocale(c.language) && quilex::LocaleTableFromName(c.language, language));
+    std::optional<quilex::LocaleScope> scope;
+    if (c.language) scope.emplace(language);
     HMENU popup = CreatePopupMenu();
     HMENU bar = CreateMenu();
     for (size_t i = 0; i < c.labels->size(); ++i) {

@@ -247,6 +247,10 @@ TEST_F(WindowTest, PlacementKeepsTheCaptionWithinReach) {
       {"above and left of it", {small}, {-3000, -3000, -2500, -2600}, {0, 0, 500, 400}},
       {"larger than the work area", {small}, {2000, 900, 3500, 2000}, {0, 0, 1024, 740}},
       {"beyond every coordinate", {small}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 1024, 740}},
+      // as large as its caption with the buttons (62 x 27) at least
+      {"one pixel tall", {small}, {244, 100, 1024, 101}, {244, 100, 1024, 127}},
+      {"its sides the wrong way round", {small}, {500, 400, 100, 300}, {500, 400, 562, 427}},
+      {"a pixel at the last coordinate", {small}, {INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX}, {962, 713, 1024, 740}},
   };
   Register("Placed");
   for (const Case& c : cases) {

@@ -426,9 +426,11 @@ bool TakesInput(HWND hWnd);
 // A modal window of the calling thread's window `owner` that is up for the
 // life of this object (a message box, a common dialog): the owner's
 // top-level window is disabled and drawn inactive (WM_NCACTIVATE FALSE),
-// unless it already is disabled or belongs to another thread; at the end it
-// is enabled again and, while it is the active window, drawn active with
-// the focus it had (unless something else took the focus meanwhile).
+// unless it already is disabled or belongs to another thread, and so is the
+// window that owns that one (the main window of a floating frame); at the
+// end they are enabled again and the top-level window, while it is the
+// active window, drawn active with the focus it had (unless something else
+// took the focus meanwhile).
 class ModalHold {
  public:
   explicit ModalHold(HWND owner);
@@ -439,6 +441,7 @@ class ModalHold {
 
  private:
   HWND held_ = nullptr;
+  HWND above_ = nullptr;  // the window owning it, disabled here, or null
   HWND focus_ = nullptr;
 };
 // Runs the calling thread's hooks of one kind (WH_KEYBOARD, WH_MOUSE ...) for
