@@ -184,8 +184,12 @@ bool LineRuns::Update(const std::string& text, bool multi, bool tabs, const void
     return true;
   }
   // The changed bytes: old [p, oldEnd) became new [p, oldEnd + delta).
-  const size_t p = CommonPrefix(text, text_);
-  const size_t suffix = CommonSuffix(text, text_, std::min(text.size(), text_.size()) - p);
+  // (between characters of both texts: a "\r" that ended a line in one may
+  // be part of a line in the other)
+  size_t p = CommonPrefix(text, text_);
+  while (p > 0 && !(IsBoundary(text, p) && IsBoundary(text_, p))) --p;
+  size_t suffix = CommonSuffix(text, text_, std::min(text.size(), text_.size()) - p);
+  while (suffix > 0 && !(IsBoundary(text, text.size() - suffix) && IsBoundary(text_, text_.size() - suffix))) --suffix;
   const size_t oldEnd = text_.size() - suffix;
   const long delta = (long)text.size() - (long)text_.size();
   // The old runs the change touches (a run that ends or starts at it too,

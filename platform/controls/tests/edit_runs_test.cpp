@@ -179,6 +179,8 @@ TEST(EditRuns, EveryChangeGivesThePositionsOfAFreshLayout) {
       {"a short line made long", 5, 0, Words(900, 3)},
       {"a long paste in the middle", mid, 0, Words(3000, 5)},
       {"across lines", longEnd - 40, 120, " "},
+      {"a line break's second byte replaced", longEnd + 1, 1, "x"},
+      {"a lone carriage return before a line break", longEnd, 0, "\r"},
       {"in a line without blanks", blankless + 300, 2, "yy"},
       {"everything replaced", 0, base.size(), "one\r\ntwo"},
       {"everything deleted", 0, base.size(), ""},
