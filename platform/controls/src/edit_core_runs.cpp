@@ -170,12 +170,19 @@ size_t LineRuns::Joint(size_t line, size_t from, size_t limit) const {
     reversed = true;
   }
   // right-to-left text all along: the run goes on to the first joint
-  // outside it (a tab is one), else to the line's end
+  // outside it (a tab is one), else to the line's end; a stretch longer
+  // than kReversed is parted where two characters meet
   if (reversed) {
-    const size_t end = lines_[line].end;
-    for (size_t q = limit; q < end; q = NextBoundary(text_, q))
-      if ((tabs_ && text_[q] == '\t') || (FreeJoint(text_, q) && !RightToLeftAt(line, q))) return q;
-    return end;
+    const size_t end = std::min(lines_[line].end, from + kReversed);
+    size_t last = 0;
+    for (size_t q = limit; q < end; q = NextBoundary(text_, q)) {
+      if (tabs_ && text_[q] == '\t') return q;
+      if (!FreeJoint(text_, q)) continue;
+      if (!RightToLeftAt(line, q)) return q;
+      last = q;
+    }
+    if (end == lines_[line].end) return end;
+    return last > from ? last : Back(text_, end);
   }
   // else between any two (a character longer than the stretch stays whole)
   const size_t q = Back(text_, limit);
@@ -251,13 +258,14 @@ bool LineRuns::Update(const std::string& text, bool multi, bool tabs, const void
   size_t re = (size_t)((long)reOld + delta);
   // A joint the change put next to right-to-left text goes: the runs on
   // its other side are cut again with it.
-  for (size_t line = LineAt(rs); rs > lines_[line].start && RightToLeftAt(line, rs);) {
+  const size_t changeEnd = (size_t)((long)oldEnd + delta);
+  for (size_t line = LineAt(rs); rs > lines_[line].start && p - rs < kReversed && RightToLeftAt(line, rs);) {
     auto it =
         std::lower_bound(pieces_.begin(), pieces_.end(), rs, [](const Piece& a, size_t v) { return a.start < v; });
     if (it == pieces_.begin() || (it - 1)->start < lines_[line].start) break;
     rs = (it - 1)->start;
   }
-  for (size_t line = LineAt(re); re < lines_[line].end && RightToLeftAt(line, re);) {
+  for (size_t line = LineAt(re); re < lines_[line].end && re - changeEnd < kReversed && RightToLeftAt(line, re);) {
     auto it =
         std::lower_bound(pieces_.begin(), pieces_.end(), reOld, [](const Piece& a, size_t v) { return a.start < v; });
     if (it == pieces_.end() || it->start != reOld) break;
@@ -372,10 +380,12 @@ size_t LineRuns::Hit(size_t line, int target, Measure& m) {
     if (x + Advance(k, x, m) >= target) break;
     ++k;
   }
-  // its boundaries and those of the run before it, in order; the first of equals wins
+  // its boundaries, the first of equals; those of the run before it only
+  // where one of them may be as near (the run before ends left of the
+  // target: only when the nearest is this run's start)
   size_t best = 0;
   long bestDist = -1;
-  for (size_t j = k > a ? k - 1 : k; j <= k; ++j) {
+  for (size_t j = k;; --j) {
     const Piece& p = pieces_[j];
     const long x = StartX(j, m);
     int d = 0;
@@ -386,10 +396,11 @@ size_t LineRuns::Hit(size_t line, int target, Measure& m) {
       xs_.back() = Clamp(Advance(j, x, m));  // where the next run starts
     }
     const size_t at = NearestBoundary(text_, p.start, p.end, xs_, Clamp((long)target - x), &d);
-    if (bestDist < 0 || d < bestDist) {
+    if (bestDist < 0 || d <= bestDist) {
       best = at;
       bestDist = d;
     }
+    if (j == a || j < k || best != p.start) break;
   }
   return best;
 }

@@ -5,8 +5,8 @@
 // longer one is cut into runs of at most kPiece bytes, after a blank near the
 // cut where there is one (else between two characters no mark or joiner
 // binds), each tab a run of its own.  No run ends next to right-to-left text
-// (its layout reorders it as a whole): such a stretch lies in one run,
-// however long.  A run's width is measured when it is
+// (its layout reorders it as a whole): such a stretch lies in one run, up to
+// kReversed bytes.  A run's width is measured when it is
 // first wanted and kept; a tab's width follows from where it starts (tab
 // stops every eight blanks, the next at least one blank away, as the text
 // layout places them).  A position's x is the widths of the runs before it
@@ -41,6 +41,9 @@ class LineRuns {
  public:
   static constexpr size_t kWhole = 256;  // bytes: a line up to this long is one run
   static constexpr size_t kPiece = 256;  // bytes: the longest run of a longer line (a character is never cut)
+  // bytes: the longest run of right-to-left text (a longer stretch is parted
+  // where two characters meet, so that a step in it stays bounded)
+  static constexpr size_t kReversed = 4096;
 
   // What runs are measured with (the text is the one of the last Update).
   struct Measure {

@@ -681,50 +681,64 @@ namespace {
 // A step on a long line lays out the runs it shows and the one it works
 // in, whatever the line's length: clicks, keys, queries and repaints.
 TEST_F(ControlsTest, AStepOnALongLineLaysOutWhatItShows) {
-  std::string t;
-  for (int i = 0; t.size() < 48 * 1024; ++i) t += "unit " + std::to_string(i) + (i % 9 ? " " : "\t") + "caf\xC3\xA9 ";
-  for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL)}) {
-    SCOPED_TRACE(style);
-    HWND e = Make("Edit", "", style | WS_BORDER, 8, 8, 300, 24, 1);
-    SendMessage(e, EM_LIMITTEXT, 0, 0);
-    SetWindowText(e, t.c_str());
-    SetFocus(e);
-    Keys("End Home");  // every run measured once
-    const size_t mid = t.find(' ', t.size() / 2);
-    SendMessage(e, EM_SETSEL, mid, mid);
-    off::Pump();
-    const POINT at = ControlsTest::At(e, 150, 8);
-    struct Step {
-      const char* what;
-      std::function<void()> run;
-    } steps[] = {
-        {"a click", [&] { off::Click(at.x, at.y); }},
-        {"a double click", [&] { off::Click(at.x, at.y); }},
-        {"a key", [&] { Keys("'x'"); }},
-        {"Backspace", [&] { Keys("Back"); }},
-        {"Shift+Left", [&] { Keys("Shift+Left"); }},
-        {"Right", [&] { Keys("Right"); }},
-        {"Up", [&] { Keys("Up"); }},
-        {"a drag",
-         [&] {
-           off::ButtonDown(at.x, at.y);
-           off::MoveMouse(at.x + 60, at.y);
-           off::ButtonUp(at.x + 60, at.y);
-         }},
-        {"EM_CHARFROMPOS", [&] { SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(200, 8)); }},
-        {"EM_POSFROMCHAR", [&] { SendMessage(e, EM_POSFROMCHAR, mid + 40, 0); }},
-        {"a repaint", [&] { InvalidateRect(e, nullptr, TRUE); }},
-    };
-    for (const Step& s : steps) {
-      off::ForgetLastClick();
-      if (std::string(s.what) == "a double click") off::Click(at.x, at.y);
+  std::string words;
+  for (int i = 0; words.size() < 48 * 1024; ++i)
+    words += "unit " + std::to_string(i) + (i % 9 ? " " : "\t") + "caf\xC3\xA9 ";
+  // a stretch of right-to-left text is laid out whole, up to a bound
+  const std::string reversed = WordsOf({"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\x96\xD7\x94"}, 160 * 1024);
+  struct Case {
+    const char* what;
+    const std::string& text;
+    size_t most;  // bytes a step lays out at the most
+  } cases[] = {
+      {"words", words, 8000},
+      {"right-to-left words", reversed, 6 * quilex::controls::editcore::LineRuns::kReversed},
+  };
+  for (const Case& c : cases) {
+    const std::string& t = c.text;
+    for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL)}) {
+      SCOPED_TRACE(std::string(c.what) + ", style " + std::to_string(style));
+      HWND e = Make("Edit", "", style | WS_BORDER, 8, 8, 300, 24, 1);
+      SendMessage(e, EM_LIMITTEXT, 0, 0);
+      SetWindowText(e, t.c_str());
+      SetFocus(e);
+      Keys("End Home");  // every run measured once
+      const size_t mid = t.find(' ', t.size() / 2);
+      SendMessage(e, EM_SETSEL, mid, mid);
       off::Pump();
-      const size_t before = quilex::controls::editcore::EditBytesLaidOut();
-      s.run();
-      off::Pump();
-      EXPECT_LT(quilex::controls::editcore::EditBytesLaidOut() - before, 8000u) << s.what;
+      const POINT at = ControlsTest::At(e, 150, 8);
+      struct Step {
+        const char* what;
+        std::function<void()> run;
+      } steps[] = {
+          {"a click", [&] { off::Click(at.x, at.y); }},
+          {"a double click", [&] { off::Click(at.x, at.y); }},
+          {"a key", [&] { Keys("'x'"); }},
+          {"Backspace", [&] { Keys("Back"); }},
+          {"Shift+Left", [&] { Keys("Shift+Left"); }},
+          {"Right", [&] { Keys("Right"); }},
+          {"Up", [&] { Keys("Up"); }},
+          {"a drag",
+           [&] {
+             off::ButtonDown(at.x, at.y);
+             off::MoveMouse(at.x + 60, at.y);
+             off::ButtonUp(at.x + 60, at.y);
+           }},
+          {"EM_CHARFROMPOS", [&] { SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(200, 8)); }},
+          {"EM_POSFROMCHAR", [&] { SendMessage(e, EM_POSFROMCHAR, mid + 40, 0); }},
+          {"a repaint", [&] { InvalidateRect(e, nullptr, TRUE); }},
+      };
+      for (const Step& s : steps) {
+        off::ForgetLastClick();
+        if (std::string(s.what) == "a double click") off::Click(at.x, at.y);
+        off::Pump();
+        const size_t before = quilex::controls::editcore::EditBytesLaidOut();
+        s.run();
+        off::Pump();
+        EXPECT_LT(quilex::controls::editcore::EditBytesLaidOut() - before, c.most) << s.what;
+      }
+      DestroyWindow(e);
     }
-    DestroyWindow(e);
   }
 }
 
