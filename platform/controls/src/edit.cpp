@@ -125,14 +125,24 @@ struct EditState {
   // The unwrapped lines (single-line edits, ES_AUTOHSCROLL) with their
   // runs' widths, brought up to date on each change.
   mutable LineRuns runs;
-  // The glyph edges of the run measured last (asked for again and again
-  // while the caret stays in it), with the bytes they are of.
+  // The glyph edges of the two runs measured last (asked for again and
+  // again while the caret stays in one, a selection or a click reaching
+  // into the other), with the bytes they are of; the newer first.
   struct Edges {
     size_t from = 1, to = 0;
     std::string text;
     std::vector<int> xs;
   };
-  mutable Edges edges;
+  mutable Edges edges[2];
+  // The edges of text[a, b) when they are kept.
+  const Edges* EdgesOf(size_t a, size_t b) const {
+    for (const Edges& e : edges)
+      if (a == e.from && b == e.to && e.text.compare(0, std::string::npos, text, a, b - a) == 0) return &e;
+    return nullptr;
+  }
+  void ForgetEdges() {
+    for (Edges& e : edges) e = {};
+  }
   char passwordChar = 0;
   bool modified = false;
   bool tracking = false;
@@ -186,6 +196,7 @@ class TextMeasure : public LineRuns::Measure {
   TextMeasure& operator=(const TextMeasure&) = delete;
 
   int Width(size_t from, size_t to) override {
+    if (const EditState::Edges* e = st_->EdgesOf(from, to)) return e->xs.back();  // the last edge is the width
     g_laidOut += to - from;
     const std::string shown = Shown(st_, from, to);
     SIZE sz{};
@@ -193,10 +204,8 @@ class TextMeasure : public LineRuns::Measure {
     return sz.cx;
   }
   void Edges(size_t from, size_t to, std::vector<int>& xs) override {
-    EditState::Edges& last = st_->edges;
-    if (from == last.from && to == last.to &&
-        last.text.compare(0, std::string::npos, st_->text, from, to - from) == 0) {
-      xs = last.xs;
+    if (const EditState::Edges* e = st_->EdgesOf(from, to)) {
+      xs = e->xs;
       return;
     }
     g_laidOut += to - from;
@@ -215,6 +224,8 @@ class TextMeasure : public LineRuns::Measure {
       p = next;
     }
     xs[to - from] = sz.cx;
+    st_->edges[1] = std::move(st_->edges[0]);
+    EditState::Edges& last = st_->edges[0];
     last.from = from;
     last.to = to;
     last.text.assign(st_->text, from, to - from);
@@ -690,16 +701,17 @@ void Paint(HWND h, EditState* st, HDC dc) {
     } else {
       runs.assign(1, LineRuns::Run{ln.start, ln.end, 0, false});
     }
-    auto draw = [&] {
+    // (the runs that hold bytes of [from, to))
+    auto draw = [&](size_t from, size_t to) {
       for (const LineRuns::Run& r : runs) {
-        if (r.tab || r.from >= r.to) continue;
+        if (r.tab || r.from >= r.to || r.to <= from || r.from >= to) continue;
         const std::string shown = Shown(st, r.from, r.to);
         g_laidOut += r.to - r.from;
         TextOut(dc, x0 + indent + r.x, y, shown.c_str(), (int)shown.size());
       }
     };
     SetTextColor(dc, textColor);
-    draw();
+    draw(ln.start, ln.end);
     // The selected part of this line, in the highlight colours.
     const size_t a = std::max(st->SelStart(), ln.start), b = std::min(st->SelEnd(), ln.end);
     const bool overBreak = st->SelEnd() > ln.end && st->SelStart() <= ln.end && i + 1 < lines.size();
@@ -711,7 +723,7 @@ void Paint(HWND h, EditState* st, HDC dc) {
     SaveDC(dc);
     IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    draw();
+    draw(a, b);
     RestoreDC(dc, -1);
   }
   SelectObject(dc, old);
@@ -748,7 +760,7 @@ LRESULT OnSetFont(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam)
   st->font = (HFONT)wParam;
   st->runs.Reset();  // measured again, even with the same handle
   st->wrapped.Reset();
-  st->edges = {};
+  st->ForgetEdges();
   UpdateCaret(h, st);
   if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
   return 0;
@@ -856,7 +868,7 @@ LRESULT OnEmLimitText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lPa
 LRESULT OnEmSetPasswordChar(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->passwordChar = (char)wParam;
   st->runs.Reset();
-  st->edges = {};
+  st->ForgetEdges();
   Redraw(h, st);
   return 0;
 }

@@ -1,6 +1,7 @@
 // x positions along an edit's unwrapped lines (see edit_core_runs.h).
 #include "edit_core_runs.h"
 
+#include <fribidi.h>
 #include <glib.h>
 
 #include <algorithm>
@@ -43,6 +44,17 @@ bool FreeJoint(const std::string& t, size_t q) {
   while (p > 0 && IsContinuation((unsigned char)t[p])) --p;
   const gunichar before = CharAt(t, p);
   return before != 0x200D;
+}
+
+// Which way a character is written: -1 right to left (a letter of such a
+// script, an Arabic-Indic digit, a directional control), 1 left to right, 0
+// neither (blanks, punctuation, other digits, marks).
+int Direction(gunichar c) {
+  const FriBidiCharType type = fribidi_get_bidi_type(c);
+  if (FRIBIDI_IS_EXPLICIT(type) || FRIBIDI_IS_ISOLATE(type)) return -1;
+  if (FRIBIDI_IS_STRONG(type)) return FRIBIDI_IS_RTL(type) ? -1 : 1;
+  if (FRIBIDI_IS_NUMBER(type) && FRIBIDI_IS_ARABIC(type)) return -1;
+  return 0;
 }
 
 // The first byte where a and b differ, looking at whole blocks first.
@@ -126,13 +138,52 @@ size_t LineRuns::LineOfPiece(size_t k) const {
   return (size_t)(it - first_.begin()) - 1;
 }
 
-size_t LineRuns::Joint(size_t from, size_t limit) const {
+bool LineRuns::RightToLeftAt(size_t line, size_t q) const {
+  const TextLine& ln = lines_[line];
+  // the nearest character with a direction before q, then from q on
+  for (size_t p = q; p > ln.start && q - p < kPiece;) {
+    size_t b = p - 1;
+    while (b > ln.start && IsContinuation((unsigned char)text_[b])) --b;
+    const gunichar c = CharAt(text_, b);
+    if (const int d = c == (gunichar)-1 ? 0 : Direction(c)) {
+      if (d < 0) return true;
+      break;
+    }
+    p = b;
+  }
+  for (size_t p = q; p < ln.end && p - q < kPiece; p = NextBoundary(text_, p)) {
+    const gunichar c = CharAt(text_, p);
+    if (const int d = c == (gunichar)-1 ? 0 : Direction(c)) return d < 0;
+  }
+  return false;
+}
+
+size_t LineRuns::Joint(size_t line, size_t from, size_t limit) const {
   // after the last blank in the last three quarters of the stretch
   for (size_t q = limit; q > from + kPiece / 4; --q)
-    if (text_[q - 1] == ' ' && IsBoundary(text_, q)) return q;
+    if (text_[q - 1] == ' ' && IsBoundary(text_, q) && !RightToLeftAt(line, q)) return q;
   // else between two characters shaped alike apart
-  for (size_t q = Back(text_, limit); q > from; q = Back(text_, q - 1))
-    if (FreeJoint(text_, q)) return q;
+  bool reversed = false;
+  for (size_t q = Back(text_, limit); q > from; q = Back(text_, q - 1)) {
+    if (!FreeJoint(text_, q)) continue;
+    if (!RightToLeftAt(line, q)) return q;
+    reversed = true;
+  }
+  // right-to-left text all along: the run goes on to the first joint
+  // outside it (a tab is one), else to the line's end; a stretch longer
+  // than kReversed is parted where two characters meet
+  if (reversed) {
+    const size_t end = std::min(lines_[line].end, from + kReversed);
+    size_t last = 0;
+    for (size_t q = limit; q < end; q = NextBoundary(text_, q)) {
+      if (tabs_ && text_[q] == '\t') return q;
+      if (!FreeJoint(text_, q)) continue;
+      if (!RightToLeftAt(line, q)) return q;
+      last = q;
+    }
+    if (end == lines_[line].end) return end;
+    return last > from ? last : Back(text_, end);
+  }
   // else between any two (a character longer than the stretch stays whole)
   const size_t q = Back(text_, limit);
   return q > from ? q : NextBoundary(text_, from);
@@ -156,7 +207,7 @@ void LineRuns::Cut(size_t line, size_t from, size_t to, std::vector<Piece>& out)
       const void* tab = std::memchr(text_.data() + s, '\t', limit - s);
       if (tab) e = (size_t)(static_cast<const char*>(tab) - text_.data());
     }
-    if (e == limit && limit < to) e = Joint(s, limit);
+    if (e == limit && limit < to) e = std::min(to, Joint(line, s, limit));
     out.push_back({s, e, -1, false});
     s = e;
   }
@@ -184,8 +235,12 @@ bool LineRuns::Update(const std::string& text, bool multi, bool tabs, const void
     return true;
   }
   // The changed bytes: old [p, oldEnd) became new [p, oldEnd + delta).
-  const size_t p = CommonPrefix(text, text_);
-  const size_t suffix = CommonSuffix(text, text_, std::min(text.size(), text_.size()) - p);
+  // (between characters of both texts: a "\r" that ended a line in one may
+  // be part of a line in the other)
+  size_t p = CommonPrefix(text, text_);
+  while (p > 0 && !(IsBoundary(text, p) && IsBoundary(text_, p))) --p;
+  size_t suffix = CommonSuffix(text, text_, std::min(text.size(), text_.size()) - p);
+  while (suffix > 0 && !(IsBoundary(text, text.size() - suffix) && IsBoundary(text_, text_.size() - suffix))) --suffix;
   const size_t oldEnd = text_.size() - suffix;
   const long delta = (long)text.size() - (long)text_.size();
   // The old runs the change touches (a run that ends or starts at it too,
@@ -200,8 +255,24 @@ bool LineRuns::Update(const std::string& text, bool multi, bool tabs, const void
   if (after != pieces_.begin() && (size_t)(after - pieces_.begin()) > i0) reOld = std::max(reOld, (after - 1)->end);
   text_ = text;
   SplitLines();
-  // A short line is one run: a change in it cuts it whole.
   size_t re = (size_t)((long)reOld + delta);
+  // A joint the change put next to right-to-left text goes: the runs on
+  // its other side are cut again with it.
+  const size_t changeEnd = (size_t)((long)oldEnd + delta);
+  for (size_t line = LineAt(rs); rs > lines_[line].start && p - rs < kReversed && RightToLeftAt(line, rs);) {
+    auto it =
+        std::lower_bound(pieces_.begin(), pieces_.end(), rs, [](const Piece& a, size_t v) { return a.start < v; });
+    if (it == pieces_.begin() || (it - 1)->start < lines_[line].start) break;
+    rs = (it - 1)->start;
+  }
+  for (size_t line = LineAt(re); re < lines_[line].end && re - changeEnd < kReversed && RightToLeftAt(line, re);) {
+    auto it =
+        std::lower_bound(pieces_.begin(), pieces_.end(), reOld, [](const Piece& a, size_t v) { return a.start < v; });
+    if (it == pieces_.end() || it->start != reOld) break;
+    reOld = it->end;
+    re = (size_t)((long)reOld + delta);
+  }
+  // A short line is one run: a change in it cuts it whole.
   const size_t lineA = LineAt(rs), lineB = LineAt(re);
   if (lines_[lineA].end - lines_[lineA].start <= kWhole) rs = lines_[lineA].start;
   if (lines_[lineB].end - lines_[lineB].start <= kWhole) re = std::max(re, lines_[lineB].end);
@@ -309,10 +380,12 @@ size_t LineRuns::Hit(size_t line, int target, Measure& m) {
     if (x + Advance(k, x, m) >= target) break;
     ++k;
   }
-  // its boundaries and those of the run before it, in order; the first of equals wins
+  // its boundaries, the first of equals; those of the run before it only
+  // where one of them may be as near (the run before ends left of the
+  // target: only when the nearest is this run's start)
   size_t best = 0;
   long bestDist = -1;
-  for (size_t j = k > a ? k - 1 : k; j <= k; ++j) {
+  for (size_t j = k;; --j) {
     const Piece& p = pieces_[j];
     const long x = StartX(j, m);
     int d = 0;
@@ -323,10 +396,11 @@ size_t LineRuns::Hit(size_t line, int target, Measure& m) {
       xs_.back() = Clamp(Advance(j, x, m));  // where the next run starts
     }
     const size_t at = NearestBoundary(text_, p.start, p.end, xs_, Clamp((long)target - x), &d);
-    if (bestDist < 0 || d < bestDist) {
+    if (bestDist < 0 || d <= bestDist) {
       best = at;
       bestDist = d;
     }
+    if (j == a || j < k || best != p.start) break;
   }
   return best;
 }

@@ -4,7 +4,9 @@
 // Each line is cut into runs.  A line of at most kWhole bytes is one run; a
 // longer one is cut into runs of at most kPiece bytes, after a blank near the
 // cut where there is one (else between two characters no mark or joiner
-// binds), each tab a run of its own.  A run's width is measured when it is
+// binds), each tab a run of its own.  No run ends next to right-to-left text
+// (its layout reorders it as a whole): such a stretch lies in one run, up to
+// kReversed bytes.  A run's width is measured when it is
 // first wanted and kept; a tab's width follows from where it starts (tab
 // stops every eight blanks, the next at least one blank away, as the text
 // layout places them).  A position's x is the widths of the runs before it
@@ -39,6 +41,9 @@ class LineRuns {
  public:
   static constexpr size_t kWhole = 256;  // bytes: a line up to this long is one run
   static constexpr size_t kPiece = 256;  // bytes: the longest run of a longer line (a character is never cut)
+  // bytes: the longest run of right-to-left text (a longer stretch is parted
+  // where two characters meet, so that a step in it stays bounded)
+  static constexpr size_t kReversed = 4096;
 
   // What runs are measured with (the text is the one of the last Update).
   struct Measure {
@@ -96,7 +101,12 @@ class LineRuns {
   // The runs of text_[from, to), all within line `line` (from and to at
   // runs' ends or the line's), appended to `out`.
   void Cut(size_t line, size_t from, size_t to, std::vector<Piece>& out) const;
-  size_t Joint(size_t from, size_t limit) const;
+  size_t Joint(size_t line, size_t from, size_t limit) const;
+  // Whether right-to-left text is the nearest text with a direction on
+  // either side of boundary q of line `line` (looking at most kPiece bytes
+  // far): the layout may show the text on the two sides in each other's
+  // place, so no run ends there.
+  bool RightToLeftAt(size_t line, size_t q) const;
   size_t LineAt(size_t pos) const;
   size_t LineOfPiece(size_t k) const;
   long StartX(size_t k, Measure& m);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-
+#include <random>
 #include <string>
 #include <vector>
 
@@ -179,6 +179,8 @@ TEST(EditRuns, EveryChangeGivesThePositionsOfAFreshLayout) {
       {"a short line made long", 5, 0, Words(900, 3)},
       {"a long paste in the middle", mid, 0, Words(3000, 5)},
       {"across lines", longEnd - 40, 120, " "},
+      {"a line break's second byte replaced", longEnd + 1, 1, "x"},
+      {"a lone carriage return before a line break", longEnd, 0, "\r"},
       {"in a line without blanks", blankless + 300, 2, "yy"},
       {"everything replaced", 0, base.size(), "one\r\ntwo"},
       {"everything deleted", 0, base.size(), ""},
@@ -260,6 +262,84 @@ TEST(EditRuns, AKeyInALongLineMeasuresTheRunsNearIt) {
   runs.Update(t, false, true, &runs);
   runs.Width(0, m);
   EXPECT_GE(runs.Measured() - before, runs.Runs() - std::count(t.begin(), t.end(), '\t'));
+}
+
+// The direction of the characters the next test writes: Hebrew letters
+// right to left (-1), Latin letters left to right (1), the rest neither.
+int DirectionAt(const std::string& t, size_t p) {
+  const unsigned char c = (unsigned char)t[p];
+  if (c == 0xD7) return -1;
+  return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == 0xC3 ? 1 : 0;
+}
+
+// Whether right-to-left text is the nearest text with a direction on either
+// side of boundary q of the line [start, end) (within 256 bytes).
+bool NextToRightToLeft(const std::string& t, size_t q, size_t start, size_t end) {
+  for (size_t p = q; p > start && q - p < 256;) {
+    size_t b = p - 1;
+    while (b > start && ((unsigned char)t[b] & 0xC0) == 0x80) --b;
+    if (const int d = DirectionAt(t, b)) return d < 0;
+    p = b;
+  }
+  for (size_t p = q; p < end && p - q < 256; p = NextBoundary(t, p))
+    if (const int d = DirectionAt(t, p)) return d < 0;
+  return false;
+}
+
+// A layout reorders a stretch of right-to-left text as a whole: whatever
+// the changes, no run (but a tab's) ends next to such text, and the
+// positions stay those of a fresh layout.
+TEST(EditRuns, NoChangeLeavesARunEndingNextToRightToLeftText) {
+  const char* pieces[] = {"spike ",
+                          "rate",
+                          " 12 ",
+                          "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ",
+                          "\xD7\x96\xD7\x94",
+                          "caf\xC3\xA9 ",
+                          "\t",
+                          "\r\n",
+                          "  ",
+                          "e\xCC\x81",
+                          "xxxxxxxxxxxx",
+                          "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D\xD7\xA2\xD7\x95"};
+  for (bool multi : {false, true}) {
+    for (unsigned seed : {1u, 14u, 17u}) {
+      std::mt19937 r(seed);
+      auto some = [&] {
+        std::string s;
+        for (unsigned n = r() % 3 ? 1 + r() % 5 : 1 + r() % 100; n > 0; --n) s += pieces[r() % 12];
+        return s;
+      };
+      std::string t;
+      while (t.size() < 1500) t += some();
+      LineRuns runs;
+      runs.Update(t, multi, true, nullptr);
+      for (int step = 0; step < 150; ++step) {
+        // a change between characters
+        const std::vector<size_t> at = [&] {
+          std::vector<size_t> b{0};
+          while (b.back() < t.size()) b.push_back(NextBoundary(t, b.back()));
+          return b;
+        }();
+        const size_t i = r() % at.size();
+        const size_t j = std::min(at.size() - 1, i + (t.size() > 4000 ? r() % 600 : r() % 4 ? r() % 3 : r() % 200));
+        t.replace(at[i], at[j] - at[i], r() % 3 ? some() : "");
+        runs.Update(t, multi, true, nullptr);
+        FakeMeasure m(t);
+        for (size_t l = 0; l < runs.Lines().size(); ++l) {
+          const TextLine ln = runs.Lines()[l];
+          std::vector<LineRuns::Run> shown;
+          runs.Visible(l, INT_MIN, INT_MAX, m, shown);
+          for (size_t k = 1; k < shown.size(); ++k)
+            if (!shown[k].tab && !shown[k - 1].tab)
+              ASSERT_FALSE(NextToRightToLeft(t, shown[k].from, ln.start, ln.end))
+                  << "a run ends at " << shown[k].from << ", seed " << seed << ", step " << step
+                  << (multi ? ", multi-line" : ", one line");
+        }
+      }
+      EXPECT_EQ(Check(runs, t, multi), "");
+    }
+  }
 }
 
 }  // namespace

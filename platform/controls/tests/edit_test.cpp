@@ -521,36 +521,60 @@ std::vector<int> Positions(HWND e, const std::string& t) {
   return out;
 }
 
+// Words of one or more alphabets, with a number after every fifth, up to `bytes`.
+std::string WordsOf(std::initializer_list<const char*> words, size_t bytes) {
+  std::string t;
+  for (size_t i = 0; t.size() < bytes; ++i)
+    t += std::string(words.begin()[i % words.size()]) + (i % 5 == 4 ? " " + std::to_string(i) : "") + " ";
+  return t;
+}
+
 TEST_F(ControlsTest, PositionsOnALongLineAreThoseOfItsGlyphs) {
-  const std::string t = LongLine();
+  const char* hebrew[] = {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", "\xD7\x96\xD7\x94",
+                          "\xD7\xA2\xD7\xA8\xD7\x95\xD7\xA5"};
+  const char* arabic[] = {"\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", "\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85",
+                          "\xD9\x82\xD9\x86\xD8\xA7\xD8\xA9"};
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"words, accents, marks, tabs", LongLine()},
+      // a layout shows a stretch of right-to-left text reordered as a whole
+      {"right-to-left words", WordsOf({hebrew[0], hebrew[1], hebrew[2], hebrew[3]}, 1800)},
+      {"joined right-to-left letters", WordsOf({arabic[0], arabic[1], arabic[2]}, 1800)},
+      {"words of both directions", WordsOf({"spike", hebrew[0], hebrew[1], "caf\xC3\xA9", hebrew[2], "unit"}, 1800)},
+  };
   HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
-  for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL)}) {
-    SCOPED_TRACE(style);
-    HWND e = Make("Edit", "", style | WS_BORDER, 8, 8, 300, 24, 1);
-    SendMessage(e, EM_LIMITTEXT, 0, 0);
-    SendMessage(e, WM_SETFONT, (WPARAM)font, FALSE);
-    SetWindowText(e, t.c_str());
-    // the glyphs' leading edges along one layout of the whole line
-    HDC dc = GetDC(e);
-    HGDIOBJ old = SelectObject(dc, font);
-    std::vector<INT> dx(t.size());
-    SIZE whole{};
-    GetTextExtentExPoint(dc, t.c_str(), (int)t.size(), -1, nullptr, dx.data(), &whole);
-    SelectObject(dc, old);
-    ReleaseDC(e, dc);
-    RECT fr{};
-    SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
-    SendMessage(e, EM_SETSEL, 0, 0);
-    for (size_t p : Boundaries(t)) {
-      const int edge = p == 0 ? 0 : p == t.size() ? (int)whole.cx : dx[p - 1];
-      const LRESULT at = SendMessage(e, EM_POSFROMCHAR, p, 0);
-      ASSERT_EQ((short)LOWORD(at), fr.left + edge) << "at byte " << p;
-      // a click there finds the first boundary at that x
-      const size_t hit = (size_t)SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(at), HIWORD(at) + 2));
-      ASSERT_LE(hit, p);
-      ASSERT_EQ((short)LOWORD(SendMessage(e, EM_POSFROMCHAR, hit, 0)), fr.left + edge) << "at byte " << p;
+  for (const Case& c : cases) {
+    const std::string& t = c.text;
+    for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL)}) {
+      SCOPED_TRACE(std::string(c.what) + ", style " + std::to_string(style));
+      HWND e = Make("Edit", "", style | WS_BORDER, 8, 8, 300, 24, 1);
+      SendMessage(e, EM_LIMITTEXT, 0, 0);
+      SendMessage(e, WM_SETFONT, (WPARAM)font, FALSE);
+      SetWindowText(e, t.c_str());
+      // the glyphs' leading edges along one layout of the whole line
+      HDC dc = GetDC(e);
+      HGDIOBJ old = SelectObject(dc, font);
+      std::vector<INT> dx(t.size());
+      SIZE whole{};
+      GetTextExtentExPoint(dc, t.c_str(), (int)t.size(), -1, nullptr, dx.data(), &whole);
+      SelectObject(dc, old);
+      ReleaseDC(e, dc);
+      RECT fr{};
+      SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
+      SendMessage(e, EM_SETSEL, 0, 0);
+      for (size_t p : Boundaries(t)) {
+        const int edge = p == 0 ? 0 : p == t.size() ? (int)whole.cx : dx[p - 1];
+        const LRESULT at = SendMessage(e, EM_POSFROMCHAR, p, 0);
+        ASSERT_EQ((short)LOWORD(at), fr.left + edge) << "at byte " << p;
+        // a click there finds the first boundary at that x
+        const size_t hit = (size_t)SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(at), HIWORD(at) + 2));
+        ASSERT_LE(hit, p);
+        ASSERT_EQ((short)LOWORD(SendMessage(e, EM_POSFROMCHAR, hit, 0)), fr.left + edge) << "at byte " << p;
+      }
+      DestroyWindow(e);
     }
-    DestroyWindow(e);
   }
 }
 
@@ -657,50 +681,64 @@ namespace {
 // A step on a long line lays out the runs it shows and the one it works
 // in, whatever the line's length: clicks, keys, queries and repaints.
 TEST_F(ControlsTest, AStepOnALongLineLaysOutWhatItShows) {
-  std::string t;
-  for (int i = 0; t.size() < 48 * 1024; ++i) t += "unit " + std::to_string(i) + (i % 9 ? " " : "\t") + "caf\xC3\xA9 ";
-  for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL)}) {
-    SCOPED_TRACE(style);
-    HWND e = Make("Edit", "", style | WS_BORDER, 8, 8, 300, 24, 1);
-    SendMessage(e, EM_LIMITTEXT, 0, 0);
-    SetWindowText(e, t.c_str());
-    SetFocus(e);
-    Keys("End Home");  // every run measured once
-    const size_t mid = t.find(' ', t.size() / 2);
-    SendMessage(e, EM_SETSEL, mid, mid);
-    off::Pump();
-    const POINT at = ControlsTest::At(e, 150, 8);
-    struct Step {
-      const char* what;
-      std::function<void()> run;
-    } steps[] = {
-        {"a click", [&] { off::Click(at.x, at.y); }},
-        {"a double click", [&] { off::Click(at.x, at.y); }},
-        {"a key", [&] { Keys("'x'"); }},
-        {"Backspace", [&] { Keys("Back"); }},
-        {"Shift+Left", [&] { Keys("Shift+Left"); }},
-        {"Right", [&] { Keys("Right"); }},
-        {"Up", [&] { Keys("Up"); }},
-        {"a drag",
-         [&] {
-           off::ButtonDown(at.x, at.y);
-           off::MoveMouse(at.x + 60, at.y);
-           off::ButtonUp(at.x + 60, at.y);
-         }},
-        {"EM_CHARFROMPOS", [&] { SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(200, 8)); }},
-        {"EM_POSFROMCHAR", [&] { SendMessage(e, EM_POSFROMCHAR, mid + 40, 0); }},
-        {"a repaint", [&] { InvalidateRect(e, nullptr, TRUE); }},
-    };
-    for (const Step& s : steps) {
-      off::ForgetLastClick();
-      if (std::string(s.what) == "a double click") off::Click(at.x, at.y);
+  std::string words;
+  for (int i = 0; words.size() < 48 * 1024; ++i)
+    words += "unit " + std::to_string(i) + (i % 9 ? " " : "\t") + "caf\xC3\xA9 ";
+  // a stretch of right-to-left text is laid out whole, up to a bound
+  const std::string reversed = WordsOf({"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\x96\xD7\x94"}, 160 * 1024);
+  struct Case {
+    const char* what;
+    const std::string& text;
+    size_t most;  // bytes a step lays out at the most
+  } cases[] = {
+      {"words", words, 8000},
+      {"right-to-left words", reversed, 6 * quilex::controls::editcore::LineRuns::kReversed},
+  };
+  for (const Case& c : cases) {
+    const std::string& t = c.text;
+    for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL)}) {
+      SCOPED_TRACE(std::string(c.what) + ", style " + std::to_string(style));
+      HWND e = Make("Edit", "", style | WS_BORDER, 8, 8, 300, 24, 1);
+      SendMessage(e, EM_LIMITTEXT, 0, 0);
+      SetWindowText(e, t.c_str());
+      SetFocus(e);
+      Keys("End Home");  // every run measured once
+      const size_t mid = t.find(' ', t.size() / 2);
+      SendMessage(e, EM_SETSEL, mid, mid);
       off::Pump();
-      const size_t before = quilex::controls::editcore::EditBytesLaidOut();
-      s.run();
-      off::Pump();
-      EXPECT_LT(quilex::controls::editcore::EditBytesLaidOut() - before, 8000u) << s.what;
+      const POINT at = ControlsTest::At(e, 150, 8);
+      struct Step {
+        const char* what;
+        std::function<void()> run;
+      } steps[] = {
+          {"a click", [&] { off::Click(at.x, at.y); }},
+          {"a double click", [&] { off::Click(at.x, at.y); }},
+          {"a key", [&] { Keys("'x'"); }},
+          {"Backspace", [&] { Keys("Back"); }},
+          {"Shift+Left", [&] { Keys("Shift+Left"); }},
+          {"Right", [&] { Keys("Right"); }},
+          {"Up", [&] { Keys("Up"); }},
+          {"a drag",
+           [&] {
+             off::ButtonDown(at.x, at.y);
+             off::MoveMouse(at.x + 60, at.y);
+             off::ButtonUp(at.x + 60, at.y);
+           }},
+          {"EM_CHARFROMPOS", [&] { SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(200, 8)); }},
+          {"EM_POSFROMCHAR", [&] { SendMessage(e, EM_POSFROMCHAR, mid + 40, 0); }},
+          {"a repaint", [&] { InvalidateRect(e, nullptr, TRUE); }},
+      };
+      for (const Step& s : steps) {
+        off::ForgetLastClick();
+        if (std::string(s.what) == "a double click") off::Click(at.x, at.y);
+        off::Pump();
+        const size_t before = quilex::controls::editcore::EditBytesLaidOut();
+        s.run();
+        off::Pump();
+        EXPECT_LT(quilex::controls::editcore::EditBytesLaidOut() - before, c.most) << s.what;
+      }
+      DestroyWindow(e);
     }
-    DestroyWindow(e);
   }
 }
 
