@@ -37,6 +37,9 @@ namespace quilex::gdi {
 
 namespace {
 
+// the bytes of text this thread has measured or laid out (TextBytesLaidOut)
+thread_local unsigned long long gTextBytes = 0;
+
 FcConfig* Config() {
   static FcConfig* cfg = [] {
     FcConfig* c = FcConfigCreate();
@@ -198,7 +201,7 @@ struct Realized {
   double scaleX = 1;     // lfWidth stretch
   TEXTMETRIC tm{};
   std::string face;
-  int sizeKey = 0;  // its key among the font's sizes
+  int64_t sizeKey = 0;  // its key among the font's sizes
   ~Realized() {
     if (desc) pango_font_description_free(desc);
   }
@@ -206,7 +209,7 @@ struct Realized {
 
 struct FontData {
   std::mutex mu;
-  std::map<int, std::unique_ptr<Realized>> sizes;
+  std::map<int64_t, std::unique_ptr<Realized>> sizes;
   // the size realised last (sizes live as long as the font): a page of
   // text asks for the same one again and again
   std::atomic<Realized*> last{nullptr};
@@ -222,7 +225,8 @@ int FamilyOf(const std::string& face) {
 
 Realized* Realize(Font* f, int devHeight, int devWidth, int dpi) {
   if (!f->data) f->data = new FontData;
-  const int key = devHeight * 65536 + (devWidth & 0xFFFF);
+  // any height a font may ask for (one of millions of pixels too)
+  const int64_t key = (int64_t)devHeight * 65536 + (devWidth & 0xFFFF);
   if (Realized* last = f->data->last.load(std::memory_order_acquire); last && last->sizeKey == key) return last;
   std::lock_guard<std::mutex> lock(f->data->mu);
   auto it = f->data->sizes.find(key);
@@ -647,6 +651,7 @@ bool FirstDrawn(const std::string& key) {
 void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart = -1,
                 int ulEnd = -1, bool drawing = false, bool pango = true) {
   len = std::max(len, 0);
+  gTextBytes += (unsigned)len;
   out.dc = dc, out.rf = rf, out.text = text, out.len = len, out.ulStart = ulStart, out.ulEnd = ulEnd;
   if (len > kMaxCachedText) {
     ReuseLayout(out, dc, rf, text, len, ulStart, ulEnd);
@@ -778,6 +783,7 @@ void DrawSymbols(DeviceContext* dc, Realized* rf, double x, double y, const char
 // Device-space width of a run.
 int RunWidth(DeviceContext* dc, const char* text, int len) {
   if (len <= 0) return 0;
+  gTextBytes += (unsigned)len;
   Realized* rf = CurrentFont(dc);
   if (IsSymbolFont(dc)) return SymbolCell(rf) * len;
   if (len > kMaxCachedText) {
@@ -920,6 +926,8 @@ int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const ch
 }  // namespace quilex::gdi
 
 using namespace quilex::gdi;
+
+unsigned long long quilex::TextBytesLaidOut() { return gTextBytes; }
 
 std::string quilex::SubstituteFace(const char* faceName, BYTE pitchAndFamily) {
   static const std::map<std::string, std::string> kFaces = {

@@ -118,12 +118,17 @@ class CGXDrawingAndFormatting {
   // nLength characters of the text (-1: up to its end) broken as
   // BreakTextLines does with the rectangle's height (one line without
   // DT_WORDBREAK), drawn line by line from the top the vertical alignment
-  // gives; a line is clipped at pClip (the rectangle when null) only when
-  // it does not fit.  0.
+  // gives, as they were measured ("&" is a character, never a prefix); a
+  // line is clipped at pClip (the rectangle when null) only when it does not
+  // fit, and of a long line only the part around the rectangle is measured
+  // and drawn.  0.
   virtual int DrawTextLines(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat,
                             const CRect* pClip = nullptr);
   // the lines DrawTextLines draws (at most 32)
   virtual int CountTextLines(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat);
+  // How far DrawTextLines moves down from one line to the next in the DC's
+  // font: the line height, one pixel less above 19 pixels.
+  static int GetLineStep(CDC* pDC);
   // The index in the text of the character under (x, y) as DrawTextLines
   // lays nLength characters of it out, the end of a line for a point on its
   // last character's right half; -1 beside or below the text.
