@@ -68,6 +68,8 @@ RECT Normalised(RECT r) {
 // takes any whole number) is held where the sizes it multiplies stay
 // coordinates.
 int FixedCount(double v) { return v >= 1 ? (int)std::min(v, 100000.0) : 1; }
+// A key's size in pixels, within screen coordinates whatever size was set.
+int KeyPixels(double v) { return std::isfinite(v) ? (int)std::clamp(v, -32767.0, 32767.0) : 30; }
 
 // The largest key, character, text or cell size the entries are laid out
 // with: far beyond any surface (a damaged archive's font or key size may be
@@ -197,13 +199,13 @@ int WKGraphLegend::GetKeySizePixels() {
   CDC* dc = TextDC();
   int dpi = dc ? dc->GetDeviceCaps(LOGPIXELSX) : 96;
   switch (m_rect.m_nMeasurement) {
-    case 0: return WKGTruncCoord(m_dKeySize);
-    case 1: return WKGTruncCoord(dpi / 25.4 * m_dKeySize + 0.5);
-    case 2: return WKGTruncCoord(dpi * m_dKeySize + 0.5);
+    case 0: return KeyPixels(m_dKeySize);
+    case 1: return KeyPixels(dpi / 25.4 * m_dKeySize + 0.5);
+    case 2: return KeyPixels(dpi * m_dKeySize + 0.5);
     case 3: {
       SIZE out{0, 0};
       if (m_pGraph) m_pGraph->GetOutputSize(&out);
-      int k = WKGTruncCoord(std::max(out.cx, out.cy) / 100.0 * m_dKeySize + 0.5);
+      int k = KeyPixels(std::max(out.cx, out.cy) / 100.0 * m_dKeySize + 0.5);
       return std::max(k, 10 * (int)GetPrintScaleX(m_pDC));
     }
     default: return 30;

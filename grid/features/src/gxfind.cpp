@@ -134,6 +134,7 @@ BOOL CGXGridFindReplaceImp::ReplaceAllInCell(CGXGridCore* g, CGXControl* pContro
     out += text.Mid(from, at - from) + state.m_strReplace;
   if (!count) return FALSE;
   out += text.Mid(from);
+  out = GXShownTextAsTyped(g->LookupStyleRowCol(nRow, nCol), text, out);
   return g->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr);
 }
 
@@ -157,7 +158,7 @@ void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL b
       int at = FindIn(s, text, 0);
       if (at >= 0) {
         CString out = text.Left(at) + s.m_strReplace + text.Mid(at + s.m_strFind.GetLength());
-        g->SetControlTextRowCol(r, c, out, GX_UPDATENOW, nullptr);
+        g->SetControlTextRowCol(r, c, GXShownTextAsTyped(g->LookupStyleRowCol(r, c), text, out), GX_UPDATENOW, nullptr);
         // stored at once (not through an edit): the cells that depend on it follow
         g->RefreshViews(TRUE, nullptr, TRUE);
         if (FindIn(s, out, at + s.m_strReplace.GetLength()) >= 0) return;

@@ -60,6 +60,7 @@ struct TreeState {
   bool pressed = false;  // a left press inside the window, waiting for its release
   unsigned long serials = 0;
   bool barsDirty = false;  // inserted rows not yet counted in the scroll bars
+  std::string typed;       // the first bytes of a character typed byte by byte
 };
 
 TreeState* StateOf(HWND h) { return static_cast<TreeState*>(GetProp(h, kState)); }
@@ -597,14 +598,25 @@ void KeyDown(HWND h, TreeState* st, UINT vk) {
 }
 
 // A typed character: the next visible item whose text starts with it.
-void TypeChar(HWND h, TreeState* st, char ch) {
+void TypeChar(HWND h, TreeState* st, unsigned char byte) {
+  if (byte < 32) return;
+  // a character of several bytes arrives a byte at a time: the search
+  // takes it whole
+  std::string ch;
+  if (quilex::CollectUtf8Byte(st->typed, byte, ch) <= 0) return;
   Rebuild(st);
   const int n = (int)st->rows.size();
-  if (!n || (unsigned char)ch < 32) return;
+  if (!n) return;
+  auto startsWith = [&ch](const std::string& text) {
+    if (text.size() < ch.size()) return false;
+    for (size_t i = 0; i < ch.size(); ++i)
+      if (tolower((unsigned char)text[i]) != tolower((unsigned char)ch[i])) return false;
+    return true;
+  };
   int from = st->selected ? RowOf(st, st->selected) : -1;
   for (int k = 1; k <= n; ++k) {
     _TREEITEM* it = st->rows[(size_t)((from + k) % n)];
-    if (!it->text.empty() && tolower((unsigned char)it->text[0]) == tolower((unsigned char)ch)) {
+    if (startsWith(it->text)) {
       Select(h, st, it, TVC_BYKEYBOARD);
       return;
     }
@@ -703,7 +715,7 @@ LRESULT OnKeyDown(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT OnChar(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TypeChar(h, st, (char)wParam);
+  if (wParam <= 0xFF) TypeChar(h, st, (unsigned char)wParam);
   return 0;
 }
 

@@ -152,6 +152,13 @@ TEST_F(CommonTest, TreeKeysMoveExpandAndCollapse) {
   // a typed letter finds the next item starting with it
   off::Type("k");
   EXPECT_EQ(tree.GetSelectedItem(), kid1);
+  // ... also a letter of two bytes, typed a byte at a time
+  tree.SetItemText(two, "\xC3\x84pfel");
+  tree.SetItemText(three,
+                   "\xC3\x9C"
+                   "ber");
+  off::Type("\xC3\x9C");
+  EXPECT_EQ(tree.GetSelectedItem(), three);
 
   // collapsing a branch that holds the caret moves the caret to the branch
   tree.SelectItem(kid2);

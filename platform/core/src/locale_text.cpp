@@ -222,6 +222,33 @@ void quilex::MapTextCase(char* text, size_t n, bool upper) {
   }
 }
 
+bool quilex::IsLetter(unsigned int codePoint) {
+  if (codePoint < 0x80) return (codePoint | 0x20) >= 'a' && (codePoint | 0x20) <= 'z';
+  locale_t l = CharRules();
+  return l && codePoint <= 0x10FFFF && iswalpha_l((wint_t)codePoint, l);
+}
+
+std::string quilex::CaseMappedText(std::string_view text, bool upper) {
+  locale_t l = CharRules();
+  auto s = (const unsigned char*)text.data();
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0, len = 0; i < text.size(); i += len) {
+    unsigned cp = Decode(s, text.size(), i, len);
+    unsigned m = cp;
+    if (l && !(cp >= 0xDC80 && cp <= 0xDCFF && len == 1))
+      m = upper ? (unsigned)towupper_l((wint_t)cp, l) : (unsigned)towlower_l((wint_t)cp, l);
+    if (m == cp) {
+      out.append(text.data() + i, len);
+      continue;
+    }
+    unsigned char b[4];
+    Encode(m, b);
+    out.append((const char*)b, EncodedLength(m));
+  }
+  return out;
+}
+
 std::string quilex::UpperText(std::string text) {
   MapTextCase(text.data(), text.size(), true);
   return text;

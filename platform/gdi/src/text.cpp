@@ -31,6 +31,8 @@
 #include "text_glyphs.h"
 #include "text_shape.h"
 
+#include <platform/mbstring.h>
+
 namespace quilex::gdi {
 
 namespace {
@@ -1290,10 +1292,7 @@ int GetTextFace(HDC hdc, int count, LPTSTR out) {
   std::string face = f->lf.lfFaceName[0] ? f->lf.lfFaceName : quilex::SubstituteFace("", f->lf.lfPitchAndFamily);
   if (!out) return (int)face.size() + 1;
   if (count <= 0) return 0;
-  int n = std::min<int>((int)face.size(), count - 1);
-  std::memcpy(out, face.data(), (size_t)n);
-  out[n] = 0;
-  return n;
+  return (int)quilex::CopyWholeChars(out, (size_t)count, face);
 }
 
 // ---- tabs -----------------------------------------------------------------------------------------------------------

@@ -273,13 +273,15 @@ struct CGXLibraryState {
   CGXAbstractLongOperationImp*& m_pLongOperationImp = m_appImps.pLongOperationImp;
   CGXAbstractSerializeTQ5CompatibleImp*& m_pSerializeTQ5CompatibleImp = m_appImps.pSerializeTQ5CompatibleImp;
   CGXAbstractNumberFormattingImp*& m_pNumberFormattingImp = m_appImps.pNumberFormattingImp;
-  char m_cDecimal[2] = {'.', 0};
+  // the decimal separator: one character of UTF-8 (up to 4 bytes) and a zero
+  char m_cDecimal[5] = ".";
   // The style type grids take (at their construction) for the cells they
   // keep for undo, copy with clipboard flag 0x800 and give back to inserted
   // rows: 1, the cells as typed, so that a formula sheet hands out its
   // formulas rather than what they compute.
   int m_nDefaultStyleType = 1;
-  char m_cThousand[2] = {',', 0};
+  // the thousands separator, one character as m_cDecimal
+  char m_cThousand[5] = ",";
   // UpdateLocaleSeparators reads the locale's separators again only when set
   BOOL m_bUseLocaleSeparators = FALSE;
 

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #ifndef ERROR_INVALID_FLAGS
 #define ERROR_INVALID_FLAGS 1004L
@@ -232,13 +233,17 @@ void SetCurrentLocale(const LocaleTable* table);
 // when that locale is not installed.  "C" and "POSIX" give English (US).
 bool LocaleTableFromName(const char* name, LocaleTable& out);
 
-// Switches the locale for a scope (tests).
+// Switches the locale for a scope (tests).  Scopes nest: the end of one
+// gives back the locale that was current when it began.
 class LocaleScope {
  public:
-  explicit LocaleScope(const LocaleTable& table) { SetCurrentLocale(&table); }
-  ~LocaleScope() { SetCurrentLocale(nullptr); }
+  explicit LocaleScope(const LocaleTable& table);
+  ~LocaleScope();
   LocaleScope(const LocaleScope&) = delete;
   LocaleScope& operator=(const LocaleScope&) = delete;
+
+ private:
+  std::shared_ptr<const LocaleTable> m_previous;  // null: the process's
 };
 
 // Upper or lower case of a UTF-8 text in place (n bytes), by
@@ -247,6 +252,13 @@ class LocaleScope {
 // so positions in the mapped text are positions in the original.
 void MapTextCase(char* text, size_t n, bool upper);
 std::string UpperText(std::string text);
+// A code point is a letter of any alphabet, by the current locale's
+// character rules.
+bool IsLetter(unsigned int codePoint);
+// A text in upper or lower case by the current locale's character rules,
+// each character taking its other case whole even when that has another
+// number of bytes (in Turkish the capital of "i" is "İ").
+std::string CaseMappedText(std::string_view text, bool upper);
 inline std::string UpperText(const char* text) { return UpperText(std::string(text ? text : "")); }
 // The current locale's order of two UTF-8 texts (CompareString's flags):
 // -1, 0 or 1.  Without the locale's own collation on the machine (and in
@@ -257,5 +269,11 @@ int CollateText(const char* a, size_t na, const char* b, size_t nb, DWORD flags)
 // A date or time picture ("dd.MM.yyyy", "h:mm:ss tt") applied to fields in
 // the current locale's names.
 std::string FormatDatePicture(const char* picture, const SYSTEMTIME& st);
+
+// The marker of a 12-hour time of the given hour (0-23): the locale's
+// (LOCALE_S1159 before noon, LOCALE_S2359 after), or the C locale's "AM" and
+// "PM" where the language has none (German, French, Russian), so that a
+// 12-hour time never shows morning and evening alike.
+const std::string& TimeMarker(const LocaleTable& table, int hour);
 
 }  // namespace quilex
