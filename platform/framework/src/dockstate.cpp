@@ -90,8 +90,12 @@ BOOL CControlBarInfo::LoadState(LPCTSTR lpszProfileName, int nIndex, CDockState*
   m_bVisible = app->GetProfileInt(section, "Visible", 1) != 0;
   m_bHorz = app->GetProfileInt(section, "Horz", 1) != 0;
   m_bFloating = app->GetProfileInt(section, "Floating", 0) != 0;
+  // Screen coordinates, also beside the mark of a bar at the start of its
+  // row (-1), which is not scaled: a saved value beyond them is cut back.
   m_pointPos = CPoint((int)app->GetProfileInt(section, "XPos", -1), (int)app->GetProfileInt(section, "YPos", -1));
   if (pDockState && m_pointPos.x != -1 && m_pointPos.y != -1) pDockState->ScalePoint(m_pointPos);
+  if (m_pointPos.x != INT_MIN) m_pointPos.x = std::clamp<int>(m_pointPos.x, -32768, 32767);
+  m_pointPos.y = std::clamp<int>(m_pointPos.y, -32768, 32767);
   m_nMRUWidth = app->GetProfileInt(section, "MRUWidth", 32767);
   m_bDocking = app->GetProfileInt(section, "Docking", 0) != 0;
   if (m_bDocking) {

@@ -512,6 +512,42 @@ TEST_F(FrameBarsTest, FloatingToolbarSavedWhereNoMonitorIsComesBackOnTheScreen) 
   quilex::user::SetScreenSize(1280, 1024);
 }
 
+// A saved position is cut back to screen coordinates also beside the mark of
+// a bar at the start of its row (-1): the floating frame comes back on the
+// screen, and nothing on the way overflows.
+TEST_F(FrameBarsTest, AnExtremePositionBesideTheStartOfRowMarkIsCutBack) {
+  const CPoint cases[] = {{-1, INT_MAX}, {-1, -INT_MAX}, {INT_MAX, -1}, {-INT_MAX, -1}};
+  for (const CPoint& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    CBarsFrame* f = MakeFrame(true);
+    f->FloatControlBar(&f->m_wndToolBar, CPoint(300, 200));
+    f->SaveBarState("Edge");
+    for (int i = 0; i < 8; ++i) {
+      CString s;
+      s.Format("Edge-Bar%d", i);
+      if (app_->GetProfileInt(s, "BarID", 0) == 0) continue;
+      app_->WriteProfileInt(s, "XPos", c.x);
+      app_->WriteProfileInt(s, "YPos", c.y);
+    }
+    DestroyFrame();
+    CDockState state;
+    state.LoadState("Edge");
+    for (const CControlBarInfo* info : state.m_arrBarInfo) {
+      EXPECT_TRUE(info->m_pointPos.x >= -32768 && info->m_pointPos.x <= 32767) << info->m_pointPos.x;
+      EXPECT_TRUE(info->m_pointPos.y >= -32768 && info->m_pointPos.y <= 32767) << info->m_pointPos.y;
+    }
+    CBarsFrame* g = MakeFrame(true);
+    g->LoadBarState("Edge");
+    quilex::offscreen::Pump();
+    ASSERT_TRUE(g->m_wndToolBar.IsFloating());
+    CRect r;
+    ::GetWindowRect(::GetAncestor(g->m_wndToolBar.m_hWnd, GA_ROOT), &r);
+    EXPECT_NE(::MonitorFromRect(&r, MONITOR_DEFAULTTONULL), nullptr)
+        << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    DestroyFrame();
+  }
+}
+
 TEST_F(FrameBarsTest, DamagedBarStateLoadsWhatMakesSense) {
   CBarsFrame* f = MakeFrame(true);
   // a count far beyond the sections, the toolbar named by two dock bars and
