@@ -19,6 +19,7 @@
 #include "kernel.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <string.h>
@@ -181,6 +182,22 @@ bool NoRoomForStore(const std::string& path) {
          fs.f_bavail == 0;
 }
 
+// Whether this process may not write the store's folder or one of the
+// store's files that are there, by its effective ids and capabilities: SQLite
+// answers a journal file it cannot make beside the store as "cannot open",
+// without the errno.
+bool NoWriteAccessForStore(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
+  auto refused = [](const std::string& name) {
+    return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
+  };
+  if (refused(dir)) return true;
+  for (const char* suffix : {"", "-wal", "-shm"})
+    if (refused(path + suffix)) return true;
+  return false;
+}
+
 // Why the last call on the connection failed, as the callers are told.
 LSTATUS CauseOf(sqlite3* db) {
   const int code = sqlite3_extended_errcode(db);
@@ -193,9 +210,12 @@ LSTATUS CauseOf(sqlite3* db) {
     case SQLITE_LOCKED: return ERROR_SHARING_VIOLATION;
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR: {
-      if (const int err = sqlite3_system_errno(db)) return CauseOfErrno(err);
+      if (const int err = sqlite3_system_errno(db))
+        if (const LSTATUS cause = CauseOfErrno(err); cause != ERROR_REGISTRY_IO_FAILED) return cause;
       const char* file = sqlite3_db_filename(db, "main");
-      return file && *file && NoRoomForStore(file) ? ERROR_DISK_FULL : ERROR_REGISTRY_IO_FAILED;
+      if (!file || !*file) return ERROR_REGISTRY_IO_FAILED;
+      if (NoRoomForStore(file)) return ERROR_DISK_FULL;
+      return NoWriteAccessForStore(file) ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
     }
     default: return ERROR_REGISTRY_IO_FAILED;
   }

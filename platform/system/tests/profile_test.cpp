@@ -279,7 +279,8 @@ TEST_F(ProfileRegistry, AStoreWithoutItsJournalIsReadWhereItCannotBeWritten) {
 
 // A store copied with its journal (the last changes are in the journal only)
 // but without the journal's index is read with those changes where the index
-// cannot be made beside it: a read-only folder, a disk that is really full.
+// cannot be made beside it: a read-only folder, a disk that is really full;
+// a change answers why it cannot be written.
 TEST_F(ProfileRegistry, AStoreCopiedWithItsJournalIsReadWithItsLastChanges) {
   using namespace quilex;
   ASSERT_TRUE(ProfileWriteString("Quilex Inc", "Sorvane", "General", "DataDir", "/data/run 6"));
@@ -294,10 +295,13 @@ TEST_F(ProfileRegistry, AStoreCopiedWithItsJournalIsReadWithItsLastChanges) {
       std::ofstream(dir + "/registry.db" + suffix, std::ios::binary) << in.rdbuf();
     }
   };
-  auto readIn = [](const std::string& dir) {
+  LSTATUS refused = ERROR_SUCCESS;
+  auto readIn = [&](const std::string& dir) {
     const std::string home = getenv("QUILEX_HOME");
     ::setenv("QUILEX_HOME", dir.c_str(), 1);
     const CString read = ProfileGetString("Quilex Inc", "Sorvane", "General", "DataDir", "none");
+    refused = ProfileWriteInt("Quilex Inc", "Sorvane", "General", "HasRunBefore", 2) ? ERROR_SUCCESS
+                                                                                     : (LSTATUS)GetLastError();
     CloseRegistryStore();
     ::setenv("QUILEX_HOME", home.c_str(), 1);
     return read;
@@ -313,12 +317,14 @@ TEST_F(ProfileRegistry, AStoreCopiedWithItsJournalIsReadWithItsLastChanges) {
   }
   ::chmod(readOnly.c_str(), 0755);
   EXPECT_EQ(read, CString("/data/run 7")) << "a read-only folder";
+  EXPECT_EQ(refused, ERROR_ACCESS_DENIED) << "a read-only folder";
   EXPECT_NE(::stat((readOnly + "/registry.db-shm").c_str(), &st), 0);
   const std::string full = temp_dir() + "/full";
   ASSERT_EQ(::mkdir(full.c_str(), 0755), 0);
   bool passed = false;
   const bool ran = quilex::testing::RunOnFullTmpfs(
-      full, copyTo, [&](const std::string& dir) { return readIn(dir) == "/data/run 7"; }, &passed);
+      full, copyTo, [&](const std::string& dir) { return readIn(dir) == "/data/run 7" && refused == ERROR_DISK_FULL; },
+      &passed);
   if (ran) EXPECT_TRUE(passed) << "on a full tmpfs";
   // the copies it was read through are gone
   std::unique_ptr<DIR, int (*)(DIR*)> session(::opendir(SessionDir().c_str()), ::closedir);
