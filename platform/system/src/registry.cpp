@@ -302,11 +302,11 @@ sqlite3* OpenReader(const std::string& uri) {
 // beside it (a read-only folder, a full disk).  The store and its journal
 // are copied into a folder of the session, the journal is folded in there,
 // and the result is read from memory; the copies go at once.  nullptr when
-// there is no such journal or this cannot be done.
+// there is no such journal or this cannot be done (a store or journal past
+// the named-file bound is not copied).
 sqlite3* ReadThroughCopy(const std::string& path) {
   std::string store, journal, image;
-  if (!ReadNamedFile((path + "-wal").c_str(), journal, kAnyFileSize) || journal.empty() ||
-      !ReadNamedFile(path.c_str(), store, kAnyFileSize))
+  if (!ReadNamedFile((path + "-wal").c_str(), journal) || journal.empty() || !ReadNamedFile(path.c_str(), store))
     return nullptr;
   MakeDirs(SessionDir());
   std::string dir = SessionDir() + "/store-XXXXXX";
@@ -318,7 +318,7 @@ sqlite3* ReadThroughCopy(const std::string& path) {
         sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
         Exec(db, "PRAGMA journal_mode=DELETE");
     sqlite3_close_v2(db);
-    if (!folded || !ReadNamedFile(copy.c_str(), image, kAnyFileSize)) image.clear();
+    if (!folded || !ReadNamedFile(copy.c_str(), image)) image.clear();
   }
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((copy + suffix).c_str());
   ::rmdir(dir.c_str());
