@@ -73,13 +73,15 @@ void BM_SortedListBoxFill100kItems(benchmark::State& state) {
 }
 BENCHMARK(BM_SortedListBoxFill100kItems)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The timed loop of a key: 'A' typed with its repaint, then the Backspace
-// that takes it out again, not timed.
-void TypeKeys(benchmark::State& state) {
+// The timed loop of a key: 'A' typed into edit `e` with its repaint, then
+// the Backspace that takes it out again, not timed.
+void TypeKeys(benchmark::State& state, HWND e) {
+  const int length = GetWindowTextLength(e);
   for (auto _ : state) {
     quilex::offscreen::Press('A');
     quilex::offscreen::Pump();
     state.PauseTiming();
+    if (GetWindowTextLength(e) != length + 1) state.SkipWithError("the key was not typed into the edit");
     quilex::offscreen::Press(VK_BACK);
     quilex::offscreen::Pump();
     state.ResumeTiming();
@@ -99,7 +101,7 @@ void BM_TypeKeyInWrappedEdit(benchmark::State& state) {
   const long at = state.range(1) ? (long)text.size() / 2 : (long)text.size();
   SendMessage(e, EM_SETSEL, at, at);
   quilex::offscreen::Pump();
-  TypeKeys(state);
+  TypeKeys(state, e);
   DestroyWindow(top);
 }
 BENCHMARK(BM_TypeKeyInWrappedEdit)
@@ -142,18 +144,24 @@ HWND LongLineEdit(benchmark::State& state, HWND* top) {
 }
 
 // A click into the edit (press and release, then the repaint), at places
-// that take turns; target: under 20 ms at 32 KB and 1 MB.
+// that take turns, each checked to move the caret; target: under 20 ms at
+// 32 KB and 1 MB.
 void BM_ClickInLongOneLineEdit(benchmark::State& state) {
   HWND top = nullptr;
   HWND e = LongLineEdit(state, &top);
   POINT p{0, 11};
   ClientToScreen(e, &p);
   int i = 0;
+  DWORD last = (DWORD)-1;
   for (auto _ : state) {
     const int x = p.x + 20 + (i++ % 7) * 50;
     quilex::offscreen::Click(x, p.y);
     quilex::offscreen::Pump();
     state.PauseTiming();
+    DWORD caret = 0;
+    SendMessage(e, EM_GETSEL, (WPARAM)&caret, 0);
+    if (caret == last) state.SkipWithError("the click did not move the caret");
+    last = caret;
     quilex::offscreen::ForgetLastClick();  // no double click
     state.ResumeTiming();
   }
@@ -172,8 +180,7 @@ BENCHMARK(BM_ClickInLongOneLineEdit)->Apply(LongLineArgs)->Unit(benchmark::kMill
 // that takes it out again is not timed); target: under 20 ms at 32 KB and 1 MB.
 void BM_TypeKeyInLongOneLineEdit(benchmark::State& state) {
   HWND top = nullptr;
-  LongLineEdit(state, &top);
-  TypeKeys(state);
+  TypeKeys(state, LongLineEdit(state, &top));
   DestroyWindow(top);
 }
 BENCHMARK(BM_TypeKeyInLongOneLineEdit)->Apply(LongLineArgs)->Unit(benchmark::kMillisecond);

@@ -4,12 +4,13 @@
 // first key fits the column to the text once (a new width: the editor lays
 // the text out again); it is measured apart from the keys after it.
 // Cells of every kind whose editor is an edit window (plain and in a sheet
-// of formulas), holding one paragraph of 1 MB: making the cell current, F2,
-// leaving it unchanged, storing it after a key, finding a word near its end,
-// each with its repaint; and a key typed at the end of 100 KB (targets: F2 on
-// a 1 MB edit cell under 100 ms; every step of every kind well under a
-// second).  BM_LongCell/kind/step/bytes: the kind is named in the label, the
-// steps are those of LongCellStep.
+// of formulas), holding one paragraph of 1 MB: making the cell current, F2
+// (the first in a grid just opened, so that the editor lays the text out as
+// the user's first F2 makes it), leaving it unchanged, storing it after a
+// key, finding a word near its end, each with its repaint; and a key typed at
+// the end of 100 KB (targets: F2 on a 1 MB edit cell under 100 ms; every step
+// of every kind well under a second).  BM_LongCell/kind/step/bytes: the kind
+// is named in the label, the steps are those of LongCellStep.
 #include <benchmark/benchmark.h>
 #include <grid/gxcombo.h>
 #include <grid/gxcombownd.h>
@@ -113,25 +114,38 @@ void BM_LongCell(benchmark::State& state) {
   const LongCellKind& kind = kLongCellKinds[state.range(0)];
   const auto step = (LongCellStep)state.range(1);
   state.SetLabel(kind.name);
-  CWnd frame;
-  auto g = MakeGrid(frame);
-  if (kind.sheet) {
-    g->GetParam()->SetData(new CGXFormulaSheet, TRUE);
-    g->SetRowCount(5, 0);
-    g->SetColCount(3, 0);
-  }
   std::string text;
   for (long i = 0; (long)text.size() < state.range(2); ++i) text += "spike " + std::to_string(i) + " ";
   text.resize((size_t)state.range(2));
   const std::string last = text.substr(text.rfind(' ', text.size() - 12) + 1, 6);
-  CGXStyle style;
-  style.SetControlId(kind.control).SetValue(text.c_str());
-  if (kind.format) style.SetFormat(kind.format).SetPlaces(2);
-  if (kind.align != DT_LEFT) style.SetHorizontalAlignment(kind.align);
-  g->SetStyleRange(CGXCellRange(1, 1), &style);
-  g->SetFocus();
-  g->SetCurrentCell(2, 1);
-  quilex::offscreen::Pump();
+  // the grid with the long cell at (1, 1), the current cell below it
+  std::unique_ptr<CWnd> frame;
+  std::unique_ptr<CGXGridWnd> g;
+  auto open = [&] {
+    frame = std::make_unique<CWnd>();
+    g = MakeGrid(*frame);
+    if (kind.sheet) {
+      g->GetParam()->SetData(new CGXFormulaSheet, TRUE);
+      g->SetRowCount(5, 0);
+      g->SetColCount(3, 0);
+    }
+    CGXStyle style;
+    style.SetControlId(kind.control).SetValue(text.c_str());
+    if (kind.format) style.SetFormat(kind.format).SetPlaces(2);
+    if (kind.align != DT_LEFT) style.SetHorizontalAlignment(kind.align);
+    g->SetStyleRange(CGXCellRange(1, 1), &style);
+    g->SetFocus();
+    g->SetCurrentCell(2, 1);
+    quilex::offscreen::Pump();
+  };
+  auto close = [&] {
+    quilex::offscreen::Press(VK_ESCAPE);
+    g->DestroyWindow();
+    frame->DestroyWindow();
+    g.reset();
+    frame.reset();
+  };
+  open();
   auto untimed = [&](auto&& f) {
     state.PauseTiming();
     f();
@@ -156,10 +170,16 @@ void BM_LongCell(benchmark::State& state) {
         quilex::offscreen::Pump();
         untimed([&] { g->SetCurrentCell(2, 1); });
         break;
-      case kF2:
+      case kF2:  // in a grid just opened, the cell made current
         quilex::offscreen::Press(VK_F2);
         quilex::offscreen::Pump();
-        untimed([&] { quilex::offscreen::Press(VK_ESCAPE); });
+        untimed([&] {
+          CGXControl* c = g->GetCurrentCellControl();
+          if (!c || !c->IsActive()) state.SkipWithError("F2 did not start editing");
+          close();
+          open();
+          g->SetCurrentCell(1, 1);
+        });
         break;
       case kLeave:
         untimed(edit);
@@ -174,8 +194,7 @@ void BM_LongCell(benchmark::State& state) {
       case kFind:  // a word near the value's end
         if (!g->OnFindNext(last.c_str())) {
           state.SkipWithError("not found");
-          g->DestroyWindow();
-          frame.DestroyWindow();
+          close();
           return;
         }
         quilex::offscreen::Pump();
@@ -195,9 +214,7 @@ void BM_LongCell(benchmark::State& state) {
         break;
     }
   }
-  quilex::offscreen::Press(VK_ESCAPE);
-  g->DestroyWindow();
-  frame.DestroyWindow();
+  close();
 }
 void LongCellArgs(benchmark::internal::Benchmark* b) {
   for (long kind = 0; kind < (long)(sizeof kLongCellKinds / sizeof kLongCellKinds[0]); ++kind) {

@@ -7,6 +7,7 @@
 #include <grid/gxstate.h>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -205,21 +206,26 @@ class LongTextGrid : public VirtualGrid {
     if (type != 0 || r != 2 || c < 2 || c > 4) return VirtualGrid::GetStyleRowCol(r, c, style, mt, type);
     if (mt == 1 && style.Has(CGXStyle::incValue)) return TRUE;
     style.SetValue(m_text.c_str());
-    if (c == 2) style.SetWrapText(TRUE);
+    style.SetWrapText(c == 2);
     if (c == 4) style.SetUserAttribute(52792, "1");
     return TRUE;
   }
   std::string m_text;
 };
 // Paints the grid's page into a 1000 x 600 bitmap, each pass composing its
-// cells again.
-void PaintPage(benchmark::State& state, VirtualGrid& g) {
+// cells again (after `untimed`, when given).
+void PaintPage(benchmark::State& state, VirtualGrid& g, const std::function<void()>& untimed = {}) {
   CDC dc;
   CBitmap bmp;
   dc.CreateCompatibleDC(nullptr);
   bmp.CreateBitmap(1000, 600, 1, 32, nullptr);
   dc.SelectObject(&bmp);
   for (auto _ : state) {
+    if (untimed) {
+      state.PauseTiming();
+      untimed();
+      state.ResumeTiming();
+    }
     g.FreeObjectCache();
     g.OnGridDraw(&dc);
   }
@@ -231,9 +237,12 @@ void BM_PaintLongTextCells(benchmark::State& state) {
 BENCHMARK(BM_PaintLongTextCells)->Unit(benchmark::kMillisecond);
 
 // The same page with its three cells of 1 MB on one line that does not
-// wrap, left, centred and right aligned: each is measured and drawn only
-// around its cell (the centred one finds its middle from its width, taken
-// piece by piece).  The target is a repaint under 20 ms.
+// wrap, left, centred and right aligned, holding words with an accent and
+// numbers that differ all along: each is measured and drawn only around its
+// cell (the centred one finds its middle from its width, taken piece by
+// piece).  Argument 0: the page painted again; 1: each pass a page whose
+// cells hold texts never drawn before (no piece of them measured yet).  The
+// target is a paint under 20 ms.
 class UnwrappedLongTextGrid : public LongTextGrid {
  public:
   BOOL GetStyleRowCol(DWORD r, DWORD c, CGXStyle& style, int mt, int type) override {
@@ -246,9 +255,16 @@ class UnwrappedLongTextGrid : public LongTextGrid {
 };
 void BM_PaintUnwrappedLongTextCells(benchmark::State& state) {
   UnwrappedLongTextGrid g;
-  PaintPage(state, g);
+  long first = 0;
+  auto renew = [&] {
+    g.m_text.clear();
+    for (long i = first; g.m_text.size() < (1u << 20); ++i) g.m_text += "caf\xC3\xA9 spike " + std::to_string(i) + " ";
+    first += 1000003;
+  };
+  renew();
+  PaintPage(state, g, state.range(0) ? std::function<void()>(renew) : nullptr);
 }
-BENCHMARK(BM_PaintUnwrappedLongTextCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintUnwrappedLongTextCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Breaking into the lines of a 200 x 100 cell a word that follows 16 KB of
 // characters of no width: one accent stacked on one letter (argument 0),

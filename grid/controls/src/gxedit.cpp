@@ -625,6 +625,15 @@ void CGXEditControl::UpdateEditStyle() {
   DWORD now = m_pWnd->GetStyle();
   BOOL bRtl = (m_pWnd->GetExStyle() & WS_EX_RTLREADING) != 0;
   if ((style & ~kept) != (now & ~kept) || bRtl != m_bRtlReading) {
+    // The text's rectangle comes first, at the width the new style leaves
+    // it (a vertical scroll bar shown or hidden takes or gives its width):
+    // the edit lays a long text out in lines once, not again for each step
+    // of the change.
+    CRect fit = rect;
+    const int bar = ::GetSystemMetrics(SM_CXVSCROLL);
+    if ((style & WS_VSCROLL) && !(now & WS_VSCROLL)) fit.right = std::max(fit.left, fit.right - bar);
+    if (!(style & WS_VSCROLL) && (now & WS_VSCROLL)) fit.right += bar;
+    m_pWnd->SendMessage(EM_SETRECTNP, 0, (LPARAM)&fit);
     // the edit control follows its style as it changes: text, selection,
     // modified flag, read-only state, font and limit stay as they are
     ::SetWindowLong(m_pWnd->m_hWnd, GWL_STYLE, (LONG)((style & ~kept) | (now & kept)));
@@ -633,6 +642,9 @@ void CGXEditControl::UpdateEditStyle() {
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     m_pWnd->Invalidate(TRUE);
     ++m_nStyleChanges;
+    // the client area as the new frame leaves it
+    m_pWnd->GetClientRect(&rect);
+    if (rect.Height() < nLine + 1) rect.bottom = rect.top + nLine + 1;
   }
   m_dwEditStyle = style;
   // the text lies where the inactive cell draws it: the whole client area

@@ -8,6 +8,7 @@
 #include <grid/gxcore.h>
 #include <grid/gxeditvar.h>
 #include <grid/gxmask.h>
+#include <platform/gdisurface.h>
 #include <platform/offscreen.h>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,35 @@ TEST_F(LongTextCellTest, EndAndAKeyAddToATextOfAnyLength) {
       DropGrid();
     }
   }
+}
+
+// F2 on a scrolled edit cell shows the scroll bar: the edit lays its text out
+// in lines once, at the width the bar leaves, and keeps that width.  (Laying
+// a text out in lines measures each byte about eight times while it looks for
+// the lines' ends; the steps of the change each laid it out again, 33 times
+// the text in all.)
+TEST_F(LongTextCellTest, F2OnAScrolledEditLaysItsTextOutOnce) {
+  std::string text;
+  for (int i = 0; text.size() < 100000; ++i) text += "spike " + std::to_string(i) + " ";
+  CGXGridWnd* g = MakeGrid(4, 2, 400, 160);
+  g->SetColWidth(1, 1, 300, nullptr, 0);
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_SCROLLEDIT).SetValue(text.c_str()));
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  quilex::offscreen::Pump();
+  const unsigned long long before = quilex::TextBytesLaidOut();
+  quilex::offscreen::Press(VK_F2);
+  quilex::offscreen::Pump();
+  EXPECT_LT(quilex::TextBytesLaidOut() - before, 12 * text.size());
+  CGXControl* c = g->GetCurrentCellControl();
+  ASSERT_TRUE(c && c->IsActive() && c->GetWndPtr());
+  CWnd* w = c->GetWndPtr();
+  ASSERT_TRUE(w->GetStyle() & WS_VSCROLL);
+  CRect client, lines;
+  w->GetClientRect(&client);
+  w->SendMessage(EM_GETRECT, 0, (LPARAM)&lines);
+  EXPECT_LE(lines.right, client.right);
+  DropGrid();
 }
 
 }  // namespace
