@@ -2,7 +2,8 @@
 // pictures, number formatting, linguistic string comparison and case mapping.
 //
 // The locale is read once from the process's environment (LC_ALL, LC_TIME,
-// LC_NUMERIC, LC_MONETARY, LANG) with newlocale, never with setlocale; the
+// LANG; case rules from LC_CTYPE and collation from LC_COLLATE when they are
+// set) with newlocale, never with setlocale; the
 // numbers of files and fixed formats never follow the process's locale (they
 // are written and read in C notation, cnumber.h).  The "C" and "POSIX" locales (and a locale that is
 // not installed) read as English (United States).  Tests replace the locale
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #ifndef ERROR_INVALID_FLAGS
 #define ERROR_INVALID_FLAGS 1004L
@@ -209,9 +211,13 @@ namespace quilex {
 struct LocaleTable {
   LCID lcid = 0x0409;
   std::map<LCTYPE, std::string> items;
-  // The C library's locale whose character rules and collation apply
-  // ("de_DE.UTF-8"); empty, or one not installed: Unicode's rules.
+  // The C library's locale whose collation applies ("de_DE.UTF-8"); empty,
+  // or one not installed: Unicode's order.
   std::string collation;
+  // The one whose character rules (case, letters) apply; empty: the
+  // collation's.  Not installed: Unicode's rules (with the Turkic pairs of
+  // i for a Turkish or Azerbaijani name).
+  std::string characters;
   std::string strftimeDate = "%m/%d/%y", strftimeTime = "%H:%M:%S", strftimeDateTime = "%m/%d/%y %H:%M:%S";
   const std::string& Get(LCTYPE type) const;
 };
@@ -222,8 +228,16 @@ const LocaleTable& EnglishUSLocale();
 // times, a currency symbol after the amount ("1.234,50 €", negative
 // "-1.234,50 €"), metric measures.
 const LocaleTable& GermanTestLocale();
+// Turkish (Turkey): the German table's numbers and dates with Turkish names,
+// "ÖÖ"/"ÖS", and the Turkish character rules and collation ("tr_TR.UTF-8";
+// its case pairs i/İ and ı/I hold whether or not the machine has it).
+const LocaleTable& TurkishTestLocale();
 // The process's locale as read from the environment (once).
 const LocaleTable& ProcessLocale();
+// The table the environment names now: the locale of LC_ALL, else LC_TIME,
+// else LANG, with the collation of LC_COLLATE and the character rules of
+// LC_CTYPE (each LC_ALL, else its own variable, else LANG).
+LocaleTable LocaleTableFromEnvironment();
 // The locale the layer answers with now (held by the caller while it reads).
 std::shared_ptr<const LocaleTable> CurrentLocale();
 // Replaces the locale (a copy is kept); nullptr returns to the process's locale.
@@ -241,18 +255,48 @@ class LocaleScope {
   LocaleScope& operator=(const LocaleScope&) = delete;
 };
 
-// Upper or lower case of a UTF-8 text in place (n bytes), by
-// the current locale's character rules: every alphabet, not only ASCII.  A
-// character whose other case takes another number of bytes keeps its own,
-// so positions in the mapped text are positions in the original.
+// ---- case of the user's texts ----
+// Texts a user types or reads (cell values, list and combo items, choice
+// lists, month names, what find searches for) map and compare their case
+// by the current locale's character rules: every alphabet, and in Turkish
+// and Azerbaijani "i"/"İ" and "ı"/"I" are the pairs.  Names and keywords
+// that are ASCII by definition (range names, resource and class names, file
+// tokens) fold ASCII only, whatever the locale: CString::CompareNoCase,
+// _stricmp, _strnicmp, quilex::AsciiLower (mbstring.h).
+
+// A UTF-8 text in upper or lower case.  A mapped character may take another
+// number of bytes ("i" is "İ" in Turkish), so positions in the result are
+// not those of the text.
+std::string UpperText(std::string_view text);
+std::string LowerText(std::string_view text);
+inline std::string UpperText(const char* text) { return UpperText(std::string_view(text ? text : "")); }
+// In place (n bytes): a character whose other case takes another number of
+// bytes keeps its own.
 void MapTextCase(char* text, size_t n, bool upper);
-std::string UpperText(std::string text);
-inline std::string UpperText(const char* text) { return UpperText(std::string(text ? text : "")); }
+// The text in the form that texts differing only in case share (for keys
+// and comparisons; not for showing).
+std::string FoldText(std::string_view text);
+// Texts equal but for case.
+bool EqualTextNoCase(std::string_view a, std::string_view b);
+// Where find occurs in text, ignoring case, at or after byte from (at a
+// character's start): its byte position, and in *length how many bytes of
+// text it covers (not always find's length); npos when nowhere.  An empty
+// find is found nowhere.
+size_t FindTextNoCase(std::string_view text, std::string_view find, size_t from = 0, size_t* length = nullptr);
+// How many bytes at text's start match start ignoring case; npos when text
+// does not start with it.
+size_t MatchTextNoCase(std::string_view text, std::string_view start);
 // The current locale's order of two UTF-8 texts (CompareString's flags):
 // -1, 0 or 1.  Without the locale's own collation on the machine (and in
 // the "C" locale) letters keep their Unicode order with accented letters
-// beside their base letters: "Äpfel" and "éclair" before "Zebra".
+// beside their base letters: "Äpfel" and "éclair" before "Zebra".  With
+// SORT_STRINGSORT a symbol is a character of its own at the first level,
+// before digits and letters, in the locale's own collation too ("1-2"
+// before "10" before "9").
 int CollateText(const char* a, size_t na, const char* b, size_t nb, DWORD flags);
+inline int CollateText(std::string_view a, std::string_view b, DWORD flags) {
+  return CollateText(a.data(), a.size(), b.data(), b.size(), flags);
+}
 
 // A date or time picture ("dd.MM.yyyy", "h:mm:ss tt") applied to fields in
 // the current locale's names.
