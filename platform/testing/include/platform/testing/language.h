@@ -1,0 +1,41 @@
+// The user's whole language for a test: a locale of the C library (built
+// with localedef when the machine lacks it) for the calling thread, as a
+// desktop's toolkit leaves it (the user's character rules, collation, dates
+// and messages; numbers in C notation), and the layer's locale table of it.
+#pragma once
+
+#include <platform/locale.h>
+
+#include <locale.h>
+
+#include <memory>
+#include <string>
+
+namespace quilex::testing {
+
+// Makes the C library's locale `name` ("tr_TR.UTF-8") available: when it is
+// not installed it is built once with localedef into a folder under TMPDIR
+// that test processes share, which is added to LOCPATH.  False when that
+// cannot be done (localedef or the locale's sources missing).
+bool ProvideCLocale(const std::string& name);
+
+// For its scope the calling thread's C library runs in the language (every
+// category but LC_NUMERIC, which stays "C") and the layer answers with the
+// table of that locale.  ok() is false, and nothing is switched, when the
+// locale cannot be provided.
+class LanguageScope {
+ public:
+  explicit LanguageScope(const std::string& name);
+  ~LanguageScope();
+  LanguageScope(const LanguageScope&) = delete;
+  LanguageScope& operator=(const LanguageScope&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+  locale_t locale_ = (locale_t)0;
+  locale_t previous_ = (locale_t)0;
+  std::unique_ptr<quilex::LocaleScope> table_;
+};
+
+}  // namespace quilex::testing
