@@ -3,6 +3,7 @@
 // lines, one selected item, a vertical scroll bar and WM_NOTIFY
 // notifications; CTreeCtrl.
 #include <platform/commctrl.h>
+#include <platform/locale.h>
 
 #include "common_util.h"
 
@@ -316,14 +317,8 @@ void Unlink(_TREEITEM* it) {
   it->next = it->prev = nullptr;
 }
 
-int CompareText(const std::string& a, const std::string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    int x = tolower((unsigned char)a[i]), y = tolower((unsigned char)b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
+// The user's order of item texts (their language, case aside).
+int CompareText(const std::string& a, const std::string& b) { return quilex::CollateText(a, b, NORM_IGNORECASE); }
 
 void ApplyItem(_TREEITEM* it, const TVITEM& in) {
   if (in.mask & TVIF_TEXT) {
@@ -604,7 +599,8 @@ void TypeChar(HWND h, TreeState* st, char ch) {
   int from = st->selected ? RowOf(st, st->selected) : -1;
   for (int k = 1; k <= n; ++k) {
     _TREEITEM* it = st->rows[(size_t)((from + k) % n)];
-    if (!it->text.empty() && tolower((unsigned char)it->text[0]) == tolower((unsigned char)ch)) {
+    if (quilex::MatchTextNoCase(it->text, std::string(1, ch)) != std::string::npos ||
+        (!it->text.empty() && it->text[0] == ch)) {
       Select(h, st, it, TVC_BYKEYBOARD);
       return;
     }

@@ -355,6 +355,12 @@ bool quilex::EqualTextNoCase(std::string_view a, std::string_view b) {
   return Folded(a, r, nullptr) == Folded(b, r, nullptr);
 }
 
+quilex::FoldedText quilex::FoldTextWithPositions(std::string_view text) {
+  FoldedText out;
+  out.codes = Folded(text, CharRules(), &out.starts);
+  return out;
+}
+
 size_t quilex::FindTextNoCase(std::string_view text, std::string_view find, size_t from, size_t* length) {
   if (find.empty() || from > text.size()) return std::string_view::npos;
   const Rules r = CharRules();

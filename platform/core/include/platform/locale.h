@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef ERROR_INVALID_FLAGS
 #define ERROR_INVALID_FLAGS 1004L
@@ -286,6 +287,14 @@ size_t FindTextNoCase(std::string_view text, std::string_view find, size_t from 
 // How many bytes at text's start match start ignoring case; npos when text
 // does not start with it.
 size_t MatchTextNoCase(std::string_view text, std::string_view start);
+// A text folded once, for many searches in it: its characters in FoldText's
+// form, and where each starts in the text (the text's length after the
+// last).  A match of codes [i, j) covers bytes [starts[i], starts[j]).
+struct FoldedText {
+  std::u32string codes;
+  std::vector<size_t> starts;
+};
+FoldedText FoldTextWithPositions(std::string_view text);
 // The current locale's order of two UTF-8 texts (CompareString's flags):
 // -1, 0 or 1.  Without the locale's own collation on the machine (and in
 // the "C" locale) letters keep their Unicode order with accented letters
