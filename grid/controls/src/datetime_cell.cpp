@@ -925,12 +925,12 @@ int MatchField(const CGXBDateTimeCtrl& wnd, const CString& find, BOOL bCase, int
       t.Format("%d", g->m_nValue);
       if (bExact ? t == find : std::atoi(find) == g->m_nValue) return i;
     } else if (dynamic_cast<CGXBDTListGadget*>(g)) {
-      CString name = g->GetText(), f = find;
-      if (!bCase || bExact) {
-        name = quilex::UpperText(name).c_str();
-        f = quilex::UpperText(f).c_str();
-      }
-      if (bExact ? name == f : name.Left(f.GetLength()) == f) return i;
+      // names fold as the user's language folds them
+      const CString name = g->GetText();
+      if (bExact  ? quilex::EqualTextNoCase(name.view(), find.view())
+          : bCase ? name.Left(find.GetLength()) == find
+                  : quilex::MatchTextNoCase(name.view(), find.view()) != std::string_view::npos)
+        return i;
     }
   }
   return -1;

@@ -10,13 +10,13 @@
 #include <grid/gxstate.h>
 #include <grid/gxstylesmap.h>
 #include <grid/gxtabcombo.h>
+#include <platform/locale.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <strings.h>
 
 IMPLEMENT_DYNAMIC(CGXTabbedComboBox, CGXComboBox)
 
@@ -698,13 +698,15 @@ void CGXTabbedComboBox::AutoComplete() {
   CString line;
   if (!FindLine(m_pGrid->GetParam(), CellStyle().GetChoiceList(), typed, m_nDisplayCol, TRUE, line)) return;
   const CString display = GetTabbedColumnText(line, m_nDisplayCol).Left(127);
-  if (display.GetLength() < typed.GetLength() || strncasecmp(display, typed, (size_t)typed.GetLength()) != 0) return;
+  // the typed start in the user's language's case (it may cover another number of bytes)
+  const size_t typedEnd = quilex::MatchTextNoCase(display.view(), typed.view());
+  if (typedEnd == std::string_view::npos) return;
   // the line's own text, the part after what was typed selected for the next key
   m_bSettingText = TRUE;
   m_pWnd->SetWindowText(display);
   m_bSettingText = FALSE;
   SetModify(TRUE);
-  m_pWnd->SetSel(typed.GetLength(), display.GetLength(), TRUE);
+  m_pWnd->SetSel((int)typedEnd, display.GetLength(), TRUE);
 }
 
 void CGXTabbedComboBox::AddUserAttributes(CGXStylesMap* pStylesMap) { GXAddTabbedUserAttributes(pStylesMap, TRUE); }

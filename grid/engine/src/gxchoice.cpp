@@ -81,6 +81,7 @@ int FindChoiceListItem(LPCTSTR pszText, int nColumn, LPCTSTR pszChoiceList, BOOL
   line.Empty();
   const char* text = pszText ? pszText : "";
   const size_t tl = std::strlen(text);
+  const quilex::NoCaseText folded({text, tl});
   // walked in place: a column of cells looks its values up in one list,
   // and splitting or copying it for each cell would cost the list each time
   int index = bSkipFirstLine ? -1 : 0;
@@ -102,7 +103,7 @@ int FindChoiceListItem(LPCTSTR pszText, int nColumn, LPCTSTR pszChoiceList, BOOL
       // without bExact the field starts with text in either case, as the
       // user's language folds it (a fold may change a letter's length)
       const bool match = bExact ? fl == tl && (tl == 0 || std::memcmp(f, text, tl) == 0)
-                                : tl == 0 || quilex::MatchTextNoCase({f ? f : "", fl}, {text, tl}) != std::string::npos;
+                                : tl == 0 || folded.StartOf({f ? f : "", fl}) != std::string::npos;
       if (match) {
         line = CString(p, (int)(q - p));
         return index;

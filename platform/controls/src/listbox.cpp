@@ -388,19 +388,16 @@ bool SelectRangeOnly(HWND h, ListState* st, int a, int b) {
 // follow the user's language (every alphabet, the Turkish pairs of i).
 int CompareText(const std::string& a, const std::string& b) { return quilex::CollateText(a, b, NORM_IGNORECASE); }
 
-bool StartsWith(const std::string& s, const char* prefix) {
-  return !*prefix || quilex::MatchTextNoCase(s, prefix) != std::string::npos;
-}
-
 // Search after `start` (-1: from the top), wrapping once round the list.
 int Find(const ListState* st, int start, const char* what, bool exact) {
   const int n = Count(st);
   if (n == 0 || !what) return LB_ERR;
   if (start < -1 || start >= n) start = -1;
+  const quilex::NoCaseText folded(what);
   for (int k = 1; k <= n; ++k) {
     const int i = (start + k) % n;
     const std::string& t = st->items[i].text;
-    if (exact ? quilex::EqualTextNoCase(t, what) : StartsWith(t, what)) return i;
+    if (exact ? folded.Equals(t) : folded.StartOf(t) != std::string::npos) return i;
   }
   return LB_ERR;
 }

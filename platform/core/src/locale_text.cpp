@@ -54,26 +54,24 @@ bool IsTurkic(const std::string& n) {
 
 // The character rules of the current locale: the C library's locale (null
 // only when even "C.UTF-8" is missing: ASCII alone) and whether i and I
-// are the Turkic pairs.
+// are the Turkic pairs; and its own collation, null when it has none
+// installed.
 struct Rules {
   locale_t l = nullptr;
   bool turkic = false;
+  locale_t collation = nullptr;
 };
 
 Rules CharRules() {
+  static const locale_t unicode = Opened("C.UTF-8");
   auto t = quilex::CurrentLocale();
   const std::string& name = t->characters.empty() ? t->collation : t->characters;
   Rules r;
-  r.l = IsCName(name) ? nullptr : Opened(name);
-  if (!r.l) r.l = Opened("C.UTF-8");
+  locale_t named = IsCName(name) ? nullptr : Opened(name);
+  r.l = named ? named : unicode;
   r.turkic = IsTurkic(name);
+  if (!IsCName(t->collation)) r.collation = t->collation == name ? named : Opened(t->collation);
   return r;
-}
-
-// The current locale's own collation, null when it has none installed.
-locale_t Collation() {
-  auto t = quilex::CurrentLocale();
-  return IsCName(t->collation) ? nullptr : Opened(t->collation);
 }
 
 // The code point at s[i] and its length in bytes; a byte that starts no
@@ -350,10 +348,29 @@ std::string quilex::FoldText(std::string_view text) {
   return Mapped(text, [&r](unsigned cp) { return FoldOf(cp, r); });
 }
 
-bool quilex::EqualTextNoCase(std::string_view a, std::string_view b) {
+quilex::NoCaseText::NoCaseText(std::string_view text) {
   const Rules r = CharRules();
-  return Folded(a, r, nullptr) == Folded(b, r, nullptr);
+  folded_ = Folded(text, r, nullptr);
+  characters_ = r.l;
+  turkic_ = r.turkic;
 }
+
+size_t quilex::NoCaseText::StartOf(std::string_view other) const {
+  Rules r;
+  r.l = (locale_t)characters_;
+  r.turkic = turkic_;
+  auto s = (const unsigned char*)other.data();
+  size_t i = 0, len = 0;
+  for (char32_t c : folded_) {
+    if (i >= other.size() || (char32_t)FoldOf(Decode(s, other.size(), i, len), r) != c) return std::string_view::npos;
+    i += len;
+  }
+  return i;
+}
+
+bool quilex::NoCaseText::Equals(std::string_view other) const { return StartOf(other) == other.size(); }
+
+bool quilex::EqualTextNoCase(std::string_view a, std::string_view b) { return NoCaseText(b).Equals(a); }
 
 quilex::FoldedText quilex::FoldTextWithPositions(std::string_view text) {
   FoldedText out;
@@ -374,22 +391,14 @@ size_t quilex::FindTextNoCase(std::string_view text, std::string_view find, size
 }
 
 size_t quilex::MatchTextNoCase(std::string_view text, std::string_view start) {
-  const Rules r = CharRules();
-  const std::u32string f = Folded(start, r, nullptr);
-  auto s = (const unsigned char*)text.data();
-  size_t i = 0, len = 0;
-  for (char32_t c : f) {
-    if (i >= text.size() || (char32_t)FoldOf(Decode(s, text.size(), i, len), r) != c) return std::string_view::npos;
-    i += len;
-  }
-  return i;
+  return NoCaseText(start).StartOf(text);
 }
 
 int quilex::CollateText(const char* a, size_t na, const char* b, size_t nb, DWORD flags) {
   auto x = (const unsigned char*)a;
   auto y = (const unsigned char*)b;
   const Rules rules = CharRules();
-  if (locale_t l = (flags & NORM_IGNORENONSPACE) ? nullptr : Collation()) {
+  if (locale_t l = (flags & NORM_IGNORENONSPACE) ? nullptr : rules.collation) {
     std::wstring wa = Wide(x, na, flags, l, rules), wb = Wide(y, nb, flags, l, rules);
     int r;
     if (flags & SORT_STRINGSORT) {

@@ -287,6 +287,23 @@ size_t FindTextNoCase(std::string_view text, std::string_view find, size_t from 
 // How many bytes at text's start match start ignoring case; npos when text
 // does not start with it.
 size_t MatchTextNoCase(std::string_view text, std::string_view start);
+// A text folded once, to compare many texts with it ignoring case (as
+// EqualTextNoCase and MatchTextNoCase; the current locale's rules as they
+// are when it is made).
+class NoCaseText {
+ public:
+  explicit NoCaseText(std::string_view text);
+  // other equals the text but for case
+  bool Equals(std::string_view other) const;
+  // how many bytes at other's start match the text, npos when other does
+  // not start with it
+  size_t StartOf(std::string_view other) const;
+
+ private:
+  std::u32string folded_;
+  void* characters_;  // the C library's locale of the rules
+  bool turkic_;
+};
 // A text folded once, for many searches in it: its characters in FoldText's
 // form, and where each starts in the text (the text's length after the
 // last).  A match of codes [i, j) covers bytes [starts[i], starts[j]).
