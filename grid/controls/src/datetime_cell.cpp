@@ -6,6 +6,7 @@
 #include <grid/gxstate.h>
 #include <platform/clipboard.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include "cell_find.h"
 #include "cell_keys.h"
@@ -394,7 +395,7 @@ void CGXDateTimeCtrl::SplitValueText(const CString& text, const CGXStyle&, std::
   CString seps = " \r\n" + m_strSeparators;
   for (int i = 0; i <= text.GetLength(); ++i) {
     char c = i < text.GetLength() ? text[i] : ' ';
-    bool sep = seps.Find(c) >= 0 || (!isalnum((unsigned char)c) && (unsigned char)c < 0x80);
+    bool sep = seps.Find(c) >= 0 || (!quilex::IsAsciiAlnum((unsigned char)c) && (unsigned char)c < 0x80);
     if (sep) {
       if (!cur.IsEmpty()) parts.push_back(cur);
       cur.Empty();

@@ -11,6 +11,7 @@
 #include <grid/gxstylesmap.h>
 #include <grid/gxtabcombo.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cctype>
@@ -264,10 +265,10 @@ void CGXTabbedSettings::Layout(const int* measured, int nCols, CGXTabbedLayout& 
   int nExplicit = 0;
   const char* p = m_strColWidths;
   while (*p && nExplicit < GX_TABBED_MAXCOLS) {
-    while (*p && !std::isdigit((unsigned char)*p)) ++p;
+    while (*p && !quilex::IsAsciiDigit((unsigned char)*p)) ++p;
     if (!*p) break;
     explicitW[nExplicit++] = (int)std::min(std::strtol(p, nullptr, 10), 10000L);
-    while (std::isdigit((unsigned char)*p)) ++p;
+    while (quilex::IsAsciiDigit((unsigned char)*p)) ++p;
   }
   int sum = 0;
   nCols = std::min(nCols, GX_TABBED_MAXCOLS);

@@ -1,6 +1,7 @@
 #include <platform/archive.h>
 #include <platform/cnumber.h>
 #include <platform/variant.h>
+#include <platform/mbstring.h>
 
 #include <cerrno>
 #include <climits>
@@ -187,7 +188,7 @@ HRESULT VarR8FromStr(const OLECHAR* strIn, LCID, ULONG, DOUBLE* pdblOut) {
   // build a plain C-locale number, dropping group separators between digits
   std::string s;
   const OLECHAR* p = strIn;
-  while (iswspace((wint_t)*p)) ++p;
+  while (quilex::IsAsciiSpace((wint_t)*p)) ++p;
   if (*p == L'+' || *p == L'-') s += (char)*p++;
   bool digits = false, point = false;
   for (;; ++p) {
@@ -214,7 +215,7 @@ HRESULT VarR8FromStr(const OLECHAR* strIn, LCID, ULONG, DOUBLE* pdblOut) {
       p = q;
     }
   }
-  while (iswspace((wint_t)*p)) ++p;
+  while (quilex::IsAsciiSpace((wint_t)*p)) ++p;
   if (*p) return DISP_E_TYPEMISMATCH;
   errno = 0;
   char* end = nullptr;

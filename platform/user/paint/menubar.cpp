@@ -2,6 +2,7 @@
 #include "menudraw.h"
 #include <platform/menumarks.h>
 #include <platform/resources.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cctype>
@@ -230,7 +231,7 @@ int Mnemonic(const std::string& text) {
       ++i;
       continue;
     }
-    return std::toupper((unsigned char)text[i + 1]);
+    return quilex::AsciiUpper((unsigned char)text[i + 1]);
   }
   return 0;
 }

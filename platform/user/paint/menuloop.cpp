@@ -2,6 +2,7 @@
 // pop-up and system menus, and the window's default handling of the keys and
 // presses that start it.
 #include "menudraw.h"
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cctype>
@@ -508,7 +509,7 @@ int EndItem(const Level& lv, bool last) { return FirstSelectable(lv, last ? 0 : 
 void OnChar(Loop& lp, UINT ch) {
   const size_t T = lp.levels.size() - 1;
   Level& lv = *lp.levels[T];
-  const int key = std::toupper((int)(ch & 0xFF));
+  const int key = quilex::AsciiUpper((int)(ch & 0xFF));
   std::vector<int> matches;
   const auto& items = lv.items();
   for (int i = 0; i < (int)items.size(); ++i)

@@ -11,6 +11,7 @@
 #include <platform/mdi.h>
 #include <platform/menu.h>
 #include <platform/resources.h>
+#include <platform/mbstring.h>
 
 #include <cctype>
 #include <cstring>
@@ -494,7 +495,7 @@ void SECMenuBarMessages::SetTrackingHook(BOOL bOn) {
 
 char SECMenuBarMessages::KeyChar(WPARAM vk) {
   if (vk == 0xBD || vk == VK_SUBTRACT) return '-';
-  return (char)std::toupper((int)(vk & 0xFF));
+  return (char)quilex::AsciiUpper((int)(vk & 0xFF));
 }
 
 LRESULT CALLBACK SECMenuBarMessages::KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -613,12 +614,12 @@ BOOL SECMenuBarMessages::ViewControlHasMnemonic(char c) const {
   CFrameWnd* active = frame != nullptr ? frame->GetActiveFrame() : nullptr;
   CView* view = active != nullptr ? active->GetActiveView() : nullptr;
   if (view == nullptr) return FALSE;
-  const char wanted = (char)std::toupper((unsigned char)c);
+  const char wanted = (char)quilex::AsciiUpper((unsigned char)c);
   for (CWnd* child = view->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
     CString text;
     child->GetWindowText(text);
     for (int i = 0; i + 1 < text.GetLength(); ++i)
-      if (text[i] == '&' && std::toupper((unsigned char)text[i + 1]) == wanted) return TRUE;
+      if (text[i] == '&' && quilex::AsciiUpper((unsigned char)text[i + 1]) == wanted) return TRUE;
   }
   return FALSE;
 }
@@ -678,7 +679,7 @@ BOOL SECMenuBarMessages::PreTranslateMessage(MSG* pMsg) {
   const BOOL bKeyMenu = m == WM_SYSCOMMAND && (w & 0xFFF0) == SC_KEYMENU && pMsg->lParam != 0;
   const BOOL bAltKey = m == WM_SYSKEYDOWN && bAltDown && w != VK_MENU && w != VK_F10;
   if (!bKeyMenu && !bAltKey) return FALSE;
-  const char c = bKeyMenu ? (char)std::toupper((int)(pMsg->lParam & 0xFF)) : KeyChar(w);
+  const char c = bKeyMenu ? (char)quilex::AsciiUpper((int)(pMsg->lParam & 0xFF)) : KeyChar(w);
   if (c == ' ' || c == '-') {
     if (m_pMenuBar->IsInKeyMode()) m_pMenuBar->ExitKeyMode();
     m_bSelectFirst = TRUE;
