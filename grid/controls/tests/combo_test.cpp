@@ -15,6 +15,8 @@
 namespace {
 
 TEST(ChoiceList, ItemsAndLookups) {
+  // English words ("LIME", "spikes"): their i and I are a pair in English, not in Turkish
+  quilex::LocaleScope english(quilex::EnglishUSLocale());
   CString item;
   EXPECT_TRUE(GetChoiceListItem(item, "a\r\nb\rc", 2));
   EXPECT_EQ(item, "c");

@@ -116,6 +116,8 @@ TEST_F(FindTest, TurkishPairsAreFoundSelectedAndReplacedWhole) {
 }
 
 TEST_F(FindTest, TheCellsSearchTheirOwnTexts) {
+  // English words ("LIME", "spikes"): their i and I are a pair in English, not in Turkish
+  quilex::LocaleScope english(quilex::EnglishUSLocale());
   LoggingGridWnd* g = MakeGrid(8, 3);
   Column(g, {"x", "burst spike spike", "y"});
   g->SetStyleRange(

@@ -83,6 +83,8 @@ class ListBoxTest : public ControlsTest {
 // ---- messages ----------------------------------------------------------------------
 
 TEST_F(ListBoxTest, TableOfListBoxMessages) {
+  // English words ("LIME", "spikes"): their i and I are a pair in English, not in Turkish
+  quilex::LocaleScope english(quilex::EnglishUSLocale());
   struct Case {
     const char* what;
     DWORD style;

@@ -78,6 +78,8 @@ TEST_F(ComboTest, ItemsFindAndSortInTheUsersLanguage) {
 }
 
 TEST_F(ComboTest, MessagesAnswerAsTheTableSays) {
+  // English words ("LIME", "spikes"): their i and I are a pair in English, not in Turkish
+  quilex::LocaleScope english(quilex::EnglishUSLocale());
   HWND cb = MakeCombo(CBS_DROPDOWNLIST | CBS_SORT);
   ASSERT_NE(cb, nullptr);
   // Sorted: apple banana cherry date elder fig grape kiwi.
@@ -242,6 +244,8 @@ TEST_F(ComboTest, EditSelectionReachesEveryPositionOfALongText) {
 }
 
 TEST_F(ComboTest, UpperCaseComboConvertsItemsAndTyping) {
+  // English words ("LIME", "spikes"): their i and I are a pair in English, not in Turkish
+  quilex::LocaleScope english(quilex::EnglishUSLocale());
   HWND cb = MakeCombo(CBS_DROPDOWN | CBS_UPPERCASE, 5, false);
   SendMessage(cb, CB_ADDSTRING, 0, (LPARAM) "Mixed");
   EXPECT_EQ(ItemText(cb, 0), "MIXED");
