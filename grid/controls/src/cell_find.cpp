@@ -18,14 +18,8 @@ int GXFindInText(const CString& text, const CString& find, int from, BOOL bCase,
 
 CString GXReplaceInText(const CString& text, const CString& find, const CString& repl, int from, BOOL bCase,
                         int* pCount) {
-  int count = 0;
-  from = std::clamp(from, 0, text.GetLength());
-  CString out = text.Left(from);
-  for (int at, n = 0; (at = GXFindInText(text, find, from, bCase, &n)) >= 0; from = at + n, ++count)
-    out += text.Mid(from, at - from) + repl;
-  out += text.Mid(from);
-  if (pCount) *pCount = count;
-  return out;
+  return CString(std::string_view(quilex::ReplaceAllText(
+      text.view(), find.view(), repl.view(), (size_t)std::clamp(from, 0, text.GetLength()), bCase != FALSE, pCount)));
 }
 
 BOOL GXGoToFoundCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) {

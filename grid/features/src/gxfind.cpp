@@ -134,13 +134,12 @@ BOOL CGXGridFindReplaceImp::OnFindNext(CGXGridCore* g, LPCTSTR pszText, BOOL bNe
 
 BOOL CGXGridFindReplaceImp::ReplaceAllInCell(CGXGridCore* g, CGXControl* pControl, const CGXFindReplaceState& state,
                                              DWORD nRow, DWORD nCol) {
-  CString text = CellText(g, pControl, nRow, nCol), out;
-  int n = 0, from = 0, count = 0;
-  for (int at; (at = FindIn(state, text, from, &n)) >= 0; from = at + n, ++count)
-    out += text.Mid(from, at - from) + state.m_strReplace;
+  const CString text = CellText(g, pControl, nRow, nCol);
+  int count = 0;
+  const std::string out = quilex::ReplaceAllText(text.view(), state.m_strFind.view(), state.m_strReplace.view(), 0,
+                                                 state.m_bCase != FALSE, &count);
   if (!count) return FALSE;
-  out += text.Mid(from);
-  return g->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr);
+  return g->SetControlTextRowCol(nRow, nCol, CString(std::string_view(out)), GX_UPDATENOW, nullptr);
 }
 
 void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL bNext, BOOL bCase, LPCTSTR pszReplace) {

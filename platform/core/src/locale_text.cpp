@@ -394,6 +394,33 @@ size_t quilex::MatchTextNoCase(std::string_view text, std::string_view start) {
   return NoCaseText(start).StartOf(text);
 }
 
+std::string quilex::ReplaceAllText(std::string_view text, std::string_view find, std::string_view repl, size_t from,
+                                   bool matchCase, int* count) {
+  int n = 0;
+  size_t pos = 0;  // the text before pos is in out
+  std::string out;
+  from = std::min(from, text.size());
+  if (!find.empty() && matchCase) {
+    for (size_t at = text.find(find, from); at != std::string_view::npos; at = text.find(find, pos), ++n) {
+      out.append(text.substr(pos, at - pos)).append(repl);
+      pos = at + find.size();
+    }
+  } else if (!find.empty()) {
+    const Rules r = CharRules();
+    std::vector<size_t> starts;
+    const std::u32string t = Folded(text, r, &starts), f = Folded(find, r, nullptr);
+    const std::u32string_view folded(t);
+    size_t i = (size_t)(std::lower_bound(starts.begin(), starts.end(), from) - starts.begin());
+    for (size_t at; (at = folded.find(f, i)) != std::u32string_view::npos; i = at + f.size(), ++n) {
+      out.append(text.substr(pos, starts[at] - pos)).append(repl);
+      pos = starts[at + f.size()];
+    }
+  }
+  out.append(text.substr(pos));
+  if (count) *count = n;
+  return out;
+}
+
 int quilex::CollateText(const char* a, size_t na, const char* b, size_t nb, DWORD flags) {
   auto x = (const unsigned char*)a;
   auto y = (const unsigned char*)b;

@@ -217,7 +217,9 @@ TEST(Locale, UserTextsFoldByTheLanguageTurkishPairsIncluded) {
     size_t length = 0;
     EXPECT_EQ(quilex::FindTextNoCase(f.text, f.find, f.from, &length), f.at)
         << f.table->Get(LOCALE_SLANGUAGE) << ": " << f.find << " in " << f.text;
-    if (f.at != no) EXPECT_EQ(length, f.length) << f.find << " in " << f.text;
+    if (f.at != no) {
+      EXPECT_EQ(length, f.length) << f.find << " in " << f.text;
+    }
   }
   // (table, text, upper, lower)
   const struct {
@@ -240,6 +242,27 @@ TEST(Locale, UserTextsFoldByTheLanguageTurkishPairsIncluded) {
     EXPECT_EQ(quilex::UpperText(c.text), c.upper) << c.table->Get(LOCALE_SLANGUAGE);
     EXPECT_EQ(quilex::LowerText(c.text), c.lower) << c.table->Get(LOCALE_SLANGUAGE);
     EXPECT_TRUE(quilex::EqualTextNoCase(c.upper, c.lower)) << c.upper;
+  }
+  // Replace All takes each hit with its own length, from a position on
+  const struct {
+    const quilex::LocaleTable* table;
+    const char *text, *find, *repl;
+    size_t from;
+    bool matchCase;
+    const char* out;
+    int count;
+  } replaces[] = {
+      {tr, "\xC4\xB0STANBUL istanbul ISTANBUL", "i", "x", 0, false, "xSTANBUL xstanbul ISTANBUL", 2},
+      {C, "\xC4\xB0STANBUL istanbul ISTANBUL", "i", "x", 0, false, "xSTANBUL xstanbul xSTANBUL", 3},
+      {C, "axaXa", "X", "-", 2, false, "axa-a", 1},
+      {C, "axaXa", "X", "--", 0, true, "axa--a", 1},
+      {C, "abc", "", "-", 0, false, "abc", 0},
+  };
+  for (const auto& c : replaces) {
+    quilex::LocaleScope scope(*c.table);
+    int count = -1;
+    EXPECT_EQ(quilex::ReplaceAllText(c.text, c.find, c.repl, c.from, c.matchCase, &count), c.out) << c.text;
+    EXPECT_EQ(count, c.count) << c.text;
   }
   {
     quilex::LocaleScope scope(*tr);

@@ -287,6 +287,13 @@ size_t FindTextNoCase(std::string_view text, std::string_view find, size_t from 
 // How many bytes at text's start match start ignoring case; npos when text
 // does not start with it.
 size_t MatchTextNoCase(std::string_view text, std::string_view start);
+// The text with every occurrence of find at or after byte from replaced by
+// repl, left to right and not overlapping: by bytes when matchCase, else
+// ignoring case as FindTextNoCase does (the text folded once, so the cost
+// follows the text's length, however many hits).  *count tells how many; an
+// empty find replaces nothing.
+std::string ReplaceAllText(std::string_view text, std::string_view find, std::string_view repl, size_t from,
+                           bool matchCase, int* count = nullptr);
 // A text folded once, to compare many texts with it ignoring case (as
 // EqualTextNoCase and MatchTextNoCase; the current locale's rules as they
 // are when it is made).
