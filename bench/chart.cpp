@@ -1,5 +1,5 @@
-// Chart engine: dynamic data growth, value ranges, scale generation and
-// label blocks.
+// Chart engine: dynamic data growth, value ranges, scale generation, label
+// blocks and importing delimited text.
 #include <chart/wkgraph.h>
 #include <chart/wkgscale.h>
 
@@ -144,5 +144,19 @@ static void BM_LongLabel(benchmark::State& state) {
   for (auto _ : state) chart.Draw(&surface.dc, nullptr);
 }
 BENCHMARK(BM_LongLabel)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// Delimited text of n rows (argument) of a name and three values imported
+// into a chart: the cost must stay linear in the rows.
+static void BM_ImportDelimitedRows(benchmark::State& state) {
+  std::string text = "Title,a,b,c\n";
+  for (int r = 0; r < state.range(0); ++r) text += "row" + std::to_string(r) + ",1.5,2,3\n";
+  for (auto _ : state) {
+    WKGraph chart;
+    chart.LoadDataFromText(text.c_str());
+    benchmark::DoNotOptimize(chart.GetGroupCount());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ImportDelimitedRows)->Arg(25000)->Arg(50000)->Arg(100000)->Complexity()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,7 +3,7 @@
 // without thinning, three-dimensional bars for tuning curves of many units
 // (drawing and a hit test on their faces), a labelled pie, crowded labels and
 // a large scatter plot; the lines, bars and scatter each beside plain Cairo
-// drawing the same shapes.
+// drawing the same shapes; a compound display far taller than its canvas.
 #include <chart/wkgcompounddisplay.h>
 #include <chart/wkgdisplay.h>
 #include <chart/wkgraph.h>
@@ -343,6 +343,20 @@ static void BM_Scatter100000(benchmark::State& state) {
   for (auto _ : state) s.Draw(chart);
 }
 BENCHMARK(BM_Scatter100000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A compound line display of seven values whose rectangle is 1e8 pixels
+// tall (a program's rectangle or a damaged archive), drawn on a 400 x 300
+// canvas: labels, ticks and grid lines only where its axes cross the
+// canvas.  The target is under 50 ms.
+static void BM_CompoundDisplayFarTallerThanTheCanvas(benchmark::State& state) {
+  Surface s(400, 300);
+  WKGraph chart;
+  RECT r{0, 0, 300, 100000000};
+  chart.CreateComponent(WKG_TYPE_COMPOUNDDISPLAY, 0, &r, 1, 0, 0x100, WKG_GT_LINE << 16, 0x01 << 24);
+  for (int i = 0; i < 7; ++i) chart.SetValue(i, 0, 3 + i * i);
+  for (auto _ : state) s.Draw(chart);
+}
+BENCHMARK(BM_CompoundDisplayFarTallerThanTheCanvas)->Unit(benchmark::kMillisecond);
 
 // Plain Cairo drawing what the scatter shows: each point joined to the last
 // by a line, then its star filled and outlined over it.

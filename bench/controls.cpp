@@ -1,6 +1,9 @@
 // The standard controls: one scroll step (Down key, with its repaint) in a
 // list box of 100,000 items, filling a sorted one, and one key (with its
 // repaint) typed into a word-wrapped multi-line edit of 100 bytes and 32 KB.
+// A one-line edit holding one paragraph of 32 KB and 1 MB (Latin, and
+// right-to-left words): a click and a key, each with its repaint (target:
+// under 20 ms each at both sizes).
 #include <platform/backend.h>
 #include <platform/controls.h>
 #include <platform/offscreen.h>
@@ -70,6 +73,19 @@ void BM_SortedListBoxFill100kItems(benchmark::State& state) {
 }
 BENCHMARK(BM_SortedListBoxFill100kItems)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The timed loop of a key: 'A' typed with its repaint, then the Backspace
+// that takes it out again, not timed.
+void TypeKeys(benchmark::State& state) {
+  for (auto _ : state) {
+    quilex::offscreen::Press('A');
+    quilex::offscreen::Pump();
+    state.PauseTiming();
+    quilex::offscreen::Press(VK_BACK);
+    quilex::offscreen::Pump();
+    state.ResumeTiming();
+  }
+}
+
 // state.range(0): the text's length in bytes; state.range(1): 1 types in the middle.
 void BM_TypeKeyInWrappedEdit(benchmark::State& state) {
   Setup();
@@ -83,14 +99,7 @@ void BM_TypeKeyInWrappedEdit(benchmark::State& state) {
   const long at = state.range(1) ? (long)text.size() / 2 : (long)text.size();
   SendMessage(e, EM_SETSEL, at, at);
   quilex::offscreen::Pump();
-  for (auto _ : state) {
-    quilex::offscreen::Press('A');  // the character and the repaint
-    quilex::offscreen::Pump();
-    state.PauseTiming();
-    quilex::offscreen::Press(VK_BACK);
-    quilex::offscreen::Pump();
-    state.ResumeTiming();
-  }
+  TypeKeys(state);
   DestroyWindow(top);
 }
 BENCHMARK(BM_TypeKeyInWrappedEdit)
@@ -98,6 +107,76 @@ BENCHMARK(BM_TypeKeyInWrappedEdit)
     ->Args({32 * 1024, 0})
     ->Args({32 * 1024, 1})
     ->Unit(benchmark::kMillisecond);
+
+// One paragraph of `bytes` bytes: words of Latin text with accents, a dash
+// and numbers that differ all along, no line break; `rtl`: Hebrew words
+// instead (right-to-left text, laid out in stretches of several runs).
+std::string LongLine(long bytes, bool rtl = false) {
+  std::string t;
+  const char* latin[] = {"spike", "rate", "caf\xC3\xA9", "unit", "\xE2\x80\x94", "channel"};
+  const char* hebrew[] = {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", "\xD7\x96\xD7\x94"};
+  for (long i = 0; (long)t.size() < bytes; ++i)
+    t.append(rtl ? hebrew[i % 3] : latin[i % 6]).append(" ").append(std::to_string(i)).append(" ");
+  t.resize((size_t)bytes);
+  while (!t.empty() && ((unsigned char)t.back() & 0xC0) == 0x80) t.pop_back();  // no split character at the end
+  if (!t.empty() && (unsigned char)t.back() >= 0xC0) t.pop_back();
+  return t;
+}
+
+// An edit of 400 x 22 pixels holding one long line, the caret in its middle.
+// state.range(0): the text's length; state.range(1): 0 a single-line edit, 1
+// a multi-line edit with ES_AUTOHSCROLL (the grid's edit cells);
+// state.range(2): 1 right-to-left words.
+HWND LongLineEdit(benchmark::State& state, HWND* top) {
+  Setup();
+  *top = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 420, 60, nullptr, nullptr, nullptr, nullptr);
+  const DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | (state.range(1) ? ES_MULTILINE : 0);
+  HWND e = CreateWindowEx(0, "Edit", "", style, 10, 10, 400, 22, *top, nullptr, nullptr, nullptr);
+  SendMessage(e, EM_LIMITTEXT, 0x7FFFFFFE, 0);
+  SetWindowText(e, LongLine(state.range(0), state.range(2) != 0).c_str());
+  SetFocus(e);
+  const long at = (long)state.range(0) / 2;
+  SendMessage(e, EM_SETSEL, at, at);
+  quilex::offscreen::Pump();
+  return e;
+}
+
+// A click into the edit (press and release, then the repaint), at places
+// that take turns; target: under 20 ms at 32 KB and 1 MB.
+void BM_ClickInLongOneLineEdit(benchmark::State& state) {
+  HWND top = nullptr;
+  HWND e = LongLineEdit(state, &top);
+  POINT p{0, 11};
+  ClientToScreen(e, &p);
+  int i = 0;
+  for (auto _ : state) {
+    const int x = p.x + 20 + (i++ % 7) * 50;
+    quilex::offscreen::Click(x, p.y);
+    quilex::offscreen::Pump();
+    state.PauseTiming();
+    quilex::offscreen::ForgetLastClick();  // no double click
+    state.ResumeTiming();
+  }
+  DestroyWindow(top);
+}
+// 32 KB and 1 MB, in a single-line and in a multi-line edit, and of
+// right-to-left words in a single-line edit
+void LongLineArgs(benchmark::internal::Benchmark* b) {
+  for (long multi : {0, 1})
+    for (long bytes : {32 * 1024, 1024 * 1024}) b->Args({bytes, multi, 0});
+  for (long bytes : {32 * 1024, 1024 * 1024}) b->Args({bytes, 0, 1});
+}
+BENCHMARK(BM_ClickInLongOneLineEdit)->Apply(LongLineArgs)->Unit(benchmark::kMillisecond);
+
+// A key typed in the middle of the line, with its repaint (the Backspace
+// that takes it out again is not timed); target: under 20 ms at 32 KB and 1 MB.
+void BM_TypeKeyInLongOneLineEdit(benchmark::State& state) {
+  HWND top = nullptr;
+  LongLineEdit(state, &top);
+  TypeKeys(state);
+  DestroyWindow(top);
+}
+BENCHMARK(BM_TypeKeyInLongOneLineEdit)->Apply(LongLineArgs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

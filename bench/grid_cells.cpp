@@ -1,7 +1,8 @@
 // Grid cells: a page of numeric static and edit cells with number formats
 // at 100% and 150% zoom, a column of index-mode combo cells over a long
 // choice list, tabbed combo cells over a long list with and without the
-// shared lookup tables, and static cells with texts too long for them.
+// shared lookup tables, static cells with texts too long for them, and the
+// tip of a long right-aligned text.
 #include <benchmark/benchmark.h>
 #include <grid/gxcombo.h>
 #include <grid/gxcore.h>
@@ -168,6 +169,22 @@ BENCHMARK(BM_DotsOfALongText)
     ->Arg(32768)
     ->Complexity()
     ->Unit(benchmark::kMicrosecond);
+
+// the cell tip of one right-aligned text of n characters (argument) in a
+// 64-pixel cell: the start of it that fits is found by halves, so the cost
+// grows with the text's length, not its square
+void BM_TipOfALongRightAlignedText(benchmark::State& state) {
+  CellsGrid g(10, 1, 300, 200);
+  CString text;
+  for (int i = 0; i < state.range(0); ++i) text += char('a' + i % 26);
+  CGXStyle style = g.LookupStyleRowCol(1, 1);
+  style.SetValue(text).SetValueType(0).SetFormat(0).SetControlId(GX_IDS_CTRL_STATIC).SetHorizontalAlignment(DT_RIGHT);
+  CGXControl* c = g.GetRegisteredControl(GX_IDS_CTRL_STATIC);
+  c->CreateCellTip();
+  for (auto _ : state) benchmark::DoNotOptimize(c->NeedShowCellTip(1, 1, style));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_TipOfALongRightAlignedText)->RangeMultiplier(2)->Range(4096, 32768)->Complexity();
 
 }  // namespace
 

@@ -3,8 +3,20 @@
 // every key; how often it changed is reported), and in a short cell.  The
 // first key fits the column to the text once (a new width: the editor lays
 // the text out again); it is measured apart from the keys after it.
+// Cells of every kind whose editor is an edit window (plain and in a sheet
+// of formulas), holding one paragraph of 1 MB: making the cell current, F2,
+// leaving it unchanged, storing it after a key, finding a word near its end,
+// each with its repaint; and a key typed at the end of 100 KB (targets: F2 on
+// a 1 MB edit cell under 100 ms; every step of every kind well under a
+// second).  BM_LongCell/kind/step/bytes: the kind is named in the label, the
+// steps are those of LongCellStep.
 #include <benchmark/benchmark.h>
+#include <grid/gxcombo.h>
+#include <grid/gxcombownd.h>
 #include <grid/gxcore.h>
+#include <grid/gxeditvar.h>
+#include <grid/gxformulasheet.h>
+#include <grid/gxmask.h>
 #include <grid/gxwnd.h>
 #include <platform/backend.h>
 #include <platform/offscreen.h>
@@ -22,10 +34,9 @@ void Setup() {
   StartOffscreenBenchSession([] { InitGridLibrary(); });
 }
 
-// state.range(0): the text's length in bytes
-void BM_TypeKeyInWrappedAutoSizeCell(benchmark::State& state) {
+// A grid of 5 x 3 cells filling a top-level frame, its first column 300 pixels wide.
+std::unique_ptr<CGXGridWnd> MakeGrid(CWnd& frame) {
   Setup();
-  CWnd frame;
   frame.CreateEx(0, AfxRegisterWndClass(0), "grid", WS_POPUP | WS_VISIBLE, 0, 0, 420, 300, nullptr, nullptr);
   auto g = std::make_unique<CGXGridWnd>();
   g->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 420, 300), &frame, 1);
@@ -33,6 +44,13 @@ void BM_TypeKeyInWrappedAutoSizeCell(benchmark::State& state) {
   g->SetRowCount(5, 0);
   g->SetColCount(3, 0);
   g->SetColWidth(1, 1, 300, nullptr, 0);
+  return g;
+}
+
+// state.range(0): the text's length in bytes
+void BM_TypeKeyInWrappedAutoSizeCell(benchmark::State& state) {
+  CWnd frame;
+  auto g = MakeGrid(frame);
   g->SetRowHeight(1, 1, 200, nullptr, 0);
   CString text;
   while (text.GetLength() < state.range(0)) text += "spike rate and unit ";
@@ -65,6 +83,131 @@ BENCHMARK(BM_TypeKeyInWrappedAutoSizeCell)
     ->Args({32 * 1024, 0})
     ->Args({32 * 1024, 1})
     ->Unit(benchmark::kMillisecond);
+
+struct LongCellKind {
+  const char* name;
+  WORD control;
+  UINT format;  // a number format (0: none)
+  UINT align = DT_LEFT;
+  bool sheet = false;  // in a sheet of formulas
+};
+const LongCellKind kLongCellKinds[] = {
+    {"edit", GX_IDS_CTRL_EDIT, 0},
+    {"edit_right_aligned", GX_IDS_CTRL_EDIT, 0, DT_RIGHT},
+    {"password", GX_IDS_CTRL_PASSWORD, 0},
+    {"spin", GX_IDS_CTRL_SPINEDIT, 0},
+    {"scroll_edit", GX_IDS_CTRL_SCROLLEDIT, 0},
+    {"number_format", GX_IDS_CTRL_EDIT, 2},
+    {"mask", GX_IDS_CTRL_MASKEDIT, 0},
+    {"drawn_combo", GX_IDS_CTRL_COMBOBOX, 0},
+    {"drawn_combo_textfit", GX_IDS_CTRL_TEXTFIT, 0},
+    {"windowed_combo", GX_IDS_CTRL_CBS_DROPDOWN, 0},
+    {"formula_sheet_edit", GX_IDS_CTRL_EDIT, 0, DT_LEFT, true},
+};
+
+enum LongCellStep { kMakeCurrent, kF2, kLeave, kKeyAtEnd, kStore, kFind };
+
+// state.range(0): the kind (kLongCellKinds); state.range(1): the step timed;
+// state.range(2): the value's length in bytes (words, no line break).
+void BM_LongCell(benchmark::State& state) {
+  const LongCellKind& kind = kLongCellKinds[state.range(0)];
+  const auto step = (LongCellStep)state.range(1);
+  state.SetLabel(kind.name);
+  CWnd frame;
+  auto g = MakeGrid(frame);
+  if (kind.sheet) {
+    g->GetParam()->SetData(new CGXFormulaSheet, TRUE);
+    g->SetRowCount(5, 0);
+    g->SetColCount(3, 0);
+  }
+  std::string text;
+  for (long i = 0; (long)text.size() < state.range(2); ++i) text += "spike " + std::to_string(i) + " ";
+  text.resize((size_t)state.range(2));
+  const std::string last = text.substr(text.rfind(' ', text.size() - 12) + 1, 6);
+  CGXStyle style;
+  style.SetControlId(kind.control).SetValue(text.c_str());
+  if (kind.format) style.SetFormat(kind.format).SetPlaces(2);
+  if (kind.align != DT_LEFT) style.SetHorizontalAlignment(kind.align);
+  g->SetStyleRange(CGXCellRange(1, 1), &style);
+  g->SetFocus();
+  g->SetCurrentCell(2, 1);
+  quilex::offscreen::Pump();
+  auto untimed = [&](auto&& f) {
+    state.PauseTiming();
+    f();
+    quilex::offscreen::Pump();
+    state.ResumeTiming();
+  };
+  auto edit = [&] {
+    g->SetCurrentCell(1, 1);
+    quilex::offscreen::Pump();
+    quilex::offscreen::Press(VK_F2);
+  };
+  if (step == kF2 || step == kFind) g->SetCurrentCell(1, 1);
+  if (step == kKeyAtEnd) {
+    edit();
+    quilex::offscreen::Press(VK_END);
+  }
+  quilex::offscreen::Pump();
+  for (auto _ : state) {
+    switch (step) {
+      case kMakeCurrent:
+        g->SetCurrentCell(1, 1);
+        quilex::offscreen::Pump();
+        untimed([&] { g->SetCurrentCell(2, 1); });
+        break;
+      case kF2:
+        quilex::offscreen::Press(VK_F2);
+        quilex::offscreen::Pump();
+        untimed([&] { quilex::offscreen::Press(VK_ESCAPE); });
+        break;
+      case kLeave:
+        untimed(edit);
+        g->SetCurrentCell(2, 1);
+        quilex::offscreen::Pump();
+        break;
+      case kKeyAtEnd:
+        quilex::offscreen::Press('A');
+        quilex::offscreen::Pump();
+        untimed([&] { quilex::offscreen::Press(VK_BACK); });
+        break;
+      case kFind:  // a word near the value's end
+        if (!g->OnFindNext(last.c_str())) {
+          state.SkipWithError("not found");
+          g->DestroyWindow();
+          frame.DestroyWindow();
+          return;
+        }
+        quilex::offscreen::Pump();
+        untimed([&] {
+          quilex::offscreen::Press(VK_ESCAPE);
+          g->SetCurrentCell(1, 1);
+        });
+        break;
+      case kStore:
+        untimed([&] {
+          edit();
+          quilex::offscreen::Press(VK_END);
+          quilex::offscreen::Press('A');
+        });
+        g->SetCurrentCell(2, 1);
+        quilex::offscreen::Pump();
+        break;
+    }
+  }
+  quilex::offscreen::Press(VK_ESCAPE);
+  g->DestroyWindow();
+  frame.DestroyWindow();
+}
+void LongCellArgs(benchmark::internal::Benchmark* b) {
+  for (long kind = 0; kind < (long)(sizeof kLongCellKinds / sizeof kLongCellKinds[0]); ++kind) {
+    for (long step : {kMakeCurrent, kF2, kLeave, kStore, kFind})
+      if (step != kFind || kLongCellKinds[kind].control != GX_IDS_CTRL_PASSWORD)  // a password is not searched
+        b->Args({kind, step, 1024 * 1024});
+    b->Args({kind, kKeyAtEnd, 100 * 1024});
+  }
+}
+BENCHMARK(BM_LongCell)->Apply(LongCellArgs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 // Grid engine: painting a large grid, scroll steps at 1e3 and 1e6 rows,
-// keyboard moves, hit testing, a recalculation's refresh and fitting a column
-// to a large cell.
+// keyboard moves, hit testing, a recalculation's refresh, fitting a column
+// to a large cell, cells of a megabyte of text and line breaking over
+// characters of no width.
 #include <benchmark/benchmark.h>
 #include <grid/gxcore.h>
+#include <grid/gxstate.h>
 
 #include <cstdio>
 #include <random>
@@ -209,8 +211,9 @@ class LongTextGrid : public VirtualGrid {
   }
   std::string m_text;
 };
-void BM_PaintLongTextCells(benchmark::State& state) {
-  LongTextGrid g;
+// Paints the grid's page into a 1000 x 600 bitmap, each pass composing its
+// cells again.
+void PaintPage(benchmark::State& state, VirtualGrid& g) {
   CDC dc;
   CBitmap bmp;
   dc.CreateCompatibleDC(nullptr);
@@ -221,7 +224,78 @@ void BM_PaintLongTextCells(benchmark::State& state) {
     g.OnGridDraw(&dc);
   }
 }
+void BM_PaintLongTextCells(benchmark::State& state) {
+  LongTextGrid g;
+  PaintPage(state, g);
+}
 BENCHMARK(BM_PaintLongTextCells)->Unit(benchmark::kMillisecond);
+
+// The same page with its three cells of 1 MB on one line that does not
+// wrap, left, centred and right aligned: each is measured and drawn only
+// around its cell (the centred one finds its middle from its width, taken
+// piece by piece).  The target is a repaint under 20 ms.
+class UnwrappedLongTextGrid : public LongTextGrid {
+ public:
+  BOOL GetStyleRowCol(DWORD r, DWORD c, CGXStyle& style, int mt, int type) override {
+    if (type != 0 || r != 2 || c < 2 || c > 4) return VirtualGrid::GetStyleRowCol(r, c, style, mt, type);
+    if (mt == 1 && style.Has(CGXStyle::incValue)) return TRUE;
+    static const DWORD aligns[] = {DT_LEFT, DT_CENTER, DT_RIGHT};
+    style.SetValue(m_text.c_str()).SetWrapText(FALSE).SetHorizontalAlignment(aligns[c - 2]);
+    return TRUE;
+  }
+};
+void BM_PaintUnwrappedLongTextCells(benchmark::State& state) {
+  UnwrappedLongTextGrid g;
+  PaintPage(state, g);
+}
+BENCHMARK(BM_PaintUnwrappedLongTextCells)->Unit(benchmark::kMillisecond);
+
+// Breaking into the lines of a 200 x 100 cell a word that follows 16 KB of
+// characters of no width: one accent stacked on one letter (argument 0),
+// zero-width spaces (1) or combining marks picked at random (2, so that the
+// pieces measured differ).  The text is walked once, in pieces.  The target
+// is under 20 ms.
+void BM_BreakLinesAfterCharactersOfNoWidth(benchmark::State& state) {
+  static bool once = [] {
+    InitGridLibrary();
+    return true;
+  }();
+  (void)once;
+  CDC dc;
+  CBitmap bmp;
+  dc.CreateCompatibleDC(nullptr);
+  bmp.CreateBitmap(200, 100, 1, 32, nullptr);
+  dc.SelectObject(&bmp);
+  CFont font;
+  LOGFONT lf{};
+  lf.lfHeight = -10;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "Sans");
+  font.CreateFontIndirect(&lf);
+  dc.SelectObject(&font);
+  std::mt19937 rng{7};
+  auto make = [&] {
+    std::string text = "e";
+    while (text.size() < 16 * 1024) {
+      const unsigned mark = state.range(0) == 2 ? 0x300 + rng() % 112 : 0x301;  // two bytes each
+      if (state.range(0) == 1) text += "\xE2\x80\x8B";
+      else text += {char(0xC0 | (mark >> 6)), char(0x80 | (mark & 0x3F))};
+    }
+    return text + " " + std::string(80, 'x');
+  };
+  std::string text = make();
+  int starts[32], lengths[32];
+  for (auto _ : state) {
+    if (state.range(0) == 2) {  // a text never measured before
+      state.PauseTiming();
+      text = make();
+      state.ResumeTiming();
+    }
+    CRect r(0, 0, 200, 100);
+    benchmark::DoNotOptimize(GXGetDrawingAndFormatting()->BreakTextLines(&dc, text.c_str(), (int)text.size(), r,
+                                                                         DT_WORDBREAK, starts, lengths, 32));
+  }
+}
+BENCHMARK(BM_BreakLinesAfterCharactersOfNoWidth)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,11 +2,16 @@
 // (separators every fifth place) wrapped by width for a vertical dock, by
 // height, and across the widths of a floating resize; the paint of a
 // 30-button toolbar in the classic and the cool look, and the repaint when
-// the hot button moves.
+// the hot button moves; the saved toolbar set: saving a frame's 204 user
+// toolbars (one group of the settings store) and loading 4096 damaged
+// toolbar records.
+#include <toolkit/sdockstate.h>
 #include <toolkit/secframe.h>
 #include <toolkit/tbarcust.h>
+#include <toolkit/tbarmgr.h>
 
 #include <platform/backend.h>
+#include <platform/framework.h>
 #include <platform/offscreen.h>
 
 #include <benchmark/benchmark.h>
@@ -122,6 +127,88 @@ void BM_HotTrackingRepaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HotTrackingRepaint)->Unit(benchmark::kMicrosecond);
+
+// ---- the saved toolbar set ---------------------------------------------------------------
+
+// A frame with a manager and `count` user toolbars of eight buttons, docked
+// at the top, under an application whose profile is the settings store of a
+// home folder of its own.
+struct ToolbarSet {
+  CWinApp* app = nullptr;
+  SECFrameWnd* frame = nullptr;
+  SECToolBarManager* mgr = nullptr;
+  explicit ToolbarSet(int count) {
+    SetupWindows();
+    static char home[] = "/tmp/quilex-bench-home-XXXXXX";
+    if (home[sizeof home - 2] == 'X' && mkdtemp(home)) setenv("QUILEX_HOME", home, 1);
+    if (!AfxGetApp()) {
+      app = new CWinApp("Bench");
+      app->SetRegistryKey("Quilex Bench");
+    }
+    frame = new SECFrameWnd;
+    frame->Create(nullptr, "Bench", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 600));
+    frame->EnableDocking(CBRS_ALIGN_ANY);
+    mgr = new SECToolBarManager(frame);
+    mgr->LoadToolBarResource(128);
+    frame->m_pControlBarManager = mgr;
+    const UINT ids[] = {32800, 32801, 0, 32802, 32803, 32804, 0, 32805};
+    for (int i = 0; i < count; ++i) {
+      SECCustomToolBar* bar = mgr->CreateNewToolBar("Werkzeuge");
+      if (!bar) break;
+      bar->SetButtons(ids, 8);
+      frame->DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+    }
+    frame->RecalcLayout();
+    quilex::offscreen::Pump();
+  }
+  ~ToolbarSet() {
+    frame->DestroyWindow();
+    delete mgr;
+    quilex::offscreen::Pump();
+    delete app;
+  }
+};
+
+void BM_SaveToolbarSet(benchmark::State& state) {
+  ToolbarSet set((int)state.range(0));
+  for (auto _ : state) {
+    quilex::framework::SettingsGroup group("The toolbars");
+    SECSaveBarState(set.frame, "BenchBars", set.mgr);
+    set.mgr->SaveState("BenchBars");
+    benchmark::DoNotOptimize(group.Commit());
+  }
+  state.SetLabel(std::to_string(state.range(0)) + " toolbars");
+}
+BENCHMARK(BM_SaveToolbarSet)->Arg(204)->Unit(benchmark::kMillisecond);
+
+// A layout of 4096 toolbar records whose ids no frame can hold and whose
+// contents are cut short: each is read and dropped.
+void BM_LoadDamagedToolbarRecords(benchmark::State& state) {
+  ToolbarSet set(0);
+  const int records = (int)state.range(0);
+  {
+    quilex::framework::SettingsGroup group("Damaged");
+    CWinApp* app = AfxGetApp();
+    app->WriteProfileInt("Damaged-Summary", "Bars", records);
+    const BYTE cut[] = {0x20, 0x80, 0, 0, 9, 1};
+    for (int i = 0; i < records; ++i) {
+      CString section;
+      section.Format("Damaged-Bar%d", i);
+      app->WriteProfileInt(section, "BarID", 0x10000 + i);
+      app->WriteProfileInt(section, "TypeID", SEC_BARTYPE_TOOLBAR);
+      app->WriteProfileString(section, "ClassName", "SECCustomToolBar");
+      app->WriteProfileBinary(section, "Buttons", (LPBYTE)cut, sizeof cut);
+    }
+    group.Commit();
+  }
+  for (auto _ : state) {
+    SECDockState dock(set.mgr);
+    dock.LoadState("Damaged");
+    benchmark::DoNotOptimize(dock.m_arrBarInfo.size());
+  }
+  state.SetLabel(std::to_string(records) + " records");
+}
+BENCHMARK(BM_LoadDamagedToolbarRecords)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -173,8 +173,9 @@ TEST_F(DecimalCommaDesktop, ChartTemplatesAndPolygonsKeepTheirFractions) {
 }
 
 // Typed in the user's notation into a formula sheet's edit cell, a number is
-// stored as that number.
-TEST_F(DecimalCommaDesktop, ANumberTypedIntoAnEditCellIsStoredAsTheNumber) {
+// stored as that number; a number given to edit (F2) and entered again stays
+// the same number (1.234 is no 1234 where "." groups thousands).
+TEST_F(DecimalCommaDesktop, ANumberTypedOrEditedInAnEditCellIsStoredAsTheNumber) {
   GXResetLibraryState();
   InitGridLibrary();
   {
@@ -194,6 +195,18 @@ TEST_F(DecimalCommaDesktop, ANumberTypedIntoAnEditCellIsStoredAsTheNumber) {
     quilex::offscreen::Press(VK_RETURN);
     EXPECT_EQ(grid.GetValueRowCol(1, 1).str(), "12.5");
     EXPECT_EQ(GXCellValueText(sheet->GetSheetHandle(), GXFindCell(sheet->GetSheetHandle(), 1, 1)), "25");
+    for (double value : {12.5, 1.234}) {
+      ASSERT_TRUE(sheet->SetNumberRowCol(1, 1, value));
+      ASSERT_TRUE(grid.SetCurrentCell(1, 1));
+      quilex::offscreen::Press(VK_F2);
+      quilex::offscreen::Press(VK_END);
+      quilex::offscreen::Type("0");
+      quilex::offscreen::Press(VK_BACK);
+      quilex::offscreen::Press(VK_RETURN);
+      CString expression;
+      sheet->GetExpressionRowCol(1, 1, expression);
+      EXPECT_EQ(expression.str(), GXNumberText(value)) << value;
+    }
     grid.DestroyWindow();
     frame.DestroyWindow();
   }

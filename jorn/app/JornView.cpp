@@ -170,11 +170,14 @@ void CJornView::OnSize(UINT nType, int cx, int cy) {
 
 BOOL CJornView::OnEraseBkgnd(CDC*) { return TRUE; }
 
+// All of the settings or none, and a failure is told.
 void CJornView::WriteSettings() {
   if (!m_bStarted) return;
   m_settings.work = m_model.settings;
   m_settings.config = m_model.config;
+  quilex::framework::SettingsGroup group("Jorn's settings");
   quilex::jorn::WriteSettings(*m_profile, m_settings);
+  group.Commit();
 }
 
 void CJornView::CloseClient() {

@@ -23,12 +23,6 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr uintptr_t kActiveChannelData = 4;
-
-RECT WorkArea() {
-  RECT area{0, 0, 1920, 1080};
-  SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
-  return area;
-}
 }  // namespace
 
 CMainFrame::CMainFrame() : m_bFirstActivation(TRUE), m_bModified(FALSE), m_hJornAccel(nullptr) {}
@@ -83,18 +77,17 @@ void CMainFrame::OnSetFocus(CWnd* pOldWnd) {
   CFrameWnd::OnSetFocus(pOldWnd);
 }
 
+// The window goes where it was saved, on whichever monitor that is; the
+// window system moves it only when it would be out of reach (off every
+// monitor, its caption off the work areas).
 void CMainFrame::ApplyPlacement(const RECT& normal) {
-  const RECT area = WorkArea();
-  const quilex::jorn::JrnRect r =
-      quilex::jorn::ClampToWorkArea({int(normal.left), int(normal.top), int(normal.right), int(normal.bottom)},
-                                    {int(area.left), int(area.top), int(area.right), int(area.bottom)});
   WINDOWPLACEMENT wp{};
   wp.length = sizeof wp;
   wp.flags = 0;
   wp.showCmd = SW_SHOWNORMAL;
   wp.ptMinPosition = POINT{0, 0};
   wp.ptMaxPosition = POINT{-GetSystemMetrics(SM_CXBORDER), -GetSystemMetrics(SM_CYBORDER)};
-  wp.rcNormalPosition = RECT{r.left, r.top, r.right, r.bottom};
+  wp.rcNormalPosition = normal;
   SetWindowPlacement(&wp);
 }
 
@@ -103,9 +96,7 @@ void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
   if (nState == WA_INACTIVE || !m_bFirstActivation) return;
   m_bFirstActivation = FALSE;
   const CString text = AfxGetApp()->GetProfileString("Window Size", "Rect", "");
-  const RECT area = WorkArea();
-  const quilex::jorn::JrnRect r = quilex::jorn::ParseWindowRect(
-      std::string(static_cast<LPCTSTR>(text)), {int(area.left), int(area.top), int(area.right), int(area.bottom)});
+  const quilex::jorn::JrnRect r = quilex::jorn::ParseWindowRect(std::string(static_cast<LPCTSTR>(text)));
   ApplyPlacement(RECT{r.left, r.top, r.right, r.bottom});
 }
 

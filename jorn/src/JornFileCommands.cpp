@@ -51,17 +51,29 @@ bool JornFileCommands::QuerySave() {
   return true;
 }
 
+// The file is read and checked before anything changes: a name that
+// cannot be read, or a file that is no referencing set, leaves the set, the
+// hardware, the set's file and the caption as they were, so that the next
+// Save writes the set's own file.  Only the dialog's folder follows the pick.
 bool JornFileCommands::Open() {
   if (!QuerySave()) return false;
   std::string chosen;
   if (!m_ui.ChooseOpenPath(m_settings.defaultdirectory, chosen)) return false;
-  TakePath(chosen);
+  m_settings.defaultdirectory = DirectoryOf(chosen);
   std::string data, error;
   bool tooLarge = false;
   if (!ReadJrnFile(chosen, data, error, tooLarge)) {
     m_model.host().ShowMessage(error);
     return false;
   }
+  JrnSet set;
+  std::string why;
+  if (!ParseJrn(data, m_model.boards, m_model.settings, set, why)) {
+    if (why == "not a valid .jrn file!") m_model.host().ShowMessage(why);
+    m_model.host().ShowMessage("error in .jrn file!");
+    return false;
+  }
+  TakePath(chosen);
   m_ui.SetCaption(FileName(chosen) + " - Jorn");
   JrnRect rect;
   if (LoadJrn(m_model, data, m_reload, rect) == JrnLoad::Bad) return false;

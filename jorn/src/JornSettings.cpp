@@ -87,33 +87,20 @@ void WriteSettings(JornProfile& p, const JornSettings& s) {
   if (!s.defaultdirectory.empty()) p.WriteString("fileoptions", "defaultdirectory", s.defaultdirectory);
 }
 
-JrnRect ClampToWorkArea(const JrnRect& r, const JrnRect& area) {
-  JrnRect out = r;
-  const int w = std::min(r.right - r.left, area.right - area.left);
-  const int h = std::min(r.bottom - r.top, area.bottom - area.top);
-  out.left = std::clamp(r.left, area.left, area.right - w);
-  out.top = std::clamp(r.top, area.top, area.bottom - h);
-  out.right = out.left + w;
-  out.bottom = out.top + h;
-  return out;
-}
-
-JrnRect ParseWindowRect(const std::string& text, const JrnRect& workArea) {
-  JrnRect r;
+JrnRect ParseWindowRect(const std::string& text) {
   int v[4];
   const char* p = text.c_str();
   for (int& x : v) {
     char* end;
     errno = 0;
     const long n = strtol(p, &end, 10);
-    if (end == p || errno != 0 || n < -100000 || n > 100000) return ClampToWorkArea(JrnRect{}, workArea);
+    if (end == p || errno != 0 || n < -100000 || n > 100000) return JrnRect{};
     x = int(n);
     p = end;
   }
   while (*p == ' ') ++p;
-  if (*p || v[0] >= v[2] || v[1] >= v[3]) return ClampToWorkArea(JrnRect{}, workArea);
-  r = {v[0], v[1], v[2], v[3]};
-  return ClampToWorkArea(r, workArea);
+  if (*p || v[0] >= v[2] || v[1] >= v[3]) return JrnRect{};
+  return JrnRect{v[0], v[1], v[2], v[3]};
 }
 
 std::string FormatWindowRect(const JrnRect& r) {

@@ -3,6 +3,7 @@
 #include "OracleLink.h"
 
 #include <jorn/JornFileCommands.h>
+#include <platform/testing/failedopen.h>
 #include <platform/testing/namedfiles.h>
 #include <platform/testing/savefaults.h>
 
@@ -191,6 +192,46 @@ TEST_F(JornFileCommandsTest, NamesThatAreNoRegularFilesShowAMessageAtOnce) {
     const char* cause = c.kind == NamedFileKind::Folder ? "Access denied" : "Invalid file";
     return host.messages.back() == cause && m.reference(0, 0).count == count;
   });
+}
+
+// A failed Open (a file of another kind, a name that cannot be read, a
+// folder) leaves the set, the hardware, the set's file and the caption as
+// they were; the next Save writes the set's own file, never the picked one.
+TEST_F(JornFileCommandsTest, AFailedOpenLeavesTheSetAndItsFile) {
+  const std::string own = dir + "/lab.jrn";
+  ui.savePaths = {own};
+  ASSERT_TRUE(cmd.Save());
+  m.ReferenceChannel(0, 5, 0);  // a change not saved yet
+  quilex::testing::OpenProgram program;
+  program.ownFile = own;
+  program.state = [&] {
+    return quilex::testing::ProgramState{
+        {"file", cmd.path()},
+        {"caption", ui.caption},
+        {"set", WriteJrn(m, ui.rect, "Thu Dec 10 04:15:16 2026")},
+        {"modified", host.modified ? "yes" : "no"},
+        {"hardware",
+         std::to_string(link.serial.size()) + " commands, " + (Agrees(m, link.hw.state()) ? "agrees" : "differs")},
+    };
+  };
+  program.open = [&](const std::string& path) {
+    ui.answers = {SaveAnswer::No};
+    ui.openPaths = {path};
+    return cmd.Open();
+  };
+  program.save = [&] { return cmd.Save(); };
+  quilex::testing::ExpectFailedOpensKeepTheProgram(
+      quilex::testing::MakeFailedOpenCases(dir, ".jrn", "These are notes, not a referencing set.\r\n"), program);
+  // the set saved is the one shown, and the pick's folder is where the next dialog starts
+  EXPECT_EQ(settings.defaultdirectory, dir);
+  JornModel again{link, host};
+  again.StartUp();
+  JrnRect rect;
+  std::ifstream in(own, std::ios::binary);
+  ASSERT_NE(LoadJrn(
+                again, std::string((std::istreambuf_iterator<char>(in)), {}), [] { return BoxConfig{}; }, rect),
+            JrnLoad::Bad);
+  EXPECT_EQ(again.reference(0, 0).count, m.reference(0, 0).count);
 }
 
 }  // namespace

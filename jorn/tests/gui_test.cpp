@@ -19,6 +19,8 @@
 #include <platform/offscreen.h>
 #include <platform/paint.h>
 #include <platform/resources.h>
+#include <platform/registry.h>
+#include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
 
 #include <jorn/JornStartUp.h>
@@ -27,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -609,6 +612,58 @@ TEST_F(JornGui, RefusesToRunBesideTheFrontEndProgram) {
   FrontEndProgramName() = kFrontEndProgram;
 }
 
+// The window comes back where it was closed or saved into a .jrn file, on
+// whichever monitor that is; only a place off every monitor moves, onto the
+// nearest one.
+TEST_F(JornGui, WindowComesBackOnTheMonitorItWasOn) {
+  using quilex::user::MonitorArea;
+  const MonitorArea left{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 1000}};
+  const MonitorArea right{RECT{1600, 0, 3200, 1000}, RECT{1600, 0, 3200, 1000}};
+  const MonitorArea small{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
+  const struct {
+    std::vector<MonitorArea> monitors;
+    RECT want;
+    const char* written;
+  } cases[] = {
+      {{left, right}, {1512, 150, 2392, 682}, "1512 0150 2392 0682"},
+      {{small}, {144, 150, 1024, 682}, "0144 0150 1024 0682"},
+  };
+  auto placed = [&] {
+    RECT r;
+    Frame()->GetWindowRect(&r);
+    return std::vector<LONG>({r.left, r.top, r.right, r.bottom});
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    quilex::user::SetMonitors(c.monitors);
+    Configure({64}, 1, false);
+    profile->WriteString("Window Size", "Rect", "1512 0150 2392 0682");
+    Launch({"--spike-channels", "64", "--word", "18=3"});
+    const std::vector<LONG> want{c.want.left, c.want.top, c.want.right, c.want.bottom};
+    EXPECT_EQ(placed(), want);
+    // saved into a file and opened again after the window moved
+    const std::string path = temp_dir() + "/placed.jrn";
+    quilex::dialogs::CommonDialogHooks hooks;
+    hooks.file = [&](const quilex::dialogs::FileDialogRequest&) -> std::optional<quilex::dialogs::FileDialogChoice> {
+      quilex::dialogs::FileDialogChoice choice;
+      choice.paths = {path};
+      return choice;
+    };
+    quilex::dialogs::ScopedCommonDialogHooks scoped(hooks);
+    Command(ID_FILE_SAVE);
+    Frame()->SetWindowPos(nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Command(ID_FILE_OPEN);
+    EXPECT_EQ(placed(), want);
+    app->m_pMainWnd->SendMessage(WM_CLOSE);
+    off::Pump();
+    EXPECT_EQ(profile->GetString("Window Size", "Rect", ""), c.written);
+    app.reset();
+    server->Shutdown();
+    server.reset();
+  }
+  quilex::user::SetMonitors({});
+}
+
 // Settings read at start-up are kept in range and written back on close; a
 // cancelled save question keeps the program and writes nothing.
 TEST_F(JornGui, CloseAsksAndWritesTheSettings) {
@@ -632,6 +687,63 @@ TEST_F(JornGui, CloseAsksAndWritesTheSettings) {
   EXPECT_EQ(profile->GetString("Window Size", "Rect", ""), "0000 0000 0880 0532");
   // The client said goodbye to the server.
   EXPECT_TRUE(Hardware().clients.empty());
+}
+
+// The settings Jorn writes at its end go whole or not at all onto a full
+// disk (with more or less room left) or into a store that may not be
+// written, and a failure is told once.
+TEST_F(JornGui, TheSettingsAtTheEndAreSavedWholeOrTold) {
+  Configure({64}, 1, false);
+  const std::string key = "Software\\Quilex Inc\\Jorn";
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  auto start = [&](bool changed) {
+    Launch({"--spike-channels", "64", "--word", "18=3"});
+    JornSettings& s = View()->Settings();
+    s.display.fontsize = changed ? 7 : 11;
+    s.display.showrawspike = changed ? 0 : 1;
+    s.display.showtrodalfp = changed ? 0 : 1;
+    s.defaultdirectory = changed ? "/data/new run" : "/data/old";
+  };
+  auto close = [&] {
+    app->m_pMainWnd->SendMessage(WM_CLOSE);
+    off::Pump();
+    EXPECT_EQ(app->m_pMainWnd, nullptr);
+    app.reset();
+    server->Shutdown();
+    server.reset();
+  };
+  auto told = [&] {
+    const auto log = boxes.Log();
+    return size_t(std::count_if(log.begin(), log.end(), [](const auto& box) {
+      return box.call.text.rfind("Jorn's settings could not be saved.\n", 0) == 0;
+    }));
+  };
+  quilex::testing::StoreSaver saver;
+  saver.store = quilex::RegistryStorePath();
+  saver.text = [&] {
+    std::string out;
+    for (const char* section : {"displayoptions", "fileoptions", "monitor", "WQAConfig"})
+      out += quilex::testing::StoreText(key, section) + "\n";
+    return out;
+  };
+  saver.told = told;
+  saver.prepare = [&] { start(true); };  // the server starts outside the case's condition
+  saver.save = [&] {
+    const size_t before = told();
+    close();
+    return told() == before;
+  };
+  saver.reset = [&] {
+    start(false);
+    close();
+  };
+  start(true);
+  close();
+  saver.after = saver.text();
+  saver.reset();
+  saver.before = saver.text();
+  ASSERT_NE(saver.before, saver.after);
+  EXPECT_GE(quilex::testing::ExpectEachStoreCaseWholeOrNot(saver), 3);
 }
 
 }  // namespace

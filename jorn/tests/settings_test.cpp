@@ -93,15 +93,14 @@ TEST_F(JornSettingsTest, BadValuesAreReplaced) {
 }
 
 TEST(JornWindowRect, ReadAndWritten) {
-  const JrnRect area{0, 0, 1920, 1080};
-  EXPECT_EQ(ParseWindowRect("0010 0010 0890 0542", area), (JrnRect{10, 10, 890, 542}));
+  EXPECT_EQ(ParseWindowRect("0010 0010 0890 0542"), (JrnRect{10, 10, 890, 542}));
   EXPECT_EQ(FormatWindowRect({10, 10, 890, 542}), "0010 0010 0890 0542");
   for (const char* bad : {"", "abc", "1 2 3", "0010 0010 0005 0542", "1 2 3 4 5", "0 0 99999999999 5"})
-    EXPECT_EQ(ParseWindowRect(bad, area), (JrnRect{0, 0, 880, 532})) << bad;
-  EXPECT_EQ(ParseWindowRect(std::string(1000, '7'), area), (JrnRect{0, 0, 880, 532}));
-  // Kept on the work area.
-  EXPECT_EQ(ParseWindowRect("-100 -100 5000 5000", area), (JrnRect{0, 0, 1920, 1080}));
-  EXPECT_EQ(ParseWindowRect("1800 900 2680 1432", area), (JrnRect{1040, 548, 1920, 1080}));
+    EXPECT_EQ(ParseWindowRect(bad), (JrnRect{0, 0, 880, 532})) << bad;
+  EXPECT_EQ(ParseWindowRect(std::string(1000, '7')), (JrnRect{0, 0, 880, 532}));
+  // Read as saved, on any monitor: where it then goes is the window system's rule.
+  EXPECT_EQ(ParseWindowRect("-100 -100 5000 5000"), (JrnRect{-100, -100, 5000, 5000}));
+  EXPECT_EQ(ParseWindowRect("1512 0150 2392 0682"), (JrnRect{1512, 150, 2392, 682}));
 }
 
 class JornDialogs : public ::testing::Test {

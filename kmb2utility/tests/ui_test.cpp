@@ -8,6 +8,7 @@
 #include <platform/offscreen.h>
 #include <platform/process.h>
 #include <platform/namedfile.h>
+#include <platform/testing/failedopen.h>
 #include <platform/testing/namedfiles.h>
 #include <platform/testing/session.h>
 
@@ -268,6 +269,39 @@ TEST_F(Kmb2UiTest, TestsRunFromTheDialogAndTheReportSavesAsRichText) {
   EXPECT_EQ(Report(), "");
   ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
   EXPECT_EQ(Report(), golden);
+}
+
+// A failed File > Open (a name that cannot be read, a folder; any readable
+// file is a report) keeps the report shown with its unsaved lines, its file
+// name and the caption; the next Save writes the report's own file.
+TEST_F(Kmb2UiTest, AFailedOpenKeepsTheReportAndItsFile) {
+  CDocument* doc = view_->GetDocument();
+  const std::string own = home_ + "/own.rtf";
+  ASSERT_TRUE(doc->DoSave(own.c_str()));
+  view_->GetRichEditCtrl().ReplaceSel("a line not saved yet\n");
+  doc->SetModifiedFlag(TRUE);
+  const std::string dir = home_ + "/cases";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  quilex::testing::OpenProgram program;
+  program.ownFile = own;
+  program.state = [&] {
+    CString caption;
+    frame_->GetWindowText(caption);
+    return quilex::testing::ProgramState{
+        {"report", Report()},
+        {"file", (LPCTSTR)doc->GetPathName()},
+        {"modified", doc->IsModified() ? "yes" : "no"},
+        {"caption", (LPCTSTR)caption},
+        {"document", view_->GetDocument() == doc ? "the same" : "another"},
+    };
+  };
+  program.open = [&](const std::string& path) {
+    boxes_->Queue(IDNO);  // the report is not saved first
+    return app_->OpenDocumentFile(path.c_str()) != nullptr;
+  };
+  program.save = [&] { return doc->DoFileSave() != FALSE; };
+  quilex::testing::ExpectFailedOpensKeepTheProgram(quilex::testing::MakeFailedOpenCases(dir, ".rtf", ""), program);
+  EXPECT_NE(Slurp(own).find("a line not saved yet"), std::string::npos);
 }
 
 TEST_F(Kmb2UiTest, WhileATestRunsTheProgramCannotBeClosedUnderIt) {

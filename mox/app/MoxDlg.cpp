@@ -221,8 +221,13 @@ void MoxDlg::OnSize(UINT nType, int cx, int cy) {
 }
 
 void MoxDlg::OnDestroy() {
-  // Stops a running averaging (joining the worker), closes the client, saves the settings.
-  m_pEngine->OnDestroy(RegistryKey(), ProfileName());
+  // Stops a running averaging (joining the worker), closes the client, saves
+  // the settings: all of them or none, and a failure is told.
+  {
+    quilex::framework::SettingsGroup group("Mox's settings");
+    m_pEngine->OnDestroy(RegistryKey(), ProfileName());
+    group.Commit();
+  }
   if (MoxApp::s_hDlgWnd == m_hWnd) MoxApp::s_hDlgWnd = nullptr;
   CDialog::OnDestroy();
 }

@@ -3,6 +3,9 @@
 // backend, driven by synthetic clicks and keys.
 #include "MoxUiFixture.h"
 
+#include <platform/registry.h>
+#include <platform/testing/savefaults.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -567,6 +570,48 @@ TEST_F(MoxUiTest, ResizingLaysOutTheGridAndStripAndTheSystemMenuOpensTheAboutBox
 }
 
 // ---- settings -----------------------------------------------------------------------------------
+
+// Mox's settings, written as the program ends, go whole or not at all onto
+// a full disk (with more or less room left) or into a store that may not be
+// written, and a failure is told once.
+TEST_F(MoxUiTest, TheSettingsAtTheEndAreSavedWholeOrTold) {
+  link = std::make_unique<SimLink>(EvokedScenario());
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  auto run = [&](bool changed) {
+    RunApp([&](MoxDlg& d) {
+      MoxSettings s = d.Engine().Settings();
+      s.StrobeMax = changed ? 9000 : 8000;
+      s.StrobeMin = changed ? 12 : 10;
+      s.AveragingCount = changed ? 42 : 20;
+      s.GateTime = changed ? 777 : 500;
+      s.GateOnEvent = changed ? 5 : 3;
+      d.Engine().ApplyOptions(s);
+      d.Engine().m_bGlobalAvg = changed;
+    });
+  };
+  auto told = [&] {
+    const auto log = boxes.Log();
+    return size_t(std::count_if(log.begin(), log.end(), [](const auto& box) {
+      return box.call.text.rfind("Mox's settings could not be saved.\n", 0) == 0;
+    }));
+  };
+  quilex::testing::StoreSaver saver;
+  saver.store = quilex::RegistryStorePath();
+  saver.text = [] { return quilex::testing::StoreText("Software\\Quilex Inc\\Mox", "General"); };
+  saver.told = told;
+  saver.save = [&] {
+    const size_t before = told();
+    run(true);
+    return told() == before;
+  };
+  saver.reset = [&] { run(false); };
+  run(true);
+  saver.after = saver.text();
+  run(false);
+  saver.before = saver.text();
+  ASSERT_NE(saver.before, saver.after);
+  EXPECT_GE(quilex::testing::ExpectEachStoreCaseWholeOrNot(saver), 3);
+}
 
 TEST_F(MoxUiTest, TheNineteenSettingsSurviveARestart) {
   link = std::make_unique<SimLink>(EvokedScenario());

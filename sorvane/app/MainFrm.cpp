@@ -198,13 +198,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
 void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
   if (m_bFirstActivation) {
     m_bFirstActivation = FALSE;
-    CString text = AfxGetApp()->GetProfileString("Window Size", "Rect", "");
-    CRect rect(10, 10, 790, 590);
-    if (text.GetLength() > 0) {
-      const std::string s = (const char*)text;
-      auto at = [&](size_t offset) { return offset < s.size() ? std::atoi(s.c_str() + offset) : 0; };
-      rect = CRect(at(0), at(5), at(10), at(15));
-    }
+    // read by its fields, so that any coordinate (a sign, five digits) comes back
+    const CString text = AfxGetApp()->GetProfileString("Window Size", "Rect", "");
+    const CRect rect = quilex::sorvane::SavedWindowRect((const char*)text);
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;
     wp.flags = 0;
@@ -217,8 +213,7 @@ void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
   SECWorkbookWnd::OnActivate(nState, pWndOther, bMinimized);
 }
 
-void CMainFrame::OnDestroy() {
-  KillTimer(kEndSignalTimer);
+void CMainFrame::SaveWindowPlacement() {
   WINDOWPLACEMENT wp{};
   wp.length = sizeof wp;
   if (GetWindowPlacement(&wp)) {
@@ -228,6 +223,12 @@ void CMainFrame::OnDestroy() {
     AfxGetApp()->WriteProfileString("Window Size", "Rect", text);
     AfxGetApp()->WriteProfileInt("Window Size", "max", wp.showCmd == SW_SHOWMAXIMIZED ? 1 : 0);
   }
+}
+
+void CMainFrame::OnDestroy() {
+  KillTimer(kEndSignalTimer);
+  // a close saved it with the layout
+  if (!m_bClosing) SaveWindowPlacement();
   if (SorvaneApp()->GetHintWindow() == m_hWnd) SorvaneApp()->SetHintWindow(nullptr);
   SECWorkbookWnd::OnDestroy();
 }
@@ -251,8 +252,15 @@ void CMainFrame::OnClose() {
     doc->SetModifiedFlag(FALSE);
   }
   m_bClosing = true;
-  SaveBarState(kBarState);
-  m_pToolBarManager->SaveState(kBarState);
+  {
+    // the window's place, the layout with the toolbars' contents and the
+    // manager's settings: kept whole or not at all, and a failure told once
+    quilex::framework::SettingsGroup group("The window layout");
+    SaveWindowPlacement();
+    SaveBarState(kBarState);
+    m_pToolBarManager->SaveState(kBarState);
+    group.Commit();
+  }
   app->Shutdown();
   SECWorkbookWnd::OnClose();
 }

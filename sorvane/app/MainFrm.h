@@ -107,6 +107,8 @@ class CMainFrame : public SECWorkbookWnd {
 
  private:
   void DefineToolBars();
+  // "Window Size": the normal rectangle and whether the window is maximised.
+  void SaveWindowPlacement();
   CString m_strTabLabel;
   bool m_bClosing = false;
   uint64_t m_ullPassedOverShown = 0;

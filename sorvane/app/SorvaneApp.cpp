@@ -115,11 +115,14 @@ void CSorvaneApp::LoadSettings() {
   m_bHasRunBefore = GetProfileInt(kGeneral, "HasRunBefore", 0) != 0;
 }
 
+// The four values are saved together or not at all; a failure is told.
 void CSorvaneApp::SaveSettings() {
+  quilex::framework::SettingsGroup group("Sorvane's settings");
   WriteProfileString(kGeneral, "DataDir", m_strDataDir.c_str());
   WriteProfileInt(kGeneral, "AutoLoadFile", m_bAutoLoad ? 1 : 0);
   WriteProfileString(kGeneral, "AutoLoadFileName", m_strAutoLoadFileName);
   WriteProfileInt(kGeneral, "HasRunBefore", 1);
+  group.Commit();
   m_bSettingsSaved = true;
 }
 
@@ -202,7 +205,35 @@ void CSorvaneCommandLineInfo::ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLas
 
 CDocument* CSorvaneApp::OpenDocumentFile(LPCTSTR lpszFileName) {
   if (!SaveAllModified()) return nullptr;
-  return CWinApp::OpenDocumentFile(lpszFileName);
+  CSorvaneDoc* doc = GetDocument();
+  // the open configuration's own file only brings it forward
+  const bool own = doc && lpszFileName && doc->GetPathName() == CString(lpszFileName);
+  if (doc && lpszFileName && !own) {
+    std::string text, error;
+    bool checked;
+    {
+      CWaitCursor wait;
+      checked = doc->CheckConfiguration(lpszFileName, text, error);
+    }
+    if (!checked) {
+      ReportConfigurationFailure(false, error);
+      return nullptr;
+    }
+    m_strCheckedPath = lpszFileName;
+    m_checkedText.swap(text);
+  }
+  CDocument* opened = CWinApp::OpenDocumentFile(lpszFileName);
+  m_strCheckedPath.Empty();
+  m_checkedText.clear();
+  return opened;
+}
+
+bool CSorvaneApp::TakeCheckedConfiguration(LPCTSTR lpszPathName, std::string& text) {
+  if (m_strCheckedPath.IsEmpty() || !lpszPathName || m_strCheckedPath != CString(lpszPathName)) return false;
+  text.swap(m_checkedText);
+  m_strCheckedPath.Empty();
+  m_checkedText.clear();
+  return true;
 }
 
 CSorvaneDoc* CSorvaneApp::GetDocument() const {

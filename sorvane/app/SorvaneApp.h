@@ -71,7 +71,13 @@ class CSorvaneApp : public CWinApp, public quilex::sorvane::SorvaneEngine {
 
   BOOL InitInstance() override;
   int ExitInstance() override;
+  // A file that cannot be read or checked is refused before the open
+  // configuration (which the new document's construction closes) goes: its
+  // views and the data road stay as they were.
   CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;
+  // The text of the file OpenDocumentFile checked, for the new document to
+  // take instead of reading the file again; false for another file.
+  bool TakeCheckedConfiguration(LPCTSTR lpszPathName, std::string& text);
 
   CSorvaneDoc* GetDocument() const;
   void CloseAllDocuments();
@@ -109,6 +115,8 @@ class CSorvaneApp : public CWinApp, public quilex::sorvane::SorvaneEngine {
   void CreateTemplates();
   CZylMultiDocTemplate* m_pTemplates[kViewKindCount] = {};
   bool m_bSettingsSaved = false;
+  CString m_strCheckedPath;
+  std::string m_checkedText;
 };
 
 inline CSorvaneApp* SorvaneApp() { return static_cast<CSorvaneApp*>(AfxGetApp()); }

@@ -32,19 +32,29 @@ BOOL CSorvaneDoc::OnNewDocument() {
   return TRUE;
 }
 
+void ReportConfigurationFailure(bool saving, const std::string& error) {
+  // "Failed to open document." once, then the cause
+  const std::string said = saving ? "Failed to save document" : "Failed to open document";
+  std::string cause = error.rfind(said + ": ", 0) == 0 ? error.substr(said.size() + 2) : error;
+  if (!cause.empty() && cause[0] >= 'a' && cause[0] <= 'z') cause[0] = char(cause[0] - 'a' + 'A');
+  CString text = (said + ".").c_str();
+  if (!cause.empty()) text += CString("\n") + cause.c_str();
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 // A file that cannot be read or checked leaves the document as it was and
-// is not reported as opened.
+// is not reported as opened.  The file the application checked before the
+// open configuration went is taken as it was read then.
 BOOL CSorvaneDoc::OnOpenDocument(LPCTSTR lpszPathName) {
-  std::string error;
+  std::string error, text;
   bool loaded;
   {
     CWaitCursor wait;
-    loaded = LoadConfiguration(lpszPathName, error);
+    loaded = SorvaneApp()->TakeCheckedConfiguration(lpszPathName, text) ? LoadConfigurationText(text, error)
+                                                                        : LoadConfiguration(lpszPathName, error);
   }
   if (!loaded) {
-    CString text = "Failed to open document.";
-    if (!error.empty()) text += CString("\n") + error.c_str();
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    ReportConfigurationFailure(false, error);
     return FALSE;
   }
   SetModifiedFlag(FALSE);
@@ -61,9 +71,7 @@ BOOL CSorvaneDoc::OnSaveDocument(LPCTSTR lpszPathName) {
     saved = SaveConfiguration(lpszPathName, error);
   }
   if (!saved) {
-    CString text = "Failed to save document.";
-    if (!error.empty()) text += CString("\n") + error.c_str();
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    ReportConfigurationFailure(true, error);
     return FALSE;
   }
   SetModifiedFlag(FALSE);

@@ -6,6 +6,12 @@
 
 #include <sorvane/sorvane_doc.h>
 
+#include <string>
+
+// "Failed to open document." or "Failed to save document." with the cause
+// the document core gave, in a message box.
+void ReportConfigurationFailure(bool saving, const std::string& error);
+
 class CSorvaneDoc : public CDocument, public quilex::sorvane::SorvaneDocCore {
   DECLARE_DYNCREATE(CSorvaneDoc)
  public:

@@ -2,6 +2,10 @@
 
 #include <platform/winuser.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 namespace quilex::sorvane {
 
 void CenterOnScreen(HWND hwnd) {
@@ -13,6 +17,22 @@ void CenterOnScreen(HWND hwnd) {
   if (HWND parent = ::GetParent(hwnd)) ::ScreenToClient(parent, &p);
   ::MoveWindow(hwnd, p.x, p.y, width, height, TRUE);
   ::ShowWindow(hwnd, SW_SHOW);
+}
+
+RECT SavedWindowRect(const std::string& text) {
+  const RECT fallback{10, 10, 790, 590};
+  long v[4];
+  const char* p = text.c_str();
+  for (long& x : v) {
+    char* end;
+    errno = 0;
+    x = std::strtol(p, &end, 10);
+    if (end == p || errno != 0 || x < INT_MIN || x > INT_MAX) return fallback;
+    p = end;
+  }
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p || v[0] >= v[2] || v[1] >= v[3]) return fallback;
+  return RECT{LONG(v[0]), LONG(v[1]), LONG(v[2]), LONG(v[3])};
 }
 
 }  // namespace quilex::sorvane

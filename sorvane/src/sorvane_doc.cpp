@@ -259,14 +259,13 @@ void SorvaneDocCore::TakeOver(SorvaneDocCore& loaded) {
   else swapIn();
 }
 
-bool SorvaneDocCore::LoadConfigurationText(const std::string& text, std::string& error) {
+bool SorvaneDocCore::ReadConfigurationText(const std::string& text, SorvaneDocCore& loaded, std::string& error) const {
   CXMLArchive ar(CXMLArchive::load);
   std::string why;
   if (!ar.LoadMemory(text.data(), text.size(), why)) {
     error = "Failed to open document: " + why + ".";
     return false;
   }
-  SorvaneDocCore loaded;
   loaded.Serialize(ar);
   if (!ar.FoundRoot()) {
     error = "Failed to open document: it is not a Sorvane configuration file (no CSorvaneDoc element).";
@@ -282,22 +281,37 @@ bool SorvaneDocCore::LoadConfigurationText(const std::string& text, std::string&
     error = "Failed to open document: " + why + ".";
     return false;
   }
+  return true;
+}
+
+bool SorvaneDocCore::LoadConfigurationText(const std::string& text, std::string& error) {
+  SorvaneDocCore loaded;
+  if (!ReadConfigurationText(text, loaded, error)) return false;
   TakeOver(loaded);
   m_bModified = false;
   PostHint(14);
   return true;
 }
 
+namespace {
+bool ReadConfigurationFile(const std::string& path, std::string& text, std::string& error) {
+  if (quilex::ReadNamedFile(path.c_str(), text)) return true;
+  const int err = errno;
+  if (err == EFBIG) error = "Failed to open document: " + path + " is too large.";
+  else if (err == EIO) error = "Failed to open document: cannot read " + path + ".";
+  else error = "Failed to open document: cannot open " + path + ".";
+  return false;
+}
+}  // namespace
+
 bool SorvaneDocCore::LoadConfiguration(const std::string& path, std::string& error) {
   std::string text;
-  if (!quilex::ReadNamedFile(path.c_str(), text)) {
-    const int err = errno;
-    if (err == EFBIG) error = "Failed to open document: " + path + " is too large.";
-    else if (err == EIO) error = "Failed to open document: cannot read " + path + ".";
-    else error = "Failed to open document: cannot open " + path + ".";
-    return false;
-  }
-  return LoadConfigurationText(text, error);
+  return ReadConfigurationFile(path, text, error) && LoadConfigurationText(text, error);
+}
+
+bool SorvaneDocCore::CheckConfiguration(const std::string& path, std::string& text, std::string& error) const {
+  SorvaneDocCore loaded;
+  return ReadConfigurationFile(path, text, error) && ReadConfigurationText(text, loaded, error);
 }
 
 std::string SorvaneDocCore::SaveConfigurationText() {

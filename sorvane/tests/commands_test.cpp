@@ -14,12 +14,14 @@
 #include <platform/commdlg.h>
 #include <platform/msgbox.h>
 #include <platform/propsheet.h>
+#include <platform/testing/failedopen.h>
 #include <platform/testing/savefaults.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 namespace sorvane_tests {
@@ -73,6 +75,19 @@ class SorvaneCommands : public SorvaneUi {
     std::vector<std::string> names;
     for (int i = 0; i < Doc()->GetEventCount(); ++i) names.push_back(Doc()->GetEventDef(i)->DisplayName());
     return names;
+  }
+
+  // A recorded data file of 100 events, each with a spike; empty when it
+  // could not be written.
+  static std::string WriteReplay(const char* name) {
+    using namespace quilex::sorvane::qzdtest;
+    QzdWriter writer;
+    for (int k = 0; k < 100; ++k) {
+      writer.Event(int64_t(k) * 400000, 1);
+      writer.Spike(int64_t(k) * 400000 + 400, 1, 1);
+    }
+    const std::string path = TempPath(name);
+    return writer.Save(path) ? path : std::string();
   }
 
   std::mutex m_cs;
@@ -136,14 +151,8 @@ TEST_F(SorvaneCommands, DeleteAllAndAlphabetizeChangeTheListsAndTheirMenuStates)
 // while playing, Stop while a source is open; the end of a replay stops it.
 TEST_F(SorvaneCommands, DataSourceCommandsFollowTheSourcesState) {
   Launch();
-  using namespace quilex::sorvane::qzdtest;
-  QzdWriter writer;
-  for (int k = 0; k < 100; ++k) {
-    writer.Event(int64_t(k) * 400000, 1);
-    writer.Spike(int64_t(k) * 400000 + 400, 1, 1);
-  }
-  const std::string path = TempPath("commands.qzd");
-  ASSERT_TRUE(writer.Save(path));
+  const std::string path = WriteReplay("commands.qzd");
+  ASSERT_FALSE(path.empty());
   quilex::dialogs::CommonDialogHooks hooks;
   quilex::dialogs::FileDialogRequest asked;
   hooks.file = [&](const quilex::dialogs::FileDialogRequest& request) {
@@ -311,6 +320,7 @@ TEST_F(SorvaneCommands, AFailedSaveIsToldAndKeepsTheFile) {
     ASSERT_EQ(boxes.Count(), 1u) << c.what;
     const std::string text = boxes.Last().call.text;
     EXPECT_EQ(text.rfind("Failed to save document.\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("Failed to save document", 1), std::string::npos) << text;  // said once
     EXPECT_NE(text.find(c.fault == SaveFault::FullDisk ? "the disk is full" : "access denied"), std::string::npos)
         << text;
   }
@@ -336,6 +346,146 @@ TEST_F(SorvaneCommands, OpeningAnotherFileRefusedAtTheSaveQuestionOpensNothing) 
   EXPECT_EQ(doc->m_NHistoBins, 77);
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(std::string(doc->GetPathName()), session_dir() + "/current.sva");
+}
+
+// A failed File > Open (a file of another kind, a name that cannot be read,
+// a folder) leaves the open configuration as it was: the same document with
+// its settings, file name and views, its data road (a replay, paused) open,
+// and the next Save writes its own file.  The message says "Failed to open
+// document." once, then the cause.
+TEST_F(SorvaneCommands, AFailedOpenKeepsTheConfigurationAndItsViews) {
+  Launch();
+  const std::string replay = WriteReplay("failedopen.qzd");
+  ASSERT_FALSE(replay.empty());
+  {
+    quilex::dialogs::CommonDialogHooks hooks;
+    hooks.file = [&](const quilex::dialogs::FileDialogRequest&) {
+      return std::optional<quilex::dialogs::FileDialogChoice>(quilex::dialogs::FileDialogChoice{{replay}});
+    };
+    quilex::dialogs::ScopedCommonDialogHooks scoped(hooks);
+    Command(ID_DATASOURCE_REPLAY);
+    Command(ID_DATASOURCE_PAUSE);
+  }
+  ASSERT_TRUE(app->IsSourceOpen());
+  const std::string own = session_dir() + "/lab.sva";
+  CSorvaneDoc* doc = Doc();
+  ASSERT_NE(doc, nullptr);
+  doc->m_NHistoBins = 41;
+  ASSERT_TRUE(doc->DoSave(own.c_str()));
+  doc->m_NHistoBins = 42;  // and not saved
+  doc->SetModifiedFlag(TRUE);
+  const std::string dir = session_dir() + "/cases";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  MessageBoxAnswerer boxes;
+  quilex::testing::OpenProgram program;
+  program.ownFile = own;
+  program.state = [&] {
+    CSorvaneDoc* now = Doc();
+    int views = 0;
+    for (POSITION pos = now ? now->GetFirstViewPosition() : nullptr; pos; now->GetNextView(pos)) ++views;
+    CString caption;
+    Frame()->GetWindowText(caption);
+    return quilex::testing::ProgramState{
+        {"document", now == doc ? "the same" : "another"},
+        {"file", now ? (LPCTSTR)now->GetPathName() : ""},
+        {"settings", now ? now->SaveConfigurationText() : ""},
+        {"modified", now && now->IsModified() ? "yes" : "no"},
+        {"views", std::to_string(views)},
+        {"caption", (LPCTSTR)caption},
+        {"data road", !app->IsSourceOpen()    ? "closed"
+                      : app->IsSourcePaused() ? "open, paused"
+                                              : "open, flowing"},
+    };
+  };
+  program.open = [&](const std::string& path) {
+    boxes.Queue(IDNO);  // the changes are not saved first
+    return app->OpenDocumentFile(path.c_str()) != nullptr;
+  };
+  program.save = [&] { return Doc()->DoFileSave() != FALSE; };
+  quilex::testing::ExpectFailedOpensKeepTheProgram(
+      quilex::testing::MakeFailedOpenCases(dir, ".sva", "These are notes, not a configuration.\n"), program);
+  int told = 0;
+  for (const auto& box : boxes.Log()) {
+    if (box.call.text.rfind("Save changes", 0) == 0) continue;
+    ++told;
+    EXPECT_EQ(box.call.text.rfind("Failed to open document.\n", 0), 0u) << box.call.text;
+    EXPECT_EQ(box.call.text.find("Failed to open document", 1), std::string::npos) << box.call.text;
+  }
+  EXPECT_EQ(told, 4);
+  Command(ID_DATASOURCE_STOP);
+  SetSorvaneDialogsCanRun(false);
+}
+
+// What Sorvane saves at its end goes in groups, each whole or not at all
+// onto a full disk (with more or less room) or into a store that may not be
+// written: the window layout (the window's place, the bars with the
+// toolbars' contents, the toolbar settings) and Sorvane's settings.  A group
+// that is not kept is told once.
+TEST_F(SorvaneCommands, TheSettingsAtTheEndAreSavedWholeOrTold) {
+  const std::string key = "Software\\Quilex Inc\\Sorvane";
+  MessageBoxAnswerer boxes;
+  // the new settings: another data folder, auto-load on, the Views toolbar
+  // hidden; the old ones: the first folder, auto-load off, every toolbar shown
+  auto run = [&](bool changed) {
+    Launch();
+    app->m_strDataDir = changed ? "/data/new run" : "/data/old";
+    app->m_bAutoLoad = changed;
+    app->m_strAutoLoadFileName = changed ? "/data/new run/lab.sva" : "/data/old/lab.sva";
+    CControlBar* views = Frame()->GetControlBar(IDW_TB_VIEWS);
+    ASSERT_NE(views, nullptr);
+    Frame()->ShowControlBar(views, changed ? FALSE : TRUE, FALSE);
+    Close();
+  };
+  struct Group {
+    const char* told;
+    std::vector<std::string> sections;  // the prefixes of its sections
+    std::string before, after;
+  };
+  Group groups[] = {
+      {"The window layout could not be saved.\n", {"SorvaneBarState-", "Window Size"}, "", ""},
+      {"Sorvane's settings could not be saved.\n", {"General"}, "", ""},
+  };
+  auto text = [&](const Group& g) {
+    std::string out;
+    for (const std::string& prefix : g.sections) out += quilex::testing::StoreText(key, prefix) + "\n";
+    return out;
+  };
+  auto told = [&](const Group& g) {
+    const auto log = boxes.Log();
+    return size_t(
+        std::count_if(log.begin(), log.end(), [&](const auto& box) { return box.call.text.rfind(g.told, 0) == 0; }));
+  };
+  run(true);
+  for (Group& g : groups) g.after = text(g);
+  run(false);
+  for (Group& g : groups) {
+    g.before = text(g);
+    ASSERT_NE(g.before, g.after) << g.told;
+  }
+  std::map<const Group*, int> refused;
+  for (const auto& c : quilex::testing::MakeStoreCases()) {
+    std::vector<size_t> toldBefore;
+    for (const Group& g : groups) toldBefore.push_back(told(g));
+    quilex::testing::RunStoreCase(c, quilex::RegistryStorePath(), [&] {
+      run(true);
+      return true;
+    });
+    for (size_t i = 0; i < std::size(groups); ++i) {
+      const Group& g = groups[i];
+      const std::string now = text(g);
+      if (now == g.after) {
+        EXPECT_EQ(told(g), toldBefore[i]) << c.what << ": saved, yet told: " << g.told;
+        continue;
+      }
+      ++refused[&g];
+      EXPECT_EQ(now, g.before) << c.what << ": " << g.told;
+      EXPECT_EQ(told(g), toldBefore[i] + 1) << c.what << ": " << g.told;
+    }
+    run(false);  // the old settings again for the next case
+    for (const Group& g : groups) ASSERT_EQ(text(g), g.before) << c.what << ": " << g.told;
+  }
+  // at least the read-only folder and store and the disk without room
+  for (const Group& g : groups) EXPECT_GE(refused[&g], 3) << g.told;
 }
 
 }  // namespace

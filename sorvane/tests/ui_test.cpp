@@ -71,20 +71,36 @@ TEST_F(SorvaneUi, FirstStartWithoutADisplayTakesTheWizardsDefaultsAndClosingWrit
   EXPECT_FALSE(app->IsFirstRun());
 }
 
-// Started after the monitor it was closed on is gone (a second monitor
-// unplugged, a smaller screen), the main window comes onto the screen
-// there is; on two monitors it opens where it was.
-TEST_F(SorvaneUi, MainWindowSavedOnAMonitorThatIsGoneOpensOnTheScreen) {
-  const quilex::user::MonitorArea first{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
-  const quilex::user::MonitorArea second{RECT{1024, 0, 2304, 1024}, RECT{1024, 0, 2304, 1024}};
+// The main window comes back where it was closed, read by the saved value's
+// fields (a coordinate of five digits or with a sign), on the monitor it was
+// on when that is still there; on a smaller screen or after its monitor has
+// gone it opens with its caption and the caption's buttons on the screen,
+// shrunk to the work area where it is larger.  What it shows is written back.
+TEST_F(SorvaneUi, MainWindowComesBackWhereItWasWithinReach) {
+  using quilex::user::MonitorArea;
+  const MonitorArea small{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
+  const MonitorArea second{RECT{1024, 0, 2304, 1024}, RECT{1024, 0, 2304, 1024}};
+  const MonitorArea wide{RECT{0, 0, 12000, 900}, RECT{0, 0, 12000, 900}};
+  const MonitorArea left{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 1000}};
+  const MonitorArea right{RECT{1600, 0, 3200, 1000}, RECT{1600, 0, 3200, 1000}};
   struct Case {
-    std::vector<quilex::user::MonitorArea> monitors;
+    const char* saved;
+    std::vector<MonitorArea> monitors;
     RECT want;
-  } cases[] = {{{first, second}, {1150, 100, 1750, 500}}, {{first}, {424, 100, 1024, 500}}};
+    const char* written;
+  } cases[] = {
+      {"1150 0100 1750 0500", {small, second}, {1150, 100, 1750, 500}, "1150 0100 1750 0500"},
+      {"1150 0100 1750 0500", {small}, {424, 100, 1024, 500}, "0424 0100 1024 0500"},
+      {"10200 0100 10980 0680", {wide}, {10200, 100, 10980, 680}, "10200 0100 10980 0680"},
+      {"1512 0150 2392 0682", {left, right}, {1512, 150, 2392, 682}, "1512 0150 2392 0682"},
+      {"0100 -300 0880 0280", {small}, {100, 0, 880, 580}, "0100 0000 0880 0580"},
+      {"0000 0000 1270 1000", {small}, {0, 0, 1024, 740}, "0000 0000 1024 0740"},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
     SCOPED_TRACE(c.monitors.size());
     WriteProfileInt("General", "HasRunBefore", 1);
-    WriteProfileString("Window Size", "Rect", "1150 0100 1750 0500");
+    WriteProfileString("Window Size", "Rect", c.saved);
     quilex::user::SetMonitors(c.monitors);
     Launch();
     RECT r;
@@ -92,6 +108,9 @@ TEST_F(SorvaneUi, MainWindowSavedOnAMonitorThatIsGoneOpensOnTheScreen) {
     EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
               std::vector<LONG>({c.want.left, c.want.top, c.want.right, c.want.bottom}));
     Close();
+    std::string written;
+    ASSERT_TRUE(ReadProfileString("Window Size", "Rect", written));
+    EXPECT_EQ(written, c.written);
   }
   quilex::user::SetMonitors({});
 }

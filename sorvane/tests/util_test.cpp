@@ -8,6 +8,7 @@
 #include <platform/winuser.h>
 
 #include <thread>
+#include <vector>
 
 namespace quilex::sorvane {
 
@@ -182,6 +183,35 @@ TEST_F(HintWindow, WorkerHintsReachThePlainWindow) {
 namespace {
 
 LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+// The saved main-window rectangle is read by its fields: every coordinate
+// the program writes comes back, files of the fixed four-digit form read the
+// same, and anything else gives the default rectangle.
+TEST(SavedWindowRect, EveryWrittenCoordinateComesBack) {
+  const struct {
+    const char* text;
+    RECT want;
+  } cases[] = {
+      {"0100 0050 0900 0700", {100, 50, 900, 700}},
+      {"0100 -300 0880 0280", {100, -300, 880, 280}},
+      {"10200 0100 10980 0680", {10200, 100, 10980, 680}},
+      {"-1500 -020 -0700 0500", {-1500, -20, -700, 500}},
+      {"-12000 0000 -11220 0580", {-12000, 0, -11220, 580}},
+      {"", {10, 10, 790, 590}},
+      {"abc", {10, 10, 790, 590}},
+      {"0100 0050 0900", {10, 10, 790, 590}},
+      {"0100 0050 0900 0700 7", {10, 10, 790, 590}},
+      {"0900 0050 0100 0700", {10, 10, 790, 590}},
+      {"0000 0000 0000 0000", {10, 10, 790, 590}},
+      {"0 0 99999999999 5", {10, 10, 790, 590}},
+  };
+  for (const auto& c : cases) {
+    const RECT r = SavedWindowRect(c.text);
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({c.want.left, c.want.top, c.want.right, c.want.bottom}))
+        << c.text;
+  }
+}
 
 TEST_F(HintWindow, CenterOnScreenUsesTheFixedScreen) {
   WNDCLASS wc{};

@@ -1,6 +1,9 @@
 // Chart archives: any bytes either load or throw CArchiveException (or a
 // chart error); what loaded stores again, and after one round the stored
-// bytes no longer change.
+// bytes no longer change.  A chart that loaded (a compound component inside
+// a chart) is drawn on a 400 x 300 canvas: whatever its stored rectangles,
+// points, steps and formats hold, the drawing ends (scripts/fuzz fails an
+// input that runs too long).
 #include <chart/wkgcompound.h>
 #include <chart/wkglabel.h>
 #include <chart/wkgexception.h>
@@ -44,6 +47,39 @@ Bytes StoreOf(T& ob) {
   return out;
 }
 
+// Draws the chart on a 400 x 300 canvas, as a window of that size would.
+void Draw(WKGraph& chart) {
+  HDC mem = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateBitmap(400, 300, 1, 32, nullptr);
+  HGDIOBJ old = ::SelectObject(mem, bitmap);
+  {
+    CDC dc;
+    dc.Attach(mem);
+    chart.m_rcFixed = RECT{0, 0, 400, 300};
+    chart.m_bFixedRect = 1;
+    chart.SetBuffered(0);
+    try {
+      chart.Draw(&dc, nullptr);
+    } catch (WKGraphException* e) {
+      e->Delete();
+    }
+    dc.Detach();
+  }
+  ::SelectObject(mem, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(mem);
+}
+
+void DrawLoaded(WKGraph& chart, const Bytes&) { Draw(chart); }
+void DrawLoaded(WKGCompoundComponent&, const Bytes& stored) {
+  WKGraph chart;
+  auto* part = new WKGCompoundComponent;
+  if (!LoadFrom(*part, stored)) std::abort();
+  chart.AddComponent(part);
+  Draw(chart);
+}
+void DrawLoaded(WKGDataManager&, const Bytes&) {}
+
 template <class T>
 void Check(const uint8_t* data, size_t size) {
   Bytes bytes(data, data + size);
@@ -53,6 +89,7 @@ void Check(const uint8_t* data, size_t size) {
   T second;
   if (!LoadFrom(second, once)) std::abort();
   if (StoreOf(second) != once) std::abort();
+  DrawLoaded(first, once);
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <platform/cwnd.h>
 #include <platform/paint.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -70,11 +71,22 @@ void WKGraphRect::SetMeasurement(int m) {
   m_nMeasurement = m;
 }
 
-static LONG TruncCoord(double v) {
+LONG WKGTruncCoord(double v) {
   if (!(v == v)) return 0;
   if (v > 1e9) return 1000000000;
   if (v < -1e9) return -1000000000;
   return (LONG)v;
+}
+
+RECT WKGSeenArea(WKGraph* graph, CDC* dc) {
+  RECT seen{0, 0, 0, 0}, clip{0, 0, 0, 0};
+  if (graph) seen = graph->m_rcDraw;
+  const int kind = dc ? dc->GetClipBox(&clip) : ERROR;
+  if ((kind == SIMPLEREGION || kind == COMPLEXREGION) && !::IsRectEmpty(&clip)) {
+    if (::IsRectEmpty(&seen)) seen = clip;
+    else ::UnionRect(&seen, &seen, &clip);
+  }
+  return seen;
 }
 
 void WKGraphRect::SetRect(double left, double top, double right, double bottom) {
@@ -82,7 +94,8 @@ void WKGraphRect::SetRect(double left, double top, double right, double bottom) 
   m_dTop = top;
   m_dRight = right;
   m_dBottom = bottom;
-  if (m_nMeasurement == 0) m_rcDevice = RECT{TruncCoord(left), TruncCoord(top), TruncCoord(right), TruncCoord(bottom)};
+  if (m_nMeasurement == 0)
+    m_rcDevice = RECT{WKGTruncCoord(left), WKGTruncCoord(top), WKGTruncCoord(right), WKGTruncCoord(bottom)};
   else m_rcDevice = RECT{0, 0, 0, 0};
 }
 
@@ -114,7 +127,8 @@ RECT WKGraphRect::CalcDeviceRect(CDC* dc, CWnd*) {
       break;
     default: break;
   }
-  RECT r{TruncCoord(m_dLeft * sx), TruncCoord(m_dTop * sy), TruncCoord(m_dRight * sx), TruncCoord(m_dBottom * sy)};
+  RECT r{WKGTruncCoord(m_dLeft * sx), WKGTruncCoord(m_dTop * sy), WKGTruncCoord(m_dRight * sx),
+         WKGTruncCoord(m_dBottom * sy)};
   if (m_dLeft == -1.0) r.left = 0;
   if (m_dTop == -1.0) r.top = 0;
   if (m_dRight == -1.0) r.right = (LONG)W;
@@ -209,16 +223,24 @@ double WKGraphComponent::GetPrintScaleX(CDC* dc) {
   return (double)DpiOf(dc, LOGPIXELSX) / m_nScreenDpiX;
 }
 
+namespace {
+// A margin or mark size in device pixels: at most a million pixels either
+// way (a size a damaged archive or a program holds, 1e300 too, is laid out
+// as that, so that a few of them added to coordinates stay coordinates), no
+// number as 0.
+double AsPixels(double v) { return v == v ? std::clamp(v, -1e6, 1e6) : 0.0; }
+}  // namespace
+
 double WKGraphComponent::GetMarginY() {
   if (!m_bHasDC) return m_dMarginY;
   switch (m_rect.m_nMeasurement) {
-    case 1: return ContextDpiY() * m_dMarginY / kMm;
-    case 2: return ContextDpiY() * m_dMarginY;
-    case 3: return AreaSize().cy / 100.0 * m_dMarginY;
+    case 1: return AsPixels(ContextDpiY() * m_dMarginY / kMm);
+    case 2: return AsPixels(ContextDpiY() * m_dMarginY);
+    case 3: return AsPixels(AreaSize().cy / 100.0 * m_dMarginY);
     default: {
       CDC* dc = m_pGraph && m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
-      if (dc && dc->IsPrinting()) return m_dMarginY * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc));
-      return m_dMarginY;
+      if (dc && dc->IsPrinting()) return AsPixels(m_dMarginY * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc)));
+      return AsPixels(m_dMarginY);
     }
   }
 }
@@ -226,13 +248,13 @@ double WKGraphComponent::GetMarginY() {
 double WKGraphComponent::GetMarginX() {
   if (!m_bHasDC) return m_dMarginX;
   switch (m_rect.m_nMeasurement) {
-    case 1: return ContextDpiX() * m_dMarginX / kMm;
-    case 2: return ContextDpiX() * m_dMarginX;
-    case 3: return AreaSize().cx / 100.0 * m_dMarginX;
+    case 1: return AsPixels(ContextDpiX() * m_dMarginX / kMm);
+    case 2: return AsPixels(ContextDpiX() * m_dMarginX);
+    case 3: return AsPixels(AreaSize().cx / 100.0 * m_dMarginX);
     default: {
       CDC* dc = m_pGraph && m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
-      if (dc && dc->IsPrinting()) return m_dMarginX * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc));
-      return m_dMarginX;
+      if (dc && dc->IsPrinting()) return AsPixels(m_dMarginX * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc)));
+      return AsPixels(m_dMarginX);
     }
   }
 }
@@ -240,13 +262,13 @@ double WKGraphComponent::GetMarginX() {
 double WKGraphComponent::GetMarkSize() {
   if (!m_bHasDC) return m_dMarkSize;
   switch (m_rect.m_nMeasurement) {
-    case 1: return ((ContextDpiX() + ContextDpiY()) / 2) * m_dMarkSize / kMm;
-    case 2: return ((ContextDpiX() + ContextDpiY()) / 2) * m_dMarkSize;
-    case 3: return AreaSize().cx / 100.0 * m_dMarkSize;
+    case 1: return AsPixels(((ContextDpiX() + ContextDpiY()) / 2) * m_dMarkSize / kMm);
+    case 2: return AsPixels(((ContextDpiX() + ContextDpiY()) / 2) * m_dMarkSize);
+    case 3: return AsPixels(AreaSize().cx / 100.0 * m_dMarkSize);
     default: {
       CDC* dc = m_pGraph && m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
-      if (dc && dc->IsPrinting()) return m_dMarkSize * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc));
-      return m_dMarkSize;
+      if (dc && dc->IsPrinting()) return AsPixels(m_dMarkSize * std::min(GetPrintScaleX(dc), GetPrintScaleY(dc)));
+      return AsPixels(m_dMarkSize);
     }
   }
 }
@@ -341,9 +363,10 @@ int WKGraphComponent::GetBorderWidth() {
 }
 
 RECT WKGraphComponent::GetInnerRect(RECT r) {
-  int dx = (int)(GetMarginX() + GetBorderWidth());
-  int dy = (int)(GetMarginY() + GetBorderWidth());
-  return RECT{r.left + dx, r.top + dy, r.right - dx, r.bottom - dy};
+  int dx = WKGTruncCoord(GetMarginX() + GetBorderWidth());
+  int dy = WKGTruncCoord(GetMarginY() + GetBorderWidth());
+  return RECT{WKGTruncCoord((double)r.left + dx), WKGTruncCoord((double)r.top + dy),
+              WKGTruncCoord((double)r.right - dx), WKGTruncCoord((double)r.bottom - dy)};
 }
 
 int WKGraphComponent::IsInScope(int index, int group) {
@@ -473,6 +496,8 @@ void WKGraphComponent::Serialize(CArchive& ar) {
   m_rangeY.Serialize(ar);
   ar >> m_bUseItemRange >> m_nLastIndex >> m_nFirstIndex >> m_nLastGroup >> m_nFirstGroup;
   ar >> m_dMarkSize >> m_dMarginY >> m_dMarginX;
+  for (double* size : {&m_dMarkSize, &m_dMarginY, &m_dMarginX})  // as the sizes laid out
+    *size = AsPixels(*size);
   ar >> m_nTypeId;
   if (GetSerialVersion(ar) > 1) ar >> m_nIndexStep >> m_nValuesPerItem;
   m_rect.m_rcDevice = RECT{0, 0, 0, 0};

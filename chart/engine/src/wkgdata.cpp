@@ -520,7 +520,7 @@ void WKGStructureData::Serialize(CArchive& ar) {
 
 // ---- groups ----------------------------------------------------------------------------
 
-WKGraphDataList::WKGraphDataList() : CObList(128) { m_style.m_nObjectStyle = (m_style.m_nObjectStyle & ~0xDu) | 0x2u; }
+WKGraphDataList::WKGraphDataList() : CObList(10) { m_style.m_nObjectStyle = (m_style.m_nObjectStyle & ~0xDu) | 0x2u; }
 
 WKGraphDataList::~WKGraphDataList() { DeleteItems(); }
 

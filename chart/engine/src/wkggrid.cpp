@@ -2,6 +2,7 @@
 
 #include <chart/wkgraph.h>
 
+#include <algorithm>
 #include <cmath>
 
 IMPLEMENT_SERIAL(WKGGridLines, WKGraphComponent, VERSIONABLE_SCHEMA | 1)
@@ -16,12 +17,16 @@ int WKGPositionInterval(CPtrList* positions) {
   POSITION pos = positions->GetHeadPosition();
   POINT p0 = *static_cast<POINT*>(positions->GetNext(pos));
   POINT p1 = pos ? *static_cast<POINT*>(positions->GetNext(pos)) : p0;
-  int d = p1.x - p0.x;
-  return d != 0 ? d : p0.y - p1.y;
+  int d = WKGTruncCoord((double)p1.x - p0.x);
+  return d != 0 ? d : WKGTruncCoord((double)p0.y - p1.y);
 }
 
 void WKGMinorPoints(POINT a, POINT b, int count, std::vector<POINT>& out) {
   out.clear();
+  // no more minor marks than pixels between the two (a stored count of
+  // hundreds on a crowded axis draws them where they can be told apart)
+  const double pixels = std::max(std::fabs((double)b.x - a.x), std::fabs((double)b.y - a.y));
+  count = (int)std::min<double>(count, pixels);
   for (int j = 1; j <= count; ++j)
     out.push_back(POINT{(LONG)(a.x + j * (double)(b.x - a.x) / (count + 1) + 0.5),
                         (LONG)(a.y + j * (double)(b.y - a.y) / (count + 1) + 0.5)});
@@ -175,8 +180,8 @@ void WKGGridLines::DrawLine(int x, int y, CPen* pen) {
 // The depth offsets of three-dimensional axes, in device pixels.
 void WKGGridLines::DepthOffsets(CDC* dc, int& dx, int& dy) {
   double D = (m_style.m_nOptions & 0x40000000u) ? std::trunc(m_style.m_dIsoDepth) : 10;
-  dx = (int)(D * GetPrintScaleX(dc) + 0.5);
-  dy = (int)(D * GetPrintScaleY(dc) + 0.5);
+  dx = WKGTruncCoord(D * GetPrintScaleX(dc) + 0.5);
+  dy = WKGTruncCoord(D * GetPrintScaleY(dc) + 0.5);
 }
 
 namespace {
@@ -302,7 +307,7 @@ POINT WKGTickMarks::GetTickEnd(int x, int y, int length, double angle) {
 
 void WKGTickMarks::OffsetByTickLength(POINT* a, POINT* b) {
   if (!a || !b) return;
-  int len = std::max(m_nLength, (int)(m_nLength * m_dMinorRatio + 0.5));
+  int len = std::max(m_nLength, WKGTruncCoord(m_nLength * m_dMinorRatio + 0.5));
   double angle = std::atan2((double)b->y - a->y, (double)b->x - a->x) - kHalfPi + (m_bSide ? 3.1415926 : 0.0);
   POINT d;
   RotatePoint(&d, len, 0, angle, 1);
@@ -332,12 +337,12 @@ void WKGTickMarks::DrawContents() {
   POINT Z = *static_cast<POINT*>(m_pPositions->GetTail());
   double theta = std::atan2((double)Z.y - A.y, (double)Z.x - A.x) + (m_bSide ? kHalfPi : -kHalfPi);
   int M = m_nLength;
-  int m = (int)(M * m_dMinorRatio + 0.5);
+  int m = WKGTruncCoord(M * m_dMinorRatio + 0.5);
   CDC* dc = m_pGraph && m_pGraph->m_pDC ? m_pGraph->m_pDC : m_pDC;
   if (m_bFixed && dc && dc->IsPrinting()) {
-    double s = std::abs(Z.y - A.y) > std::abs(Z.x - A.x) ? GetPrintScaleX(dc) : GetPrintScaleY(dc);
-    m = (int)(s * M * m_dMinorRatio + 0.5);
-    M = (int)(s * M + 0.5);
+    double s = std::fabs((double)Z.y - A.y) > std::fabs((double)Z.x - A.x) ? GetPrintScaleX(dc) : GetPrintScaleY(dc);
+    m = WKGTruncCoord(s * M * m_dMinorRatio + 0.5);
+    M = WKGTruncCoord(s * M + 0.5);
   }
   bool horizontal = Z.x - A.x > 0, vertical = Z.x == A.x;
   RECT plot = m_rcPlot;

@@ -87,13 +87,13 @@ void WKGraphLabel::SetText(const char* text) {
 }
 
 int WKGraphLabel::GetLabelFontSize() {
-  if (m_rect.m_nMeasurement != 0) return (int)(GetMarkSize() + 0.5);
+  if (m_rect.m_nMeasurement != 0) return WKGTruncCoord(GetMarkSize() + 0.5);
   return m_nFontSize;
 }
 
 void WKGraphLabel::SetFontSize(double size) {
   if (m_rect.m_nMeasurement != 0) m_dMarkSize = size;
-  else m_nFontSize = (int)size;
+  else m_nFontSize = WKGTruncCoord(size);
 }
 
 int WKGraphLabel::CalcAutoFontSize() {
@@ -103,12 +103,12 @@ int WKGraphLabel::CalcAutoFontSize() {
 
 void WKGraphLabel::SetAnchorX(double x) {
   m_dAnchorX = x;
-  if (m_rect.m_nMeasurement == 0) m_nPixelX = (int)x;
+  if (m_rect.m_nMeasurement == 0) m_nPixelX = WKGTruncCoord(x);
 }
 
 void WKGraphLabel::SetAnchorY(double y) {
   m_dAnchorY = y;
-  if (m_rect.m_nMeasurement == 0) m_nPixelY = (int)y;
+  if (m_rect.m_nMeasurement == 0) m_nPixelY = WKGTruncCoord(y);
 }
 
 void WKGraphLabel::SetAnchor(double x, double y) {
@@ -433,9 +433,11 @@ void WKGraphLabel::DrawShadow() {
     ox = (int)(o * GetPrintScaleX(dc));
     oy = (int)(o * GetPrintScaleY(dc));
   }
+  // (the shape near what can be seen: a huge one costs that)
+  const RECT seen = WKGSeenArea(m_pGraph, dc);
   CRgn shape, moved, area;
-  shape.CreatePolygonRgn(m_pShapePoints, std::min(5, m_nShapePoints), ALTERNATE);
-  moved.CreatePolygonRgn(m_pShapePoints, std::min(5, m_nShapePoints), ALTERNATE);
+  shape.Attach(WKGShapeRegion(m_pShapePoints, std::min(5, m_nShapePoints), &seen));
+  moved.Attach(WKGShapeRegion(m_pShapePoints, std::min(5, m_nShapePoints), &seen));
   moved.OffsetRgn(ox, oy);
   area.CreateRectRgn(0, 0, 0, 0);
   area.CombineRgn(&moved, &shape, RGN_OR);
@@ -527,6 +529,8 @@ void WKGraphLabel::Serialize(CArchive& ar) {
   }
   ar >> m_bMember >> m_bRightAngle >> m_nReserved >> m_bOwnStyle >> m_bAxisAligned;
   ar >> m_dAnchorX >> m_dAnchorY >> m_dDirX >> m_dDirY >> m_nAnchorKind;
+  for (double* v : {&m_dAnchorX, &m_dAnchorY, &m_dDirX, &m_dDirY})  // none that is no number
+    if (!std::isfinite(*v)) *v = 0.0;
   ar >> m_nPixelX >> m_nPixelY;
   if (m_nAnchorKind > 8) m_nAnchorKind = 1;
 }
@@ -575,7 +579,8 @@ void WKGraphLabelBlock::RecordPositions(int dx, int dy) {
   FreePositions();
   for (POSITION pos = m_labels.GetHeadPosition(); pos;) {
     auto* l = static_cast<WKGraphLabel*>(m_labels.GetNext(pos));
-    m_pPositions->AddTail(new POINT{l->m_nPixelX + dx, l->m_nPixelY + dy});
+    m_pPositions->AddTail(
+        new POINT{WKGTruncCoord((double)l->m_nPixelX + dx), WKGTruncCoord((double)l->m_nPixelY + dy)});
   }
 }
 
@@ -698,6 +703,8 @@ void WKGraphLabelBlock::DrawContents() {
     CreateFont();
     m_bFontDirty = 0;
   }
+  // (the labels' shapes count near what can be seen: a huge one costs that)
+  const RECT seen = WKGSeenArea(m_pGraph, dc);
   WKGOccupiedArea occupied(m_pReserved && m_pReserved->GetSafeHandle() ? (HRGN)*m_pReserved : nullptr);
   EmptyBounds();
   bool push = ((m_style.m_nObjectStyle >> 4) & 0xF) == 10;
@@ -718,7 +725,7 @@ void WKGraphLabelBlock::DrawContents() {
       bool skip = false;
       for (;;) {
         CRgn shape;
-        shape.Attach(WKGShapeRegion(l->m_pShapePoints, std::min(5, l->m_nShapePoints)));
+        shape.Attach(WKGShapeRegion(l->m_pShapePoints, std::min(5, l->m_nShapePoints), &seen));
         RECT box;
         if (!occupied.Overlap(shape, &box)) {
           occupied.Add((HRGN)shape.Detach());

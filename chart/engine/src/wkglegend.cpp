@@ -68,6 +68,14 @@ RECT Normalised(RECT r) {
 // takes any whole number) is held where the sizes it multiplies stay
 // coordinates.
 int FixedCount(double v) { return v >= 1 ? (int)std::min(v, 100000.0) : 1; }
+// A key's size in pixels, within screen coordinates whatever size was set.
+int KeyPixels(double v) { return std::isfinite(v) ? (int)std::clamp(v, -32767.0, 32767.0) : 30; }
+
+// The largest key, character, text or cell size the entries are laid out
+// with: far beyond any surface (a damaged archive's font or key size may be
+// of billions of pixels), and a few of them add up to a coordinate.
+constexpr double kLargestPart = 1 << 24;
+int Part(double v) { return WKGTruncCoord(std::min(v, kLargestPart)); }
 }  // namespace
 
 WKGraphLegend::WKGraphLegend() {
@@ -191,13 +199,13 @@ int WKGraphLegend::GetKeySizePixels() {
   CDC* dc = TextDC();
   int dpi = dc ? dc->GetDeviceCaps(LOGPIXELSX) : 96;
   switch (m_rect.m_nMeasurement) {
-    case 0: return (int)m_dKeySize;
-    case 1: return (int)(dpi / 25.4 * m_dKeySize + 0.5);
-    case 2: return (int)(dpi * m_dKeySize + 0.5);
+    case 0: return KeyPixels(m_dKeySize);
+    case 1: return KeyPixels(dpi / 25.4 * m_dKeySize + 0.5);
+    case 2: return KeyPixels(dpi * m_dKeySize + 0.5);
     case 3: {
       SIZE out{0, 0};
       if (m_pGraph) m_pGraph->GetOutputSize(&out);
-      int k = (int)(std::max(out.cx, out.cy) / 100.0 * m_dKeySize + 0.5);
+      int k = KeyPixels(std::max(out.cx, out.cy) / 100.0 * m_dKeySize + 0.5);
       return std::max(k, 10 * (int)GetPrintScaleX(m_pDC));
     }
     default: return 30;
@@ -315,7 +323,7 @@ WKGraphRect WKGraphLegend::GetLayoutRect(CDC* dc, CWnd* wnd) {
 void WKGraphLegend::DrawContents() {
   if (!m_bDrawEnabled || EntryKind() == 0 || !m_pGraph) return;
   NoHitAreas off(m_pGraph);
-  int keyPixels = GetKeySizePixels();
+  const int keyPixels = Part(GetKeySizePixels());
   m_labels.SetGraph(m_pGraph);
   if (m_bMeasuring) Measure(keyPixels);
   else DrawEntries(keyPixels);
@@ -342,10 +350,10 @@ void WKGraphLegend::Measure(int keyPixels) {
   PrepareText();
   SIZE cs{0, 0};
   GetCharSize(&cs, &m_font);
-  int tw = m_nTextChars * cs.cx;
-  int ch = (int)std::ceil((m_nTextLines + 0.15) * cs.cy);
+  const int tw = Part((double)m_nTextChars * cs.cx);
+  const int ch = Part(std::ceil((m_nTextLines + 0.15) * cs.cy));
   m_nCellHeight = ch;
-  int kw = (int)std::ceil(1.2 * keyPixels);
+  const int kw = Part(std::ceil(1.2 * keyPixels));
   int cols, rows;
   if (m_style.m_nOptions & 0x2u) {
     cols = FixedCount(m_style.m_dItemSize);
@@ -358,46 +366,49 @@ void WKGraphLegend::Measure(int keyPixels) {
   }
   if (rows == 1 && labels < cols) cols = labels;
   RECT r = m_rect.GetDeviceRect();
+  // (sizes of many entries in doubles: coordinates within +-1e9)
   if (m_bFitWidth) {
-    int w = (tw + kw) * cols;
-    if (m_bAnchorLeft) m_rcLegend.right = m_rcLegend.left + w;
-    else m_rcLegend.left = m_rcLegend.right - w;
+    const double w = ((double)tw + kw) * cols;
+    if (m_bAnchorLeft) m_rcLegend.right = WKGTruncCoord(m_rcLegend.left + w);
+    else m_rcLegend.left = WKGTruncCoord(m_rcLegend.right - w);
   }
   if (m_bFitHeight) {
-    int h = rows * ch;
-    if (m_bAnchorTop) m_rcLegend.bottom = m_rcLegend.top + h;
-    else m_rcLegend.top = m_rcLegend.bottom - h;
+    const double h = (double)rows * ch;
+    if (m_bAnchorTop) m_rcLegend.bottom = WKGTruncCoord(m_rcLegend.top + h);
+    else m_rcLegend.top = WKGTruncCoord(m_rcLegend.bottom - h);
   } else if (m_bAutoSize && !m_bFitWidth) {
-    m_rcLegend.bottom = m_rcLegend.top + rows * ch;
+    m_rcLegend.bottom = WKGTruncCoord(m_rcLegend.top + (double)rows * ch);
   }
   m_rcLegend = Normalised(m_rcLegend);
   if (m_bAutoSize) {
-    int gx = (int)GetMarginX() + GetBorderWidth(), gy = (int)GetMarginY() + GetBorderWidth();
-    r = RECT{m_rcLegend.left - gx, m_rcLegend.top - gy, m_rcLegend.right + gx, m_rcLegend.bottom + gy};
+    const int gx = WKGTruncCoord(GetMarginX() + GetBorderWidth()), gy = WKGTruncCoord(GetMarginY() + GetBorderWidth());
+    r = RECT{WKGTruncCoord((double)m_rcLegend.left - gx), WKGTruncCoord((double)m_rcLegend.top - gy),
+             WKGTruncCoord((double)m_rcLegend.right + gx), WKGTruncCoord((double)m_rcLegend.bottom + gy)};
     RECT R = m_pGraph->m_rcDraw;
     bool moved = false;
+    // (coordinates within +-1e9: their differences are taken in 64 bits)
     if (r.right > R.right) {
-      int d = r.right - R.right;
-      r.left = std::max(0, (int)r.left - d);
-      r.right -= d;
+      const long long d = (long long)r.right - R.right;
+      r.left = (LONG)std::max(0LL, r.left - d);
+      r.right = R.right;
       moved = true;
     }
     if (r.left < 0) {
-      int d = -r.left;
+      const long long d = -(long long)r.left;
       r.left = 0;
-      r.right = std::min((int)R.right, (int)r.right + d);
+      r.right = (LONG)std::min((long long)R.right, r.right + d);
       moved = true;
     }
     if (r.top < 0) {
-      int d = -r.top;
+      const long long d = -(long long)r.top;
       r.top = 0;
-      r.bottom = std::min((int)R.bottom, (int)r.bottom + d);
+      r.bottom = (LONG)std::min((long long)R.bottom, r.bottom + d);
       moved = true;
     }
     if (r.bottom > R.bottom) {
-      int d = r.bottom - R.bottom;
-      r.top = std::max(0, (int)r.top - d);
-      r.bottom -= d;
+      const long long d = (long long)r.bottom - R.bottom;
+      r.top = (LONG)std::max(0LL, r.top - d);
+      r.bottom = R.bottom;
       moved = true;
     }
     if (moved) m_rcLegend = GetInnerRect(r);
@@ -413,8 +424,8 @@ void WKGraphLegend::Measure(int keyPixels) {
     WKGraphLabel* label = m_labels.GetLabel(i);
     if (!label) continue;
     label->m_nAnchorKind = 3;
-    label->SetAnchor(m_rcLegend.left + (i % cols) * m_nCellWidth,
-                     m_rcLegend.top + (i / cols) * m_nRowHeight + m_nOffsetY);
+    label->SetAnchor(m_rcLegend.left + (double)(i % cols) * m_nCellWidth,
+                     m_rcLegend.top + (double)(i / cols) * m_nRowHeight + m_nOffsetY);
   }
 }
 
@@ -438,14 +449,18 @@ void WKGraphLegend::DrawEntries(int keyPixels) {
     if (k >= labels) return;
     WKGraphLabel* label = m_labels.GetLabel(k++);
     if (!label) return;
-    int x = (int)label->m_dAnchorX, y = (int)label->m_dAnchorY;
+    // (in doubles: a cell far from the drawing keeps its coordinates)
+    const double x = WKGTruncCoord(label->m_dAnchorX), y = WKGTruncCoord(label->m_dAnchorY);
+    auto rect = [](double l, double t, double r, double b) {
+      return RECT{WKGTruncCoord(l), WKGTruncCoord(t), WKGTruncCoord(r), WKGTruncCoord(b)};
+    };
     RECT key, text;
     if (!before) {
-      key = RECT{x + cw - big - keyPixels, y + g, x + cw - big, y + m_nCellHeight - g};
-      text = RECT{x, y + g, key.left - small, y + m_nCellHeight};
+      key = rect(x + cw - big - keyPixels, y + g, x + cw - big, y + m_nCellHeight - g);
+      text = rect(x, y + g, (double)key.left - small, y + m_nCellHeight);
     } else {
-      key = RECT{x, y + g, x + keyPixels, y + m_nCellHeight - g};
-      text = RECT{x + keyPixels + small, y + g, x + cw - big, y + m_nCellHeight};
+      key = rect(x, y + g, x + keyPixels, y + m_nCellHeight - g);
+      text = rect(x + keyPixels + small, y + g, x + cw - big, y + m_nCellHeight);
     }
     DrawKey(key.left, key.top, key.right, key.bottom, index, group, serial);
     if (st.dc && m_font.GetSafeHandle()) WKGSelect(st.dc, &m_font);

@@ -12,8 +12,12 @@
 
 // The region of a label's shape: a rectangle region when the shape is an
 // upright rectangle (the same pixels as its polygon region, made far faster),
-// else the polygon region (alternate fill).
-HRGN WKGShapeRegion(const POINT* points, int count);
+// else the polygon region (alternate fill).  Given the area that can be
+// seen, a polygon more than twice as wide or high as the area is first cut
+// to the area widened by its size on every side: its pixels near the area
+// stay, and its region costs the rows of the area, however far a huge label
+// reaches.
+HRGN WKGShapeRegion(const POINT* points, int count, const RECT* seen = nullptr);
 
 class WKGOccupiedArea {
  public:

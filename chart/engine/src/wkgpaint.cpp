@@ -597,12 +597,15 @@ void WKGraphComponent::ShadeBands(RECT a, COLORREF c1, COLORREF c2, bool vertica
          dB = ((double)GetBValue(c2) - B) / size;
   double m = LargestChange(dR, dG, dB);
   double n = (1.0 / size > m) ? size : std::max(1.0, std::floor(1.0 / m));
-  int step = std::max(3, (int)(3 * n));
-  int from = vertical ? a.top : a.left, to = vertical ? a.bottom : a.right;
-  for (int p = from; p <= to; p += step) {
+  // (a band is at most as long as the area: coordinates of any area stay
+  // coordinates, and the bands stay as many as the colours take)
+  const int step = (int)std::max(3.0, std::min(3 * n, (double)size + 1));
+  const long long from = vertical ? a.top : a.left, to = vertical ? a.bottom : a.right;
+  for (long long p = from; p <= to; p += step) {
     CBrush brush;
     brush.CreateSolidBrush(RGB((int)R, (int)G, (int)B));
-    RECT band = vertical ? RECT{a.left, p, a.right, p + step} : RECT{p, a.top, p + step, a.bottom};
+    const LONG p0 = WKGTruncCoord((double)p), p1 = WKGTruncCoord((double)p + step);
+    RECT band = vertical ? RECT{a.left, p0, a.right, p1} : RECT{p0, a.top, p1, a.bottom};
     dc->FillRect(&band, &brush);
     R += dR * step, G += dG * step, B += dB * step;
   }
@@ -633,18 +636,19 @@ void WKGraphComponent::ShadeAngled(RECT a, WKGraphStyle* s) {
     return;
   }
   double S = 2.0 * std::max(1.0, 1.0 / m);
-  int dx = std::max(1, (int)(S / std::cos(theta) + 0.5));
-  int dy = std::max(1, (int)(S / std::sin(theta) + 0.5));
+  const int dx = std::max(1, WKGTruncCoord(S / std::cos(theta) + 0.5));
+  const int dy = std::max(1, WKGTruncCoord(S / std::sin(theta) + 0.5));
   for (int j = 0;; ++j) {
     double R = GetRValue(c1) + j * S * dR, G = GetGValue(c1) + j * S * dG, B = GetBValue(c1) + j * S * dB;
     CBrush brush;
     brush.CreateSolidBrush(
         RGB((BYTE)std::clamp((int)R, 0, 255), (BYTE)std::clamp((int)G, 0, 255), (BYTE)std::clamp((int)B, 0, 255)));
-    int x = a.left;
+    long long x = a.left;
     long long y = a.top + (long long)j * dy;
     for (;;) {
       if (x <= a.right && y <= a.bottom) {
-        RECT block{x, (LONG)y, x + dx, (LONG)(y + dy)};
+        RECT block{WKGTruncCoord((double)x), WKGTruncCoord((double)y), WKGTruncCoord((double)x + dx),
+                   WKGTruncCoord((double)y + dy)};
         dc->FillRect(&block, &brush);
       }
       if (y + dy < a.top || x > a.right) break;

@@ -6,6 +6,7 @@
 #include <platform/datetime.h>
 #include <platform/mbstring.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -21,6 +22,8 @@ constexpr double kTwoPi = 6.2831852;
 constexpr double kPi = 3.1415926;
 constexpr double kTiny = 2.220446049250313e-14;
 constexpr double kEps = 2.220446049250313e-16;
+// digits of a label format's field width and of its precision
+constexpr int kFormatDigits = 2;
 }  // namespace
 
 bool WKGIsSafeFloatFormat(const char* f) {
@@ -30,12 +33,19 @@ bool WKGIsSafeFloatFormat(const char* f) {
     ++p;
     if (*p == '%') continue;
     while (*p && std::strchr("-+ #0", *p)) ++p;
-    while (*p >= '0' && *p <= '9') ++p;
+    // a width or precision no label can show (a stored "%999999999f" would
+    // make texts of a gigabyte) is refused, as a long double is
+    auto digits = [&p] {
+      int n = 0;
+      for (; *p >= '0' && *p <= '9'; ++p) ++n;
+      return n;
+    };
+    if (digits() > kFormatDigits) return false;
     if (*p == '.') {
       ++p;
-      while (*p >= '0' && *p <= '9') ++p;
+      if (digits() > kFormatDigits) return false;
     }
-    if (*p == 'l' || *p == 'L') ++p;
+    if (*p == 'l') ++p;
     if (!*p || !std::strchr("eEfFgGaA", *p)) return false;
     ++conversions;
   }
@@ -89,9 +99,10 @@ WKGDecimalScale::WKGDecimalScale() {
 }
 
 double WKGDecimalScale::AxisAngle() const {
-  int dx = m_ptEnd.x - m_ptStart.x, dy = m_ptEnd.y - m_ptStart.y;
+  // (differences of 32-bit points: in doubles)
+  const double dx = (double)m_ptEnd.x - m_ptStart.x, dy = (double)m_ptEnd.y - m_ptStart.y;
   if (dx == 0 && dy == 0) return 0.0;
-  return std::atan2((double)dy, (double)dx);
+  return std::atan2(dy, dx);
 }
 
 double WKGDecimalScale::AxisLength() const {
@@ -100,7 +111,7 @@ double WKGDecimalScale::AxisLength() const {
 
 void WKGDecimalScale::GetLabelOffset(POINT* out) {
   if (!out) return;
-  int d = (int)GetMarginX();
+  int d = WKGTruncCoord(GetMarginX());
   double phi = AxisAngle() + (m_bLabelSide ? kHalfPi : -kHalfPi);
   RotatePoint(out, d, 0, phi, 1);
 }
@@ -160,6 +171,64 @@ double WKGDecimalScale::LabelExtentAlongAxis(CDC* dc, const CString& format) {
   return std::max(top.cx * c + top.cy * s, bottom.cx * c + bottom.cy * s);
 }
 
+double WKGDecimalScale::LabelReach(CDC* dc, const CString& a, const CString& b) {
+  if (!dc) return 256;
+  const CSize sa = dc->GetTextExtent(a), sb = dc->GetTextExtent(b);
+  return std::max(sa.cx, sb.cx) + std::max(sa.cy, sb.cy);
+}
+
+bool WKGDecimalScale::VisibleStretch(CDC* dc, double reach, double& from, double& to) {
+  const double L = AxisLength();
+  from = 0;
+  to = L;
+  const RECT seen = WKGSeenArea(m_pGraph, dc);
+  if (::IsRectEmpty(&seen) || !(L > 0)) return true;
+  // a text that reaches farther than the area is large (a font stretched a
+  // million times) is not looked for beyond that: the labels stay as many
+  // as the area has room for
+  reach = std::min(reach, (double)std::max(seen.right - seen.left, seen.bottom - seen.top));
+  const double ux = ((double)m_ptEnd.x - m_ptStart.x) / L, uy = ((double)m_ptEnd.y - m_ptStart.y) / L;
+  // The stretch of the line through (ax, ay) along the axis inside the area
+  // widened by the reach: each side of the area cuts it from one end.
+  auto inside = [&](double ax, double ay, double& f, double& t) {
+    f = 0;
+    t = L;
+    const double sides[4][2] = {{-ux, ax - (seen.left - reach)},
+                                {ux, (seen.right + reach) - ax},
+                                {-uy, ay - (seen.top - reach)},
+                                {uy, (seen.bottom + reach) - ay}};
+    for (const auto& side : sides) {
+      const double p = side[0], q = side[1];
+      if (p == 0) {
+        if (q < 0) return false;
+      } else if (p < 0) {
+        f = std::max(f, q / p);
+      } else {
+        t = std::min(t, q / p);
+      }
+    }
+    return f <= t;
+  };
+  // a label is seen where its tick on the axis is, or its text beside it:
+  // both stretches, when they lie together (the label offset is a margin
+  // away from the axis); else the ticks' (a damaged margin may put the texts
+  // far along a slanted axis)
+  POINT o;
+  GetLabelOffset(&o);
+  double f1 = 0, t1 = 0, f2 = 0, t2 = 0;
+  const bool ticks = inside(m_ptStart.x, m_ptStart.y, f1, t1);
+  const bool texts = inside((double)m_ptStart.x + o.x, (double)m_ptStart.y + o.y, f2, t2);
+  if (!ticks && !texts) return false;
+  from = ticks ? f1 : f2;
+  to = ticks ? t1 : t2;
+  const double room = 2 * (seen.right - seen.left + seen.bottom - seen.top + reach);
+  if (ticks && texts && std::max(t1, t2) - std::min(f1, f2) <= room) {
+    from = std::min(f1, f2);
+    to = std::max(t1, t2);
+  }
+  return true;
+}
+
 void WKGDecimalScale::GenerateLabels() {
   if (!HasDrawContext()) return;
   if (!std::isfinite(m_dMinimum) || !std::isfinite(m_dMaximum) || std::fabs(m_dMinimum - m_dMaximum) <= kTiny) {
@@ -167,7 +236,8 @@ void WKGDecimalScale::GenerateLabels() {
     RecordPositions();
     return;
   }
-  int L = (int)AxisLength();
+  // whole pixels (an axis between two 32-bit points may be longer than an int)
+  const double L = std::floor(AxisLength());
   if (L < 1) return;
   double R = m_dMaximum - m_dMinimum;
   CDC* dc = LabelDC();
@@ -227,15 +297,27 @@ void WKGDecimalScale::GenerateLabels() {
   if (!(m_dMinimum + s > m_dMinimum)) s *= 10;
   m_dUsedStep = s;
 
-  double kx = R > 0 ? (m_ptEnd.x - m_ptStart.x) / R : 0, ky = R > 0 ? (m_ptEnd.y - m_ptStart.y) / R : 0;
+  double kx = R > 0 ? ((double)m_ptEnd.x - m_ptStart.x) / R : 0, ky = R > 0 ? ((double)m_ptEnd.y - m_ptStart.y) / R : 0;
   POINT o;
   GetLabelOffset(&o);
   double w = m_bAscending ? m_dMinimum : m_dMaximum;
   double v = w;
   int i = 0;
-  // Never more labels than the axis has pixels (a tiny step on a huge range).
-  int cap = L + 2;
-  while (i < cap && (m_bAscending ? v <= m_dMaximum + s / 100 : v >= m_dMinimum - s / 100)) {
+  // Labels only where they can be seen: from the first step that reaches
+  // the visible stretch of the axis to the last; never more labels than that
+  // stretch has pixels (a tiny step on a huge range).
+  double from = 0, to = 0;
+  if (!VisibleStretch(dc, LabelReach(dc, FormatValue(format, m_dMinimum), FormatValue(format, m_dMaximum)), from, to))
+    to = -1;
+  const double stepPixels = R > 0 ? s * AxisLength() / R : 0;
+  if (stepPixels > 0 && std::isfinite(stepPixels) && from > stepPixels) {
+    const double k = std::floor(from / stepPixels);
+    v = m_bAscending ? w + k * s : w - k * s;
+  }
+  const bool cut = to < L;  // labels past the stretch are not made
+  int cap = to < 0 ? 0 : (int)std::min({L, to - from, 1e9}) + 2;
+  while (i < cap && (m_bAscending ? v <= m_dMaximum + s / 100 : v >= m_dMinimum - s / 100) &&
+         !(cut && std::fabs(v - w) / s * stepPixels > to)) {
     WKGraphLabel* label = LabelAt(i);
     CString text = FormatValue(format, std::fabs(v) < s / 10000 ? 0.0 : v);
     if (!text.IsEmpty()) FormatLabelText(text);
@@ -279,15 +361,15 @@ void WKGLogScale::GenerateLabels() {
     RecordPositions();
     return;
   }
-  int L = (int)AxisLength();
+  const double L = std::floor(AxisLength());
   if (L < 1) return;
   CDC* dc = LabelDC();
   HGDIOBJ oldFont = SelectScaleFont(dc);
   CString format = m_strFormat.IsEmpty() ? CString("%g") : m_strFormat;
   int cy = dc ? dc->GetTextExtent(FormatValue(format, m_dMinimum)).cy : 16;
-  int m = cy > 0 ? (int)(L / (cy * 1.25)) : L;
+  int m = (int)std::min(1e9, cy > 0 ? L / (cy * 1.25) : L);
   double D = b - a;
-  double kx = D > 0 ? (m_ptEnd.x - m_ptStart.x) / D : 0, ky = D > 0 ? (m_ptEnd.y - m_ptStart.y) / D : 0;
+  double kx = D > 0 ? ((double)m_ptEnd.x - m_ptStart.x) / D : 0, ky = D > 0 ? ((double)m_ptEnd.y - m_ptStart.y) / D : 0;
   POINT o;
   GetLabelOffset(&o);
   bool labelAll = D <= 1.01;
@@ -303,13 +385,25 @@ void WKGLogScale::GenerateLabels() {
     double x = m_ptStart.x + o.x + (std::log10(value) - a) * kx, y = m_ptStart.y + o.y + (std::log10(value) - a) * ky;
     label->SetAnchor(x, y);
   };
+  // labels (and ticks) only on the stretch of the axis that can be seen
+  double from = 0, to = 0;
+  if (!VisibleStretch(dc, LabelReach(dc, FormatValue(format, m_dMinimum), FormatValue(format, m_dMaximum)), from, to))
+    to = -1;
+  const double pixelsPerDecade = D > 0 ? AxisLength() / D : 0;
+  const bool cut = from > 0 || to < AxisLength();
+  auto seen = [&](double value) {
+    const double at = (std::log10(value) - a) * pixelsPerDecade;
+    return !cut || (at >= from && at <= to);
+  };
   if (lo / A < 7) {
-    CString text = FormatValue(format, m_dMinimum);
-    FormatLabelText(text);
-    SetLabelText(text, 0, code);
-    place(LabelAt(0), m_dMinimum);
+    if (seen(m_dMinimum)) {
+      CString text = FormatValue(format, m_dMinimum);
+      FormatLabelText(text);
+      SetLabelText(text, 0, code);
+      place(LabelAt(0), m_dMinimum);
+      i = 1;
+    }
     r = lo + A;
-    i = 1;
   }
   // Bounded by the decades of the range times the steps per decade.
   for (int guard = 0; hi - A * 0.5 > r && guard < 100000; ++guard) {
@@ -325,23 +419,28 @@ void WKGLogScale::GenerateLabels() {
       }
     }
     if (r > 0.95 && A >= 1) r = std::floor(r + 0.5);
-    CString text;
-    if (labelled || labelAll) {
-      text = FormatValue(format, r);
-      FormatLabelText(text);
+    if (seen(r)) {
+      CString text;
+      if (labelled || labelAll) {
+        text = FormatValue(format, r);
+        FormatLabelText(text);
+      }
+      SetLabelText(text, i, code);
+      place(LabelAt(i), r);
+      ++i;
     }
-    SetLabelText(text, i, code);
-    place(LabelAt(i), r);
     r += A;
+  }
+  if (!cut || AxisLength() <= to) {
+    CString text = FormatValue(format, m_dMaximum);
+    FormatLabelText(text);
+    SetLabelText(text, i, code);
+    WKGraphLabel* last = LabelAt(i);
+    last->SetAnchor(m_ptEnd.x + o.x, m_ptEnd.y + o.y);
+    last->SetPosition(m_ptEnd.x + o.x, m_ptEnd.y + o.y);
     ++i;
   }
-  CString text = FormatValue(format, m_dMaximum);
-  FormatLabelText(text);
-  SetLabelText(text, i, code);
-  WKGraphLabel* last = LabelAt(i);
-  last->SetAnchor(m_ptEnd.x + o.x, m_ptEnd.y + o.y);
-  last->SetPosition(m_ptEnd.x + o.x, m_ptEnd.y + o.y);
-  DeleteLabelsFrom(i + 1);
+  DeleteLabelsFrom(i);
   OrientLabels();
   RecordPositions(-o.x, -o.y);
   if (dc && oldFont) WKGSelect(dc, oldFont);
@@ -392,7 +491,8 @@ void WKGIndexScale::GenerateCells(bool byGroup) {
   int n = std::max(1, ScopeCount(firstEl, lastEl) / per);
   POINT start = m_ptStart, end = m_ptEnd;
   if (!m_bOnTicks) {
-    int f = (int)((end.x - start.x) / (double)n * 0.5 + 0.5), e = (int)((end.y - start.y) / (double)n * 0.5 + 0.5);
+    int f = WKGTruncCoord(((double)end.x - start.x) / n * 0.5 + 0.5),
+        e = WKGTruncCoord(((double)end.y - start.y) / n * 0.5 + 0.5);
     start.x += f, start.y += e;
     end.x -= f, end.y -= e;
   }
@@ -401,7 +501,7 @@ void WKGIndexScale::GenerateCells(bool byGroup) {
   if (m_font.GetSafeHandle()) m_font.GetLogFont(&lf);
   int lh = std::abs(lf.lfHeight * 6 / 5);
   double L = byGroup ? AxisLength() : std::fabs(std::hypot((double)end.x - start.x, (double)end.y - start.y));
-  int m = lh > 0 ? std::max(1, (int)(L / lh)) : 1;
+  int m = lh > 0 ? (int)std::max(1.0, std::min(1e9, L / lh)) : 1;
   int k = (int)GetStep();
   if (k < 1) {
     k = (int)std::ceil((double)n / m);
@@ -414,13 +514,29 @@ void WKGIndexScale::GenerateCells(bool byGroup) {
     k = n > 1 ? n - 1 : 0;
     N = 2;
   }
-  double vx = end.x - start.x, vy = end.y - start.y;
+  double vx = (double)end.x - start.x, vy = (double)end.y - start.y;
   double sx = n > 1 ? k * vx / (n - 1) : vx, sy = n > 1 ? k * vy / (n - 1) : vy;
   POINT o;
   GetLabelOffset(&o);
   int code = m_pGraph->GetAnnotationCode();
-  for (int i = 0; i < N; ++i) {
-    WKGraphLabel* label = LabelAt(i);
+  // labels only on the stretch of the axis that can be seen (a name reaches
+  // some text lines from its tick)
+  double from = 0, to = 0;
+  int first = 0, last = N - 1;
+  if (!VisibleStretch(LabelDC(), 32.0 * std::max(lh, 1), from, to)) {
+    last = -1;
+  } else if (from > 0 || to < AxisLength()) {
+    const double shift = std::hypot((double)start.x - m_ptStart.x, (double)start.y - m_ptStart.y);
+    const double spacing = std::hypot(sx, sy);
+    if (spacing > 0) {
+      first = (int)std::max(0.0, std::min((double)N, std::ceil((from - shift) / spacing)));
+      last = (int)std::max(-1.0, std::min((double)N - 1, std::floor((to - shift) / spacing)));
+    } else if (shift < from || shift > to) {
+      last = -1;
+    }
+  }
+  for (int i = first; i <= last; ++i) {
+    WKGraphLabel* label = LabelAt(i - first);
     long long el = firstEl + (long long)i * k * per;
     if (el >= firstEl + (long long)n * per) el = firstEl + (long long)(n - 1) * per;
     CString text;
@@ -430,7 +546,7 @@ void WKGIndexScale::GenerateCells(bool byGroup) {
     double x = start.x + o.x + i * sx, y = start.y + o.y + i * sy;
     label->SetAnchor(x, y);
   }
-  DeleteLabelsFrom(N);
+  DeleteLabelsFrom(std::max(0, last - first + 1));
   OrientLabels();
   RecordPositions(-o.x, -o.y);
 }
@@ -495,14 +611,14 @@ void WKGDateScale::GenerateLabels() {
     RecordPositions();
     return;
   }
-  int Lp = (int)AxisLength();
+  const double Lp = std::floor(AxisLength());
   if (Lp < 1) return;
   CDC* dc = LabelDC();
   HGDIOBJ oldFont = SelectScaleFont(dc);
   TEXTMETRIC tm{};
   if (dc) dc->GetTextMetrics(&tm);
   int lh = tm.tmHeight * 6 / 5;
-  int m = lh > 0 ? std::max(1, Lp / lh) : 1;
+  int m = lh > 0 ? (int)std::max(1.0, std::min(1e9, std::floor(Lp / lh))) : 1;
   double R = m_dMaximum - m_dMinimum;
   double s = m_dStep;
   if (s == 0 || s == 0.1 || !(s > 0)) {
@@ -522,7 +638,7 @@ void WKGDateScale::GenerateLabels() {
     else if (R <= 1) format = "%H:%M:%S";
     else format = "%x";
   }
-  double kx = R > 0 ? (m_ptEnd.x - m_ptStart.x) / R : 0, ky = R > 0 ? (m_ptEnd.y - m_ptStart.y) / R : 0;
+  double kx = R > 0 ? ((double)m_ptEnd.x - m_ptStart.x) / R : 0, ky = R > 0 ? ((double)m_ptEnd.y - m_ptStart.y) / R : 0;
   POINT o;
   GetLabelOffset(&o);
   double startValue = m_bAscending ? m_dMinimum : m_dMaximum;
@@ -532,7 +648,29 @@ void WKGDateScale::GenerateLabels() {
   int months = s == 30 ? 1 : s == 90 ? 3 : s == 180 ? 6 : s == 730 ? 24 : s == 1825 ? 60 : s == 3650 ? 120 : 12;
   const double first = date;
   int i = 0, bounded = 0, steps = 0;
-  int cap = Lp + 4;
+  // labels only on the stretch of the axis that can be seen: the walk
+  // starts at the last step before it and ends past it
+  double from = 0, to = 0;
+  const CString sample = COleDateTime(m_dMaximum).Format(format);
+  if (!VisibleStretch(dc, LabelReach(dc, sample, sample), from, to)) to = -1;
+  const bool cut = from > 0 || to < AxisLength();
+  const double pixelsPerDay = R > 0 ? AxisLength() / R : 0;
+  auto at = [&](double d) { return std::fabs(d - startValue) * pixelsPerDay; };
+  auto stepped = [&](int k) {
+    return calendar ? AddMonths(first, (m_bAscending ? months : -months) * k)
+                    : startValue + (m_bAscending ? s : -s) * k;
+  };
+  if (cut && from > 0 && pixelsPerDay > 0) {
+    // the last step at or before the stretch (steps move the date one way)
+    int lo = 0, hi = (int)std::min(1e9, R / (calendar ? months * 28.0 : s) + 2);
+    while (lo < hi) {
+      const int mid = lo + (hi - lo + 1) / 2;
+      if (at(stepped(mid)) <= from) lo = mid;
+      else hi = mid - 1;
+    }
+    if (lo > 0) date = stepped(steps = lo);
+  }
+  int cap = to < 0 ? 0 : (int)std::min({Lp, to - from, 1e9}) + 4;
   int code = m_pGraph ? m_pGraph->GetAnnotationCode() : 1;
   while (bounded < 2 && i < cap) {
     if (m_bAscending ? date > m_dMaximum : date < m_dMinimum) {
@@ -540,6 +678,7 @@ void WKGDateScale::GenerateLabels() {
       ++bounded;
       if (bounded >= 2) break;
     }
+    if (cut && at(date) > to) break;
     CString text = COleDateTime(date).Format(format);
     WKGraphLabel* label = LabelAt(i);
     label->SetAnnotation(code, text);

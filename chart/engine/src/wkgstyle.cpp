@@ -1,5 +1,7 @@
 #include <chart/wkgstyle.h>
 
+#include <cmath>
+
 IMPLEMENT_SERIAL(WKGraphStyle, CObject, VERSIONABLE_SCHEMA | 1)
 
 WKGraphStyle::WKGraphStyle()
@@ -97,6 +99,12 @@ void WKGraphStyle::Serialize(CArchive& ar) {
     ar >> m_nLineWidth >> m_strImage >> m_strName;
     ar >> m_nObjectStyle >> label;
     ar >> m_dViewAngle >> m_dReserved1 >> m_dLabelAngle;
+    // a damaged archive's angles and sizes: none that is no number, angles
+    // within a turn
+    for (double* angle : {&m_dShadeAngle, &m_dViewAngle, &m_dLabelAngle})
+      *angle = std::isfinite(*angle) ? std::fmod(*angle, 360.0) : 0.0;
+    for (double* size : {&m_dIsoDepth, &m_dDepth, &m_dItemSize, &m_dReserved1})
+      if (!std::isfinite(*size)) *size = 0.0;
     m_crFill = fill;
     m_crFill2 = fill2;
     m_crLine = line;

@@ -157,7 +157,7 @@ void WKGTextPanel::Layout() {
   m_rcPanel = m_rect.CalcDeviceRect(m_pDC, m_pWnd);
   RECT inner = GetInnerRect(m_rcPanel);
   int dx = inner.left - m_rcPanel.left, dy = inner.top - m_rcPanel.top;
-  int mx = (int)GetMarginX(), my = (int)GetMarginY();
+  int mx = WKGTruncCoord(GetMarginX()), my = WKGTruncCoord(GetMarginY());
   m_rcTitle = RECT{0, 0, 0, 0};
   int pos = m_nTitlePosition;
   if (m_bShowTitle) {
@@ -296,7 +296,7 @@ void WKGTextPanel::DrawContents() {
   if (!dc) return;
   RECT inner = GetInnerRect(m_rect.GetDeviceRect());
   int dx = inner.left - m_rect.GetDeviceRect().left, dy = inner.top - m_rect.GetDeviceRect().top;
-  int mx = (int)GetMarginX(), my = (int)GetMarginY();
+  int mx = WKGTruncCoord(GetMarginX()), my = WKGTruncCoord(GetMarginY());
   RECT title = m_rcTitle, body = m_rcBody;
   switch (m_nTitlePosition) {
     case 3:

@@ -230,7 +230,7 @@ SIZE* WKGraphTitle::MeasureText(SIZE* out, const char* text, int wrap, int width
       while (len > 0 && IsBlank(text[starts[i] + len - 1])) --len;
     widest = std::max(widest, TextWidth(text + starts[i], len));
   }
-  *out = SIZE{widest, lines * LineHeight()};
+  *out = SIZE{widest, WKGTruncCoord((double)lines * LineHeight())};
   return out;
 }
 
@@ -244,12 +244,11 @@ void WKGraphTitle::DrawTextBlock(const CString& text, const RECT* rect, int wrap
   // lines are counted as measuring breaks them, only as far as that decides
   const int room = lh > 0 ? std::max(1, (r.bottom - r.top) / lh + 1) : INT_MAX;
   std::vector<int> starts, lengths;
-  const int high = MeasuredLines(text, wrap, r.right - r.left, room, starts, lengths) * lh;
+  const long long high = (long long)MeasuredLines(text, wrap, r.right - r.left, room, starts, lengths) * lh;
   starts.assign(kMaxDrawnLines, 0);
   lengths.assign(kMaxDrawnLines, 0);
   int lines = BreakLines(text, n, &r, wrap, starts.data(), lengths.data(), kMaxDrawnLines);
-  int y = r.top + (r.bottom - r.top - high) / 2;
-  if (y < r.top) y = r.top;
+  int y = (int)std::max<long long>(r.top, r.top + ((long long)r.bottom - r.top - high) / 2);
   UINT oldAlign = dc->GetTextAlign();
   int f = (m_nFontStyle & WKG_FONT_EMBOSS) ? 1 : (m_nFontStyle & WKG_FONT_ENGRAVE) ? -1 : 0;
   int dx = 0, dy = 0;
@@ -266,7 +265,7 @@ void WKGraphTitle::DrawTextBlock(const CString& text, const RECT* rect, int wrap
       x = r.right;
       dc->SetTextAlign(TA_RIGHT | TA_TOP);
     } else if (m_nJustification == 2) {
-      x = (r.left + r.right) / 2;
+      x = (int)(((long long)r.left + r.right) / 2);
       dc->SetTextAlign(TA_CENTER | TA_TOP);
     } else {
       x = r.left;
@@ -285,6 +284,7 @@ void WKGraphTitle::DrawTextBlock(const CString& text, const RECT* rect, int wrap
       dc->ExtTextOut(x, y, ETO_CLIPPED, &r, s + starts[i], (UINT)len, nullptr);
       dc->SetTextColor(keep);
     }
+    if ((long long)y + lh > r.bottom) break;  // the next line is below the rectangle
     y += lh;
   }
   dc->SetTextAlign(oldAlign);
@@ -468,7 +468,7 @@ void WKGraphTitleResizeable::DrawContents() {
   F.right = F.left + sz.cx;
   F.top = (r.top + r.bottom) / 2 - sz.cy / 2;
   F.bottom = F.top + sz.cy;
-  int gx = GetBorderWidth() + (int)GetMarginX(), gy = GetBorderWidth() + (int)GetMarginY();
+  int gx = GetBorderWidth() + WKGTruncCoord(GetMarginX()), gy = GetBorderWidth() + WKGTruncCoord(GetMarginY());
   ::InflateRect(&F, gx, gy);
   RECT A = m_pGraph ? m_pGraph->m_rcDraw : RECT{0, 0, 0, 0};
   if (F.right > A.right) {

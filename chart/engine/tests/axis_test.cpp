@@ -194,3 +194,50 @@ TEST(ChartAxisManager, SlotsPlaceholdersAndLayout) {
   EXPECT_EQ(back.GetTitle(), nullptr);
   EXPECT_EQ(back.GetPartList()->GetCount(), 6);
 }
+
+// An axis whose parts hold sizes no picture has (a damaged archive's tick
+// minor ratio and count, grid depth, title font):
+// the axis is drawn, its labels and tick marks where it shows them.
+TEST(ChartAxisManager, PartsOfAnySizeAreDrawn) {
+  const struct {
+    const char* what;
+    void (*damage)(WKGAxisManager*);
+  } cases[] = {
+      {"minor tick ratio", [](WKGAxisManager* m) { m->GetTickMarks()->SetMinorTickRatio(1e300); }},
+      {"minor ticks", [](WKGAxisManager* m) { m->GetTickMarks()->SetMinorTickCount(2147483647); }},
+      {"minor grid lines", [](WKGAxisManager* m) { m->GetGridLines()->SetMinorLineCount(2147483647); }},
+      {"title font", [](WKGAxisManager* m) { m->GetTitle()->SetFontSize(1e300); }},
+      {"depth",
+       [](WKGAxisManager* m) {
+         m->GetGridLines()->SetPlotRect(50, 20, 350, 280);
+         m->GetGridLines()->m_style.SetAxisType(0x02000000);
+         m->GetGridLines()->m_style.m_nOptions |= 0x40000000u;
+         m->GetGridLines()->m_style.m_dIsoDepth = 1e300;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChartCanvas canvas(400, 300);
+    WKGraph chart;
+    auto* m = new WKGAxisManager;
+    chart.AddComponent(m);
+    m->SetScale(new WKGDecimalScale);
+    m->SetTickMarks(new WKGTickMarks);
+    m->SetGridLines(new WKGGridLines);
+    auto* title = new WKGraphLabel;
+    title->SetText("Volts");
+    m->SetTitle(title);
+    m->GetTickMarks()->SetMinorTickCount(4);
+    m->GetGridLines()->SetMinorLineCount(4);
+    m->SetAxisStart(50, 280);
+    m->SetAxisEnd(50, 20);
+    m->SetMinimum(0);
+    m->SetMaximum(10);
+    m->m_bDrawEnabled = 1;
+    c.damage(m);
+    canvas.Draw(chart);
+    EXPECT_GT(m->GetScale()->GetLabelCount(), 2);
+    ASSERT_NE(m->GetTickMarks()->GetTickPositions(), nullptr);
+    EXPECT_EQ(m->GetTickMarks()->GetTickPositions()->GetCount(), m->GetScale()->GetLabelCount());
+  }
+}

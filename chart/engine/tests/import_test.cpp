@@ -3,6 +3,16 @@
 
 #include "chart_test_util.h"
 
+#include <string>
+
+// the test tree counts the bytes allocated through the address sanitizer
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define CHART_TEST_COUNTS_ALLOCATIONS 1
+#endif
+#endif
+
 namespace {
 CString GroupName(WKGraph& c, int g) {
   CString s;
@@ -97,4 +107,24 @@ TEST(ChartTextImport, DatesBecomeNumbersAndReimportKeepsComponents) {
   EXPECT_EQ(d.GetGroupSize(0, 0), 1);
   EXPECT_EQ(d.GetValue(0, 0), 5.0);
   EXPECT_EQ(d.GetComponentList()->GetCount(), 1);
+}
+
+// A large import takes memory in proportion to its rows, a few hundred bytes
+// a value: a row's group keeps no room for far more items than it holds
+// (100,000 rows once took more than half a gigabyte and slowed the import).
+TEST(ChartTextImport, ManyRowsTakeMemoryInProportionToTheirValues) {
+#ifndef CHART_TEST_COUNTS_ALLOCATIONS
+  GTEST_SKIP() << "counts the bytes allocated through the address sanitizer";
+#else
+  std::string text = "Title,a,b,c\n";
+  const int rows = 20000;
+  for (int r = 0; r < rows; ++r) text += "row" + std::to_string(r) + ",1.5,2,3\n";
+  WKGraph chart;
+  const size_t before = __sanitizer_get_current_allocated_bytes();
+  chart.LoadDataFromText(text.c_str());
+  const size_t used = __sanitizer_get_current_allocated_bytes() - before;
+  ASSERT_EQ(chart.GetGroupCount(), rows);
+  EXPECT_EQ(chart.GetValue(2, rows - 1), 3.0);
+  EXPECT_LE(used / rows, 3u * 1024) << "bytes a row of three values: " << used / rows;
+#endif
 }

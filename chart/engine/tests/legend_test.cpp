@@ -126,6 +126,48 @@ TEST(ChartLegend, HugeFixedCountsKeepTheLegendsCoordinates) {
   }
 }
 
+// Characters, keys and margins of up to two billion pixels (a damaged
+// archive's font, key size or margins), with the legend fitted to its cells
+// and kept inside the chart: it is laid out and drawn, and its rectangle
+// stays a rectangle inside the chart.
+TEST(ChartLegend, HugeCharactersKeysAndMarginsKeepTheLegendsCoordinates) {
+  struct HugeLegend : WKGraphLegend {
+    LONG size = 0;
+    SIZE* GetCharSize(SIZE* out, CFont*) override {
+      *out = SIZE{size, size};
+      return out;
+    }
+  };
+  const struct {
+    LONG chars;
+    double key, margin;
+  } cases[] = {{1632323140, 20, 10}, {2147483647, 1e300, 10}, {7, 2e9, 10}, {7, 20, 1e300}, {2147483647, 1e9, 1e9}};
+  for (const auto& c : cases)
+    for (unsigned flags : {1u | 2u | 4u | 8u, 1u | 2u}) {
+      SCOPED_TRACE(testing::Message() << c.chars << " " << c.key << " " << c.margin << " flags " << flags);
+      ChartCanvas canvas(400, 300);
+      WKGraph chart;
+      Fill(chart, 4, 3);
+      auto* legend = new HugeLegend;
+      legend->size = c.chars;
+      legend->SetRect(RECT{10, 10, 330, 200});
+      legend->m_dKeySize = c.key;
+      legend->m_dMarginX = legend->m_dMarginY = c.margin;
+      legend->SetKeyFlags(flags);
+      legend->SetAutoSize(1);
+      chart.AddComponent(legend);
+      canvas.Draw(chart);
+      EXPECT_EQ(legend->GetLabels()->GetLabelCount(), 4);
+      const RECT drawn = legend->GetLayoutRect().GetDeviceRect();
+      EXPECT_GE(drawn.left, 0);
+      EXPECT_GE(drawn.top, 0);
+      EXPECT_LE(drawn.right, 400);
+      EXPECT_LE(drawn.bottom, 300);
+      EXPECT_LE(drawn.left, drawn.right);
+      EXPECT_LE(drawn.top, drawn.bottom);
+    }
+}
+
 // The automatic font is the largest whose cells fit: with fixed columns and
 // rows the cell each entry gets, otherwise enough cells for every entry in
 // the legend's rectangle.

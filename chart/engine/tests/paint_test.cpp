@@ -1,5 +1,7 @@
 #include <chart/wkgbackground.h>
 
+#include <algorithm>
+
 #include "chart_test_util.h"
 
 namespace {
@@ -42,6 +44,35 @@ TEST(ChartPainting, AngledShadeRunsFromTopLeftToBottomRight) {
     int tl = GetBValue(canvas.At(2, 2)), br = GetBValue(canvas.At(97, 97));
     EXPECT_LT(tl, 40) << angle;
     EXPECT_GT(br, tl + 60) << angle;
+  }
+}
+
+// Shades over an area of two billion pixels each way (a damaged archive's
+// rectangle) are drawn in the bands their colours take, the canvas in the
+// middle of them.
+TEST(ChartPainting, ShadesOfAnyAreaAreDrawn) {
+  const struct {
+    unsigned kind;
+    COLORREF from, to;
+  } cases[] = {{0x200, RGB(10, 20, 30), RGB(10, 20, 30)},
+               {0x300, RGB(10, 20, 30), RGB(10, 20, 30)},
+               {0x200, RGB(0, 0, 0), RGB(255, 0, 0)},
+               {0x400, RGB(0, 0, 0), RGB(3, 0, 0)},
+               {0x400, RGB(0, 0, 0), RGB(0, 0, 255)}};
+  for (const auto& c : cases) {
+    ChartCanvas canvas(200, 120);
+    WKGraph chart;
+    WKGraphBackground* b = Box(chart, RECT{-1000000000, -1000000000, 1000000000, 1000000000}, c.kind);
+    b->SetFillColors(c.from, c.to);
+    b->SetShadeAngle(45);
+    canvas.Draw(chart);
+    // the canvas lies halfway along: a colour between the two
+    const COLORREF at = canvas.At(100, 60);
+    for (int shift : {0, 8, 16}) {
+      const int v = (at >> shift) & 0xFF, lo = (c.from >> shift) & 0xFF, hi = (c.to >> shift) & 0xFF;
+      // (an angled shade's last band may pass the second colour by a step)
+      EXPECT_TRUE(v >= std::min(lo, hi) && v <= std::max(lo, hi) + 2) << std::hex << c.kind << " " << c.to << " " << at;
+    }
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include "chart_test_util.h"
 
+#include <platform/locale.h>
+
 namespace {
 
 // k scales the positions given in pixels (percent units follow the canvas).
@@ -116,9 +118,15 @@ class ScaleDriver : public WKGraphComponent {
   }
 };
 
+// The reference pictures show English labels (dates, months, numbers).
+class ChartSampler : public ::testing::Test {
+ protected:
+  quilex::LocaleScope m_english{quilex::EnglishUSLocale()};
+};
+
 }  // namespace
 
-TEST(ChartSampler, ComponentsRenderAsTheReferencePicture) {
+TEST_F(ChartSampler, ComponentsRenderAsTheReferencePicture) {
   ChartCanvas canvas(480, 420);
   WKGraph chart;
   AddSamplerComponents(chart);
@@ -220,7 +228,7 @@ void AddItemSampler(WKGraph& chart, double k = 1) {
 }
 }  // namespace
 
-TEST(ChartSampler, ItemsAxesAndGridRenderAsTheReferencePicture) {
+TEST_F(ChartSampler, ItemsAxesAndGridRenderAsTheReferencePicture) {
   ChartCanvas canvas(480, 420);
   WKGraph chart;
   AddItemSampler(chart);
@@ -234,7 +242,7 @@ TEST(ChartSampler, ItemsAxesAndGridRenderAsTheReferencePicture) {
   }
 }
 
-TEST(ChartSampler, PrinterResolutionRendersAsTheReferencePicture) {
+TEST_F(ChartSampler, PrinterResolutionRendersAsTheReferencePicture) {
   HDC printer = CreateTestPrinter("chart_sampler");
   ASSERT_NE(printer, nullptr);
   ChartCanvas canvas(1200, 900);
@@ -276,7 +284,7 @@ TEST(ChartSampler, PrinterResolutionRendersAsTheReferencePicture) {
 // The whole sampler (components, items, scales, grid lines and ticks) drawn
 // for a 600-dpi printer into a picture 6.25 times the size of the screen one (positions given in pixels scale alike):
 // fonts, symbols, line ends, pens and shadows take the printer's scale.
-TEST(ChartSampler, WholeSamplerAtPrinterResolution) {
+TEST_F(ChartSampler, WholeSamplerAtPrinterResolution) {
   HDC printer = CreateTestPrinter("chart_sampler_whole");
   ASSERT_NE(printer, nullptr);
   const double k = 600.0 / 96;

@@ -1,6 +1,11 @@
+#include <chart/wkgcompound.h>
+#include <chart/wkggrid.h>
 #include <chart/wkgscale.h>
+#include <platform/cnumber.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "chart_test_util.h"
 
@@ -270,4 +275,140 @@ TEST(ChartScale, CalendarStepsKeepTheDayOfMonthAndEndAtTheBound) {
     d->GenerateLabels();
     EXPECT_EQ(ScaleFixture::Texts(d), c.labels) << c.what;
   }
+}
+
+namespace {
+// Whether every label of the scale lies on the 600 x 500 canvas, widened by
+// how far a label reaches (its offset and text).
+bool LabelsNearTheCanvas(WKGraphLabelBlock* s, int reach) {
+  for (int i = 0; i < s->GetLabelCount(); ++i) {
+    const WKGraphLabel* l = s->GetLabel(i);
+    if (l->m_nPixelX < -reach || l->m_nPixelX > 600 + reach || l->m_nPixelY < -reach || l->m_nPixelY > 500 + reach)
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
+// Axes far longer than the drawing (a display or a damaged archive makes
+// them): every kind of scale makes labels, and tick positions, only where
+// the axis crosses the drawing, with the values and places the whole axis
+// gives them there; an axis beside the drawing gets none.
+TEST(ChartScale, LabelsAreMadeOnlyWhereTheAxisCanBeSeen) {
+  for (double length : {1e5, 1e9}) {
+    ScaleFixture f;
+    const int len = (int)length;
+    // decimal, up from the canvas's bottom and up to it: the values are the
+    // steps from the minimum, each where its value lies on the whole axis
+    for (bool onCanvasAtStart : {true, false}) {
+      auto* s = onCanvasAtStart ? f.Add<WKGDecimalScale>(0, 1e4, POINT{100, 450}, POINT{100, 450 - len})
+                                : f.Add<WKGDecimalScale>(0, 1e4, POINT{100, 450 + len}, POINT{100, 450});
+      s->SetFormat("%.5f");
+      s->GenerateLabels();
+      ASSERT_GT(s->GetLabelCount(), 2) << length;
+      ASSERT_LE(s->GetLabelCount(), 80) << length;
+      EXPECT_EQ(s->GetPositionList()->GetCount(), s->GetLabelCount());
+      EXPECT_TRUE(LabelsNearTheCanvas(s, 300)) << length;
+      const double step = s->GetUsedStep(), perValue = (double)len / 1e4;
+
+      for (int i = 0; i < s->GetLabelCount(); ++i) {
+        const double v = quilex::CAtof(s->GetLabel(i)->GetLabelText());  // (C notation)
+        EXPECT_NEAR(std::remainder(v, step), 0.0, 1e-6) << v;
+        EXPECT_NEAR(s->GetLabel(i)->m_nPixelY, s->GetStartPoint().y - v * perValue, 1.0) << v;
+      }
+      if (onCanvasAtStart) EXPECT_EQ(ScaleFixture::Texts(s).front(), "0.00000");
+      else EXPECT_EQ(ScaleFixture::Texts(s).back(), "10000.00000");
+    }
+    // beside the canvas: nothing to see
+    auto* beside = f.Add<WKGDecimalScale>(0, 1e4, POINT{5000, 450}, POINT{5000, 450 - len});
+    beside->GenerateLabels();
+    EXPECT_EQ(beside->GetLabelCount(), 0);
+    // logarithmic, over 600 decades
+    auto* log = f.Add<WKGLogScale>(1e-300, 1e300, POINT{100, 450}, POINT{100, 450 - len});
+    log->GenerateLabels();
+    ASSERT_LE(log->GetLabelCount(), 80) << length;
+    EXPECT_TRUE(LabelsNearTheCanvas(log, 300)) << length;
+    EXPECT_EQ(ScaleFixture::Texts(log).front(), "1e-300");
+    // dates over ten years
+    auto* date = f.Add<WKGDateScale>(0, 0, POINT{100, 450}, POINT{100, 450 - len});
+    date->SetMinimumDate(37622.0);
+    date->SetMaximumDate(37622.0 + 3650);
+    date->SetFormat("%Y-%m-%d %H:%M:%S");
+    date->GenerateLabels();
+    ASSERT_GT(date->GetLabelCount(), 0) << length;
+    ASSERT_LE(date->GetLabelCount(), 80) << length;
+    EXPECT_TRUE(LabelsNearTheCanvas(date, 300)) << length;
+    EXPECT_EQ(ScaleFixture::Texts(date).front(), "2003-01-01 00:00:00");
+    // a date axis that ends on the canvas: its last steps and the maximum
+    auto* late = f.Add<WKGDateScale>(0, 0, POINT{100, 450 + len}, POINT{100, 450});
+    late->SetMinimumDate(37622.0);
+    late->SetMaximumDate(37622.0 + 3650);
+    late->SetFormat("%Y-%m-%d");
+    late->GenerateLabels();
+    ASSERT_GT(late->GetLabelCount(), 0) << length;
+    ASSERT_LE(late->GetLabelCount(), 80) << length;
+    EXPECT_EQ(ScaleFixture::Texts(late).back(), "2012-12-29");
+    // 20,000 named items
+    for (int i = 0; i < 20000; ++i) {
+      f.chart.SetValue(i, 0, i);
+      CString name;
+      name.Format("n%d", i);
+      f.chart.SetDataAnnotation(i, 0, name);
+    }
+    auto* index = f.Add<WKGIndexScale>(0, 0, POINT{100, 450}, POINT{100, 450 - len});
+    index->SetOnTicks(1);
+    index->GenerateLabels();
+    ASSERT_GT(index->GetLabelCount(), 0) << length;
+    ASSERT_LE(index->GetLabelCount(), 80) << length;
+    EXPECT_EQ(ScaleFixture::Texts(index).front(), "n0");
+    EXPECT_TRUE(LabelsNearTheCanvas(index, 600)) << length;
+  }
+}
+
+// An axis manager whose axis runs 1e8 pixels past a 400 x 300 drawing (a
+// display's rectangle, or a damaged archive): the drawing makes the labels
+// and tick marks of the part it shows, and ends.
+TEST(ChartScale, AnAxisFarLongerThanTheDrawingIsDrawnAsFarAsItShows) {
+  for (int length : {1000000, 100000000}) {
+    ChartCanvas canvas(400, 300);
+    WKGraph chart;
+    auto* m = new WKGAxisManager;
+    chart.AddComponent(m);
+    auto* scale = new WKGDecimalScale;
+    auto* ticks = new WKGTickMarks;
+    m->SetScale(scale);
+    m->SetTickMarks(ticks);
+    m->SetAxisStart(50, 280);
+    m->SetAxisEnd(50, 280 - length);
+    m->SetMinimum(0);
+    m->SetMaximum(1e6);
+    m->m_bDrawEnabled = 1;
+    canvas.Draw(chart);
+    ASSERT_GT(scale->GetLabelCount(), 2) << length;
+    ASSERT_LE(scale->GetLabelCount(), 60) << length;
+    ASSERT_NE(ticks->GetTickPositions(), nullptr);
+    EXPECT_EQ(ticks->GetTickPositions()->GetCount(), scale->GetLabelCount());
+  }
+}
+
+// A label format may show what a label can: a width and a precision of two
+// digits, one conversion of a double; anything more falls back to " %g "
+// (a stored "%999999999f" once made texts of a gigabyte).
+TEST(ChartScale, LabelFormatsAreLimitedToWhatALabelShows) {
+  const struct {
+    const char* format;
+    bool safe;
+  } cases[] = {
+      {"%g", true},           {" %.0f%% ", true},      {"%10.3f", true},         {"%-+ #012.5e", true},
+      {"%99.99f", true},      {"%lf", true},           {"%100f", false},         {"%.100f", false},
+      {"%999999999f", false}, {"%2147483647f", false}, {"%.2147483647f", false}, {"%Lf", false},
+      {"%d", false},          {"%s", false},           {"%*f", false},           {"%f %f", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WKGIsSafeFloatFormat(c.format), c.safe) << c.format;
+  ScaleFixture f;
+  auto* s = f.Add<WKGDecimalScale>(0, 10, POINT{100, 450}, POINT{500, 450});
+  s->SetStep(2);
+  s->SetFormat("%999999999f");
+  s->GenerateLabels();
+  EXPECT_EQ(ScaleFixture::Texts(s), (std::vector<std::string>{"0", "2", "4", "6", "8", "10"}));
 }

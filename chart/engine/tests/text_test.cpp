@@ -1,5 +1,8 @@
 #include <chart/wkglabel.h>
 
+#include <cmath>
+
+#include "../src/wkgoccupied.h"
 #include "chart_test_util.h"
 
 namespace {
@@ -165,6 +168,55 @@ TEST(ChartLabel, OverlapHideAndPush) {
       EXPECT_GT(bounds.bottom - bounds.top, second->GetShapeSize().cy);
     }
   }
+}
+
+// A label's shape 90,000 pixels long and slanted (a damaged font size) next
+// to a 400 x 300 drawing: its region for the overlap test lies near the
+// drawing, and where the drawing shows it, it covers what the whole shape
+// covers (up to a pixel at an edge); a shape the drawing could show is
+// left whole wherever it lies.
+TEST(ChartLabel, AHugeShapeTakesARegionNearWhatCanBeSeen) {
+  const RECT seen{0, 0, 400, 300};
+  auto slanted = [](double cx, double cy, double length, double height) {
+    const double c = std::cos(1.0), s = std::sin(1.0);
+    std::vector<POINT> p;
+    for (auto [u, v] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}})
+      p.push_back(POINT{(LONG)std::lround(cx + u * length / 2 * c - v * height / 2 * s),
+                        (LONG)std::lround(cy + u * length / 2 * s + v * height / 2 * c)});
+    return p;
+  };
+  auto box = [](HRGN r) {
+    RECT b;
+    ::GetRgnBox(r, &b);
+    return b;
+  };
+  const std::vector<POINT> huge = slanted(200, 150, 90000, 120);
+  HRGN cut = WKGShapeRegion(huge.data(), 5, &seen), whole = ::CreatePolygonRgn(huge.data(), 5, ALTERNATE);
+  const RECT b = box(cut);
+  EXPECT_TRUE(b.left >= -400 && b.top >= -300 && b.right <= 800 && b.bottom <= 600)
+      << b.left << "," << b.top << " " << b.right << "," << b.bottom;
+  ChartCanvas withWhole(400, 300), withCut(400, 300);
+  CBrush brush(RGB(0, 0, 255));
+  ::FillRgn(withWhole.dc.GetSafeHdc(), whole, (HBRUSH)brush.GetSafeHandle());
+  ::FillRgn(withCut.dc.GetSafeHdc(), cut, (HBRUSH)brush.GetSafeHandle());
+  int covered = 0;
+  for (int y = 0; y < 300; ++y) {
+    int differ = 0;
+    for (int x = 0; x < 400; ++x) {
+      differ += withWhole.At(x, y) != withCut.At(x, y);
+      covered += withCut.At(x, y) == RGB(0, 0, 255);
+    }
+    EXPECT_LE(differ, 2) << "row " << y;
+  }
+  EXPECT_GT(covered, 120 * 300);
+  ::DeleteObject(cut);
+  ::DeleteObject(whole);
+  // a shape of the drawing's size far beside it keeps every pixel
+  const std::vector<POINT> beside = slanted(5000, 5000, 500, 40);
+  HRGN kept = WKGShapeRegion(beside.data(), 5, &seen), polygon = ::CreatePolygonRgn(beside.data(), 5, ALTERNATE);
+  EXPECT_TRUE(::EqualRgn(kept, polygon));
+  ::DeleteObject(kept);
+  ::DeleteObject(polygon);
 }
 
 TEST(ChartLabel, CrowdedBlockPlacementsArePinned) {

@@ -1,5 +1,7 @@
 #include <chart/wkgtextpanel.h>
 
+#include <cmath>
+
 #include "chart_test_util.h"
 
 namespace {
@@ -50,6 +52,27 @@ TEST(ChartTextPanel, TitleSidesAndNoTitle) {
   RECT t = none->GetTitleRect();
   EXPECT_TRUE(t.left == 0 && t.right == 0 && t.top == 0 && t.bottom == 0);
   EXPECT_TRUE(MatchesChartReference(canvas.Surface(), "textpanel_96dpi", 8, 40));
+}
+
+// Margins no page has (a damaged archive's, or a program's 1e300) in every
+// unit, with the title on every side: the panel is laid out and drawn, and
+// a stored one loads with margins it can lay out.
+TEST(ChartTextPanel, MarginsOfAnySizeAreLaidOut) {
+  for (int unit : {0, 1, 2, 3})
+    for (int side : {0, 1, 2, 3})
+      for (double margin : {1e300, -1e300, 9e223}) {
+        ChartCanvas canvas(400, 300);
+        WKGraph chart;
+        WKGTextPanel* p = Panel(chart, RECT{20, 20, 200, 120});
+        p->SetTitlePosition(side);
+        p->SetBodyResize(1);
+        p->m_rect.SetMeasurement(unit);
+        p->m_dMarginX = p->m_dMarginY = p->m_dMarkSize = margin;
+        canvas.Draw(chart);
+        WKGTextPanel back;
+        Load(back, Store(*p));
+        EXPECT_LE(std::fabs(back.m_dMarginX), 1e6) << unit << " " << side << " " << margin;
+      }
 }
 
 TEST(ChartTextPanel, ArchiveAndTemplateKeepBothFonts) {

@@ -15,6 +15,7 @@
 #include <platform/namedfile.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 BEGIN_MESSAGE_MAP(WKGTreeCtrl, CTreeCtrl)
@@ -241,16 +242,20 @@ void WKGraphEditDialog::OnDblClickTree() {
 void WKGraphEditDialog::OnLoadComponents() {
   CFileDialog dlg(TRUE, "wgt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, nullptr, nullptr);
   if (dlg.DoModal() == IDOK && m_pGraph) {
-    // Read into a scratch chart: a file that cannot be opened leaves the
-    // components as they were; otherwise what was read replaces them.
+    // Read into a scratch chart: a file that cannot be opened, or a text that
+    // builds no component (a file of another kind), leaves the components
+    // as they were; otherwise what was read replaces them.  An empty file is
+    // the template of a chart without components.
     CString path = dlg.GetPathName();
     const int fd = quilex::OpenNamedFile(path, O_RDONLY, WKGraph::kMaxTemplateBytes);
-    if (fd >= 0) {
-      ::close(fd);
-      WKGraph scratch;
-      scratch.LoadChartTemplate(path);
+    struct stat st {};
+    const bool empty = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size == 0;
+    if (fd >= 0) ::close(fd);
+    WKGraph scratch;
+    if (fd >= 0) scratch.LoadChartTemplate(path);
+    CObList* read = scratch.GetComponentList();
+    if (fd >= 0 && (empty || !read->IsEmpty())) {
       m_pGraph->RemoveAllComponents();
-      CObList* read = scratch.GetComponentList();
       while (!read->IsEmpty()) m_pGraph->AddComponent(static_cast<WKGraphComponent*>(read->RemoveHead()));
     } else {
       WKGMessageBox(21602, MB_ICONERROR);

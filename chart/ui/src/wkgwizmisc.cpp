@@ -36,7 +36,6 @@ void CFontStyle::DoDataExchange(CDataExchange* pDX) {
   DDX_Radio(pDX, IDC_WIZ_ALIGN_LEFT, m_nAlignment);
   DDX_Text(pDX, IDC_WIZ_FONT_FACE, m_strFace);
   DDX_Text(pDX, IDC_WIZ_FONT_SIZE, m_nSize);
-  DDV_MinMaxInt(pDX, m_nSize, -1000, 1000);
   DDX_Check(pDX, IDC_WIZ_FONT_BOLD, m_bBold);
   DDX_Check(pDX, IDC_WIZ_FONT_ITALIC, m_bItalic);
   DDX_Check(pDX, IDC_WIZ_FONT_STRIKE, m_bStrikeOut);
@@ -95,9 +94,8 @@ void CAdvancedPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, IDC_WIZ_SHOW_CONTENT, m_bShowContent);
   DDX_Check(pDX, IDC_WIZ_SHOW_GRID, m_bShowGrid);
   DDX_Check(pDX, IDC_WIZ_SNAP, m_bSnap);
-  // A grid narrower than 1 pixel would draw forever; a wide one is pointless.
+  // Any width: the preview draws and snaps to at least every pixel.
   DDX_Text(pDX, IDC_WIZ_GRID_WIDTH, m_nGridWidth);
-  DDV_MinMaxInt(pDX, m_nGridWidth, 1, 1000);
 }
 
 void CAdvancedPage::ShowGridControls() {

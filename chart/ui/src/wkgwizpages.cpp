@@ -318,8 +318,9 @@ int CMainPage::SelectGraphType(unsigned code) {
 }
 
 namespace {
-// A side of the component rectangle: a whole number within what a chart can
-// place, or -1 (automatic) when the edit is left empty.
+// A side of the component rectangle: a whole number, or -1 (automatic) when
+// the edit is left empty.  Like every number of the page it takes any value
+// its type holds, so that whatever the page loaded goes back.
 void DDX_Side(CDataExchange* pDX, int id, int& value) {
   if (pDX->m_bSaveAndValidate) {
     CString text;
@@ -331,7 +332,6 @@ void DDX_Side(CDataExchange* pDX, int id, int& value) {
     }
   }
   DDX_Text(pDX, id, value);
-  DDV_MinMaxInt(pDX, value, -100000, 100000);
 }
 }  // namespace
 
@@ -368,7 +368,6 @@ void CMainPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_WIZ_MAXG, m_nLastGroup);
   DDX_Check(pDX, IDC_WIZ_KEY_FIRST, m_bKeyFirst);
   DDX_Text(pDX, IDC_WIZ_KEY_SIZE, m_nKeySize);
-  DDV_MinMaxInt(pDX, m_nKeySize, -1000, 1000);
   DDX_Text(pDX, IDC_WIZ_COLUMNS, m_nColumns);
   DDX_Text(pDX, IDC_WIZ_ROWS, m_nRows);
   DDX_Text(pDX, IDC_WIZ_PANEL_TITLE, m_strPanelTitle);
@@ -381,7 +380,6 @@ void CMainPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, IDC_WIZ_BODY_RESIZE, m_bBodyResize);
   DDX_Check(pDX, IDC_WIZ_USE_MAX, m_bUseMax);
   DDX_Text(pDX, IDC_WIZ_MAX_SIZE, m_nMaxSize);
-  DDV_MinMaxInt(pDX, m_nMaxSize, -100000, 100000);
   DDX_Check(pDX, IDC_WIZ_WHOLE_INSIDE, m_bWholeInside);
   DDX_Check(pDX, IDC_WIZ_RECT_LOCK, m_bRectLock);
 }
@@ -467,7 +465,6 @@ void CFillStyle::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_WIZ_FILL_NAME, m_strName);
   DDX_Radio(pDX, IDC_WIZ_FILL_STRETCH, m_nFillUse);
   DDX_Text(pDX, IDC_WIZ_FILL_ANGLEVALUE, m_nAngle);
-  DDV_MinMaxInt(pDX, m_nAngle, -360, 360);
 }
 
 void CFillStyle::EnableForKind() {

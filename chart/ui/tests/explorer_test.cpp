@@ -14,8 +14,11 @@
 #include <platform/commdlg.h>
 #include <platform/offscreen.h>
 #include <platform/msgbox.h>
+#include <platform/testing/failedopen.h>
 #include <platform/testing/namedfiles.h>
 #include <platform/testing/savefaults.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -243,6 +246,54 @@ TEST_F(ChartExplorerTest, LoadingANameThatIsNoRegularFileKeepsTheComponentsAtOnc
     return boxes.Count() == 1 && boxes.Last().call.text == "WKGraph template not found" && l->GetCount() == 1 &&
            head == WKG_TYPE_BACKGROUND;
   });
+}
+
+// A failed Load components (a file of another kind, a name that does not
+// exist, a file its owner may not read, a folder) says "WKGraph template not
+// found" and keeps the components; the next save writes the chart's own
+// template.
+TEST_F(ChartExplorerTest, AFailedLoadKeepsTheComponents) {
+  chart_->AddComponent(new WKGraphBackground);
+  chart_->AddComponent(new WKGraphTitle);
+  const std::string own = temp_dir() + "/own.wgt";
+  const std::string dir = temp_dir() + "/cases";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  qd::MessageBoxAnswerer boxes;
+  quilex::testing::OpenProgram program;
+  program.ownFile = own;
+  program.state = [&] {
+    std::string kinds;
+    CObList* l = chart_->GetComponentList();
+    for (POSITION pos = l->GetHeadPosition(); pos;)
+      kinds += std::to_string(static_cast<WKGraphComponent*>(l->GetNext(pos))->GetTypeId()) + " ";
+    return quilex::testing::ProgramState{{"components", kinds}, {"template", (LPCTSTR)chart_->SaveTemplateText()}};
+  };
+  auto run = [&](const std::string& path, UINT command) {
+    qd::ScopedCommonDialogHooks user(Choose(path));
+    Explore([&](WKGraphEditDialog& d) {
+      d.m_tree.m_hHitItem = d.m_hComponents;
+      d.SendMessage(WM_COMMAND, command);
+    });
+  };
+  program.open = [&](const std::string& path) {
+    const size_t told = boxes.Count();
+    run(path, ID_WKG_LOAD_COMPONENTS);
+    return boxes.Count() == told;
+  };
+  program.save = [&] {
+    boxes.Queue(IDYES);  // replace the file
+    run(own, ID_WKG_SAVE_COMPONENTS);
+    return true;
+  };
+  quilex::testing::ExpectFailedOpensKeepTheProgram(
+      quilex::testing::MakeFailedOpenCases(dir, ".wgt", "These are notes, not a chart template.\r\n"), program);
+  int told = 0;
+  for (const auto& box : boxes.Log())
+    if (box.call.text.find("already exists") == std::string::npos) {
+      ++told;
+      EXPECT_EQ(box.call.text, "WKGraph template not found");
+    }
+  EXPECT_EQ(told, 4);
 }
 
 TEST_F(ChartExplorerTest, ValueEditsOnADynamicItemWriteItsOwnSlot) {

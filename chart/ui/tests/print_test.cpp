@@ -398,6 +398,26 @@ TEST_F(ChartPrintTest, AFailedPictureSaveIsToldAndKeepsTheFile) {
   }
 }
 
+// A picture aimed at a FIFO or a device is refused at once and told as
+// such, not as a file handle that is invalid.
+TEST_F(ChartPrintTest, APictureAimedAtAPipeOrADeviceSaysSo) {
+  const std::string fifo = temp_dir() + "/picture.bmp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& target : {fifo, std::string("/dev/null")}) {
+    qd::MessageBoxAnswerer boxes;
+    try {
+      view_->SaveAsDib(target.c_str());
+    } catch (CException* e) {
+      e->ReportError();
+      e->Delete();
+    }
+    ASSERT_EQ(boxes.Count(), 1u) << target;
+    const std::string text = boxes.Last().call.text;
+    EXPECT_NE(text.find("is a pipe or a device"), std::string::npos) << text;
+    EXPECT_EQ(text.find("handle"), std::string::npos) << text;
+  }
+}
+
 TEST_F(ChartPrintTest, PreviewShowsEachTileOfAChartOverPages) {
   view_->m_bPageLayout = 1;
   view_->m_nPageSize = 13;

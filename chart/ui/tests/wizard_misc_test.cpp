@@ -713,3 +713,101 @@ TEST_F(WizardMiscTest, ALegendOfTheDefaultStyleLetsApplyAndOkClose) {
     SetUp();
   }
 }
+
+// Every value the pages load from a component is taken back by OK: a
+// legend's key size far beyond the screen, an angled shade of 450 degrees, a
+// title font of 1200 points, a rectangle side of 150000 pixels and a
+// display's default maximum object size of 10000000 with "Use max size" keep
+// no page open and reach the chart unchanged, which then draws.  The
+// component is shown, then another one, as a user leaves a page whose fields
+// then hide.  No page checks a range of its own: a grid width of 5000 typed
+// on the Misc page is taken too.
+TEST_F(WizardMiscTest, EveryValueThePagesLoadIsTakenBack) {
+  auto* display = static_cast<WKGraphComponent*>(chart_->FindComponent(0, WKG_TYPE_DISPLAY));
+  ASSERT_TRUE(display);
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    int component;  // its place in the "Setting of:" combo
+    std::function<double()> value;
+    double want;
+  };
+  WKGraphLegend* legend = nullptr;
+  auto background = [&] { return static_cast<WKGraphComponent*>(chart_->GetComponentList()->GetHead()); };
+  const Case cases[] = {
+      {"a key size of 2000000000",
+       [&] {
+         legend = new WKGraphLegend;
+         legend->SetKeySize(2000000000);
+         chart_->AddComponent(legend);
+       },
+       3, [&] { return static_cast<WKGraphLegend*>(chart_->FindComponent(0, WKG_TYPE_LEGEND))->m_dKeySize; },
+       2000000000},
+      {"a shade angle of 450",
+       [&] {
+         background()->m_style.m_nComponentStyle = (background()->m_style.m_nComponentStyle & ~0xF00u) | 0x400u;
+         background()->m_style.m_dShadeAngle = 450;
+       },
+       0, [&] { return background()->m_style.m_dShadeAngle; }, 450},
+      {"a font of 1200 points", [&] { title_->SetFontSize(1200); }, 2,
+       [&] { return double(static_cast<WKGraphTitle*>(chart_->FindComponent(0, WKG_TYPE_TITLE))->GetFontSize()); },
+       1200},
+      {"a side of 150000 pixels",
+       [&] {
+         title_->SetMeasurement(0);
+         title_->SetRect(0, 0, 150000, 12);
+       },
+       2, [&] { return static_cast<WKGraphComponent*>(chart_->FindComponent(0, WKG_TYPE_TITLE))->GetRect()->m_dRight; },
+       150000},
+      {"the default maximum size with Use max size",
+       [&] {
+         display->m_style.m_nOptions |= 1u << 30;
+         display->m_style.m_dItemSize = 10000000;
+       },
+       1,
+       [&] { return static_cast<WKGraphComponent*>(chart_->FindComponent(0, WKG_TYPE_DISPLAY))->m_style.m_dItemSize; },
+       10000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    WKGWizSheet sheet(chart_, "Chart Wizard");
+    qd::MessageBoxAnswerer boxes;
+    bool closed = false;
+    INT_PTR r = Run(sheet, [&] {
+      CMainPage& p = sheet.m_main;
+      for (int i : {c.component, c.component == 0 ? 1 : 0}) {
+        p.m_component.SetCurSel(i);
+        p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)p.m_component.m_hWnd);
+      }
+      for (CPropertyPage* page :
+           {static_cast<CPropertyPage*>(&sheet.m_fill), static_cast<CPropertyPage*>(&sheet.m_font),
+            static_cast<CPropertyPage*>(&sheet.m_main)})
+        sheet.SetActivePage(page);
+      sheet.SendMessage(WM_COMMAND, IDOK);
+      closed = !::IsWindow(sheet.m_hWnd) || !::IsWindowVisible(sheet.m_hWnd) || sheet.ContinueModal() == FALSE;
+      if (!closed) sheet.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().call.text : std::string());
+    ASSERT_TRUE(sheet.ApplyToGraph(0));
+    EXPECT_EQ(c.value(), c.want);
+    title_ = static_cast<WKGraphTitle*>(chart_->FindComponent(0, WKG_TYPE_TITLE));
+    display = chart_->FindComponent(0, WKG_TYPE_DISPLAY);
+  }
+  Paint();
+  // The Misc page's grid width takes any width the user types.
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  qd::MessageBoxAnswerer boxes;
+  INT_PTR r = Run(sheet, [&] {
+    sheet.SetActivePage(&sheet.m_misc);
+    sheet.m_misc.SetDlgItemText(IDC_WIZ_GRID_WIDTH, "5000");
+    sheet.SendMessage(WM_COMMAND, IDOK);
+    if (::IsWindow(sheet.m_hWnd) && ::IsWindowVisible(sheet.m_hWnd) && sheet.ContinueModal())
+      sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().call.text : std::string());
+  EXPECT_EQ(sheet.m_misc.m_nGridWidth, 5000);
+}

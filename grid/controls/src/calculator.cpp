@@ -170,7 +170,7 @@ BOOL CGXBCalculator::CreateButtons(CWnd* pParent) {
 void CGXBCalculator::UpdateDisplayCapacity() {
   CWindowDC dc(nullptr);
   CFont* old = m_fontDisplay.GetSafeHandle() ? dc.SelectObject(&m_fontDisplay) : nullptr;
-  int sep = dc.GetTextExtent(m_strDecimalSep.Left(1)).cx;
+  int sep = dc.GetTextExtent(m_strDecimalSep.Left((int)_mbclen((const unsigned char*)(LPCTSTR)m_strDecimalSep))).cx;
   int zero = std::max(1, (int)dc.GetTextExtent("0").cx);
   if (old) dc.SelectObject(old);
   m_nCapacity = std::max(1, (m_rectDisplay.Width() - sep - 4) / zero - 1);

@@ -3,6 +3,7 @@
 #include <platform/cnumber.h>
 #include <grid/gxcalc.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 #include <platform/user.h>
 
 #include <algorithm>
@@ -17,8 +18,11 @@ void Refused() { MessageBeep((UINT)-1); }
 }  // namespace
 
 void CGXBCalculator::GetDecimalSeparator(CString& str) {
-  char buf[3] = {};
-  if (GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, (int)sizeof buf) > 1 && buf[0]) str = CString(buf, 1);
+  // the first character, whole (a separator may take several bytes)
+  char buf[16] = {};
+  const auto* u = reinterpret_cast<const unsigned char*>(buf);
+  if (GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buf, (int)sizeof buf) > 1 && (u[0] < 0x80 || _mbclen(u) > 1))
+    str = CString(buf, (int)_mbclen(u));
   else str = ".";
 }
 
@@ -52,7 +56,7 @@ void CGXBCalculator::ShowValue() {
     m_nState |= 0x8;
     return;
   }
-  const char sep = m_strDecimalSep.IsEmpty() ? '.' : m_strDecimalSep[0];
+  const std::string sep = m_strDecimalSep.IsEmpty() ? std::string(".") : std::string((LPCTSTR)m_strDecimalSep);
   auto print = [&](int d) {
     char buf[400];
     quilex::CSnprintf(buf, sizeof buf, "%.*f", std::max(0, std::min(d, 15)), m_dValue);
@@ -61,8 +65,8 @@ void CGXBCalculator::ShowValue() {
     if (dot == std::string::npos) {
       s += sep;  // no decimals printed: the separator still ends the number
     } else {
-      s[dot] = sep;
       while (s.size() > dot + 1 && s.back() == '0') s.pop_back();
+      s.replace(dot, 1, sep);
     }
     return s;
   };
@@ -72,7 +76,7 @@ void CGXBCalculator::ShowValue() {
     std::string u = t[0] == '-' ? t.substr(1) : t;
     size_t at = u.find(sep);
     i = at == std::string::npos ? (int)u.size() : (int)at;
-    f = at == std::string::npos ? 0 : (int)(u.size() - at - 1);
+    f = at == std::string::npos ? 0 : (int)(u.size() - at - sep.size());
   };
   int i, f;
   count(s, i, f);

@@ -202,7 +202,8 @@ BOOL CGXCurrencyEdit::GetSortKey(DWORD, DWORD, const CGXSortInfo*, const CGXStyl
   FormatOfStyle(style, f);
   double d;
   BOOL neg;
-  if (ReadStored(key, f, &d, &neg)) key = PlainNumber(d, neg, f);
+  // in the user's notation, as the sort reads keys
+  if (ReadStored(key, f, &d, &neg)) key = GXUserNotation(PlainNumber(d, neg, f));
   return TRUE;
 }
 

@@ -44,6 +44,23 @@ CString WithSymbol(const char* pattern, const CString& symbol) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The format's separators are single bytes (the edit steps over them byte
+// by byte): a locale's separator of several bytes is read as the byte that
+// looks like it, a blank for the no-break and thin spaces a French or
+// Russian desktop groups with, an apostrophe for a right single quote; any
+// other, or none, gives the default.
+char OneByteSeparator(const std::string& s, char def) {
+  if (s.size() == 1 && (unsigned char)s[0] < 0x80) return s[0];
+  static const struct {
+    const char* utf8;
+    char stand;
+  } kLookAlikes[] = {
+      {"\xC2\xA0", ' '}, {"\xE2\x80\xAF", ' '}, {"\xE2\x80\x89", ' '}, {"\xE2\x80\x87", ' '}, {"\xE2\x80\x99", '\''}};
+  for (const auto& l : kLookAlikes)
+    if (s == l.utf8) return l.stand;
+  return def;
+}
+
 // The magnitude rounded to d decimals as the C library prints it in C
 // notation, split at its decimal point.
 void RoundedParts(double mag, int d, std::string& integer, std::string& fraction) {
@@ -97,10 +114,9 @@ static const LocaleCurrency& CurrentLocaleCurrency() {
   c.decimals = s.empty() ? 2 : atoi(s.c_str());
   s = Item(LOCALE_INEGCURR);
   c.negative = s.empty() ? 0 : atoi(s.c_str());
-  s = Item(LOCALE_SMONTHOUSANDSEP);
-  c.thousand = s.empty() ? ',' : s[0];
-  s = Item(LOCALE_SMONDECIMALSEP);
-  c.decimal = s.empty() ? '.' : s[0];
+  c.decimal = OneByteSeparator(Item(LOCALE_SMONDECIMALSEP), '.');
+  c.thousand = OneByteSeparator(Item(LOCALE_SMONTHOUSANDSEP), c.decimal == ',' ? '.' : ',');
+  if (c.thousand == c.decimal) c.thousand = c.decimal == ',' ? '.' : ',';
   s = Item(LOCALE_ILZERO);
   c.leadingZero = s.empty() ? 1 : atoi(s.c_str());
   return c;

@@ -816,7 +816,9 @@ BOOL CGXDateTimeCtrl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle,
 BOOL CGXDateTimeCtrl::GetSortKey(DWORD, DWORD, const CGXSortInfo*, const CGXStyle& style, CString& key) {
   key = style.GetValue();
   COleDateTime v;
-  if (!key.IsEmpty() && ReadValueText(key, style, v)) key.Format("%f", (double)v.m_dt);
+  // the day number, in the user's notation as the sort reads keys
+  if (!key.IsEmpty() && ReadValueText(key, style, v))
+    key = GXUserNotation(quilex::CFormat("%f", (double)v.m_dt).c_str());
   return TRUE;
 }
 

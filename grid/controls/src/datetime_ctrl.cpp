@@ -153,7 +153,7 @@ void CGXBDateTimeCtrl::ParseFormat(const CString& format) {
       case 't': {
         std::vector<CString> v = {LocaleItem(LOCALE_S1159), LocaleItem(LOCALE_S2359)};
         if (n == 1)
-          for (CString& s : v) s = s.Left(1);
+          for (CString& s : v) s = s.Left((int)_mbclen((const unsigned char*)(LPCTSTR)s));  // the first character
         add(new CGXBDTListGadget(GXDT_AMPM, v), 0x8);
         break;
       }

@@ -1,6 +1,7 @@
 // The fields of the date-time control: literal text, numbers, name lists,
 // the drop-down button and the spin.
 #include <grid/datetime_ctrl.h>
+#include <grid/gxctrl.h>
 #include <platform/locale.h>
 
 #include <cctype>
@@ -211,7 +212,7 @@ void CGXBDTListGadget::Select(BOOL bSelect) {
   if (!bSelect) {
     KillGadgetTimer();
     m_strPrefix.Empty();
-    m_cLeadByte = 0;
+    m_strPending.Empty();
   }
   CGXBDTGadget::Select(bSelect);
 }
@@ -253,15 +254,9 @@ int CGXBDTListGadget::FindItem(const CString& prefix, int nFrom) const {
 
 void CGXBDTListGadget::OnChar(UINT nChar) {
   if (!m_pCtrl || m_names.empty() || nChar < 32) return;
-  CString typed;
-  if (m_cLeadByte) {
-    typed += m_cLeadByte;
-    m_cLeadByte = 0;
-  } else if (nChar < 256 && IsDBCSLeadByte((BYTE)nChar)) {
-    m_cLeadByte = (char)nChar;
-    return;
-  }
-  typed += (char)nChar;
+  // a UTF-8 character arrives byte by byte: the names are searched with it whole
+  CString typed((char)nChar);
+  if (nChar >= 0x80 && nChar <= 0xFF && GXCollectUtf8(m_strPending, (BYTE)nChar, typed) <= 0) return;
   int found;
   CString prefix;
   if (m_strPrefix.IsEmpty()) {

@@ -6,6 +6,7 @@
 #include <grid/gxuserattr.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 constexpr WORD kEllipsisAttribute = 52792;
@@ -98,18 +99,31 @@ BOOL CGXCellTipStatic::Measure(DWORD nRow, DWORD nCol, const CGXStyle& style, Ge
   m.extent = TextExtent(m.text, style);
   m.start = m.outer.TopLeft();
   if (m.align) {
-    CString shown = m.text;
     CSize sz = m.extent;
     int width = m.outer.right - m.outer.left + 1;
-    if ((m.align & (DT_CENTER | DT_RIGHT)) && sz.cx > width) {
+    if ((m.align & (DT_CENTER | DT_RIGHT)) && sz.cx > width && m.text.GetLength() >= 2) {
       BOOL dots = style.GetIncludeUserAttribute(kEllipsisAttribute) &&
                   style.GetUserAttribute(kEllipsisAttribute).GetDWordValue() == 1;
-      CString cut = m.text;
-      while (sz.cx > width && cut.GetLength() >= 2) {
-        cut = cut.Left(cut.GetLength() - 1);
-        shown = dots ? cut + "..." : cut;
-        sz = TextExtent(shown, style);
+      // the longest start of the text, in whole characters, that fits (with
+      // its dots): looked for by halves, so that a long text costs a few
+      // measurements (the text's starts down to the first shorter than two
+      // bytes are the candidates)
+      const auto* s = reinterpret_cast<const unsigned char*>((LPCTSTR)m.text);
+      std::vector<int> ends;
+      for (const unsigned char* p = s; *p; p = _mbsinc(p)) ends.push_back((int)(p - s));
+      size_t first = 0;
+      while (first + 1 < ends.size() && ends[first + 1] < 2) ++first;
+      auto measure = [&](size_t i) {
+        const CString cut = m.text.Left(ends[i]);
+        return TextExtent(dots ? cut + "..." : cut, style);
+      };
+      size_t lo = first, hi = ends.size();  // the answer lies in [lo, hi)
+      while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (measure(mid).cx <= width) lo = mid;
+        else hi = mid;
       }
+      if (lo < ends.size()) sz = measure(lo);
     }
     if (m.align & DT_RIGHT) m.start.x = std::max<LONG>(m.outer.right - sz.cx + 1, m.outer.left);
     else if (m.align & DT_CENTER) m.start.x = m.outer.left + std::max<LONG>((width - sz.cx) / 2, 0);

@@ -1,5 +1,6 @@
 // The drawn combo-box cell and its drop-down list.
 #include "choicelines.h"
+#include "sheet_values.h"
 
 #include <grid/gxcombo.h>
 #include <grid/gxcore.h>
@@ -222,7 +223,14 @@ BOOL CGXComboBox::Store() {
   const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
   CString v = UsesEditWindow() ? EditText() : m_strText;
   if (!TextToValue(v, style)) return FALSE;  // refused earlier by validation
-  if (!StoreNumberOrText(m_nRow, m_nCol, v, style, GX_INVALIDATE)) return FALSE;
+  // on a formula sheet a text kept to the list is an item and keeps its text
+  // (a code "0002" stays a code, which the list finds again); other values
+  // are stored as the edit cell stores what is typed
+  const BOOL item = m_bFillFromChoiceList && (m_nComboMode & GXCOMBO_TEXTFIT) && style.Has(CGXStyle::incChoiceList) &&
+                    GXTypedValueType(m_pGrid) == 1;
+  if (item ? !GXStoreCellValue(m_pGrid, m_nRow, m_nCol, v, GX_INVALIDATE)
+           : !StoreNumberOrText(m_nRow, m_nCol, v, style, GX_INVALIDATE))
+    return FALSE;
   SetModify(FALSE);
   if (UsesEditWindow()) SetActive(FALSE);
   return TRUE;

@@ -137,7 +137,7 @@ void CGXComboBoxWnd::InitCell(DWORD nRow, DWORD nCol) {
         return true;
       });
     }
-    SetValue(GXEditedValue(m_pGrid, nRow, nCol, style));
+    SetValue(GXTypedEditText(m_pGrid, nRow, nCol, style));
     ApplyTextLimit(style);
   }
   SetModify(FALSE);
@@ -319,9 +319,13 @@ BOOL CGXComboBoxWnd::Store() {
   CString text;
   if (!GetValue(text)) return FALSE;
   SetActive(FALSE);
-  // stored as the edit cell stores what is typed: a formula sheet makes a
-  // number of a number
-  if (!m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), text, 0, GXTypedValueType(m_pGrid), GX_INVALIDATE))
+  // a drop list cannot be typed into: the item picked keeps its text (a code
+  // "0002" stays a code; a number's own text is a number for formulas);
+  // what can be typed is stored as the edit cell stores it: a formula sheet
+  // makes a number of a number
+  if (IsDropList()
+          ? !GXStoreCellValue(m_pGrid, m_nRow, m_nCol, text, GX_INVALIDATE)
+          : !m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), text, 0, GXTypedValueType(m_pGrid), GX_INVALIDATE))
     return FALSE;
   SetModify(FALSE);
   return TRUE;
@@ -518,27 +522,54 @@ BOOL CGXComboBoxWnd::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt,
     Refresh();
     return TRUE;
   }
-  if (nMessage == WM_CHAR && nChar >= 32 && nChar != 127) return OnMultiByteChar(CString((char)nChar), nRepCnt, flags);
+  if (nMessage == WM_CHAR && nChar >= 32 && nChar != 127) {
+    // a UTF-8 character arrives byte by byte: it starts editing, and a drop
+    // list searches with it, once whole
+    CString ch((char)nChar);
+    if (nChar >= 0x80 && nChar <= 0xFF) {
+      const int got = ExtractDbcsChar((BYTE)nChar, ch);
+      if (got <= 0) return got == 0;
+    }
+    return OnMultiByteChar(ch, nRepCnt, flags);
+  }
   return FALSE;
 }
 
 BOOL CGXComboBoxWnd::OnMultiByteChar(const CString& text, UINT, UINT) {
   if (IsReadOnly()) return FALSE;
+  if (!m_bActive && !IsDropList() && !ValidateString(text)) {
+    ::MessageBeep((UINT)-1);  // refused: the cell keeps its value, unmodified
+    return TRUE;
+  }
   if (m_bActive) {
     if (IsDropList()) return FALSE;
-    if (m_pEdit && m_pEdit->m_hWnd) m_pEdit->ReplaceSel(text, TRUE);
+    if (m_pEdit && m_pEdit->m_hWnd) {
+      // typed while the grid had the keys (the rest of a text queued before
+      // the cell started editing): the edit takes it as typed, so that what
+      // it refuses (a tabbed combo's start of no item) stays out
+      CString before, after;
+      m_pEdit->GetWindowText(before);
+      for (int i = 0; i < text.GetLength(); ++i) m_pEdit->SendMessage(WM_CHAR, (BYTE)text[i], 1);
+      m_pEdit->GetWindowText(after);
+      if (after == before) return TRUE;
+    }
     SetModify(TRUE);
     m_pGrid->OnModifyCell(m_nRow, m_nCol);
     return TRUE;
   }
   if (!OnStartEditing()) return TRUE;
-  SetActive(TRUE);
   if (IsDropList()) {
-    // the next item with this start after the current one, round to the top
-    int cur = m_pWnd->GetCurSel();
-    int next = m_pWnd->FindString(cur, text);
-    if (next >= 0) m_pWnd->SetCurSel(next);
+    // the next item with this start after the current one, round to the
+    // top; a character no item starts with changes nothing
+    int next = m_pWnd->FindString(m_pWnd->GetCurSel(), text);
+    if (next < 0) {
+      ::MessageBeep((UINT)-1);
+      return TRUE;
+    }
+    SetActive(TRUE);
+    m_pWnd->SetCurSel(next);
   } else {
+    SetActive(TRUE);
     m_pWnd->SetWindowText(text);
     m_pWnd->SetEditSel(text.GetLength(), text.GetLength());
   }
@@ -671,10 +702,11 @@ BOOL CGXComboBoxWnd::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
   // the new text grows as it needs: no length is cut off
   int count = 0;
   CString out = GXReplaceInText(text, find, repl, from, state.m_bCase, &count);
+  if (!bEditing) out = GXShownTextAsTyped(m_pGrid->LookupStyleRowCol(nRow, nCol), text, out);
   if (!count || !m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)) return FALSE;
   // the window of the cell shows what was stored
   if (bEditing && IsInitAt(nRow, nCol) && HasWindow()) {
-    SetValue(m_pGrid->GetComputedValueRowCol(nRow, nCol));
+    SetValue(GXTypedEditText(m_pGrid, nRow, nCol, m_pGrid->LookupStyleRowCol(nRow, nCol)));
     SetModify(FALSE);
   }
   return TRUE;

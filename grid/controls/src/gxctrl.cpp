@@ -9,6 +9,7 @@
 
 #include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
+#include "sheet_values.h"
 #include <platform/clipboard.h>
 #include <platform/globalmem.h>
 #include <platform/mbstring.h>
@@ -566,9 +567,13 @@ BOOL CGXControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT
   CString text = str;
   if (!ConvertControlTextToValue(text, nRow, nCol, &cell)) return FALSE;
   if (CellIsReadOnly(cell)) return FALSE;
-  if (cell.Has(CGXStyle::incMaxLength) && cell.GetMaxLength() > 0 && text.GetLength() > cell.GetMaxLength())
-    text = text.Left(cell.GetMaxLength());
+  text = CutToMaxLength(text, cell);
   return m_pGrid->SetValueRowCol(nRow, nCol, text, nFlags);
+}
+
+CString CGXControl::CutToMaxLength(const CString& text, const CGXStyle& style) {
+  if (!style.Has(CGXStyle::incMaxLength) || style.GetMaxLength() == 0) return text;
+  return quilex::WholeCharsLeft(text, (int)style.GetMaxLength());
 }
 
 BOOL CGXControl::CellIsReadOnly(const CGXStyle& style) {
@@ -598,13 +603,16 @@ void CGXControl::SetCurrentText(const CString& str) {
 }
 
 BOOL CGXControl::GetSortKey(DWORD, DWORD, const CGXSortInfo*, const CGXStyle& style, CString& key) {
+  // the sort reads keys as the user writes numbers: a stored number (C
+  // notation) goes in that notation too, so that it sorts by its value
   key = style.GetValue();
+  if (style.GetValueType() == CGXStyle::valueNumber) key = GXUserNotation(key);
   return TRUE;
 }
 
 namespace {
 // The shown texts of numbers repeat at every paint of a page: they are kept
-// by value, number format, places and the separators in force (formats
+// by value, number format and places while the separators stay (formats
 // that show dates or times follow more of the locale and are not kept).
 // A short value and its text are kept inside the entry, one cache line:
 // a page of numbers looks up thousands of them.
@@ -619,15 +627,21 @@ class FormattedNumbers {
     if (!((kNumeric >> (format & 31)) & 1)) return FALSE;
     const int len = value.GetLength();
     if (len > (int)sizeof(Entry::value) || places > 0xFFFF) return FALSE;
+    // the texts kept were made with the separators in force then
     const GX_NUMBER_SEPARATORS& sep = GXNumberSeparators();
+    if (std::strcmp(sep.decimal, m_separators.decimal) != 0 ||
+        std::strcmp(sep.thousands, m_separators.thousands) != 0) {
+      for (Entry& e : m_entries) e = Entry();
+      m_separators = sep;
+    }
     const std::type_info* kind = &typeid(*imp);
     size_t h = 2166136261u ^ (format * 31 + places);
     for (const char* p = value; *p; ++p) h = (h ^ (unsigned char)*p) * 16777619u;
     // two places per slot: the one used last stays when the other is taken
     Entry* slot = &m_entries[2 * (h & (kSlots - 1))];
     auto same = [&](const Entry& e) {
-      return e.imp == imp && e.kind == kind && e.format == format && e.places == places && e.decimal == sep.decimal &&
-             e.thousands == sep.thousands && e.valueLen == len && std::memcmp(e.value, value, (size_t)len) == 0;
+      return e.imp == imp && e.kind == kind && e.format == format && e.places == places && e.valueLen == len &&
+             std::memcmp(e.value, value, (size_t)len) == 0;
     };
     Entry* e = same(slot[0]) ? &slot[0] : same(slot[1]) ? &slot[1] : nullptr;
     if (!e) {
@@ -636,8 +650,7 @@ class FormattedNumbers {
       out = text;
       if (text.GetLength() > (int)sizeof(Entry::text)) return TRUE;  // shown, not kept
       e = &slot[slot[0].last ? 1 : 0];
-      e->imp = imp, e->kind = kind, e->format = format, e->places = (uint16_t)places, e->decimal = sep.decimal,
-      e->thousands = sep.thousands;
+      e->imp = imp, e->kind = kind, e->format = format, e->places = (uint16_t)places;
       e->valueLen = (uint8_t)len, e->textLen = (uint8_t)text.GetLength();
       std::memcpy(e->value, value, (size_t)len);
       std::memcpy(e->text, text, (size_t)text.GetLength());
@@ -655,13 +668,13 @@ class FormattedNumbers {
     const std::type_info* kind = nullptr;
     unsigned format = 0;
     uint16_t places = 0;
-    char decimal = 0, thousands = 0;
     bool last = false;  // (first place of a slot) it was used last
     uint8_t valueLen = 0, textLen = 0;
-    char value[17], text[20];
+    char value[17], text[22];
   };
   static_assert(sizeof(Entry) == 64);
   Entry m_entries[2 * kSlots];
+  GX_NUMBER_SEPARATORS m_separators;
 };
 }  // namespace
 
@@ -701,11 +714,16 @@ CString UserAttributeText(const CGXStyle& s, WORD id) {
 }  // namespace
 
 double CGXControl::TextNumber(const CString& text, const CGXStyle& style) {
-  // a number typed in the user's notation reads as that number; anything
-  // else as the C library reads it (leading number, else 0)
+  // read as it will be stored: a cell with a number format, and a formula
+  // sheet, read a number in the user's notation ("12,4" in German), a sheet
+  // a date as its day number; anything else reads as the C library reads
+  // it (leading number, else 0)
+  const bool sheet = GXTypedValueType(m_pGrid) == 1;
   double d = 0;
-  if (CGXEditControl::IsNumberFormat(&style))
+  if (CGXEditControl::IsNumberFormat(&style) || sheet)
     if (GXGetDrawingAndFormatting()->ParseNumber(text, d, nullptr, nullptr)) return d;
+  COleDateTime date;
+  if (sheet && date.ParseDateTime(text, 0, LOCALE_USER_DEFAULT)) return date.m_dt;
   return quilex::CAtof(text);
 }
 
@@ -835,28 +853,12 @@ BOOL CGXControl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt, UIN
   return GXDispatchKeyMessage(*this, m_strMbPending, nMessage, nChar, nRepCnt, flags);
 }
 
-namespace {
-
-// Bytes of the UTF-8 character a byte starts (0 for a continuation byte).
-int Utf8Length(BYTE b) {
-  if (b < 0x80) return 1;
-  if (b < 0xC0) return 0;
-  if (b < 0xE0) return 2;
-  if (b < 0xF0) return 3;
-  return 4;
-}
-
-}  // namespace
-
 int GXCollectUtf8(CString& pending, BYTE b, CString& text) {
-  const int need = Utf8Length(b);
-  if (need > 1) pending = CString((char)b);
-  else if (need == 0 && !pending.IsEmpty()) pending += (char)b;
-  else return -1;  // a stray continuation byte
-  if (pending.GetLength() < Utf8Length((BYTE)pending[0])) return 0;
-  text = pending;
-  pending.Empty();
-  return 1;
+  std::string waiting((LPCTSTR)pending, (size_t)pending.GetLength()), ch;
+  const int got = quilex::CollectUtf8Byte(waiting, b, ch);
+  pending = CString(waiting);
+  if (got > 0) text = CString(ch);
+  return got;
 }
 
 int CGXControl::ExtractDbcsChar(BYTE b, CString& text) { return GXCollectUtf8(m_strMbPending, b, text); }

@@ -149,7 +149,7 @@ void CGXEditControl::SetValue(LPCTSTR pszRawValue) {
   if (!HasWindow() || !IsInit()) return;
   const CGXStyle& style = *LoadStyle();
   CString raw = pszRawValue ? CString(pszRawValue) : m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
-  if (!pszRawValue) SheetNumber(m_pGrid, m_nRow, m_nCol, raw);
+  const bool sheetNumber = !pszRawValue && SheetNumber(m_pGrid, m_nRow, m_nCol, raw);
   // a number is edited with all its digits in the user's notation; other
   // values as the cell shows them; a formula or a text in a formula sheet as
   // the sheet's expression, so that it is stored back as what it is
@@ -157,6 +157,9 @@ void CGXEditControl::SetValue(LPCTSTR pszRawValue) {
   const bool expression = !pszRawValue && SheetExpression(m_pGrid, m_nRow, m_nCol, shown);
   if (!expression && !FormatNumberForEdit(shown, style) && !GetControlText(shown, m_nRow, m_nCol, raw, style))
     shown = raw;
+  // a sheet reads what is typed in the user's notation: a number it shows
+  // as its digits is edited in that notation too
+  if (sheetNumber && shown == raw) shown = GXUserNotation(raw);
   m_bSettingText = TRUE;
   m_pWnd->SetWindowText(shown);
   m_bSettingText = FALSE;
@@ -166,7 +169,9 @@ void CGXEditControl::SetActive(BOOL bActive) {
   if (!UsesEditWindow()) {
     if (bActive && !m_bActive) {
       m_strText = m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
-      if (const CGXStyle* style = LoadStyle()) FormatNumberForEdit(m_strText, *style);
+      const bool sheetNumber = SheetNumber(m_pGrid, m_nRow, m_nCol, m_strText);
+      const CGXStyle* style = LoadStyle();
+      if (!(style && FormatNumberForEdit(m_strText, *style)) && sheetNumber) m_strText = GXUserNotation(m_strText);
       m_nFoundStart = m_nFoundEnd = -1;
     }
     CGXStatic::SetActive(bActive);
@@ -323,13 +328,17 @@ BOOL CGXEditControl::IsNumberFormat(const CGXStyle* pStyle) {
 
 BOOL CGXEditControl::FormatNumberForEdit(CString& text, const CGXStyle& style) {
   if (!IsNumberFormat(&style)) return FALSE;
-  char dec = GXNumberSeparators().decimal;
-  int p = text.Find('.');
-  if (p >= 0 && dec != '.') text.SetAt(p, dec);
+  text = GXUserNotation(text);
   return TRUE;
 }
 
 CString GXShortestNumberText(double d) { return CString(GXNumberText(d).c_str()); }
+
+CString GXShownTextAsTyped(const CGXStyle& style, const CString& shown, const CString& changed) {
+  if (!style.Has(CGXStyle::incValue) || style.GetValueType() != CGXStyle::valueNumber || shown != style.GetValue())
+    return changed;
+  return GXUserNotation(changed);
+}
 
 BOOL CGXEditControl::ParseNumber(CString& text, const CGXStyle& style, double* pValue) {
   if (!IsNumberFormat(&style)) return FALSE;
@@ -358,8 +367,8 @@ BOOL CGXEditControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, 
   CGXStyle cell = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
   CString text = str;
   if (!ConvertControlTextToValue(text, nRow, nCol, &cell) || CellIsReadOnly(cell)) return FALSE;
-  if (cell.Has(CGXStyle::incMaxLength) && cell.GetMaxLength() > 0 && text.GetLength() > cell.GetMaxLength())
-    return m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), text.Left(cell.GetMaxLength()), 0, nFlags);
+  const CString cut = CutToMaxLength(text, cell);
+  if (cut.GetLength() < text.GetLength()) return m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), cut, 0, nFlags);
   // a failed store answers FALSE with the grid's warning; no other cell's
   // editor is touched
   return StoreNumberOrText(nRow, nCol, text, cell, nFlags);
@@ -508,6 +517,28 @@ LONG RunWidthUpTo(CDC* pDC, const char* s, int from, int to, LONG cap) {
   }
   return pDC->GetTextExtent(s + from, to - from).cx;
 }
+
+// The width of a text drawn on one line (DT_SINGLELINE, no prefixes, in a
+// rectangle `box` wide), measured no further than it takes to pass `limit`:
+// a long text a prefix at a time, each twice as long as the one before (the
+// answer then exceeds limit).
+int OneLineWidthUpTo(CDC& dc, const CString& text, int box, int limit) {
+  const char* s = text;
+  const int n = text.GetLength();
+  auto width = [&](int len) {
+    CRect calc(0, 0, box, 0);
+    dc.DrawText(s, len, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    return (int)calc.Width();
+  };
+  for (int len = 256; len < n; len *= 2) {
+    int cut = len;
+    while (cut < n && ((unsigned char)s[cut] & 0xC0) == 0x80) ++cut;  // whole UTF-8 characters
+    if (cut >= n) break;
+    const int w = width(cut);
+    if (w > limit) return w;
+  }
+  return width(n);
+}
 }  // namespace
 
 CSize CGXEditControl::CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
@@ -568,9 +599,8 @@ DWORD CGXEditControl::CalcEditStyle(LPRECT rect, int* pLineHeight) {
       if (m_dwAlignStyle != ES_LEFT) {
         CString text;
         m_pWnd->GetWindowText(text);
-        CRect calc(0, 0, std::max(1, (int)rc.Width()), 0);
-        dc.DrawText(text, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-        if (calc.Width() > rc.Width() - m_nMaxCharWidth) style &= ~(ES_CENTER | ES_RIGHT);
+        const int limit = rc.Width() - m_nMaxCharWidth;
+        if (OneLineWidthUpTo(dc, text, std::max(1, (int)rc.Width()), limit) > limit) style &= ~(ES_CENTER | ES_RIGHT);
       }
     } else if (m_bVertScrollBar) {
       style |= WS_VSCROLL;
@@ -1003,6 +1033,7 @@ BOOL CGXEditControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
     out += text.Mid(from, at - from) + repl;
   if (!count) return FALSE;
   out += text.Mid(from);
+  if (!bEditing) out = GXShownTextAsTyped(m_pGrid->LookupStyleRowCol(nRow, nCol), text, out);
   if (!m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)) return FALSE;
   // the editor of the cell shows what was stored
   if (bEditing && IsInitAt(nRow, nCol) && HasWindow()) {
@@ -1018,6 +1049,9 @@ BOOL CGXEditControl::ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt) {
   if (!IsInit()) return FALSE;
   if (nMessage == WM_CHAR) {
     if (nChar < 32 && nChar != 8) return FALSE;  // Tab, Enter, Esc and control keys go to the grid
+    // a UTF-8 character arrives byte by byte: typed when whole
+    CString ch((char)nChar);
+    if (nChar >= 0x80 && nChar <= 0xFF && ExtractDbcsChar((BYTE)nChar, ch) <= 0) return TRUE;
     if (IsReadOnly()) {
       ::MessageBeep((UINT)-1);
       return TRUE;
@@ -1029,12 +1063,16 @@ BOOL CGXEditControl::ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt) {
     }
     UINT n = nRepCnt ? nRepCnt : 1;
     if (nChar == 8) {
-      for (UINT i = 0; i < n && !m_strText.IsEmpty(); ++i) m_strText = m_strText.Left(m_strText.GetLength() - 1);
+      for (UINT i = 0; i < n && !m_strText.IsEmpty(); ++i) {
+        const auto* s = reinterpret_cast<const unsigned char*>((LPCTSTR)m_strText);
+        m_strText = m_strText.Left((int)(_mbsdec(s, s + m_strText.GetLength()) - s));  // the last whole character
+      }
     } else {
-      WORD maxLen = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol).GetMaxLength();
+      const CGXStyle& style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
       for (UINT i = 0; i < n; ++i) {
-        if (maxLen && m_strText.GetLength() >= maxLen) break;
-        m_strText += (char)nChar;
+        const CString longer = m_strText + ch;
+        if (CutToMaxLength(longer, style) != longer) break;
+        m_strText = longer;
       }
     }
     m_bModified = TRUE;

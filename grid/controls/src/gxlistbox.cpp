@@ -259,7 +259,22 @@ static BOOL IsGridKey(UINT nChar) {
   }
 }
 
-BOOL CGXListBox::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) {
+BOOL CGXListBox::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT, UINT) {
+  if (nMessage == WM_CHAR && IsInit() && HasWindow() && pSender != m_pWnd.get() && nChar >= 32 && nChar != 127 &&
+      !KeyDown(VK_CONTROL)) {
+    // a character typed on the cell starts the list, which finds its item
+    // by it once it is whole
+    CString ch((char)nChar);
+    if (nChar >= 0x80 && nChar <= 0xFF && ExtractDbcsChar((BYTE)nChar, ch) <= 0) return TRUE;
+    if (!m_bActive) {
+      if (!OnStartEditing()) return FALSE;
+      SetActive(TRUE);
+      Refresh();
+      m_pGrid->UpdateWindow();  // the list shows its items
+    }
+    for (int i = 0; i < ch.GetLength(); ++i) m_pWnd->DefaultProc(WM_CHAR, (BYTE)ch[i], 1);
+    return TRUE;
+  }
   // a key the list would take (Up, Down, paging, letters) starts the list
   if (!IsInit() || m_bActive || nMessage != WM_KEYDOWN || KeyDown(VK_CONTROL) || IsGridKey(nChar)) return FALSE;
   if (!OnStartEditing()) return FALSE;

@@ -12,6 +12,7 @@
 #include <grid/gxtabcombo.h>
 #include <platform/locale.h>
 #include <platform/mbstring.h>
+#include "sheet_values.h"
 
 #include <algorithm>
 #include <cctype>
@@ -472,7 +473,11 @@ BOOL CGXTabbedComboBox::Store() {
   CString value;
   if (!GetValue(value)) return FALSE;
   const CGXStyle style = *LoadStyle();
-  if (!StoreNumberOrText(m_nRow, m_nCol, value, style, GX_INVALIDATE)) return FALSE;
+  // the value is a key of the list: on a formula sheet it keeps its text (a
+  // code "0002" stays a code); elsewhere it is stored as typed text is
+  if (GXTypedValueType(m_pGrid) == 1 ? !GXStoreCellValue(m_pGrid, m_nRow, m_nCol, value, GX_INVALIDATE)
+                                     : !StoreNumberOrText(m_nRow, m_nCol, value, style, GX_INVALIDATE))
+    return FALSE;
   SetModify(FALSE);
   return TRUE;
 }
@@ -680,7 +685,7 @@ void CGXTabbedComboBox::SetValueFromListBox(CListBox* pList) {
   CString item;
   pList->GetText(sel, item);
   if (!m_bActive) SetActive(TRUE);
-  SetEditText(GetTabbedColumnText(item, 0).Left(127));
+  SetEditText(quilex::WholeCharsLeft(GetTabbedColumnText(item, 0), 127));
   SetModify(TRUE);
   Refresh();
 }
@@ -698,7 +703,7 @@ void CGXTabbedComboBox::AutoComplete() {
   if (typed.IsEmpty()) return;
   CString line;
   if (!FindLine(m_pGrid->GetParam(), CellStyle().GetChoiceList(), typed, m_nDisplayCol, TRUE, line)) return;
-  const CString display = GetTabbedColumnText(line, m_nDisplayCol).Left(127);
+  const CString display = quilex::WholeCharsLeft(GetTabbedColumnText(line, m_nDisplayCol), 127);
   // the typed start in the user's language's case (it may cover another number of bytes)
   const size_t typedEnd = quilex::MatchTextNoCase(display.view(), typed.view());
   if (typedEnd == std::string_view::npos) return;

@@ -279,18 +279,18 @@ BOOL CGXTabbedComboBoxWnd::OnEditChar(CEdit* pEdit, UINT nChar) {
   if (!IsInit() || !HasWindow()) return FALSE;
   if (IsReadOnly()) return TRUE;
   if (nChar < 32 || nChar == 127) return FALSE;
+  // a UTF-8 character arrives byte by byte: it is judged once whole
+  CString ch((char)nChar);
+  if (nChar >= 0x80 && nChar <= 0xFF && ExtractDbcsChar((BYTE)nChar, ch) <= 0) return TRUE;
   CString old;
   pEdit->GetWindowText(old);
   int s0 = 0, s1 = 0;
   pEdit->GetSel(s0, s1);
-  // the character goes in as the edit puts it, then the text must start an item
-  pEdit->DefWindowProc(WM_CHAR, nChar, 1);
-  CString text;
-  pEdit->GetWindowText(text);
-  int i = text.IsEmpty() ? -1 : m_pWnd->FindString(-1, text);
+  // the text with the character in place of the selection must start an
+  // item; a refused key changes nothing, so the cell stays unmodified
+  const CString text = old.Left(std::min(s0, s1)) + ch + old.Mid(std::max(s0, s1));
+  int i = m_pWnd->FindString(-1, text);
   if (i < 0) {
-    pEdit->SetWindowText(old);
-    pEdit->SetSel(s0, s1);
     ::MessageBeep((UINT)-1);
     return TRUE;
   }

@@ -382,6 +382,14 @@ BOOL CGXMaskControl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValue
   return TRUE;
 }
 
+CString CGXMaskControl::CutToMaxLength(const CString& text, const CGXStyle& style) {
+  if (!style.Has(CGXStyle::incMaxLength) || style.GetMaxLength() == 0) return text;
+  const auto* s = reinterpret_cast<const unsigned char*>((LPCTSTR)text);
+  const unsigned char* p = s;
+  for (int i = 0; i < (int)style.GetMaxLength() && *p; ++i) p = _mbsinc(p);
+  return text.Left((int)(p - s));
+}
+
 BOOL CGXMaskControl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
   const CGXStyle& style = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
   ApplyStyleMask(m_pDrawMask, &style);

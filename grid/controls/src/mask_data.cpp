@@ -1,5 +1,6 @@
 // The pattern logic of the mask cell.
 #include <grid/gxmaskdata.h>
+#include <platform/locale.h>
 #include <platform/mbstring.h>
 
 #include <algorithm>
@@ -22,26 +23,6 @@ std::vector<CString> Chars(LPCTSTR psz) {
     p += n;
   }
   return out;
-}
-
-CString Encode(unsigned int c) {
-  char b[5] = {};
-  if (c < 0x80) {
-    b[0] = (char)c;
-  } else if (c < 0x800) {
-    b[0] = (char)(0xC0 | (c >> 6));
-    b[1] = (char)(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    b[0] = (char)(0xE0 | (c >> 12));
-    b[1] = (char)(0x80 | ((c >> 6) & 0x3F));
-    b[2] = (char)(0x80 | (c & 0x3F));
-  } else {
-    b[0] = (char)(0xF0 | (c >> 18));
-    b[1] = (char)(0x80 | ((c >> 12) & 0x3F));
-    b[2] = (char)(0x80 | ((c >> 6) & 0x3F));
-    b[3] = (char)(0x80 | (c & 0x3F));
-  }
-  return CString(b);
 }
 
 // Free text counts whole characters: the number of characters of a text and
@@ -128,19 +109,21 @@ BOOL CGXMaskData::IsValidChar(int pos, CString& ch) const {
   }
   if (ch == m_strPrompt) return TRUE;
   if (ch.IsEmpty() || Chars(ch).size() != 1) return FALSE;
-  unsigned int c = _mbsnextc((const unsigned char*)(LPCTSTR)ch);
+  // letters of every alphabet, in the case the user's language gives them
+  const unsigned int c = _mbsnextc((const unsigned char*)(LPCTSTR)ch);
+  const std::string_view one((LPCTSTR)ch, (size_t)ch.GetLength());
   switch (m_astrMask[pos][0]) {
     case '#': return _ismbcdigit(c);
     case '&': return TRUE;
-    case '?': return _ismbcalpha(c);
-    case 'A': return _ismbcalnum(c);
+    case '?': return quilex::IsLetter(c);
+    case 'A': return quilex::IsLetter(c) || _ismbcdigit(c);
     case 'L':
-      if (!_ismbcalpha(c)) return FALSE;
-      ch = Encode(_mbctolower(c));
+      if (!quilex::IsLetter(c)) return FALSE;
+      ch = CString(quilex::CaseMappedText(one, false));
       return TRUE;
     case 'U':
-      if (!_ismbcalpha(c)) return FALSE;
-      ch = Encode(_mbctoupper(c));
+      if (!quilex::IsLetter(c)) return FALSE;
+      ch = CString(quilex::CaseMappedText(one, true));
       return TRUE;
   }
   return FALSE;

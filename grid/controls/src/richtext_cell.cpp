@@ -5,6 +5,7 @@
 #include <grid/richtext_cell.h>
 #include "cell_find.h"
 #include <platform/clipboard.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cstring>
@@ -130,6 +131,8 @@ LRESULT CGXRichEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR: {
       UINT c = (UINT)wParam;
       if (c == '\t' || c == 27) return 0;
+      // Ctrl+C, Ctrl+V and Ctrl+X went to the cell's clipboard with their key
+      if (c == 3 || c == 22 || c == 24) return 0;
       if (c == '\r' && !(GetStyle() & ES_WANTRETURN)) return 0;
       if (m_pCell->IsReadOnly()) return 0;
       if (c >= 32 && c < 0x80 && c != 127 && !(::GetKeyState(VK_CONTROL) & 0x8000)) {
@@ -376,10 +379,7 @@ BOOL CGXRichEditCtrl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValu
 BOOL CGXRichEditCtrl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
   if (str.Left(5) == "{\\rtf") return TRUE;
   const CGXStyle style = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
-  CString text = str;
-  if (style.Has(CGXStyle::incMaxLength) && style.GetMaxLength() > 0 && text.GetLength() > style.GetMaxLength())
-    text = text.Left(style.GetMaxLength());
-  str = "{" + GXEscapeRtfText(text) + "}";
+  str = "{" + GXEscapeRtfText(CutToMaxLength(str, style)) + "}";
   return TRUE;
 }
 
@@ -594,14 +594,22 @@ BOOL CGXRichEditCtrl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT, UINT) 
   }
   if (nMessage == WM_CHAR && !m_bActive) {
     if (nChar < 32 || nChar == 127 || ctrl) return FALSE;
+    // a UTF-8 character arrives byte by byte: it starts editing whole
+    CString typed((char)nChar, 1);
+    if (nChar >= 0x80 && nChar <= 0xFF && ExtractDbcsChar((BYTE)nChar, typed) <= 0) return TRUE;
     if (IsReadOnly()) {
       ::MessageBeep((UINT)-1);
       return TRUE;
     }
     if (!OnStartEditing()) return TRUE;
-    CString typed((char)nChar, 1);
     SetCurrentText(typed);
     OnRequestResize();
+    return TRUE;
+  }
+  if (nMessage == WM_CHAR && nChar >= 32 && nChar != 127 && !ctrl && m_pEdit->GetSafeHwnd()) {
+    // typed while the grid had the keys (the rest of a text queued before
+    // the cell started editing): the editing window takes it
+    m_pEdit->SendMessage(WM_CHAR, nChar, 1);
     return TRUE;
   }
   return FALSE;
@@ -743,7 +751,7 @@ void CGXRichEditCtrl::StyleToFormat(PARAFORMAT& pf, CHARFORMAT& cf, const CGXSty
     }
     if (f.GetIncludeFaceName()) {
       cf.dwMask |= CFM_FACE;
-      std::strncpy(cf.szFaceName, f.GetFaceName(), sizeof cf.szFaceName - 1);
+      lstrcpyn(cf.szFaceName, f.GetFaceName(), (int)sizeof cf.szFaceName);
     }
     if (f.GetIncludeSize()) {
       cf.dwMask |= CFM_SIZE;

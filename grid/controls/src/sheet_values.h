@@ -7,6 +7,7 @@
 #include <grid/gxcore.h>
 #include <grid/gxformula.h>
 #include <grid/gxformulasheet.h>
+#include <grid/gxnumfmt.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +26,15 @@ inline int GXTypedValueType(CGXGridCore* pGrid) {
 inline CString GXEditedValue(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CGXStyle& style) {
   CString value = style.GetValue();
   GXEveryDigitText(GXCellData(pGrid), nRow, nCol, style, value);
+  return value;
+}
+
+// The text an editor that stores what is typed starts from: GXEditedValue,
+// with a formula sheet's number in the user's notation, which is how the
+// sheet reads a typed text (every digit kept, 1.234 stays 1.234).
+inline CString GXTypedEditText(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CGXStyle& style) {
+  CString value = style.GetValue();
+  if (GXEveryDigitText(GXCellData(pGrid), nRow, nCol, style, value)) value = GXUserNotation(value);
   return value;
 }
 

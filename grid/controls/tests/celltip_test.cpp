@@ -80,6 +80,22 @@ TEST_F(CellTipTest, ACellPartlyOutsideTheWindowAsksForATipEvenWhenItFits) {
   EXPECT_EQ(need & GX_TIP_OUTSIDE_X, GX_TIP_OUTSIDE_X);
 }
 
+// A right-aligned text far wider than its cell (32 KB, letters of two bytes)
+// gets its tip at once: the start of it that fits is found in a few
+// measurements, not one a character (minutes; bench_grid_cells
+// BM_TipOfALongRightAlignedText).
+TEST_F(CellTipTest, ALongRightAlignedTextIsPlacedFromWhatFits) {
+  CGXGridWnd* g = Grid();
+  CString text;
+  for (int i = 0; i < 16384; ++i) text += "\xC3\xA4";
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetValue(text).SetHorizontalAlignment(DT_RIGHT));
+  CGXTextTipWnd tip;
+  ASSERT_TRUE(tip.CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  Control(g, 1, 1)->InitializeCellTipWnd(1, 1, g->LookupStyleRowCol(1, 1), &tip);
+  EXPECT_EQ(tip.m_strText, text);
+  tip.DestroyWindow();
+}
+
 TEST_F(CellTipTest, TheTipWindowStaysOnTheScreen) {
   CGXGridWnd* g = Grid();
   const int cxScreen = ::GetSystemMetrics(SM_CXSCREEN);

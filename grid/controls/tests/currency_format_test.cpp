@@ -230,6 +230,21 @@ TEST(CurrencyFormat, TakesTheLocalesItems) {
     copy.Copy(f);
     EXPECT_TRUE(copy.IsEqual(f));
   }
+  {
+    // a French or Russian desktop groups with a narrow no-break space of
+    // three bytes: the format's one-byte separator is a blank, never a
+    // byte cut out of it
+    quilex::LocaleTable french = quilex::GermanTestLocale();
+    french.items[LOCALE_SMONTHOUSANDSEP] = "\u202f";
+    quilex::LocaleScope fr(french);
+    CGXBCurrencyFormat f(TRUE);
+    EXPECT_EQ(Fmt(f, 1234567.5), "1 234 567,50 \xE2\x82\xAC");
+    double v;
+    BOOL neg;
+    ASSERT_TRUE(f.ParseValue("-1 234 567,50 \xE2\x82\xAC", &v, &neg));
+    EXPECT_DOUBLE_EQ(v, 1234567.5);
+    EXPECT_TRUE(neg);
+  }
   quilex::LocaleScope en(quilex::EnglishUSLocale());
   CGXBCurrencyFormat f(TRUE);
   EXPECT_EQ(Fmt(f, -1234.5), "($1,234.50)");

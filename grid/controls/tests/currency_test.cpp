@@ -44,7 +44,6 @@ class CurrencyEditTest : public quilex::testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    locale_ = std::make_unique<quilex::LocaleScope>(quilex::EnglishUSLocale());
     frame_.CreateEx(0, AfxRegisterWndClass(0), "money", WS_POPUP | WS_VISIBLE, 0, 0, 200, 40, nullptr, nullptr);
     ASSERT_TRUE(edit_.Create(WS_CHILD | WS_VISIBLE, CRect(4, 4, 196, 30), &frame_, 7));
     edit_.SetFocus();
@@ -53,7 +52,6 @@ class CurrencyEditTest : public quilex::testing::SessionTest {
   void TearDown() override {
     if (edit_.m_hWnd) edit_.DestroyWindow();
     if (frame_.m_hWnd) frame_.DestroyWindow();
-    locale_.reset();
     SessionTest::TearDown();
   }
   double Value() {
@@ -61,7 +59,8 @@ class CurrencyEditTest : public quilex::testing::SessionTest {
     edit_.GetValue(d);
     return d;
   }
-  std::unique_ptr<quilex::LocaleScope> locale_;
+  // English amounts: the edit takes its format from the locale when it is made
+  quilex::LocaleScope locale_{quilex::EnglishUSLocale()};
   CWnd frame_;
   CGXBCurrencyEdit edit_;
 };

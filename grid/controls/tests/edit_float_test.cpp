@@ -1,7 +1,7 @@
 // The text being typed into an edit cell is what the grid measures: it
 // floats over the empty cells beside it, stops a neighbour's float, and an
 // automatic-size row follows it, all before it is stored, exactly as after.
-#include "fixture.h"
+#include "english_grid.h"
 
 #include <grid/gxcore.h>
 #include <grid/datetime_cell.h>
@@ -21,7 +21,7 @@
 
 namespace {
 
-class EditFloatTest : public GridTest {
+class EditFloatTest : public EnglishGridTest {
  protected:
   // 8 rows of 6 columns of 60 pixels; the cells of row 2 float their text
   CGXGridWnd* Grid(WORD wFloatMode) {

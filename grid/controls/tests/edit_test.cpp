@@ -1,7 +1,7 @@
 // The edit cell driven by synthetic keys: typing and storing, numbers in the
 // user's notation, the valid range with its warning, Esc, the clipboard.
 #include "frozen_draw.h"
-#include "fixture.h"
+#include "english_grid.h"
 
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
@@ -18,7 +18,7 @@
 
 namespace {
 
-class EditCellTest : public GridTest {
+class EditCellTest : public EnglishGridTest {
  protected:
   CGXGridWnd* Grid() {
     CGXGridWnd* g = MakeGrid(10, 5, 400, 240);
@@ -427,13 +427,16 @@ TEST_F(EditCellTest, AnAlignedTextWiderThanTheCellEditsLeftAligned) {
   g->SetColWidth(1, 1, 60);
   CGXStyle right;
   right.SetHorizontalAlignment(DT_RIGHT);
-  g->SetStyleRange(CGXCellRange(1, 1, 2, 1), &right);
+  g->SetStyleRange(CGXCellRange(1, 1, 3, 1), &right);
   g->SetValueRange(CGXCellRange(1, 1), "12");
   g->SetValueRange(CGXCellRange(2, 1), "a text far wider than its cell");
+  std::string longer;  // measured only as far as it passes the cell
+  while (longer.size() < 100000) longer += "w" + std::to_string(longer.size()) + " ";
+  g->SetValueRange(CGXCellRange(3, 1), longer.c_str());
   struct Case {
     DWORD row;
     bool right;
-  } cases[] = {{1, true}, {2, false}};
+  } cases[] = {{1, true}, {2, false}, {3, false}};
   for (const Case& c : cases) {
     ASSERT_TRUE(g->SetCurrentCell(c.row, 1));
     Key(g, VK_F2);

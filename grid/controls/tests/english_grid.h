@@ -1,5 +1,5 @@
-// A grid test in the English (United States) locale, so amounts, dates and
-// names never depend on the machine.
+// A grid test in the English (United States) locale, so amounts, dates,
+// names and the grid's separators never depend on the machine.
 #pragma once
 
 #include "fixture.h"
@@ -12,7 +12,7 @@ class EnglishGridTest : public GridTest {
  protected:
   void SetUp() override {
     GridTest::SetUp();
-    locale_ = std::make_unique<quilex::LocaleScope>(quilex::EnglishUSLocale());
+    locale_ = std::make_unique<UserLanguageScope>(quilex::EnglishUSLocale());
   }
   void TearDown() override {
     GridTest::TearDown();
@@ -20,5 +20,5 @@ class EnglishGridTest : public GridTest {
   }
 
  private:
-  std::unique_ptr<quilex::LocaleScope> locale_;
+  std::unique_ptr<UserLanguageScope> locale_;
 };

@@ -204,7 +204,8 @@ TEST_F(FormulaEntryTest, AFormulaOrATextIsEditedAsItsExpression) {
 
 // The combos, drawn and windowed, and the currency cell store a typed or
 // picked number as the edit cell does, with every digit it has, so the
-// formulas that read the cell compute with it.
+// formulas that read the cell compute with it; an item picked from a list
+// kept to its items keeps its text.
 TEST_F(FormulaEntryTest, CombosAndCurrencyCellsStoreANumberAsANumber) {
   struct Case {
     const char* name;
@@ -225,6 +226,12 @@ TEST_F(FormulaEntryTest, CombosAndCurrencyCellsStoreANumberAsANumber) {
       // the first), the windowed tabbed one on its first row
       {"windowed drop list", GX_IDS_CTRL_CBS_DROPDOWNLIST, "5\n7\n9", nullptr, "5", "50"},
       {"windowed tabbed drop list", GX_IDS_CTRL_CBS_TABBED_DROPDOWNLIST, "Five\t5\nSeven\t7", nullptr, "7", "70"},
+      // a code picked from a list keeps its text: "0002" is no number, and
+      // the number 2 is no item of the list
+      {"windowed drop list of codes", GX_IDS_CTRL_CBS_DROPDOWNLIST, "0001\n0002", nullptr, "'0001", "Error!"},
+      {"text of a list of codes", GX_IDS_CTRL_TEXTFIT, "0001\n0002", nullptr, "'0002", "Error!"},
+      {"tabbed, a key column of codes", GX_IDS_CTRL_TABBED_COMBOBOX, "One\t0001\nTwo\t0002", nullptr, "'0002",
+       "Error!"},
       {"currency", GX_IDS_CTRL_CURRENCY, "", "2.25", "2.25", "22.5"},
   };
   for (const Case& c : cases) {
@@ -350,6 +357,86 @@ TEST_F(FormulaEntryTest, WindowedCellsEditEveryDigitOfANumber) {
     CString expression;
     sheet->GetExpressionRowCol(2, 1, expression);
     EXPECT_EQ(expression, GXNumberText(c.value).c_str()) << "a number";
+    DropGrid();
+  }
+}
+
+// The combos that can be typed into give a number of the sheet to edit in
+// the user's notation, with every digit, which is how the sheet reads what
+// is typed: stored back it is the same number in every language.
+TEST_F(FormulaEntryTest, CombosEditANumberInTheUsersNotation) {
+  const struct {
+    double value;
+    const char *point, *comma;
+  } values[] = {{0.30000000000000004, "0.30000000000000004", "0,30000000000000004"},
+                {1.234, "1.234", "1,234"},
+                {-1234.5, "-1234.5", "-1234,5"}};
+  for (const auto& l : NumberLanguages()) {
+    UserLanguageScope language(l.table);
+    for (WORD control : {GX_IDS_CTRL_COMBOBOX, GX_IDS_CTRL_CBS_DROPDOWN}) {
+      for (const auto& v : values) {
+        SCOPED_TRACE(std::string(l.name) + (control == GX_IDS_CTRL_COMBOBOX ? " drawn " : " windowed ") + v.point);
+        CGXFormulaSheet* sheet = nullptr;
+        CGXGridWnd* g = SheetGrid(sheet);
+        g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControlId(control).SetChoiceList("1\n2"));
+        ASSERT_TRUE(sheet->SetNumberRowCol(2, 1, v.value));
+        ASSERT_TRUE(g->SetCurrentCell(2, 1));
+        CGXControl* ctrl = g->GetCurrentCellControl();
+        ASSERT_TRUE(ctrl);
+        ctrl->SetActive(TRUE);
+        CString edited;
+        ctrl->GetCurrentText(edited);
+        EXPECT_EQ(edited, l.comma ? v.comma : v.point);
+        ctrl->SetModify(TRUE);  // stored back as the editor holds it
+        quilex::offscreen::Press(VK_TAB);
+        CString expression;
+        sheet->GetExpressionRowCol(2, 1, expression);
+        EXPECT_EQ(expression, GXNumberText(v.value).c_str());
+        DropGrid();
+      }
+    }
+  }
+}
+
+// The valid range reads a typed text as the sheet stores it: in the user's
+// notation, so that "12,4" is 12.4 in German, within 12.1 to 13, and
+// "13,5" is refused.
+TEST_F(FormulaEntryTest, TheValidRangeReadsTheTextAsTheSheetStoresIt) {
+  const struct {
+    const char* name;
+    quilex::LocaleTable table;
+    const char* typed;
+    bool passes;
+    double stored;
+  } cases[] = {
+      {"English", quilex::EnglishUSLocale(), "12.4", true, 12.4},
+      {"English", quilex::EnglishUSLocale(), "13.5", false, 0},
+      {"German", quilex::GermanTestLocale(), "12,4", true, 12.4},
+      {"German", quilex::GermanTestLocale(), "13,5", false, 0},
+      {"French", FrenchTestLocale(), "12,75", true, 12.75},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.typed);
+    UserLanguageScope language(c.table);
+    quilex::dialogs::MessageBoxAnswerer user;
+    CGXFormulaSheet* sheet = nullptr;
+    CGXGridWnd* g = SheetGrid(sheet);
+    CGXStyle ranged;
+    ranged.SetUserAttribute(GX_IDS_UA_VALID_MIN, "12.1").SetUserAttribute(GX_IDS_UA_VALID_MAX, "13");
+    ranged.SetUserAttribute(GX_IDS_UA_VALID_MSG, "12.1 to 13");
+    g->SetStyleRange(CGXCellRange(1, 1), &ranged);
+    ASSERT_TRUE(g->SetCurrentCell(1, 1));
+    quilex::offscreen::Type(c.typed);
+    quilex::offscreen::Press(VK_TAB);
+    DWORD r = 0, col = 0;
+    g->GetCurrentCell(r, col);
+    EXPECT_EQ(col, c.passes ? 2u : 1u);
+    EXPECT_EQ(user.Count(), c.passes ? 0u : 1u);
+    if (c.passes) {
+      double d = 0;
+      sheet->GetNumberRowCol(1, 1, &d);
+      EXPECT_EQ(d, c.stored);
+    }
     DropGrid();
   }
 }

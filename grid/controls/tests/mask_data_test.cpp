@@ -2,6 +2,8 @@
 // inserting and deleting with literals in between, caret positions, and
 // free text.
 #include <grid/gxmaskdata.h>
+#include <platform/locale.h>
+#include <platform/testing/locales.h>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,52 @@ TEST(MaskData, PromptAndFreeText) {
   m.SetMaxLength(2147483647);
   m.DeleteRange(2, 0);
   EXPECT_EQ(Text(m), "b");
+}
+
+// The letter positions take the letters of every alphabet, and L and U give
+// them the case the user's language gives them.
+struct LetterCase {
+  const char* mask;
+  const char* typed;
+  const char* input;  // what the positions hold
+};
+
+void ExpectLetters(const LetterCase* cases, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const LetterCase& c = cases[i];
+    SCOPED_TRACE(::testing::Message() << c.mask << " " << c.typed);
+    CGXMaskData m;
+    m.SetMask(c.mask);
+    m.PutInput(c.typed, -1, FALSE);
+    EXPECT_EQ(std::string(Input(m)), c.input);
+  }
+}
+
+TEST(MaskData, LetterPositionsTakeTheLettersOfEveryAlphabet) {
+  const LetterCase cases[] = {
+      {"????", "Иван", "Иван"},  // Cyrillic
+      {"AAAA", "αβ12", "αβ12"},  // Greek and digits
+      {"LLLL", "ΑΒΓΔ", "αβγδ"},  // lower case
+      {"UUUU", "даша", "ДАША"},  // upper case
+      {"UUUU", "élañ", "ÉLAÑ"},  // Latin-1
+      {"??", "中文", "中文"},    // Chinese
+      {"????", "ab1c", "ab"},    // a digit is no letter: placing stops there
+      {"A?", "€a", ""},          // nor is a currency sign
+  };
+  ExpectLetters(cases, std::size(cases));
+}
+
+TEST(MaskData, LetterCaseFollowsTheUsersLanguage) {
+  ASSERT_TRUE(quilex::testing::EnsureLocale("tr_TR.UTF-8"));
+  quilex::LocaleTable turkish;
+  ASSERT_TRUE(quilex::LocaleTableFromName("tr_TR.UTF-8", turkish));
+  quilex::LocaleScope scope(turkish);
+  // in Turkish i and İ, ı and I are the case pairs
+  const LetterCase cases[] = {
+      {"UUUU", "iıIİ", "İIIİ"},
+      {"LLLL", "Iİiı", "ıiiı"},
+  };
+  ExpectLetters(cases, std::size(cases));
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -27,36 +26,7 @@ namespace off = quilex::offscreen;
 #define EURO "\xE2\x82\xAC"
 #define CLEF "\xF0\x9D\x84\x9E"
 
-// Keys by name ("Back", "Shift+Home", "Ctrl+X"); text in single quotes is
-// typed, its bytes beyond ASCII one WM_CHAR each.
-void Keys(const std::string& script) {
-  std::istringstream in(script);
-  std::string step;
-  while (in >> step) {
-    if (step.front() == '\'') {
-      off::Type(step.substr(1, step.size() - 2));
-      continue;
-    }
-    bool shift = false, ctrl = false;
-    for (;;) {
-      if (step.rfind("Shift+", 0) == 0) shift = true, step = step.substr(6);
-      else if (step.rfind("Ctrl+", 0) == 0) ctrl = true, step = step.substr(5);
-      else break;
-    }
-    UINT vk = step == "Back"    ? VK_BACK
-              : step == "Del"   ? VK_DELETE
-              : step == "Home"  ? VK_HOME
-              : step == "End"   ? VK_END
-              : step == "Right" ? VK_RIGHT
-              : step == "Left"  ? VK_LEFT
-                                : (UINT)step[0];
-    if (shift) off::Key(VK_SHIFT, true);
-    if (ctrl) off::Key(VK_CONTROL, true);
-    off::Press(vk);
-    if (ctrl) off::Key(VK_CONTROL, false);
-    if (shift) off::Key(VK_SHIFT, false);
-  }
-}
+void Keys(const std::string& script) { PressKeys(script); }
 
 // One text control: made with a maximum length (0: none) and focused; its
 // text as the user would keep it.

@@ -768,6 +768,10 @@ BOOL CGXFormulaSheet::StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* p
   if (!skipValue && hasValue) {
     const char* text = pStyle->GetValue();
     if (pStyle->GetValueType() == 1) result = SetNumberRowCol(nRow, nCol, quilex::CAtof(text));
+    // an expression as a sheet hands it out (a copy, an undo record) writes
+    // its numbers in C notation; the sheet reads typed text in the user's
+    else if (*text && nType == 1 && pStyle->GetValueType() == CGXStyle::valueExpression)
+      result = SetExpressionRowCol(nRow, nCol, GXUserNotation(text));
     else if (*text && nType == 1) result = SetExpressionRowCol(nRow, nCol, text);
     else result = SetTextRowCol(nRow, nCol, text);
   }

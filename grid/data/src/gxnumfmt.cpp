@@ -17,9 +17,24 @@ GX_NUMBER_SEPARATORS& GXNumberSeparators() {
   return s;
 }
 
+CString GXUserNotation(const CString& cText) {
+  const char* dec = GXNumberSeparators().decimal;
+  const int dot = cText.Find('.');
+  if (dot < 0 || std::strcmp(dec, ".") == 0) return cText;
+  // only a whole number of C notation: a text that merely holds a point
+  // stays as it is
+  const char* t = cText;
+  if (std::strspn(t, "0123456789.eE+-") != std::strlen(t)) return cText;
+  char* end = nullptr;
+  quilex::CStrtod(t, &end);
+  if (!end || *end || end == t) return cText;
+  return cText.Left(dot) + dec + cText.Mid(dot + 1);
+}
+
 namespace {
 
-// Thousands separators inserted into the integer part of a fixed text.
+// Thousands separators inserted into the integer part of a fixed text (its
+// digits are ASCII, so a byte is a character up to the decimal separator).
 std::string WithThousands(const std::string& s) {
   const GX_NUMBER_SEPARATORS& sep = GXNumberSeparators();
   size_t dot = s.find(sep.decimal);
@@ -37,10 +52,10 @@ std::string WithThousands(const std::string& s) {
 
 // printf's "%.nf" uses '.', the locale may want another decimal separator.
 std::string LocaleDecimal(std::string s) {
-  char dec = GXNumberSeparators().decimal;
-  if (dec != '.') {
+  const char* dec = GXNumberSeparators().decimal;
+  if (std::strcmp(dec, ".") != 0) {
     size_t p = s.find('.');
-    if (p != std::string::npos) s[p] = dec;
+    if (p != std::string::npos) s.replace(p, 1, dec);
   }
   return s;
 }
@@ -184,22 +199,33 @@ BOOL CGXNumberFormattingImp::ParseNumber(LPCTSTR pszValue, double& d, unsigned* 
     ++p;
   }
   std::string buf;
+  // positions count characters: a separator of several bytes is one
   int thousandPos[19];
   int nThousands = 0;
   int decimalPos = -1, closePos = -1, expPos = -1;
   int digits = 0, decimals = 0;
+  const size_t decLen = std::strlen(sep.decimal), thouLen = std::strlen(sep.thousands);
+  const bool thousands = thouLen > 0 && std::strcmp(sep.thousands, sep.decimal) != 0;
   int i = 0;
-  for (; p[i]; ++i) {
-    char c = p[i];
+  for (size_t b = 0; p[b]; ++i) {
     if (buf.size() >= 257) return FALSE;
-    if (c == sep.thousands && c != sep.decimal) {
+    // trailing blanks end the number, also where the separator is a blank
+    if (p[b] == ' ' && p[b + std::strspn(p + b, " ")] == 0) break;
+    if (thousands && std::strncmp(p + b, sep.thousands, thouLen) == 0) {
       if (nThousands >= 19) return FALSE;
       thousandPos[nThousands++] = i;
-    } else if (c == sep.decimal) {
+      b += thouLen;
+      continue;
+    }
+    if (decLen > 0 && std::strncmp(p + b, sep.decimal, decLen) == 0) {
       if (decimalPos >= 0 || expPos >= 0) return FALSE;
       decimalPos = i;
       buf += '.';
-    } else if (c == '+' || c == '-') {
+      b += decLen;
+      continue;
+    }
+    const char c = p[b++];
+    if (c == '+' || c == '-') {
       if (paren) return FALSE;
       buf += c;
     } else if (c == 'e' || c == 'E') {
@@ -213,13 +239,9 @@ BOOL CGXNumberFormattingImp::ParseNumber(LPCTSTR pszValue, double& d, unsigned* 
         if (decimalPos >= 0) ++decimals;
       }
     } else if (c == ')' && paren) {
-      if (p[i + 1] != 0) return FALSE;
+      if (p[b] != 0) return FALSE;
       closePos = i;
       buf += c;
-    } else if (c == ' ') {
-      for (int j = i; p[j]; ++j)
-        if (p[j] != ' ') return FALSE;
-      break;
     } else {
       return FALSE;
     }

@@ -90,31 +90,64 @@ bool RegistrySubkeys(LPCTSTR section, std::vector<std::string>& keys) {
   return true;
 }
 
-CString EscapeChoices(const CString& list) {
+// Line breaks and backslashes as two characters: a line feed "\n", a
+// backslash "\\", a carriage return "\r" or, with `dropCR`, nothing.
+CString Escaped(const CString& text, bool dropCR) {
   CString out;
-  for (const char* p = list; *p; ++p) {
-    if (*p == '\r') continue;
-    if (*p == '\n') out += "\\n";
-    else if (*p == '\\') out += "\\\\";
-    else out += *p;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\r') {
+      if (!dropCR) out += "\\r";
+    } else if (*p == '\n') {
+      out += "\\n";
+    } else if (*p == '\\') {
+      out += "\\\\";
+    } else {
+      out += *p;
+    }
   }
   return out;
 }
 
-CString UnescapeChoices(const CString& text) {
+// The reverse: "\n" gives `lineFeed`, "\\" a backslash and, with `withCR`,
+// "\r" a carriage return; any other backslash stays.
+CString Unescaped(const CString& text, const char* lineFeed, bool withCR) {
   CString out;
   for (const char* p = text; *p; ++p) {
-    if (p[0] == '\\' && p[1] == 'n') {
-      out += "\r\n";
-      ++p;
-    } else if (p[0] == '\\' && p[1] == '\\') {
-      out += '\\';
+    if (p[0] == '\\' && (p[1] == 'n' || p[1] == '\\' || (withCR && p[1] == 'r'))) {
+      if (p[1] == 'n') out += lineFeed;
+      else out += p[1] == 'r' ? '\r' : '\\';
       ++p;
     } else {
       out += *p;
     }
   }
   return out;
+}
+
+// The choice list: carriage returns dropped, each line read back with CR LF.
+CString EscapeChoices(const CString& list) { return Escaped(list, true); }
+CString UnescapeChoices(const CString& text) { return Unescaped(text, "\r\n", false); }
+
+// Free text (a value, a user attribute or property) as the profile holds
+// it: the text itself under its key (a null text deletes it).  An INI
+// file's lines hold no line break, so there a text with a carriage return
+// or a line feed goes under "<key>.Lines" instead, with each carriage
+// return, line feed and backslash written as "\r", "\n" and "\\", and the
+// plain key goes; any other text deletes "<key>.Lines".  Every text reads
+// back whole, and profiles written before read as they did.
+CString LinesKey(LPCTSTR key) { return CString(key) + ".Lines"; }
+void WriteText(LPCTSTR section, LPCTSTR key, LPCTSTR text) {
+  const bool lines = text && !UsesRegistry() && CString(text).FindOneOf("\r\n") >= 0;
+  Write(section, key, lines ? nullptr : text);
+  if (lines) Write(section, LinesKey(key), Escaped(text, false));
+  else if (!UsesRegistry() && !Read(section, LinesKey(key)).IsEmpty()) Write(section, LinesKey(key), nullptr);
+}
+CString ReadText(LPCTSTR section, LPCTSTR key) {
+  if (!UsesRegistry()) {
+    const CString lines = Read(section, LinesKey(key));
+    if (!lines.IsEmpty()) return Unescaped(lines, "\n", true);
+  }
+  return Read(section, key);
 }
 
 const char* const kSides[4] = {"Top", "Left", "Bottom", "Right"};
@@ -196,7 +229,7 @@ void CGXGridProfileImp::WriteStyleProfile(const CGXStyle& st, LPCTSTR section, c
   put("AllowEnter", CGXStyle::incAllowEnter, Unsigned(st.GetAllowEnter() ? 1 : 0));
   put("Enabled", CGXStyle::incEnabled, Unsigned(st.GetEnabled() ? 1 : 0));
   put("TriState", CGXStyle::incTriState, Unsigned(st.GetTriState() ? 1 : 0));
-  put("Value", CGXStyle::incValue, st.GetValue());
+  WriteText(section, "Value", st.Has(CGXStyle::incValue) ? (LPCTSTR)st.GetValue() : nullptr);
   put("Interior", CGXStyle::incInterior, st.GetInterior().GetDescription());
   put("Format", CGXStyle::incFormat, Unsigned(st.GetFormat()));
   put("Places", CGXStyle::incPlaces, Unsigned(st.GetPlaces()));
@@ -213,7 +246,7 @@ void CGXGridProfileImp::WriteStyleProfile(const CGXStyle& st, LPCTSTR section, c
     for (INT_PTR i = 0; i < map->GetSize(); ++i) {
       CString key;
       key.Format("UA%lu", (unsigned long)map->GetAt(i)->m_nId);
-      Write(section, key, map->GetAt(i)->GetValue());
+      WriteText(section, key, map->GetAt(i)->GetValue());
     }
   }
 }
@@ -265,7 +298,7 @@ BOOL CGXGridProfileImp::ReadStyleProfile(CGXStyle& st, LPCTSTR section, const CG
   if (num("Enabled", v)) st.SetEnabled(v != 0);
   if (num("TriState", v)) st.SetTriState(v != 0);
   {
-    CString s = Read(section, "Value");
+    CString s = ReadText(section, "Value");
     if (!s.IsEmpty()) st.SetValue(s);
     s = Read(section, "Interior");
     if (!s.IsEmpty()) st.SetInterior(CGXBrush().SetDescription(s));
@@ -290,7 +323,7 @@ BOOL CGXGridProfileImp::ReadStyleProfile(CGXStyle& st, LPCTSTR section, const CG
     for (const auto& [id, ua] : pStyles->m_userAttributes) {
       CString key;
       key.Format("UA%u", (UINT)id);
-      CString s = Read(section, key);
+      CString s = ReadText(section, key);
       if (!s.IsEmpty()) st.SetUserAttribute(id, s);
     }
   }
@@ -373,7 +406,7 @@ void CGXGridProfileImp::WritePropertiesProfile(const CGXProperties& p) {
     if (!up.pStyle->Has(CGXStyle::incValue)) continue;
     CString key;
     key.Format("UP%u", (UINT)id);
-    Write(s, key, up.pStyle->GetValue());
+    WriteText(s, key, up.pStyle->GetValue());
   }
   Write(s, "Page Order", Signed(p.m_nPageOrder));
   Write(s, "Print Vertical Lines", Signed(p.m_bPrintVertLines));
@@ -418,7 +451,7 @@ BOOL CGXGridProfileImp::ReadPropertiesProfile(CGXProperties& p) {
   for (auto& [id, up] : p.m_UserProperties) {
     CString key;
     key.Format("UP%d", (int)id);
-    CString t = Read(s, key);
+    CString t = ReadText(s, key);
     if (!t.IsEmpty()) up.pStyle->SetValue(t);
   }
   num("Page Order", p.m_nPageOrder);

@@ -5,6 +5,7 @@
 #include <grid/gximps.h>
 #include <grid/gxstyle.h>
 #include <grid/gxstylesmap.h>
+#include <platform/mbstring.h>
 
 #include <cstring>
 #include <memory>
@@ -108,7 +109,7 @@ void CGXStyleSerializeImp::SerializeFont(CGXFont& font, CArchive& ar) {
   lf.lfItalic = italic;
   lf.lfUnderline = underline;
   lf.lfStrikeOut = strike;
-  std::strncpy(lf.lfFaceName, name, LF_FACESIZE - 1);
+  lstrcpyn(lf.lfFaceName, name, LF_FACESIZE);
   font.SetLogFont(lf);
   if (!(mask & 1)) font.SetIncludeWeight(FALSE);
   if (!(mask & 2)) font.SetIncludeItalic(FALSE);

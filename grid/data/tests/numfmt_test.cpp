@@ -2,6 +2,7 @@
 #include <grid/gxnumfmt.h>
 #include <grid/gxstyle.h>
 #include <platform/gdi.h>
+#include <platform/locale.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ std::string Fmt(unsigned code, unsigned places, const char* value, unsigned type
 }  // namespace
 
 TEST(NumberFormatting, FormatTable) {
+  quilex::LocaleScope english(quilex::EnglishUSLocale());  // month names and time marks
   struct {
     unsigned code, places;
     const char* value;
@@ -60,6 +62,11 @@ TEST(NumberFormatting, FormatTable) {
   EXPECT_EQ(Fmt(12, 0, "text", 0), "");          // hidden whatever the type
   EXPECT_EQ(Fmt(2, 2, "1.5", 0), "1.5");         // a text value is shown unchanged
   EXPECT_EQ(Fmt(4, 2, "1.5", 1, FALSE), "1.5");  // no format
+  // a language without time marks of its own keeps morning and evening apart
+  quilex::LocaleScope german(quilex::GermanTestLocale());
+  EXPECT_EQ(Fmt(25, 0, "0.25"), "06:00 AM");
+  EXPECT_EQ(Fmt(25, 0, "0.75"), "06:00 PM");
+  EXPECT_EQ(Fmt(26, 0, "36526.75"), "06:00:00 PM");
 }
 
 // The style's form: format and places come from the style and, without a
@@ -101,10 +108,38 @@ TEST(NumberFormatting, FormatByStyle) {
   EXPECT_STREQ(base->FormatValue(s, FALSE, 2, 1, "3", 1), "[3]");
 }
 
+// The locale's separators, whole characters of one to three bytes: shown
+// with every separated, fixed, scientific and percent format, and the text
+// shown reads back as the number.
 TEST(NumberFormatting, LocaleSeparators) {
   GX_NUMBER_SEPARATORS saved = GXNumberSeparators();
-  GXNumberSeparators() = {',', '.'};
-  EXPECT_EQ(Fmt(4, 2, "1234.5"), "$1.234,50 ");
+  const struct {
+    GX_NUMBER_SEPARATORS sep;
+    unsigned code, places;
+    const char *value, *text;
+  } cases[] = {
+      {{",", "."}, 4, 2, "1234.5", "$1.234,50 "},
+      {{",", "."}, 5, 1, "-1234567.75", "(1.234.567,8)"},
+      {{",", "\u202f"}, 5, 2, "1234567.5", "1\u202f234\u202f567,50 "},  // French, Russian
+      {{",", "\u202f"}, 4, 0, "-1000", "($1\u202f000)"},
+      {{",", "\u202f"}, 23, 1, "999", " 999,0 "},
+      {{",", "\u202f"}, 2, 3, "-0.5", "-0,500"},
+      {{",", "\u202f"}, 1, 2, "1500", "1,50e+03"},
+      {{",", "\u202f"}, 14, 1, "0.256", "25,6%"},
+      {{"\u066b", "\u066c"}, 5, 2, "1234.5", "1\u066c234\u066b50 "},  // Arabic
+      {{".", " "}, 5, 2, "1234567.5", "1 234 567.50 "},               // a plain blank groups
+  };
+  for (const auto& c : cases) {
+    GXNumberSeparators() = c.sep;
+    EXPECT_EQ(Fmt(c.code, c.places, c.value), c.text) << c.value;
+    CGXNumberFormattingImp imp;
+    double d = 0, shown = 0;
+    if (c.code == 14) continue;  // a percent is no number to type
+    ASSERT_TRUE(imp.ParseNumber(c.text, d, nullptr, nullptr)) << c.text;
+    ASSERT_TRUE(imp.ParseNumber(Fmt(2, c.places, c.value).c_str(), shown, nullptr, nullptr)) << c.text;
+    EXPECT_EQ(d, shown) << c.text;
+  }
+  GXNumberSeparators() = {",", "."};
   CGXNumberFormattingImp imp;
   double d = 0;
   unsigned f = 0, p = 0;
@@ -112,6 +147,15 @@ TEST(NumberFormatting, LocaleSeparators) {
   EXPECT_EQ(d, 1234.5);
   EXPECT_EQ(f, 5u);
   EXPECT_EQ(p, 1u);
+  GXNumberSeparators() = {",", "\u202f"};
+  EXPECT_TRUE(imp.ParseNumber("12\u202f345\u202f678,9", d, &f, &p));
+  EXPECT_EQ(d, 12345678.9);
+  EXPECT_FALSE(imp.ParseNumber("1\u202f23", d, &f, &p)) << "a group of two digits";
+  EXPECT_FALSE(
+      imp.ParseNumber("1\xE2"
+                      "234",
+                      d, &f, &p))
+      << "a separator cut to its first byte";
   GXNumberSeparators() = saved;
 }
 

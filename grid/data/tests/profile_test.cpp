@@ -35,6 +35,33 @@ class GridProfile : public quilex::testing::SessionTest, public ::testing::WithP
   }
 };
 
+// A value with line breaks or backslashes reads back whole from either
+// store, each over the one written before (an INI file holds a text with
+// line breaks on one line of its own, and nothing else of the section
+// changes); a text without line breaks is stored as it is, so that values
+// written before read as they were.
+TEST_P(GridProfile, TextsWithLineBreaksReadBackWhole) {
+  CGXStyle older;
+  older.SetValue("older value").SetHorizontalAlignment(DT_CENTER);
+  older.WriteProfile("Cell", nullptr);
+  for (const CString text : {"first line\r\nsecond=2\n[third]\\n\\", "\\\\server\\new\\r", "two\nlines"}) {
+    SCOPED_TRACE((LPCTSTR)text);
+    CGXStyle style;
+    style.SetValue(text).SetHorizontalAlignment(DT_RIGHT);
+    style.WriteProfile("Cell", nullptr);
+    CGXStyle back;
+    ASSERT_TRUE(back.ReadProfile("Cell", nullptr));
+    EXPECT_EQ(back.GetValue(), text);
+    EXPECT_EQ(back.GetHorizontalAlignment(), (UINT)DT_RIGHT);
+    EXPECT_TRUE(Get("second", "").IsEmpty());  // no section or key made of the text
+    if (text.FindOneOf("\r\n") < 0) EXPECT_EQ(Get("Cell", "Value"), text);
+  }
+  Put("Old", "Value", "C:\\new\\readme");  // as an older program wrote it
+  CGXStyle back;
+  ASSERT_TRUE(back.ReadProfile("Old", nullptr));
+  EXPECT_EQ(back.GetValue(), "C:\\new\\readme");
+}
+
 TEST_P(GridProfile, StyleKeysFollowTheIncludedAttributes) {
   CGXStyle full;
   full.SetHorizontalAlignment(DT_RIGHT).SetReadOnly(TRUE).SetControlId(52512).SetTextColor(RGB(10, 20, 30));

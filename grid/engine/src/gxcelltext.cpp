@@ -175,8 +175,9 @@ void CGXDrawingAndFormatting::DrawCellText(CGXControl* pControl, CDC* pDC, CRect
   const BOOL bBlackWhite = props && props->GetBlackWhite();
   COLORREF oldColor =
       pDC->SetTextColor(!bBlackWhite && style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0));
+  // a cell's text is shown as typed: "&" is no mnemonic prefix
   UINT fmt = (style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT) |
-             (style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP);
+             (style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP) | DT_NOPREFIX;
   if (style.Has(CGXStyle::incWrapText) && style.GetWrapText()) fmt |= DT_WORDBREAK;
   // a text too long for the cell ends as the style's ellipsis type says;
   // without the attribute it is clipped at the cell

@@ -2,6 +2,7 @@
 // up to the limits the lists define, and the sort is reentrant.
 #include <grid/gxchoice.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cstring>
@@ -47,11 +48,7 @@ int GetTabbedColumnText(LPCTSTR pszLine, int nColumn, LPTSTR pszBuffer, int nMax
   pszBuffer[0] = 0;
   size_t start = 0, len = 0;
   if (!Field(pszLine, nColumn, start, len)) return -1;
-  len = std::min<size_t>(len, (size_t)nMaxLength);
-  // never split a multi-byte character at the cut
-  while (len > 0 && len < std::strlen(pszLine + start) && ((unsigned char)pszLine[start + len] & 0xC0) == 0x80) --len;
-  std::memcpy(pszBuffer, pszLine + start, len);
-  pszBuffer[len] = 0;
+  len = quilex::CopyWholeChars(pszBuffer, (size_t)nMaxLength + 1, std::string_view(pszLine + start, len));
   return (int)(start + len);
 }
 
@@ -98,8 +95,8 @@ int FindChoiceListItem(LPCTSTR pszText, int nColumn, LPCTSTR pszChoiceList, BOOL
       else if (tabs == nColumn + 1 && f) fend = q;
     }
     if (index >= 0) {
-      // compared up to its first 127 characters
-      const size_t fl = f ? std::min<size_t>((size_t)((fend ? fend : q) - f), 127) : 0;
+      // compared up to its first 127 bytes, in whole characters
+      const size_t fl = f ? quilex::WholeCharsIn(f, (size_t)((fend ? fend : q) - f), 127) : 0;
       // without bExact the field starts with text in either case, as the
       // user's language folds it (a fold may change a letter's length)
       const bool match = bExact ? fl == tl && (tl == 0 || std::memcmp(f, text, tl) == 0)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,33 +34,135 @@ int CharBoundary(LPCTSTR s, int n, int i) {
   return i;
 }
 
-// How many bytes of a long text, measured from its start in pieces that
-// double in length, reach beyond nWidth: a piece wider than nWidth, else the
-// whole text (a text that is not long is taken whole).  With pWidth, the
-// piece's width (-1 when the whole text was not measured).
+// ---- long and hostile texts measured piece by piece ----
+
+// Bytes of a text measured at a time, and bytes before a piece measured with
+// it (together still a short run, which the drawing layer measures fastest).
+constexpr int kPiece = 224;
+constexpr int kContext = 16;
+
+// The start of the character after the one at i, and of the one before i.
+int NextChar(LPCTSTR s, int n, int i) { return CharBoundary(s, n, i + 1); }
+int PrevChar(LPCTSTR s, int i) {
+  do --i;
+  while (i > 0 && ((unsigned char)s[i] & 0xC0) == 0x80);
+  return i;
+}
+
+// A character of a text (its first byte) and the x of its left and right
+// edges from the text's start.
+struct CharAt {
+  int at, left, right;
+};
+
+// Walks a text from its start piece by piece, each piece measured together
+// with a few bytes before it and their width taken off again, so that what
+// joins a piece to the text before it (kerning, the base of a combining mark)
+// counts where it stands: the pieces add up to the text's width without the
+// whole text laid out at once, and a character made of thousands of marks, or
+// thousands of characters of no width, cost no more than their bytes.
+class PieceWalk {
+ public:
+  PieceWalk(CDC* pDC, LPCTSTR s, int n) : m_dc(pDC), m_s(s), m_n(n) {}
+  // Walks on from where it stands to the first character at or after byte
+  // `from` whose right edge lies beyond x; at the text's end (both edges at
+  // its width) when there is none.
+  CharAt Find(int x, int from) {
+    while (m_a < m_n) {
+      const int b = CharBoundary(m_s, m_n, std::min(m_n, m_a + kPiece));
+      const int c = CharBoundary(m_s, m_n, std::max(0, m_a - kContext));
+      const int before = c < m_a ? Extent(c, m_a) : 0;
+      const int w = Extent(c, b) - before;
+      if (b > from && m_left + w > x) {
+        // the characters of the piece, halved: right edges grow along it
+        std::vector<int> ends;
+        const int first = std::max(m_a, from);
+        for (int i = first; i < b;) ends.push_back(i = NextChar(m_s, b, i));
+        size_t lo = 0, hi = ends.size() - 1;  // the last one lies beyond x
+        while (lo < hi) {
+          const size_t mid = (lo + hi) / 2;
+          if (m_left + Extent(c, ends[mid]) - before > x) hi = mid;
+          else lo = mid + 1;
+        }
+        const int at = lo ? ends[lo - 1] : first;
+        return {at, at == m_a ? m_left : m_left + Extent(c, at) - before, m_left + Extent(c, ends[lo]) - before};
+      }
+      m_passed.push_back({m_a, m_left});
+      m_left += w;
+      m_a = b;
+    }
+    return {m_n, m_left, m_left};
+  }
+  // the width of the whole text (the walk stands at its end)
+  int Width() { return Find(INT_MAX, m_n).left; }
+  // Goes back to the last piece passed whose left edge is at most x, so
+  // that Find(x, ...) looks from there without measuring anything again.
+  void BackTo(int x) {
+    while (!m_passed.empty() && (m_a == m_n || m_left > x)) {
+      m_a = m_passed.back().first;
+      m_left = m_passed.back().second;
+      m_passed.pop_back();
+      if (m_left <= x) break;
+    }
+  }
+
+ private:
+  int Extent(int a, int b) const { return m_dc->GetTextExtent(m_s + a, b - a).cx; }
+  CDC* m_dc;
+  LPCTSTR m_s;
+  int m_n;
+  int m_a = 0, m_left = 0;                    // the piece the walk stands at and its left edge
+  std::vector<std::pair<int, int>> m_passed;  // the pieces passed: start and left edge
+};
+
+// The first character of n bytes of the text at or after byte `from` whose
+// right edge lies beyond x (the text's end when none does), with its edges.
+// Found piece by piece; within a text's first kLongText bytes it is then the
+// one that measuring the text from its start character by character finds (as
+// DrawText lays it out, kerning and all), checked with a few measurements.
+CharAt FirstBeyond(CDC* pDC, LPCTSTR s, int n, int x, int from) {
+  const CharAt guess = PieceWalk(pDC, s, n).Find(x, from);
+  if (guess.at >= kLongText) return guess;
+  auto upTo = [&](int len) { return pDC->GetTextExtent(s, len).cx; };
+  auto rightOf = [&](int at) { return upTo(at < n ? NextChar(s, n, at) : n); };
+  int at = guess.at, right = rightOf(at);
+  // widths grow with the characters measured: a few steps from the guess
+  for (int k = 0; k < 8 && at > from; ++k) {
+    const int before = PrevChar(s, at), r = upTo(at);
+    if (before < from || r <= x) break;
+    at = before;
+    right = r;
+  }
+  for (int k = 0; k < 8 && at < n && right <= x; ++k) right = rightOf(at = NextChar(s, n, at));
+  return {at, upTo(at), right};
+}
+
+// How many bytes of a long text reach beyond nWidth, measured piece by piece
+// from its start: a prefix wider than nWidth (up to the first character whose
+// right edge lies beyond it), else the whole text (a text that is not long is
+// taken whole).  With pWidth, that prefix's width (the whole text's when it
+// is taken whole; -1 when it was not measured).
 int LengthBeyond(CDC* pDC, LPCTSTR s, int n, int nWidth, int* pWidth = nullptr) {
   if (pWidth) *pWidth = -1;
   if (n <= kLongText) return n;
-  for (int len = 256; len < n; len *= 2) {
-    const int cut = CharBoundary(s, n, len);
-    if (cut >= n) break;
-    const int w = pDC->GetTextExtent(s, cut).cx;
-    if (w > nWidth) {
-      if (pWidth) *pWidth = w;
-      return cut;
-    }
-  }
-  return n;
+  const CharAt c = PieceWalk(pDC, s, n).Find(nWidth, 0);
+  if (pWidth) *pWidth = c.right;
+  return c.at < n ? NextChar(s, n, c.at) : n;
 }
 
 // The same from the text's end: where the last bytes that reach beyond
-// nWidth start (0 for the whole text).
+// nWidth start (0 for the whole text), found piece by piece (each measured
+// with the bytes before it, as the walk from the start measures them).
 int StartBeyond(CDC* pDC, LPCTSTR s, int n, int nWidth) {
   if (n <= kLongText) return 0;
-  for (int len = 256; len < n; len *= 2) {
-    const int from = CharBoundary(s, n, n - len);
-    if (from <= 0) break;
-    if (pDC->GetTextExtent(s + from, n - from).cx > nWidth) return from;
+  auto extent = [&](int a, int b) { return a < b ? (int)pDC->GetTextExtent(s + a, b - a).cx : 0; };
+  int w = 0;
+  for (int a = n; a > 0;) {
+    const int p = CharBoundary(s, n, std::max(0, a - kPiece));
+    const int c = CharBoundary(s, n, std::max(0, p - kContext));
+    w += extent(c, a) - extent(c, p);
+    if (w > nWidth) return p;
+    a = p;
   }
   return 0;
 }
@@ -139,27 +242,20 @@ void CGXDrawingAndFormatting::DrawLine(CDC* pDC, LPCTSTR pszText, int nLength, c
     const int margin = 4 * std::max<int>(tm.tmMaxCharWidth, tm.tmHeight);
     const int shown = rect.Width() + margin;
     if (nFormat & DT_CENTER) {
-      // centred: the middle of the line, found from every character's extent
-      HDC attr = pDC->m_hAttribDC ? pDC->m_hAttribDC : pDC->GetSafeHdc();
-      std::vector<int> dx((size_t)n);
-      SIZE total{};
-      ::GetTextExtentExPoint(attr, s, n, -1, nullptr, dx.data(), &total);
-      const int x0 = rect.left + (rect.Width() - (int)total.cx) / 2;
-      // drawn from its start (which sets the line's reading direction) to
-      // the first character past the rectangle
-      const int to = rect.right - x0 + margin;
-      int b = n;
-      for (int i = 1; i < n; ++i)
-        if (((unsigned char)s[i] & 0xC0) != 0x80 && dx[(size_t)i - 1] >= to) {
-          b = i;
-          break;
-        }
-      r.left = x0;
+      // centred: the middle of the line, found from its width taken piece
+      // by piece, drawn from a character left of the rectangle to one past it
+      PieceWalk walk(pDC, s, n);
+      const int x0 = rect.left + (rect.Width() - walk.Width()) / 2;
+      walk.BackTo(rect.left - margin - x0);
+      const CharAt from = walk.Find(rect.left - margin - x0, 0);
+      const CharAt to = walk.Find(rect.right + margin - x0, from.at);
+      const int b = to.at < n ? NextChar(s, n, to.at) : n;
+      r.left = x0 + from.left;
       format = (format & ~DT_CENTER) | DT_LEFT;
       const int saved = pDC->SaveDC();
       if (!(format & DT_NOCLIP)) pDC->IntersectClipRect(&rect);  // where DrawText clips the whole line
       if (clipped) pDC->IntersectClipRect(pClip);
-      pDC->DrawText(s, b, &r, format);
+      pDC->DrawText(s + from.at, b - from.at, &r, format);
       pDC->RestoreDC(saved);
       return;
     }
@@ -209,26 +305,24 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, LPCTSTR pszText, int nLeng
     while (end < n && s[end] != '\n' && s[end] != '\r') ++end;
     int pos = start;
     do {
-      // a rest that fits is one line: measured once, not prefix by prefix
-      if (TextWidthUpTo(pDC, s + pos, end - pos, nWidth) <= nWidth) {
+      // a short rest that fits is one line: measured once
+      if (end - pos <= kLongText && TextWidthUpTo(pDC, s + pos, end - pos, nWidth) <= nWidth) {
         add(pos, end - pos);
         pos = end;
         break;
       }
-      int lastBreak = -1, i = pos;
-      while (i < end) {
-        int next = i + 1;
-        while (next < end && ((unsigned char)s[next] & 0xC0) == 0x80) ++next;  // whole UTF-8 characters
-        CSize sz = pDC->GetTextExtent(s + pos, next - pos);
-        if (s[i] == ' ') lastBreak = i;
-        // a space that overflows ends the line: it is not drawn there
-        if (sz.cx > nWidth && i > pos) break;
-        i = next;
-      }
+      // the first character after the line's first that reaches beyond the
+      // width (whole UTF-8 characters): the line ends before it
+      const int i = pos + FirstBeyond(pDC, s + pos, end - pos, nWidth, NextChar(s + pos, end - pos, 0)).at;
       int cut = i;
-      // a line with more lines allowed after it ends at a word; the last
-      // line the height allows keeps as much as fits, inside a word
-      if (i < end && lastBreak > pos && count < extra) cut = lastBreak;
+      if (i < end) {
+        // a line with more lines allowed after it ends at its last space (a
+        // space that overflows ends the line too: it is not drawn there);
+        // the last line the height allows keeps as much as fits, inside a word
+        int lastBreak = i;
+        while (lastBreak > pos && s[lastBreak] != ' ') --lastBreak;
+        if (lastBreak > pos && count < extra) cut = lastBreak;
+      }
       add(pos, cut - pos);
       pos = cut;
       while (pos < end && s[pos] == ' ') ++pos;
@@ -257,7 +351,8 @@ void CGXDrawingAndFormatting::DrawLines(CDC* pDC, const std::string_view* pLines
                                         UINT nFormat, const CRect* pClip) {
   const int h = LineHeight(pDC);
   const int step = LineStep(h);
-  const UINT format = (nFormat & (DT_LEFT | DT_CENTER | DT_RIGHT | DT_NOPREFIX)) | DT_SINGLELINE | DT_TOP;
+  // the lines are drawn as they were broken and measured: "&" is a character
+  const UINT format = (nFormat & (DT_LEFT | DT_CENTER | DT_RIGHT)) | DT_SINGLELINE | DT_TOP | DT_NOPREFIX;
   int y = LinesTop(rect, nFormat, h, nCount);
   for (size_t i = 0; i < nCount && y < rect.bottom; ++i, y += step) {
     // the line's rectangle ends where the text's does: DrawText cuts a
@@ -278,17 +373,10 @@ int CGXDrawingAndFormatting::DrawTextLines(CDC* pDC, LPCTSTR pszText, int nLengt
     // rectangle that cuts more is drawn inside it only
     int end = 0;
     while (end < n && pszText[end] != '\r' && pszText[end] != '\n') ++end;
-    CRect r = rect;
     const UINT format = (nFormat & ~UINT(DT_NOCLIP | DT_WORDBREAK)) | DT_SINGLELINE | DT_NOPREFIX;
-    if (!(clip.left <= r.left && clip.right >= r.right && clip.top <= r.top && clip.bottom >= r.bottom) &&
-        pDC->GetTextExtent(pszText, end).cx > clip.Width()) {
-      const int saved = pDC->SaveDC();
-      pDC->IntersectClipRect(&clip);
-      pDC->DrawText(pszText, end, &r, format);
-      pDC->RestoreDC(saved);
-    } else {
-      pDC->DrawText(pszText, end, &r, format);
-    }
+    const bool inside =
+        clip.left <= rect.left && clip.right >= rect.right && clip.top <= rect.top && clip.bottom >= rect.bottom;
+    DrawLine(pDC, pszText, end, rect, format, inside ? nullptr : &clip);
     return 0;
   }
   const TextLayout l = LayOut(this, pDC, pszText, n, rect, nFormat);
@@ -297,6 +385,8 @@ int CGXDrawingAndFormatting::DrawTextLines(CDC* pDC, LPCTSTR pszText, int nLengt
   DrawLines(pDC, lines, (size_t)l.count, rect, nFormat, &clip);
   return 0;
 }
+
+int CGXDrawingAndFormatting::GetLineStep(CDC* pDC) { return pDC ? LineStep(LineHeight(pDC)) : 1; }
 
 int CGXDrawingAndFormatting::CountTextLines(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat) {
   if (!pDC) return 0;
@@ -320,28 +410,21 @@ int CGXDrawingAndFormatting::HitTestText(CDC* pDC, LPCTSTR pszText, int nLength,
   const int tolerance = tm.tmMaxCharWidth / 3;
   // a line wider than the rectangle starts at its left edge whatever its
   // alignment: its whole width matters only when it fits
-  int width = TextWidthUpTo(pDC, line.data(), lineLength, rect.Width());
+  const int width = TextWidthUpTo(pDC, line.data(), lineLength, rect.Width());
   int left = rect.left;
   if (nFormat & DT_RIGHT) left = rect.right - width;
   else if (nFormat & DT_CENTER) left = rect.left + (rect.Width() - width) / 2;
   left = std::max<int>(left, rect.left);
   if (x < left - tolerance) return -1;
-  const char* s = line.data();
-  int prev = 0;
-  for (int i = 0; i < lineLength;) {
-    int next = i + 1;
-    while (next < lineLength && ((unsigned char)s[next] & 0xC0) == 0x80) ++next;  // whole characters
-    const int w = pDC->GetTextExtent(s, next).cx;
-    if (left + w > x) {
-      // the last character's right half is the end of the line
-      if (next >= lineLength && x - (left + prev) > (w - prev) / 2) return start + lineLength;
-      return start + i;
-    }
-    prev = w;
-    i = next;
+  // the character whose right edge is the first beyond x (whole characters)
+  const CharAt c = FirstBeyond(pDC, line.data(), lineLength, x - left, 0);
+  if (c.at < lineLength) {
+    // the last character's right half is the end of the line
+    if (NextChar(line.data(), lineLength, c.at) >= lineLength && x - (left + c.left) > (c.right - c.left) / 2)
+      return start + lineLength;
+    return start + c.at;
   }
-  width = prev;  // the whole line, measured last
-  if (x > left + width + tolerance) return -1;
+  if (x > left + c.right + tolerance) return -1;  // c.right: the whole line's width
   return start + lineLength;
 }
 

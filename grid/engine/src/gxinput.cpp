@@ -534,6 +534,9 @@ BOOL CGXGridCore::FindNextCell(int direction, DWORD& nRow, DWORD& nCol) {
   };
   DWORD r = nRow, c = nCol;
   if (r == 0 || r > rows || c == 0 || c > cols) return FALSE;
+  // no cell of a hidden column is entered up or down, nor one of a hidden
+  // row left or right: found at once, however many rows or columns there are
+  if (vertical ? GetColWidth(c) == 0 : GetRowHeight(r) == 0) return FALSE;
   // the walk over skipped cells is bounded by the counts; hidden rows are
   // the common reason to skip and are few
   switch (direction) {

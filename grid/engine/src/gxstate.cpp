@@ -23,6 +23,7 @@
 #include <grid/gxpools.h>
 #include <grid/gxprintdev.h>
 #include <grid/gxstate.h>
+#include <platform/mbstring.h>
 #include <string>
 #include <unistd.h>
 #include <grid/gxwnd.h>
@@ -161,14 +162,30 @@ CGXSystemSettings* GXGetSysData() {
   return settings;
 }
 
+namespace {
+// The first character of a locale item, whole (a separator of the C
+// library may take up to four bytes of UTF-8), or def when it has none.
+void FirstCharacter(LCTYPE item, const char* def, char (&out)[5]) {
+  char text[64] = "";
+  const auto* u = reinterpret_cast<const unsigned char*>(text);
+  const size_t len = ::GetLocaleInfo(LOCALE_USER_DEFAULT, item, text, sizeof text) > 1 ? _mbclen(u) : 0;
+  if (len == 0 || len >= sizeof out || (len == 1 && u[0] >= 0x80)) {  // none, or a broken sequence
+    std::strcpy(out, def);
+    return;
+  }
+  std::memcpy(out, text, len);
+  out[len] = 0;
+}
+}  // namespace
+
 void GXReadNumberSeparators() {
-  char dec[8] = "", thou[8] = "";
   GX_NUMBER_SEPARATORS& sep = GXNumberSeparators();
-  sep.decimal = ::GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, dec, sizeof dec) > 1 ? dec[0] : '.';
-  sep.thousands = ::GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thou, sizeof thou) > 1 ? thou[0] : ',';
-  if (sep.thousands == sep.decimal) sep.thousands = sep.decimal == ',' ? '.' : ',';
-  State().m_cDecimal[0] = sep.decimal;
-  State().m_cThousand[0] = sep.thousands;
+  FirstCharacter(LOCALE_SDECIMAL, ".", sep.decimal);
+  FirstCharacter(LOCALE_STHOUSAND, ",", sep.thousands);
+  if (std::strcmp(sep.thousands, sep.decimal) == 0)
+    std::strcpy(sep.thousands, std::strcmp(sep.decimal, ",") == 0 ? "." : ",");
+  std::strcpy(State().m_cDecimal, sep.decimal);
+  std::strcpy(State().m_cThousand, sep.thousands);
 }
 
 void UpdateLocaleSeparators() {

@@ -783,23 +783,37 @@ TEST_F(GridCoreTest, GlobalFlagsFrameTheHeadersAndParentClassesAreListedOnce) {
   EXPECT_EQ(state->m_parentWndClasses[0], RUNTIME_CLASS(CFrameWnd));
 }
 
-TEST_F(GridCoreTest, LocaleSeparatorsAreReadAgainOnlyWhenTheLibraryIsToldTo) {
-  GXReadNumberSeparators();
-  {
-    quilex::LocaleScope german(quilex::GermanTestLocale());
-    UpdateLocaleSeparators();
-    EXPECT_EQ(GXNumberSeparators().decimal, '.');
-    EXPECT_STREQ(GXGetAppData()->m_cDecimal, ".");
-    GXGetAppData()->m_bUseLocaleSeparators = TRUE;
-    UpdateLocaleSeparators();
-    EXPECT_EQ(GXNumberSeparators().decimal, ',');
-    EXPECT_EQ(GXNumberSeparators().thousands, '.');
-    EXPECT_STREQ(GXGetAppData()->m_cDecimal, ",");
-    EXPECT_STREQ(GXGetAppData()->m_cThousand, ".");
+// The separators are read again only when the library is told to, and
+// whole: a French or Russian thousands separator is a character of three
+// bytes.
+TEST_F(GridCoreTest, LocaleSeparatorsAreReadWholeAndAgainOnlyWhenTheLibraryIsToldTo) {
+  const struct {
+    quilex::LocaleTable table;
+    const char *decimal, *thousands;
+  } cases[] = {{quilex::GermanTestLocale(), ",", "."}, {FrenchTestLocale(), ",", "\u202f"}};
+  for (const auto& c : cases) {
+    auto user = std::make_unique<quilex::LocaleScope>(quilex::EnglishUSLocale());
+    GXReadNumberSeparators();
+    user.reset();
+    {
+      quilex::LocaleScope other(c.table);
+      UpdateLocaleSeparators();
+      EXPECT_STREQ(GXNumberSeparators().decimal, ".");
+      EXPECT_STREQ(GXGetAppData()->m_cDecimal, ".");
+      GXGetAppData()->m_bUseLocaleSeparators = TRUE;
+      UpdateLocaleSeparators();
+      EXPECT_STREQ(GXNumberSeparators().decimal, c.decimal);
+      EXPECT_STREQ(GXNumberSeparators().thousands, c.thousands);
+      EXPECT_STREQ(GXGetAppData()->m_cDecimal, c.decimal);
+      EXPECT_STREQ(GXGetAppData()->m_cThousand, c.thousands);
+    }
+    user = std::make_unique<quilex::LocaleScope>(quilex::EnglishUSLocale());
+    UpdateLocaleSeparators();  // the other locale is gone: back to the user's
+    EXPECT_STREQ(GXNumberSeparators().decimal, ".");
+    EXPECT_STREQ(GXNumberSeparators().thousands, ",");
+    GXGetAppData()->m_bUseLocaleSeparators = FALSE;
   }
-  UpdateLocaleSeparators();  // the test locale is gone: back to the user's
-  EXPECT_EQ(GXNumberSeparators().decimal, '.');
-  GXGetAppData()->m_bUseLocaleSeparators = FALSE;
+  GXReadNumberSeparators();
 }
 
 // A grid made on a selection that is already there frames its first range.

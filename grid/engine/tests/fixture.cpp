@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <sstream>
 
 void GridTest::SetUp() {
   SessionTest::SetUp();
@@ -89,6 +91,40 @@ std::string RunTool(const std::string& cmd) {
     ::pclose(p);
   }
   return out;
+}
+
+void PressKeys(const std::string& script) {
+  namespace off = quilex::offscreen;
+  std::istringstream in(script);
+  std::string step;
+  while (in >> step) {
+    if (step.front() == '\'') {
+      off::Type(step.substr(1, step.size() - 2));
+      continue;
+    }
+    if (step.front() == '"') {
+      HWND to = ::GetFocus();
+      for (char c : step.substr(1, step.size() - 2)) ::PostMessage(to, WM_CHAR, (WPARAM)(unsigned char)c, 1);
+      off::Pump();
+      continue;
+    }
+    bool shift = false, ctrl = false;
+    for (;;) {
+      if (step.rfind("Shift+", 0) == 0) shift = true, step = step.substr(6);
+      else if (step.rfind("Ctrl+", 0) == 0) ctrl = true, step = step.substr(5);
+      else break;
+    }
+    static const std::map<std::string, UINT> named = {{"Back", VK_BACK},    {"Del", VK_DELETE}, {"Home", VK_HOME},
+                                                      {"End", VK_END},      {"Left", VK_LEFT},  {"Right", VK_RIGHT},
+                                                      {"Up", VK_UP},        {"Down", VK_DOWN},  {"Tab", VK_TAB},
+                                                      {"Enter", VK_RETURN}, {"Esc", VK_ESCAPE}, {"F2", VK_F2}};
+    const auto it = named.find(step);
+    if (shift) off::Key(VK_SHIFT, true);
+    if (ctrl) off::Key(VK_CONTROL, true);
+    off::Press(it != named.end() ? it->second : (UINT)step[0]);
+    if (ctrl) off::Key(VK_CONTROL, false);
+    if (shift) off::Key(VK_SHIFT, false);
+  }
 }
 
 std::string ClipboardText() {

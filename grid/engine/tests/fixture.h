@@ -4,8 +4,11 @@
 #pragma once
 
 #include <grid/gxfindstate.h>
+#include <grid/gxnumfmt.h>
+#include <grid/gxstate.h>
 #include <grid/gxwnd.h>
 #include <platform/backend.h>
+#include <platform/locale.h>
 #include <platform/offscreen.h>
 #include <platform/testing/session.h>
 #include <platform/views.h>
@@ -14,6 +17,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Reaches the core's protected state.
 class CGXGridCoreTestPeer {
@@ -143,6 +147,13 @@ UINT PrintToPdf(CGXGridCore* g, const std::string& pdf, int dpi);
 std::string RunTool(const std::string& cmd);
 // The clipboard's CF_TEXT up to its first zero or the end of its block.
 std::string ClipboardText();
+// Keys as a user presses them, on the offscreen backend: steps separated by
+// blanks, each a key by name ("Tab", "Back", "Shift+Home", "Ctrl+V"; a single
+// character is its own key) or a text: 'text' typed (its bytes beyond ASCII
+// one WM_CHAR each, as the backends deliver them), "text" typed whole (its
+// bytes queued to the focus window before the first is handled, as an input
+// method commits them).
+void PressKeys(const std::string& script);
 
 class GridTest : public quilex::testing::SessionTest {
  protected:
@@ -188,4 +199,45 @@ class CGridSplitFrame : public CFrameWnd {
     return m_split.Create(this, 2, 2, CSize(30, 30), pContext);
   }
   CSplitterWnd m_split;
+};
+
+// A French desktop's numbers as the C library gives them: the German table
+// with a narrow no-break space (U+202F, three bytes) between digit groups.
+inline quilex::LocaleTable FrenchTestLocale() {
+  quilex::LocaleTable t = quilex::GermanTestLocale();
+  t.items[LOCALE_STHOUSAND] = t.items[LOCALE_SMONTHOUSANDSEP] = "\u202f";
+  return t;
+}
+
+// The languages numbers are tried in: English writes a decimal point,
+// German and French a decimal comma (French groups digits with a separator
+// of three bytes).
+struct NumberLanguage {
+  const char* name;
+  quilex::LocaleTable table;
+  bool comma;
+};
+inline std::vector<NumberLanguage> NumberLanguages() {
+  return {{"English", quilex::EnglishUSLocale(), false},
+          {"German", quilex::GermanTestLocale(), true},
+          {"French", FrenchTestLocale(), true}};
+}
+
+// The user's language for a scope, as a program meets it: the layer's
+// locale, and the grid's separators read from it (as the library reads
+// them when it starts); at its end the process's locale and its separators.
+class UserLanguageScope {
+ public:
+  explicit UserLanguageScope(const quilex::LocaleTable& table) : m_scope(std::make_unique<quilex::LocaleScope>(table)) {
+    GXReadNumberSeparators();
+  }
+  ~UserLanguageScope() {
+    m_scope.reset();
+    GXReadNumberSeparators();
+  }
+  UserLanguageScope(const UserLanguageScope&) = delete;
+  UserLanguageScope& operator=(const UserLanguageScope&) = delete;
+
+ private:
+  std::unique_ptr<quilex::LocaleScope> m_scope;
 };

@@ -44,6 +44,26 @@ TEST_F(GridInputTest, ArrowAndPageKeysMoveTheCurrentCellAndTheTopRow) {
   EXPECT_TRUE(g->CalcCellRect(CurrentRow(g), 1).top >= 0);
 }
 
+// The largest grid there is, the current cell in a column hidden after it
+// was entered: up, down, page and end keys find no cell in that column, at
+// once, and the current cell stays.
+TEST_F(GridInputTest, KeysInAHiddenColumnOfTheLargestGridFindNoCellAtOnce) {
+  CGXGridWnd* g = MakeGrid(2147483646u, 5, 400, 300);
+  ASSERT_EQ(g->GetRowCount(), 2147483646u);
+  auto* hide = new TestHideImp;
+  g->m_pHideCellsImp = hide;
+  g->AddImplementation(hide);
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(10, 2));
+  hide->cols.insert(2);
+  for (int direction : {GX_DOWN, GX_UP, GX_PGDOWN, GX_PGUP, GX_BOTTOM, GX_TOP}) {
+    hide->isRowHiddenCalls = 0;
+    EXPECT_FALSE(g->MoveCurrentCell(direction)) << direction;
+    EXPECT_EQ(CurrentRow(g), 10u) << direction;
+    EXPECT_LT(hide->isRowHiddenCalls, 10000) << direction;
+  }
+}
+
 TEST_F(GridInputTest, WheelScrollsByLinesAndExtremesStayBounded) {
   CGXGridWnd* g = MakeGrid(100000, 10);
   g->SetFocus();

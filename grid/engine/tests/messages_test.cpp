@@ -219,17 +219,21 @@ TEST_F(GridMessagesTest, TheDialogCodeAddsTheGridsKeysToTheDefault) {
 // go.
 TEST_F(GridMessagesTest, AChangedSettingRereadsTheSeparatorsOnlyWhenTheLibraryUsesThem) {
   CGXGridWnd* g = MakeGrid(10, 5, 400, 300);
-  GXReadNumberSeparators();
-  const GX_NUMBER_SEPARATORS users = GXNumberSeparators();
-  ASSERT_EQ(users.decimal, '.');
+  GX_NUMBER_SEPARATORS users;  // the user writes English
+  {
+    quilex::LocaleScope english(quilex::EnglishUSLocale());
+    GXReadNumberSeparators();
+    users = GXNumberSeparators();
+  }
+  ASSERT_STREQ(users.decimal, ".");
   {
     quilex::LocaleScope german(quilex::GermanTestLocale());
     // (use-locale flag, the cell is edited, decimal separator after, a current cell after)
     const struct {
       BOOL useLocale, edit;
-      char decimal;
+      const char* decimal;
       bool current;
-    } cases[] = {{FALSE, FALSE, '.', true}, {TRUE, TRUE, ',', true}, {TRUE, FALSE, ',', false}};
+    } cases[] = {{FALSE, FALSE, ".", true}, {TRUE, TRUE, ",", true}, {TRUE, FALSE, ",", false}};
     for (const auto& c : cases) {
       GXNumberSeparators() = users;
       GXGetAppData()->m_bUseLocaleSeparators = c.useLocale;
@@ -238,7 +242,7 @@ TEST_F(GridMessagesTest, AChangedSettingRereadsTheSeparatorsOnlyWhenTheLibraryUs
       ASSERT_TRUE(ctl);
       ASSERT_EQ(!!ctl->IsActive(), c.edit);
       g->SendMessage(WM_SETTINGCHANGE, 0, (LPARAM) "intl");
-      EXPECT_EQ(GXNumberSeparators().decimal, c.decimal) << c.useLocale << c.edit;
+      EXPECT_STREQ(GXNumberSeparators().decimal, c.decimal) << c.useLocale << c.edit;
       EXPECT_EQ(!!g->GetCurrentCell(nullptr, nullptr), c.current) << c.useLocale << c.edit;
       g->ResetCurrentCell(FALSE);
     }

@@ -251,8 +251,7 @@ CString CGXGridTextDataExchangeImp::GetCellCopyText(CGXGridCore* g, DWORD nRow, 
   }
   // a sheet's number goes as the user types it (the user's decimal
   // separator), so that a paste, here or in another program, reads it back
-  const char decimal = GXNumberSeparators().decimal;
-  if (number && text == digits && decimal != '.') text.Replace('.', decimal);
+  if (number && text == digits) text = GXUserNotation(text);
   return text;
 }
 

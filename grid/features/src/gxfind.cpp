@@ -139,7 +139,9 @@ BOOL CGXGridFindReplaceImp::ReplaceAllInCell(CGXGridCore* g, CGXControl* pContro
   const std::string out = quilex::ReplaceAllText(text.view(), state.m_strFind.view(), state.m_strReplace.view(), 0,
                                                  state.m_bCase != FALSE, &count);
   if (!count) return FALSE;
-  return g->SetControlTextRowCol(nRow, nCol, CString(std::string_view(out)), GX_UPDATENOW, nullptr);
+  const CString changed{std::string_view(out)};
+  return g->SetControlTextRowCol(nRow, nCol, GXShownTextAsTyped(g->LookupStyleRowCol(nRow, nCol), text, changed),
+                                 GX_UPDATENOW, nullptr);
 }
 
 void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL bNext, BOOL bCase, LPCTSTR pszReplace) {
@@ -162,7 +164,7 @@ void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL b
       int n = 0, at = FindIn(s, text, 0, &n);
       if (at >= 0) {
         CString out = text.Left(at) + s.m_strReplace + text.Mid(at + n);
-        g->SetControlTextRowCol(r, c, out, GX_UPDATENOW, nullptr);
+        g->SetControlTextRowCol(r, c, GXShownTextAsTyped(g->LookupStyleRowCol(r, c), text, out), GX_UPDATENOW, nullptr);
         // stored at once (not through an edit): the cells that depend on it follow
         g->RefreshViews(TRUE, nullptr, TRUE);
         if (FindIn(s, out, at + s.m_strReplace.GetLength()) >= 0) return;

@@ -4,6 +4,7 @@
 // Esc asking whether to abort.
 #include <grid/gxfeatures.h>
 #include <grid/gxlongop.h>
+#include <platform/mbstring.h>
 
 #include <cstdio>
 
@@ -38,8 +39,8 @@ void SendStatus(const CGXLongOperation* op, GX_LONGOP_STATE& s, BOOL bAbortHint)
     line += spin[s.nSpinnerPhase];
     s.nSpinnerPhase = (s.nSpinnerPhase + 1) % 4;
   }
-  // the status line holds at most 127 characters
-  if (line.size() > 127) line.resize(127);
+  // the status line holds at most 127 bytes, in whole characters
+  line = quilex::WholeCharsLeft(line, 127);
   ::SendMessage(w, kSetMessageString, 0, (LPARAM)line.c_str());
 }
 // The abort question without the lines that explain Abort, Retry and

@@ -13,6 +13,7 @@
 #include <platform/gdi.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
 
@@ -279,6 +280,28 @@ BOOL HeaderFooterCell(CGXData& data, CGXStylesMap* pStyles, DWORD r, DWORD c, CG
   return TRUE;
 }
 
+// The lines of a header or footer cell's text at a width, in the font
+// selected: its line breaks start new lines and a line wider than the width
+// goes on in the next one.
+int CellTextLines(CDC* pDC, const CString& text, int width) {
+  return std::max(1, GXGetDrawingAndFormatting()->CountTextLines(
+                         pDC, text, text.GetLength(), CRect(0, 0, std::max(1, width), INT_MAX), DT_WORDBREAK));
+}
+
+// The height of a cell of so many lines: the first as high as "X" (lh),
+// each further one a step of the multi-line drawing below it.
+int CellTextHeight(CDC* pDC, int lines, int lh) { return lh + (lines - 1) * CGXDrawingAndFormatting::GetLineStep(pDC); }
+
+// The width of a header's or footer's text on the page: the page less the
+// properties' margins, less 8 on either side.
+int HeaderFooterTextWidth(CGXProperties* props, CDC* pDC) {
+  CRect page(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
+  pDC->DPtoLP(&page);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (props) props->GetMargins(top, left, bottom, right);
+  return page.Width() - left - right - 16;
+}
+
 }  // namespace
 
 void CGXGridPrintImp::PrintHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInfo* pInfo, CDocument* pDoc,
@@ -302,17 +325,24 @@ void CGXGridPrintImp::PrintHeaderFooter(CGXProperties* props, CDC* pDC, CPrintIn
   pDC->DPtoLP(&page2);
   int b = page2.bottom - props->m_nDistBottom;
   int f = CalcHeaderFooterHeight(props, pDC, props->GetDataFooter(), styles);
-  CRect footer(draw.left, std::max<int>(draw.bottom, b - f), draw.right, b);
+  // above the footer distance, below the cells; a footer taller than the
+  // room below the cells rises into it rather than falling off the page
+  const int top = std::min<int>(std::max<int>(draw.bottom, b - f), page2.bottom - f);
+  CRect footer(draw.left, top, draw.right, std::max(b, top + f));
   DrawHeaderFooter(props, pDC, pInfo, footer, props->GetDataFooter(), styles);
 }
 
-int CGXGridPrintImp::CalcHeaderFooterHeight(CGXProperties*, CDC* pDC, CGXData& data, CGXStylesMap* pStyles) {
+int CGXGridPrintImp::CalcHeaderFooterHeight(CGXProperties* props, CDC* pDC, CGXData& data, CGXStylesMap* pStyles) {
+  // each cell as high as its lines at the page's width (tokens replaced)
+  const int width = HeaderFooterTextWidth(props, pDC);
   int best = 0;
   for (DWORD c = 1; c <= 3; ++c) {
     int sum = 0;
     for (DWORD r = 1; r <= 10; ++r) {
       CGXStyle s;
-      if (HeaderFooterCell(data, pStyles, r, c, s)) sum += CellFont(pDC, s).LineHeight();
+      if (!HeaderFooterCell(data, pStyles, r, c, s)) continue;
+      CellFont font(pDC, s);
+      sum += CellTextHeight(pDC, CellTextLines(pDC, SubstTokens(props, s.GetValue()), width), font.LineHeight());
     }
     best = std::max(best, sum);
   }
@@ -329,13 +359,17 @@ void CGXGridPrintImp::DrawHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInf
       CGXStyle s;
       if (!HeaderFooterCell(data, pStyles, r, c, s)) continue;
       CellFont font(pDC, s);
-      int lh = font.LineHeight();
       CString line = SubstTokens(props, s.GetValue());
-      CRect lr(text.left, y, text.right, std::max<int>(text.bottom, y + lh));
       // a cell's line breaks start new lines, and a line wider than the
-      // page goes on in the next line rather than off the paper
+      // page goes on in the next line rather than off the paper; the next
+      // cell starts below its last line
+      const int lines = CellTextLines(pDC, line, text.Width());
+      // room for every line, so that each ends at a word as counted
+      TEXTMETRIC tm{};
+      pDC->GetTextMetrics(&tm);
+      CRect lr(text.left, y, text.right, y + (lines + 1) * (tm.tmHeight + tm.tmExternalLeading));
       DrawTextInLines(pDC, line, line.GetLength(), lr, align[c - 1] | DT_NOPREFIX | DT_NOCLIP | DT_WORDBREAK);
-      y += lh;
+      y += CellTextHeight(pDC, lines, font.LineHeight());
     }
   }
 }

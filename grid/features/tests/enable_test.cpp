@@ -200,6 +200,7 @@ TEST_F(EnableTest, FeaturesBringTheApplicationWideImplementationsTheyUse) {
 }
 
 TEST_F(EnableTest, TheDrawingObjectFormatsParsesAndTurnsTextThroughTheImplementations) {
+  UserLanguageScope english(quilex::EnglishUSLocale());  // the separators below
   CGXDrawingAndFormatting* d = GXGetDrawingAndFormatting();
   CGXStyle money;
   money.SetValue("1234.5").SetValueType(1).SetFormat(2).SetPlaces(2);

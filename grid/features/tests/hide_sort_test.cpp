@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include <grid/gxctrl.h>
+#include <grid/gxformulasheet.h>
 
 #include <gtest/gtest.h>
 #include <platform/locale.h>
@@ -348,6 +349,7 @@ std::string Column(CGXGridCore* g, DWORD col) {
 }
 
 TEST_F(SortTest, KeyTypesStableOrderAndUndo) {
+  UserLanguageScope english(quilex::EnglishUSLocale());  // texts sort as English lists them
   struct Case {
     std::vector<const char*> values;
     int type;
@@ -384,6 +386,58 @@ TEST_F(SortTest, KeyTypesStableOrderAndUndo) {
     std::string tags;
     for (DWORD r = 1; r <= c.values.size(); ++r) tags += (r > 1 ? ",r" : "r") + std::to_string(r);
     EXPECT_EQ(Column(g, 2), tags) << "the rows move whole and come back whole";
+    TearDown();
+    SetUp();
+  }
+}
+
+// Numbers typed in the user's notation sort by their values, and so do
+// stored numbers (a formula sheet's, one stored through a number format),
+// whose value texts keep C notation, in every language.
+TEST_F(SortTest, NumbersSortByTheirValuesInTheUsersNotation) {
+  const struct {
+    const char* language;
+    quilex::LocaleTable table;
+    std::vector<const char*> typed;
+    const char* sorted;
+  } cases[] = {
+      {"English", quilex::EnglishUSLocale(), {"10", "9", "1.5", "-3", "2.25"}, "-3,1.5,2.25,9,10"},
+      {"German", quilex::GermanTestLocale(), {"10", "9", "1,5", "-3", "2,25"}, "-3,1,5,2,25,9,10"},
+      {"French", FrenchTestLocale(), {"10", "9", "1,5", "-3", "2,25"}, "-3,1,5,2,25,9,10"},
+  };
+  const double numbers[] = {10, 1234.5, -1.25, 2.5, 9.75};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    UserLanguageScope language(c.table);
+    LoggingGridWnd* g = MakeGrid(DWORD(c.typed.size()), 3);
+    for (DWORD r = 1; r <= c.typed.size(); ++r) g->SetValueRange(CGXCellRange(r, 1), c.typed[r - 1], 0, 0);
+    CGXSortInfoArray keys;
+    keys.SetSize(1);
+    keys[0].nRC = 1;
+    ASSERT_TRUE(g->SortRows(CGXCellRange().SetTable(), keys));
+    EXPECT_EQ(Column(g, 1), c.sorted) << "typed texts";
+    // numbers stored as numbers: through a number format, and on a sheet
+    for (bool sheet : {false, true}) {
+      LoggingGridWnd* n = MakeGrid(5, 2);
+      if (sheet) {
+        n->GetParam()->SetData(new CGXFormulaSheet, TRUE);
+        n->SetRowCount(5, 0);
+        n->SetColCount(2, 0);
+      }
+      for (DWORD r = 1; r <= 5; ++r) {
+        CGXStyle number;
+        number.SetValue(GXNumberText(numbers[r - 1]).c_str()).SetValueType(CGXStyle::valueNumber);
+        if (!sheet) number.SetFormat(2).SetPlaces(2);
+        n->SetStyleRange(CGXCellRange(r, 1), &number);
+      }
+      ASSERT_TRUE(n->SortRows(CGXCellRange().SetTable(), keys));
+      std::string order;
+      for (DWORD r = 1; r <= 5; ++r) {
+        CString v = n->GetValueRowCol(r, 1);
+        order += std::string(r > 1 ? "," : "") + (const char*)v;
+      }
+      EXPECT_EQ(order, "-1.25,2.5,9.75,10,1234.5") << (sheet ? "a formula sheet" : "a number format");
+    }
     TearDown();
     SetUp();
   }

@@ -62,6 +62,13 @@ TEST_F(LongOpTest, StatusLineAfterTheDelaysWithPercentOrSpinner) {
   ASSERT_TRUE(op.DoMessagesCheckAbort(abort));
   EXPECT_FALSE(abort);
   EXPECT_EQ(m_status.lines.back(), "Sorting  42%.    Esc cancels");
+  // a status text longer than the line is cut before a character it would split
+  std::string umlauts;
+  for (int i = 0; i < 70; ++i) umlauts += "\xC3\xA4";
+  op.SetStatusText(umlauts.c_str());
+  quilex::AdvanceVirtualClock(1500);
+  ASSERT_TRUE(op.DoMessages());
+  EXPECT_EQ(m_status.lines.back(), umlauts.substr(0, 126));
 }
 
 // The implementation's own operations, as the front end reaches them: the

@@ -275,11 +275,13 @@ TEST_F(PictureWalkTest, EveryStepLeavesThePictureOfAFullRepaint) {
     const char* name;
     DWORD rows, cols;
   };
-  // a small grid whose ends show, and the largest row count there is
-  const Grid grids[] = {{"walk_small", 30, 14}, {"walk_huge", 4294967294u, 40}};
+  // a small grid whose ends show, and the largest row count the grid takes
+  const Grid grids[] = {{"walk_small", 30, 14}, {"walk_huge", 2147483646u, 40}};
   for (const Grid& grid : grids)
     for (int seed = 1; seed <= seeds; ++seed) {
       LoggingGridWnd* g = MakeWalkGrid(grid.rows, grid.cols);
+      ASSERT_EQ(g->GetRowCount(), grid.rows) << grid.name;
+      ASSERT_EQ(g->GetColCount(), grid.cols) << grid.name;
       Walk(g, unsigned(seed), steps, grid.name);
       TearDown();
       SetUp();

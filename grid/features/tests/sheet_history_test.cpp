@@ -5,6 +5,7 @@
 
 #include <grid/gxfindstate.h>
 #include <grid/gxformulasheet.h>
+#include <platform/cnumber.h>
 #include <platform/locale.h>
 
 #include <gtest/gtest.h>
@@ -180,38 +181,74 @@ TEST_F(SheetHistoryTest, UndoOfARemovalRestoresTheFormulasReadingIt) {
   }
 }
 
-// A number of a formula sheet with 17 significant digits keeps them in the
-// edit cell and through the cells' copy (their expressions): stored back,
-// it is the same number.
+// A number of a formula sheet is given to edit with every digit (17
+// significant) in the user's notation, which is how the sheet reads what is
+// typed: edited and stored back, and copied as the cell's expression, it is
+// the same number in every language (1.234 stays 1.234 where "." groups
+// thousands); a digit changed by Replace All in the text the cell shows
+// gives the number the user sees.
 TEST_F(SheetHistoryTest, NumbersKeepEveryDigitInTheEditCellAndTheCopy) {
-  LoggingGridWnd* g = MakeSheet(4, 4, true);
-  CGXFormulaSheet* sheet = Sheet(g);
-  const double value = 0.12345678901234566;
-  ASSERT_TRUE(sheet->SetNumberRowCol(1, 1, value));
-  g->SetFocus();
-  ASSERT_TRUE(g->SetCurrentCell(1, 1));
-  CString text;
-  CGXControl* edit = g->GetCurrentCellControl();
-  ASSERT_TRUE(edit);
-  edit->SetActive(TRUE);
-  edit->SetModify(TRUE);  // stored back as the editor holds it
-  edit->GetCurrentText(text);
-  EXPECT_EQ(text, "0.12345678901234566");
-  quilex::offscreen::Press(VK_RETURN);
-  CGXStyle copied;
-  ASSERT_TRUE(g->GetStyleRowCol(1, 1, copied, 0, g->m_nDefaultStyleType));
-  ASSERT_TRUE(g->SetStyleRange(CGXCellRange(2, 1), &copied, 0, g->m_nDefaultStyleType));
-  double a = 0, b = 0;
-  sheet->GetNumberRowCol(1, 1, &a);
-  sheet->GetNumberRowCol(2, 1, &b);
-  EXPECT_EQ(a, value);
-  EXPECT_EQ(b, value);
+  const struct {
+    double value;
+    const char *point, *comma;   // the text to edit where the decimal sign is a point, a comma
+    const char *find, *replace;  // in the text the cell shows
+    double replaced;
+  } values[] = {
+      {0.12345678901234566, "0.12345678901234566", "0,12345678901234566", "0.1", "0.9", 0.92345678901235},
+      {1.234, "1.234", "1,234", "4", "5", 1.235},
+      {1234.5, "1234.5", "1234,5", "5", "7", 1234.7},
+      {-2.5e-05, "-2.5e-05", "-2,5e-05", "2.5", "3.5", -3.5e-05},
+      {9007199254740991.0, "9007199254740991", "9007199254740991", "e+15", "e+14", 9.007199254741e+14},
+  };
+  for (const auto& l : NumberLanguages()) {
+    UserLanguageScope language(l.table);
+    const DWORD n = DWORD(std::size(values));
+    LoggingGridWnd* g = MakeSheet(n, 2, true);
+    CGXFormulaSheet* sheet = Sheet(g);
+    g->SetFocus();
+    for (DWORD r = 1; r <= n; ++r) {
+      const auto& v = values[r - 1];
+      SCOPED_TRACE(std::string(l.name) + " " + v.point);
+      ASSERT_TRUE(sheet->SetNumberRowCol(r, 1, v.value));
+      ASSERT_TRUE(g->SetCurrentCell(r, 1));
+      quilex::offscreen::Press(VK_F2);
+      CString text;
+      g->GetCurrentCellControl()->GetCurrentText(text);
+      EXPECT_EQ(text, l.comma ? v.comma : v.point);
+      // an edit that leaves the text as it was
+      quilex::offscreen::Press(VK_END);
+      quilex::offscreen::Type("0");
+      quilex::offscreen::Press(VK_BACK);
+      quilex::offscreen::Press(VK_RETURN);
+      CGXStyle copied;
+      ASSERT_TRUE(g->GetStyleRowCol(r, 1, copied, 0, g->m_nDefaultStyleType));
+      ASSERT_TRUE(g->SetStyleRange(CGXCellRange(r, 2), &copied, 0, g->m_nDefaultStyleType));
+      CString edited, copy;
+      sheet->GetExpressionRowCol(r, 1, edited);
+      sheet->GetExpressionRowCol(r, 2, copy);
+      EXPECT_EQ(edited, GXNumberText(v.value).c_str()) << "edited";
+      EXPECT_EQ(copy, GXNumberText(v.value).c_str()) << "copied";
+    }
+    for (const auto& v : values) {
+      SCOPED_TRACE(std::string(l.name) + " " + v.point);
+      g = MakeSheet(1, 1, true);  // the one cell Replace All sees
+      sheet = Sheet(g);
+      ASSERT_TRUE(sheet->SetNumberRowCol(1, 1, v.value));
+      ASSERT_TRUE(g->SetCurrentCell(1, 1));
+      g->OnReplaceAll(v.find, v.replace, FALSE);
+      CString replaced;
+      sheet->GetExpressionRowCol(1, 1, replaced);
+      EXPECT_EQ(replaced, GXNumberText(v.replaced).c_str()) << "replaced";
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 // A number as a sheet shows it.
 std::string Shown(double value) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14g", value);
+  quilex::CSnprintf(buf, sizeof buf, "%.14g", value);
   return buf;
 }
 
@@ -626,7 +663,7 @@ void Resync(CGXGridCore* g, Model& m) {
       } else if (s[0] == '\'' || !(s[0] == '-' || (s[0] >= '0' && s[0] <= '9'))) {
         cell = Text(s[0] == '\'' ? s.substr(1) : s);
       } else {
-        cell = Number(std::strtod(s.c_str(), nullptr));
+        cell = Number(quilex::CStrtod(s.c_str(), nullptr));
         cell.str = s;
       }
       m.At(r, c) = cell;
@@ -672,11 +709,16 @@ long MovedLine(long x, long from, long to, long dest) {
 }
 
 // Whether a sort compares the texts as numbers: each non-empty one made of
-// digits, separators, 'e', blanks and a leading minus only.
+// digits, separators, 'e', blanks and a leading minus only.  The model reads
+// them in C notation, which is the user's only where the decimal sign is a
+// point: elsewhere only keys without separators are predicted.
 bool SortsAsNumbers(const std::vector<std::string>& keys) {
+  char decimal[8] = "";
+  GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal, sizeof decimal);
+  const char* allowed = std::strcmp(decimal, ".") == 0 ? "0123456789,.-e " : "0123456789-e ";
   for (const std::string& k : keys) {
     if (k.empty()) continue;
-    if (k.find_first_not_of("0123456789,.-e ") != std::string::npos) return false;
+    if (k.find_first_not_of(allowed) != std::string::npos) return false;
     const size_t start = k.find_first_not_of(' ');
     if (k.find('-', start + 1) != std::string::npos) return false;
   }
@@ -731,7 +773,10 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
           m.At(r, c) = cell;
           const std::string e = m.Expression(cell);
           if (e.empty()) continue;
-          if (sheet) sheet->SetExpressionRowCol(r, c, e.c_str());
+          // a sheet's number goes in as a number: what is typed is read in
+          // the user's notation
+          if (sheet && cell.kind == Cell::number) sheet->SetNumberRowCol(r, c, cell.value);
+          else if (sheet) sheet->SetExpressionRowCol(r, c, e.c_str());
           else g->SetValueRange(CGXCellRange(r, c), e.c_str());
         }
       p->EmptyUndoList();
@@ -929,8 +974,8 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
             std::vector<long> order;  // old rows in their new order
             for (long r = from; r <= to; ++r) order.push_back(r);
             std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
-              return std::strtod(texts[size_t(a - from)].c_str(), nullptr) <
-                     std::strtod(texts[size_t(b - from)].c_str(), nullptr);
+              return quilex::CStrtod(texts[size_t(a - from)].c_str(), nullptr) <
+                     quilex::CStrtod(texts[size_t(b - from)].c_str(), nullptr);
             });
             std::vector<long> newRow(size_t(to - from + 1));
             for (size_t i = 0; i < order.size(); ++i) newRow[size_t(order[i] - from)] = from + long(i);
@@ -956,7 +1001,7 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
               v.replace(at, std::strlen(fr[0]), fr[1]);
             // stored as typed: a formula sheet makes a number of a number
             char* end = nullptr;
-            const double d = std::strtod(v.c_str(), &end);
+            const double d = quilex::CStrtod(v.c_str(), &end);
             m.At(DWORD(r), c0) = formulas && end && !*end ? Number(d) : Text(v);
           }
         } else if (op <= 17) {  // hide or show rows or columns

@@ -52,12 +52,11 @@ void ReadDisplay(JornProfile& p, JornSettings& s);
 void WriteSettings(JornProfile& p, const JornSettings& s);
 
 // "Window Size"/"Rect": four integers "%04d %04d %04d %04d" (left top right
-// bottom).  Anything else gives 0, 0, 880, 532; the result is moved into
-// `workArea` when it lies outside.
-JrnRect ParseWindowRect(const std::string& text, const JrnRect& workArea);
+// bottom), read as saved; anything else gives 0, 0, 880, 532.  Where the
+// window then goes (on any monitor, within reach) is the window system's
+// placement rule.
+JrnRect ParseWindowRect(const std::string& text);
 std::string FormatWindowRect(const JrnRect& r);
-// A window position from a file, kept inside the work area.
-JrnRect ClampToWorkArea(const JrnRect& r, const JrnRect& workArea);
 
 // ---- options dialog ----
 struct OptionsValues {

@@ -22,23 +22,7 @@ class GtkBackend : public Backend, public DesktopServices {
   }
   DesktopServices* Desktop() override { return this; }
 
-  std::vector<user::MonitorArea> Monitors() override {
-    // every monitor with its work area, the primary one first
-    std::vector<user::MonitorArea> areas;
-    GdkDisplay* d = gdk_display_get_default();
-    if (!d) return areas;
-    GdkMonitor* primary = gdk_display_get_primary_monitor(d);
-    for (int i = 0, n = gdk_display_get_n_monitors(d); i < n; ++i) {
-      GdkMonitor* m = gdk_display_get_monitor(d, i);
-      GdkRectangle g, w;
-      gdk_monitor_get_geometry(m, &g);
-      gdk_monitor_get_workarea(m, &w);
-      user::MonitorArea a{RECT{g.x, g.y, g.x + g.width, g.y + g.height}, RECT{w.x, w.y, w.x + w.width, w.y + w.height}};
-      if (m == primary) areas.insert(areas.begin(), a);
-      else areas.push_back(a);
-    }
-    return areas;
-  }
+  std::vector<user::MonitorArea> Monitors() override { return gtk::Monitors(); }
   void TopLevelChanged(HWND h, user::TopLevelChange change) override { gtk::Observe(h, change); }
   void ShowCursor(HCURSOR cursor) override { gtk::OnCursor(cursor); }
   user::DesktopClipboard Clipboard() override { return gtk::Clipboard(); }

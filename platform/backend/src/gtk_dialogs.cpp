@@ -4,6 +4,7 @@
 
 #include <platform/commdlg.h>
 #include <platform/debug.h>
+#include <platform/mbstring.h>
 #include <platform/gdisurface.h>
 #include <platform/msgbox.h>
 #include <platform/paint.h>
@@ -106,6 +107,14 @@ const char* ButtonLabel(int id) {
   }
 }
 
+std::string Displayable(const std::string& text) {
+  if (g_utf8_validate(text.data(), (gssize)text.size(), nullptr)) return text;
+  gchar* valid = g_utf8_make_valid(text.data(), (gssize)text.size());
+  std::string out = valid;
+  g_free(valid);
+  return out;
+}
+
 int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
   if (GetCurrentThreadId() != g_thread) return quilex::dialogs::MessageBoxDefault(call.type);
   GtkMessageType kind = GTK_MESSAGE_OTHER;
@@ -116,25 +125,20 @@ int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
     case MB_ICONASTERISK: kind = GTK_MESSAGE_INFO; break;
     default: break;
   }
-  GtkWidget* d =
-      gtk_message_dialog_new(ParentOf(call.owner), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s", call.text.c_str());
-  gtk_window_set_title(GTK_WINDOW(d), call.caption.c_str());
+  GtkWidget* d = gtk_message_dialog_new(ParentOf(call.owner), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s",
+                                        Displayable(call.text).c_str());
+  gtk_window_set_title(GTK_WINDOW(d), Displayable(call.caption).c_str());
   for (int id : quilex::dialogs::MessageBoxButtons(call.type))
     gtk_dialog_add_button(GTK_DIALOG(d), ButtonLabel(id), id);
   gtk_dialog_set_default_response(GTK_DIALOG(d), quilex::dialogs::MessageBoxDefault(call.type));
   // The box is the active window while it is up: its owner is disabled and
   // shows an inactive caption, and looks active again afterwards.
   HWND owner = call.owner && IsWindow(call.owner) ? GetAncestor(call.owner, GA_ROOT) : nullptr;
-  const bool disable = owner && IsWindowEnabled(owner);
-  HWND focus = GetFocus();
-  if (disable) EnableWindow(owner, FALSE);
-  if (owner) SendMessage(owner, WM_NCACTIVATE, FALSE, 0);
-  int r = RunNativeDialog(GTK_DIALOG(d));
-  gtk_widget_destroy(d);
-  if (disable && IsWindow(owner)) EnableWindow(owner, TRUE);
-  if (owner && IsWindow(owner) && GetActiveWindow() == owner) {
-    SendMessage(owner, WM_NCACTIVATE, TRUE, 0);
-    if (focus && IsWindow(focus) && !GetFocus()) SetFocus(focus);
+  int r;
+  {
+    quilex::user::ModalHold hold(owner);
+    r = RunNativeDialog(GTK_DIALOG(d));
+    gtk_widget_destroy(d);
   }
   // closing the box, or its owner going away, answers Cancel (or No), never Yes
   if (r == GTK_RESPONSE_DELETE_EVENT || r < 0 || (owner && !IsWindow(owner)))
@@ -145,10 +149,11 @@ int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
 std::optional<quilex::dialogs::FileDialogChoice> NativeFileDialog(const quilex::dialogs::FileDialogRequest& rq) {
   if (GetCurrentThreadId() != g_thread) return std::nullopt;
   GtkFileChooserAction action = rq.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
-  std::string title = rq.title.empty() ? (rq.save ? "Save As" : "Open") : rq.title;
+  std::string title = Displayable(rq.title.empty() ? (rq.save ? "Save As" : "Open") : rq.title);
   GtkWidget* d = gtk_file_chooser_dialog_new(title.c_str(), ParentOf(rq.owner), action, "_Cancel", GTK_RESPONSE_CANCEL,
                                              rq.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
+  std::string keptName, shownName;  // a name not in UTF-8 and how the entry shows it
   gtk_file_chooser_set_select_multiple(fc, !rq.save && (rq.flags & OFN_ALLOWMULTISELECT));
   gtk_file_chooser_set_do_overwrite_confirmation(fc, rq.save && (rq.flags & OFN_OVERWRITEPROMPT));
   if (!rq.initialDir.empty()) gtk_file_chooser_set_current_folder(fc, rq.initialDir.c_str());
@@ -162,7 +167,17 @@ std::optional<quilex::dialogs::FileDialogChoice> NativeFileDialog(const quilex::
         if (folder[0] != '/' && !rq.initialDir.empty()) folder = rq.initialDir + "/" + folder;
         gtk_file_chooser_set_current_folder(fc, folder.c_str());
       }
-      gtk_file_chooser_set_current_name(fc, rq.initialName.substr(slash + 1).c_str());
+      // The entry takes UTF-8 alone: a name of another encoding is shown as
+      // the desktop shows such names, and taken back as itself when the user
+      // keeps it.
+      const std::string name = rq.initialName.substr(slash + 1);
+      if (Displayable(name) != name) {
+        gchar* shown = g_filename_display_name(name.c_str());
+        keptName = name;
+        shownName = shown;
+        g_free(shown);
+      }
+      gtk_file_chooser_set_current_name(fc, shownName.empty() ? name.c_str() : shownName.c_str());
     } else {
       gtk_file_chooser_set_filename(fc, rq.initialName.c_str());
     }
@@ -196,17 +211,27 @@ std::optional<quilex::dialogs::FileDialogChoice> NativeFileDialog(const quilex::
     quilex::dialogs::FileDialogChoice c;
     GSList* names = gtk_file_chooser_get_filenames(fc);
     for (GSList* n = names; n; n = n->next) {
-      c.paths.emplace_back(static_cast<char*>(n->data));
+      std::string path = static_cast<char*>(n->data);
+      const size_t cut = path.find_last_of('/') + 1;
+      if (!shownName.empty() && path.compare(cut, std::string::npos, shownName) == 0)
+        path = path.substr(0, cut) + keptName;
+      c.paths.push_back(path);
       g_free(n->data);
     }
     g_slist_free(names);
     GtkFileFilter* chosen = gtk_file_chooser_get_filter(fc);
     for (size_t i = 0; i < filters.size(); ++i)
       if (filters[i] == chosen) c.filterIndex = (int)i + 1;
+    // the chooser asked before replacing the file it names (its own
+    // question); a name that takes the default extension here it did not see
+    c.replaceAsked = rq.save && (rq.flags & OFN_OVERWRITEPROMPT);
     // a save without an extension takes the default one
     if (rq.save && !rq.defaultExt.empty())
       for (std::string& p : c.paths)
-        if (p.find('.', p.find_last_of('/') + 1) == std::string::npos) p += "." + rq.defaultExt;
+        if (p.find('.', p.find_last_of('/') + 1) == std::string::npos) {
+          p += "." + rq.defaultExt;
+          c.replaceAsked = false;
+        }
     if (!c.paths.empty()) out = c;
   }
   gtk_widget_destroy(d);
@@ -243,7 +268,7 @@ BOOL NativeFontDialog(CHOOSEFONT& cf) {
     PangoFontDescription* fd = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(d));
     if (fd) {
       const char* family = pango_font_description_get_family(fd);
-      snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", family ? family : "");
+      quilex::CopyWholeChars(lf.lfFaceName, sizeof lf.lfFaceName, family ? family : "");
       double points = pango_font_description_get_size(fd) / (double)PANGO_SCALE;
       lf.lfHeight = -(LONG)std::lround(points * 96.0 / 72.0);
       lf.lfWeight = pango_font_description_get_weight(fd) >= PANGO_WEIGHT_BOLD ? FW_BOLD : FW_NORMAL;

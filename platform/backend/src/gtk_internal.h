@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace quilex::backend::gtk {
 
@@ -19,6 +20,9 @@ struct Shown {
   GtkWidget* window = nullptr;
   GtkWidget* area = nullptr;
   RECT rect{};  // what the window was last given
+  // what the layer last asked the desktop to do with the window (minimise
+  // it or bring it back) until the desktop has done it
+  enum class Asked { Nothing, Iconify, Deiconify } asked = Asked::Nothing;
 };
 extern std::map<HWND, Shown> g_shown;  // GTK thread only
 // Shows a change of a top-level window (from any thread).
@@ -28,6 +32,10 @@ gboolean RunPresent(gpointer topLevel);
 // The GTK window of owner's top-level window (the active one when owner is
 // null), for dialogs; null when it is not shown.
 GtkWindow* ParentOf(HWND owner);
+
+// Monitors (gtk_monitors.cpp): every monitor of the desktop with its work
+// area, the primary one first.
+std::vector<user::MonitorArea> Monitors();
 
 // Keys (gtk_keys.cpp): key events of the shown windows, and the input method.
 gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer);
@@ -55,5 +63,10 @@ int RunNativeDialog(GtkDialog* d);
 // Printing (gtk_print.cpp).
 BOOL NativePrintDialog(PRINTDLG& pd);
 void OnDocumentDone(const std::string& path);
+
+// Text for the desktop's widgets, which take UTF-8 alone: the text itself
+// when it is valid, else with each byte that is not as a replacement mark
+// (a file name of another encoding shows, and the name itself is kept).
+std::string Displayable(const std::string& text);
 
 }  // namespace quilex::backend::gtk

@@ -87,10 +87,12 @@ UINT VkOfKeyval(guint kv) {
   }
 }
 
-void PostUtf8Chars(guint32 ch) {
+// A character's bytes as characters, or with Alt held as a mnemonic
+// (WM_SYSCHAR), as the keys' own translation gives them.
+void PostUtf8Chars(guint32 ch, bool alt) {
   char buf[8];
   int n = g_unichar_to_utf8(ch, buf);
-  for (int i = 0; i < n; ++i) input::Char((unsigned char)buf[i]);
+  for (int i = 0; i < n; ++i) alt ? input::SysChar((unsigned char)buf[i]) : input::Char((unsigned char)buf[i]);
 }
 
 // The desktop's input method (dead keys, compose sequences, other scripts'
@@ -108,8 +110,11 @@ void OnCommit(GtkIMContext*, const gchar* text, gpointer) {
   for (const char* p = text; *p; ++p) input::Char((unsigned char)*p);  // an input method's own time
 }
 
-gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
+gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer data) {
   const bool down = e->type == GDK_KEY_PRESS;
+  // A window that takes no input (a modal dialog of it is up) gets no keys;
+  // a release still goes on, so that no key stays down in the layer.
+  if (down && !quilex::user::TakesInput((HWND)data)) return TRUE;
   const guint32 ch = gdk_keyval_to_unicode(e->keyval);
   if (g_im) {
     g_committed.clear();
@@ -147,8 +152,10 @@ gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
       return TRUE;
     }
   } else if (!vk && ch >= 0x20 && ch != 0x7F) {
-    // a character no key of the layer's layout makes
-    if (down) PostUtf8Chars(ch);
+    // a character no key of the layer's layout makes; with Alt (not AltGr,
+    // which is another level of the keys) it is a mnemonic
+    const bool alt = (e->state & GDK_MOD1_MASK) && !(e->state & GDK_CONTROL_MASK);
+    if (down) PostUtf8Chars(ch, alt);
     return TRUE;
   }
   if (vk) input::Key(vk, down);

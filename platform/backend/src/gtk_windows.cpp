@@ -79,20 +79,32 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer) {
 }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
-  PostMessage(HwndOf(data), WM_SYSCOMMAND, SC_CLOSE, 0);
+  // The desktop's close (its close button, Alt+F4) is the user's: a window
+  // that takes no input (a modal window of it is up) is not closed by it.
+  HWND h = HwndOf(data);
+  if (quilex::user::TakesInput(h)) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
   return TRUE;  // the layer decides
 }
 
-gboolean OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
+gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   HWND h = HwndOf(data);
   auto it = g_shown.find(h);
   if (it == g_shown.end() || IsIconic(h)) return FALSE;
   RECT r;
-  if (!GetWindowRect(h, &r)) return FALSE;
+  GdkWindow* g = gtk_widget_get_window(widget);
+  if (!g || !GetWindowRect(h, &r)) return FALSE;
+  // The event may tell of an earlier state (a window manager answers the
+  // requests one by one, a move before the size) or give the place within
+  // the window manager's frame: the layer follows the window's place and
+  // size as the X server has them now, so that after the last event it
+  // agrees with the desktop.
+  gint x = 0, y = 0, cx = 0, cy = 0;
+  gdk_window_get_origin(g, &x, &y);
+  gdk_window_get_geometry(g, nullptr, nullptr, &cx, &cy);
   // the window manager placed or sized the window: the layer follows
-  if (e->x != r.left || e->y != r.top || e->width != r.right - r.left || e->height != r.bottom - r.top) {
+  if (x != r.left || y != r.top || cx != r.right - r.left || cy != r.bottom - r.top) {
     ++g_fromDesktop;
-    SetWindowPos(h, nullptr, e->x, e->y, e->width, e->height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(h, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
     --g_fromDesktop;
     GetWindowRect(h, &it->second.rect);
   }
@@ -105,8 +117,12 @@ gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer data) {
     gtk_im_context_set_client_window(g_im, gtk_widget_get_window(widget));
     gtk_im_context_focus_in(g_im);
   }
-  if (IsWindow(h) && IsIconic(h)) quilex::user::ActivateFromDesktop(h);  // the desktop brought it back
-  else if (IsWindow(h) && IsWindowEnabled(h) && GetActiveWindow() != h && !(GetWindowLong(h, GWL_STYLE) & WS_POPUP))
+  auto it = g_shown.find(h);
+  if (IsWindow(h) && IsIconic(h)) {
+    // the desktop brought it back; not the focus it gave before the window
+    // went, when the desktop has not minimised it yet
+    if (it == g_shown.end() || it->second.asked != Shown::Asked::Iconify) quilex::user::ActivateFromDesktop(h);
+  } else if (IsWindow(h) && IsWindowEnabled(h) && GetActiveWindow() != h && !(GetWindowLong(h, GWL_STYLE) & WS_POPUP))
     SetActiveWindow(h);
   return FALSE;
 }
@@ -115,8 +131,17 @@ gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer data) {
 // it back: the layer follows.
 gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
   HWND h = HwndOf(data);
-  if (!(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) || !IsWindow(h)) return FALSE;
+  auto it = g_shown.find(h);
+  if (!(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED) || !IsWindow(h) || it == g_shown.end()) return FALSE;
   const bool iconified = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  // The desktop's late answer to an earlier request of the layer (a
+  // minimise the layer has undone since, or the other way round) is no
+  // change of the user's: the layer waits for the answer to its last one.
+  using Asked = Shown::Asked;
+  Asked& asked = it->second.asked;
+  if ((iconified && asked == Asked::Deiconify) || (!iconified && asked == Asked::Iconify)) return FALSE;
+  asked = Asked::Nothing;
+
   if (iconified && !IsIconic(h)) PostMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   else if (!iconified && IsIconic(h)) quilex::user::ActivateFromDesktop(h);
   return FALSE;
@@ -165,7 +190,7 @@ std::string DesktopTitle(HWND h) {
 }
 
 void SetTitle(Shown& s, HWND h) {
-  const std::string title = DesktopTitle(h);
+  const std::string title = Displayable(DesktopTitle(h));
   const gchar* now = gtk_window_get_title(GTK_WINDOW(s.window));
   if (!now || title != now) gtk_window_set_title(GTK_WINDOW(s.window), title.c_str());
 }
@@ -174,9 +199,17 @@ void Place(Shown& s, HWND h) {
   RECT r;
   if (!GetWindowRect(h, &r)) return;
   const int cx = std::max<LONG>(1, r.right - r.left), cy = std::max<LONG>(1, r.bottom - r.top);
-  // the window's size, not its least one: the desktop may size it down again
-  gtk_window_resize(GTK_WINDOW(s.window), cx, cy);
-  gtk_window_move(GTK_WINDOW(s.window), r.left, r.top);
+  // The window's size, not its least one: the desktop may size it down
+  // again.  A shown window moves and sizes in one request of its own:
+  // through GTK it would move at once and size at GTK's next layout, and the
+  // window manager would answer the move with the old size first.
+  GdkWindow* g = gtk_widget_get_window(s.window);
+  if (g && gtk_widget_get_mapped(s.window)) {
+    gdk_window_move_resize(g, r.left, r.top, cx, cy);
+  } else {
+    gtk_window_resize(GTK_WINDOW(s.window), cx, cy);
+    gtk_window_move(GTK_WINDOW(s.window), r.left, r.top);
+  }
   s.rect = r;
 }
 
@@ -187,6 +220,16 @@ Shown& Make(HWND h) {
   const bool popup = IsPopupKind(h);
   s.window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
   gtk_window_set_decorated(GTK_WINDOW(s.window), FALSE);
+  // The layer's rectangle is the window's own, without a frame (the layer
+  // follows where the window itself is): it is placed by its own top-left
+  // corner, so that a window manager that frames it anyway (twm) puts its
+  // frame around that place, and a restore adds no frame.  The place is the
+  // program's, not one the window manager picks or asks the user for.
+  gtk_window_set_gravity(GTK_WINDOW(s.window), GDK_GRAVITY_STATIC);
+  if (!popup) {
+    GdkGeometry none{};
+    gtk_window_set_geometry_hints(GTK_WINDOW(s.window), nullptr, &none, GDK_HINT_USER_POS);
+  }
   SetTitle(s, h);
   const DWORD ex = (DWORD)GetWindowLong(h, GWL_EXSTYLE);
   if (!popup && ((ex & WS_EX_DLGMODALFRAME) || (GetWindowLong(h, GWL_STYLE) & 0x80L /* DS_MODALFRAME */)))
@@ -242,11 +285,25 @@ void Apply(HWND h, quilex::user::TopLevelChange change) {
       if (it != g_shown.end()) SetTitle(it->second, h);
       break;
     case C::Minimized:
-      if (it != g_shown.end()) gtk_window_iconify(GTK_WINDOW(it->second.window));
+    case C::Restored: {
+      if (it == g_shown.end()) break;
+      Shown& s = it->second;
+      using Asked = Shown::Asked;
+      const bool iconify = change == C::Minimized;
+      GdkWindow* g = gtk_widget_get_window(s.window);
+      const bool iconified = g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+      // The layer following the desktop (its window manager minimised or
+      // brought back the window) asks for what is done already: no answer
+      // will come, and none is waited for.
+      if (iconified == iconify && s.asked != (iconify ? Asked::Deiconify : Asked::Iconify)) {
+        s.asked = Asked::Nothing;
+        break;
+      }
+      s.asked = iconify ? Asked::Iconify : Asked::Deiconify;
+      if (iconify) gtk_window_iconify(GTK_WINDOW(s.window));
+      else gtk_window_deiconify(GTK_WINDOW(s.window));
       break;
-    case C::Restored:
-      if (it != g_shown.end()) gtk_window_deiconify(GTK_WINDOW(it->second.window));
-      break;
+    }
     case C::Destroyed:
       if (it != g_shown.end()) {
         gtk_widget_destroy(it->second.window);

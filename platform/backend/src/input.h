@@ -17,4 +17,6 @@ void Key(UINT vk, bool down);
 bool KeyOfChar(char c, UINT* vk, bool* shift);
 // A character the keys cannot make (another layout, an input method): WM_CHAR.
 void Char(UINT ch);
+// The same typed with Alt held (a mnemonic): WM_SYSCHAR.
+void SysChar(UINT ch);
 }  // namespace quilex::backend::input

@@ -102,6 +102,12 @@ void Mouse(int kind, POINT pt, Button b) {
     }
   }
   if (!target) return;
+  // A window that takes no input (it or a window it lies in is disabled, as
+  // a modal dialog disables its owner) gets nothing; a press on it beeps.
+  if (!capture && !quilex::user::TakesInput(target)) {
+    if (kind == 1) MessageBeep(0);
+    return;
+  }
 
   UINT msg = kind == 0 ? WM_MOUSEMOVE : ClientMessage(b, kind == 1);
   const bool client = capture || hit == HTCLIENT;
@@ -161,6 +167,12 @@ HWND KeyTarget() {
   return h ? h : GetActiveWindow();
 }
 
+// Posts a character to the key target, unless that window takes no input.
+void PostChar(UINT message, UINT ch) {
+  HWND t = KeyTarget();
+  if (t && quilex::user::TakesInput(t)) PostMessage(t, message, (WPARAM)ch, 1);
+}
+
 // The key (and whether Shift is needed) that types an ASCII character.
 bool KeyOf(char c, UINT* vk, bool* shift) {
   *shift = false;
@@ -215,6 +227,11 @@ bool Feed() {
     case Event::Run:
       if (e.run) e.run();
       break;
+    case Event::Wheel: quilex::backend::input::Wheel(POINT{e.x, e.y}, e.delta); break;
+    case Event::Char:
+      if (GetKeyState(VK_MENU) < 0 && GetKeyState(VK_CONTROL) >= 0) quilex::backend::input::SysChar(e.vk);
+      else quilex::backend::input::Char(e.vk);
+      break;
   }
   return true;
 }
@@ -248,6 +265,7 @@ void InjectKey(UINT vk, bool down) {
   const bool wasDown = (GetKeyState((int)vk) & 0x8000) != 0;
   quilex::user::SetKeyDown((int)vk, down);
   HWND target = KeyTarget();
+  if (target && !quilex::user::TakesInput(target)) return;  // the key state is kept, the key dropped
   const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
   const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   const bool sys = !target || (alt && !ctrl) || vk == VK_F10 || vk == VK_MENU;
@@ -277,7 +295,7 @@ void Type(const std::string& text) {
     UINT vk;
     bool shift;
     if (!KeyOf(c, &vk, &shift)) {
-      if (HWND t = KeyTarget()) PostMessage(t, WM_CHAR, (WPARAM)(unsigned char)c, 1);
+      PostChar(WM_CHAR, (unsigned char)c);
       Pump();
       continue;
     }
@@ -326,13 +344,12 @@ void Wheel(POINT pt, int delta) {
   SetCursorPos(pt.x, pt.y);
   HWND target = quilex::offscreen::KeyTarget();
   if (!target) target = WindowFromPoint(pt);
-  if (target)
+  if (target && quilex::user::TakesInput(target))
     PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM((WORD)quilex::offscreen::MouseKeys(), (WORD)(SHORT)delta),
                 MAKELPARAM((WORD)(SHORT)pt.x, (WORD)(SHORT)pt.y));
 }
 void Key(UINT vk, bool down) { quilex::offscreen::InjectKey(vk, down); }
 bool KeyOfChar(char c, UINT* vk, bool* shift) { return quilex::offscreen::KeyOf(c, vk, shift); }
-void Char(UINT ch) {
-  if (HWND t = quilex::offscreen::KeyTarget()) PostMessage(t, WM_CHAR, (WPARAM)ch, 1);
-}
+void Char(UINT ch) { quilex::offscreen::PostChar(WM_CHAR, ch); }
+void SysChar(UINT ch) { quilex::offscreen::PostChar(WM_SYSCHAR, ch); }
 }  // namespace quilex::backend::input

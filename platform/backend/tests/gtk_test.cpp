@@ -2,8 +2,12 @@
 // as an X window with the layer's image, and input sent by the X test
 // extension (xdotool) reaches the layer's controls.
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+#include <pango/pangofc-fontmap.h>
 #include <platform/backend.h>
+#include <platform/combobox.h>
 #include <platform/commdlg.h>
 #include <platform/controls.h>
 #include <platform/ctrlbar.h>
@@ -12,6 +16,8 @@
 #include <platform/gdisurface.h>
 #include <platform/msgbox.h>
 #include <platform/paint.h>
+#include <platform/propsheet.h>
+#include <platform/testing/heldframe.h>
 #include <platform/testing/session.h>
 #include <platform/testing/xvfb.h>
 
@@ -71,12 +77,28 @@ LRESULT CALLBACK FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(h, msg, wp, lp);
 }
 
+// A key pressed and released on a desktop window, put into GTK's queue (for
+// keys the virtual server's keyboard lacks: dead keys, accented letters).
+void PutKey(GtkWindow* window, guint keyval) {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* ev = gdk_event_new(type);
+    ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
+    ev->key.keyval = keyval;
+    ev->key.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(ev, gdk_seat_get_keyboard(seat));
+    gdk_event_put(ev);
+    gdk_event_free(ev);
+  }
+}
+
 class GtkBackend : public quilex::testing::SessionTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { SetUpScreen(quilex::testing::ScreenLayout{}); }
+  void SetUpScreen(const quilex::testing::ScreenLayout& layout) {
     SessionTest::SetUp();
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "Xvfb, xdotool or import missing";
-    if (!display_.Start()) GTEST_SKIP() << "no virtual X server could start";
+    if (!display_.Start(layout)) GTEST_SKIP() << "no virtual X server could start";
     setenv("DISPLAY", display_.Name().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QUILEX_BACKEND");
@@ -154,18 +176,7 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
       shown = GTK_WINDOW(t->data);
   g_list_free(tops);
   ASSERT_NE(shown, nullptr);
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-  for (guint keyval : {(guint)GDK_KEY_dead_acute, (guint)GDK_KEY_e}) {
-    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-      GdkEvent* ev = gdk_event_new(type);
-      ev->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(shown))));
-      ev->key.keyval = keyval;
-      ev->key.time = GDK_CURRENT_TIME;
-      gdk_event_set_device(ev, gdk_seat_get_keyboard(seat));
-      gdk_event_put(ev);
-      gdk_event_free(ev);
-    }
-  }
+  for (guint keyval : {(guint)GDK_KEY_dead_acute, (guint)GDK_KEY_e}) PutKey(shown, keyval);
   EXPECT_TRUE(PumpUntil([&] {
     GetWindowText(edit, text, sizeof text);
     return std::string(text) == "Hi there\xc3\xa9";
@@ -356,6 +367,62 @@ COLORREF PixelOf(HWND h, int x, int y) {
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
+// With the desktop's keys: a one-line field and a combo box's edit holding a
+// text with a line break keep all of it while the user edits its end, and a
+// drop-down list finds its item by a typed letter of two bytes (what the
+// input method commits; key events put into GTK's queue, as the virtual
+// server's keyboard has no "é").
+TEST_F(GtkBackend, OneLineFieldsKeepTheTextTheUserEditsWhole) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  quilex::controls::RegisterClasses();
+  const std::string two = "first line\r\nsecond line";
+  HWND frame = CreateWindowEx(0, PlainClass(), "Whole texts", WS_OVERLAPPEDWINDOW, 100, 80, 360, 240, nullptr, nullptr,
+                              nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", two.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 20, 300,
+                             26, frame, (HMENU)101, nullptr, nullptr);
+  HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, 20, 60, 300,
+                              120, frame, (HMENU)102, nullptr, nullptr);
+  SetWindowText(combo, two.c_str());
+  HWND list = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 20, 100, 300, 120, frame,
+                             (HMENU)103, nullptr, nullptr);
+  for (const char* item : {"\xC3\x84pfel",
+                           "\xC3\xBC"
+                           "ber",
+                           "\xC3\xA9"
+                           "cole"})
+    SendMessage(list, CB_ADDSTRING, 0, (LPARAM)item);
+  SendMessage(list, CB_SETCURSEL, 0, 0);
+  ShowWindow(frame, SW_SHOW);
+  UpdateWindow(frame);
+  GtkWindow* shown = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (shown = ShownWithTitle("Whole texts")) != nullptr; }));
+  auto eacute = [&] { PutKey(shown, GDK_KEY_eacute); };
+  auto text = [](HWND h) {
+    char buf[128] = "";
+    GetWindowText(h, buf, sizeof buf);
+    return std::string(buf);
+  };
+  for (HWND field : {edit, combo}) {
+    HWND focus = field == combo ? GetWindow(combo, GW_CHILD) : field;
+    RECT r;
+    GetWindowRect(focus, &r);
+    Run("xdotool mousemove " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) +
+        " click 1");
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == focus; }));
+    Run("xdotool key End");
+    Run("xdotool type --delay 30 Z");
+    ASSERT_TRUE(PumpUntil([&] { return text(field) == two + "Z"; })) << "holds '" << text(field) << "'";
+    eacute();
+    EXPECT_TRUE(PumpUntil([&] { return text(field) == two + "Z\xC3\xA9"; })) << "holds '" << text(field) << "'";
+  }
+  SetFocus(list);
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == list; }));
+  eacute();
+  EXPECT_TRUE(PumpUntil([&] { return SendMessage(list, CB_GETCURSEL, 0, 0) == 2; }))
+      << "selected " << SendMessage(list, CB_GETCURSEL, 0, 0);
+  DestroyWindow(frame);
+}
+
 // A top-level window of that title, shown and active, once the desktop shows
 // it (null when it never does).
 HWND ShownOwnerFrame(const char* title) {
@@ -487,6 +554,18 @@ GtkWindow* OnScreenWithTitle(const std::string& title) {
   if (!w || !gtk_widget_get_mapped(GTK_WIDGET(w))) return nullptr;
   gdk_display_sync(gdk_display_get_default());
   return w;
+}
+
+// The desktop's print dialog once it is on the screen, whatever the user's
+// language calls it ("Print", "Drucken").
+GtkWindow* PrintDialogOnScreen() {
+  GtkWindow* found = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* t = tops; t; t = t->next)
+    if (GTK_IS_PRINT_UNIX_DIALOG(t->data) && gtk_widget_get_mapped(GTK_WIDGET(t->data))) found = GTK_WINDOW(t->data);
+  g_list_free(tops);
+  if (found) gdk_display_sync(gdk_display_get_default());
+  return found;
 }
 
 TEST_F(GtkBackend, MessageBoxesAreNativeDialogsAnsweredByTheUser) {
@@ -625,6 +704,52 @@ TEST_F(GtkBackend, SaveDialogIsTheDesktopsFileChooser) {
   fs::remove_all(dir);
 }
 
+// Save As of a .jrn set: the path in `file`, the chooser titled `title`.
+OPENFILENAME JrnSaveRequest(char (&file)[512], const char* title) {
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFilter = "JORN files (*.jrn)\0*.jrn\0";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrDefExt = "jrn";
+  ofn.lpstrTitle = title;
+  return ofn;
+}
+
+// A font the user picks in the desktop's font chooser whose family name is
+// longer than a face name holds comes back cut in whole characters.
+TEST_F(GtkBackend, AFontPickedOnTheDesktopKeepsWholeCharactersOfItsName) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  // the desktop's fonts: one family, with a long Japanese name
+  const std::string family =
+      "Quilex Test \xE6\xBA\x90\xE3\x83\x8E\xE8\xA7\x92\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
+  const std::string rename =
+      "<?xml version=\"1.0\"?><fontconfig><match target=\"scan\"><edit name=\"family\" "
+      "mode=\"assign\"><string>" +
+      family + "</string></edit></match></fontconfig>";
+  FcConfig* fonts = FcConfigCreate();
+  ASSERT_TRUE(FcConfigParseAndLoadFromMemory(fonts, (const FcChar8*)rename.c_str(), FcTrue));
+  ASSERT_TRUE(FcConfigAppFontAddFile(fonts, (const FcChar8*)"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+  PangoFcFontMap* map = PANGO_FC_FONT_MAP(pango_cairo_font_map_get_default());
+  pango_fc_font_map_set_config(map, fonts);
+  LOGFONT lf{};
+  CHOOSEFONT cf{};
+  cf.lStructSize = sizeof cf;
+  cf.lpLogFont = &lf;
+  cf.Flags = CF_SCREENFONTS;
+  UserSteps user({{[] { return OnScreenWithTitle("Font") != nullptr; },
+                   [&] {
+                     GtkWindow* d = OnScreenWithTitle("Font");
+                     gtk_font_chooser_set_font(GTK_FONT_CHOOSER(d), (family + " 12").c_str());
+                     gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+                   }}});
+  const BOOL picked = ChooseFont(&cf);
+  pango_fc_font_map_set_config(map, nullptr);
+  FcConfigDestroy(fonts);
+  ASSERT_TRUE(picked) << "steps done: " << user.done();
+  EXPECT_EQ(std::string(lf.lfFaceName), family.substr(0, 30));
+}
+
 // Save As with the document's path opens in the document's folder with the
 // document's name, so a name typed there lands beside the document.
 TEST_F(GtkBackend, SaveAsOpensInTheDocumentsFolderWithItsName) {
@@ -633,13 +758,7 @@ TEST_F(GtkBackend, SaveAsOpensInTheDocumentsFolderWithItsName) {
   fs::create_directories(dir);
   char file[512] = "";
   snprintf(file, sizeof file, "%s/old.jrn", dir.c_str());
-  OPENFILENAME ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.lpstrFilter = "JORN files (*.jrn)\0*.jrn\0";
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.lpstrDefExt = "jrn";
-  ofn.lpstrTitle = "Quilex save as";
+  OPENFILENAME ofn = JrnSaveRequest(file, "Quilex save as");
   auto chooser = [] { return OnScreenWithTitle("Quilex save as"); };
   auto current = [&](gchar* (*get)(GtkFileChooser*)) {
     GtkWindow* c = chooser();
@@ -673,6 +792,47 @@ TEST_F(GtkBackend, SaveAsOpensInTheDocumentsFolderWithItsName) {
   EXPECT_EQ(folder, dir);
   EXPECT_EQ(name, "old.jrn");
   EXPECT_EQ(std::string(file), dir + "/new.jrn");
+  fs::remove_all(dir);
+}
+
+// Save As of a document whose name is not UTF-8 (a Latin-1 "café"): the
+// chooser shows the name converted, no widget is handed text that is not
+// UTF-8, and saving without a change answers the file's own name.
+TEST_F(GtkBackend, SaveAsOfANameInAnotherEncodingKeepsTheName) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  std::string dir = fs::temp_directory_path() / ("quilex-latin1-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string own = dir + "/caf\xE9.jrn";
+  { std::ofstream(own) << "set\r\n"; }
+  int invalid = 0;
+  const guint handler = g_log_set_handler(
+      "Pango", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer n) { ++*(int*)n; },
+      &invalid);
+  char file[512] = "";
+  snprintf(file, sizeof file, "%s", own.c_str());
+  OPENFILENAME ofn = JrnSaveRequest(file, "Quilex latin1");
+  auto chooser = [] { return OnScreenWithTitle("Quilex latin1"); };
+  std::string shown;
+  int looks = 0;
+  UserSteps user({
+      {[&] { return chooser() != nullptr; },
+       [&] { Run("xdotool search --name 'Quilex latin1' mousemove --window %1 200 20"); }},
+      {[&] {
+         GtkWindow* c = chooser();
+         if (!c || !gtk_window_has_toplevel_focus(c) || !GTK_IS_ENTRY(gtk_window_get_focus(c))) return false;
+         gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(c));
+         shown = name ? name : "";
+         g_free(name);
+         return !shown.empty() && looks++ % 10 == 0;
+       },
+       [&] { Run("xdotool key Return"); }, UserSteps::kAgain},
+  });
+  ASSERT_TRUE(GetSaveFileName(&ofn)) << "steps done: " << user.done();
+  g_log_remove_handler("Pango", handler);
+  EXPECT_TRUE(g_utf8_validate(shown.c_str(), -1, nullptr)) << shown;
+  EXPECT_EQ(shown.rfind("caf", 0), 0u) << shown;
+  EXPECT_EQ(std::string(file), own);
+  EXPECT_EQ(invalid, 0);
   fs::remove_all(dir);
 }
 
@@ -776,11 +936,14 @@ TEST_F(GtkBackend, PrintDialogIsTheDesktopsAndPrintsToTheChosenFile) {
   HGLOBAL given = pd.hDevNames;
   // the printers are listed a while after the dialog shows: Print once its
   // Print button can be pressed, again while the dialog stays up
-  auto dialog = [] { return OnScreenWithTitle("Print"); };
+  auto dialog = [] { return PrintDialogOnScreen(); };
   int looks = 0;
   UserSteps user({
       {[&] { return dialog() != nullptr; },
-       [&] { Run("xdotool search --name '^Print$' mousemove --window %1 100 100"); }},
+       [&] {
+         Run("xdotool search --name '^" + std::string(gtk_window_get_title(dialog())) +
+             "$' mousemove --window %1 100 100");
+       }},
       {[&] {
          GtkWindow* d = dialog();
          GtkWidget* print = d ? gtk_window_get_default_widget(d) : nullptr;
@@ -861,45 +1024,14 @@ TEST_F(GtkBackend, PicturesOfOtherDesktopProgramsArriveAsDeviceIndependentBitmap
 // test framework's).
 extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
 
-// A window manager on the test's display, for as long as the test runs.
-class WindowManager {
- public:
-  bool Start(const std::string& display) {
-    // the fonts every X server has, and windows placed where they ask to be
-    rc_ = fs::temp_directory_path() / ("quilex-twmrc-" + std::to_string(getpid()));
-    std::ofstream(rc_) << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
-                          "IconManagerFont \"fixed\"\nRandomPlacement\n";
-    pid_ = fork();
-    if (pid_ == 0) {
-      int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-      setenv("DISPLAY", display.c_str(), 1);
-      execlp("twm", "twm", "-f", rc_.c_str(), (char*)nullptr);
-      _exit(127);
-    }
-    return pid_ > 0;
-  }
-  ~WindowManager() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (!rc_.empty()) fs::remove(rc_);
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string rc_;
-};
-
 // A window minimised by its own caption button is minimised on the desktop
-// (the window manager iconifies it), and comes back restored when the user
-// brings it back from the desktop.
+// (the window manager iconifies it), and one the desktop minimises (the
+// window manager's button, a task bar) is minimised in the window system;
+// either comes back restored when the user brings it back from the desktop.
 TEST_F(GtkBackend, MinimisedWindowIsIconifiedAndComesBackFromTheDesktop) {
   if (!OnPath("twm")) GTEST_SKIP() << "no window manager (twm) to iconify windows";
-  WindowManager wm;
-  ASSERT_TRUE(wm.Start(display_.Name()));
+  quilex::testing::WindowManager wm;
+  ASSERT_TRUE(wm.Start(display_.Name(), quilex::testing::WindowManager::Twm));
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   HWND h = CreateWindowEx(0, PlainClass(), "Minimised window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120, 90, 240, 160,
                           nullptr, nullptr, nullptr, nullptr);
@@ -912,19 +1044,413 @@ TEST_F(GtkBackend, MinimisedWindowIsIconifiedAndComesBackFromTheDesktop) {
     GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
     return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED) != 0;
   };
-  SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);  // what the caption's button sends
-  EXPECT_TRUE(IsIconic(h));
-  EXPECT_TRUE(PumpUntil(iconified)) << "the desktop does not know the window is minimised";
-  // the user brings it back from its icon: the window manager maps it again
-  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(w)));
-  Run("xdotool windowmap " + std::to_string(xid));
-  EXPECT_TRUE(PumpUntil([&] { return !IsIconic(h) && !iconified(); })) << "the window stays minimised";
-  RECT r;
-  GetWindowRect(h, &r);
-  EXPECT_GE(r.left, 0) << "the window came back off the screen";
-  EXPECT_GE(r.top, 0);
-  EXPECT_EQ(r.right - r.left, 240);
+  const std::string xid = std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(w))));
+  for (bool byTheDesktop : {true, false}) {
+    SCOPED_TRACE(byTheDesktop ? "minimised by the desktop" : "minimised by its caption button");
+    if (byTheDesktop) {
+      Run("xdotool windowminimize " + xid);
+      EXPECT_TRUE(PumpUntil([&] { return IsIconic(h) && iconified(); })) << "the window system does not know";
+    } else {
+      SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);  // what the caption's button sends
+      EXPECT_TRUE(IsIconic(h));
+      EXPECT_TRUE(PumpUntil(iconified)) << "the desktop does not know the window is minimised";
+    }
+    // the user brings it back from its icon: the window manager maps it again
+    Run("xdotool windowmap " + xid);
+    EXPECT_TRUE(PumpUntil([&] { return !IsIconic(h) && !iconified(); })) << "the window stays minimised";
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_GE(r.left, 0) << "the window came back off the screen";
+    EXPECT_GE(r.top, 0);
+    EXPECT_EQ(r.right - r.left, 240);
+  }
   DestroyWindow(h);
+}
+
+// ---- places on the desktop, with and without a window manager's frame ----
+
+using quilex::testing::ScreenLayout;
+using quilex::testing::WindowManager;
+
+// Where the desktop shows the window itself (its frame, if a window manager
+// adds one, not counted).
+RECT OnDesktop(GtkWindow* w) {
+  GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
+  gint x = 0, y = 0;
+  gdk_window_get_origin(g, &x, &y);
+  return RECT{x, y, x + gdk_window_get_width(g), y + gdk_window_get_height(g)};
+}
+std::vector<LONG> Sides(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+RECT LayerRect(HWND h) {
+  RECT r{};
+  GetWindowRect(h, &r);
+  return r;
+}
+
+struct DesktopCase {
+  WindowManager::Kind manager;
+  bool twoMonitors;
+};
+std::string DesktopCaseName(const ::testing::TestParamInfo<DesktopCase>& info) {
+  return std::string(WindowManager::Program(info.param.manager)) + (info.param.twoMonitors ? "TwoMonitors" : "");
+}
+
+// A screen of 2304 x 1024: a primary monitor of 1280 x 1024 right of one of
+// 1024 x 768, or only the left one (the right one unplugged while the screen
+// kept its size).
+class GtkPlacement : public GtkBackend, public ::testing::WithParamInterface<DesktopCase> {
+ protected:
+  void SetUp() override {
+    ScreenLayout layout;
+    layout.width = 2304;
+    layout.height = 1024;
+    layout.monitors = {{0, 0, 1024, 768}};
+    if (GetParam().twoMonitors) layout.monitors.insert(layout.monitors.begin(), {1024, 0, 1280, 1024});
+    SetUpScreen(layout);
+    if (IsSkipped()) return;
+    if (!wm_.Start(display_.Name(), GetParam().manager))
+      GTEST_SKIP() << "no window manager " << WindowManager::Program(GetParam().manager);
+    ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  }
+  // Runs the desktop's events until it shows the window (the window manager
+  // has mapped it) where the layer has it; the layer's rectangle then.
+  RECT Settled(HWND h, const std::string& title) {
+    RECT layer{};
+    PumpUntil([&] {
+      GtkWindow* w = OnScreenWithTitle(title);
+      layer = LayerRect(h);
+      return w && Run("xdotool search --onlyvisible --name '" + title + "' >/dev/null 2>&1") == 0 &&
+             Sides(OnDesktop(w)) == Sides(layer);
+    });
+    GtkWindow* w = OnScreenWithTitle(title);
+    EXPECT_NE(w, nullptr) << title << " is not shown";
+    if (w) EXPECT_EQ(Sides(OnDesktop(w)), Sides(layer)) << "the desktop shows " << title << " elsewhere";
+    return layer;
+  }
+  WindowManager wm_;
+};
+
+// Minimised and restored, maximised and restored again and again, a window
+// stays where it was: no window manager's frame is added at a restore.
+TEST_P(GtkPlacement, RestoringNeverMovesTheWindow) {
+  HWND h = CreateWindowEx(0, PlainClass(), "Restored window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120, 90, 320, 240,
+                          nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  UpdateWindow(h);
+  const RECT normal{120, 90, 440, 330};
+  EXPECT_EQ(Sides(Settled(h, "Restored window")), Sides(normal));
+  // the desktop has done a minimise or a restore: the window is iconified
+  // and out of view, or in view again
+  auto minimised = [&](bool is) {
+    return PumpUntil([&] {
+      GtkWindow* w = ShownWithTitle("Restored window");
+      GdkWindow* g = w ? gtk_widget_get_window(GTK_WIDGET(w)) : nullptr;
+      return g && ((gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED) != 0) == is &&
+             (Run("xdotool search --onlyvisible --name 'Restored window' >/dev/null 2>&1") != 0) == is;
+    });
+  };
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(IsIconic(h));
+    EXPECT_TRUE(minimised(true)) << "the desktop does not show the window minimised";
+    SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(minimised(false)) << "the desktop does not show the window again";
+    EXPECT_FALSE(IsIconic(h));
+    EXPECT_EQ(Sides(Settled(h, "Restored window")), Sides(normal));
+    SendMessage(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_EQ(Sides(Settled(h, "Restored window")), Sides(RECT{0, 0, 1024, 768}));
+    SendMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(Sides(Settled(h, "Restored window")), Sides(normal));
+  }
+  DestroyWindow(h);
+}
+
+// A window placed from saved values on the right of the screen stays
+// there while a monitor shows it, and comes onto the monitor there is when
+// none does; maximised it fills its own monitor, and a dialog centred on it
+// near the monitor's corner stays whole on that monitor.
+TEST_P(GtkPlacement, WindowsStayOnTheirMonitor) {
+  const bool two = GetParam().twoMonitors;
+  HMONITOR left = MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONULL);
+  HMONITOR right = MonitorFromPoint(POINT{1500, 300}, MONITOR_DEFAULTTONULL);
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(right != nullptr, two) << "the layer does not see the desktop's monitors";
+  EXPECT_NE(left, right);
+  const RECT work = two ? RECT{1024, 0, 2304, 1024} : RECT{0, 0, 1024, 768};
+
+  HWND h = CreateWindowEx(0, PlainClass(), "Placed window", WS_OVERLAPPEDWINDOW, 40, 40, 300, 200, nullptr, nullptr,
+                          nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  wp.showCmd = SW_SHOWNORMAL;
+  wp.rcNormalPosition = RECT{1150, 100, 1750, 500};
+  ASSERT_TRUE(SetWindowPlacement(h, &wp));
+  UpdateWindow(h);
+  const RECT normal = two ? RECT{1150, 100, 1750, 500} : RECT{424, 100, 1024, 500};
+  EXPECT_EQ(Sides(Settled(h, "Placed window")), Sides(normal));
+  ShowWindow(h, SW_MAXIMIZE);
+  EXPECT_EQ(Sides(Settled(h, "Placed window")), Sides(work));
+  ShowWindow(h, SW_RESTORE);
+  EXPECT_EQ(Sides(Settled(h, "Placed window")), Sides(normal));
+
+  // the owner in the corner of its monitor, the dialog centred on it
+  SetWindowPos(h, nullptr, work.right - 200, work.bottom - 150, 200, 150, SWP_NOZORDER);
+  Settled(h, "Placed window");
+  HWND dialog = CreateWindowEx(WS_EX_DLGMODALFRAME, PlainClass(), "Centred dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                               0, 0, 400, 300, h, nullptr, nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  CWnd::FromHandle(dialog)->CenterWindow();
+  ShowWindow(dialog, SW_SHOW);
+  UpdateWindow(dialog);
+  EXPECT_EQ(Sides(Settled(dialog, "Centred dialog")),
+            Sides(RECT{work.right - 400, work.bottom - 300, work.right, work.bottom}));
+  DestroyWindow(dialog);
+  DestroyWindow(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, GtkPlacement,
+                         ::testing::Values(DesktopCase{WindowManager::Twm, false},
+                                           DesktopCase{WindowManager::Twm, true},
+                                           DesktopCase{WindowManager::Openbox, false},
+                                           DesktopCase{WindowManager::Openbox, true}),
+                         DesktopCaseName);
+
+// On a dense screen GDK counts two of the screen's pixels as one: the
+// monitors GDK leaves out are counted as GDK counts, so the layer's monitors
+// are the desktop's, none twice nor twice its size.  The screen is that of
+// GtkPlacement with two monitors.
+class GtkDenseScreen : public GtkBackend {
+ protected:
+  void SetUp() override {
+    ScreenLayout layout;
+    layout.width = 2304;
+    layout.height = 1024;
+    layout.monitors = {{1024, 0, 1280, 1024}, {0, 0, 1024, 768}};
+    SetUpScreen(layout);
+    setenv("GDK_SCALE", "2", 1);
+  }
+  void TearDown() override {
+    unsetenv("GDK_SCALE");
+    GtkBackend::TearDown();
+  }
+};
+
+TEST_F(GtkDenseScreen, MonitorsAreCountedInGdksPixels) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  struct Case {
+    POINT at;
+    RECT monitor;  // empty: none there
+  } cases[] = {
+      {{800, 300}, {512, 0, 1152, 512}},  // the primary monitor, which GDK sees
+      {{100, 100}, {0, 0, 512, 384}},     // the one GDK leaves out
+      {{300, 450}, {}},                   // below it: the screen's pixels only
+      {{1500, 700}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    HMONITOR m = MonitorFromPoint(c.at, MONITOR_DEFAULTTONULL);
+    EXPECT_EQ(m != nullptr, c.monitor.right > 0);
+    if (m && GetMonitorInfo(m, &mi)) EXPECT_EQ(Sides(mi.rcMonitor), Sides(c.monitor));
+  }
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1152);
+}
+
+// Under a window manager, with real X input: while a dialog, a message box,
+// a common dialog or a property sheet of a frame is up, the frame's toolbar
+// button, gripper, push button, menu bar, accelerator and edit take nothing,
+// and the desktop's close (Alt+F4) does not close it;
+// the modal window takes its input, and so does a window that no modal
+// window holds (the desktop's own dialogs hold every window of the program).
+TEST_F(GtkBackend, AFrameBehindEachKindOfModalWindowTakesNoInput) {
+  if (!OnPath("openbox")) GTEST_SKIP() << "no window manager (openbox)";
+  WindowManager wm;
+  ASSERT_TRUE(wm.Start(display_.Name(), WindowManager::Openbox));
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  CWinApp app("Held");
+  enum Kind { Dialog, Box, Chooser, Sheet };
+  struct Modal {
+    Kind kind;
+    const char* title;   // of the modal window
+    const char* answer;  // the key that ends a desktop dialog
+  };
+  for (const Modal& modal : {Modal{Dialog, "Quilex question", nullptr}, Modal{Box, "Held box", "Return"},
+                             Modal{Chooser, "Held chooser", "Escape"}, Modal{Sheet, "Held sheet", nullptr}}) {
+    SCOPED_TRACE(modal.title);
+    auto* frame = new quilex::testing::HeldFrame(IDR_MAINFRAME, ID_PUSH);
+    ASSERT_TRUE(frame->Make(CRect(0, 0, 700, 740), "Held frame"));
+    const HWND frameWnd = frame->m_hWnd;
+    quilex::testing::FreeWindow other(CRect(720, 20, 1000, 140), "Not held");
+    ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Held frame") && OnScreenWithTitle("Not held"); }));
+
+    auto at = [](POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+    using quilex::testing::CentreOf;
+    CRect button;
+    frame->toolbar.GetItemRect(0, &button);
+    frame->toolbar.ClientToScreen(&button);
+    CRect bar;
+    frame->toolbar.GetWindowRect(&bar);
+    RECT file;
+    ASSERT_TRUE(GetMenuItemRect(frameWnd, ::GetMenu(frameWnd), 0, &file));
+    const POINT grip{bar.left + 4, bar.top + bar.Height() / 2};
+    const POINT edit = CentreOf(frame->edit.m_hWnd);
+    // what the user does to the frame: toolbar button, gripper (a double
+    // click), push button, the menu bar's File; once its drop-down shows (or
+    // the five presses were refused: each beeps) the drop-down's first item,
+    // the edit (a click, a key) and an accelerator
+    const std::string first = "xdotool mousemove " + at(button.CenterPoint()) + " click 1 mousemove " + at(grip) +
+                              " click --repeat 2 --delay 80 1 mousemove " + at(CentreOf(frame->push.m_hWnd)) +
+                              " click 1 mousemove " +
+                              at(POINT{(file.left + file.right) / 2, (file.top + file.bottom) / 2}) + " click 1";
+    const std::string then = "xdotool mousemove " + at(POINT{file.left + 24, file.bottom + 10}) +
+                             " click 1 mousemove " + at(edit) + " click 1 key x key ctrl+r";
+    const bool desktops = modal.answer != nullptr;
+    GtkWindow* shown = nullptr;
+    int ticks = 0;
+    const unsigned beeps = quilex::user::BeepCount();
+    auto menuShown = [] {
+      HWND popup = FindWindow("#32768", nullptr);
+      if (!popup || !IsWindowVisible(popup)) return false;
+      gdk_display_sync(gdk_display_get_default());
+      return true;
+    };
+    std::vector<UserSteps::Step> steps = {{[&] { return (shown = OnScreenWithTitle(modal.title)) != nullptr; },
+                                           [&] {
+                                             // the desktop's dialog out of the way of the frame's controls;
+                                             // it holds every window of the program (nothing reaches the
+                                             // layer to wait for)
+                                             if (desktops) gtk_window_move(shown, 720, 160);
+                                             Run(first);
+                                             if (desktops) Run(then);
+                                           }}};
+    // the desktop's close (Alt+F4) once the window manager has given the
+    // frame the keyboard (the clicks on it do), then a click on the window
+    // no modal window holds
+    GtkWindow* frameShown = ShownWithTitle("Held frame");
+    int focusTicks = 0;
+    if (!desktops) {
+      steps.push_back({[&] { return menuShown() || quilex::user::BeepCount() >= beeps + 5; }, [&] { Run(then); }});
+      steps.push_back({[&] { return gtk_window_has_toplevel_focus(frameShown) || ++focusTicks > 1500; },
+                       [&] {
+                         Run("xdotool key alt+F4");
+                         Run("xdotool mousemove " + at(CentreOf(other.button)) + " click 1");
+                       }});
+    }
+    // the modal window takes its input: its OK button, or the desktop's
+    // dialog its key once it has the keyboard (again while it stays up: a
+    // chooser busy reading its folder lets a key pass)
+    steps.push_back({[&] {
+                       ++ticks;  // (a bound that only ends a hang when the click never arrives)
+                       return desktops ? gtk_window_has_toplevel_focus(shown) && ticks % 25 == 0
+                                       : (other.presses == 1 || ticks > 1500);
+                     },
+                     [&] {
+                       if (desktops) {
+                         Run(std::string("xdotool key ") + modal.answer);
+                         return;
+                       }
+                       HWND top = FindWindow(nullptr, modal.title);
+                       Run("xdotool mousemove " + at(CentreOf(GetDlgItem(top, IDOK))) + " click 1");
+                     },
+                     desktops});
+    UserSteps user(std::move(steps));
+    // the desktop's dialog gets the keyboard from the window manager
+    UserSteps focus(
+        {{[&] { return shown && desktops && !gtk_window_has_toplevel_focus(shown) && ticks % 25 == 0; },
+          [&] { Run(std::string("xdotool search --name '") + modal.title + "' windowactivate"); }, UserSteps::kAgain}});
+    INT_PTR result = -2;
+    switch (modal.kind) {
+      case Dialog: {
+        CDialog dlg(IDD_ASK, frame);
+        result = dlg.DoModal();
+        break;
+      }
+      case Box: result = MessageBox(frameWnd, "Held?", modal.title, MB_OK); break;
+      case Chooser: {
+        char name[512] = "";
+        OPENFILENAME ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = frameWnd;
+        ofn.lpstrFile = name;
+        ofn.nMaxFile = sizeof name;
+        ofn.lpstrTitle = modal.title;
+        result = GetOpenFileName(&ofn) ? IDOK : IDCANCEL;
+        break;
+      }
+      case Sheet: {
+        CPropertyPage page(IDD_PAGE);
+        CPropertySheet sheet(modal.title, frame);
+        sheet.AddPage(&page);
+        result = sheet.DoModal();
+        break;
+      }
+    }
+    EXPECT_EQ(user.done(), desktops ? 1u : 4u);
+    ASSERT_TRUE(IsWindow(frameWnd)) << "the desktop's close reached the frame";
+    EXPECT_EQ(result, modal.kind == Chooser ? IDCANCEL : IDOK);
+    // what the frame was sent has arrived by the time a command posted now does
+    constexpr UINT kFence = 0xDFFF;
+    frame->PostMessage(WM_COMMAND, kFence, 0);
+    EXPECT_TRUE(PumpUntil([&] { return frame->Ran(kFence); }));
+    std::string ran;
+    for (UINT id : frame->commands)
+      if (id != kFence) ran += " " + std::to_string(id);
+    EXPECT_EQ(ran, "") << "the frame ran commands";
+    EXPECT_FALSE(frame->toolbar.IsFloating()) << "a double click on the gripper floated the toolbar";
+    EXPECT_EQ(frame->edit.inputs, 0) << "the frame's edit took input";
+    if (!desktops) EXPECT_EQ(other.presses, 1);
+    frame->DestroyWindow();
+  }
+}
+
+HMENU g_openedPopup = nullptr;
+LRESULT CALLBACK MenuFrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITMENUPOPUP && !HIWORD(lp)) g_openedPopup = (HMENU)wp;
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+// Alt with a letter of another alphabet (a key the desktop's layout gives
+// that character) opens the menu whose mnemonic it is, in either case.
+TEST_F(GtkBackend, AltWithALetterOfAnotherAlphabetOpensItsMenu) {
+  if (!OnPath("setxkbmap")) GTEST_SKIP() << "no setxkbmap to give the keyboard a layout of those letters";
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = MenuFrameProc;
+  wc.lpszClassName = "QuilexMenuFrame";
+  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+  RegisterClass(&wc);
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu(), edit = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, 1, "Item");
+  AppendMenu(edit, MF_STRING, 2, "Item");
+  AppendMenu(bar, MF_POPUP, (UINT_PTR)file, "&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB");  // Файл
+  AppendMenu(bar, MF_POPUP, (UINT_PTR)edit, "&\xC3\x84ndern");                     // Ändern
+  HWND frame = CreateWindowEx(0, "QuilexMenuFrame", "Menu frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200,
+                              nullptr, bar, nullptr, nullptr);
+  ASSERT_TRUE(frame);
+  UpdateWindow(frame);
+  ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Menu frame") != nullptr; }));
+  struct Case {
+    const char* layout;
+    const char* keys;  // as xdotool names them
+    HMENU opened;
+  } cases[] = {{"ru", "alt+Cyrillic_ef", file}, {"ru", "alt+Cyrillic_EF", file}, {"de", "alt+adiaeresis", edit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    g_openedPopup = nullptr;
+    ASSERT_EQ(Run(std::string("setxkbmap ") + c.layout), 0);
+    // the pointer on the window gives it the keyboard (no window manager)
+    UserSteps user({{[] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Menu frame")) == TRUE; },
+                     [&] { Run(std::string("xdotool key ") + c.keys); }},
+                    {[] { return g_openedPopup != nullptr; }, [&] { Run("xdotool key Escape Escape"); }}});
+    Run("xdotool search --name 'Menu frame' mousemove --window %1 150 120");
+    EXPECT_TRUE(PumpUntil([&] { return user.done() == 2 && !FindWindow("#32768", nullptr); }));
+    EXPECT_EQ(g_openedPopup, c.opened);
+  }
+  DestroyWindow(frame);
 }
 
 }  // namespace

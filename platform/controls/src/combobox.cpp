@@ -5,6 +5,7 @@
 // shown while the list is dropped).  See platform/controls/RULES.md.
 #include <platform/combobox.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cctype>
@@ -48,8 +49,9 @@ struct ComboState {
   bool inScroll = false;   // the list's scroll bar has the capture
   bool settingText = false;
   bool sizing = false;
-  DWORD listScroll = 0;  // WS_VSCROLL / WS_HSCROLL given to the combo: the list's
-  std::string typed;     // a drop-down list's type-ahead prefix
+  DWORD listScroll = 0;      // WS_VSCROLL / WS_HSCROLL given to the combo: the list's
+  std::string typed;         // a drop-down list's type-ahead prefix
+  std::string typedPending;  // the first bytes of a character typed byte by byte
   DWORD typedAt = 0;
 };
 
@@ -780,19 +782,20 @@ LRESULT OnChar(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   // make a prefix that selects the first item it starts (from the
   // selection on); one character, or the same one again, steps to the
   // next item starting with it.
-  if (wParam < 0x20 || wParam >= 0x80 || !HasStrings(h)) return 0;
+  if (wParam < 0x20 || wParam > 0xFF || !HasStrings(h)) return 0;
+  // a UTF-8 character arrives byte by byte: the prefix takes it whole
+  std::string one;
+  if (quilex::CollectUtf8Byte(st->typedPending, (unsigned char)wParam, one) <= 0) return 0;
   const DWORD now = GetTickCount();
   if (now - st->typedAt > kTypeAheadMs) st->typed.clear();
   st->typedAt = now;
-  st->typed += (char)wParam;
+  st->typed += one;
+  bool same = true;
+  for (size_t k = 0; k < st->typed.size() && same; k += one.size()) same = st->typed.compare(k, one.size(), one) == 0;
   const int from = (int)ToList(st, LB_GETCURSEL, 0, 0);
-  const bool same = st->typed.find_first_not_of(st->typed[0]) == std::string::npos;
   int i = -1;
   if (!same) i = (int)ToList(st, LB_FINDSTRING, (WPARAM)(from > 0 ? from - 1 : -1), (LPARAM)st->typed.c_str());
-  if (i < 0) {
-    const char one[2] = {(char)wParam, 0};
-    i = (int)ToList(st, LB_FINDSTRING, (WPARAM)from, (LPARAM)one);
-  }
+  if (i < 0) i = (int)ToList(st, LB_FINDSTRING, (WPARAM)from, (LPARAM)one.c_str());
   if (i >= 0 && i != from) SelectItem(h, st, i, true);
   return 0;
 }
@@ -854,11 +857,7 @@ LRESULT OnGetText(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam
   char* out = reinterpret_cast<char*>(lParam);
   if (!out || wParam == 0) return 0;
   std::string t = st->fieldSel >= 0 && HasStrings(h) ? ItemText(st, st->fieldSel) : std::string();
-  size_t n = std::min(t.size(), (size_t)wParam - 1);
-  while (n > 0 && n < t.size() && ((unsigned char)t[n] & 0xC0) == 0x80) --n;  // whole characters
-  std::memcpy(out, t.data(), n);
-  out[n] = 0;
-  return (LRESULT)n;
+  return (LRESULT)quilex::CopyWholeChars(out, (size_t)wParam, t);
 }
 
 LRESULT OnGetTextLength(HWND h, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {

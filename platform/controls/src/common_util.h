@@ -3,6 +3,7 @@
 #pragma once
 
 #include <platform/commctrl.h>
+#include <platform/mbstring.h>
 
 #include "control.h"
 
@@ -40,11 +41,7 @@ inline int TextWidth(HFONT font, const std::string& s) {
 
 // Copies `s` into a caller's buffer of `cap` bytes (never cutting a UTF-8 character).
 inline void CopyText(const std::string& s, LPSTR out, int cap) {
-  if (!out || cap <= 0) return;
-  size_t n = std::min(s.size(), (size_t)cap - 1);
-  while (n > 0 && n < s.size() && ((unsigned char)s[n] & 0xC0) == 0x80) --n;
-  s.copy(out, n);
-  out[n] = 0;
+  if (cap > 0) quilex::CopyWholeChars(out, (size_t)cap, s);
 }
 
 }  // namespace quilex::controls::common

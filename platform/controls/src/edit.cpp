@@ -4,14 +4,17 @@
 // that always falls on a character boundary.
 #include <platform/controls.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "control.h"
 #include "edit_core.h"
+#include "edit_core_runs.h"
 #include "edit_core_wrap.h"
 
 namespace {
@@ -30,6 +33,8 @@ using quilex::controls::editcore::ReadOnly;
 
 constexpr char kState[] = "#qx-ctl";
 constexpr int kMargin = 1;  // pixels between the client edge and the text
+
+std::atomic<size_t> g_laidOut{0};  // bytes measured or drawn (EditBytesLaidOut)
 
 // ---- the clipboard: the window system's, unless a seam replaces it ----
 quilex::controls::ClipboardSeam g_seam;
@@ -86,30 +91,21 @@ size_t Snap(const std::string& s, size_t p) {
   if (p > 0 && p < s.size() && s[p] == '\n' && s[p - 1] == '\r') --p;
   return p;
 }
-// The longest prefix of `s` of at most `n` bytes that ends on a boundary.
+// The longest prefix of `s` of at most `n` bytes that ends on a boundary
+// (whole characters, a line break's two bytes together).
 std::string CutToBytes(const std::string& s, size_t n) {
   if (s.size() <= n) return s;
-  return s.substr(0, Snap(s, n));
+  n = quilex::WholeCharsIn(s.data(), s.size(), n);
+  if (n > 0 && s[n] == '\n' && s[n - 1] == '\r') --n;
+  return s.substr(0, n);
 }
 // Lines of the text: [start, end) without the break.
 using Line = quilex::controls::editcore::TextLine;
-std::vector<Line> Lines(const std::string& s) {
-  std::vector<Line> out;
-  size_t start = 0;
-  for (size_t i = 0; i < s.size(); ++i)
-    if (s[i] == '\n') {
-      size_t e = i;
-      if (e > start && s[e - 1] == '\r') --e;
-      out.push_back({start, e});
-      start = i + 1;
-    }
-  out.push_back({start, s.size()});
-  return out;
-}
+using quilex::controls::editcore::LineRuns;
+// The last line that starts at or before pos.
 size_t LineOf(const std::vector<Line>& lines, size_t pos) {
-  size_t i = lines.size() - 1;
-  while (i > 0 && lines[i].start > pos) --i;
-  return i;
+  auto it = std::upper_bound(lines.begin() + 1, lines.end(), pos, [](size_t p, const Line& l) { return p < l.start; });
+  return (size_t)(it - lines.begin()) - 1;
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -125,7 +121,28 @@ struct EditState {
   bool hasRect = false;                 // EM_SETRECT: the formatting rectangle is fixed
   RECT rect{};
   // The wrapped lines of the last layout, brought up to date on each change.
-  quilex::controls::editcore::LineWrapper wrapped;
+  mutable quilex::controls::editcore::LineWrapper wrapped;
+  // The unwrapped lines (single-line edits, ES_AUTOHSCROLL) with their
+  // runs' widths, brought up to date on each change.
+  mutable LineRuns runs;
+  // The glyph edges of the two runs measured last (asked for again and
+  // again while the caret stays in one, a selection or a click reaching
+  // into the other), with the bytes they are of; the newer first.
+  struct Edges {
+    size_t from = 1, to = 0;
+    std::string text;
+    std::vector<int> xs;
+  };
+  mutable Edges edges[2];
+  // The edges of text[a, b) when they are kept.
+  const Edges* EdgesOf(size_t a, size_t b) const {
+    for (const Edges& e : edges)
+      if (a == e.from && b == e.to && e.text.compare(0, std::string::npos, text, a, b - a) == 0) return &e;
+    return nullptr;
+  }
+  void ForgetEdges() {
+    for (Edges& e : edges) e = {};
+  }
   char passwordChar = 0;
   bool modified = false;
   bool tracking = false;
@@ -165,62 +182,140 @@ RECT FormatRect(HWND h, const EditState* st) {
   return rc;
 }
 
-int Width(HDC dc, const std::string& s) {
-  SIZE sz{};
-  GetTextExtentPoint32(dc, s.c_str(), (int)s.size(), &sz);
-  return sz.cx;
+// Widths and glyph positions of the shown text on a DC of the edit's own,
+// made when first wanted (with the edit's font selected).
+class TextMeasure : public LineRuns::Measure {
+ public:
+  TextMeasure(HWND h, const EditState* st) : h_(h), st_(st) {}
+  ~TextMeasure() override {
+    if (!dc_) return;
+    SelectObject(dc_, old_);
+    ReleaseDC(h_, dc_);
+  }
+  TextMeasure(const TextMeasure&) = delete;
+  TextMeasure& operator=(const TextMeasure&) = delete;
+
+  int Width(size_t from, size_t to) override {
+    if (const EditState::Edges* e = st_->EdgesOf(from, to)) return e->xs.back();  // the last edge is the width
+    g_laidOut += to - from;
+    const std::string shown = Shown(st_, from, to);
+    SIZE sz{};
+    GetTextExtentPoint32(Dc(), shown.c_str(), (int)shown.size(), &sz);
+    return sz.cx;
+  }
+  void Edges(size_t from, size_t to, std::vector<int>& xs) override {
+    if (const EditState::Edges* e = st_->EdgesOf(from, to)) {
+      xs = e->xs;
+      return;
+    }
+    g_laidOut += to - from;
+    const std::string shown = Shown(st_, from, to);
+    dx_.assign(std::max<size_t>(1, shown.size()), 0);
+    SIZE sz{};
+    GetTextExtentExPoint(Dc(), shown.c_str(), (int)shown.size(), -1, nullptr, dx_.data(), &sz);
+    xs.assign(to - from + 1, 0);
+    // each boundary at the leading edge of the character after it: the
+    // extent of the shown characters before it
+    size_t shownAt = 0;  // shown bytes before boundary p
+    for (size_t p = from; p < to;) {
+      const size_t next = NextPos(st_->text, p);
+      shownAt = st_->passwordChar ? shownAt + 1 : next - from;
+      if (next < to) xs[next - from] = dx_[shownAt - 1];
+      p = next;
+    }
+    xs[to - from] = sz.cx;
+    st_->edges[1] = std::move(st_->edges[0]);
+    EditState::Edges& last = st_->edges[0];
+    last.from = from;
+    last.to = to;
+    last.text.assign(st_->text, from, to - from);
+    last.xs = xs;
+  }
+
+ private:
+  HDC Dc() {
+    if (!dc_) {
+      dc_ = GetDC(h_);
+      old_ = SelectObject(dc_, FontOf(st_));
+    }
+    return dc_;
+  }
+  HWND h_;
+  const EditState* st_;
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  std::vector<int> dx_;
+};
+
+bool Unwrapped(HWND h) {
+  const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
+  return !(style & ES_MULTILINE) || (style & ES_AUTOHSCROLL);
 }
 
 // The lines as shown: a multi-line edit without ES_AUTOHSCROLL wraps words
 // at the formatting rectangle's width (a word longer than the width breaks
-// between characters); soft breaks have no characters of their own.
-std::vector<Line> Layout(HWND h, const EditState* st) {
-  const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
-  if (!(style & ES_MULTILINE) || (style & ES_AUTOHSCROLL)) return Lines(st->text);
+// between characters); soft breaks have no characters of their own.  A
+// single-line edit shows its whole text as one line (line breaks too).
+const std::vector<Line>& Layout(HWND h, const EditState* st) {
+  if (Unwrapped(h)) {
+    st->runs.Update(st->text, Multi(h), !st->passwordChar, FontOf(st));
+    return st->runs.Lines();
+  }
   const RECT fr = FormatRect(h, st);
   const int w = std::max(1, (int)(fr.right - fr.left));
-  HDC dc = nullptr;
-  HGDIOBJ old = nullptr;
-  auto measure = [&](size_t from, size_t to) {
-    if (!dc) {
-      dc = GetDC(h);
-      old = SelectObject(dc, FontOf(st));
-    }
-    SIZE sz{};
-    GetTextExtentPoint32(dc, st->text.data() + from, (int)(to - from), &sz);
-    return (int)sz.cx;
-  };
-  std::vector<Line> out = const_cast<EditState*>(st)->wrapped.Wrap(st->text, w, st->font, measure);
-  if (dc) {
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-  }
-  return out;
+  TextMeasure m(h, st);
+  return st->wrapped.Wrap(st->text, w, st->font, [&](size_t from, size_t to) { return m.Width(from, to); });
 }
 
-// Width in pixels of the shown text from the start of its line up to byte
-// `pos`, measured on `dc` (the edit's font selected) along `lines`.
-int XIn(HDC dc, HWND h, const EditState* st, const std::vector<Line>& lines, size_t pos) {
-  const Line ln = lines[LineOf(lines, pos)];
-  int x = Width(dc, Shown(st, ln.start, pos));
-  // ES_CENTER / ES_RIGHT: a line narrower than the formatting rectangle moves in.
+// The width of line `line` (once past `cap`, any width beyond it).
+int LineWidth(HWND h, const EditState* st, TextMeasure& m, const std::vector<Line>& lines, size_t line,
+              int cap = INT_MAX) {
+  if (Unwrapped(h)) return st->runs.Width(line, m, cap);
+  return m.Width(lines[line].start, lines[line].end);
+}
+
+// ES_CENTER / ES_RIGHT: how far a line narrower than the formatting
+// rectangle moves in.
+int Indent(HWND h, const EditState* st, TextMeasure& m, const std::vector<Line>& lines, size_t line) {
   const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
-  if (style & (ES_CENTER | ES_RIGHT)) {
-    const RECT fr = FormatRect(h, st);
-    const int room = (int)(fr.right - fr.left) - Width(dc, Shown(st, ln.start, ln.end)) - 1;
-    if (room > 0) x += (style & ES_RIGHT) ? room : room / 2;
+  if (!(style & (ES_CENTER | ES_RIGHT))) return 0;
+  const RECT fr = FormatRect(h, st);
+  const int box = (int)(fr.right - fr.left);
+  const int room = box - LineWidth(h, st, m, lines, line, box) - 1;
+  if (room <= 0) return 0;
+  return (style & ES_RIGHT) ? room : room / 2;
+}
+
+// Width in pixels of the shown text of line `line` from its start up to
+// byte `pos` of it (the leading edge of the character there), as the line
+// is laid out.
+int XOnLine(TextMeasure& m, HWND h, const EditState* st, const std::vector<Line>& lines, size_t line, size_t pos) {
+  const Line ln = lines[line];
+  int x = 0;
+  if (Unwrapped(h)) {
+    x = st->runs.X(line, pos, m);
+  } else if (pos > ln.start) {
+    std::vector<int> xs;
+    m.Edges(ln.start, ln.end, xs);
+    x = xs[std::min(pos, ln.end) - ln.start];
   }
-  return x;
+  return x + Indent(h, st, m, lines, line);
+}
+
+// The same on the line that shows byte `pos` (at a soft break, the next).
+int XIn(TextMeasure& m, HWND h, const EditState* st, const std::vector<Line>& lines, size_t pos) {
+  return XOnLine(m, h, st, lines, LineOf(lines, pos), pos);
+}
+
+// Where line `line` ends, as XIn; once past `cap`, anywhere beyond it.
+int XEnd(TextMeasure& m, HWND h, const EditState* st, const std::vector<Line>& lines, size_t line, int cap = INT_MAX) {
+  return Indent(h, st, m, lines, line) + LineWidth(h, st, m, lines, line, cap);
 }
 
 // The same on a DC of its own along the current layout.
 int XOf(HWND h, const EditState* st, size_t pos) {
-  HDC dc = GetDC(h);
-  HGDIOBJ old = SelectObject(dc, FontOf(st));
-  const int x = XIn(dc, h, st, Layout(h, st), pos);
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
-  return x;
+  TextMeasure m(h, st);
+  return XIn(m, h, st, Layout(h, st), pos);
 }
 
 int LineHeight(HWND h, const EditState* st) {
@@ -235,20 +330,15 @@ int LineHeight(HWND h, const EditState* st) {
 
 // The character boundary of line `line` nearest to text x (scroll included).
 size_t PosInLine(HWND h, const EditState* st, size_t line, int target) {
-  const auto lines = Layout(h, st);
+  const auto& lines = Layout(h, st);
   line = std::min(line, lines.size() - 1);
+  TextMeasure m(h, st);
+  target -= Indent(h, st, m, lines, line);
+  if (Unwrapped(h)) return st->runs.Hit(line, target, m);
   const Line ln = lines[line];
-  size_t best = ln.start;
-  int bestDist = std::abs(target - XOf(h, st, ln.start));
-  for (size_t p = ln.start; p < ln.end;) {
-    p = NextPos(st->text, p);
-    const int d = std::abs(XOf(h, st, p) - target);
-    if (d < bestDist) {
-      best = p;
-      bestDist = d;
-    }
-  }
-  return best;
+  std::vector<int> xs;
+  m.Edges(ln.start, ln.end, xs);
+  return quilex::controls::editcore::NearestBoundary(st->text, ln.start, ln.end, xs, target);
 }
 
 // The character boundary nearest to a client point.
@@ -281,11 +371,13 @@ int VisibleLines(HWND h, const EditState* st) {
 // Puts the caret where the text shows it and the scroll bars (WS_VSCROLL,
 // WS_HSCROLL) where the text is scrolled.
 void PlaceCaret(HWND h, EditState* st) {
-  const auto lines = Layout(h, st);
+  const auto& lines = Layout(h, st);
   const size_t line = LineOf(lines, st->caret);
   const RECT fr = FormatRect(h, st);
+  TextMeasure m(h, st);
   if (GetFocus() == h)
-    SetCaretPos(fr.left + XOf(h, st, st->caret) - st->scroll, fr.top + ((int)line - (int)st->top) * LineHeight(h, st));
+    SetCaretPos(fr.left + XIn(m, h, st, lines, st->caret) - st->scroll,
+                fr.top + ((int)line - (int)st->top) * LineHeight(h, st));
   // The bars stay while the text fits, disabled.
   const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
   if (style & WS_VSCROLL) {
@@ -299,12 +391,8 @@ void PlaceCaret(HWND h, EditState* st) {
   }
   if (style & WS_HSCROLL) {
     // Every line's end measured on one DC along one layout.
-    HDC dc = GetDC(h);
-    HGDIOBJ old = SelectObject(dc, FontOf(st));
     int widest = 0;
-    for (const Line& ln : lines) widest = std::max(widest, XIn(dc, h, st, lines, ln.end));
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
+    for (size_t i = 0; i < lines.size(); ++i) widest = std::max(widest, XEnd(m, h, st, lines, i));
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
@@ -319,8 +407,9 @@ void ScrollTo(HWND h, EditState* st, long top, int scroll);
 
 // Scrolls so the caret stays in view; places the caret.
 void UpdateCaret(HWND h, EditState* st) {
-  const int x = XOf(h, st, st->caret);
-  const auto lines = Layout(h, st);
+  const auto& lines = Layout(h, st);
+  TextMeasure m(h, st);
+  const int x = XIn(m, h, st, lines, st->caret);
   const size_t line = LineOf(lines, st->caret);
   if (Multi(h)) {
     const size_t visible = (size_t)VisibleLines(h, st);
@@ -335,8 +424,12 @@ void UpdateCaret(HWND h, EditState* st) {
   const size_t oldTop = st->top;
   if (x < st->scroll) st->scroll = std::max(0, x - w / 4);
   if (x > st->scroll + w - 1) st->scroll = x - w + 1 + w / 4;
-  const int total = XOf(h, st, lines[line].end);
-  st->scroll = std::max(0, std::min(st->scroll, std::max(0, total - w + 2)));
+  // no scrolling past the line's end (a line wider than the scrolled view
+  // needs measuring no further)
+  if (st->scroll > 0) {
+    const int total = XEnd(m, h, st, lines, line, st->scroll + w);
+    st->scroll = std::max(0, std::min(st->scroll, std::max(0, total - w + 2)));
+  }
   if (x < st->scroll) st->scroll = x;
   if (old != st->scroll) Notify(h, EN_HSCROLL);
   if (oldTop != st->top) Notify(h, EN_VSCROLL);
@@ -346,7 +439,7 @@ void UpdateCaret(HWND h, EditState* st) {
 // Scrolls to a first line and a horizontal offset without moving the caret
 // (the scroll bars, the wheel, EM_LINESCROLL).
 void ScrollTo(HWND h, EditState* st, long top, int scroll) {
-  const auto lines = Layout(h, st);
+  const auto& lines = Layout(h, st);
   const long last = std::max(0L, (long)lines.size() - VisibleLines(h, st));
   top = std::clamp(top, 0L, last);
   scroll = std::max(0, scroll);
@@ -419,9 +512,6 @@ void Paste(HWND h, EditState* st) {
   if (ReadOnly(h)) return;
   std::string s;
   if (!ClipboardGet(&s)) return;
-  // A single line takes the text up to the first line break.
-  const size_t nl = s.find_first_of("\r\n");
-  if (nl != std::string::npos && !Multi(h)) s.resize(nl);
   if ((StyleOf(h) & ES_NUMBER) && !AllDigits(s)) {
     MessageBeep(0);
     return;
@@ -460,7 +550,7 @@ void KeyDown(HWND h, EditState* st, UINT vk) {
       break;
     case VK_HOME:
     case VK_END: {
-      const auto lines = Layout(h, st);
+      const auto& lines = Layout(h, st);
       const Line ln = lines[LineOf(lines, st->caret)];
       if (ctrl || !Multi(h)) to = vk == VK_HOME ? 0 : st->text.size();
       else to = vk == VK_HOME ? ln.start : ln.end;
@@ -471,7 +561,7 @@ void KeyDown(HWND h, EditState* st, UINT vk) {
     case VK_PRIOR:
     case VK_NEXT: {
       if (!Multi(h)) return;
-      const auto lines = Layout(h, st);
+      const auto& lines = Layout(h, st);
       const size_t line = LineOf(lines, st->caret);
       const size_t step = (vk == VK_PRIOR || vk == VK_NEXT) ? (size_t)VisibleLines(h, st) : 1;
       size_t target;
@@ -595,25 +685,46 @@ void Paint(HWND h, EditState* st, HDC dc) {
   const int x0 = fr.left - st->scroll;
   const int lh = LineHeight(h, st);
   const bool showSel = st->anchor != st->caret && (GetFocus() == h || (StyleOf(h) & ES_NOHIDESEL));
-  const auto lines = Layout(h, st);
+  const auto& lines = Layout(h, st);
+  TextMeasure m(h, st);
+  std::vector<LineRuns::Run> runs;
   for (size_t i = st->top; i < lines.size(); ++i) {
     const int y = fr.top + (int)(i - st->top) * lh;
     if (y >= rc.bottom) break;
     const Line ln = lines[i];
-    const std::string shown = Shown(st, ln.start, ln.end);
+    const int indent = Indent(h, st, m, lines, i);
+    // What of the line shows (with some room for glyphs that reach out of
+    // their runs): a long unwrapped line is drawn a run at a time, at the
+    // place the whole line gives each run.
+    if (Unwrapped(h)) {
+      const int from = st->scroll - indent - 2 * lh;
+      st->runs.Visible(i, from, from + (int)(fr.right - fr.left) + 4 * lh, m, runs);
+    } else {
+      runs.assign(1, LineRuns::Run{ln.start, ln.end, 0, false});
+    }
+    // (the runs that hold bytes of [from, to))
+    auto draw = [&](size_t from, size_t to) {
+      for (const LineRuns::Run& r : runs) {
+        if (r.tab || r.from >= r.to || r.to <= from || r.from >= to) continue;
+        const std::string shown = Shown(st, r.from, r.to);
+        g_laidOut += r.to - r.from;
+        TextOut(dc, x0 + indent + r.x, y, shown.c_str(), (int)shown.size());
+      }
+    };
     SetTextColor(dc, textColor);
-    TextOut(dc, x0 + XOf(h, st, ln.start), y, shown.c_str(), (int)shown.size());
+    draw(ln.start, ln.end);
     // The selected part of this line, in the highlight colours.
     const size_t a = std::max(st->SelStart(), ln.start), b = std::min(st->SelEnd(), ln.end);
     const bool overBreak = st->SelEnd() > ln.end && st->SelStart() <= ln.end && i + 1 < lines.size();
     if (!showSel || (a >= b && !overBreak)) continue;
-    const int xa = XOf(h, st, std::min(a, ln.end)), xb = XOf(h, st, std::max(a, b)) + (overBreak ? 4 : 0);
+    const int xa = XOnLine(m, h, st, lines, i, std::min(a, ln.end));
+    const int xb = XOnLine(m, h, st, lines, i, std::max(a, b)) + (overBreak ? 4 : 0);
     RECT sel{x0 + xa, y, x0 + xb, y + lh};
     FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
     SaveDC(dc);
     IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    TextOut(dc, x0 + XOf(h, st, ln.start), y, shown.c_str(), (int)shown.size());
+    draw(a, b);
     RestoreDC(dc, -1);
   }
   SelectObject(dc, old);
@@ -623,6 +734,8 @@ void Paint(HWND h, EditState* st, HDC dc) {
 
 namespace quilex::controls {
 
+size_t editcore::EditBytesLaidOut() { return g_laidOut; }
+
 void SetClipboardSeam(ClipboardSeam seam) { g_seam = std::move(seam); }
 void ClipboardSetText(const std::string& text) { ClipboardSet(text); }
 bool ClipboardGetText(std::string* text) { return ClipboardGet(text); }
@@ -631,11 +744,7 @@ bool ClipboardGetText(std::string* text) { return ClipboardGet(text); }
 
 LRESULT OnNcCreate(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   const CREATESTRUCT* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-  if (cs && cs->lpszName) {
-    st->text = cs->lpszName;
-    const size_t nl = st->text.find_first_of("\r\n");
-    if (nl != std::string::npos && !(cs->style & ES_MULTILINE)) st->text.resize(nl);
-  }
+  if (cs && cs->lpszName) st->text = cs->lpszName;
   if (cs && (cs->style & ES_PASSWORD) && !(cs->style & ES_MULTILINE)) st->passwordChar = '*';
   return DefWindowProc(h, msg, wParam, lParam);
 }
@@ -650,6 +759,9 @@ LRESULT OnGetDlgCode(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lPar
 
 LRESULT OnSetFont(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->font = (HFONT)wParam;
+  st->runs.Reset();  // measured again, even with the same handle
+  st->wrapped.Reset();
+  st->ForgetEdges();
   UpdateCaret(h, st);
   if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
   return 0;
@@ -657,8 +769,6 @@ LRESULT OnSetFont(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT OnSetText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
-  const size_t nl = s.find_first_of("\r\n");
-  if (nl != std::string::npos && !Multi(h)) s.resize(nl);
   st->text = s;
   st->anchor = st->caret = 0;
   st->scroll = 0;
@@ -747,8 +857,6 @@ LRESULT OnEmScrollCaret(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM l
 
 LRESULT OnEmReplaceSel(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::string s = lParam ? reinterpret_cast<const char*>(lParam) : "";
-  const size_t nl = s.find_first_of("\r\n");
-  if (nl != std::string::npos && !Multi(h)) s.resize(nl);
   ReplaceSelection(h, st, s, wParam != 0, false);
   return 0;
 }
@@ -760,6 +868,8 @@ LRESULT OnEmLimitText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lPa
 
 LRESULT OnEmSetPasswordChar(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->passwordChar = (char)wParam;
+  st->runs.Reset();
+  st->ForgetEdges();
   Redraw(h, st);
   return 0;
 }
@@ -777,18 +887,18 @@ LRESULT OnEmGetFirstVisibleLine(HWND h, EditState* st, UINT msg, WPARAM wParam, 
 }
 
 LRESULT OnEmLineIndex(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const auto lines = Layout(h, st);
+  const auto& lines = Layout(h, st);
   const size_t line = (int)wParam < 0 ? LineOf(lines, st->caret) : (size_t)wParam;
   return line < lines.size() ? (LRESULT)lines[line].start : -1;
 }
 
 LRESULT OnEmLineFromChar(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const auto lines = Layout(h, st);
+  const auto& lines = Layout(h, st);
   return (LRESULT)LineOf(lines, (int)wParam < 0 ? st->caret : std::min((size_t)wParam, st->text.size()));
 }
 
 LRESULT OnEmLineLength(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const auto lines = Layout(h, st);
+  const auto& lines = Layout(h, st);
   if ((int)wParam < 0) {  // the unselected characters of the lines the selection touches
     const Line a = lines[LineOf(lines, st->SelStart())], b = lines[LineOf(lines, st->SelEnd())];
     return (LRESULT)((st->SelStart() - a.start) + (b.end - std::min(b.end, st->SelEnd())));
@@ -799,7 +909,7 @@ LRESULT OnEmLineLength(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lP
 
 LRESULT OnEmGetLine(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   // lParam: a buffer whose first WORD holds its size; no terminating zero.
-  const auto lines = Layout(h, st);
+  const auto& lines = Layout(h, st);
   char* out = reinterpret_cast<char*>(lParam);
   if (!out || wParam >= lines.size()) return 0;
   WORD size = 0;
@@ -850,7 +960,7 @@ LRESULT OnMouseWheel(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lPar
 
 LRESULT OnEmPosFromChar(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   const size_t p = Snap(st->text, (size_t)wParam);
-  const auto lines = Layout(h, st);
+  const auto& lines = Layout(h, st);
   const int row = (int)LineOf(lines, p) - (int)st->top;
   const RECT fr = FormatRect(h, st);
   return MAKELONG(fr.left + XOf(h, st, p) - st->scroll, fr.top + row * LineHeight(h, st));

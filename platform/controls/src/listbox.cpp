@@ -7,6 +7,7 @@
 #include <platform/combobox.h>
 #include <platform/controls.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cctype>
@@ -124,7 +125,8 @@ struct ListState {
   bool dragList = false;
   bool dragging = false;
   int pressItem = -1;
-  int colWidth = 0;  // LBS_MULTICOLUMN: LB_SETCOLUMNWIDTH (0 until the font gives a default)
+  int colWidth = 0;   // LBS_MULTICOLUMN: LB_SETCOLUMNWIDTH (0 until the font gives a default)
+  std::string typed;  // the first bytes of a character typed byte by byte
 };
 
 ListState* StateOf(HWND h) { return static_cast<ListState*>(GetProp(h, kState)); }
@@ -855,9 +857,11 @@ LRESULT OnKeyDown(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT OnChar(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   // Type-ahead: the next item starting with the letter.
-  if (wParam < 0x20 || wParam == ' ' || !HasStrings(h)) return 0;
-  const char s[2] = {(char)wParam, 0};
-  const int i = Find(st, IsMulti(h) ? st->caret : st->cur, s, false);
+  if (wParam < 0x20 || wParam == ' ' || wParam > 0xFF || !HasStrings(h)) return 0;
+  // a UTF-8 character arrives byte by byte: the search takes it whole
+  std::string s;
+  if (quilex::CollectUtf8Byte(st->typed, (unsigned char)wParam, s) <= 0) return 0;
+  const int i = Find(st, IsMulti(h) ? st->caret : st->cur, s.c_str(), false);
   if (i >= 0) MoveTo(h, st, i, false, false);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The rich edit control's document: text, per-character formats and
 // paragraphs.
 #include "richdoc.h"
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cstring>
@@ -52,7 +53,7 @@ void ToCharFormat(const CharFmt& f, CHARFORMAT* cf) {
   cf->bCharSet = f.charset;
   cf->bPitchAndFamily = 0;
   std::memset(cf->szFaceName, 0, sizeof cf->szFaceName);
-  std::memcpy(cf->szFaceName, f.face.data(), std::min(f.face.size(), sizeof cf->szFaceName - 1));
+  quilex::CopyWholeChars(cf->szFaceName, sizeof cf->szFaceName, f.face);
 }
 
 std::string NormaliseBreaks(const std::string& s) {

@@ -6,6 +6,7 @@
 // and draws the visible lines.  Appending at the end lays out only the new
 // paragraphs.
 #include <platform/richedit.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cctype>
@@ -45,7 +46,7 @@ HFONT MakeFont(const CharFmt& f, int dpiY) {
   lf.lfUnderline = (f.effects & CFE_UNDERLINE) ? 1 : 0;
   lf.lfStrikeOut = (f.effects & CFE_STRIKEOUT) ? 1 : 0;
   lf.lfCharSet = f.charset;
-  std::strncpy(lf.lfFaceName, f.face.c_str(), sizeof lf.lfFaceName - 1);
+  quilex::CopyWholeChars(lf.lfFaceName, sizeof lf.lfFaceName, f.face);
   return CreateFontIndirect(&lf);
 }
 
@@ -615,9 +616,7 @@ bool ReplaceSelection(HWND h, RichState* st, const std::string& raw, bool undo, 
   const size_t room = st->limit > st->doc.Size() - (b - a) ? st->limit - (st->doc.Size() - (b - a)) : 0;
   bool truncated = false;
   if (s.size() > room) {
-    size_t n = room;
-    while (n > 0 && n < s.size() && ((unsigned char)s[n] & 0xC0) == 0x80) --n;
-    s.resize(n);
+    s.resize(quilex::WholeCharsIn(s.data(), s.size(), room));
     truncated = true;
   }
   if (s.empty() && a == b) {
@@ -809,21 +808,9 @@ void Char(HWND h, RichState* st, unsigned char c) {
     }
   }
   if (ReadOnly(h)) return;
+  // bytes of a multi-byte character wait until the character is whole
   std::string ch;
-  if (c < 0x80) {
-    st->pending.clear();
-    ch.assign(1, (char)c);
-  } else if ((c & 0xC0) != 0x80) {
-    st->pending.assign(1, (char)c);
-    return;
-  } else {
-    if (st->pending.empty()) return;
-    st->pending.push_back((char)c);
-    const unsigned char lead = (unsigned char)st->pending[0];
-    const size_t need = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
-    if (st->pending.size() < need) return;
-    ch.swap(st->pending);
-  }
+  if (quilex::CollectUtf8Byte(st->pending, c, ch) <= 0) return;
   if (!ReplaceSelection(h, st, ch, true, true)) MessageBeep(0);
 }
 
@@ -1017,15 +1004,7 @@ LRESULT OnGetText(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam)
   char* out = reinterpret_cast<char*>(lParam);
   const size_t n = (size_t)wParam;
   if (!out || n == 0) return 0;
-  std::string s = WithCrLf(st->doc.Text());
-  if (s.size() > n - 1) {
-    size_t k = n - 1;
-    while (k > 0 && ((unsigned char)s[k] & 0xC0) == 0x80) --k;
-    s.resize(k);
-  }
-  std::copy(s.begin(), s.end(), out);
-  out[s.size()] = 0;
-  return (LRESULT)s.size();
+  return (LRESULT)quilex::CopyWholeChars(out, n, WithCrLf(st->doc.Text()));
 }
 
 LRESULT OnGetTextLength(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -5,6 +5,7 @@
 // by the control's own subclass of the tool window (TTF_SUBCLASS).  Delays
 // run on window timers, so they follow the layer's clock.
 #include <platform/barctrls.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <map>
@@ -24,8 +25,9 @@ constexpr char kState[] = "#qx-tooltip";
 constexpr UINT_PTR kTimerShow = 1;
 constexpr UINT_PTR kTimerPop = 2;
 constexpr UINT_PTR kTimerLeave = 3;
-constexpr UINT kLeaveCheck = 100;  // ms between checks that the mouse is still on the tool
-constexpr int kCursorDrop = 20;    // the tip's top below the cursor's point
+constexpr UINT kLeaveCheck = 100;   // ms between checks that the mouse is still on the tool
+constexpr int kCursorDrop = 20;     // the tip's top below the cursor's point
+constexpr size_t kTextBuffer = 80;  // the bytes of a caller's buffer for a tool's text
 
 struct Tool {
   TOOLINFO ti{};
@@ -361,10 +363,8 @@ void CopyOut(const Tool& t, TOOLINFO* out) {
   out->cbSize = cb;
   out->lpszText = t.ti.lpszText ? t.ti.lpszText : buffer;
   if (!t.ti.lpszText && buffer) {
-    // the caller's buffer gets the text (80 characters, as for TTM_GETTEXT)
-    const size_t n = std::min<size_t>(t.text.size(), 79);
-    std::copy(t.text.begin(), t.text.begin() + n, buffer);
-    buffer[n] = 0;
+    // the caller's buffer gets the text (80 bytes, as for TTM_GETTEXT)
+    quilex::CopyWholeChars(buffer, kTextBuffer, t.text);
   }
 }
 
@@ -510,9 +510,7 @@ LRESULT OnTtmGetText(HWND h, TipState* st, UINT msg, WPARAM wParam, LPARAM lPara
     return 0;
   }
   std::string s = st->tools[i].ti.lpszText ? TextOf(h, st, i) : st->tools[i].text;
-  const size_t n = std::min<size_t>(s.size(), 79);
-  std::copy(s.begin(), s.begin() + n, ti->lpszText);
-  ti->lpszText[n] = 0;
+  quilex::CopyWholeChars(ti->lpszText, kTextBuffer, s);
   return 0;
 }
 

@@ -61,6 +61,7 @@ struct TreeState {
   bool pressed = false;  // a left press inside the window, waiting for its release
   unsigned long serials = 0;
   bool barsDirty = false;  // inserted rows not yet counted in the scroll bars
+  std::string typed;       // the first bytes of a character typed byte by byte
 };
 
 TreeState* StateOf(HWND h) { return static_cast<TreeState*>(GetProp(h, kState)); }
@@ -591,16 +592,21 @@ void KeyDown(HWND h, TreeState* st, UINT vk) {
   }
 }
 
-// A typed character: the next visible item whose text starts with it.
-void TypeChar(HWND h, TreeState* st, char ch) {
+// A typed character: the next visible item whose text starts with it, in
+// either case as the user's language folds it.
+void TypeChar(HWND h, TreeState* st, unsigned char byte) {
+  if (byte < 32) return;
+  // a character of several bytes arrives a byte at a time: the search
+  // takes it whole
+  std::string ch;
+  if (quilex::CollectUtf8Byte(st->typed, byte, ch) <= 0) return;
   Rebuild(st);
   const int n = (int)st->rows.size();
-  if (!n || (unsigned char)ch < 32) return;
+  if (!n) return;
   int from = st->selected ? RowOf(st, st->selected) : -1;
   for (int k = 1; k <= n; ++k) {
     _TREEITEM* it = st->rows[(size_t)((from + k) % n)];
-    if (quilex::MatchTextNoCase(it->text, std::string(1, ch)) != std::string::npos ||
-        (!it->text.empty() && it->text[0] == ch)) {
+    if (quilex::MatchTextNoCase(it->text, ch) != std::string::npos) {
       Select(h, st, it, TVC_BYKEYBOARD);
       return;
     }
@@ -699,7 +705,7 @@ LRESULT OnKeyDown(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT OnChar(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TypeChar(h, st, (char)wParam);
+  if (wParam <= 0xFF) TypeChar(h, st, (unsigned char)wParam);
   return 0;
 }
 

@@ -414,6 +414,21 @@ TEST_F(ToolTipTest, ClickDeactivationAndTextChanges) {
   ti.lpszText = (LPSTR) "Second";
   SendMessage(tip_, TTM_UPDATETIPTEXT, 0, (LPARAM)&ti);
   EXPECT_EQ(Shown(), "Second");
+  // a text longer than the caller's 80 bytes comes back in whole characters,
+  // also with the tool's information
+  std::string umlauts;
+  for (int i = 0; i < 50; ++i) umlauts += "\xC3\xA4";
+  ti.lpszText = umlauts.data();
+  SendMessage(tip_, TTM_UPDATETIPTEXT, 0, (LPARAM)&ti);
+  EXPECT_EQ(Shown(), umlauts.substr(0, 78));
+  char info[80] = {0};
+  TOOLINFO got{};
+  got.cbSize = sizeof got;
+  got.lpszText = info;
+  ASSERT_TRUE(SendMessage(tip_, TTM_ENUMTOOLS, 0, (LPARAM)&got));
+  EXPECT_EQ(std::string(info), umlauts.substr(0, 78));
+  ti.lpszText = (LPSTR) "Second";
+  SendMessage(tip_, TTM_UPDATETIPTEXT, 0, (LPARAM)&ti);
   // a click pops it, and it stays away while the mouse stays
   Click(a.x, a.y);
   EXPECT_FALSE(IsWindowVisible(tip_));

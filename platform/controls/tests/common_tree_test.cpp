@@ -129,6 +129,28 @@ TEST_F(CommonTest, TreeSortsInTheUsersOrder) {
   tree.Detach();
 }
 
+// A typed letter (its bytes one message each) selects the next item that
+// starts with it in either case, as the user's language folds it: in
+// Turkish "i" is the small "İ" and "ı" the small "I".
+TEST_F(CommonTest, TreeTypedLetterIsWholeAndFoldsInTheUsersLanguage) {
+  quilex::LocaleScope scope(quilex::TurkishTestLocale());
+  HWND h = MakeIn(WC_TREEVIEW, kExplorerStyle, 5, 5, 200, 140);
+  CTreeCtrl tree;
+  tree.Attach(h);
+  HTREEITEM irmak = tree.InsertItem("Irmak"), izmir = tree.InsertItem("İzmir"), olcu = tree.InsertItem("Ölçü");
+  SetFocus(h);
+  off::Pump();
+  const struct {
+    const char* typed;
+    HTREEITEM selected;
+  } steps[] = {{"i", izmir}, {"ı", irmak}, {"ö", olcu}, {"I", irmak}};
+  for (const auto& s : steps) {
+    off::Type(s.typed);
+    EXPECT_EQ(tree.GetSelectedItem(), s.selected) << s.typed;
+  }
+  tree.Detach();
+}
+
 TEST_F(CommonTest, TreeKeysMoveExpandAndCollapse) {
   HWND h = MakeIn(WC_TREEVIEW, kExplorerStyle, 5, 5, 200, 140);
   CTreeCtrl tree;
@@ -177,6 +199,13 @@ TEST_F(CommonTest, TreeKeysMoveExpandAndCollapse) {
   // a typed letter finds the next item starting with it
   off::Type("k");
   EXPECT_EQ(tree.GetSelectedItem(), kid1);
+  // ... also a letter of two bytes, typed a byte at a time
+  tree.SetItemText(two, "\xC3\x84pfel");
+  tree.SetItemText(three,
+                   "\xC3\x9C"
+                   "ber");
+  off::Type("\xC3\x9C");
+  EXPECT_EQ(tree.GetSelectedItem(), three);
 
   // collapsing a branch that holds the caret moves the caret to the branch
   tree.SelectItem(kid2);

@@ -1,9 +1,14 @@
 // The edit control driven by synthetic keys: a table of editing cases, then
 // notifications, limits, styles and the look of its states.
+#include "../src/edit_core_runs.h"
 #include "fixture.h"
 
+#include <platform/combobox.h>
 #include <platform/locale.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <sstream>
 
 namespace off = quilex::offscreen;
@@ -222,6 +227,62 @@ TEST_F(ControlsTest, EditStylesAndLimits) {
   EXPECT_STREQ(buf, "a");
 }
 
+// A single-line edit holds a text with line breaks whole, on every road a
+// text takes into it, and shows it on its one line: the keys reach the end
+// of the last part, and what is typed there keeps the rest.
+TEST_F(ControlsTest, SingleLineEditHoldsLineBreaksWhole) {
+  const std::string two = "first line\r\nsecond line";
+  struct Road {
+    const char* name;
+    void (*put)(HWND e, const std::string& text);
+  };
+  const Road roads[] = {
+      {"set", [](HWND e, const std::string& t) { SetWindowText(e, t.c_str()); }},
+      {"replaced",
+       [](HWND e, const std::string& t) {
+         SendMessage(e, EM_SETSEL, 0, -1);
+         SendMessage(e, EM_REPLACESEL, TRUE, (LPARAM)t.c_str());
+       }},
+      {"pasted",
+       [](HWND e, const std::string& t) {
+         quilex::controls::ClipboardSetText(t);
+         SetFocus(e);
+         SendMessage(e, EM_SETSEL, 0, -1);
+         Keys("Ctrl+V");
+       }},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.name);
+    HWND e = Make("Edit", "", ES_AUTOHSCROLL | WS_BORDER, 8, 8, 200, 60, 1);
+    r.put(e, two);
+    EXPECT_EQ(Text(e), two);
+    EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 1);
+    SetFocus(e);
+    Keys("Home");
+    POINT home{}, end{};
+    GetCaretPos(&home);
+    Keys("End 'Z'");
+    GetCaretPos(&end);
+    EXPECT_EQ(Text(e), two + "Z");
+    EXPECT_EQ(end.y, home.y);  // on the one line
+    EXPECT_GT(end.x, home.x);
+    Keys("Ctrl+Z");
+    EXPECT_EQ(Text(e), two);
+    DestroyWindow(e);
+  }
+  // made with it; the limit cuts before a line break it would split
+  HWND made = Make("Edit", two.c_str(), ES_AUTOHSCROLL, 8, 8, 200, 22, 2);
+  EXPECT_EQ(Text(made), two);
+  SetWindowText(made, "");
+  SendMessage(made, EM_LIMITTEXT, 11, 0);
+  SendMessage(made, EM_REPLACESEL, TRUE, (LPARAM)two.c_str());
+  EXPECT_EQ(Text(made), "first line");
+  // a combo box's edit is such an edit
+  HWND combo = Make("ComboBox", "", CBS_DROPDOWN | CBS_AUTOHSCROLL, 8, 40, 200, 100, 3);
+  SetWindowText(combo, two.c_str());
+  EXPECT_EQ(Text(combo), two);
+}
+
 TEST_F(ControlsTest, EditScrollsToKeepTheCaretInViewAndSelectsWithTheMouse) {
   HWND e = Make("Edit", "", ES_AUTOHSCROLL, 8, 8, 60, 20, 1);
   SetFocus(e);
@@ -410,6 +471,285 @@ TEST_F(ControlsTest, MultiLineEditScrollBarsAndWheelScrollWithoutMovingTheCaret)
   EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
   off::Press(VK_TAB);
   EXPECT_EQ(Text(e).substr(0, 5), "\tline");
+}
+
+}  // namespace
+
+namespace {
+
+// Long lines: every position lies where the glyphs of the whole line put
+// it, however the line is measured and whatever changed before.
+std::string LongLine() {
+  const char* words[] = {"spike",
+                         "rate\t",
+                         "caf\xC3\xA9",
+                         "e\xCC\x81t\xC3\xA9",
+                         "\xE2\x82\xAC",
+                         "unit",
+                         "\xF0\x9D\x84\x9E",
+                         "channel",
+                         "42.5",
+                         "\xE6\xB3\xA2\xE5\xBD\xA2"};
+  std::string t;
+  for (int i = 0; t.size() < 1800; ++i) t += std::string(words[i * 7 % 10]) + (i % 4 ? " " : "");
+  return t;
+}
+
+// Boundaries of a text ("\r\n" one character).
+std::vector<size_t> Boundaries(const std::string& t) {
+  std::vector<size_t> out;
+  for (size_t p = 0; p < t.size();) {
+    out.push_back(p);
+    if (t[p] == '\r' && p + 1 < t.size() && t[p + 1] == '\n') p += 2;
+    else
+      for (++p; p < t.size() && ((unsigned char)t[p] & 0xC0) == 0x80; ++p) {}
+  }
+  out.push_back(t.size());
+  return out;
+}
+
+// Where EM_POSFROMCHAR puts every third boundary, the caret at the start,
+// and the boundary EM_CHARFROMPOS finds at some of those places (and one
+// pixel right of them).  The first place asked about is asked again at the
+// end (the next call asks first where this one asked last).
+std::vector<int> Positions(HWND e, const std::string& t) {
+  SendMessage(e, EM_SETSEL, 0, 0);
+  std::vector<int> out;
+  const std::vector<size_t> all = Boundaries(t);
+  std::vector<size_t> asked;
+  for (size_t i = 3; i < all.size(); i += 3) asked.push_back(all[i]);
+  asked.push_back(all[3]);
+  for (size_t i = 0; i < asked.size(); ++i) {
+    const size_t p = asked[i];
+    const LRESULT at = SendMessage(e, EM_POSFROMCHAR, p, 0);
+    out.push_back((short)LOWORD(at));
+    out.push_back((short)HIWORD(at));
+    if (i % 4) continue;
+    out.push_back((int)SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(at), HIWORD(at) + 2)));
+    out.push_back((int)SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(at) + 1, HIWORD(at) + 2)));
+  }
+  return out;
+}
+
+// Words of one or more alphabets, with a number after every fifth, up to `bytes`.
+std::string WordsOf(std::initializer_list<const char*> words, size_t bytes) {
+  std::string t;
+  for (size_t i = 0; t.size() < bytes; ++i)
+    t += std::string(words.begin()[i % words.size()]) + (i % 5 == 4 ? " " + std::to_string(i) : "") + " ";
+  return t;
+}
+
+TEST_F(ControlsTest, PositionsOnALongLineAreThoseOfItsGlyphs) {
+  const char* hebrew[] = {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", "\xD7\x96\xD7\x94",
+                          "\xD7\xA2\xD7\xA8\xD7\x95\xD7\xA5"};
+  const char* arabic[] = {"\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", "\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85",
+                          "\xD9\x82\xD9\x86\xD8\xA7\xD8\xA9"};
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"words, accents, marks, tabs", LongLine()},
+      // a layout shows a stretch of right-to-left text reordered as a whole
+      {"right-to-left words", WordsOf({hebrew[0], hebrew[1], hebrew[2], hebrew[3]}, 1800)},
+      {"joined right-to-left letters", WordsOf({arabic[0], arabic[1], arabic[2]}, 1800)},
+      {"words of both directions", WordsOf({"spike", hebrew[0], hebrew[1], "caf\xC3\xA9", hebrew[2], "unit"}, 1800)},
+  };
+  HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  for (const Case& c : cases) {
+    const std::string& t = c.text;
+    for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL)}) {
+      SCOPED_TRACE(std::string(c.what) + ", style " + std::to_string(style));
+      HWND e = Make("Edit", "", style | WS_BORDER, 8, 8, 300, 24, 1);
+      SendMessage(e, EM_LIMITTEXT, 0, 0);
+      SendMessage(e, WM_SETFONT, (WPARAM)font, FALSE);
+      SetWindowText(e, t.c_str());
+      // the glyphs' leading edges along one layout of the whole line
+      HDC dc = GetDC(e);
+      HGDIOBJ old = SelectObject(dc, font);
+      std::vector<INT> dx(t.size());
+      SIZE whole{};
+      GetTextExtentExPoint(dc, t.c_str(), (int)t.size(), -1, nullptr, dx.data(), &whole);
+      SelectObject(dc, old);
+      ReleaseDC(e, dc);
+      RECT fr{};
+      SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
+      SendMessage(e, EM_SETSEL, 0, 0);
+      for (size_t p : Boundaries(t)) {
+        const int edge = p == 0 ? 0 : p == t.size() ? (int)whole.cx : dx[p - 1];
+        const LRESULT at = SendMessage(e, EM_POSFROMCHAR, p, 0);
+        ASSERT_EQ((short)LOWORD(at), fr.left + edge) << "at byte " << p;
+        // a click there finds the first boundary at that x
+        const size_t hit = (size_t)SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(at), HIWORD(at) + 2));
+        ASSERT_LE(hit, p);
+        ASSERT_EQ((short)LOWORD(SendMessage(e, EM_POSFROMCHAR, hit, 0)), fr.left + edge) << "at byte " << p;
+      }
+      DestroyWindow(e);
+    }
+  }
+}
+
+// After each change the positions are those of a new edit made with the
+// text, font, width and password character as they now stand.
+TEST_F(ControlsTest, PositionsFollowEveryChangeOfTextFontWidthAndPasswordCharacter) {
+  LOGFONT lf{};
+  lf.lfHeight = -17;
+  std::strcpy(lf.lfFaceName, "Times New Roman");
+  HFONT big = CreateFontIndirect(&lf);
+  HFONT gui = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  struct Setting {
+    DWORD style;
+    HFONT font;
+    int width;
+    char password;
+  };
+  auto make = [&](const Setting& s, const std::string& t, int id) {
+    HWND e = Make("Edit", "", s.style | WS_BORDER, 8, 8 + 40 * (id - 1), s.width, 30, id);
+    SendMessage(e, EM_LIMITTEXT, 0, 0);
+    SendMessage(e, WM_SETFONT, (WPARAM)s.font, FALSE);
+    SendMessage(e, EM_SETPASSWORDCHAR, (WPARAM)(unsigned char)s.password, 0);
+    SetWindowText(e, t.c_str());
+    return e;
+  };
+  for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL), DWORD(ES_RIGHT),
+                      DWORD(ES_CENTER | ES_MULTILINE), DWORD(ES_MULTILINE)}) {
+    SCOPED_TRACE(style);
+    Setting s{style, gui, 300, 0};
+    std::string t = LongLine();
+    HWND e = make(s, t, 1);
+    Positions(e, t);  // every run measured
+    auto same = [&](const char* what) {
+      HWND fresh = make(s, t, 2);
+      EXPECT_EQ(Positions(e, t), Positions(fresh, t)) << what;
+      DestroyWindow(fresh);
+    };
+    // text: replaced in the middle, typed, undone, set whole
+    SendMessage(e, EM_SETSEL, 700, 705);
+    SendMessage(e, EM_REPLACESEL, TRUE, (LPARAM) "\xC3\xA9t\xC3\xA9\tX");
+    t.replace(700, 5, "\xC3\xA9t\xC3\xA9\tX");
+    same("replaced in the middle");
+    SendMessage(e, EM_SETSEL, 3, 3);
+    SendMessage(e, WM_CHAR, 'W', 0);
+    t.insert(3, "W");
+    same("a key typed");
+    SendMessage(e, EM_UNDO, 0, 0);
+    t.erase(3, 1);
+    same("undone");
+    t = t.substr(0, 120);  // a short line
+    SetWindowText(e, t.c_str());
+    same("a short text set");
+    t = LongLine() + LongLine();
+    SetWindowText(e, t.c_str());
+    same("a long text set");
+    // font, width and password character
+    s.font = big;
+    SendMessage(e, WM_SETFONT, (WPARAM)big, FALSE);
+    same("another font");
+    s.width = 200;
+    SetWindowPos(e, nullptr, 0, 0, s.width, 30, SWP_NOMOVE | SWP_NOZORDER);
+    same("narrower");
+    if (!(style & ES_MULTILINE)) {
+      t.erase(std::remove(t.begin(), t.end(), '\t'), t.end());  // runs cut alike with and without the mask
+      SetWindowText(e, t.c_str());
+      same("a text without tabs");
+      s.password = '#';
+      SendMessage(e, EM_SETPASSWORDCHAR, '#', 0);
+      same("a password character");
+      s.password = 0;
+      SendMessage(e, EM_SETPASSWORDCHAR, 0, 0);
+      same("no password character");
+    }
+    DestroyWindow(e);
+  }
+  DeleteObject(big);
+}
+
+// A wrapped line's selected part is highlighted up to the line's end where
+// the selection goes on past its soft break.
+TEST_F(ControlsTest, SelectionOverASoftBreakIsHighlightedToTheLinesEnd) {
+  HWND e = Make("Edit", "alpha beta gamma delta epsilon", ES_MULTILINE | ES_NOHIDESEL | WS_BORDER, 8, 8, 80, 60, 1);
+  ASSERT_GE(SendMessage(e, EM_GETLINECOUNT, 0, 0), 2);
+  const int second = (int)SendMessage(e, EM_LINEINDEX, 1, 0);
+  SendMessage(e, EM_SETSEL, 1, second + 2);
+  off::Pump();
+  // the cell of the first line's last letter
+  const LRESULT a = SendMessage(e, EM_POSFROMCHAR, second - 2, 0), b = SendMessage(e, EM_POSFROMCHAR, second - 1, 0);
+  POINT from{(short)LOWORD(a), (short)HIWORD(a)}, to{(short)LOWORD(b), (short)HIWORD(a) + 8};
+  MapWindowPoints(e, host_, &from, 1);
+  MapWindowPoints(e, host_, &to, 1);
+  HDC dc = GetDC(host_);
+  int highlighted = 0;
+  for (int y = from.y; y < to.y; ++y)
+    for (int x = from.x; x < to.x; ++x) highlighted += GetPixel(dc, x, y) == GetSysColor(COLOR_HIGHLIGHT);
+  ReleaseDC(host_, dc);
+  EXPECT_GT(highlighted, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A step on a long line lays out the runs it shows and the one it works
+// in, whatever the line's length: clicks, keys, queries and repaints.
+TEST_F(ControlsTest, AStepOnALongLineLaysOutWhatItShows) {
+  std::string words;
+  for (int i = 0; words.size() < 48 * 1024; ++i)
+    words += "unit " + std::to_string(i) + (i % 9 ? " " : "\t") + "caf\xC3\xA9 ";
+  // a stretch of right-to-left text is laid out whole, up to a bound
+  const std::string reversed = WordsOf({"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\x96\xD7\x94"}, 160 * 1024);
+  struct Case {
+    const char* what;
+    const std::string& text;
+    size_t most;  // bytes a step lays out at the most
+  } cases[] = {
+      {"words", words, 8000},
+      {"right-to-left words", reversed, 6 * quilex::controls::editcore::LineRuns::kReversed},
+  };
+  for (const Case& c : cases) {
+    const std::string& t = c.text;
+    for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOHSCROLL)}) {
+      SCOPED_TRACE(std::string(c.what) + ", style " + std::to_string(style));
+      HWND e = Make("Edit", "", style | WS_BORDER, 8, 8, 300, 24, 1);
+      SendMessage(e, EM_LIMITTEXT, 0, 0);
+      SetWindowText(e, t.c_str());
+      SetFocus(e);
+      Keys("End Home");  // every run measured once
+      const size_t mid = t.find(' ', t.size() / 2);
+      SendMessage(e, EM_SETSEL, mid, mid);
+      off::Pump();
+      const POINT at = ControlsTest::At(e, 150, 8);
+      struct Step {
+        const char* what;
+        std::function<void()> run;
+      } steps[] = {
+          {"a click", [&] { off::Click(at.x, at.y); }},
+          {"a double click", [&] { off::Click(at.x, at.y); }},
+          {"a key", [&] { Keys("'x'"); }},
+          {"Backspace", [&] { Keys("Back"); }},
+          {"Shift+Left", [&] { Keys("Shift+Left"); }},
+          {"Right", [&] { Keys("Right"); }},
+          {"Up", [&] { Keys("Up"); }},
+          {"a drag",
+           [&] {
+             off::ButtonDown(at.x, at.y);
+             off::MoveMouse(at.x + 60, at.y);
+             off::ButtonUp(at.x + 60, at.y);
+           }},
+          {"EM_CHARFROMPOS", [&] { SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(200, 8)); }},
+          {"EM_POSFROMCHAR", [&] { SendMessage(e, EM_POSFROMCHAR, mid + 40, 0); }},
+          {"a repaint", [&] { InvalidateRect(e, nullptr, TRUE); }},
+      };
+      for (const Step& s : steps) {
+        off::ForgetLastClick();
+        if (std::string(s.what) == "a double click") off::Click(at.x, at.y);
+        off::Pump();
+        const size_t before = quilex::controls::editcore::EditBytesLaidOut();
+        s.run();
+        off::Pump();
+        EXPECT_LT(quilex::controls::editcore::EditBytesLaidOut() - before, c.most) << s.what;
+      }
+      DestroyWindow(e);
+    }
+  }
 }
 
 }  // namespace

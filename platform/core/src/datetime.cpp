@@ -127,7 +127,7 @@ std::string FormatFields(const char* fmt, const Fields& f, int depth = 0) {
       case 'j': Num(out, f.yday, 3, alt); break;
       case 'm': Num(out, f.mo, 2, alt); break;
       case 'M': Num(out, f.mi, 2, alt); break;
-      case 'p': out += t->Get(f.h < 12 ? LOCALE_S1159 : LOCALE_S2359); break;
+      case 'p': out += quilex::TimeMarker(*t, f.h); break;
       case 'S': Num(out, f.s, 2, alt); break;
       case 'w': Num(out, f.wday, 1, true); break;
       case 'x': out += alt ? Picture(LOCALE_SLONGDATE, f) : FormatFields(t->strftimeDate.c_str(), f, depth + 1); break;

@@ -1,4 +1,5 @@
 #include <platform/exceptions.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,9 +21,7 @@ std::atomic<quilex::ReportErrorHook> g_reportHook{nullptr};
 
 BOOL CopyMessage(LPTSTR out, UINT nMax, const CString& msg) {
   if (!out || nMax == 0) return FALSE;
-  size_t n = std::min<size_t>((size_t)msg.GetLength(), (size_t)nMax - 1);
-  memcpy(out, (LPCTSTR)msg, n);
-  out[n] = 0;
+  quilex::CopyWholeChars(out, nMax, std::string_view(msg, (size_t)msg.GetLength()));
   return TRUE;
 }
 
@@ -95,7 +94,10 @@ BOOL CFileException::GetErrorMessage(LPTSTR e, UINT n, PUINT h) const {
       "The end of the file was reached unexpectedly.",
   };
   int c = (m_cause >= 0 && m_cause < (int)(sizeof texts / sizeof texts[0])) ? m_cause : genericException;
-  CString msg = WithFile(texts[c], m_strFileName);
+  // a name the named-file rule refused: it is no regular file
+  const char* text =
+      c == invalidFile && m_lOsError == ENODEV ? "The name is a pipe or a device, not a file." : texts[c];
+  CString msg = WithFile(text, m_strFileName);
   if (m_lOsError > 0 && c == genericException) msg += CString(": ") + strerror((int)m_lOsError);
   return CopyMessage(e, n, msg);
 }

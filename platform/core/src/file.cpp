@@ -1,4 +1,5 @@
 #include <platform/file.h>
+#include <platform/mbstring.h>
 #include <platform/namedfile.h>
 
 #include <algorithm>
@@ -197,9 +198,7 @@ static BOOL StatToStatus(const struct stat& st, LPCTSTR name, CFileStatus& r) {
     if (base && base[1] == '.') r.m_attribute |= CFile::hidden;
     char full[PATH_MAX];
     const char* src = realpath(name, full) ? full : name;
-    size_t n = std::min(strlen(src), sizeof r.m_szFullName - 1);
-    memcpy(r.m_szFullName, src, n);
-    r.m_szFullName[n] = 0;
+    quilex::CopyWholeChars(r.m_szFullName, sizeof r.m_szFullName, src);
   }
   return TRUE;
 }

@@ -1,5 +1,6 @@
 #include <platform/datetime.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include <langinfo.h>
 #include <locale.h>
@@ -459,6 +460,12 @@ quilex::LocaleTable quilex::LocaleTableFromEnvironment() {
   return table;
 }
 
+const std::string& quilex::TimeMarker(const LocaleTable& table, int hour) {
+  static const std::string am = "AM", pm = "PM";
+  const std::string& mark = table.Get(hour < 12 ? LOCALE_S1159 : LOCALE_S2359);
+  return !mark.empty() ? mark : hour < 12 ? am : pm;
+}
+
 const quilex::LocaleTable& quilex::ProcessLocale() {
   static const LocaleTable t = LocaleTableFromEnvironment();
   return t;
@@ -473,6 +480,17 @@ std::shared_ptr<const quilex::LocaleTable> quilex::CurrentLocale() {
 void quilex::SetCurrentLocale(const LocaleTable* table) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_current = table ? std::make_shared<const LocaleTable>(*table) : nullptr;
+}
+
+quilex::LocaleScope::LocaleScope(const LocaleTable& table) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  m_previous = g_current;
+  g_current = std::make_shared<const LocaleTable>(table);
+}
+
+quilex::LocaleScope::~LocaleScope() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_current = m_previous;
 }
 
 // ---- the locale calls ---------------------------------------------------------------------
@@ -711,8 +729,9 @@ std::string quilex::FormatDatePicture(const char* picture, const SYSTEMTIME& st)
       case 'm': snprintf(b, sizeof b, n == 1 ? "%d" : "%02d", st.wMinute), out += b; break;
       case 's': snprintf(b, sizeof b, n == 1 ? "%d" : "%02d", st.wSecond), out += b; break;
       case 't': {
-        const std::string& mark = t->Get(st.wHour < 12 ? LOCALE_S1159 : LOCALE_S2359);
-        out += n == 1 ? mark.substr(0, 1) : mark;
+        const std::string& mark = quilex::TimeMarker(*t, st.wHour);
+        // one letter: the first character of the marker, whole
+        out += n == 1 ? mark.substr(0, _mbclen((const unsigned char*)mark.c_str())) : mark;
         break;
       }
       default: out.append(n, c);

@@ -421,6 +421,12 @@ std::string quilex::ReplaceAllText(std::string_view text, std::string_view find,
   return out;
 }
 
+bool quilex::IsLetter(unsigned int codePoint) {
+  if (codePoint < 0x80) return (codePoint | 0x20) >= 'a' && (codePoint | 0x20) <= 'z';
+  const Rules r = CharRules();
+  return r.l && codePoint <= 0x10FFFF && iswalpha_l((wint_t)codePoint, r.l);
+}
+
 int quilex::CollateText(const char* a, size_t na, const char* b, size_t nb, DWORD flags) {
   auto x = (const unsigned char*)a;
   auto y = (const unsigned char*)b;

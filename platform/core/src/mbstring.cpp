@@ -1,6 +1,7 @@
 #include <platform/locale.h>
 #include <platform/mbstring.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -178,9 +179,9 @@ LPSTR lstrcpy(LPSTR dst, LPCSTR src) {
 }
 LPSTR lstrcpyn(LPSTR dst, LPCSTR src, int n) {
   if (!dst || n <= 0) return dst;
-  size_t len = src ? strnlen(src, (size_t)n - 1) : 0;
-  if (len) memcpy(dst, src, len);
-  dst[len] = 0;
+  // the bytes of a character that runs over the cut tell whether it is whole
+  const size_t len = src ? strnlen(src, (size_t)n + 3) : 0;
+  quilex::CopyWholeChars(dst, (size_t)n, std::string_view(src ? src : "", len));
   return dst;
 }
 LPSTR lstrcat(LPSTR dst, LPCSTR src) {
@@ -224,8 +225,49 @@ int WideCharToMultiByte(UINT, DWORD, LPCWSTR src, int cch, LPSTR dst, int cb, LP
 
 size_t quilex::WholeCharsIn(const char* text, size_t n, size_t max) {
   if (n <= max) return n;
-  size_t k = max;
-  // back over the continuation bytes of the character that would be cut
-  for (int i = 0; i < 3 && k > 0 && IsTrail((unsigned char)text[k]); ++i) --k;
-  return k;
+  if (!text) return 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  // the lead byte of a sequence that runs over the cut: cut before it
+  size_t lead = max;
+  while (lead > 0 && max - lead < 3 && IsTrail(s[lead])) --lead;
+  if (lead == max || !IsLead(s[lead])) return max;
+  const size_t len = s[lead] < 0xE0 ? 2 : s[lead] < 0xF0 ? 3 : 4;
+  if (lead + len <= max) return max;  // a stray continuation byte after a whole character
+  for (size_t i = lead + 1; i < lead + len; ++i)
+    if (i >= n || !IsTrail(s[i])) return max;  // broken: its bytes count one by one
+  return lead;
+}
+
+CString quilex::WholeCharsLeft(const CString& text, int max) {
+  const size_t n = WholeCharsIn(text, (size_t)text.GetLength(), (size_t)std::max(max, 0));
+  return n == (size_t)text.GetLength() ? text : text.Left((int)n);
+}
+
+std::string quilex::WholeCharsLeft(std::string_view text, size_t max) {
+  return std::string(text.substr(0, WholeCharsIn(text.data(), text.size(), max)));
+}
+
+int quilex::CollectUtf8Byte(std::string& pending, unsigned char b, std::string& ch) {
+  if (b < 0x80 || IsLead(b)) {
+    pending.assign(1, (char)b);
+  } else if (IsTrail(b) && !pending.empty()) {
+    pending.push_back((char)b);
+  } else {
+    pending.clear();
+    return -1;
+  }
+  const unsigned lead = (unsigned char)pending[0];
+  const size_t need = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (pending.size() < need) return 0;
+  ch.swap(pending);
+  pending.clear();
+  return 1;
+}
+
+size_t quilex::CopyWholeChars(char* buffer, size_t size, std::string_view text) {
+  if (!buffer || size == 0) return 0;
+  const size_t n = WholeCharsIn(text.data(), text.size(), size - 1);
+  if (n) memcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+  return n;
 }

@@ -1,5 +1,7 @@
 #include <platform/archive.h>
 #include <platform/cnumber.h>
+#include <platform/locale.h>
+#include <platform/mbstring.h>
 #include <platform/variant.h>
 #include <platform/mbstring.h>
 
@@ -183,23 +185,40 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut) {
 
 // ---- numbers from text -----------------------------------------------------------------------------
 
-HRESULT VarR8FromStr(const OLECHAR* strIn, LCID, ULONG, DOUBLE* pdblOut) {
+namespace {
+// The one character of a locale's separator item (def when the locale has
+// none or gives more than one character).
+OLECHAR SeparatorOf(LCID lcid, LCTYPE item, OLECHAR def) {
+  char text[16] = "";
+  if (::GetLocaleInfo(lcid, item, text, sizeof text) <= 1) return def;
+  const auto* u = reinterpret_cast<const unsigned char*>(text);
+  if (u[_mbclen(u)] != 0) return def;
+  return (OLECHAR)_mbsnextc(u);
+}
+}  // namespace
+
+HRESULT VarR8FromStr(const OLECHAR* strIn, LCID lcid, ULONG, DOUBLE* pdblOut) {
   if (!strIn || !pdblOut) return E_INVALIDARG;
+  // the locale's notation: its decimal separator, its group separator
+  // between digits before it ("1,234.5" in English, "1.234,5" in German);
+  // a locale the layer does not know reads C notation
+  OLECHAR point = SeparatorOf(lcid, LOCALE_SDECIMAL, L'.'), group = SeparatorOf(lcid, LOCALE_STHOUSAND, L',');
+  if (group == point) group = 0;
   // build a plain C-locale number, dropping group separators between digits
   std::string s;
   const OLECHAR* p = strIn;
   while (quilex::IsAsciiSpace((wint_t)*p)) ++p;
   if (*p == L'+' || *p == L'-') s += (char)*p++;
-  bool digits = false, point = false;
+  bool digits = false, seenPoint = false;
   for (;; ++p) {
     if (*p >= L'0' && *p <= L'9') {
       s += (char)*p;
       digits = true;
-    } else if (*p == L',' && digits && !point && p[1] >= L'0' && p[1] <= L'9') {
+    } else if (group && *p == group && digits && !seenPoint && p[1] >= L'0' && p[1] <= L'9') {
       continue;  // "1,234"
-    } else if (*p == L'.' && !point) {
+    } else if (*p == point && !seenPoint) {
       s += '.';
-      point = true;
+      seenPoint = true;
     } else {
       break;
     }
@@ -311,7 +330,7 @@ bool AsDouble(const VARIANT& v, double& d) {
     case VT_CY: d = (double)v.cyVal.int64 / 10000.0; return true;
     case VT_BSTR: {
       if (!v.bstrVal) return false;
-      if (SUCCEEDED(VarR8FromStr(v.bstrVal, LOCALE_USER_DEFAULT, 0, &d))) return true;
+      if (SUCCEEDED(VarR8FromStr(v.bstrVal, LOCALE_INVARIANT, 0, &d))) return true;
       return false;
     }
     default: return false;
@@ -372,7 +391,8 @@ HRESULT VariantChangeTypeEx(VARIANTARG* dst, const VARIANTARG* src, LCID, USHORT
   } else {
     double d;
     if (src->vt == VT_BSTR && src->bstrVal) {
-      HRESULT hr = VarR8FromStr(src->bstrVal, LOCALE_USER_DEFAULT, 0, &d);
+      // a variant's number text is C notation ("%.15g"), read back alike
+      HRESULT hr = VarR8FromStr(src->bstrVal, LOCALE_INVARIANT, 0, &d);
       if (FAILED(hr)) return hr;
     } else if (!AsDouble(*src, d)) {
       return DISP_E_TYPEMISMATCH;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <platform/core.h>
+#include <platform/locale.h>
 
 #include <cstdlib>
 
@@ -10,10 +11,12 @@ void FixedNow(SYSTEMTIME* st, int64_t* unix) {
   if (unix) *unix = 992601000;
 }
 
+// Dates as an English (United States) desktop reads and writes them.
 class DateTime : public ::testing::Test {
  protected:
   void SetUp() override { quilex::SetLocalTimeHook(FixedNow); }
   void TearDown() override { quilex::SetLocalTimeHook(nullptr); }
+  quilex::LocaleScope m_english{quilex::EnglishUSLocale()};
 };
 }  // namespace
 

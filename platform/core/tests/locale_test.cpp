@@ -332,6 +332,21 @@ TEST(Locale, CaseRulesAndCollationFollowTheirOwnVariables) {
   EXPECT_EQ(quilex::UpperText("i"), "\xC4\xB0");
 }
 
+// One character's letter class and its other case, whole, in the user's
+// language.
+TEST(Locale, LettersAndTheirCaseInTheUsersLanguage) {
+  quilex::LocaleScope english(quilex::EnglishUSLocale());  // English case rules: "i" is the small "I"
+  for (unsigned cp : {(unsigned)'a', (unsigned)'Z', 0xE9u, 0x438u, 0x3B1u, 0x4E2Du, 0x130u})
+    EXPECT_TRUE(quilex::IsLetter(cp)) << std::hex << cp;
+  for (unsigned cp : {(unsigned)'1', (unsigned)'&', (unsigned)' ', 0x20ACu, 0xD7u})
+    EXPECT_FALSE(quilex::IsLetter(cp)) << std::hex << cp;
+  EXPECT_EQ(quilex::CaseMappedText("\xD0\xB4\xD0\xB0\xD1\x88\xD0\xB0 i", true), "\xD0\x94\xD0\x90\xD0\xA8\xD0\x90 I");
+  EXPECT_EQ(quilex::CaseMappedText("\xCE\x91\xCE\x92 \xC3\x89", false), "\xCE\xB1\xCE\xB2 \xC3\xA9");
+  EXPECT_EQ(quilex::CaseMappedText("a\xE2\x82x", true), "A\xE2\x82X") << "a broken sequence stays as it is";
+  // Turkish (a locale built for the test): grid_controls_tests,
+  // MaskData.LetterCaseFollowsTheUsersLanguage
+}
+
 TEST(Locale, CharLowerAndUpperMapAsciiAndLatinLetters) {
   char s[] = "ÄBC-Straße Ü";
   EXPECT_EQ(CharLower(s), s);
@@ -365,8 +380,15 @@ TEST(Locale, DateAndTimePictures) {
     ASSERT_GT(GetDateFormat(LOCALE_USER_DEFAULT, c.flags, &st, c.picture, buf, sizeof buf), 0);
     EXPECT_STREQ(buf, c.want);
   }
+  // a language whose day-half markers are not ASCII ("오전", "오후")
+  quilex::LocaleTable korean = quilex::EnglishUSLocale();
+  korean.items[LOCALE_S1159] = "\xEC\x98\xA4\xEC\xA0\x84";
+  korean.items[LOCALE_S2359] = "\xEC\x98\xA4\xED\x9B\x84";
   Case times[] = {
       {&quilex::EnglishUSLocale(), 0, nullptr, "2:07:09 PM"},
+      {&quilex::EnglishUSLocale(), 0, "h t", "2 P"},
+      {&korean, 0, "h t", "2 \xEC\x98\xA4"},
+      {&korean, 0, "h tt", "2 \xEC\x98\xA4\xED\x9B\x84"},
       {&quilex::EnglishUSLocale(), TIME_NOSECONDS, nullptr, "2:07 PM"},
       {&quilex::EnglishUSLocale(), TIME_NOTIMEMARKER | TIME_FORCE24HOURFORMAT, nullptr, "14:07:09"},
       {&quilex::GermanTestLocale(), 0, nullptr, "14:07:09"},
@@ -419,6 +441,48 @@ TEST(Locale, MonthNamesReadInEitherCase) {
     EXPECT_EQ(p.GetMonth(), c.month) << c.text;
     EXPECT_EQ(p.GetDay(), 5) << c.text;
   }
+}
+
+// A 12-hour time keeps morning and evening apart in every language: the
+// locale's marks ("ÖÖ"/"ÖS" in Turkish), the C locale's "AM"/"PM" where the
+// language has none (German); either reads back.
+TEST(Locale, TwelveHourTimesKeepMorningAndEveningApart) {
+  quilex::LocaleTable turkish = quilex::GermanTestLocale();
+  turkish.items[LOCALE_S1159] = "\xC3\x96\xC3\x96";
+  turkish.items[LOCALE_S2359] = "\xC3\x96S";
+  const struct {
+    const quilex::LocaleTable* table;
+    const char *morning, *evening;
+  } cases[] = {{&quilex::EnglishUSLocale(), "AM", "PM"},
+               {&quilex::GermanTestLocale(), "AM", "PM"},
+               {&turkish, "\xC3\x96\xC3\x96", "\xC3\x96S"}};
+  for (const auto& c : cases) {
+    quilex::LocaleScope scope(*c.table);
+    for (int hour : {6, 18}) {
+      const std::string mark = hour < 12 ? c.morning : c.evening;
+      COleDateTime t(2001, 12, 5, hour, 7, 9);
+      EXPECT_EQ(std::string(t.Format("%I:%M %p")), "06:07 " + mark);
+      EXPECT_EQ(std::string(t.Format("%r")), "06:07:09 " + mark);
+      SYSTEMTIME st{2001, 12, 3, 5, WORD(hour), 7, 9, 0};
+      char buf[64];
+      ASSERT_GT(GetTimeFormat(LOCALE_USER_DEFAULT, 0, &st, "hh:mm tt", buf, sizeof buf), 0);
+      EXPECT_EQ(std::string(buf), "06:07 " + mark);
+      COleDateTime back;
+      ASSERT_TRUE(back.ParseDateTime(t.Format("%I:%M:%S %p"), VAR_TIMEVALUEONLY)) << (LPCTSTR)t.Format("%r");
+      EXPECT_EQ(back.GetHour(), hour);
+    }
+    EXPECT_EQ(Info(LOCALE_S1159), c.table->Get(LOCALE_S1159)) << "the locale's own item stays as it is";
+  }
+}
+
+// Scopes nest: the end of one gives back the locale of the scope around it.
+TEST(Locale, ScopesNest) {
+  quilex::LocaleScope english(quilex::EnglishUSLocale());
+  {
+    quilex::LocaleScope german(quilex::GermanTestLocale());
+    EXPECT_EQ(Info(LOCALE_SDECIMAL), ",");
+  }
+  EXPECT_EQ(Info(LOCALE_SDECIMAL), ".");
 }
 
 // Whatever the process's locale is, its own texts read back.

@@ -80,3 +80,45 @@ TEST(MultiByte, NumbersAndLstrHelpers) {
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, w, -1, back, 8, nullptr, nullptr), 4);
   EXPECT_STREQ(back, "\xC2\xB5s");
 }
+
+// Every cut to a length (a maximum length, a buffer of fixed size) keeps
+// whole characters: "ab€€" cut to 3 bytes is "ab", never "ab\xE2".
+TEST(MultiByte, CutsToALengthKeepWholeCharacters) {
+  struct Case {
+    const char* text;
+    size_t max;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"ab\xE2\x82\xAC\xE2\x82\xAC", 3, "ab"},
+      {"ab\xE2\x82\xAC\xE2\x82\xAC", 5, "ab\xE2\x82\xAC"},
+      {"ab\xE2\x82\xAC\xE2\x82\xAC", 6, "ab\xE2\x82\xAC"},
+      {"\xC3\xBCx", 1, ""},
+      {"\xC3\xBCx", 2, "\xC3\xBC"},
+      {"x\xF0\x9D\x84\x9E", 4, "x"},
+      {"x\xF0\x9D\x84\x9E", 5, "x\xF0\x9D\x84\x9E"},
+      {"abc", 0, ""},
+      // broken sequences count byte by byte: nothing before the cut is lost
+      {"a\x80\x80\x80\x80", 3, "a\x80\x80"},
+      {"a\xE2\x82z", 2, "a\xE2"},
+      {"\xC3\xA9\x80\x80", 3, "\xC3\xA9\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << '"' << c.text << "\" to " << c.max);
+    const std::string text = c.text;
+    EXPECT_EQ(quilex::WholeCharsLeft(text, c.max), c.kept);
+    EXPECT_EQ(std::string(quilex::WholeCharsLeft(CString(c.text), (int)c.max)), c.kept);
+    char buf[16];
+    memset(buf, '#', sizeof buf);
+    EXPECT_EQ(quilex::CopyWholeChars(buf, c.max + 1, text), strlen(c.kept));
+    EXPECT_STREQ(buf, c.kept);
+    memset(buf, '#', sizeof buf);
+    lstrcpyn(buf, c.text, (int)c.max + 1);
+    EXPECT_STREQ(buf, c.kept);
+  }
+  char one = '#';
+  EXPECT_EQ(quilex::CopyWholeChars(&one, 1, "abc"), 0u);
+  EXPECT_EQ(one, 0);
+  EXPECT_EQ(quilex::CopyWholeChars(&one, 0, "abc"), 0u);
+  EXPECT_EQ(std::string(quilex::WholeCharsLeft(CString("abc"), -1)), "");
+}

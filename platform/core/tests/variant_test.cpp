@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <platform/core.h>
+#include <platform/locale.h>
 
 #include "throws.h"
 
 TEST(Variant, VarR8FromStrTable) {
+  quilex::LocaleScope english(quilex::EnglishUSLocale());
   struct Case {
     const wchar_t* text;
     HRESULT hr;
@@ -43,6 +45,7 @@ TEST(Variant, VarR8FromStrTable) {
 }
 
 TEST(Variant, OwnershipCopiesAndConversions) {
+  quilex::LocaleScope english(quilex::EnglishUSLocale());  // the date below
   COleVariant text("12.5");
   COleVariant copy(text);
   EXPECT_NE(copy.bstrVal, text.bstrVal);  // a deep copy
@@ -65,6 +68,41 @@ TEST(Variant, OwnershipCopiesAndConversions) {
   COleVariant utf("µSecs");
   EXPECT_EQ(SysStringLen(utf.bstrVal), 5u);
   EXPECT_EQ(BstrToCString(utf.bstrVal), "µSecs");
+}
+
+// A text is read in the notation of the locale asked for: the user's for
+// LOCALE_USER_DEFAULT, English for LOCALE_INVARIANT; a variant's own
+// conversion reads the C notation it writes, in every language.
+TEST(Variant, NumbersAreReadInTheNotationOfTheLocaleAskedFor) {
+  quilex::LocaleTable french = quilex::GermanTestLocale();
+  french.items[LOCALE_STHOUSAND] = "\u202f";  // a narrow no-break space
+  const struct {
+    const quilex::LocaleTable* table;
+    LCID lcid;
+    const wchar_t* text;
+    HRESULT hr;
+    double value;
+  } cases[] = {
+      {&quilex::GermanTestLocale(), LOCALE_USER_DEFAULT, L"1,5", S_OK, 1.5},
+      {&quilex::GermanTestLocale(), LOCALE_USER_DEFAULT, L"-1.234,25", S_OK, -1234.25},
+      {&quilex::GermanTestLocale(), LOCALE_USER_DEFAULT, L"2,5e3", S_OK, 2500},
+      {&quilex::GermanTestLocale(), LOCALE_USER_DEFAULT, L"1,2,3", DISP_E_TYPEMISMATCH, 0},
+      {&quilex::GermanTestLocale(), LOCALE_INVARIANT, L"1,234.5", S_OK, 1234.5},
+      {&quilex::GermanTestLocale(), 0x0409, L"1.5", S_OK, 1.5},
+      {&french, LOCALE_USER_DEFAULT, L"1\u202f234,5", S_OK, 1234.5},
+      {&french, LOCALE_USER_DEFAULT, L"0,125", S_OK, 0.125},
+  };
+  for (const auto& c : cases) {
+    quilex::LocaleScope scope(*c.table);
+    double d = -99;
+    EXPECT_EQ(VarR8FromStr(c.text, c.lcid, 0, &d), c.hr) << (const char*)CString(c.text);
+    if (c.hr == S_OK) EXPECT_EQ(d, c.value) << (const char*)CString(c.text);
+  }
+  quilex::LocaleScope german(quilex::GermanTestLocale());
+  COleVariant number(2.5);
+  number.ChangeType(VT_BSTR);
+  number.ChangeType(VT_R8);
+  EXPECT_EQ(number.dblVal, 2.5);
 }
 
 TEST(Variant, ByteArraysAndArchiveForm) {

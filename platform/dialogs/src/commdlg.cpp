@@ -72,7 +72,10 @@ std::string ExtensionToAdd(const FileDialogRequest& req, int filterIndex) {
   return req.defaultExt;
 }
 
-int Ask(HWND owner, const std::string& text, UINT type) { return ::MessageBox(owner, text.c_str(), nullptr, type); }
+// The dialog's questions and refusals carry its own title ("Save As" ...).
+int Ask(const FileDialogRequest& req, const std::string& text, UINT type) {
+  return ::MessageBox(req.owner, text.c_str(), req.title.c_str(), type);
+}
 
 BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
   const char* name = save ? "GetSaveFileName" : "GetOpenFileName";
@@ -98,6 +101,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     Log(name, "no one to answer; cancelled");
     return FALSE;
   }
+  quilex::user::ModalHold hold(req.owner);  // the owner takes no input while the dialog is up
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
     std::optional<FileDialogChoice> choice = hook(req);
     if (!choice || choice->paths.empty()) return FALSE;
@@ -108,27 +112,31 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     }
     int filterIndex = choice->filterIndex > 0 ? choice->filterIndex : req.filterIndex;
     std::string ext = ExtensionToAdd(req, filterIndex);
+    bool replaceAsked = choice->replaceAsked;
     for (std::string& p : paths)
-      if (!ext.empty() && ExtensionOffset(p) == std::string::npos) p += "." + ext;
+      if (!ext.empty() && ExtensionOffset(p) == std::string::npos) {
+        p += "." + ext;
+        replaceAsked = false;  // the answerer saw another name
+      }
 
     bool refused = false;
     for (const std::string& p : paths) {
       std::string dir = p.substr(0, NameOffset(p));
       std::string file = p.substr(NameOffset(p));
       if (file.empty()) {
-        Ask(req.owner, p + "\nThe file name is not valid.", MB_OK | MB_ICONWARNING);
+        Ask(req, p + "\nThe file name is not valid.", MB_OK | MB_ICONWARNING);
         refused = true;
       } else if ((flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !dir.empty() && !Exists(dir, true)) {
-        Ask(req.owner, file + "\nPath does not exist.\nCheck the path and try again.", MB_OK | MB_ICONWARNING);
+        Ask(req, file + "\nPath does not exist.\nCheck the path and try again.", MB_OK | MB_ICONWARNING);
         refused = true;
       } else if (!save && (flags & OFN_FILEMUSTEXIST) && !Exists(p, false)) {
-        Ask(req.owner, file + "\nFile not found.\nCheck the file name and try again.", MB_OK | MB_ICONWARNING);
+        Ask(req, file + "\nFile not found.\nCheck the file name and try again.", MB_OK | MB_ICONWARNING);
         refused = true;
       } else if (!save && (flags & OFN_CREATEPROMPT) && !Exists(p, false)) {
-        refused = Ask(req.owner, file + "\nThis file does not exist.\nDo you want to create it?",
+        refused = Ask(req, file + "\nThis file does not exist.\nDo you want to create it?",
                       MB_YESNO | MB_ICONQUESTION) != IDYES;
-      } else if (save && (flags & OFN_OVERWRITEPROMPT) && Exists(p, false)) {
-        refused = Ask(req.owner, file + " already exists.\nDo you want to replace it?",
+      } else if (save && (flags & OFN_OVERWRITEPROMPT) && !replaceAsked && Exists(p, false)) {
+        refused = Ask(req, file + " already exists.\nDo you want to replace it?",
                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES;
       }
       if (refused) break;
@@ -294,7 +302,10 @@ BOOL ChooseColor(LPCHOOSECOLOR lpcc) {
   CHOOSECOLOR work = *lpcc;
   work.lpCustColors = custom;
   if (!(work.Flags & CC_RGBINIT)) work.rgbResult = RGB(0, 0, 0);
-  if (!hook(work)) return FALSE;
+  {
+    quilex::user::ModalHold hold(lpcc->hwndOwner);
+    if (!hook(work)) return FALSE;
+  }
   lpcc->rgbResult = work.rgbResult & 0x00FFFFFF;
   for (int i = 0; i < 16; ++i) lpcc->lpCustColors[i] = custom[i] & 0x00FFFFFF;
   return TRUE;
@@ -311,6 +322,7 @@ BOOL ChooseFont(LPCHOOSEFONT lpcf) {
     Log("ChooseFont", "no one to answer; cancelled");
     return FALSE;
   }
+  quilex::user::ModalHold hold(lpcf->hwndOwner);
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
     LOGFONT lf;
     if (lpcf->Flags & CF_INITTOLOGFONTSTRUCT) lf = *lpcf->lpLogFont;
@@ -359,6 +371,7 @@ BOOL PrintDlg(LPPRINTDLG lppd) {
     Log("PrintDlg", "no printer dialog here; cancelled");
     return FALSE;
   }
+  quilex::user::ModalHold hold(lppd->hwndOwner);
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
     PRINTDLG work = *lppd;
     if (!hook(work)) return FALSE;
@@ -390,7 +403,10 @@ BOOL PageSetupDlg(LPPAGESETUPDLG lppsd) {
     return FALSE;
   }
   PAGESETUPDLG work = *lppsd;
-  if (!hook(work)) return FALSE;
+  {
+    quilex::user::ModalHold hold(lppsd->hwndOwner);
+    if (!hook(work)) return FALSE;
+  }
   *lppsd = work;
   return TRUE;
 }
@@ -423,7 +439,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
     m_ofn.lpstrDefExt = m_strDefExt.c_str();
   }
   if (lpszFileName) {
-    strncpy(m_szFileName, lpszFileName, sizeof m_szFileName - 1);
+    lstrcpyn(m_szFileName, lpszFileName, (int)sizeof m_szFileName);
   }
   if (lpszFilter) {
     m_strFilter = lpszFilter;

@@ -1,5 +1,6 @@
 // The modeless find and replace dialog and the buttons a user presses in it.
 #include <platform/commdlg.h>
+#include <platform/mbstring.h>
 #include <platform/winuser.h>
 
 #include <string.h>
@@ -35,8 +36,8 @@ BOOL CFindReplaceDialog::Create(BOOL bFindDialogOnly, LPCTSTR lpszFindWhat, LPCT
                                 CWnd* pParentWnd) {
   m_bFindOnly = bFindDialogOnly;
   m_pParentWnd = pParentWnd;
-  if (lpszFindWhat) strncpy(m_szFindWhat, lpszFindWhat, sizeof m_szFindWhat - 1);
-  if (lpszReplaceWith) strncpy(m_szReplaceWith, lpszReplaceWith, sizeof m_szReplaceWith - 1);
+  if (lpszFindWhat) lstrcpyn(m_szFindWhat, lpszFindWhat, (int)sizeof m_szFindWhat);
+  if (lpszReplaceWith) lstrcpyn(m_szReplaceWith, lpszReplaceWith, (int)sizeof m_szReplaceWith);
   m_fr.Flags = dwFlags;
   m_fr.hwndOwner = OwnerHandle();
   if (!m_fr.hwndOwner) return FALSE;  // the notifications need an owner
@@ -76,14 +77,8 @@ LRESULT PressFindReplace(CFindReplaceDialog* dialog, FindReplaceButton button, c
   bool replaceButton = button == FindReplaceButton::Replace || button == FindReplaceButton::ReplaceAll;
   if (replaceButton && dialog->IsFindDialogOnly()) return 0;  // the find dialog has no such button
   if (button != FindReplaceButton::Close) {
-    size_t n = std::min<size_t>(findWhat.size(), fr.wFindWhatLen - 1);
-    memcpy(fr.lpstrFindWhat, findWhat.data(), n);
-    fr.lpstrFindWhat[n] = '\0';
-    if (!dialog->IsFindDialogOnly()) {
-      n = std::min<size_t>(replaceWith.size(), fr.wReplaceWithLen - 1);
-      memcpy(fr.lpstrReplaceWith, replaceWith.data(), n);
-      fr.lpstrReplaceWith[n] = '\0';
-    }
+    quilex::CopyWholeChars(fr.lpstrFindWhat, fr.wFindWhatLen, findWhat);
+    if (!dialog->IsFindDialogOnly()) quilex::CopyWholeChars(fr.lpstrReplaceWith, fr.wReplaceWithLen, replaceWith);
   }
   // Options the user cannot reach keep their value.
   DWORD settable = 0;

@@ -157,7 +157,12 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
     return defaultResult;
   }
   const bool owned = hWnd && ::IsWindow(hWnd);
-  int result = answerer(call);
+  int result;
+  {
+    // the owner takes no input while its box is up
+    quilex::user::ModalHold hold(owned ? hWnd : nullptr);
+    result = answerer(call);
+  }
   if (owned && !::IsWindow(hWnd)) {
     // the owner went away while the box was up: no one said yes
     const int cancel = MessageBoxCancelAnswer(uType);

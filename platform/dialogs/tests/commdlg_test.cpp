@@ -129,6 +129,7 @@ TEST_F(CommonDialogTest, SaveAddsTheExtensionAndAsksBeforeReplacing) {
   ASSERT_EQ(boxes.Count(), 2u);
   EXPECT_EQ(boxes.Log()[0].call.text, "journal.jrn already exists.\nDo you want to replace it?");
   EXPECT_EQ(boxes.Log()[0].call.type & MB_TYPEMASK, (UINT)MB_YESNO);
+  EXPECT_EQ(boxes.Log()[0].call.caption, "Save As");  // the dialog's title, not "Error"
   EXPECT_FALSE(dlg.m_ofn.Flags & OFN_EXTENSIONDIFFERENT);
 
   // A typed extension stays; it differs from the default one.
@@ -136,6 +137,21 @@ TEST_F(CommonDialogTest, SaveAddsTheExtensionAndAsksBeforeReplacing) {
   ASSERT_EQ(other.DoModal(), IDOK);
   EXPECT_EQ(std::string(other.GetFileName()), "other.txt");
   EXPECT_TRUE(other.m_ofn.Flags & OFN_EXTENSIONDIFFERENT);
+
+  // A chooser that asked about replacing the name itself (the desktop's) is
+  // not asked again; a name that takes the extension afterwards is.
+  FileDialogChoice asked = Pick({temp_dir() + "/journal.jrn"});
+  asked.replaceAsked = true;
+  FileDialogChoice bare = Pick({temp_dir() + "/journal"});
+  bare.replaceAsked = true;
+  ScopedCommonDialogHooks desktop(FileUser({asked, bare}));
+  MessageBoxAnswerer again({IDYES});
+  CFileDialog replaced(FALSE, "jrn", nullptr, OFN_OVERWRITEPROMPT, "JORN files (*.jrn)|*.jrn||");
+  ASSERT_EQ(replaced.DoModal(), IDOK);
+  EXPECT_EQ(again.Count(), 0u);
+  ASSERT_EQ(replaced.DoModal(), IDOK);
+  ASSERT_EQ(again.Count(), 1u);
+  EXPECT_EQ(again.Last().call.text, "journal.jrn already exists.\nDo you want to replace it?");
 }
 
 TEST_F(CommonDialogTest, ChosenFilterGivesTheExtension) {

@@ -5,6 +5,7 @@
 
 #include <platform/exceptions.h>
 #include <platform/gdi.h>
+#include <platform/menu.h>
 #include <platform/msgbox.h>
 
 #include <platform/debug.h>
@@ -60,6 +61,7 @@ std::vector<HWND> Children(HWND hDlg) {
 }
 
 bool Usable(HWND h) { return (::GetWindowLong(h, GWL_STYLE) & WS_VISIBLE) && ::IsWindowEnabled(h); }
+thread_local quilex::menus::TypedChar t_typed;  // the bytes of a character typed as a mnemonic
 DWORD StyleOf(HWND h) { return (DWORD)::GetWindowLong(h, GWL_STYLE); }
 UINT CodeOf(HWND h, MSG* msg = nullptr) {
   return (UINT)::SendMessage(h, WM_GETDLGCODE, msg ? msg->wParam : 0, (LPARAM)msg);
@@ -120,28 +122,20 @@ void CheckInGroup(HWND hDlg, HWND radio) {
   Click(hDlg, radio, ::GetDlgCtrlID(radio));
 }
 
-char MnemonicOf(HWND h) {
+UINT MnemonicOf(HWND h) {
   char buf[256] = {};
   ::GetWindowText(h, buf, sizeof buf);
-  for (const char* p = buf; *p; ++p) {
-    if (*p == '&') {
-      if (p[1] == '&') {
-        ++p;
-        continue;
-      }
-      return (char)quilex::AsciiLower((unsigned char)p[1]);
-    }
-  }
-  return 0;
+  return quilex::menus::MnemonicOf(buf);
 }
 
-bool HandleMnemonic(HWND hDlg, char ch) {
-  ch = (char)quilex::AsciiLower((unsigned char)ch);
-  if (!ch) return false;
+// A whole character (a code point) typed as a mnemonic.
+bool HandleMnemonic(HWND hDlg, UINT ch) {
+  const UINT key = quilex::menus::MnemonicKey(ch);
+  if (!key) return false;
   std::vector<HWND> kids = Children(hDlg);
   for (size_t i = 0; i < kids.size(); ++i) {
     HWND c = kids[i];
-    if (!Usable(c) || MnemonicOf(c) != ch) continue;
+    if (!Usable(c) || MnemonicOf(c) != key) continue;
     UINT code = CodeOf(c);
     if (code & DLGC_STATIC) {
       if (StyleOf(c) & SS_NOPREFIX) continue;
@@ -298,13 +292,14 @@ BOOL IsDialogMessage(HWND hDlg, LPMSG msg) {
       }
       break;
     case WM_CHAR:
-      // characters a control does not take are mnemonics
+      // characters a control does not take are mnemonics (a character's
+      // bytes come one a message: it counts once it is whole)
       if (code & (DLGC_WANTCHARS | DLGC_HASSETSEL)) break;
       if (msg->wParam == '\t' || msg->wParam == '\r' || msg->wParam == 27) return TRUE;
-      if (HandleMnemonic(hDlg, (char)msg->wParam)) return TRUE;
+      if (HandleMnemonic(hDlg, t_typed.Add(msg->wParam))) return TRUE;
       break;
     case WM_SYSCHAR:
-      if (HandleMnemonic(hDlg, (char)msg->wParam)) return TRUE;
+      if (HandleMnemonic(hDlg, t_typed.Add(msg->wParam))) return TRUE;
       break;
     default: break;
   }
@@ -444,6 +439,8 @@ INT_PTR CDialog::DoModal() {
     ::EnableWindow(owner, FALSE);
     reenable = true;
   }
+  // the window that owns the owner (the main window of a floating frame) is held too
+  quilex::user::ModalHold above(owner ? ::GetAncestor(owner, GA_ROOTOWNER) : nullptr);
   m_bModal = true;
   m_nResult = -1;
   INT_PTR result = -1;

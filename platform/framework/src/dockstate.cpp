@@ -153,11 +153,11 @@ void CDockState::SetScreenSize(CSize& size) {
 // and top are kept, so that a bar at the start of a row (-1) or one that
 // never floated (x = INT_MIN, which marks no floating place) stays itself.
 // Anything beyond screen coordinates is cut back first, so that no later
-// arithmetic on a bar's rectangle can overflow.
+// arithmetic on a bar's rectangle can overflow: y whatever x is.
 void CDockState::ScalePoint(CPoint& pt) {
+  pt.y = std::clamp<int>(pt.y, -32768, 32767);
   if (pt.x == INT_MIN) return;
   pt.x = std::clamp<int>(pt.x, -32768, 32767);
-  pt.y = std::clamp<int>(pt.y, -32768, 32767);
   if (m_bScaling) {
     pt.x = ::MulDiv(pt.x, m_rectDevice.Width(), m_size.cx);
     pt.y = ::MulDiv(pt.y, m_rectDevice.Height(), m_size.cy);
@@ -179,9 +179,13 @@ void CDockState::ScaleRectPos(CRect& rect) {
   rect.OffsetRect(tl - rect.TopLeft());
 }
 
+// Every section is emptied and written again value by value: the whole
+// layout is one group of the settings store, so that a save that fails part
+// way (a full disk) leaves the layout saved before, and the user is told.
 void CDockState::SaveState(LPCTSTR lpszProfileName) {
   CWinApp* app = AfxGetApp();
   if (!app) return;
+  quilex::framework::SettingsGroup group("The bar layout");
   int n = 0;
   for (CControlBarInfo* p : m_arrBarInfo)
     if (p->SaveState(lpszProfileName, n)) ++n;
@@ -189,6 +193,7 @@ void CDockState::SaveState(LPCTSTR lpszProfileName) {
   app->WriteProfileInt(summary, "Bars", n);
   app->WriteProfileInt(summary, "ScreenCX", m_rectDevice.Width());
   app->WriteProfileInt(summary, "ScreenCY", m_rectDevice.Height());
+  group.Commit();
 }
 
 void CDockState::LoadState(LPCTSTR lpszProfileName) {
@@ -440,6 +445,8 @@ void CFrameWnd::SetDockState(const CDockState& state) {
     frame->SetWindowPos(nullptr, info->m_pointPos.x, info->m_pointPos.y, 0, 0,
                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     static_cast<CFrameWnd*>(frame)->RecalcLayout(TRUE);
+    // a frame saved where no monitor is now comes onto the nearest one
+    quilex::user::MoveOntoAMonitor(frame->m_hWnd);
     frame->ShowWindow(info->m_bVisible && dock->GetDockedVisibleCount() > 0 ? SW_SHOWNA : SW_HIDE);
   }
   RecalcLayout();

@@ -647,8 +647,55 @@ void CDocTemplate::CloseAllDocuments(BOOL) {
   }
 }
 
+namespace {
+// What a document reused for Open holds: its contents as its own Serialize
+// stores them, its title and its modified flag.  A failed Open reads them
+// back, so that the document, its name and its views stay as they were.
+class KeptDocument {
+ public:
+  explicit KeptDocument(CDocument* doc) : doc_(doc), title_(doc->GetTitle()), modified_(doc->IsModified()) {
+    try {
+      CArchive ar(&contents_, CArchive::store | CArchive::bNoFlushOnDelete);
+      ar.m_pDocument = doc;
+      doc->Serialize(ar);
+      ar.Close();
+      kept_ = true;
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+  // False when the contents could not be kept (the document then starts anew).
+  bool Restore() {
+    if (!kept_) return false;
+    doc_->DeleteContents();
+    try {
+      contents_.SeekToBegin();
+      CArchive ar(&contents_, CArchive::load | CArchive::bNoFlushOnDelete);
+      ar.m_pDocument = doc_;
+      doc_->Serialize(ar);
+      ar.Close();
+    } catch (CException* e) {
+      e->Delete();
+      return false;
+    }
+    doc_->SetTitle(title_);
+    doc_->SetModifiedFlag(modified_);
+    doc_->UpdateAllViews(nullptr);
+    return true;
+  }
+
+ private:
+  CDocument* doc_;
+  CMemFile contents_;
+  CString title_;
+  BOOL modified_;
+  bool kept_ = false;
+};
+}  // namespace
+
 // Opens into a new or reused document: makes the frame when asked, then new
-// or open; on failure the document and frame made here go away.
+// or open; on failure the document and frame made here go away, and a reused
+// document holds what it held.
 static CDocument* OpenInto(CDocTemplate* t, CDocument* doc, BOOL created, CFrameWnd* frame, LPCTSTR path,
                            BOOL bMakeVisible) {
   if (!path) {
@@ -659,14 +706,15 @@ static CDocument* OpenInto(CDocTemplate* t, CDocument* doc, BOOL created, CFrame
       return nullptr;
     }
   } else {
+    std::unique_ptr<KeptDocument> kept(created ? nullptr : new KeptDocument(doc));
     BOOL wasModified = doc->IsModified();
     if (!doc->OnOpenDocument(path)) {
       if (frame && created) {
         frame->DestroyWindow();  // takes the document with its last view
       } else if (created) {
         delete doc;
-      } else {
-        // a reused document lost its contents: it becomes a new untitled one
+      } else if (!kept->Restore()) {
+        // its contents could not be kept: it becomes a new untitled one
         doc->SetModifiedFlag(wasModified);
         t->SetDefaultTitle(doc);
         doc->OnNewDocument();

@@ -2,6 +2,7 @@
 // paths, and a frame's handling of a drop.
 #include <platform/views.h>
 
+#include <platform/mbstring.h>
 #include <platform/paint.h>
 
 #include <cstring>
@@ -37,11 +38,7 @@ UINT DragQueryFile(HDROP hDrop, UINT iFile, LPTSTR lpszFile, UINT cch) {
   if (iFile >= paths.size()) return 0;
   const std::string& p = paths[iFile];
   if (!lpszFile) return (UINT)p.size();  // the length without the terminating NUL
-  if (cch == 0) return 0;
-  size_t n = std::min<size_t>(p.size(), cch - 1);
-  std::memcpy(lpszFile, p.data(), n);
-  lpszFile[n] = 0;
-  return (UINT)n;
+  return (UINT)quilex::CopyWholeChars(lpszFile, cch, p);
 }
 
 BOOL DragQueryPoint(HDROP hDrop, LPPOINT lppt) {

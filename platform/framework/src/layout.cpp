@@ -2,6 +2,7 @@
 // (docking, floating, showing), the message text of the status bar and the
 // tool-tip texts of commands.
 #include <platform/ctrlbar.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 
@@ -339,9 +340,7 @@ BOOL CFrameWnd::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
       if (!AfxExtractSubString(tip, full, 1)) tip.Empty();
     }
   }
-  const size_t n = std::min<size_t>((size_t)tip.GetLength(), sizeof di->szText - 1);
-  std::copy((LPCTSTR)tip, (LPCTSTR)tip + n, di->szText);
-  di->szText[n] = 0;
+  quilex::CopyWholeChars(di->szText, sizeof di->szText, std::string_view(tip, (size_t)tip.GetLength()));
   di->lpszText = di->szText;
   if (pResult) *pResult = 0;
   return TRUE;

@@ -3,6 +3,7 @@
 #include <platform/printing.h>
 
 #include <platform/debug.h>
+#include <platform/mbstring.h>
 #include <platform/msgbox.h>
 #include <platform/paint.h>
 
@@ -111,7 +112,7 @@ HGLOBAL MakeDevMode(const PrinterChoice& c) {
   HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODE));
   if (!h) return nullptr;
   auto* dm = static_cast<DEVMODE*>(::GlobalLock(h));
-  std::strncpy(dm->dmDeviceName, c.device.c_str(), CCHDEVICENAME - 1);
+  quilex::CopyWholeChars(dm->dmDeviceName, CCHDEVICENAME, c.device);
   dm->dmSpecVersion = 0x0401;
   dm->dmSize = sizeof(DEVMODE);
   dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_PRINTQUALITY |
@@ -129,7 +130,7 @@ HGLOBAL MakeDevMode(const PrinterChoice& c) {
   dm->dmPrintQuality = dm->dmYResolution = (short)c.settings.dpi;
   dm->dmColor = DMCOLOR_COLOR;
   dm->dmTTOption = DMTT_DOWNLOAD;
-  std::strncpy(dm->dmFormName, dm->dmPaperSize == DMPAPER_LETTER ? "Letter" : "A4", CCHFORMNAME - 1);
+  lstrcpyn(dm->dmFormName, dm->dmPaperSize == DMPAPER_LETTER ? "Letter" : "A4", CCHFORMNAME);
   ::GlobalUnlock(h);
   return h;
 }

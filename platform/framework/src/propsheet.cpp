@@ -517,6 +517,8 @@ INT_PTR CPropertySheet::DoModal() {
     ::EnableWindow(owner, FALSE);
     reenable = true;
   }
+  // the window that owns the owner (the main window of a floating frame) is held too
+  quilex::user::ModalHold above(owner ? ::GetAncestor(owner, GA_ROOTOWNER) : nullptr);
   m_bModeless = FALSE;
   INT_PTR result = -1;
   if (CreateSheet(owner ? CWnd::FromHandle(owner) : nullptr, (DWORD)-1, 0)) {

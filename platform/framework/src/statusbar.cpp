@@ -2,6 +2,7 @@
 // by string ids (the frame's message text in the pane with id 0, the key
 // indicators), updated at idle time through the command route.
 #include <platform/ctrlbar.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cstring>
@@ -266,10 +267,7 @@ LRESULT CStatusBar::OnGetText(WPARAM wParam, LPARAM lParam) {
   char* out = (char*)lParam;
   if (!out || cap <= 0) return 0;
   CString s = i >= 0 ? GetPaneText(i) : CString();
-  const int n = std::min(cap - 1, s.GetLength());
-  std::memcpy(out, (LPCTSTR)s, (size_t)n);
-  out[n] = 0;
-  return n;
+  return (LRESULT)quilex::CopyWholeChars(out, (size_t)cap, std::string_view(s, (size_t)s.GetLength()));
 }
 
 LRESULT CStatusBar::OnGetTextLength(WPARAM, LPARAM) {

@@ -338,9 +338,37 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   m_nNumPreviewPages = GetProfileInt("Settings", "PreviewPages", 0);
 }
 
+namespace quilex::framework {
+
+SettingsGroup::SettingsGroup(LPCTSTR what) : what_(what ? what : "The settings") {}
+
+BOOL SettingsGroup::Commit() {
+  const LSTATUS result = tx_.Commit();
+  if (result == ERROR_SUCCESS) return TRUE;
+  if (tx_.nested()) return FALSE;  // the outer group tells
+  int cause = CFileException::genericException;
+  switch (result) {
+    case ERROR_DISK_FULL: cause = CFileException::diskFull; break;
+    case ERROR_ACCESS_DENIED: cause = CFileException::accessDenied; break;
+    case ERROR_SHARING_VIOLATION: cause = CFileException::sharingViolation; break;
+    default: break;
+  }
+  char detail[512] = "";
+  CFileException(cause, 0, tx_.FailedStore().c_str()).GetErrorMessage(detail, sizeof detail);
+  CString text;
+  text.Format("%s could not be saved.\n%s", (LPCTSTR)what_, detail);
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  return FALSE;
+}
+
+}  // namespace quilex::framework
+
 void CWinApp::SaveStdProfileSettings() {
+  // the list's section is emptied and written again: whole, or left as it was
+  quilex::framework::SettingsGroup group("The list of recent files");
   if (m_pRecentFileList) m_pRecentFileList->WriteList();
   if (m_nNumPreviewPages != 0) WriteProfileInt("Settings", "PreviewPages", (int)m_nNumPreviewPages);
+  group.Commit();
 }
 
 void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName) {

@@ -4,9 +4,11 @@
 #include <platform/backend.h>
 #include <platform/clock.h>
 #include <platform/ctrlbar.h>
+#include <platform/msgbox.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
 #include <platform/testing/offscreen.h>
+#include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
 
 #include "bars/bars_ids.h"
@@ -265,6 +267,15 @@ TEST_F(FrameBarsTest, FlyByHelpAndTipsOfButtons) {
   ti.lpszText = buf;
   tip->SendMessage(TTM_GETTEXT, 0, (LPARAM)&ti);
   EXPECT_STREQ(buf, "Blue");
+  // a tip longer than the notification's buffer is cut in whole characters
+  NMTTDISPINFO di{};
+  di.hdr.hwndFrom = tip->m_hWnd;
+  di.hdr.idFrom = ID_TOOL_YELLOW;
+  di.hdr.code = TTN_NEEDTEXT;
+  f->SendMessage(WM_NOTIFY, ID_TOOL_YELLOW, (LPARAM)&di);
+  std::string yellow = "Mal ";
+  for (int i = 0; i < 37; ++i) yellow += "\xC3\xA4";
+  EXPECT_EQ(std::string(di.lpszText), yellow);
   // off the bar: the tip goes and the idle text comes back
   CRect fr;
   f->GetWindowRect(&fr);
@@ -410,6 +421,95 @@ TEST_F(FrameBarsTest, BarStateRoundTripsThroughTheProfile) {
   // and docks back to the top, where its place was kept
   g->m_wndToolBar.m_pDockContext->ToggleDocking();
   EXPECT_EQ(g->m_wndToolBar.GetParent(), g->GetControlBar(AFX_IDW_DOCKBAR_TOP));
+}
+
+// A layout saved onto a full disk (with more or less room left) or into a
+// store that may not be written is the new layout whole or the one saved
+// before, never a mixture; a layout that is not saved is told in a message
+// box.
+TEST_F(FrameBarsTest, ALayoutSavedOntoAFullDiskIsWholeOrTheOldOne) {
+  const std::string key = "Software\\Quilex Tests\\Bars";
+  auto layoutB = [&] {
+    frame_->FloatControlBar(&frame_->m_wndToolBar, CPoint(300, 200));
+    frame_->ShowControlBar(&frame_->m_wndStatusBar, FALSE, FALSE);
+  };
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  quilex::testing::StoreSaver saver;
+  saver.store = quilex::RegistryStorePath();
+  saver.text = [&] { return quilex::testing::StoreText(key, "Disk-"); };
+  saver.save = [&] {
+    const size_t told = boxes.Count();
+    frame_->SaveBarState("Disk");
+    return boxes.Count() == told;  // SaveBarState answers nothing else
+  };
+  saver.told = [&] { return boxes.Count(); };
+  saver.reset = [&] {
+    DestroyFrame();
+    MakeFrame(true);
+    for (int i = 0; i < 8; ++i) app_->WriteProfileString(CString("Disk-Bar") + char('0' + i), nullptr, nullptr);
+    frame_->SaveBarState("Disk");
+    layoutB();
+  };
+  MakeFrame(true);
+  frame_->SaveBarState("Disk");  // layout A: the toolbar docked at the top
+  saver.before = saver.text();
+  layoutB();
+  frame_->SaveBarState("Other");  // layout B, under another name
+  saver.after = quilex::testing::StoreText(key, "Other-");
+  ASSERT_NE(saver.before, saver.after);
+  EXPECT_GE(quilex::testing::ExpectEachStoreCaseWholeOrNot(saver), 3);
+  for (const auto& box : boxes.Log()) EXPECT_EQ(box.call.text.rfind("The bar layout could not be saved.\n", 0), 0u);
+}
+
+// A toolbar floated where no monitor is now (its monitor gone, a damaged
+// position) comes back in the work area of the nearest monitor; one that a
+// monitor still shows stays where it was.
+TEST_F(FrameBarsTest, FloatingToolbarSavedWhereNoMonitorIsComesBackOnTheScreen) {
+  const quilex::user::MonitorArea first{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
+  const quilex::user::MonitorArea second{RECT{1024, 0, 2304, 1024}, RECT{1024, 0, 2304, 1024}};
+  quilex::user::SetScreenSize(2304, 1024);
+  const struct {
+    const char* name;
+    CPoint saved;  // where it floated, on both monitors
+    std::vector<quilex::user::MonitorArea> now;
+    bool stays;
+  } cases[] = {
+      {"on a monitor still there", {1500, 300}, {first, second}, true},
+      {"on the monitor that has gone", {1500, 300}, {first}, false},
+      {"at a damaged position", {-30000, -30000}, {first, second}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    quilex::user::SetMonitors({first, second});
+    CBarsFrame* f = MakeFrame(true);
+    f->FloatControlBar(&f->m_wndToolBar, CPoint(1500, 300));
+    f->SaveBarState("Gone");
+    for (int i = 0; i < 4; ++i) {
+      CString s;
+      s.Format("Gone-Bar%d", i);
+      if (app_->GetProfileInt(s, "BarID", 0) != AFX_IDW_DOCKBAR_FLOAT) continue;
+      app_->WriteProfileInt(s, "XPos", c.saved.x);
+      app_->WriteProfileInt(s, "YPos", c.saved.y);
+    }
+    DestroyFrame();
+    quilex::user::SetMonitors(c.now);
+    CBarsFrame* g = MakeFrame(true);
+    g->LoadBarState("Gone");
+    quilex::offscreen::Pump();
+    ASSERT_TRUE(g->m_wndToolBar.IsFloating());
+    CRect r;
+    ::GetWindowRect(::GetAncestor(g->m_wndToolBar.m_hWnd, GA_ROOT), &r);
+    if (c.stays) {
+      EXPECT_EQ(r.TopLeft(), c.saved);
+    } else {
+      EXPECT_TRUE(CRect(first.work).PtInRect(r.TopLeft()) && r.right <= first.work.right &&
+                  r.bottom <= first.work.bottom)
+          << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+    DestroyFrame();
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
 }
 
 TEST_F(FrameBarsTest, DamagedBarStateLoadsWhatMakesSense) {

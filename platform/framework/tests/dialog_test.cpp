@@ -184,6 +184,49 @@ TEST_F(DialogTest, MnemonicsDefaultButtonAndEscape) {
   EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// A control's mnemonic is a whole character of any alphabet, in either
+// case, typed alone (a button has the focus) or with Alt, however its bytes
+// arrive (one a message, as a desktop brings a character no key makes); a
+// label whose mnemonic shares its first byte with another's answers only
+// for its own character.
+TEST_F(DialogTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  Settings dlg(CWnd::FromHandle(owner_));
+  struct Case {
+    const char* typed;
+    bool alt;
+    int focus;  // the control that takes the focus (IDOK: none did)
+  } cases[] = {
+      {"\xC3\xA4", false, IDC_APPLY},  // ä: &Ändern, though &Öffnen comes first with the same first byte
+      {"\xC3\x84", true, IDC_APPLY},   {"\xC3\xB6", false, IDC_FAST}, {"\xD1\x84", false, IDC_MODE_B},  // ф
+      {"\xD0\xBF", false, IDC_MODE_C},                                                                  // п
+      {"\xD0\x9F", true, IDC_MODE_C},                                                                   // П
+      {"\xD0\x96", false, IDOK},                                                                        // Ж
+      {"\xCF\x82", false, IDC_MODE_A},                                                                  // ς: Σ
+  };
+  Script s;
+  Check(s, [&] {
+    SetDlgItemText(dlg.m_hWnd, IDC_FAST,
+                   "&\xC3\x96"
+                   "ffnen");
+    SetDlgItemText(dlg.m_hWnd, IDC_APPLY,
+                   "&\xC3\x84"
+                   "ndern");
+    SetDlgItemText(dlg.m_hWnd, IDC_MODE_A, "&\xCE\xA3\xCF\x8D\xCE\xBD\xCE\xBF\xCF\x88\xCE\xB7");
+    SetDlgItemText(dlg.m_hWnd, IDC_MODE_B, "&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB");
+    SetDlgItemText(dlg.m_hWnd, IDC_MODE_C, "&\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0");
+  });
+  for (const Case& c : cases) {
+    Check(s, [&] { dlg.GotoDlgCtrl(dlg.GetDlgItem(IDOK)); });  // a button: characters are mnemonics
+    if (c.alt) s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_MENU, {}});
+    for (const char* p = c.typed; *p; ++p) s.push_back(Ev{Ev::Char, 0, 0, off::Button::Left, (unsigned char)*p, {}});
+    if (c.alt) s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_MENU, {}});
+    Check(s, [&] { EXPECT_EQ(FocusId(), c.focus) << c.typed << (c.alt ? " with Alt" : ""); });
+  }
+  Key(s, VK_ESCAPE);
+  EXPECT_EQ(Run(dlg, std::move(s)), IDCANCEL);
+}
+
 // A modal dialog given no parent is modal to the application's main window
 // and opens centred over it.
 TEST_F(DialogTest, WithoutAParentTheMainWindowOwnsTheDialogAndItOpensCentredOverIt) {

@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include <platform/menu.h>
+#include <platform/testing/failedopen.h>
 #include <platform/testing/savefaults.h>
 
 #include <fstream>
@@ -367,6 +368,65 @@ TEST_F(FrameworkDocViewTest, SingleDocumentTemplateReusesItsDocumentAfterAsking)
   EXPECT_EQ(sdi->OpenDocumentFile(nullptr), d);
   EXPECT_TRUE(d->m_text.IsEmpty());
   EXPECT_EQ(g_liveDocs, 1);
+}
+
+// A failed File > Open (a file of another kind, a name that cannot be read,
+// a folder) leaves the program as it was: the document with its unsaved
+// edits, its file name, title and modified flag, its frame and caption, and
+// the next Save writes the document's own file.  In a single-document
+// program the document is reused for Open; in a multi-document one the new
+// document and frame go again.
+TEST_F(FrameworkDocViewTest, AFailedOpenLeavesTheProgramAsItWas) {
+  auto* sdi =
+      new CSingleDocTemplate(IDR_NOTE, RUNTIME_CLASS(CNoteDoc), RUNTIME_CLASS(CNoteFrame), RUNTIME_CLASS(CNoteView));
+  app_->AddDocTemplate(sdi);
+  for (CDocTemplate* t : {static_cast<CDocTemplate*>(sdi), static_cast<CDocTemplate*>(tmpl_)}) {
+    const bool single = t == sdi;
+    SCOPED_TRACE(single ? "single document" : "multiple documents");
+    const std::string own = Path(single ? "own-sdi.note" : "own-mdi.note");
+    auto* d = static_cast<CNoteDoc*>(t->OpenDocumentFile(nullptr));
+    ASSERT_NE(d, nullptr);
+    d->m_text = "spikes";
+    d->m_count = 7;
+    ASSERT_TRUE(d->DoSave(own.c_str()));
+    d->m_text = "spikes, edited";  // and not saved
+    d->SetModifiedFlag();
+    CFrameWnd* frame = ViewOf(d)->GetParentFrame();
+    const std::string dir = Path(single ? "sdi-cases" : "mdi-cases");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    quilex::testing::OpenProgram program;
+    program.ownFile = own;
+    program.state = [&] {
+      CString caption;
+      frame->GetWindowText(caption);
+      return quilex::testing::ProgramState{
+          {"file", (LPCTSTR)d->GetPathName()},
+          {"title", (LPCTSTR)d->GetTitle()},
+          {"contents", std::string(d->m_text) + "/" + std::to_string(d->m_count)},
+          {"modified", d->IsModified() ? "yes" : "no"},
+          {"caption", (LPCTSTR)caption},
+          {"documents",
+           std::to_string(g_liveDocs) + " live, " + std::to_string(app_->GetOpenDocumentCount()) + " open"},
+          {"views", std::to_string(ViewOf(d) ? 1 : 0)},
+      };
+    };
+    program.open = [&](const std::string& path) {
+      ScriptedUser::answers = {IDNO};  // the edits are not saved first
+      return t->OpenDocumentFile(path.c_str()) != nullptr;
+    };
+    program.save = [&] {
+      d->OnFileSave();
+      return !d->IsModified();
+    };
+    quilex::testing::ExpectFailedOpensKeepTheProgram(
+        quilex::testing::MakeFailedOpenCases(dir, ".note", "These are notes, not a document.\n"), program);
+    // what Save wrote is the document as it was
+    d->OnCloseDocument();
+    auto* again = static_cast<CNoteDoc*>(tmpl_->OpenDocumentFile(own.c_str()));
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->m_text, "spikes, edited");
+    again->OnCloseDocument();
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The application object: profile, recent files, command line, idle loop.
 #include "fixture.h"
 
+#include <platform/msgbox.h>
 #include <platform/profile.h>
 #include <platform/registry.h>
+#include <platform/testing/savefaults.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -93,6 +96,59 @@ TEST_F(FrameworkAppTest, RecentFileListLoadsSavesAndMovesTheLatestToTheTop) {
   EXPECT_STREQ((*again.m_pRecentFileList)[2], "/d/c.note");
   EXPECT_TRUE((*again.m_pRecentFileList)[3].IsEmpty());
   EXPECT_STREQ(again.GetProfileString("Recent File List", "File4", "none"), "none");
+}
+
+// The recent-file list written at the end (its section emptied and written
+// again) onto a full disk or into a store that may not be written is the new
+// list whole or the old one, in the registry and in an INI file; a list that
+// is not saved is told once.
+TEST_F(FrameworkAppTest, TheRecentFileListIsSavedWholeOrTold) {
+  for (bool registry : {true, false}) {
+    SCOPED_TRACE(registry ? "registry" : "ini");
+    quilex::dialogs::MessageBoxAnswerer boxes;
+    auto start = [&](CNoteApp& app) {
+      SetArgs(app, {});
+      app.InitApplication();
+      if (registry) app.SetRegistryKey(IDS_REGKEY);
+      app.LoadStdProfileSettings(8);
+    };
+    // the new list: eight files; the old one: three others
+    auto end = [&](bool changed) {
+      CNoteApp app;
+      start(app);
+      for (int i = 0; i < 8; ++i)
+        (*app.m_pRecentFileList)[i] =
+            i < (changed ? 8 : 3) ? CString(changed ? "/data/new/run" : "/data/old/run") + char('1' + i) + ".note" : "";
+      app.ExitInstance();
+    };
+    quilex::testing::StoreSaver saver;
+    saver.store = registry ? quilex::RegistryStorePath() : quilex::IniFilePath("notes.INI");
+    saver.text = [&] {
+      CNoteApp app;
+      start(app);
+      std::string out;
+      for (int i = 0; i < 8; ++i) out += std::string((*app.m_pRecentFileList)[i]) + "\n";
+      return out;
+    };
+    saver.told = [&] {
+      const auto log = boxes.Log();
+      return size_t(std::count_if(log.begin(), log.end(), [](const auto& box) {
+        return box.call.text.rfind("The list of recent files could not be saved.\n", 0) == 0;
+      }));
+    };
+    saver.save = [&] {
+      const size_t before = saver.told();
+      end(true);
+      return saver.told() == before;
+    };
+    saver.reset = [&] { end(false); };
+    end(true);
+    saver.after = saver.text();
+    end(false);
+    saver.before = saver.text();
+    ASSERT_NE(saver.before, saver.after);
+    EXPECT_GE(quilex::testing::ExpectEachStoreCaseWholeOrNot(saver), 3);
+  }
 }
 
 // One file has one entry however it is named; the menu shows long paths

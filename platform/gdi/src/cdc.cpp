@@ -1,5 +1,6 @@
 // The drawing classes over the flat calls.
 #include <platform/cdc.h>
+#include <platform/mbstring.h>
 
 #include <cmath>
 #include <cstring>
@@ -168,7 +169,7 @@ BOOL CFont::CreatePointFont(int pointSize, LPCTSTR face, CDC* dc) {
   LOGFONT lf{};
   lf.lfHeight = pointSize;
   lf.lfCharSet = DEFAULT_CHARSET;
-  if (face) std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  if (face) lstrcpyn(lf.lfFaceName, face, LF_FACESIZE);
   return CreatePointFontIndirect(&lf, dc);
 }
 

@@ -211,9 +211,9 @@ struct Runs {
 struct Style {
   std::vector<int> dashes;  // on, off, on, off ... in pixels; empty = solid
   int total = 0;
-  bool On(int pos) const {
+  bool On(int64_t pos) const {
     if (dashes.empty()) return true;
-    int p = ((pos % total) + total) % total;
+    int p = (int)(((pos % total) + total) % total);
     for (size_t i = 0; i < dashes.size(); ++i) {
       if (p < dashes[i]) return i % 2 == 0;
       p -= dashes[i];
@@ -222,8 +222,8 @@ struct Style {
   }
   // The pattern position at style position pos (dashes not empty): entry
   // `dash` with `left` pixels of it to go.
-  void At(int pos, size_t& dash, int& left) const {
-    int p = ((pos % total) + total) % total;
+  void At(int64_t pos, size_t& dash, int& left) const {
+    int p = (int)(((pos % total) + total) % total);
     dash = 0;
     while (p >= dashes[dash]) p -= dashes[dash++];
     left = dashes[dash] - p;
@@ -264,7 +264,7 @@ Style CosmeticStyle(const Pen* pen) {
 // Only the steps whose pixels fall inside `box` are produced; the style position
 // still advances over the whole segment.
 template <class Sink>
-void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, Sink& out, const IRect& box) {
+void Segment(int x0, int y0, int x1, int y1, const Style& style, int64_t& counter, Sink& out, const IRect& box) {
   int dx = x1 - x0, dy = y1 - y0;
   int adx = std::abs(dx), ady = std::abs(dy);
   int n = std::max(adx, ady);
@@ -306,7 +306,7 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, S
     lo = std::max<int64_t>(lo, (2 * ml - 1) * n / (2 * (int64_t)minorLen) - 1);
     hi = std::min<int64_t>(hi, (2 * mh - 1) * n / (2 * (int64_t)minorLen) + 2);
   }
-  int base = counter;
+  const int64_t base = counter;
   counter += n;
   if (lo >= hi) return;
   if (minorLen == 0 && style.dashes.empty()) {  // a solid horizontal or vertical line: one run
@@ -361,10 +361,14 @@ void Segment(int x0, int y0, int x1, int y1, const Style& style, int& counter, S
   flush();
 }
 
+// The widest pen on the device: wider than any surface, so that a wider one
+// would draw the same there, while stroking it would take ever longer.
+constexpr double kWidestPen = 65536;
+
 int DeviceWidth(DeviceContext* dc, const Pen* pen) {
   if (pen->width == 0) return 1;
-  int w = (int)std::lround(pen->width * std::fabs(dc->ScaleX()));
-  return std::max(w, 1);
+  const double w = std::min(kWidestPen, pen->width * std::fabs(dc->ScaleX()));
+  return std::max((int)std::lround(w), 1);
 }
 
 bool IsCosmetic(DeviceContext* dc, const Pen* pen) {
@@ -854,7 +858,7 @@ bool DirectRectangle(DeviceContext* dc, int l, int t, int r, int b) {
     for (const IRect& e : {IRect{x0, y0, x1 + 1, y0 + 1}, IRect{x0, y1, x1 + 1, y1 + 1}, IRect{x0, y0 + 1, x0 + 1, y1},
                            IRect{x1, y0 + 1, x1 + 1, y1}})
       FillDirect(tg, e.Intersect(box2), p, dirty);
-    dc->styleCounter += 2 * ((x1 - x0) + (y1 - y0));
+    dc->styleCounter += 2 * (((int64_t)x1 - x0) + ((int64_t)y1 - y0));
   }
   MarkDirty(dc, dirty);
   dc->EndDraw();

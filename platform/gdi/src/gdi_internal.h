@@ -7,6 +7,7 @@
 #include <pixman.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -246,7 +247,7 @@ struct DeviceContext : Object {
   std::vector<PathFigure> path;
   bool inPath = false, pathReady = false;
   bool figureOpen = false;
-  int styleCounter = 0;  // cosmetic pen style position, continues across segments
+  int64_t styleCounter = 0;  // cosmetic pen style position, continues across segments (of any length)
   PrinterData* printer = nullptr;
   cairo_t* cr = nullptr;
   // A deferred surface DC: made ready (e.g. the screen's image composed) by

@@ -8,6 +8,8 @@
 
 #include "gdi_internal.h"
 
+#include <platform/mbstring.h>
+
 namespace quilex::gdi {
 
 namespace {
@@ -219,7 +221,7 @@ Font* StockFont(int index) {
       f->lf.lfHeight = defs[i].height;
       f->lf.lfWeight = defs[i].weight;
       f->lf.lfPitchAndFamily = defs[i].pitch;
-      std::strncpy(f->lf.lfFaceName, defs[i].face, LF_FACESIZE - 1);
+      lstrcpyn(f->lf.lfFaceName, defs[i].face, LF_FACESIZE);
       fonts[i] = MakeStock(f);
     }
   });
@@ -430,7 +432,7 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
   lf.lfClipPrecision = (BYTE)clipPrecision;
   lf.lfQuality = (BYTE)quality;
   lf.lfPitchAndFamily = (BYTE)pitchAndFamily;
-  if (face) std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  if (face) lstrcpyn(lf.lfFaceName, face, LF_FACESIZE);
   return CreateFontIndirect(&lf);
 }
 

@@ -25,13 +25,37 @@ void Rgn::Xor(const Rgn& o) {
 }
 
 namespace {
-// Adds the spans [x0,x1) of row y.
+// Adds the spans [x0,x1) of row y, rows from the top down.  A row whose
+// spans are those of the row above lengthens that row's boxes, so that a
+// shape with straight sides (a rectangle a path made, however tall) takes
+// boxes by its changes, not by its rows.
 struct SpanBuilder {
   std::vector<pixman_box32_t> boxes;
-  void Add(int y, int x0, int x1) {
-    if (x1 > x0) boxes.push_back({x0, y, x1, y + 1});
+  size_t above = 0, row = 0;  // where the boxes of the row above and of this row start
+  int y = 0;
+  void Add(int at, int x0, int x1) {
+    if (x1 <= x0) return;
+    if (boxes.empty() || at != y) {
+      EndRow();
+      y = at;
+    }
+    boxes.push_back({x0, at, x1, at + 1});
+  }
+  void EndRow() {
+    const size_t n = boxes.size() - row;
+    bool same = row > above && row - above == n && boxes[above].y2 == boxes[row].y1;
+    for (size_t i = 0; same && i < n; ++i)
+      same = boxes[above + i].x1 == boxes[row + i].x1 && boxes[above + i].x2 == boxes[row + i].x2;
+    if (same) {
+      for (size_t i = 0; i < n; ++i) boxes[above + i].y2 = boxes[row + i].y2;
+      boxes.resize(row);
+    } else {
+      above = row;
+    }
+    row = boxes.size();
   }
   Rgn Build() {
+    if (!boxes.empty()) EndRow();
     Rgn r;
     if (!boxes.empty()) {
       pixman_region32_fini(r.get());

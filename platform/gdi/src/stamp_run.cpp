@@ -176,7 +176,7 @@ BOOL MaskedStampRun(HDC hdc, const POINT* at, const POINT* from, int count, cons
         dc->BeginDraw(&drawn);
       } else if (lines) {
         runs.Line(fx, fy, x, y, [] { return true; });
-        dc->styleCounter += std::max(std::abs(x - fx), std::abs(y - fy));
+        dc->styleCounter += std::max(std::abs((int64_t)x - fx), std::abs((int64_t)y - fy));
       }
       dc->st.cur = at[i];
     }

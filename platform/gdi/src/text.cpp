@@ -32,9 +32,14 @@
 #include "text_glyphs.h"
 #include "text_shape.h"
 
+#include <platform/mbstring.h>
+
 namespace quilex::gdi {
 
 namespace {
+
+// the bytes of text this thread has measured or laid out (TextBytesLaidOut)
+thread_local unsigned long long gTextBytes = 0;
 
 FcConfig* Config() {
   static FcConfig* cfg = [] {
@@ -197,7 +202,7 @@ struct Realized {
   double scaleX = 1;     // lfWidth stretch
   TEXTMETRIC tm{};
   std::string face;
-  int sizeKey = 0;  // its key among the font's sizes
+  int64_t sizeKey = 0;  // its key among the font's sizes
   ~Realized() {
     if (desc) pango_font_description_free(desc);
   }
@@ -205,7 +210,7 @@ struct Realized {
 
 struct FontData {
   std::mutex mu;
-  std::map<int, std::unique_ptr<Realized>> sizes;
+  std::map<int64_t, std::unique_ptr<Realized>> sizes;
   // the size realised last (sizes live as long as the font): a page of
   // text asks for the same one again and again
   std::atomic<Realized*> last{nullptr};
@@ -221,7 +226,8 @@ int FamilyOf(const std::string& face) {
 
 Realized* Realize(Font* f, int devHeight, int devWidth, int dpi) {
   if (!f->data) f->data = new FontData;
-  const int key = devHeight * 65536 + (devWidth & 0xFFFF);
+  // any height a font may ask for (one of millions of pixels too)
+  const int64_t key = (int64_t)devHeight * 65536 + (devWidth & 0xFFFF);
   if (Realized* last = f->data->last.load(std::memory_order_acquire); last && last->sizeKey == key) return last;
   std::lock_guard<std::mutex> lock(f->data->mu);
   auto it = f->data->sizes.find(key);
@@ -646,6 +652,7 @@ bool FirstDrawn(const std::string& key) {
 void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart = -1,
                 int ulEnd = -1, bool drawing = false, bool pango = true) {
   len = std::max(len, 0);
+  gTextBytes += (unsigned)len;
   out.dc = dc, out.rf = rf, out.text = text, out.len = len, out.ulStart = ulStart, out.ulEnd = ulEnd;
   if (len > kMaxCachedText) {
     ReuseLayout(out, dc, rf, text, len, ulStart, ulEnd);
@@ -777,6 +784,7 @@ void DrawSymbols(DeviceContext* dc, Realized* rf, double x, double y, const char
 // Device-space width of a run.
 int RunWidth(DeviceContext* dc, const char* text, int len) {
   if (len <= 0) return 0;
+  gTextBytes += (unsigned)len;
   Realized* rf = CurrentFont(dc);
   if (IsSymbolFont(dc)) return SymbolCell(rf) * len;
   if (len > kMaxCachedText) {
@@ -919,6 +927,8 @@ int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const ch
 }  // namespace quilex::gdi
 
 using namespace quilex::gdi;
+
+unsigned long long quilex::TextBytesLaidOut() { return gTextBytes; }
 
 std::string quilex::SubstituteFace(const char* faceName, BYTE pitchAndFamily) {
   static const std::map<std::string, std::string> kFaces = {
@@ -1283,10 +1293,7 @@ int GetTextFace(HDC hdc, int count, LPTSTR out) {
   std::string face = f->lf.lfFaceName[0] ? f->lf.lfFaceName : quilex::SubstituteFace("", f->lf.lfPitchAndFamily);
   if (!out) return (int)face.size() + 1;
   if (count <= 0) return 0;
-  int n = std::min<int>((int)face.size(), count - 1);
-  std::memcpy(out, face.data(), (size_t)n);
-  out[n] = 0;
-  return n;
+  return (int)quilex::CopyWholeChars(out, (size_t)count, face);
 }
 
 // ---- tabs -----------------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "pixel_support.h"
@@ -91,6 +92,54 @@ TEST(GdiPixelRules, LinesLeaveOutTheirLastPixelAndFillRectIsExclusive) {
   FillRect(c.dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
   EXPECT_EQ(Row(c, 1, 7, 11), ".##.");
   EXPECT_EQ(Row(c, 3, 7, 11), "....");
+}
+
+// Pens as wide as a damaged document makes them (up to 2^31 - 1 pixels, at
+// any scale) stroke as the widest pen: over the whole surface, at once.
+TEST(GdiPixelRules, APenOfAnyWidthStrokesAsOneWiderThanTheSurface) {
+  for (int width : {70000, 1918986323, 2147483647}) {
+    Canvas c(20, 10);
+    HPEN pen = CreatePen(PS_SOLID, width, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(c.dc, pen);
+    SetMapMode(c.dc, MM_ANISOTROPIC);  // and scaled up three times
+    SetWindowExtEx(c.dc, 1, 1, nullptr);
+    SetViewportExtEx(c.dc, 3, 3, nullptr);
+    MoveToEx(c.dc, 2, 2, nullptr);
+    LineTo(c.dc, 3, 2);
+    for (int y = 0; y < 10; ++y) EXPECT_EQ(Row(c, y, 0, 20), std::string(20, '#')) << width << " row " << y;
+    SelectObject(c.dc, old);
+    DeleteObject(pen);
+  }
+}
+
+// Outlines and lines two billion pixels long (a damaged document's shapes)
+// are drawn where the surface shows them, and a dotted line after them
+// keeps its pattern: the style position goes on over any length.
+TEST(GdiPixelRules, OutlinesOfAnyLengthAreDrawnAndDotsGoOnAfterThem) {
+  Canvas c(20, 10);
+  SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+  for (int i = 0; i < 2; ++i) Rectangle(c.dc, -1000000000, 2, 1000000000, 8);
+  MoveToEx(c.dc, -1000000000, 0, nullptr);
+  LineTo(c.dc, 1000000000, 0);
+  EXPECT_EQ(Row(c, 0, 0, 20), std::string(20, '#'));
+  EXPECT_EQ(Row(c, 2, 0, 20), std::string(20, '#'));
+  EXPECT_EQ(Row(c, 7, 0, 20), std::string(20, '#'));
+  EXPECT_EQ(Row(c, 4, 0, 20), std::string(20, '.'));
+  HPEN dotted = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+  HGDIOBJ old = SelectObject(c.dc, dotted);
+  MoveToEx(c.dc, 0, 5, nullptr);
+  LineTo(c.dc, 20, 5);
+  // three on, three off, from wherever the style position stands
+  const std::string dots = Row(c, 5, 0, 20);
+  bool dotted3 = false;
+  for (int phase = 0; phase < 6; ++phase) {
+    std::string want;
+    for (int x = 0; x < 20; ++x) want += (x + phase) % 6 < 3 ? '#' : '.';
+    dotted3 = dotted3 || dots == want;
+  }
+  EXPECT_TRUE(dotted3) << dots;
+  SelectObject(c.dc, old);
+  DeleteObject(dotted);
 }
 
 TEST(GdiPixelRules, DiagonalLinesStepOnePixelPerRow) {

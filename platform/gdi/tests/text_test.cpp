@@ -3,6 +3,9 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
+
+#include <platform/gdisurface.h>
 
 #include "pixel_support.h"
 
@@ -554,6 +557,61 @@ Runs DrawRuns(HFONT plain, HFONT underlined) {
   return r;
 }
 }  // namespace
+
+// A font may ask for any height (a damaged chart archive asks for millions
+// of pixels): it is realized, measured and drawn like any other.
+TEST(GdiText, FontsOfMillionsOfPixelsAreRealized) {
+  Canvas c(40, 40);
+  for (int height : {-22368269, 22368269, -40000, -13}) {
+    HFONT f = Font("Arial", height);
+    SelectObject(c.dc, f);
+    TEXTMETRIC tm{};
+    EXPECT_TRUE(GetTextMetrics(c.dc, &tm)) << height;
+    EXPECT_GT(tm.tmHeight, 0) << height;
+    SIZE sz{};
+    EXPECT_TRUE(GetTextExtentPoint32(c.dc, "Ab", 2, &sz)) << height;
+    TextOut(c.dc, 0, 0, "Ab", 2);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+  }
+}
+
+// Every run measured or laid out to be drawn counts its bytes on the thread
+// that did it, each time (remembered runs too), so that tests can bound the
+// text a routine works through.
+TEST(GdiText, TheTextLaidOutIsCountedPerThread) {
+  Canvas c(200, 40);
+  HFONT f = Font("Arial", -13);
+  SelectObject(c.dc, f);
+  const std::string plain = "Label 12", marked = "e\xCC\x81 caf\xC3\xA9";
+  auto counted = [](auto&& call) {
+    const unsigned long long before = quilex::TextBytesLaidOut();
+    call();
+    return quilex::TextBytesLaidOut() - before;
+  };
+  SIZE sz{};
+  for (int pass = 0; pass < 2; ++pass)  // remembered the second time, counted alike
+    for (const std::string& t : {plain, marked})
+      EXPECT_EQ(counted([&] { GetTextExtentPoint32(c.dc, t.data(), (int)t.size(), &sz); }), t.size()) << t;
+  std::vector<int> dx(marked.size());
+  EXPECT_EQ(
+      counted([&] { GetTextExtentExPoint(c.dc, marked.data(), (int)marked.size(), 50, nullptr, dx.data(), &sz); }),
+      marked.size());
+  EXPECT_EQ(counted([&] { TextOut(c.dc, 0, 0, plain.data(), (int)plain.size()); }), plain.size());
+  RECT r{0, 0, 200, 40};
+  EXPECT_GE(counted([&] { DrawText(c.dc, plain.data(), (int)plain.size(), &r, DT_SINGLELINE | DT_NOPREFIX); }),
+            plain.size());
+  // another thread's text is its own
+  const unsigned long long before = quilex::TextBytesLaidOut();
+  std::thread([&] {
+    Canvas other(10, 10);
+    SIZE s{};
+    GetTextExtentPoint32(other.dc, plain.data(), (int)plain.size(), &s);
+  }).join();
+  EXPECT_EQ(quilex::TextBytesLaidOut(), before);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}
 
 TEST(GdiText, KeptLayoutsDrawAndMeasureAsNewOnes) {
   HFONT plain = Font("Arial", -12), underlined = Font("Arial", -12, FW_NORMAL, 0, false, true);

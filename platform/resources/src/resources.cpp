@@ -203,12 +203,7 @@ int LoadString(HINSTANCE, UINT uID, LPTSTR lpBuffer, int nBufferMax) {
     return (int)len;
   }
   if (nBufferMax < 0) return 0;
-  size_t n = std::min(len, (size_t)nBufferMax - 1);
-  // never cut a UTF-8 character
-  while (n > 0 && n < len && ((unsigned char)text[n] & 0xC0) == 0x80) --n;
-  std::memcpy(lpBuffer, text, n);
-  lpBuffer[n] = 0;
-  return (int)n;
+  return (int)quilex::CopyWholeChars(lpBuffer, (size_t)nBufferMax, std::string_view(text, len));
 }
 
 HINSTANCE AFXAPI AfxGetInstanceHandle() { return quilex::ProgramModule(); }

@@ -11,6 +11,10 @@
 
 namespace quilex::detail {
 
+// The system error code of an errno value (ERROR_INVALID_FUNCTION for one
+// without its own).
+DWORD ErrnoToError(int e);
+
 class KObject {
  public:
   virtual ~KObject() = default;

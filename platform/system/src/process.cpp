@@ -1,4 +1,5 @@
 #include <platform/debug.h>
+#include <platform/mbstring.h>
 #include <platform/process.h>
 #include <platform/mbstring.h>
 
@@ -29,7 +30,25 @@
 extern char** environ;
 
 namespace quilex {
+
+DWORD detail::ErrnoToError(int e) {
+  switch (e) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case ENOEXEC: return ERROR_BAD_FORMAT;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;
+    default: return ERROR_INVALID_FUNCTION;
+  }
+}
+
 namespace {
+using detail::ErrnoToError;
 
 using detail::KObject;
 
@@ -72,18 +91,6 @@ std::string ProgramPath() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   return n > 0 ? std::string(buf, (size_t)n) : std::string();
-}
-
-DWORD ErrnoToError(int e) {
-  switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case ENOEXEC: return ERROR_BAD_FORMAT;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_INVALID_FUNCTION;
-  }
 }
 
 // ---- the process object --------------------------------------------------------------
@@ -606,8 +613,7 @@ DWORD GetModuleFileName(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
     return 0;
   }
   if (path.size() >= nSize) {
-    memcpy(lpFilename, path.data(), nSize - 1);
-    lpFilename[nSize - 1] = 0;
+    quilex::CopyWholeChars(lpFilename, nSize, path);
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return nSize;
   }

@@ -5,6 +5,8 @@
 #include <platform/mbstring.h>
 #include <platform/session.h>
 
+#include "kernel.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -15,7 +17,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace quilex {
 namespace {
@@ -195,10 +201,30 @@ std::string IniFilePath(LPCTSTR fileName) {
 
 namespace {
 
-// Reads a whole INI file; a missing file is empty.  false on a read error, a
-// name that is no regular file (never waited on) or a file too large to be a
-// profile.
-bool ReadIni(const std::string& path, IniDocument* doc) {
+// A change of an INI document; false when it changed nothing.
+using IniChange = std::function<bool(IniDocument&)>;
+
+// The calling thread's open profile transactions: the INI changes held for
+// the commit, in order, and the first failure.
+struct Group {
+  int depth = 0;
+  LSTATUS error = ERROR_SUCCESS;
+  std::string errorStore;
+  std::vector<std::pair<std::string, IniChange>> ini;
+};
+thread_local Group t_group;
+
+void FailGroup(LSTATUS cause, const std::string& store) {
+  if (t_group.depth > 0 && t_group.error == ERROR_SUCCESS) {
+    t_group.error = cause;
+    t_group.errorStore = store;
+  }
+}
+
+// Reads a whole INI file as it is on disk; a missing file is empty.  false on
+// a read error, a name that is no regular file (never waited on) or a file
+// too large to be a profile.
+bool ReadIniFile(const std::string& path, IniDocument* doc) {
   std::string text;
   if (!quilex::ReadNamedFile(path.c_str(), text, kMaxIniSize)) {
     doc->Parse("");
@@ -210,29 +236,33 @@ bool ReadIni(const std::string& path, IniDocument* doc) {
   return true;
 }
 
+// An INI file as the calling thread sees it: with the changes its open
+// transaction holds.
+bool ReadIni(const std::string& path, IniDocument* doc) {
+  const bool ok = ReadIniFile(path, doc);
+  for (auto& [file, change] : t_group.ini)
+    if (file == path) change(*doc);
+  return ok;
+}
+
 // Changes an INI file under an exclusive lock of its folder: read, change,
-// write it whole (a failure keeps the old file as it was).
-template <class Change>
-bool ChangeIni(const std::string& path, Change change) {
+// write it whole (a failure keeps the old file as it was).  0, or the errno
+// of the failure.
+int ChangeIni(const std::string& path, const IniChange& change) {
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
   MakeDirs(dir);
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return false;
+  if (dfd < 0) return errno ? errno : EIO;
   flock(dfd, LOCK_EX);
-  bool ok = false;
+  int err = 0;
   IniDocument doc;
-  if (ReadIni(path, &doc)) {
-    if (!change(doc)) {
-      ok = true;  // nothing to change
-    } else {
-      ok = quilex::WriteNamedFile(path.c_str(), doc.Text());
-    }
-  }
-  if (!ok) DebugPrintf("profile: cannot write %s\n", path.c_str());
+  if (!ReadIniFile(path, &doc)) err = errno ? errno : EIO;
+  else if (change(doc) && !quilex::WriteNamedFile(path.c_str(), doc.Text())) err = errno ? errno : EIO;
+  if (err) DebugPrintf("profile: cannot write %s\n", path.c_str());
   flock(dfd, LOCK_UN);
   close(dfd);
-  return ok;
+  return err;
 }
 
 // Copies a zero-separated list of names with its closing zero, cut the way
@@ -258,19 +288,18 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
     out[0] = 0;
     return 0;
   }
-  memcpy(out, all.data(), size - 2);
-  out[size - 2] = 0;
-  out[size - 1] = 0;
+  // a list cut short ends before a character it would split, and still
+  // answers size - 2: that is how a reader knows to ask again with more room
+  const size_t n = WholeCharsIn(all.data(), all.size(), size - 2);
+  memcpy(out, all.data(), n);
+  memset(out + n, 0, size - n);
   return size - 2;
 }
 
 DWORD CopyText(std::string_view s, LPSTR out, DWORD size) {
   if (!out || size == 0) return 0;
   // a value cut short ends before a character it would split
-  size_t n = WholeCharsIn(s.data(), s.size(), size - 1);
-  memcpy(out, s.data(), n);
-  out[n] = 0;
-  return (DWORD)n;
+  return (DWORD)CopyWholeChars(out, size, s);
 }
 
 }  // namespace
@@ -327,22 +356,39 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
     DebugPrintf("profile: refused to write [%s] %s: a name or value would break the file's lines\n", lpAppName,
                 lpKeyName ? lpKeyName : "");
     SetLastError(ERROR_INVALID_PARAMETER);
+    FailGroup(ERROR_INVALID_PARAMETER, path);
     return FALSE;
   }
-  bool ok = ChangeIni(path, [&](IniDocument& doc) {
-    if (!lpKeyName) return doc.DeleteSection(section);
-    if (!lpString) return doc.DeleteKey(section, lpKeyName);
-    std::string value = lpString;
+  const std::string sec(section);
+  const std::optional<std::string> key = lpKeyName ? std::optional<std::string>(lpKeyName) : std::nullopt;
+  const std::optional<std::string> text = lpString ? std::optional<std::string>(lpString) : std::nullopt;
+  IniChange change = [sec, key, text](IniDocument& doc) {
+    if (!key) return doc.DeleteSection(sec);
+    if (!text) return doc.DeleteKey(sec, *key);
+    std::string value = *text;
     // Keep what the reader would strip: quote values with outer blanks or quotes.
     if (!value.empty() && (Trim(value) != value || value.front() == '"' || value.front() == '\''))
       value = "\"" + value + "\"";
     std::string old;
-    if (doc.Get(section, lpKeyName, &old) && old == lpString) return false;
-    doc.Set(section, lpKeyName, value);
+    if (doc.Get(sec, *key, &old) && old == *text) return false;
+    doc.Set(sec, *key, value);
     return true;
-  });
-  if (!ok) SetLastError(ERROR_CANTWRITE);
-  return ok ? TRUE : FALSE;
+  };
+  if (t_group.depth > 0) {
+    // held for the commit; refused at once when the transaction failed already
+    if (t_group.error != ERROR_SUCCESS) {
+      SetLastError((DWORD)t_group.error);
+      return FALSE;
+    }
+    t_group.ini.emplace_back(path, std::move(change));
+    return TRUE;
+  }
+  if (const int err = ChangeIni(path, change)) {
+    const DWORD cause = detail::ErrnoToError(err);
+    SetLastError(cause == ERROR_INVALID_FUNCTION ? ERROR_CANTWRITE : cause);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 // ---- profiles ------------------------------------------------------------------------------
@@ -386,46 +432,60 @@ void WrongType(LPCTSTR section, LPCTSTR entry, const char* want, DWORD type) {
 // is missing.
 LSTATUS ReadValue(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry, DWORD* type,
                   std::vector<BYTE>* data) {
-  KeyCloser k{GetSectionKey(registryKey, profileName, section, false)};
-  if (!k.k) return ERROR_FILE_NOT_FOUND;
-  DWORD size = 0;
-  LSTATUS rc = RegQueryValueEx(k.k, entry, nullptr, type, nullptr, &size);
-  for (int attempt = 0; rc == ERROR_SUCCESS && attempt < 4; ++attempt) {
-    data->resize(size);
-    DWORD got = size;
-    rc = RegQueryValueEx(k.k, entry, nullptr, type, data->data(), &got);
-    if (rc == ERROR_MORE_DATA) {
-      size = got;  // changed meanwhile by another process: try again
-      rc = ERROR_SUCCESS;
-      continue;
-    }
-    if (rc == ERROR_SUCCESS) data->resize(got);
-    break;
-  }
-  return rc;
+  if (!UseRegistry(registryKey) || !profileName || !*profileName || !section) return ERROR_FILE_NOT_FOUND;
+  const std::string path = std::string("Software\\") + registryKey + "\\" + profileName + "\\" + section;
+  return ReadRegistryValue(HKEY_CURRENT_USER, path.c_str(), entry, type, data);
 }
 
+// The application's key, with the cause when it cannot be had.
+LSTATUS OpenAppKey(LPCTSTR registryKey, LPCTSTR profileName, bool create, HKEY* out) {
+  *out = nullptr;
+  if (!UseRegistry(registryKey) || !profileName || !*profileName) return ERROR_INVALID_PARAMETER;
+  std::string path = std::string("Software\\") + registryKey + "\\" + profileName;
+  return create ? RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_READ | KEY_WRITE, nullptr, out, nullptr)
+                : RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ | KEY_WRITE, out);
+}
+
+// A section's key, with the cause when it cannot be had.
+LSTATUS OpenSection(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, bool create, HKEY* out) {
+  *out = nullptr;
+  if (!section) return ERROR_INVALID_PARAMETER;
+  HKEY app = nullptr;
+  if (LSTATUS rc = OpenAppKey(registryKey, profileName, create, &app)) return rc;
+  KeyCloser closer{app};
+  return create ? RegCreateKeyEx(app, section, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, out,
+                                 nullptr)
+                : RegOpenKeyEx(app, section, 0, KEY_READ | KEY_WRITE, out);
+}
+
+// The result of a registry write: a failure is the thread's last error and
+// fails its open transaction.
+BOOL Wrote(LSTATUS rc) {
+  if (rc == ERROR_SUCCESS) return TRUE;
+  SetLastError((DWORD)rc);
+  FailGroup(rc, RegistryStorePath());
+  return FALSE;
+}
+
+// Writes a value into a section made when missing.
+BOOL WriteValue(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry, DWORD type, const BYTE* data,
+                DWORD size) {
+  HKEY key = nullptr;
+  if (LSTATUS rc = OpenSection(registryKey, profileName, section, true, &key)) return Wrote(rc);
+  KeyCloser k{key};
+  return Wrote(RegSetValueEx(key, entry, 0, type, data, size));
+}
 }  // namespace
 
 HKEY GetAppRegistryKey(LPCTSTR registryKey, LPCTSTR profileName, bool create) {
-  if (!UseRegistry(registryKey) || !profileName || !*profileName) return nullptr;
-  std::string path = std::string("Software\\") + registryKey + "\\" + profileName;
   HKEY k = nullptr;
-  LSTATUS rc = create ? RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                       KEY_READ | KEY_WRITE, nullptr, &k, nullptr)
-                      : RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ | KEY_WRITE, &k);
-  return rc == ERROR_SUCCESS ? k : nullptr;
+  return OpenAppKey(registryKey, profileName, create, &k) == ERROR_SUCCESS ? k : nullptr;
 }
 
 HKEY GetSectionKey(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, bool create) {
-  if (!section) return nullptr;
-  KeyCloser app{GetAppRegistryKey(registryKey, profileName, create)};
-  if (!app.k) return nullptr;
   HKEY k = nullptr;
-  LSTATUS rc = create ? RegCreateKeyEx(app.k, section, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                                       nullptr, &k, nullptr)
-                      : RegOpenKeyEx(app.k, section, 0, KEY_READ | KEY_WRITE, &k);
-  return rc == ERROR_SUCCESS ? k : nullptr;
+  return OpenSection(registryKey, profileName, section, create, &k) == ERROR_SUCCESS ? k : nullptr;
 }
 
 UINT ProfileGetInt(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry, int nDefault) {
@@ -507,11 +567,9 @@ BOOL ProfileWriteInt(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, 
     snprintf(buf, sizeof buf, "%d", nValue);
     return WritePrivateProfileString(section, entry, buf, profileName);
   }
-  KeyCloser k{GetSectionKey(registryKey, profileName, section, true)};
-  if (!k.k) return FALSE;
   DWORD v = (DWORD)nValue;
   BYTE bytes[4] = {(BYTE)v, (BYTE)(v >> 8), (BYTE)(v >> 16), (BYTE)(v >> 24)};
-  return RegSetValueEx(k.k, entry, 0, REG_DWORD, bytes, 4) == ERROR_SUCCESS;
+  return WriteValue(registryKey, profileName, section, entry, REG_DWORD, bytes, 4);
 }
 
 BOOL ProfileWriteString(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry, LPCTSTR lpszValue) {
@@ -519,14 +577,16 @@ BOOL ProfileWriteString(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR sectio
   if (!entry) return ProfileDeleteSection(registryKey, profileName, section);
   if (!UseRegistry(registryKey)) return WritePrivateProfileString(section, entry, lpszValue, profileName);
   if (!lpszValue) {
-    KeyCloser k{GetSectionKey(registryKey, profileName, section, false)};
-    if (!k.k) return TRUE;
-    LSTATUS rc = RegDeleteValue(k.k, entry);
-    return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+    HKEY key = nullptr;
+    LSTATUS rc = OpenSection(registryKey, profileName, section, false, &key);
+    if (rc == ERROR_FILE_NOT_FOUND) return TRUE;  // nothing to delete
+    if (rc != ERROR_SUCCESS) return Wrote(rc);
+    KeyCloser k{key};
+    rc = RegDeleteValue(key, entry);
+    return Wrote(rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc);
   }
-  KeyCloser k{GetSectionKey(registryKey, profileName, section, true)};
-  if (!k.k) return FALSE;
-  return RegSetValueEx(k.k, entry, 0, REG_SZ, (const BYTE*)lpszValue, (DWORD)strlen(lpszValue) + 1) == ERROR_SUCCESS;
+  return WriteValue(registryKey, profileName, section, entry, REG_SZ, (const BYTE*)lpszValue,
+                    (DWORD)strlen(lpszValue) + 1);
 }
 
 BOOL ProfileWriteBinary(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section, LPCTSTR entry, const BYTE* pData,
@@ -534,9 +594,7 @@ BOOL ProfileWriteBinary(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR sectio
   if (!section || !entry || (nBytes && !pData)) return FALSE;
   if (!UseRegistry(registryKey))
     return WritePrivateProfileString(section, entry, Hex(pData, nBytes).c_str(), profileName);
-  KeyCloser k{GetSectionKey(registryKey, profileName, section, true)};
-  if (!k.k) return FALSE;
-  return RegSetValueEx(k.k, entry, 0, REG_BINARY, pData, nBytes) == ERROR_SUCCESS;
+  return WriteValue(registryKey, profileName, section, entry, REG_BINARY, pData, nBytes);
 }
 
 BOOL ProfileDeleteSection(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section) {
@@ -545,7 +603,71 @@ BOOL ProfileDeleteSection(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR sect
   KeyCloser app{GetAppRegistryKey(registryKey, profileName, false)};
   if (!app.k) return TRUE;
   LSTATUS rc = RegDeleteTree(app.k, section);
-  return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+  return Wrote(rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc);
+}
+
+// ---- transactions ------------------------------------------------------------------------------
+
+ProfileTransaction::ProfileTransaction() : nested_(t_group.depth > 0) {
+  if (t_group.depth++ == 0) {
+    t_group.error = ERROR_SUCCESS;
+    t_group.errorStore.clear();
+    t_group.ini.clear();
+  }
+  BeginRegistryTransaction();
+}
+
+ProfileTransaction::~ProfileTransaction() {
+  if (ended_) return;
+  // dropped: an outer transaction keeps nothing either
+  FailGroup(ERROR_CANCELLED, std::string());
+  if (--t_group.depth == 0) t_group.ini.clear();
+  EndRegistryTransaction(false);
+}
+
+LSTATUS ProfileTransaction::Commit() {
+  if (ended_) return ERROR_INVALID_FUNCTION;
+  ended_ = true;
+  if (--t_group.depth > 0) {
+    const LSTATUS registry = EndRegistryTransaction(true);
+    if (t_group.error == ERROR_SUCCESS && registry != ERROR_SUCCESS) FailGroup(registry, RegistryStorePath());
+    failedStore_ = t_group.errorStore;
+    return t_group.error;
+  }
+  // The INI files first, each read, changed and written once, whole; then
+  // the registry's transaction, which a failure so far drops.
+  std::vector<std::pair<std::string, IniChange>> held;
+  held.swap(t_group.ini);
+  std::vector<std::string> files;
+  for (const auto& h : held)
+    if (std::find(files.begin(), files.end(), h.first) == files.end()) files.push_back(h.first);
+  for (const std::string& file : files) {
+    if (t_group.error != ERROR_SUCCESS) break;
+    const int err = ChangeIni(file, [&](IniDocument& doc) {
+      bool changed = false;
+      for (auto& [path, change] : held)
+        if (path == file) changed = change(doc) || changed;
+      return changed;
+    });
+    if (err) {
+      const LSTATUS cause = (LSTATUS)detail::ErrnoToError(err);
+      t_group.error = cause == ERROR_INVALID_FUNCTION ? ERROR_CANTWRITE : cause;
+      t_group.errorStore = file;
+    }
+  }
+  // the group's state goes before the registry's lock does
+  LSTATUS result = t_group.error;
+  failedStore_ = t_group.errorStore;
+  t_group.error = ERROR_SUCCESS;
+  t_group.errorStore.clear();
+  const LSTATUS registry = EndRegistryTransaction(result == ERROR_SUCCESS);
+  if (result == ERROR_SUCCESS && registry != ERROR_SUCCESS) {
+    result = registry;
+    failedStore_ = RegistryStorePath();
+  }
+  if (result != ERROR_SUCCESS)
+    DebugPrintf("profile: a group of settings was not saved (error %ld, %s)\n", (long)result, failedStore_.c_str());
+  return result;
 }
 
 }  // namespace quilex

@@ -3,17 +3,26 @@
 // Tables: keys(path, parent, name, written) holds every key below the roots
 // (the roots always exist and have no row); vals(id, path, name, type, data)
 // holds the values, id giving their first-set order.  Paths and names compare
-// with NOCASE (ASCII case folding).  Every change is one transaction; the
-// database runs in WAL mode with a busy time-out, so processes of the same
+// with NOCASE (ASCII case folding).  Every change is one transaction, or a
+// part of the calling thread's open transaction (BeginRegistryTransaction);
+// the database runs in WAL mode with a busy time-out, so processes of the same
 // user may read and write at once and a process killed in the middle of a
-// write leaves the last committed state.
+// write leaves the last committed state.  A store that cannot be written (a
+// read-only file or folder, a full disk) is still read: the connection is then
+// read-only, and every change answers the cause until it can be written again.
 #include <platform/registry.h>
 
 #include <platform/debug.h>
 #include <platform/session.h>
 
+#include "kernel.h"
+
+#include <errno.h>
 #include <sqlite3.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -58,6 +67,9 @@ struct Store {
     bool busy;
   };
   std::map<std::string, Cached> statements;
+  // A store that could only be opened for reading, and why it cannot be written.
+  bool readOnly = false;
+  LSTATUS cause = ERROR_SUCCESS;
 };
 Store* g_store = nullptr;
 
@@ -144,6 +156,72 @@ bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, 
 
 void Report(const std::string& what) { DebugPrintf("registry: %s\n", what.c_str()); }
 
+LSTATUS CauseOfErrno(int err) {
+  const LSTATUS cause = (LSTATUS)detail::ErrnoToError(err);
+  return cause == ERROR_DISK_FULL || cause == ERROR_ACCESS_DENIED ? cause : ERROR_REGISTRY_IO_FAILED;
+}
+
+// Whether the store's disk has no room left for it: no free blocks, or the
+// process's file-size limit reached by one of its files.  SQLite answers a
+// write that failed for want of room other than ENOSPC as an I/O error and
+// does not always keep the errno; this tells such a failure for what it is.
+bool NoRoomForStore(const std::string& path) {
+  struct rlimit limit {};
+  const bool limited = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    struct stat st {};
+    if (limited && ::stat((path + suffix).c_str(), &st) == 0 && (rlim_t)st.st_size + 65536 >= limit.rlim_cur)
+      return true;
+  }
+  const size_t slash = path.rfind('/');
+  struct statvfs fs {};
+  return slash != std::string::npos && ::statvfs(path.substr(0, slash ? slash : 1).c_str(), &fs) == 0 &&
+         fs.f_bavail == 0;
+}
+
+// Why the last call on the connection failed, as the callers are told.
+LSTATUS CauseOf(sqlite3* db) {
+  const int code = sqlite3_extended_errcode(db);
+  switch (code & 0xFF) {
+    case SQLITE_FULL: return ERROR_DISK_FULL;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return ERROR_SHARING_VIOLATION;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR: {
+      if (const int err = sqlite3_system_errno(db)) return CauseOfErrno(err);
+      const char* file = sqlite3_db_filename(db, "main");
+      return file && *file && NoRoomForStore(file) ? ERROR_DISK_FULL : ERROR_REGISTRY_IO_FAILED;
+    }
+    default: return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+const char* CauseText(LSTATUS cause) {
+  switch (cause) {
+    case ERROR_DISK_FULL: return "the disk is full";
+    case ERROR_ACCESS_DENIED: return "it may not be written";
+    case ERROR_SHARING_VIOLATION: return "another process holds it";
+    default: return "it cannot be written";
+  }
+}
+
+bool CheckColumns(sqlite3* db) {
+  Stmt check(db, "SELECT path, parent, name, written FROM keys LIMIT 0");
+  Stmt check2(db, "SELECT id, path, name, type, data FROM vals LIMIT 0");
+  return check.ok() && check2.ok();
+}
+
+// Whether the last failure says the file is no registry store (rather than
+// one that cannot be written).
+bool IsForeign(sqlite3* db) {
+  const int code = sqlite3_errcode(db) & 0xFF;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR || code == SQLITE_SCHEMA ||
+         code == SQLITE_FORMAT;
+}
+
 // WAL journal, the tables and indexes, and a check that a store written by
 // something else has our columns.
 bool SetUpStore(sqlite3* db) {
@@ -159,31 +237,62 @@ bool SetUpStore(sqlite3* db) {
              "CREATE INDEX IF NOT EXISTS vals_order ON vals(path, id);"
              "COMMIT;")))
     return false;
-  Stmt check(db, "SELECT path, parent, name, written FROM keys LIMIT 0");
-  Stmt check2(db, "SELECT id, path, name, type, data FROM vals LIMIT 0");
-  return check.ok() && check2.ok();
+  return CheckColumns(db);
 }
 
-// The store of the current QUILEX_HOME, opened on first use and again after a
-// fork or a change of QUILEX_HOME.  nullptr (with *err set) when the file
-// cannot be opened or is not a registry store; the file is then left as it is.
-sqlite3* Db(LSTATUS* err) {
-  std::string path = RegistryStorePath();
-  pid_t pid = getpid();
-  if (g_store && g_store->path == path && g_store->pid == pid) return g_store->db;
-  if (g_store) {
-    // A connection inherited through fork() must not be used or closed here.
-    CloseStore(g_store, g_store->pid == pid);
-    g_store = nullptr;
+// A file name as an SQLite URI path: the characters that the URI gives a
+// meaning of its own are written as %XX.
+std::string UriPath(const std::string& path) {
+  std::string out;
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+      char buf[4];
+      snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    } else {
+      out += (char)c;
+    }
   }
+  return out;
+}
+
+// A connection that only reads an existing store, for when it cannot be
+// written: first as a reader beside its journal, then, when the journal
+// files are missing and cannot be made (a read-only folder, a full disk), as
+// a file nobody changes meanwhile.  nullptr when neither reads the store.
+sqlite3* OpenForReading(const std::string& path) {
+  for (const char* how : {"", "?immutable=1"}) {
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + UriPath(path) + how;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_busy_timeout(db, kBusyTimeoutMs);
+      bool reads = false;
+      if (CheckColumns(db)) {
+        Stmt s(db, "SELECT count(*) FROM keys");
+        reads = s.Step() == SQLITE_ROW;
+      }
+      if (reads) return db;
+    }
+    sqlite3_close_v2(db);
+  }
+  return nullptr;
+}
+
+// Opens the store for reading and writing, making it when it is missing.
+// nullptr with *err set when that fails; *foreign tells a file that is no
+// registry store from one that cannot be written.
+sqlite3* OpenForWriting(const std::string& path, LSTATUS* err, bool* foreign) {
+  *foreign = false;
   MakeDirs(HomeDir());
   sqlite3* db = nullptr;
   int rc =
       sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
+    *err = db ? CauseOf(db) : ERROR_NOT_ENOUGH_MEMORY;
+    if (*err == ERROR_REGISTRY_IO_FAILED) *err = ERROR_CANTOPEN;
     Report("cannot open the store " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
     sqlite3_close_v2(db);
-    *err = ERROR_CANTOPEN;
     return nullptr;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -198,38 +307,124 @@ sqlite3* Db(LSTATUS* err) {
     Exec(db, "ROLLBACK");
     usleep(10 * 1000);
   }
-  if (!ok) {
-    Report("the store " + path + " is not a registry store (" + sqlite3_errmsg(db) + "); it is left untouched");
-    Exec(db, "ROLLBACK");
-    sqlite3_close_v2(db);
-    *err = ERROR_REGISTRY_CORRUPT;
+  if (ok) return db;
+  *foreign = IsForeign(db) || (sqlite3_errcode(db) == SQLITE_OK && !CheckColumns(db));
+  *err = *foreign ? ERROR_REGISTRY_CORRUPT : CauseOf(db);
+  const std::string why = sqlite3_errmsg(db);
+  Exec(db, "ROLLBACK");
+  sqlite3_close_v2(db);
+  if (*foreign) Report("the store " + path + " is not a registry store (" + why + "); it is left untouched");
+  else Report("the store " + path + " cannot be written: " + CauseText(*err) + " (" + why + ")");
+  return nullptr;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The store of the current QUILEX_HOME, opened on first use and again after a
+// fork or a change of QUILEX_HOME.  nullptr (with *err set) when the file
+// cannot be opened or is not a registry store; the file is then left as it is.
+// A store that cannot be written is opened for reading: readers get it, and a
+// caller that is to write (`write`) gets the cause, each time after trying
+// once more to open it for writing.
+sqlite3* Db(LSTATUS* err, bool write = false) {
+  std::string path = RegistryStorePath();
+  pid_t pid = getpid();
+  if (g_store && g_store->path == path && g_store->pid == pid && !(write && g_store->readOnly)) return g_store->db;
+  if (g_store && (g_store->path != path || g_store->pid != pid)) {
+    // A connection inherited through fork() must not be used or closed here.
+    CloseStore(g_store, g_store->pid == pid);
+    g_store = nullptr;
+  }
+  bool foreign = false;
+  LSTATUS cause = ERROR_SUCCESS;
+  if (sqlite3* db = OpenForWriting(path, &cause, &foreign)) {
+    if (g_store) CloseStore(g_store, true);
+    g_store = new Store{db, path, pid, {}};
+    return db;
+  }
+  if (g_store) {  // still read-only
+    *err = cause;
     return nullptr;
   }
-  g_store = new Store{db, path, pid, {}};
-  return db;
+  if (!foreign && Exists(path)) {
+    if (sqlite3* db = OpenForReading(path)) {
+      Report("the store " + path +
+             " is read without its journal where needed; changes are refused until it can be "
+             "written");
+      g_store = new Store{db, path, pid, {}};
+      g_store->readOnly = true;
+      g_store->cause = cause;
+      if (!write) return db;
+    }
+  }
+  *err = cause;
+  return nullptr;
+}
+
+// ---- the calling thread's transaction ----------------------------------------------
+
+// The calling thread's open transaction.  It takes the store only with its
+// first change: from then on until its end the thread holds g_mutex, so
+// that other threads' calls wait; before, a thread that waits for another
+// (joining a worker) keeps nobody waiting.
+struct Batch {
+  int depth = 0;
+  bool begun = false;  // BEGIN ran at the first change, and g_mutex is held
+  LSTATUS error = ERROR_SUCCESS;
+};
+thread_local Batch t_batch;
+
+void FailBatch(LSTATUS cause) {
+  if (t_batch.depth > 0 && t_batch.error == ERROR_SUCCESS) t_batch.error = cause;
 }
 
 LSTATUS DbError(sqlite3* db, const char* what) {
   Report(std::string(what) + ": " + sqlite3_errmsg(db));
-  return ERROR_REGISTRY_IO_FAILED;
+  const LSTATUS cause = CauseOf(db);
+  FailBatch(cause);
+  return cause;
 }
 
+// Every change starts here: inside the thread's transaction, the first change
+// begins it and a change after a failure is refused with that failure's
+// cause (SQLite may have rolled the whole transaction back, and a later
+// statement would then go in on its own).
+LSTATUS StartChange(sqlite3* db) {
+  if (t_batch.depth == 0) return ERROR_SUCCESS;
+  if (t_batch.error != ERROR_SUCCESS) return t_batch.error;
+  if (!t_batch.begun) {
+    if (!Exec(db, "BEGIN IMMEDIATE")) return DbError(db, "begin");
+    g_mutex.lock();  // besides the call's own hold: until the end
+    t_batch.begun = true;
+  }
+  return ERROR_SUCCESS;
+}
+
+// One change's own transaction; inside the thread's transaction a savepoint,
+// so that a change that stops half way leaves nothing of itself there either.
 class Transaction {
  public:
-  explicit Transaction(sqlite3* db) : db_(db) { ok_ = Exec(db, "BEGIN IMMEDIATE"); }
+  explicit Transaction(sqlite3* db) : db_(db), nested_(t_batch.depth > 0) {
+    ok_ = nested_ ? StartChange(db) == ERROR_SUCCESS && Exec(db, "SAVEPOINT change") : Exec(db, "BEGIN IMMEDIATE");
+  }
   ~Transaction() {
-    if (ok_ && !done_) Exec(db_, "ROLLBACK");
+    if (ok_ && !done_) Exec(db_, nested_ ? "ROLLBACK TO change; RELEASE change" : "ROLLBACK");
   }
   bool ok() const { return ok_; }
   bool Commit() {
     done_ = true;
-    if (Exec(db_, "COMMIT")) return true;
-    Exec(db_, "ROLLBACK");
+    if (Exec(db_, nested_ ? "RELEASE change" : "COMMIT")) return true;
+    FailBatch(CauseOf(db_));
+    Exec(db_, nested_ ? "ROLLBACK TO change; RELEASE change" : "ROLLBACK");
     return false;
   }
 
  private:
   sqlite3* db_;
+  bool nested_;
   bool ok_ = false, done_ = false;
 };
 
@@ -275,13 +470,17 @@ std::string Lookup(sqlite3* db, const std::string& path, bool* failed) {
   return std::string();
 }
 
-// Checks that the key behind a handle still exists.
-LSTATUS KeyOf(HKEY key, sqlite3** db, std::string* path) {
+// Checks that the key behind a handle still exists; `write` for a change.
+LSTATUS KeyOf(HKEY key, sqlite3** db, std::string* path, bool write = false) {
   *path = PathOfHandle(key);
   if (path->empty()) return ERROR_INVALID_HANDLE;
+  if (write && t_batch.error != ERROR_SUCCESS) return t_batch.error;
   LSTATUS err = ERROR_SUCCESS;
-  *db = Db(&err);
-  if (!*db) return err;
+  *db = Db(&err, write);
+  if (!*db) {
+    if (write) FailBatch(err);
+    return err;
+  }
   bool failed;
   std::string stored = Lookup(*db, *path, &failed);
   if (failed) return DbError(*db, "lookup");
@@ -420,10 +619,63 @@ std::string RegistryStorePath() { return HomeDir() + "/registry.db"; }
 
 void CloseRegistryStore() {
   std::lock_guard<std::recursive_mutex> lk(g_mutex);
-  if (g_store) {
+  if (g_store && !t_batch.begun) {
     CloseStore(g_store, g_store->pid == getpid());
     g_store = nullptr;
   }
+}
+
+LSTATUS ReadRegistryValue(HKEY key, const char* subKey, const char* valueName, DWORD* type,
+                          std::vector<uint8_t>* data) {
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  const std::string base = PathOfHandle(key);
+  if (base.empty()) return ERROR_INVALID_HANDLE;
+  std::string path;
+  if (LSTATUS e = Join(base, subKey, &path)) return e;
+  LSTATUS err = ERROR_SUCCESS;
+  sqlite3* db = Db(&err);
+  if (!db) return err;
+  const std::string name = valueName ? valueName : "";
+  Stmt s(db, "SELECT type, data FROM vals WHERE path = ? AND name = ?");
+  s.Text(1, path).Text(2, name);
+  const int rc = s.Step();
+  if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+  if (rc != SQLITE_ROW) return DbError(db, "read value");
+  const DWORD t = (DWORD)s.ColInt(0);
+  if (LSTATUS e = Normalise(path + "\\" + name, t, s.ColBlob(1), data)) return e;
+  if (type) *type = t;
+  return ERROR_SUCCESS;
+}
+
+void BeginRegistryTransaction() {
+  if (t_batch.depth++ == 0) {
+    t_batch.begun = false;
+    t_batch.error = ERROR_SUCCESS;
+  }
+}
+
+LSTATUS EndRegistryTransaction(bool commit) {
+  if (t_batch.depth <= 0) return ERROR_INVALID_FUNCTION;
+  LSTATUS result = t_batch.error;
+  if (--t_batch.depth > 0) return result;
+  if (result == ERROR_SUCCESS && !commit) result = ERROR_CANCELLED;
+  if (t_batch.begun) {
+    // this thread holds g_mutex since the first change
+    if (g_store) {
+      sqlite3* db = g_store->db;
+      if (result == ERROR_SUCCESS && !Exec(db, "COMMIT")) {
+        result = CauseOf(db);
+        Report(std::string("commit: ") + sqlite3_errmsg(db));
+      }
+      // SQLite may have rolled back already after a failure; then this
+      // answers an error that says nothing new.
+      if (result != ERROR_SUCCESS && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+    }
+    t_batch.begun = false;
+    g_mutex.unlock();
+  }
+  t_batch.error = ERROR_SUCCESS;
+  return result;
 }
 
 }  // namespace quilex
@@ -440,11 +692,15 @@ LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM, 
   if (base.empty()) return ERROR_INVALID_HANDLE;
   std::string path;
   if (LSTATUS e = Join(base, lpSubKey, &path)) return e;
+  if (t_batch.error != ERROR_SUCCESS) return t_batch.error;
   LSTATUS err = ERROR_SUCCESS;
-  sqlite3* db = Db(&err);
-  if (!db) return err;
+  sqlite3* db = Db(&err, true);
+  if (!db) {
+    FailBatch(err);
+    return err;
+  }
   Transaction tx(db);
-  if (!tx.ok()) return DbError(db, "begin");
+  if (!tx.ok()) return t_batch.error != ERROR_SUCCESS ? t_batch.error : DbError(db, "begin");
   bool failed;
   if (Lookup(db, base, &failed).empty()) return failed ? DbError(db, "lookup") : ERROR_KEY_DELETED;
   // Create the missing keys from the top down, keeping the stored spelling
@@ -534,7 +790,8 @@ LSTATUS RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const 
   std::lock_guard<std::recursive_mutex> lk(g_mutex);
   sqlite3* db;
   std::string path;
-  if (LSTATUS e = KeyOf(hKey, &db, &path)) return e;
+  if (LSTATUS e = KeyOf(hKey, &db, &path, true)) return e;
+  if (LSTATUS e = StartChange(db)) return e;
   // Keep the position of a value that is set again, so enumeration follows
   // the order in which values first appeared.
   // The key is checked again in the same statement: another process may
@@ -553,7 +810,8 @@ LSTATUS RegDeleteValue(HKEY hKey, LPCSTR lpValueName) {
   std::lock_guard<std::recursive_mutex> lk(g_mutex);
   sqlite3* db;
   std::string path;
-  if (LSTATUS e = KeyOf(hKey, &db, &path)) return e;
+  if (LSTATUS e = KeyOf(hKey, &db, &path, true)) return e;
+  if (LSTATUS e = StartChange(db)) return e;
   Stmt s(db, "DELETE FROM vals WHERE path = ? AND name = ?");
   s.Text(1, path).Text(2, lpValueName ? lpValueName : "");
   if (s.Step() != SQLITE_DONE) return DbError(db, "delete value");
@@ -564,12 +822,12 @@ LSTATUS RegDeleteKey(HKEY hKey, LPCSTR lpSubKey) {
   std::lock_guard<std::recursive_mutex> lk(g_mutex);
   sqlite3* db;
   std::string base;
-  if (LSTATUS e = KeyOf(hKey, &db, &base)) return e;
+  if (LSTATUS e = KeyOf(hKey, &db, &base, true)) return e;
   std::string path;
   if (LSTATUS e = Join(base, lpSubKey, &path)) return e;
   if (IsRootPath(path)) return ERROR_ACCESS_DENIED;
   Transaction tx(db);
-  if (!tx.ok()) return DbError(db, "begin");
+  if (!tx.ok()) return t_batch.error != ERROR_SUCCESS ? t_batch.error : DbError(db, "begin");
   bool failed;
   std::string stored = Lookup(db, path, &failed);
   if (failed) return DbError(db, "lookup");
@@ -592,13 +850,13 @@ LSTATUS RegDeleteTree(HKEY hKey, LPCSTR lpSubKey) {
   std::lock_guard<std::recursive_mutex> lk(g_mutex);
   sqlite3* db;
   std::string base;
-  if (LSTATUS e = KeyOf(hKey, &db, &base)) return e;
+  if (LSTATUS e = KeyOf(hKey, &db, &base, true)) return e;
   std::string path;
   if (LSTATUS e = Join(base, lpSubKey, &path)) return e;
   bool keep_key = !lpSubKey || !*lpSubKey;
   if (!keep_key && IsRootPath(path)) return ERROR_ACCESS_DENIED;
   Transaction tx(db);
-  if (!tx.ok()) return DbError(db, "begin");
+  if (!tx.ok()) return t_batch.error != ERROR_SUCCESS ? t_batch.error : DbError(db, "begin");
   bool failed;
   std::string stored = Lookup(db, path, &failed);
   if (failed) return DbError(db, "lookup");

@@ -27,9 +27,11 @@ const SystemText kWin32Texts[] = {
     {8, "Not enough storage is available to process this command."},
     {13, "The data is invalid."},
     {14, "Not enough storage is available to complete this operation."},
+    {32, "The process cannot access the file because it is being used by another process."},
     {50, "The request is not supported."},
     {80, "The file exists."},
     {87, "The parameter is incorrect."},
+    {112, "There is not enough space on the disk."},
     {122, "The data area passed to a system call is too small."},
     {126, "The specified module could not be found."},
     {127, "The specified procedure could not be found."},
@@ -37,6 +39,7 @@ const SystemText kWin32Texts[] = {
     {234, "More data is available."},
     {259, "No more data is available."},
     {1004, "Invalid flags."},
+    {1223, "The operation was canceled by the user."},
     {1460, "This operation returned because the timeout period expired."},
 };
 

@@ -4,9 +4,12 @@
 #include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -71,6 +74,109 @@ TEST_P(Profile, ValuesRoundTripAndDeletions) {
   EXPECT_EQ((int)ProfileGetInt(key(), app(), "Window Size", "left", 0), -40);
 }
 
+// A bar layout as a program saves it: every section emptied and written
+// again value by value, the summary last; read back as one text.
+void WriteLayout(const char* key, const char* app, const std::string& tag, int bars) {
+  using namespace quilex;
+  for (int i = 0; i < bars; ++i) {
+    const std::string section = "Layout-Bar" + std::to_string(i);
+    ProfileWriteString(key, app, section.c_str(), nullptr, nullptr);
+    ProfileWriteInt(key, app, section.c_str(), "BarID", 100 + i);
+    ProfileWriteString(key, app, section.c_str(), "Title", (tag + " bar " + std::to_string(i)).c_str());
+    const std::string buttons(96, char('a' + i % 26));
+    ProfileWriteBinary(key, app, section.c_str(), "Buttons", (const BYTE*)buttons.data(), (UINT)buttons.size());
+  }
+  ProfileWriteInt(key, app, "Layout-Summary", "Bars", bars);
+  ProfileWriteString(key, app, "Layout-Summary", "Tag", tag.c_str());
+}
+
+std::string ReadLayout(const char* key, const char* app) {
+  using namespace quilex;
+  std::string out = std::string(ProfileGetString(key, app, "Layout-Summary", "Tag", "?")) + ":";
+  const int bars = (int)ProfileGetInt(key, app, "Layout-Summary", "Bars", 0);
+  for (int i = 0; i < bars; ++i) {
+    const std::string section = "Layout-Bar" + std::to_string(i);
+    out += " " + std::to_string(ProfileGetInt(key, app, section.c_str(), "BarID", 0)) + "/" +
+           std::string(ProfileGetString(key, app, section.c_str(), "Title", "-"));
+    BYTE* data = nullptr;
+    UINT n = 0;
+    if (ProfileGetBinary(key, app, section.c_str(), "Buttons", &data, &n)) out += "/" + std::to_string(n);
+    delete[] data;
+  }
+  return out;
+}
+
+// A group of writes onto a full disk (with more or less room left), into a
+// read-only settings folder or a read-only store is kept whole or not at
+// all: the layout read back is the old one or the new one, never a mixture,
+// and a group that is not kept says why.
+TEST_P(Profile, AGroupOfWritesIsKeptWholeOrNotAtAll) {
+  using namespace quilex;
+  const std::string store = *key() ? RegistryStorePath() : IniFilePath(app());
+  auto save = [&](const std::string& tag, int bars) {
+    ProfileTransaction group;
+    WriteLayout(key(), app(), tag, bars);
+    return group.Commit();
+  };
+  // what the new layout reads as, written under another name
+  WriteLayout(key(), *key() ? "Other" : "Other.ini", "B", 24);
+  const std::string b = ReadLayout(key(), *key() ? "Other" : "Other.ini");
+  ASSERT_EQ(save("A", 12), ERROR_SUCCESS);
+  const std::string a = ReadLayout(key(), app());
+  ASSERT_NE(a.find(" 111/A bar 11/96"), std::string::npos) << a;
+  int refused = 0;
+  for (const auto& c : quilex::testing::MakeStoreCases()) {
+    LSTATUS result = ERROR_INVALID_FUNCTION;
+    const bool saved = quilex::testing::RunStoreCase(c, store, [&] { return (result = save("B", 24)) == 0; });
+    const std::string now = ReadLayout(key(), app());
+    if (saved) {
+      EXPECT_EQ(now, b) << c.what;
+      ASSERT_EQ(save("A", 12), ERROR_SUCCESS);  // and back for the next case
+      continue;
+    }
+    ++refused;
+    EXPECT_EQ(now, a) << c.what;
+    const LSTATUS cause = c.fault == quilex::testing::StoreFault::FullDisk ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED;
+    EXPECT_EQ(result, cause) << c.what;
+  }
+  EXPECT_GE(refused, 3);  // at least the read-only cases and the disk without room
+}
+
+// Inside a group the thread reads what it wrote; a group that ends without
+// its commit, or holds one that did, keeps nothing; an inner group joins the
+// outer one.
+TEST_P(Profile, AGroupSeesItsWritesAndKeepsNothingUnlessCommitted) {
+  using namespace quilex;
+  ASSERT_TRUE(ProfileWriteInt(key(), app(), "S", "kept", 1));
+  {
+    ProfileTransaction outer;
+    ASSERT_TRUE(ProfileWriteInt(key(), app(), "S", "kept", 2));
+    {
+      ProfileTransaction inner;
+      ASSERT_TRUE(ProfileWriteString(key(), app(), "S", "inner", "x"));
+      EXPECT_EQ(inner.Commit(), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(ProfileGetInt(key(), app(), "S", "kept", 0), 2u);
+    EXPECT_EQ(ProfileGetString(key(), app(), "S", "inner"), CString("x"));
+  }  // not committed
+  EXPECT_EQ(ProfileGetInt(key(), app(), "S", "kept", 0), 1u);
+  EXPECT_EQ(ProfileGetString(key(), app(), "S", "inner", "none"), CString("none"));
+  {
+    ProfileTransaction outer;
+    ASSERT_TRUE(ProfileWriteInt(key(), app(), "S", "kept", 3));
+    { ProfileTransaction dropped; }
+    EXPECT_EQ(outer.Commit(), ERROR_CANCELLED);
+  }
+  EXPECT_EQ(ProfileGetInt(key(), app(), "S", "kept", 0), 1u);
+  {
+    ProfileTransaction group;
+    ASSERT_TRUE(ProfileWriteInt(key(), app(), "S", "kept", 4));
+    ASSERT_TRUE(ProfileWriteString(key(), app(), "T", nullptr, nullptr));
+    EXPECT_EQ(group.Commit(), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(ProfileGetInt(key(), app(), "S", "kept", 0), 4u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, Profile, ::testing::Values("Quilex Inc", ""),
                          [](const auto& info) { return *info.param ? "Registry" : "Ini"; });
 
@@ -117,6 +223,72 @@ TEST_F(ProfileRegistry, LivesUnderTheApplicationKeyAndRefusesWrongTypes) {
   EXPECT_EQ(GetAppRegistryKey("Quilex Inc", "Other", false), nullptr);
 }
 
+// A store whose journal files are gone (copied alone, or closed cleanly) is
+// read where it cannot be written: in a read-only folder, as a read-only
+// file, on a full disk.  Changes are refused with the cause, and the debug
+// output does not take it for a foreign file.
+TEST_F(ProfileRegistry, AStoreWithoutItsJournalIsReadWhereItCannotBeWritten) {
+  using namespace quilex;
+  ASSERT_TRUE(ProfileWriteString("Quilex Inc", "Sorvane", "General", "DataDir", "/data/run 7"));
+  ASSERT_TRUE(ProfileWriteInt("Quilex Inc", "Sorvane", "General", "HasRunBefore", 1));
+  const std::string store = RegistryStorePath();
+  for (const auto& c : quilex::testing::MakeStoreCases({0})) {
+    CloseRegistryStore();
+    struct stat st {};
+    ASSERT_NE(::stat((store + "-wal").c_str(), &st), 0) << "the journal is still there";
+    ClearDebugOutput();
+    LSTATUS refused = ERROR_SUCCESS;
+    CString dir;
+    quilex::testing::RunStoreCase(c, store, [&] {
+      dir = ProfileGetString("Quilex Inc", "Sorvane", "General", "DataDir", "none");
+      if (!ProfileWriteInt("Quilex Inc", "Sorvane", "General", "HasRunBefore", 2)) refused = (LSTATUS)GetLastError();
+      return false;
+    });
+    EXPECT_EQ(dir, CString("/data/run 7")) << c.what;
+    EXPECT_EQ(refused, c.fault == quilex::testing::StoreFault::FullDisk ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED)
+        << c.what;
+    for (const std::string& line : DebugOutput())
+      EXPECT_EQ(line.find("not a registry store"), std::string::npos) << c.what << ": " << line;
+    EXPECT_EQ(ProfileGetInt("Quilex Inc", "Sorvane", "General", "HasRunBefore", 0), 1u) << c.what;
+  }
+  // The same on a disk that is really full, where the tests run as root: the
+  // store copied alone onto it.
+  CloseRegistryStore();
+  const std::string full = temp_dir() + "/full";
+  ASSERT_EQ(::mkdir(full.c_str(), 0755), 0);
+  bool passed = false;
+  const bool ran = quilex::testing::RunOnFullTmpfs(
+      full,
+      [&](const std::string& dir) {
+        std::ifstream in(store, std::ios::binary);
+        std::ofstream(dir + "/registry.db", std::ios::binary) << in.rdbuf();
+      },
+      [&](const std::string& dir) {
+        ::setenv("QUILEX_HOME", dir.c_str(), 1);
+        const CString read = ProfileGetString("Quilex Inc", "Sorvane", "General", "DataDir", "none");
+        const bool written = ProfileWriteInt("Quilex Inc", "Sorvane", "General", "HasRunBefore", 2);
+        const DWORD cause = GetLastError();
+        CloseRegistryStore();
+        return read == "/data/run 7" && !written && cause == ERROR_DISK_FULL;
+      },
+      &passed);
+  if (ran) EXPECT_TRUE(passed) << "on a full tmpfs";
+}
+
+// A group takes the store only with its first write: before it, the thread
+// may wait for another thread that writes (that write is its own, kept when
+// the group is dropped); after it, the group's writes are its own.
+TEST_F(ProfileRegistry, AGroupTakesTheStoreFromItsFirstWrite) {
+  using namespace quilex;
+  {
+    ProfileTransaction group;
+    std::thread([] { ProfileWriteInt("Quilex Inc", "Mox", "General", "Worker", 7); }).join();
+    ASSERT_TRUE(ProfileWriteInt("Quilex Inc", "Mox", "General", "Mine", 1));
+  }  // dropped
+  EXPECT_EQ(ProfileGetInt("Quilex Inc", "Mox", "General", "Worker", 0), 7u);
+  EXPECT_EQ(ProfileGetInt("Quilex Inc", "Mox", "General", "Mine", 0), 0u);
+}
+
 class Ini : public SessionTest {};
 
 TEST_F(Ini, ListsValuesAndTruncation) {
@@ -132,6 +304,14 @@ TEST_F(Ini, ListsValuesAndTruncation) {
   n = GetPrivateProfileString("One", nullptr, nullptr, buf, 4, "t.ini");  // cut: ends with two zeros
   EXPECT_EQ(n, 2u);
   EXPECT_EQ(std::string(buf, 4), std::string("a\0\0\0", 4));
+  // a cut that would split a character of a name still answers the size
+  // minus 2, so that a reader knows the list did not fit and asks again
+  WriteFile(home_dir() + "/k.ini", "[S]\r\nab\xC3\xBC=1\r\nzz=2\r\n");
+  memset(buf, '#', sizeof buf);
+  EXPECT_EQ(GetPrivateProfileString("S", nullptr, nullptr, buf, 5, "k.ini"), 3u);
+  EXPECT_EQ(std::string(buf, 5), std::string("ab\0\0\0", 5));
+  EXPECT_EQ(GetPrivateProfileString("S", nullptr, nullptr, buf, sizeof buf, "k.ini"), 8u);
+  EXPECT_EQ(std::string(buf, 9), std::string("ab\xC3\xBC\0zz\0\0", 9));
   n = GetPrivateProfileString("One", "b", "", buf, sizeof buf, "t.ini");
   EXPECT_STREQ(buf, "  quoted  ");
   n = GetPrivateProfileString("One", "b", "", buf, 5, "t.ini");

@@ -1,6 +1,8 @@
 #include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
 
+#include <platform/registry.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -10,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -149,6 +152,101 @@ bool RunSaveCase(const SaveCase& c, const std::function<bool()>& save) {
     EXPECT_EQ(Contents(c.path), old) << c.what << ": the old file changed";
   }
   return saved;
+}
+
+std::vector<StoreCase> MakeStoreCases(const std::vector<size_t>& rooms) {
+  std::vector<StoreCase> cases;
+  for (size_t room : rooms)
+    cases.push_back({"a full disk with " + std::to_string(room) + " bytes left", StoreFault::FullDisk, room});
+  cases.push_back({"a read-only settings folder", StoreFault::ReadOnlyFolder, 0});
+  cases.push_back({"a read-only store", StoreFault::ReadOnlyFile, 0});
+  return cases;
+}
+
+bool RunStoreCase(const StoreCase& c, const std::string& store, const std::function<bool()>& save) {
+  const size_t slash = store.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : store.substr(0, slash ? slash : 1);
+  bool saved = false;
+  switch (c.fault) {
+    case StoreFault::FullDisk: {
+      off_t largest = 0;
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        struct stat st {};
+        if (::stat((store + suffix).c_str(), &st) == 0) largest = std::max(largest, st.st_size);
+      }
+      DiskFull full(rlim_t(largest) + c.room);
+      saved = save();
+      break;
+    }
+    case StoreFault::ReadOnlyFolder:
+    case StoreFault::ReadOnlyFile: {
+      quilex::CloseRegistryStore();
+      const std::string target = c.fault == StoreFault::ReadOnlyFolder ? dir : store;
+      const mode_t mode = ModeOf(target);
+      EXPECT_EQ(::chmod(target.c_str(), c.fault == StoreFault::ReadOnlyFolder ? 0555 : 0444), 0) << target;
+      {
+        AsPlainUser user;
+        saved = save();
+      }
+      ::chmod(target.c_str(), mode);
+      break;
+    }
+  }
+  quilex::CloseRegistryStore();
+  return saved;
+}
+
+int ExpectEachStoreCaseWholeOrNot(const StoreSaver& saver) {
+  int refused = 0;
+  for (const StoreCase& c : MakeStoreCases()) {
+    if (saver.prepare) saver.prepare();
+    const size_t told = saver.told();
+    const bool saved = RunStoreCase(c, saver.store, saver.save);
+    const std::string now = saver.text();
+    if (saved) {
+      EXPECT_EQ(now, saver.after) << c.what << ": said saved";
+      EXPECT_EQ(saver.told(), told) << c.what << ": saved, yet the user was told of a failure";
+      saver.reset();
+      EXPECT_EQ(saver.text(), saver.before) << c.what << ": reset";
+      continue;
+    }
+    ++refused;
+    EXPECT_EQ(now, saver.before) << c.what << ": said not saved";
+    EXPECT_EQ(saver.told(), told + 1) << c.what << ": the user is told once";
+  }
+  return refused;
+}
+
+std::string StoreText(const std::string& keyPath, const std::string& prefix) {
+  std::string out;
+  HKEY base = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &base) != ERROR_SUCCESS) return out;
+  char name[512];
+  for (DWORD i = 0; RegEnumKey(base, i, name, sizeof name) == ERROR_SUCCESS; ++i) {
+    const std::string section = name;
+    if (section.compare(0, prefix.size(), prefix) != 0) continue;
+    out += "[" + section.substr(prefix.size()) + "]\n";
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(base, name, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+    for (DWORD v = 0;; ++v) {
+      char value[512];
+      DWORD cch = sizeof value, type = 0, cb = 0;
+      if (RegEnumValue(key, v, value, &cch, nullptr, &type, nullptr, &cb) != ERROR_SUCCESS) break;
+      std::vector<BYTE> data(cb + 1);
+      cch = sizeof value;
+      RegEnumValue(key, v, value, &cch, nullptr, &type, data.data(), &cb);
+      out += std::string(value) + " " + std::to_string(type) + " ";
+      for (DWORD b = 0; b < cb; ++b) {
+        static const char digits[] = "0123456789abcdef";
+        out += digits[data[b] >> 4];
+        out += digits[data[b] & 15];
+      }
+      out += "\n";
+    }
+    RegCloseKey(key);
+  }
+  RegCloseKey(base);
+  return out;
 }
 
 }  // namespace quilex::testing

@@ -1,6 +1,14 @@
 #include <platform/testing/xvfb.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,13 +17,53 @@
 
 namespace quilex::testing {
 
-bool VirtualDisplay::Start() {
+namespace {
+
+// The layout's monitors as RandR monitors of the server.
+bool SetMonitors(Display* x, const ScreenLayout& layout) {
+  if (layout.monitors.empty()) return true;
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(x, &event, &error) || !XRRQueryVersion(x, &major, &minor) || major < 1 ||
+      (major == 1 && minor < 5))
+    return false;
+  const Window root = DefaultRootWindow(x);
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(x, root);
+  const RROutput output = resources && resources->noutput > 0 ? resources->outputs[0] : 0;
+  for (size_t i = 0; i < layout.monitors.size(); ++i) {
+    const ScreenLayout::Monitor& m = layout.monitors[i];
+    XRRMonitorInfo* info = XRRAllocateMonitor(x, i == 0 && output ? 1 : 0);
+    const std::string name = "QUILEX-" + std::to_string(i + 1);
+    info->name = XInternAtom(x, name.c_str(), False);
+    info->primary = i == 0;
+    info->automatic = False;
+    info->x = m.x;
+    info->y = m.y;
+    info->width = m.width;
+    info->height = m.height;
+    info->mwidth = m.width * 254 / 960;  // 96 dots an inch
+    info->mheight = m.height * 254 / 960;
+    if (i == 0 && output) info->outputs[0] = output;
+    XRRSetMonitor(x, root, info);
+    XRRFreeMonitors(info);
+  }
+  if (resources) XRRFreeScreenResources(resources);
+  XSync(x, False);
+  int n = 0;
+  XRRMonitorInfo* set = XRRGetMonitors(x, root, True, &n);
+  if (set) XRRFreeMonitors(set);
+  return n == int(layout.monitors.size());
+}
+
+}  // namespace
+
+bool VirtualDisplay::Start(const ScreenLayout& layout) {
   if (const char* d = getenv("QUILEX_TEST_DISPLAY")) {
     display_ = d;
     return true;
   }
   int fds[2];
   if (pipe(fds) != 0) return false;
+  const std::string screen = std::to_string(layout.width) + "x" + std::to_string(layout.height) + "x24";
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
@@ -24,7 +72,7 @@ bool VirtualDisplay::Start() {
     dup2(devnull, 2);
     std::string fd = std::to_string(fds[1]);
     // Keys typed by xdotool must not repeat when a loaded machine holds one down for a moment.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ardelay",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-ardelay",
            "30000", (char*)nullptr);
     _exit(127);
   }
@@ -40,14 +88,79 @@ bool VirtualDisplay::Start() {
   }
   pid_ = pid;
   display_ = ":" + number;
-  return true;
+  Display* x = XOpenDisplay(display_.c_str());
+  connection_ = x;
+  return x && SetMonitors(x, layout);
 }
 
 VirtualDisplay::~VirtualDisplay() {
+  if (connection_) XCloseDisplay(static_cast<Display*>(connection_));
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
 }
+
+bool WindowManager::Start(const std::string& display, Kind kind) {
+  namespace fs = std::filesystem;
+  const std::string program = Program(kind);
+  if (std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) != 0) return false;
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return false;
+  if (kind == Twm) {
+    // the fonts every X server has, and windows that give no place of their
+    // own placed at once, without asking the user
+    rc_ = (fs::temp_directory_path() / ("quilex-twmrc-" + std::to_string(getpid()))).string();
+    std::ofstream(rc_) << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+                          "IconManagerFont \"fixed\"\nRandomPlacement\n";
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    setenv("DISPLAY", display.c_str(), 1);
+    if (kind == Twm) execlp("twm", "twm", "-f", rc_.c_str(), (char*)nullptr);
+    else execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);
+    _exit(127);
+  }
+  // The window manager is up once it manages a window mapped now: it gives
+  // it the WM_STATE property (a bound that only ends a hang).
+  const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+  XMapWindow(x, probe);
+  const Atom wmState = XInternAtom(x, "WM_STATE", False);
+  bool managing = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (pid_ > 0 && !managing && std::chrono::steady_clock::now() < end) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    managing = XGetWindowProperty(x, probe, wmState, 0, 2, False, AnyPropertyType, &type, &format, &count, &after,
+                                  &data) == Success &&
+               type != 0;
+    if (data) XFree(data);
+    if (!managing) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;  // it ended
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  XDestroyWindow(x, probe);
+  XCloseDisplay(x);
+  if (!managing) Stop();
+  return managing;
+}
+
+void WindowManager::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  pid_ = -1;
+  if (!rc_.empty()) std::filesystem::remove(rc_);
+  rc_.clear();
+}
+
+WindowManager::~WindowManager() { Stop(); }
 
 }  // namespace quilex::testing

@@ -224,18 +224,6 @@ std::vector<ItemView> ReadItems(HMENU menu) {
   return out;
 }
 
-int Mnemonic(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return quilex::AsciiUpper((unsigned char)text[i + 1]);
-  }
-  return 0;
-}
-
 // ---- pop-up menus ------------------------------------------------------------------------------
 PopupLayout LayoutPopup(HMENU menu, HWND owner) {
   PopupLayout l;

@@ -25,8 +25,6 @@ struct ItemView {
 std::vector<ItemView> ReadItems(HMENU menu);
 // The shared radio dot (monochrome, check-mark size, black dot on white).
 HBITMAP MakeRadioDot();
-// The mnemonic of a text (the character after a single "&"), upper case; 0 for none.
-int Mnemonic(const std::string& text);
 
 // Popup geometry (client coordinates of the pop-up window).
 inline constexpr int kPopupBorder = 3;

@@ -78,6 +78,7 @@ struct Loop {
   bool sysCommand = false;  // the choice came from the system menu
   UINT command = 0;
   std::vector<std::unique_ptr<Level>> levels;
+  quilex::menus::TypedChar typed;  // a character's bytes, typed one a message
 };
 
 thread_local Loop* t_loop = nullptr;
@@ -506,18 +507,23 @@ int ItemInNextColumn(const Level& lv, int step) {
 // The first or last item of a level that can be hot.
 int EndItem(const Level& lv, bool last) { return FirstSelectable(lv, last ? 0 : -1, last ? -1 : 1); }
 
+// A whole character (a code point) typed in the loop.
 void OnChar(Loop& lp, UINT ch) {
   const size_t T = lp.levels.size() - 1;
   Level& lv = *lp.levels[T];
-  const int key = quilex::AsciiUpper((int)(ch & 0xFF));
+  const UINT key = quilex::menus::MnemonicKey(ch);
   std::vector<int> matches;
   const auto& items = lv.items();
   for (int i = 0; i < (int)items.size(); ++i)
-    if (!items[(size_t)i].separator() && key && Mnemonic(items[(size_t)i].label) == key) matches.push_back(i);
+    if (!items[(size_t)i].separator() && key && quilex::menus::MnemonicOf(items[(size_t)i].label.c_str()) == key)
+      matches.push_back(i);
   if (matches.empty()) {
+    // the owner hears of the character as a code point (one beyond the low
+    // word as the replacement character)
     const WORD kind = (WORD)((lv.bar ? 0 : MF_POPUP) | (lp.system ? MF_SYSMENU : 0));
+    const WORD asked = ch <= 0xFFFF ? (WORD)ch : (WORD)0xFFFD;
     const LRESULT r =
-        IsWindow(lp.owner) ? SendMessage(lp.owner, WM_MENUCHAR, MAKEWPARAM(ch, kind), (LPARAM)lv.menu) : 0;
+        IsWindow(lp.owner) ? SendMessage(lp.owner, WM_MENUCHAR, MAKEWPARAM(asked, kind), (LPARAM)lv.menu) : 0;
     const int index = LOWORD(r);
     switch (HIWORD(r)) {
       case MNC_CLOSE: lp.ended = true; return;
@@ -650,7 +656,8 @@ void Run(Loop& lp) {
       TranslateMessage(&msg);
       OnKey(lp, msg);
     } else if (m == WM_CHAR || m == WM_SYSCHAR) {
-      if (msg.wParam > ' ') OnChar(lp, (UINT)msg.wParam);
+      const UINT ch = lp.typed.Add(msg.wParam);
+      if (ch > ' ') OnChar(lp, ch);
     } else if (m == WM_KEYUP || m == WM_SYSKEYUP) {
       // taken by the menu
     } else if (m == WM_TIMER && msg.wParam == kHoverTimer && msg.hwnd &&
@@ -766,7 +773,7 @@ UINT TrackPopup(HMENU menu, UINT flags, POINT pt, HWND owner, const RECT* exclud
   return lp.command;
 }
 
-void BarLoop(HWND h, bool keyboard, POINT at, int ch) {
+void BarLoop(HWND h, bool keyboard, POINT at, UINT ch) {
   if (t_loop) return;
   HMENU menu = GetMenu(h);
   if (!menu) return;
@@ -917,7 +924,7 @@ bool DefaultMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
         else BarLoop(h, false, at, 0);
       } else if (cmd == SC_KEYMENU) {
         t_altAlone = false;
-        const int ch = (int)(lParam & 0xFF);
+        const UINT ch = (UINT)lParam;  // a whole character
         if (ch == ' ') {
           if (style & WS_SYSMENU) SystemLoop(h, true);
           else MessageBeep(0);
@@ -953,10 +960,14 @@ bool DefaultMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
       }
       *result = 0;
       return true;
-    case WM_SYSCHAR:
-      if (wParam >= ' ' && wParam != 0x7F) SendMessage(GetAncestor(h, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, wParam);
+    case WM_SYSCHAR: {
+      // a character's bytes come one a message: the menu hears of it whole
+      static thread_local quilex::menus::TypedChar typed;
+      const UINT ch = typed.Add(wParam);
+      if (ch >= ' ' && ch != 0x7F) SendMessage(GetAncestor(h, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)ch);
       *result = 0;
       return true;
+    }
     case WM_CANCELMODE: EndLoop(); return false;
     case WM_NCDESTROY: Forget(h); return false;
     default: return false;

@@ -3,6 +3,7 @@
 // while a process has the clipboard open; registered names in one list.
 #include <platform/clipboard.h>
 #include <platform/core.h>
+#include <platform/mbstring.h>
 #include <platform/session.h>
 #include <platform/sync.h>
 #include <platform/user.h>
@@ -449,10 +450,7 @@ int GetClipboardFormatName(UINT format, LPSTR lpszFormatName, int cchMaxCount) {
   std::string line;
   for (UINT id = kFirstRegistered; std::getline(in, line); ++id) {
     if (id != format) continue;
-    int n = std::min<int>((int)line.size(), cchMaxCount - 1);
-    memcpy(lpszFormatName, line.data(), (size_t)n);
-    lpszFormatName[n] = 0;
-    return n;
+    return (int)quilex::CopyWholeChars(lpszFormatName, (size_t)cchMaxCount, line);
   }
   return 0;
 }

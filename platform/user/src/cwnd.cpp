@@ -6,6 +6,7 @@
 
 #include "internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -848,11 +849,24 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     ::GetClientRect(center, &area);
     ::MapWindowPoints(center, nullptr, (LPPOINT)&area, 2);
   } else {
-    area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    // without an owner: the primary monitor's work area
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
   }
-  int w = me.right - me.left, h = me.bottom - me.top;
+  const int w = me.right - me.left, h = me.bottom - me.top;
   POINT p{(area.left + area.right - w) / 2, (area.top + area.bottom - h) / 2};
-  if (GetStyle() & WS_CHILD) ::ScreenToClient(::GetParent(m_hWnd), &p);
+  if (GetStyle() & WS_CHILD) {
+    ::ScreenToClient(::GetParent(m_hWnd), &p);
+  } else {
+    // a window of the desktop stays whole on the work area of the monitor
+    // that holds most of it (its top-left corner when it is larger)
+    RECT placed{p.x, p.y, p.x + w, p.y + h};
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (::GetMonitorInfo(::MonitorFromRect(&placed, MONITOR_DEFAULTTONEAREST), &mi)) {
+      p.x = std::max(mi.rcWork.left, std::min<LONG>(p.x, mi.rcWork.right - w));
+      p.y = std::max(mi.rcWork.top, std::min<LONG>(p.y, mi.rcWork.bottom - h));
+    }
+  }
   ::SetWindowPos(m_hWnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -1,5 +1,6 @@
 // The default window procedure and its hit test.
 #include "window_internal.h"
+#include <platform/mbstring.h>
 #include <platform/menu.h>
 #include <platform/menumarks.h>
 
@@ -23,7 +24,8 @@ static LRESULT HitTest(HWND hWnd, POINT pt) {
   POINT o = ClientOrigin(w);
   RECT cr{o.x, o.y, o.x + w->rcClient.right - w->rcClient.left, o.y + w->rcClient.bottom - w->rcClient.top};
   if (Contains(cr, pt)) return HTCLIENT;
-  if (w->style & WS_THICKFRAME) {
+  // a maximised window is not sized from its frame
+  if ((w->style & WS_THICKFRAME) && !(w->style & WS_MAXIMIZE)) {
     int f = GetSystemMetrics(SM_CXFRAME);
     bool l = pt.x < wr.left + f, r = pt.x >= wr.right - f, t = pt.y < wr.top + f, b = pt.y >= wr.bottom - f;
     if (t && l) return HTTOPLEFT;
@@ -117,10 +119,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       LockedWnd w(hWnd);
       char* buf = (char*)lParam;
       if (!w || !buf || wParam == 0) return 0;
-      size_t n = std::min<size_t>(wParam - 1, w->text.size());
-      memcpy(buf, w->text.data(), n);
-      buf[n] = 0;
-      return (LRESULT)n;
+      return (LRESULT)quilex::CopyWholeChars(buf, (size_t)wParam, w->text);
     }
     case WM_GETTEXTLENGTH: {
       LockedWnd w(hWnd);

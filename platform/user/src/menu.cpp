@@ -1,7 +1,10 @@
 // Menu objects, the system menu, pop-up menus, accelerators and CMenu.
 #include <platform/cwnd.h>
+#include <platform/mbstring.h>
 #include <platform/menu.h>
 #include <platform/errors.h>
+#include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include "internal.h"
 
@@ -200,11 +203,7 @@ UINT ItemFlags(const Item& i) {
 int CopyText(const std::string& s, LPTSTR buf, int max) {
   if (!buf) return static_cast<int>(s.size());
   if (max <= 0) return 0;
-  size_t n = std::min<size_t>(s.size(), static_cast<size_t>(max - 1));
-  while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(buf, s.data(), n);
-  buf[n] = 0;
-  return static_cast<int>(n);
+  return static_cast<int>(quilex::CopyWholeChars(buf, static_cast<size_t>(max), s));
 }
 
 }  // namespace
@@ -698,6 +697,51 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT flags, int x, int y, HWND hwnd, LPTPMPAR
   return TrackPopupMenu(hMenu, flags, x, y, 0, hwnd, tpm ? &tpm->rcExclude : nullptr);
 }
 
+// ---- mnemonics ----------------------------------------------------------------------------------
+UINT quilex::menus::MnemonicKey(UINT ch) {
+  if (!ch) return 0;
+  // the character's capital in the user's language, whole (in Turkish "i"
+  // is the small "İ", and "ı" the small "I")
+  const std::string text = quilex::CaseMappedText(WideToUtf8(std::wstring(1, (wchar_t)ch)), true);
+  return _mbsnextc((const unsigned char*)text.c_str());
+}
+
+UINT quilex::menus::MnemonicOf(const char* label) {
+  for (const char* p = label; p && *p; ++p) {
+    if (*p != '&') continue;
+    if (p[1] == '&') {
+      ++p;
+      continue;
+    }
+    return p[1] ? MnemonicKey(_mbsnextc((const unsigned char*)p + 1)) : 0;
+  }
+  return 0;
+}
+
+UINT quilex::menus::TypedChar::Add(WPARAM byte) {
+  if (byte > 0xFF) {
+    pending_.clear();
+    return (UINT)byte;
+  }
+  const auto b = (unsigned char)byte;
+  if (b < 0x80) {
+    pending_.clear();
+    return b;
+  }
+  if ((b & 0xC0) != 0x80) {  // a lead byte starts a character (one that starts none is dropped)
+    if (_ismbblead(b)) pending_.assign(1, (char)b);
+    else pending_.clear();
+    return 0;
+  }
+  if (pending_.empty()) return 0;  // continues nothing
+  pending_.push_back((char)b);
+  const auto lead = (unsigned char)pending_[0];
+  if (pending_.size() < (lead < 0xE0 ? 2u : lead < 0xF0 ? 3u : 4u)) return 0;
+  const UINT ch = _mbsnextc((const unsigned char*)pending_.c_str());
+  pending_.clear();
+  return ch;
+}
+
 // ---- accelerators --------------------------------------------------------------------------------
 void quilex::user::SetAcceleratorReader(AcceleratorReader reader) {
   std::lock_guard<std::mutex> g(g_lock);
@@ -731,7 +775,8 @@ int TranslateAccelerator(HWND hWnd, HACCEL table, MSG* msg) {
               shift == ((e.fVirt & FSHIFT) != 0) && alt == ((e.fVirt & FALT) != 0);
     else match = chr && e.key == static_cast<WORD>(msg->wParam) && (m == WM_SYSCHAR) == ((e.fVirt & FALT) != 0);
     if (!match) continue;
-    if (!IsWindow(hWnd)) return 0;
+    // a window behind a modal window (disabled) runs no commands from keys
+    if (!IsWindow(hWnd) || !quilex::user::TakesInput(hWnd)) return 0;
     SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(e.cmd, 1), 0);
     return 1;
   }

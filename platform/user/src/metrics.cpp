@@ -111,6 +111,7 @@ static bool MonitorIndex(HMONITOR m, size_t* index) {
 }
 
 namespace quilex::user {
+std::vector<MonitorArea> MonitorList() { return Monitors(); }
 void SetMonitors(const std::vector<MonitorArea>& monitors) {
   std::lock_guard<std::mutex> g(g_monitorLock);
   g_monitors = monitors;
@@ -124,8 +125,8 @@ static HMONITOR MonitorFor(const RECT& r, DWORD flags) {
   size_t bestIndex = 0;
   for (size_t i = 0; i < ms.size(); ++i) {
     const RECT& m = ms[i].monitor;
-    long w = std::min(r.right, m.right) - std::max(r.left, m.left);
-    long h = std::min(r.bottom, m.bottom) - std::max(r.top, m.top);
+    long w = (long)std::min(r.right, m.right) - std::max(r.left, m.left);
+    long h = (long)std::min(r.bottom, m.bottom) - std::max(r.top, m.top);
     // an empty rectangle (a point) counts when it lies inside
     bool pointInside = r.left >= m.left && r.left < m.right && r.top >= m.top && r.top < m.bottom;
     long area = (w > 0 && h > 0) ? w * h : (pointInside ? 0 : -1);
@@ -134,12 +135,12 @@ static HMONITOR MonitorFor(const RECT& r, DWORD flags) {
   if (best >= 0) return MonitorHandle(bestIndex);
   if (flags == MONITOR_DEFAULTTONULL) return nullptr;
   if (flags == MONITOR_DEFAULTTONEAREST) {
-    long nearest = LONG_MAX;
+    double nearest = 1e300;
     for (size_t i = 0; i < ms.size(); ++i) {
       const RECT& m = ms[i].monitor;
-      long dx = r.right < m.left ? m.left - r.right : r.left >= m.right ? r.left - m.right + 1 : 0;
-      long dy = r.bottom < m.top ? m.top - r.bottom : r.top >= m.bottom ? r.top - m.bottom + 1 : 0;
-      long d = dx * dx + dy * dy;
+      long dx = r.right < m.left ? (long)m.left - r.right : r.left >= m.right ? (long)r.left - m.right + 1 : 0;
+      long dy = r.bottom < m.top ? (long)m.top - r.bottom : r.top >= m.bottom ? (long)r.top - m.bottom + 1 : 0;
+      const double d = double(dx) * double(dx) + double(dy) * double(dy);
       if (d < nearest) nearest = d, bestIndex = i;
     }
     return MonitorHandle(bestIndex);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -15,14 +16,25 @@
 using namespace quilex::user;
 
 // ---- show, minimise, maximise ------------------------------------------------------------------------
+// The work area of the monitor that holds most of r, else of the nearest one.
+static RECT WorkAreaFor(const RECT& r) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (!GetMonitorInfo(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return RECT{0, 0, g_screenCx, g_screenCy};
+  return mi.rcWork;
+}
+
 static RECT MaximizedRect(Wnd* w) {
-  RECT area;
-  if (w->parent && w->parent != S().desktop.get())
-    area = RECT{0, 0, w->parent->rcClient.right - w->parent->rcClient.left,
-                w->parent->rcClient.bottom - w->parent->rcClient.top};
-  else area = RECT{0, 0, g_screenCx, g_screenCy};
-  // a top-level window keeps its caption on the screen; an MDI child's caption
-  // goes with its frame outside the client area (its buttons are on the menu bar)
+  // A top-level window fills the work area of its own monitor, the one its
+  // normal position lies on (a minimised window lies on none), frame and
+  // all: nothing of it reaches a neighbouring monitor or lies above the
+  // screen, where a window manager would not leave it.
+  if (!w->parent || w->parent == S().desktop.get())
+    return WorkAreaFor(w->placementValid ? w->placement.rcNormalPosition : w->rcWindow);
+  RECT area{0, 0, w->parent->rcClient.right - w->parent->rcClient.left,
+            w->parent->rcClient.bottom - w->parent->rcClient.top};
+  // a child keeps its caption in the parent's client area; an MDI child's
+  // caption goes with its frame outside it (its buttons are on the menu bar)
   DWORD kept = (w->exStyle & WS_EX_MDICHILD) ? ~(DWORD)(WS_VSCROLL | WS_HSCROLL)
                                              : ~(DWORD)(WS_VSCROLL | WS_HSCROLL | WS_CAPTION);
   Insets in = NonClient(w->style & kept, w->exStyle, false);
@@ -138,18 +150,84 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   return wasVisible;
 }
 
-// A top-level window's rectangle that lies off every monitor (one that is
-// gone, a smaller screen) moved into the work area of the nearest monitor,
-// its size kept where it fits.
-static RECT OntoAMonitor(const RECT& r) {
-  if (MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) return r;
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  if (!GetMonitorInfo(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return r;
-  const RECT& a = mi.rcWork;
-  const LONG cx = std::min(r.right - r.left, a.right - a.left), cy = std::min(r.bottom - r.top, a.bottom - a.top);
+namespace {
+
+bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// Whether the work areas together cover the whole of r (a rectangle without
+// area: its top-left point).
+bool Covered(const RECT& r, const std::vector<MonitorArea>& monitors) {
+  std::vector<RECT> left{r}, next;  // the parts of r no work area holds yet
+  if (IsEmpty(r)) {
+    for (const MonitorArea& m : monitors)
+      if (Contains(m.work, POINT{r.left, r.top})) return true;
+    return false;
+  }
+  for (const MonitorArea& m : monitors) {
+    next.clear();
+    for (const RECT& p : left) SubtractInto(p, m.work, next);
+    left.swap(next);
+  }
+  return left.empty();
+}
+
+// r moved into the work area a, shrunk to it where it is larger.
+RECT Into(const RECT& r, const RECT& a) {
+  const LONG cx = (LONG)std::min<long long>((long long)r.right - r.left, a.right - a.left);
+  const LONG cy = (LONG)std::min<long long>((long long)r.bottom - r.top, a.bottom - a.top);
   const LONG x = std::clamp(r.left, a.left, a.right - cx), y = std::clamp(r.top, a.top, a.bottom - cy);
   return RECT{x, y, x + cx, y + cy};
+}
+
+// A window with a caption at least as large as its caption with the
+// caption's buttons and the frame around them, so that they show (a damaged
+// saved value may leave it one pixel tall, or with its sides the wrong way
+// round).
+RECT AtLeastItsCaption(const RECT& r, DWORD style) {
+  if ((style & WS_CAPTION) != WS_CAPTION) return r;
+  RECT out = r;
+  const LONG cx = 3 * GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXFRAME);
+  const LONG cy = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+  if ((long long)r.right - r.left < cx) {
+    out.left = std::min(r.left, std::numeric_limits<LONG>::max() - cx);
+    out.right = out.left + cx;
+  }
+  if ((long long)r.bottom - r.top < cy) {
+    out.top = std::min(r.top, std::numeric_limits<LONG>::max() - cy);
+    out.bottom = out.top + cy;
+  }
+  return out;
+}
+
+// Where a top-level window placed from saved values is within the user's
+// reach: a rectangle the work areas hold whole is kept, and so is one whose
+// caption (its top edge over the whole width, with the caption's buttons)
+// lies on the work areas, also across monitors, unless it is larger than its
+// monitor's work area.  Any other rectangle goes into the work area of the
+// monitor that holds most of it (the nearest one when none does), shrunk to
+// that work area where it is larger.
+RECT WithinReach(const RECT& r) {
+  const std::vector<MonitorArea> monitors = MonitorList();
+  if (Covered(r, monitors)) return r;
+  const RECT work = WorkAreaFor(r);
+  const bool larger =
+      (long long)r.right - r.left > work.right - work.left || (long long)r.bottom - r.top > work.bottom - work.top;
+  // the caption with its buttons: the top edge over the whole width
+  const long long captionBottom = (long long)r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
+  const RECT caption{r.left, r.top, r.right, (LONG)std::min<long long>(r.bottom, captionBottom)};
+  if (!larger && Covered(caption, monitors)) return r;
+  return Into(r, work);
+}
+
+}  // namespace
+
+void quilex::user::MoveOntoAMonitor(HWND hWnd) {
+  RECT r;
+  if ((GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD) || !GetWindowRect(hWnd, &r) ||
+      MonitorFromRect(&r, MONITOR_DEFAULTTONULL))
+    return;
+  const RECT on = Into(r, WorkAreaFor(r));
+  SetWindowPos(hWnd, nullptr, on.left, on.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp) {
@@ -162,7 +240,8 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp) {
       return FALSE;
     }
     w->placement = *wp;
-    if (!(w->style & WS_CHILD)) w->placement.rcNormalPosition = OntoAMonitor(wp->rcNormalPosition);
+    if (!(w->style & WS_CHILD))
+      w->placement.rcNormalPosition = WithinReach(AtLeastItsCaption(wp->rcNormalPosition, w->style));
     w->placementValid = true;
     r = w->placement.rcNormalPosition;
   }

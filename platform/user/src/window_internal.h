@@ -72,6 +72,8 @@ void DetachLocked(Wnd* w);
 void InsertZ(Wnd* w, Wnd* parent, HWND after);
 // The class of a name or atom (under Lock()).
 std::shared_ptr<WndClass> FindClassLocked(LPCSTR name);
+// The monitors with their work areas (the screen when none were set).
+std::vector<MonitorArea> MonitorList();
 // Tells the backend of a change of a top-level window of this process.
 void NotifyTopLevel(HWND hWnd, TopLevelChange change);
 

@@ -1,5 +1,6 @@
 // Window classes and registered messages.
 #include "window_internal.h"
+#include <platform/mbstring.h>
 #include <platform/menu.h>
 #include <platform/menumarks.h>
 
@@ -120,10 +121,7 @@ int GetClassName(HWND hWnd, LPSTR buf, int n) {
     return 0;
   }
   std::string name = w->cls ? w->cls->name : "#32769";
-  int len = std::min<int>(n - 1, (int)name.size());
-  memcpy(buf, name.data(), len);
-  buf[len] = 0;
-  return len;
+  return (int)quilex::CopyWholeChars(buf, (size_t)n, name);
 }
 
 ULONG_PTR GetClassLongPtr(HWND hWnd, int nIndex) {

@@ -1,6 +1,7 @@
 // Exceptions that escape message handlers, help and OLE-control requests of
 // windows, and the beeps the process has made.
 #include <platform/exceptions.h>
+#include <platform/mbstring.h>
 #include <platform/winthread.h>
 
 #include "internal.h"
@@ -16,9 +17,7 @@ class TextException : public CException {
   BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, PUINT pnHelpContext = nullptr) const override {
     if (pnHelpContext) *pnHelpContext = 0;
     if (!lpszError || nMaxError == 0) return FALSE;
-    size_t n = std::min<size_t>(m_text.size(), nMaxError - 1);
-    m_text.copy(lpszError, n);
-    lpszError[n] = 0;
+    quilex::CopyWholeChars(lpszError, nMaxError, m_text);
     return TRUE;
   }
 

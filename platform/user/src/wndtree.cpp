@@ -66,13 +66,56 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     else w->style |= WS_DISABLED;
   }
   if (!bEnable) {
-    std::lock_guard<std::recursive_mutex> g(Lock());
-    auto& s = S();
-    if (s.capture == hWnd) s.capture = nullptr;
-    if (s.focus && (s.focus == hWnd || IsChild(hWnd, s.focus))) s.focus = nullptr;
+    // A press begun in the window or one of its children (a button, a
+    // toolbar, a drag) ends here: its release comes to a window that takes
+    // no input, so nothing the press began runs behind a modal window.
+    HWND lost = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> g(Lock());
+      auto& s = S();
+      if (s.capture && (s.capture == hWnd || IsChild(hWnd, s.capture))) std::swap(lost, s.capture);
+      if (s.focus && (s.focus == hWnd || IsChild(hWnd, s.focus))) s.focus = nullptr;
+    }
+    if (lost && IsWindow(lost)) SendMessage(lost, WM_CAPTURECHANGED, 0, 0);
   }
   SendMessage(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
   return wasDisabled;
+}
+
+bool quilex::user::TakesInput(HWND hWnd) {
+  LockedWnd locked(hWnd);
+  Wnd* w = locked;
+  if (!w) return IsWindow(hWnd) != FALSE;  // a window of another process answers for itself
+  for (; w && w != S().desktop.get(); w = w->parent)
+    if (w->style & WS_DISABLED) return false;
+  return true;
+}
+
+quilex::user::ModalHold::ModalHold(HWND owner) {
+  HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  if (!root || GetWindowThreadProcessId(root, nullptr) != GetCurrentThreadId()) return;
+  if (IsWindowEnabled(root)) {
+    focus_ = GetFocus();
+    held_ = root;
+    EnableWindow(root, FALSE);
+    SendMessage(root, WM_NCACTIVATE, FALSE, 0);  // the modal window is the one that looks active
+  }
+  // the window that owns it (the main window of a floating frame) is held too
+  HWND top = GetAncestor(root, GA_ROOTOWNER);
+  if (top && top != root && GetWindowThreadProcessId(top, nullptr) == GetCurrentThreadId() && IsWindowEnabled(top)) {
+    above_ = top;
+    EnableWindow(top, FALSE);
+  }
+}
+
+quilex::user::ModalHold::~ModalHold() {
+  if (above_ && IsWindow(above_)) EnableWindow(above_, TRUE);
+  if (!held_ || !IsWindow(held_)) return;
+  EnableWindow(held_, TRUE);
+  if (GetActiveWindow() != held_) return;
+  SendMessage(held_, WM_NCACTIVATE, TRUE, 0);
+  // the focus comes back where it was, unless something else took it meanwhile
+  if (!GetFocus() && focus_ && IsWindow(focus_) && (focus_ == held_ || IsChild(held_, focus_))) SetFocus(focus_);
 }
 
 HWND GetDesktopWindow() {

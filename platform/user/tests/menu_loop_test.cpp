@@ -3,18 +3,22 @@
 // the system menu, and the look of a drop-down.
 #include <platform/backend.h>
 #include <platform/clock.h>
+#include <platform/locale.h>
 #include <platform/menu.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
+#include <platform/testing/locales.h>
 #include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -464,6 +468,98 @@ TEST_F(MenuLoopTest, TrackPopupMenuPlacesAlignsAndReturnsTheChoice) {
   shown(TPM_NONOTIFY, POINT{300, 300}, nullptr, &cmd, Keys({"n"}));
   EXPECT_EQ(cmd, (UINT)ID_NEW);
   EXPECT_TRUE(Trace().empty());
+}
+
+// A mnemonic is a whole character of any alphabet, in either case, however
+// its bytes arrive (one a message, as a desktop brings a character no key
+// makes): in a pop-up's keyboard loop, and on the bar with Alt.  A label
+// whose mnemonic shares its first byte with another's answers only for its
+// own character.
+TEST_F(MenuLoopTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
+  const std::vector<const char*> german = {
+      "&\xC3\x96"
+      "ffnen",
+      "&\xC3\x84"
+      "ndern",
+      "&Datei"};
+  const std::vector<const char*> russian = {"&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB",
+                                            "&\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0"};
+  const std::vector<const char*> greek = {"&\xCE\x91\xCF\x81\xCF\x87\xCE\xB5\xCE\xAF\xCE\xBF",
+                                          "&\xCE\xA3\xCF\x8D\xCE\xBD\xCE\xBF\xCF\x88\xCE\xB7"};
+  const std::vector<const char*> turkish = {"&Insert", "&\xC4\xB0ptal"};  // I and İ
+  struct Case {
+    const std::vector<const char*>* labels;
+    const char* typed;
+    int chosen;                      // the item, -1 for none
+    const char* language = nullptr;  // the user's, when not the test's
+  } cases[] = {
+      {&german, "\xC3\xA4", 1},
+      {&german, "\xC3\x84", 1},
+      {&german, "\xC3\xB6", 0},
+      {&german, "\xC3\x96", 0},
+      {&german, "d", 2},
+      {&german, "D", 2},
+      {&german, "x", -1},
+      {&russian, "\xD1\x84", 0},   // ф
+      {&russian, "\xD0\xA4", 0},   // Ф
+      {&russian, "\xD0\xBF", 1},   // п (its first byte is that of Ф and П)
+      {&russian, "\xD0\x9F", 1},   // П
+      {&russian, "\xD0\x96", -1},  // Ж: the same first byte, another character
+      {&greek, "\xCE\xB1", 0},     // α
+      {&greek, "\xCF\x83", 1},     // σ
+      {&greek, "\xCF\x82", 1},     // ς, the final form: upper case Σ as well
+      // in Turkish ı and I, i and İ are the case pairs
+      {&turkish, "\xC4\xB1", 0, "tr_TR.UTF-8"},  // ı
+      {&turkish, "i", 1, "tr_TR.UTF-8"},
+      {&turkish, "\xC4\xB0", 1, "tr_TR.UTF-8"},  // İ
+  };
+  auto chars = [](const char* text) {
+    std::vector<Event> out;
+    for (const char* p = text; *p; ++p) {
+      const auto b = (unsigned char)*p;
+      if (b < 0x80) out.insert(out.end(), {Down((UINT)std::toupper(b)), Up((UINT)std::toupper(b))});
+      else out.push_back(Event{Event::Char, 0, 0, off::Button::Left, b, {}});
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " among " + (*c.labels)[0]);
+    quilex::LocaleTable language;
+    if (c.language)
+      ASSERT_TRUE(quilex::testing::EnsureLocale(c.language) && quilex::LocaleTableFromName(c.language, language));
+    std::optional<quilex::LocaleScope> scope;
+    if (c.language) scope.emplace(language);
+    HMENU popup = CreatePopupMenu();
+    HMENU bar = CreateMenu();
+    for (size_t i = 0; i < c.labels->size(); ++i) {
+      AppendMenu(popup, MF_STRING, 501 + i, (*c.labels)[i]);
+      AppendMenu(bar, MF_STRING, 501 + i, (*c.labels)[i]);
+    }
+    const UINT wanted = c.chosen < 0 ? 0 : 501 + (UINT)c.chosen;
+    // typed in a pop-up's loop
+    UINT cmd = 0;
+    std::vector<Event> s{Do([&] { cmd = (UINT)TrackPopupMenu(popup, TPM_RETURNCMD, 300, 300, 0, frame_, nullptr); })};
+    for (Event& e : chars(c.typed)) s.push_back(e);
+    for (Event& e : Keys({"esc"})) s.push_back(e);
+    off::Play(s);
+    EXPECT_EQ(cmd, wanted) << "in the pop-up";
+    // with Alt on the bar
+    SetMenu(frame_, bar);
+    g_trace.clear();
+    s = {Down(VK_MENU)};
+    for (Event& e : chars(c.typed)) s.push_back(e);
+    for (Event& e : std::vector<Event>{Up(VK_MENU)}) s.push_back(e);
+    for (Event& e : Keys({"esc"})) s.push_back(e);
+    off::Play(s);
+    const std::vector<std::string> t = Trace();
+    const std::string command = "COMMAND " + std::to_string(wanted);
+    EXPECT_EQ(std::count(t.begin(), t.end(), command), wanted ? 1 : 0) << "on the bar";
+    EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& l) { return l.rfind("COMMAND", 0) == 0; }),
+              wanted ? 1 : 0);
+    SetMenu(frame_, bar_);
+    DestroyMenu(bar);
+    DestroyMenu(popup);
+  }
 }
 
 TEST_F(MenuLoopTest, ColumnsTrackingButtonsAndCancelling) {

@@ -468,13 +468,14 @@ class FailingWnd : public CWnd {
  public:
   bool failCreate = false;
   int paints = 0;
+  std::string paintError = "broken paint";
   afx_msg int OnCreate(LPCREATESTRUCT) {
     if (failCreate) throw new CNotSupportedException;
     return 0;
   }
   afx_msg void OnPaint() {
     ++paints;
-    throw std::runtime_error("broken paint");
+    throw std::runtime_error(paintError);
   }
   afx_msg void OnTimer(UINT_PTR) { throw std::bad_alloc(); }
   afx_msg void OnCmd() { throw new CUserException; }
@@ -517,6 +518,14 @@ TEST_F(MsgMapTest, ExceptionsEscapingHandlersAreReportedAtTheDispatch) {
   EXPECT_FALSE(failing.CreateEx(0, nullptr, "f", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
   EXPECT_EQ(failing.m_hWnd, nullptr);
   EXPECT_EQ(g_reports.size(), 3u);
+  // a message longer than the report's buffer is cut in whole characters
+  std::string umlauts;
+  for (int i = 0; i < 600; ++i) umlauts += "\xC3\xA4";
+  w.paintError = umlauts;
+  ::InvalidateRect(w.m_hWnd, nullptr, FALSE);
+  ::UpdateWindow(w.m_hWnd);
+  ASSERT_EQ(g_reports.size(), 4u);
+  EXPECT_EQ(g_reports.back(), umlauts.substr(0, 1022));
   w.DestroyWindow();
   quilex::SetReportErrorHook(nullptr);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -221,10 +222,12 @@ TEST_F(WindowTest, SetWindowPosFlagsZOrderAndDeferredBatches) {
   DestroyWindow(parent);
 }
 
-// A saved placement that lies off every monitor (the one it was saved on is
-// gone, the screen is smaller) comes onto the nearest monitor's work area;
-// one that a monitor still shows stays where it was.
-TEST_F(WindowTest, PlacementOffEveryMonitorComesOntoTheNearestOne) {
+// A window placed from saved values (another screen, a monitor gone, a
+// damaged value) ends up with its caption and the caption's buttons on a
+// monitor's work area, shrunk to it where it is larger, on the monitor that
+// holds most of it; a window whose caption is within reach stays where it
+// was, also across two monitors.
+TEST_F(WindowTest, PlacementKeepsTheCaptionWithinReach) {
   const quilex::user::MonitorArea small{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
   const quilex::user::MonitorArea right{RECT{1024, 0, 2304, 1024}, RECT{1024, 0, 2304, 1024}};
   struct Case {
@@ -233,10 +236,21 @@ TEST_F(WindowTest, PlacementOffEveryMonitorComesOntoTheNearestOne) {
     RECT saved, placed;
   } cases[] = {
       {"on the second monitor", {small, right}, {1150, 100, 1750, 500}, {1150, 100, 1750, 500}},
+      {"across both monitors", {small, right}, {900, 100, 1300, 400}, {900, 100, 1300, 400}},
+      {"its caption where one monitor ends", {small, right}, {900, 800, 1300, 1000}, {1024, 800, 1424, 1000}},
       {"its monitor gone", {small}, {1150, 100, 1750, 500}, {424, 100, 1024, 500}},
-      {"partly on the screen", {small}, {900, 100, 1300, 400}, {900, 100, 1300, 400}},
+      {"below the screen's edge, its caption on it", {small}, {100, 500, 500, 900}, {100, 500, 500, 900}},
+      {"its caption's buttons off the screen", {small}, {900, 100, 1300, 400}, {624, 100, 1024, 400}},
+      {"its caption above the screen", {small}, {100, -300, 880, 280}, {100, 0, 880, 580}},
+      {"larger than the screen", {small}, {0, 0, 1270, 1000}, {0, 0, 1024, 740}},
+      {"taller than the work area", {small}, {50, 0, 650, 900}, {50, 0, 650, 740}},
       {"above and left of it", {small}, {-3000, -3000, -2500, -2600}, {0, 0, 500, 400}},
       {"larger than the work area", {small}, {2000, 900, 3500, 2000}, {0, 0, 1024, 740}},
+      {"beyond every coordinate", {small}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 1024, 740}},
+      // as large as its caption with the buttons (62 x 27) at least
+      {"one pixel tall", {small}, {244, 100, 1024, 101}, {244, 100, 1024, 127}},
+      {"its sides the wrong way round", {small}, {500, 400, 100, 300}, {500, 400, 562, 427}},
+      {"a pixel at the last coordinate", {small}, {INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX}, {962, 713, 1024, 740}},
   };
   Register("Placed");
   for (const Case& c : cases) {
@@ -263,6 +277,101 @@ TEST_F(WindowTest, PlacementOffEveryMonitorComesOntoTheNearestOne) {
     DestroyWindow(w);
   }
   quilex::user::SetMonitors({});
+}
+
+// Maximised, a top-level window fills the work area of its own monitor (the
+// one its normal position lies on), frame and all, and is not sized from its
+// frame.
+TEST_F(WindowTest, MaximisedWindowFillsTheWorkAreaOfItsOwnMonitor) {
+  const quilex::user::MonitorArea first{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
+  const quilex::user::MonitorArea second{RECT{1024, 0, 2304, 1024}, RECT{1024, 30, 2304, 1024}};
+  quilex::user::SetScreenSize(2304, 1024);
+  quilex::user::SetMonitors({first, second});
+  struct Case {
+    const char* name;
+    RECT normal;
+    bool minimisedFirst;
+    RECT work;
+  } cases[] = {
+      {"on the first monitor", {40, 30, 340, 230}, false, first.work},
+      {"on the second monitor", {1150, 100, 1750, 500}, false, second.work},
+      {"mostly on the second monitor", {900, 100, 1500, 500}, false, second.work},
+      {"minimised on the second monitor", {1150, 100, 1750, 500}, true, second.work},
+  };
+  Register("Placed");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = CreateWindowEx(0, "Placed", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, c.normal.left, c.normal.top,
+                            c.normal.right - c.normal.left, c.normal.bottom - c.normal.top, nullptr, nullptr, nullptr,
+                            nullptr);
+    if (c.minimisedFirst) ShowWindow(w, SW_MINIMIZE);
+    ShowWindow(w, SW_MAXIMIZE);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({c.work.left, c.work.top, c.work.right, c.work.bottom}));
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(r.left + 1, r.top + 100)), HTBORDER);
+    ShowWindow(w, SW_RESTORE);
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(c.normal.left + 1, c.normal.top + 100)), HTLEFT);
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, c.normal.left);
+    EXPECT_EQ(r.bottom, c.normal.bottom);
+    DestroyWindow(w);
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
+// A window centred on its owner (every dialog) stays whole on the work area
+// of the monitor it lands on; without an owner it is centred on the primary
+// monitor's work area, not on the edge between two monitors.
+TEST_F(WindowTest, CentredWindowStaysOnTheWorkArea) {
+  const quilex::user::MonitorArea small{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
+  const quilex::user::MonitorArea right{RECT{1024, 0, 2304, 1024}, RECT{1024, 0, 2304, 1024}};
+  quilex::user::SetScreenSize(2304, 1024);
+  struct Case {
+    const char* name;
+    std::vector<quilex::user::MonitorArea> monitors;
+    RECT owner;  // empty: no owner
+    POINT placed;
+  } cases[] = {
+      {"an owner near the corner", {small}, {800, 560, 1000, 710}, {624, 440}},
+      {"an owner in the middle", {small}, {312, 220, 712, 520}, {312, 220}},
+      {"an owner on the second monitor", {small, right}, {2100, 900, 2300, 1000}, {1904, 724}},
+      {"an owner above the screen", {small}, {100, -500, 300, -300}, {0, 0}},
+      {"no owner on two monitors", {small, right}, {}, {312, 220}},
+  };
+  Register("Placed");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quilex::user::SetMonitors(c.monitors);
+    HWND owner = nullptr;
+    if (c.owner.right > c.owner.left)
+      owner = CreateWindowEx(0, "Placed", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, c.owner.left, c.owner.top,
+                             c.owner.right - c.owner.left, c.owner.bottom - c.owner.top, nullptr, nullptr, nullptr,
+                             nullptr);
+    HWND dialog =
+        CreateWindowEx(0, "Placed", "", WS_POPUP | WS_CAPTION, 0, 0, 400, 300, owner, nullptr, nullptr, nullptr);
+    CWnd::FromHandle(dialog)->CenterWindow();
+    RECT r;
+    GetWindowRect(dialog, &r);
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({c.placed.x, c.placed.y, c.placed.x + 400, c.placed.y + 300}));
+    DestroyWindow(dialog);
+    if (owner) DestroyWindow(owner);
+  }
+  // a child is centred in its parent's client area, wherever that is
+  quilex::user::SetMonitors({small});
+  HWND parent = CreateWindowEx(0, "Placed", "", WS_POPUP, 900, 700, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowEx(0, "Placed", "", WS_CHILD, 0, 0, 100, 50, parent, nullptr, nullptr, nullptr);
+  CWnd::FromHandle(child)->CenterWindow();
+  RECT r;
+  GetWindowRect(child, &r);
+  EXPECT_EQ(r.left, 1050);
+  EXPECT_EQ(r.top, 825);
+  DestroyWindow(parent);
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
 }
 
 std::vector<quilex::user::TopLevelChange> g_changes;
@@ -312,7 +421,7 @@ TEST_F(WindowTest, ShowStatesAndPlacement) {
   EXPECT_TRUE(IsZoomed(w));
   RECT r;
   GetClientRect(w, &r);
-  EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN) - 2 * GetSystemMetrics(SM_CXFRAME));
   WINDOWPLACEMENT wp{};
   GetWindowPlacement(w, &wp);
   EXPECT_EQ(wp.showCmd, (UINT)SW_SHOWMAXIMIZED);

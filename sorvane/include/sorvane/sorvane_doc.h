@@ -144,6 +144,10 @@ class SorvaneDocCore {
   // a file that cannot be read or checked leaves this document as it was.
   bool LoadConfiguration(const std::string& path, std::string& error);
   bool LoadConfigurationText(const std::string& text, std::string& error);
+  // Reads and checks a file as LoadConfiguration does (against this
+  // document's time base) and leaves this document as it is; its text goes
+  // to `text`, for LoadConfigurationText once the file is to be taken.
+  bool CheckConfiguration(const std::string& path, std::string& text, std::string& error) const;
   bool SaveConfiguration(const std::string& path, std::string& error);
   std::string SaveConfigurationText();
   // Checks a loaded document; repairs what can be repaired (ordinals,
@@ -242,6 +246,8 @@ class SorvaneDocCore {
 
  private:
   void TakeOver(SorvaneDocCore& loaded);
+  // Reads configuration text into a fresh document and checks it.
+  bool ReadConfigurationText(const std::string& text, SorvaneDocCore& loaded, std::string& error) const;
   void CopySettingsFrom(const SorvaneDocCore& other);
   void EventListChanged();
 

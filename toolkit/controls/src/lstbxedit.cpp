@@ -1,6 +1,7 @@
 // The list-box editor: header strip and buttons, in-place editing, keyboard
 // commands and reordering by dragging.
 #include <toolkit/lstbxedit.h>
+#include <platform/mbstring.h>
 
 #include "ctlutil.h"
 
@@ -86,9 +87,11 @@ LRESULT SECListBoxEditorHelper::WindowProc(UINT message, WPARAM wParam, LPARAM l
   const int style = ed->m_nStyle;
   switch (message) {
     case WM_CHAR:
-      // printable characters start an edit
+      // printable characters start an edit; the rest of a text that reached
+      // the list before the edit started goes into the edit
       if ((style & LBE_AUTOEDIT) && ::GetKeyState(VK_CONTROL) >= 0 && (wParam >= 0x20 || wParam == VK_BACK)) {
-        ed->StartEditByKey((UINT)wParam);
+        if (ed->IsEditing()) ed->GetEdit()->SendMessage(WM_CHAR, wParam, lParam);
+        else ed->StartEditByKey((UINT)wParam);
         return 0;
       }
       break;
@@ -440,6 +443,10 @@ void SECListBoxEditor::OnEditEnded() {
 }
 
 void SECListBoxEditor::StartEditByKey(UINT nChar) {
+  // a character of several bytes arrives a byte at a time: the edit starts
+  // with it whole
+  std::string typed(1, (char)nChar);
+  if (nChar >= 0x80 && nChar <= 0xFF && quilex::CollectUtf8Byte(m_strTyped, (unsigned char)nChar, typed) <= 0) return;
   if (nChar == VK_SPACE || nChar == VK_BACK) {
     if (m_bAutoAdvance) {
       sec_controls::FocusTabStop(m_pList, nChar == VK_BACK);
@@ -450,8 +457,7 @@ void SECListBoxEditor::StartEditByKey(UINT nChar) {
   const int line = CurrentLine(m_pList);
   if (line < 0 || line >= m_pList->GetCount()) return;
   m_pList->GetText(line, m_strOldText);
-  char text[2] = {(char)nChar, 0};
-  EditItem(line, FALSE, nChar != 0 ? text : nullptr);
+  EditItem(line, FALSE, nChar != 0 ? typed.c_str() : nullptr);
 }
 
 void SECListBoxEditor::OnNewItem() {

@@ -7,6 +7,7 @@
 #include <toolkit/tbarmgr.h>
 
 #include <platform/controls.h>
+#include <platform/mbstring.h>
 #include <platform/menu.h>
 #include <platform/menumarks.h>
 #include <platform/resources.h>
@@ -73,11 +74,10 @@ void SECBmpMenuPlugIn::UpdateMenuColors() {
   s_clrMenuText = ::GetSysColor(COLOR_MENUTEXT);
 }
 
-char SECBmpMenuPlugIn::MnemonicOf(const CString& strText) {
+UINT SECBmpMenuPlugIn::MnemonicOf(const CString& strText) {
   const int amp = strText.Find('&');
   if (amp < 0 || amp + 1 >= strText.GetLength()) return 0;
-  const char c = strText[amp + 1];
-  return (char)((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
+  return quilex::menus::MnemonicKey(_mbsnextc(reinterpret_cast<const unsigned char*>((LPCTSTR)strText) + amp + 1));
 }
 
 namespace {
@@ -555,8 +555,7 @@ LRESULT SECBmpMenuPlugIn::OnMenuChar(WPARAM wParam, LPARAM lParam) {
   m_bDefaultProc = 1;
   auto it = m_menus.find(hMenu);
   if (it == m_menus.end()) return 0;
-  char c = (char)LOWORD(wParam);
-  if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+  const UINT c = quilex::menus::MnemonicKey(LOWORD(wParam));  // the character, any alphabet
   std::vector<int> matches;
   int hilite = -1;
   const int n = ::GetMenuItemCount(hMenu);

@@ -9,6 +9,7 @@
 
 #include <platform/controls.h>
 #include <platform/mdi.h>
+#include <platform/mbstring.h>
 #include <platform/menu.h>
 #include <platform/resources.h>
 #include <platform/mbstring.h>
@@ -205,10 +206,11 @@ void SECMenuBar::ResetMenuState() {
     }
 }
 
-int SECMenuBar::FindMnemonic(char c) const {
-  if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+int SECMenuBar::FindMnemonic(UINT c) const {
+  const UINT key = quilex::menus::MnemonicKey(c);
   for (int i = 0; i < GetBtnCount(); ++i)
-    if (auto* btn = dynamic_cast<const SECTBMenuBtn*>(m_btns[(size_t)i]); btn != nullptr && btn->m_cMnemonic == c)
+    if (auto* btn = dynamic_cast<const SECTBMenuBtn*>(m_btns[(size_t)i]);
+        btn != nullptr && key && btn->m_cMnemonic == key)
       return i;
   return -1;
 }
@@ -599,7 +601,7 @@ void SECMenuBarMessages::SetMenu(UINT nID) {
   m_pMenuBar->Invalidate(TRUE);
 }
 
-BOOL SECMenuBarMessages::DropMnemonic(char c, BOOL bTakeAlways) {
+BOOL SECMenuBarMessages::DropMnemonic(UINT c, BOOL bTakeAlways) {
   const int n = m_pMenuBar->FindMnemonic(c);
   if (n < 0) return bTakeAlways;
   if (m_pMenuBar->IsInKeyMode()) m_pMenuBar->ExitKeyMode();
@@ -608,18 +610,19 @@ BOOL SECMenuBarMessages::DropMnemonic(char c, BOOL bTakeAlways) {
   return TRUE;
 }
 
-BOOL SECMenuBarMessages::ViewControlHasMnemonic(char c) const {
+BOOL SECMenuBarMessages::ViewControlHasMnemonic(UINT c) const {
   CWnd* main = AfxGetMainWnd();
   auto* frame = dynamic_cast<CFrameWnd*>(main);
   CFrameWnd* active = frame != nullptr ? frame->GetActiveFrame() : nullptr;
   CView* view = active != nullptr ? active->GetActiveView() : nullptr;
   if (view == nullptr) return FALSE;
-  const char wanted = (char)quilex::AsciiUpper((unsigned char)c);
+  const UINT wanted = quilex::menus::MnemonicKey(c);
   for (CWnd* child = view->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
     CString text;
     child->GetWindowText(text);
+    const auto* p = reinterpret_cast<const unsigned char*>((LPCTSTR)text);
     for (int i = 0; i + 1 < text.GetLength(); ++i)
-      if (text[i] == '&' && quilex::AsciiUpper((unsigned char)text[i + 1]) == wanted) return TRUE;
+      if (text[i] == '&' && quilex::menus::MnemonicKey(_mbsnextc(p + i + 1)) == wanted) return TRUE;
   }
   return FALSE;
 }
@@ -648,7 +651,13 @@ BOOL SECMenuBarMessages::PreTranslateMessage(MSG* pMsg) {
   const BOOL bAltDown = ::GetKeyState(VK_MENU) < 0;
   // Alt that goes on to make a chord with another key is not a tap: its
   // release does not enter keyboard mode
-  if (m == WM_SYSKEYDOWN && bAltDown && w != VK_MENU && w != VK_F10) m_bAltInMenu = TRUE;
+  if (((m == WM_SYSKEYDOWN && w != VK_MENU && w != VK_F10) || m == WM_SYSCHAR) && bAltDown) m_bAltInMenu = TRUE;
+  // in keyboard mode a character no key makes (another alphabet: its bytes
+  // come one a message) drops the button whose mnemonic it is
+  if (m_pMenuBar->IsInKeyMode() && (m == WM_CHAR || m == WM_SYSCHAR) && w >= 0x80) {
+    if (const UINT ch = m_typed.Add(w)) DropMnemonic(ch, TRUE);
+    return TRUE;
+  }
   // Alt+key that a control of the active view answers is left to it
   if (bAltDown && (m == WM_SYSKEYDOWN || m == WM_SYSCHAR) && (w < 0x3A || (w >= 0x41 && w <= 0x7A)) &&
       ViewControlHasMnemonic((char)w))
@@ -679,7 +688,7 @@ BOOL SECMenuBarMessages::PreTranslateMessage(MSG* pMsg) {
   const BOOL bKeyMenu = m == WM_SYSCOMMAND && (w & 0xFFF0) == SC_KEYMENU && pMsg->lParam != 0;
   const BOOL bAltKey = m == WM_SYSKEYDOWN && bAltDown && w != VK_MENU && w != VK_F10;
   if (!bKeyMenu && !bAltKey) return FALSE;
-  const char c = bKeyMenu ? (char)quilex::AsciiUpper((int)(pMsg->lParam & 0xFF)) : KeyChar(w);
+  const UINT c = bKeyMenu ? quilex::menus::MnemonicKey((UINT)pMsg->lParam) : (UINT)(unsigned char)KeyChar(w);
   if (c == ' ' || c == '-') {
     if (m_pMenuBar->IsInKeyMode()) m_pMenuBar->ExitKeyMode();
     m_bSelectFirst = TRUE;
@@ -709,8 +718,14 @@ LRESULT SECMenuBarFeature::OnMenuProdMsg(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT SECMenuBarFeature::OnSysCommandMsg(WPARAM wParam, LPARAM) {
-  const BOOL handled = SECMenuBarMessages::OnSysCommand((UINT)wParam);
+LRESULT SECMenuBarFeature::OnSysCommandMsg(WPARAM wParam, LPARAM lParam) {
+  BOOL handled = SECMenuBarMessages::OnSysCommand((UINT)wParam);
+  // Alt with a character no key makes (another alphabet) comes whole from
+  // the window's WM_SYSCHAR: the bar takes it as it takes Alt+letter
+  if (!handled && (wParam & 0xFFF0) == SC_KEYMENU && (UINT)lParam >= 0x80 && !ViewControlHasMnemonic((UINT)lParam)) {
+    MSG msg{FrameHwnd(), WM_SYSCOMMAND, (WPARAM)SC_KEYMENU, lParam, 0, {0, 0}};
+    handled = PreTranslateMessage(&msg);
+  }
   m_bDefaultProc = handled ? 0 : 1;
   if (handled) m_bExitMessage = 1;
   return 0;

@@ -159,11 +159,13 @@ void SECToolBarManager::LoadState(LPCTSTR lpszProfileName) {
 void SECToolBarManager::SaveState(LPCTSTR lpszProfileName) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return;
+  quilex::framework::SettingsGroup group("The toolbar settings");
   CString section;
   section.Format("%s-ToolBarManager", lpszProfileName);
   app->WriteProfileInt(section, "ToolTips", m_bToolTips ? 1 : 0);
   app->WriteProfileInt(section, "CoolLook", m_bCoolLook ? 1 : 0);
   app->WriteProfileInt(section, "LargeButtons", m_bLargeButtons ? 1 : 0);
+  group.Commit();
 }
 
 BOOL SECToolBarManager::LoadTreeState(SECPersistentTreeNode* pNode) {
@@ -326,7 +328,7 @@ SECCustomToolBar* SECToolBarManager::CreateNewToolBar(LPCTSTR lpszTitle) {
   if (bar == nullptr) return nullptr;
   CString title;
   if (lpszTitle != nullptr && *lpszTitle != 0) {
-    title = CString(lpszTitle).Left(127);
+    title = quilex::WholeCharsLeft(CString(lpszTitle), 127);
   } else {
     CString fmt;
     if (!fmt.LoadString(IDS_SEC_TOOLBAR_FMT)) fmt = "ToolBar%d";

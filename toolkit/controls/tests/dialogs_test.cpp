@@ -319,6 +319,23 @@ TEST_F(DialogControls, ListEditorAddsEditsDeletesAndMovesByKeys) {
   list->SetCurSel(1);
   quilex::offscreen::Press(VK_DELETE);  // never the empty last line
   EXPECT_EQ(Lines(), "Stim B|");
+
+  // a line begun with a letter of two bytes, typed a byte at a time, and a
+  // text whose bytes all reach the list before the edit starts (as an input
+  // method commits it)
+  list->SetCurSel(1);
+  quilex::offscreen::Type(
+      "\xC3\x9C"
+      "ber");
+  quilex::offscreen::Press(VK_RETURN);
+  list->SetCurSel(2);
+  for (unsigned char c : std::string("\xC3\x89t\xC3\xA9")) list->PostMessage(WM_CHAR, c, 1);
+  quilex::offscreen::Pump();
+  quilex::offscreen::Press(VK_RETURN);
+  quilex::offscreen::Pump();
+  EXPECT_EQ(Lines(),
+            "Stim B|\xC3\x9C"
+            "ber|\xC3\x89t\xC3\xA9|");
 }
 
 TEST_F(DialogControls, ListEditorHeaderButtonsAndPicture) {

@@ -9,8 +9,10 @@
 
 #include "controls_support.h"
 
+#include <platform/msgbox.h>
 #include <platform/paint.h>
 #include <platform/resources.h>
+#include <platform/testing/savefaults.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -403,6 +405,59 @@ TEST_F(ToolbarManager, LayoutRestoresContentsAndUserToolBars) {
   EXPECT_TRUE(mgr_->IsLargeButtons());
   EXPECT_EQ(Bar(ID_FILE_BAR)->GetButton(0)->m_cx, 29);
   EXPECT_EQ(Ids(Bar(ID_VIEWS_BAR)).substr(0, 5), "32840");
+}
+
+// A toolbar set saved as a program saves it at its end (the layout with
+// every toolbar's contents, then the manager's settings, in one group) onto
+// a full disk or into a store that may not be written is the new set whole
+// or the one saved before; a set that is not saved is told once.
+TEST_F(ToolbarManager, AToolbarSetSavedOntoAFullDiskIsWholeOrTheOldOne) {
+  const std::string key = "Software\\Quilex Tests\\Toolkit";
+  auto save = [&](const char* layout, const char* settings) {
+    quilex::framework::SettingsGroup group("The toolbars");
+    SECSaveBarState(frame_, layout, mgr_);
+    mgr_->SaveState(settings);
+    return group.Commit() != FALSE;
+  };
+  auto text = [&](const char* layout, const char* settings) {
+    return quilex::testing::StoreText(key, std::string(layout) + "-") + "\n" +
+           quilex::testing::StoreText(key, std::string(settings) + "-");
+  };
+  // set A: the default toolbars; set B: customised, with a user toolbar
+  auto setB = [&] {
+    const UINT ids[] = {32803, 0, 32801};
+    Bar(ID_FILE_BAR)->SetButtons(ids, 3);
+    SECCustomToolBar* mine = mgr_->CreateNewToolBar("Meine Werkzeuge \xE2\x82\xAC");
+    mine->InsertButton(0, 32840, FALSE, TRUE);
+    frame_->DockControlBar(mine, AFX_IDW_DOCKBAR_BOTTOM);
+    frame_->FloatControlBar(Bar(ID_VIEWS_BAR), CPoint(300, 300));
+    mgr_->SetLargeButtons(TRUE);
+  };
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  quilex::testing::StoreSaver saver;
+  saver.store = quilex::RegistryStorePath();
+  saver.text = [&] { return text("Set", "Mgr"); };
+  saver.save = [&] { return save("Set", "Mgr"); };
+  saver.told = [&] { return boxes.Count(); };
+  saver.reset = [&] {
+    if (frame_ != nullptr && ::IsWindow(frameWnd_)) frame_->DestroyWindow();
+    delete mgr_;
+    mgr_ = nullptr;
+    quilex::offscreen::Pump();
+    for (int i = 0; i < 16; ++i) app_->WriteProfileString(("Set-Bar" + std::to_string(i)).c_str(), nullptr, nullptr);
+    Make();
+    save("Set", "Mgr");
+    setB();
+  };
+  Make();
+  save("Set", "Mgr");
+  saver.before = saver.text();
+  setB();
+  save("Other", "OtherMgr");
+  saver.after = text("Other", "OtherMgr");
+  ASSERT_NE(saver.before, saver.after);
+  EXPECT_GE(quilex::testing::ExpectEachStoreCaseWholeOrNot(saver), 3);
+  for (const auto& box : boxes.Log()) EXPECT_EQ(box.call.text.rfind("The toolbars could not be saved.\n", 0), 0u);
 }
 
 // Floating toolbars keep their shape through restarts and through Large

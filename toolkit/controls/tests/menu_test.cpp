@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" bool quilex_resources_toolkit_controls_tests_toolbars();
 
@@ -174,6 +175,47 @@ quilex::offscreen::Event KeyEvent(UINT vk, bool down) {
 quilex::offscreen::Event RunEvent(std::function<void()> f) {
   using Event = quilex::offscreen::Event;
   return Event{Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, std::move(f)};
+}
+
+// A mnemonic is a whole character of any alphabet and case: typed in a
+// pop-up's loop (its bytes one a message), the loop asks the owner with the
+// character and the plug-in answers for its owner-drawn items; a label whose
+// mnemonic shares its first byte with another's answers only for its own.
+TEST_F(BitmapMenu, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
+  HMENU menu = ::CreatePopupMenu();
+  ::AppendMenu(menu, MF_STRING, ID_OPEN,
+               "&\xC3\x96"
+               "ffnen");  // Öffnen
+  ::AppendMenu(menu, MF_STRING, ID_SAVE,
+               "&\xC3\x84"
+               "ndern");                                                                        // Ändern
+  ::AppendMenu(menu, MF_STRING, ID_STATS, "&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB");                 // Файл
+  ::AppendMenu(menu, MF_STRING, ID_EXIT, "&\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0");  // Правка
+  struct Case {
+    const char* typed;
+    UINT chosen;
+  } cases[] = {{"\xC3\xA4", ID_SAVE}, {"\xC3\x96", ID_OPEN}, {"\xD1\x84", ID_STATS},
+               {"\xD0\x9F", ID_EXIT}, {"\xD0\xBF", ID_EXIT}, {"\xD0\x96", 0}};  // ä Ö ф П п Ж
+  frame_->plug = &plug_;
+  frame_->m_bAutoMenuEnable = FALSE;
+  frame_->ShowWindow(SW_SHOW);
+  for (const Case& c : cases) {
+    UINT cmd = 0;
+    std::vector<quilex::offscreen::Event> s{
+        RunEvent([&] { cmd = (UINT)::TrackPopupMenu(menu, TPM_RETURNCMD, 40, 40, 0, frame_->m_hWnd, nullptr); })};
+    for (const char* p = c.typed; *p; ++p)
+      s.push_back({quilex::offscreen::Event::Char, 0, 0, quilex::offscreen::Button::Left, (unsigned char)*p, {}});
+    s.push_back(KeyEvent(VK_ESCAPE, true));
+    s.push_back(KeyEvent(VK_ESCAPE, false));
+    quilex::offscreen::Play(s);
+    EXPECT_EQ(cmd, c.chosen) << c.typed;
+  }
+  frame_->plug = nullptr;
+  EXPECT_EQ(SECBmpMenuPlugIn::MnemonicOf("&\xD0\xBF"
+                                         "x"),
+            SECBmpMenuPlugIn::MnemonicOf("&\xD0\x9F"
+                                         "x"));
+  ::DestroyMenu(menu);
 }
 
 // The platform's own pop-up: the loop converts the items when the pop-up

@@ -348,6 +348,60 @@ TEST_F(MenuBar, TheBarsMessagesServeAFrameWithoutThePlugIn) {
   frame_->feature = frame_->bare = nullptr;
 }
 
+// A mnemonic of the bar is a whole character of any alphabet and case:
+// Alt with a character no key makes (its bytes one a message), or the
+// character in keyboard mode, drops the button whose mnemonic it is; a
+// label whose mnemonic shares its first byte with another's answers only
+// for its own.
+TEST_F(MenuBar, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
+  HMENU menu = ::CreateMenu();
+  HMENU popups[3];
+  const char* labels[3] = {"&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB",                  // Файл
+                           "&\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0",  // Правка
+                           "&\xC3\x84ndern"};                                    // Ändern
+  for (int i = 0; i < 3; ++i) {
+    popups[i] = ::CreatePopupMenu();
+    ::AppendMenu(popups[i], MF_STRING, 32810 + i, "Item");
+    ::AppendMenu(menu, MF_POPUP, (UINT_PTR)popups[i], labels[i]);
+  }
+  ASSERT_TRUE(bar_->SetMenu(menu));
+  frame_->RecalcLayout();
+  EXPECT_EQ(bar_->FindMnemonic(0x444), 0);   // ф
+  EXPECT_EQ(bar_->FindMnemonic(0x424), 0);   // Ф
+  EXPECT_EQ(bar_->FindMnemonic(0x43F), 1);   // п
+  EXPECT_EQ(bar_->FindMnemonic(0xE4), 2);    // ä
+  EXPECT_EQ(bar_->FindMnemonic(0x416), -1);  // Ж
+  quilex::user::SetPopupMenuHook([](HMENU dropped, UINT, POINT, HWND) -> UINT {
+    g_dropped = dropped;
+    return 0;
+  });
+  struct Case {
+    const char* typed;
+    bool keyboardMode;  // typed after Alt alone, else with Alt held
+    int dropped;        // the button, -1 for none
+  } cases[] = {{"\xD0\xBF", false, 1},
+               {"\xC3\x84", false, 2},
+               {"\xD1\x84", true, 0},
+               {"\xC3\xA4", true, 2},
+               {"\xD0\x96", false, -1}};  // п Ä ф ä Ж
+  for (const Case& c : cases) {
+    g_dropped = nullptr;
+    std::vector<Event> s;
+    if (c.keyboardMode) Tap(s, VK_MENU);
+    else s.push_back(KeyEvent(VK_MENU, true));
+    for (const char* p = c.typed; *p; ++p)
+      s.push_back(Event{Event::Char, 0, 0, quilex::offscreen::Button::Left, (unsigned char)*p, {}});
+    if (!c.keyboardMode) s.push_back(KeyEvent(VK_MENU, false));
+    PlayTranslated(s);
+    quilex::offscreen::Pump();
+    EXPECT_EQ(g_dropped, c.dropped < 0 ? nullptr : popups[c.dropped]) << c.typed;
+    EXPECT_FALSE(bar_->IsInKeyMode()) << c.typed;  // a chord's Alt enters nothing, a mnemonic leaves the mode
+    if (bar_->IsInKeyMode()) bar_->ExitKeyMode();
+  }
+  ASSERT_TRUE(bar_->SetMenu(menu_));
+  ::DestroyMenu(menu);
+}
+
 TEST_F(MenuBar, AltF10AndMnemonicsFromTheFrame) {
   std::vector<Event> s;
   Tap(s, VK_MENU);

@@ -143,9 +143,13 @@ BOOL SECDockState::GetDockState(CFrameWnd* pFrame) {
   return TRUE;
 }
 
+// The records and the summary are one group of the settings store: a save
+// that fails part way (a full disk) leaves the layout saved before, and the
+// user is told.  FALSE when the layout was not saved.
 BOOL SECDockState::SaveState(LPCTSTR lpszProfileName) {
   CWinApp* app = AfxGetApp();
   if (!app) return FALSE;
+  quilex::framework::SettingsGroup group("The bar layout");
   int k = 0;
   for (CControlBarInfo* info : m_arrBarInfo)
     if (info->SaveState(lpszProfileName, k)) ++k;
@@ -153,7 +157,7 @@ BOOL SECDockState::SaveState(LPCTSTR lpszProfileName) {
   app->WriteProfileInt(summary, "Bars", k);
   app->WriteProfileInt(summary, "ScreenCX", m_rectDevice.Width());
   app->WriteProfileInt(summary, "ScreenCY", m_rectDevice.Height());
-  return TRUE;
+  return group.Commit();
 }
 
 BOOL SECDockState::LoadState(LPCTSTR lpszProfileName) {
@@ -285,10 +289,11 @@ void SECDockState::FinishBars() {
     CRect r(info->m_pointPos, CSize(10, 10));
     frame->CalcWindowRect(&r);
     frame->SetWindowPos(nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (dock->GetDockedVisibleCount() > 0) {
-      frame->RecalcLayout(TRUE);
-      if (info->m_bVisible) frame->ShowWindow(SW_SHOWNA);
-    }
+    if (dock->GetDockedVisibleCount() > 0) frame->RecalcLayout(TRUE);
+    // a bar floated where no monitor is now (one that has gone, a smaller
+    // screen) comes onto the nearest one; a bar partly on a monitor stays
+    quilex::user::MoveOntoAMonitor(frame->m_hWnd);
+    if (dock->GetDockedVisibleCount() > 0 && info->m_bVisible) frame->ShowWindow(SW_SHOWNA);
   }
 }
 

@@ -13,7 +13,10 @@
 
 #include <platform/gdisurface.h>
 #include <platform/menu.h>
+#include <platform/testing/failedopen.h>
 #include <platform/testing/picture.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -938,6 +941,49 @@ TEST_F(ToolkitDocFrames, AFailedDockedFrameLeavesNoBar) {
   for (POSITION p = main_frame_->m_listControlBars.GetHeadPosition(); p;)
     EXPECT_FALSE(
         static_cast<CControlBar*>(main_frame_->m_listControlBars.GetNext(p))->IsKindOf(RUNTIME_CLASS(SECFrameBar)));
+}
+
+// A failed Open into an MDI child or a docked frame (a name that does not
+// exist, a file its owner may not read, a folder) leaves the program as it
+// was: no document, frame or bar more; the open document's next Save writes
+// its own file.
+TEST_F(ToolkitDocFrames, AFailedOpenLeavesNoDocumentFrameOrBar) {
+  CStateView* v = Open();
+  ASSERT_NE(v, nullptr);
+  CDocument* doc = v->GetDocument();
+  const std::string own = temp_dir() + "/own.state";
+  ASSERT_TRUE(doc->DoSave(own.c_str()));
+  quilex::testing::OpenProgram program;
+  program.ownFile = own;
+  program.state = [&] {
+    int docs = 0;
+    for (POSITION p = tpl_->GetFirstDocPosition(); p; tpl_->GetNextDoc(p)) ++docs;
+    std::string bars;
+    for (POSITION p = main_frame_->m_listControlBars.GetHeadPosition(); p;) {
+      auto* bar = static_cast<CControlBar*>(main_frame_->m_listControlBars.GetNext(p));
+      bars += std::to_string(bar->GetDlgCtrlID()) + (bar->IsWindowVisible() ? "+ " : "- ");
+    }
+    CString title;
+    main_frame_->GetWindowText(title);
+    return quilex::testing::ProgramState{{"documents", std::to_string(docs)},
+                                         {"bars", bars},
+                                         {"file", (LPCTSTR)doc->GetPathName()},
+                                         {"title", (LPCTSTR)title}};
+  };
+  program.save = [&] { return doc->DoFileSave() != FALSE; };
+  for (const BOOL docked : {FALSE, TRUE}) {
+    SCOPED_TRACE(docked ? "docked" : "MDI child");
+    program.open = [&](const std::string& path) {
+      CDocument* opened = tpl_->OpenDocumentFileEx(path.c_str(), TRUE, docked, 320);
+      main_frame_->RecalcLayout();
+      quilex::offscreen::Pump();
+      return opened != nullptr;
+    };
+    const std::string dir = temp_dir() + (docked ? "/docked" : "/child");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    // every readable file is a document of this kind
+    quilex::testing::ExpectFailedOpensKeepTheProgram(quilex::testing::MakeFailedOpenCases(dir, ".state", ""), program);
+  }
 }
 
 // WM_SECGETMENU: a submenu of the menu of a template's resource id; none for other ids.

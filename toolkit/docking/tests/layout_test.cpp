@@ -6,6 +6,9 @@
 
 #include "gui_support.h"
 
+#include <platform/msgbox.h>
+#include <platform/testing/savefaults.h>
+
 #include <climits>
 #include <functional>
 #include <map>
@@ -141,6 +144,46 @@ TEST_F(ToolkitLayout, SavedLayoutComesBackWithTheSameRectangles) {
   // the hidden bar still has its place: shown again, it docks where it was
   frame_->ShowControlBar(bars_[2].get(), TRUE, FALSE);
   EXPECT_EQ(bars_[2]->GetParent(), frame_->GetControlBar(SEC_IDW_DOCKBAR_LEFT));
+}
+
+// A layout saved onto a full disk (with more or less room left) or into a
+// store that may not be written is the new one whole or the one saved
+// before: no bar section of the one next to the other's summary.  A layout
+// that is not saved is told, and SaveState answers FALSE.
+TEST_F(ToolkitLayout, ALayoutSavedOntoAFullDiskIsWholeOrTheOldOne) {
+  const std::string key = "Software\\Quilex Tests\\Toolkit";
+  auto layoutB = [&] {
+    frame_->DockControlBarEx(bars_[0].get(), SEC_IDW_DOCKBAR_BOTTOM, 0, 0, 0.5f, 90);
+    frame_->DockControlBarEx(bars_[1].get(), SEC_IDW_DOCKBAR_RIGHT, 0, 0, 1.0f, 120);
+    frame_->FloatControlBar(bars_[2].get(), 200, 300);
+    frame_->RecalcLayout();
+    quilex::offscreen::Pump();
+  };
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  quilex::testing::StoreSaver saver;
+  saver.store = quilex::RegistryStorePath();
+  saver.text = [&] { return quilex::testing::StoreText(key, "Disk-"); };
+  saver.save = [&] {
+    SECDockState state;
+    return state.GetDockState(frame_) && state.SaveState("Disk");
+  };
+  saver.told = [&] { return boxes.Count(); };
+  saver.reset = [&] {
+    DestroyFrame();
+    MakeFrame();
+    for (int i = 0; i < 16; ++i) app_->WriteProfileString(("Disk-Bar" + std::to_string(i)).c_str(), nullptr, nullptr);
+    frame_->SaveBarState("Disk");
+    layoutB();
+  };
+  MakeFrame();
+  frame_->SaveBarState("Disk");
+  saver.before = saver.text();
+  layoutB();
+  frame_->SaveBarState("Other");
+  saver.after = quilex::testing::StoreText(key, "Other-");
+  ASSERT_NE(saver.before, saver.after);
+  EXPECT_GE(quilex::testing::ExpectEachStoreCaseWholeOrNot(saver), 3);
+  for (const auto& box : boxes.Log()) EXPECT_EQ(box.call.text.rfind("The bar layout could not be saved.\n", 0), 0u);
 }
 
 // Shares saved by an older layout that did not add up to 1 (a bar below
@@ -559,6 +602,113 @@ TEST_F(ToolkitLayout, DamagedPositionsAreCutBackInEveryForm) {
   bars_[3]->GetParentOwner()->GetWindowRect(&r);
   EXPECT_LT(r.left, r.right);
   EXPECT_LT(r.top, r.bottom);
+}
+
+// A bar floated on a monitor that has since gone (a laptop leaves its second
+// screen, a smaller screen) comes back on the screen there is, in the work
+// area of the nearest monitor; a bar a monitor still shows stays where it was.
+TEST_F(ToolkitLayout, FloatingBarSavedWhereNoMonitorIsComesBackOnTheScreen) {
+  using quilex::user::MonitorArea;
+  struct Float {
+    size_t bar;
+    CPoint at;
+    bool stays;
+  };
+  struct Screen {
+    CSize size;
+    std::vector<MonitorArea> monitors;
+  };
+  const struct {
+    const char* name;
+    Screen saved;
+    std::vector<Float> floats;
+    Screen now;
+  } cases[] = {
+      {"the second monitor gone",
+       {{3200, 1080}, {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}, {{1920, 0, 3200, 1080}, {1920, 0, 3200, 1080}}}},
+       {{0, {1500, 300}, true}, {1, {2500, 300}, false}, {3, {3000, 300}, false}},
+       {{1920, 1080}, {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}}}},
+      {"a smaller screen",
+       {{1600, 1000}, {{{0, 0, 1600, 1000}, {0, 0, 1600, 1000}}}},
+       {{3, {1213, 770}, false}},
+       {{1024, 768}, {{{0, 0, 1024, 768}, {0, 0, 1024, 740}}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    quilex::user::SetScreenSize(c.saved.size.cx, c.saved.size.cy);
+    quilex::user::SetMonitors(c.saved.monitors);
+    MakeFrame();
+    for (const Float& f : c.floats) frame_->FloatControlBar(bars_[f.bar].get(), f.at.x, f.at.y);
+    quilex::offscreen::Pump();
+    frame_->SaveBarState("Gone");
+    DestroyFrame();
+    quilex::user::SetScreenSize(c.now.size.cx, c.now.size.cy);
+    quilex::user::SetMonitors(c.now.monitors);
+    MakeFrame(false, "Gone");
+    const CRect work = c.now.monitors.front().work;
+    for (const Float& f : c.floats) {
+      SCOPED_TRACE(f.at.x);
+      ASSERT_TRUE(bars_[f.bar]->IsFloating());
+      CRect r;
+      bars_[f.bar]->GetParentOwner()->GetWindowRect(&r);
+      if (f.stays) {
+        EXPECT_EQ(r.TopLeft(), f.at);
+      } else {
+        EXPECT_TRUE(work.PtInRect(r.TopLeft()) && r.right <= work.right && r.bottom <= work.bottom)
+            << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+      }
+    }
+    DestroyFrame();
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
+// "YPos" is cut back to screen coordinates whatever "XPos" holds, also the
+// most negative value that marks a bar that never floated: the layout comes
+// back sane, a floating bar on the screen, and nothing overflows.
+TEST_F(ToolkitLayout, ExtremeYPosIsCutBackWhateverXPosHolds) {
+  MakeFrame();
+  frame_->FloatControlBar(bars_[3].get(), 200, 300);
+  frame_->SaveBarState("Marker");
+  int floating = -1, docked = -1;
+  for (int n = 0; n < 8; ++n) {
+    CString s;
+    s.Format("Marker-Bar%d", n);
+    const UINT id = app_->GetProfileInt(s, "BarID", 0);
+    if (id == AFX_IDW_DOCKBAR_FLOAT) floating = n;
+    if (id == 301) docked = n;
+  }
+  ASSERT_GE(floating, 0);
+  ASSERT_GE(docked, 0);
+  CString floatName, dockedName;
+  floatName.Format("Marker-Bar%d", floating);
+  dockedName.Format("Marker-Bar%d", docked);
+  for (int y : {INT_MAX, -INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(y);
+    for (const CString& section : {floatName, dockedName}) {
+      app_->WriteProfileInt(section, "XPos", INT_MIN);
+      app_->WriteProfileInt(section, "YPos", y);
+    }
+    {
+      SECDockState state;
+      state.LoadState("Marker");
+      for (int n : {floating, docked}) {
+        const CPoint p = state.m_arrBarInfo[size_t(n)]->m_pointPos;
+        EXPECT_EQ(p.x, -32768);
+        EXPECT_EQ(p.y, y > 0 ? 32767 : -32768);
+      }
+    }
+    DestroyFrame();
+    MakeFrame(false, "Marker");
+    ASSERT_TRUE(bars_[3]->IsFloating());
+    CRect r;
+    bars_[3]->GetParentOwner()->GetWindowRect(&r);
+    EXPECT_NE(::MonitorFromRect(&r, MONITOR_DEFAULTTONULL), nullptr)
+        << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    EXPECT_TRUE(bars_[0]->IsVisible());
+    EXPECT_FALSE(bars_[0]->IsFloating());
+  }
 }
 
 // A damaged archive throws the archive's exception and loads nothing more.

@@ -384,6 +384,13 @@ double ChartPointAngle(int x1, int y1, int x2, int y2);
 int CompareDoublesAscending(const void* a, const void* b);
 int CompareDoublesDescending(const void* a, const void* b);
 int CompareBySecondInt(const void* a, const void* b);
+// Pixels from a length or coordinate that a damaged archive or a huge scale
+// may make: truncated toward zero, within +-1e9, NaN as 0.
+LONG WKGTruncCoord(double v);
+// The part of the chart's output that can be seen while it is drawn: the
+// chart's drawing area and the context's clip box (a band, a page or a
+// window being painted) together; empty when neither is known.
+RECT WKGSeenArea(WKGraph* graph, CDC* dc);
 
 // The 16-colour palette, pen-style and hatch tables of the index pen/brush.
 extern const COLORREF g_wkgIndexPalette[16];

@@ -55,6 +55,16 @@ class WKGDecimalScale : public WKGraphLabelBlock {
   CString FormatValue(const CString& format, double v);
   // Room a label takes along the axis, for the step choice.
   double LabelExtentAlongAxis(CDC* dc, const CString& format);
+  // How far from its anchor a label of either text reaches: the text's
+  // width and height.
+  double LabelReach(CDC* dc, const CString& a, const CString& b);
+  // The stretch of the axis, in pixels along it from the start point, where
+  // a label can be seen, its tick on the axis or its text (reaching `reach`
+  // pixels from its anchor, the label offset beside the tick): within the
+  // chart's drawing area or the context's clip box (the whole axis when
+  // neither is known); false when none can be seen.  Labels are made only
+  // there, so that an axis far longer than the drawing costs what it shows.
+  bool VisibleStretch(CDC* dc, double reach, double& from, double& to);
   double m_dUsedStep = 0.0;
 };
 
@@ -100,6 +110,8 @@ class WKGDateScale : public WKGDecimalScale {
 // The exponent and thousands-separator rules of scale label texts.
 void WKGShortenLabelText(CString& text, bool thousands);
 // Whether a number format a user set holds exactly one floating conversion
-// and no other conversion (formats are spliced into texts with fixed
-// arguments; anything else falls back to a default).
+// of a double (no length modifier but "l") and no other conversion, with a
+// field width and precision of two digits at most (formats are spliced into
+// texts with fixed arguments, and a label shows no more; anything else falls
+// back to a default).
 bool WKGIsSafeFloatFormat(const char* format);

@@ -149,7 +149,7 @@ class CGXBDTListGadget : public CGXBDTGadget {
 
   std::vector<CString> m_names;
   CString m_strPrefix;
-  char m_cLeadByte = 0;
+  CString m_strPending;  // the first bytes of a character typed byte by byte
   static constexpr UINT kPrefixTimeout = 2000;
 };
 

@@ -223,8 +223,8 @@ class CGXControl : public CObject {
   }
   // a typed text that the cell refused (ValidateString, a mask)
   virtual void OnRejectedText(LPCTSTR pszText) { (void)pszText; }
-  // The number a text means for range checks.
-  static double TextNumber(const CString& text, const CGXStyle& style);
+  // The number a text means for range checks: as the cell's store reads it.
+  double TextNumber(const CString& text, const CGXStyle& style);
   // Registers the user attributes every cell reads (valid range, warning
   // text, right-to-left reading) with the styles table.
   static void AddUserAttributes(CGXStylesMap* pStylesMap);
@@ -455,6 +455,9 @@ class CGXControl : public CObject {
   int ExtractDbcsChar(BYTE b, CString& text);
   // read-only as the grid honours it, for a given style of the cell
   BOOL CellIsReadOnly(const CGXStyle& style);
+  // a text cut to the style's maximum length in the cell's measure (bytes,
+  // as its window counts), in whole characters
+  virtual CString CutToMaxLength(const CString& text, const CGXStyle& style);
   // The last step of binding for cells that edit: the cell becomes active
   // at once when the grid keeps the current cell in editing mode or (with
   // bAtInitFlag) when the grid's activation flags have GX_ACTIVATE_AT_INIT,
@@ -674,6 +677,14 @@ extern BOOL g_bImeComposing;
 
 // The shortest text of a double that reads back as the same value.
 CString GXShortestNumberText(double d);
+
+// A cell's shown text, changed (by find and replace), as it is stored back
+// like a typed text: where the cell shows its number as the value text (C
+// notation: a formula sheet's number without a number format) and the
+// change is still a number of that notation, it goes back in the user's
+// notation, which is how a typed text is read ("2.5" with 5 replaced by 6
+// is 2.6 in every language).  Anything else is stored as it stands.
+CString GXShownTextAsTyped(const CGXStyle& style, const CString& shown, const CString& changed);
 
 // Two-byte character assembly for WM_CHAR: a lead byte of a two-byte
 // character is held (pending, text empty, TRUE) until its second byte gives

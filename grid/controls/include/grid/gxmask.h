@@ -121,6 +121,8 @@ class CGXMaskControl : public CGXStatic {
   BOOL IsInsertMode() const { return m_bInsert; }
 
  protected:
+  // the free text's maximum length counts characters
+  CString CutToMaxLength(const CString& text, const CGXStyle& style) override;
   BOOL HasSel() const { return m_nSelStart >= 0 && m_nSelStart != m_nSelEnd; }
   int SelLow() const { return HasSel() ? std::min(m_nSelStart, m_nSelEnd) : m_nCaret; }
   int SelHigh() const { return HasSel() ? std::max(m_nSelStart, m_nSelEnd) : m_nCaret; }

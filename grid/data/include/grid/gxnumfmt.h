@@ -5,12 +5,20 @@
 #include <platform/core.h>
 
 // The locale's decimal and thousands separators, read by the library at
-// start-up ('.' and ',' until then).
+// start-up ('.' and ',' until then).  Each is one whole character of UTF-8
+// with its terminating zero: a French or Russian thousands separator (a
+// narrow no-break space) takes three bytes.
 struct GX_NUMBER_SEPARATORS {
-  char decimal = '.';
-  char thousands = ',';
+  char decimal[5] = ".";
+  char thousands[5] = ",";
 };
 GX_NUMBER_SEPARATORS& GXNumberSeparators();
+
+// A number written in C notation ("-1234.5", "1e-05", as value texts and
+// formulas hold it) in the user's notation: its decimal point becomes the
+// locale's decimal separator, nothing else changes, so that ParseNumber
+// reads it back as the same number.  Any other text is returned as it is.
+CString GXUserNotation(const CString& cText);
 
 class CGXStyle;
 

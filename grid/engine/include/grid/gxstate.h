@@ -118,12 +118,17 @@ class CGXDrawingAndFormatting {
   // nLength characters of the text (-1: up to its end) broken as
   // BreakTextLines does with the rectangle's height (one line without
   // DT_WORDBREAK), drawn line by line from the top the vertical alignment
-  // gives; a line is clipped at pClip (the rectangle when null) only when
-  // it does not fit.  0.
+  // gives, as they were measured ("&" is a character, never a prefix); a
+  // line is clipped at pClip (the rectangle when null) only when it does not
+  // fit, and of a long line only the part around the rectangle is measured
+  // and drawn.  0.
   virtual int DrawTextLines(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat,
                             const CRect* pClip = nullptr);
   // the lines DrawTextLines draws (at most 32)
   virtual int CountTextLines(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat);
+  // How far DrawTextLines moves down from one line to the next in the DC's
+  // font: the line height, one pixel less above 19 pixels.
+  static int GetLineStep(CDC* pDC);
   // The index in the text of the character under (x, y) as DrawTextLines
   // lays nLength characters of it out, the end of a line for a point on its
   // last character's right half; -1 beside or below the text.
@@ -268,13 +273,15 @@ struct CGXLibraryState {
   CGXAbstractLongOperationImp*& m_pLongOperationImp = m_appImps.pLongOperationImp;
   CGXAbstractSerializeTQ5CompatibleImp*& m_pSerializeTQ5CompatibleImp = m_appImps.pSerializeTQ5CompatibleImp;
   CGXAbstractNumberFormattingImp*& m_pNumberFormattingImp = m_appImps.pNumberFormattingImp;
-  char m_cDecimal[2] = {'.', 0};
+  // the decimal separator: one character of UTF-8 (up to 4 bytes) and a zero
+  char m_cDecimal[5] = ".";
   // The style type grids take (at their construction) for the cells they
   // keep for undo, copy with clipboard flag 0x800 and give back to inserted
   // rows: 1, the cells as typed, so that a formula sheet hands out its
   // formulas rather than what they compute.
   int m_nDefaultStyleType = 1;
-  char m_cThousand[2] = {',', 0};
+  // the thousands separator, one character as m_cDecimal
+  char m_cThousand[5] = ",";
   // UpdateLocaleSeparators reads the locale's separators again only when set
   BOOL m_bUseLocaleSeparators = FALSE;
 

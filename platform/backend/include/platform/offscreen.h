@@ -43,11 +43,15 @@ void Type(const std::string& text);
 // PeekMessage / WaitMessage, inside any loop.  `Play` then pumps until every
 // event is delivered and the queue is empty.
 struct Event {
-  enum Kind { Move, Down, Up, KeyDown, KeyUp, Run } kind;
+  enum Kind { Move, Down, Up, KeyDown, KeyUp, Run, Wheel, Char } kind;
   int x = 0, y = 0;
   Button button = Button::Left;
   UINT vk = 0;
   std::function<void()> run;  // Kind Run: called when its turn comes
+  int delta = 0;              // Kind Wheel: as Wheel's
+  // Kind Char: `vk` is one byte of a character no key makes (another
+  // alphabet, an input method), posted as a desktop backend posts it:
+  // WM_CHAR, or WM_SYSCHAR while Alt is held without Control.
 };
 void Play(std::vector<Event> events);
 

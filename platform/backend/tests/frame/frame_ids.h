@@ -3,3 +3,6 @@
 #define ID_FILE_ASK 40001
 #define ID_TOOL_RED 40002
 #define ID_TOOL_BLUE 40003
+#define IDD_PAGE 201
+#define ID_ACCEL_RED 40004
+#define ID_PUSH 40005

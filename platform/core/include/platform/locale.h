@@ -247,13 +247,17 @@ void SetCurrentLocale(const LocaleTable* table);
 // when that locale is not installed.  "C" and "POSIX" give English (US).
 bool LocaleTableFromName(const char* name, LocaleTable& out);
 
-// Switches the locale for a scope (tests).
+// Switches the locale for a scope (tests).  Scopes nest: the end of one
+// gives back the locale that was current when it began.
 class LocaleScope {
  public:
-  explicit LocaleScope(const LocaleTable& table) { SetCurrentLocale(&table); }
-  ~LocaleScope() { SetCurrentLocale(nullptr); }
+  explicit LocaleScope(const LocaleTable& table);
+  ~LocaleScope();
   LocaleScope(const LocaleScope&) = delete;
   LocaleScope& operator=(const LocaleScope&) = delete;
+
+ private:
+  std::shared_ptr<const LocaleTable> m_previous;  // null: the process's
 };
 
 // ---- case of the user's texts ----
@@ -319,6 +323,13 @@ struct FoldedText {
   std::vector<size_t> starts;
 };
 FoldedText FoldTextWithPositions(std::string_view text);
+// A code point is a letter of any alphabet, by the current locale's
+// character rules.
+bool IsLetter(unsigned int codePoint);
+// UpperText (upper) or LowerText: each character takes its other case whole.
+inline std::string CaseMappedText(std::string_view text, bool upper) {
+  return upper ? UpperText(text) : LowerText(text);
+}
 // The current locale's order of two UTF-8 texts (CompareString's flags):
 // -1, 0 or 1.  Without the locale's own collation on the machine (and in
 // the "C" locale) letters keep their Unicode order with accented letters
@@ -334,5 +345,11 @@ inline int CollateText(std::string_view a, std::string_view b, DWORD flags) {
 // A date or time picture ("dd.MM.yyyy", "h:mm:ss tt") applied to fields in
 // the current locale's names.
 std::string FormatDatePicture(const char* picture, const SYSTEMTIME& st);
+
+// The marker of a 12-hour time of the given hour (0-23): the locale's
+// (LOCALE_S1159 before noon, LOCALE_S2359 after), or the C locale's "AM" and
+// "PM" where the language has none (German, French, Russian), so that a
+// 12-hour time never shows morning and evening alike.
+const std::string& TimeMarker(const LocaleTable& table, int hour);
 
 }  // namespace quilex

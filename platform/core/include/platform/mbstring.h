@@ -73,7 +73,7 @@ char* _i64toa(long long value, char* buffer, int radix);
 // lstr functions; a null pointer counts as an empty text.
 int lstrlen(LPCSTR s);
 LPSTR lstrcpy(LPSTR dst, LPCSTR src);
-LPSTR lstrcpyn(LPSTR dst, LPCSTR src, int n);  // n counts the terminator
+LPSTR lstrcpyn(LPSTR dst, LPCSTR src, int n);  // n counts the terminator; whole characters
 LPSTR lstrcat(LPSTR dst, LPCSTR src);
 int lstrcmp(LPCSTR a, LPCSTR b);
 int lstrcmpi(LPCSTR a, LPCSTR b);
@@ -95,10 +95,26 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
                         int cbMultiByte, LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
 
+// The one way to cut a text to a length: every maximum length, copy into a
+// buffer of fixed size and cut of a line goes through these, so that a cut
+// never splits a UTF-8 character (a broken sequence counts byte by byte).
 namespace quilex {
 // How many bytes of a UTF-8 text n bytes long fit in max bytes without
 // splitting a character.
 size_t WholeCharsIn(const char* text, size_t n, size_t max);
+// The text cut to at most max bytes (max below 0 counts as 0).
+CString WholeCharsLeft(const CString& text, int max);
+std::string WholeCharsLeft(std::string_view text, size_t max);
+// Copies the text into a buffer of `size` bytes with its terminating NUL,
+// cut in whole characters; answers the bytes copied (nothing is written
+// when size is 0).
+size_t CopyWholeChars(char* buffer, size_t size, std::string_view text);
+
+// Gathers the bytes of a UTF-8 character that arrive one at a time (as
+// WM_CHAR brings them): 1 with the character in `ch` once it is whole (an
+// ASCII byte at once), 0 while more bytes are to come, -1 for a byte that
+// starts no character (dropped).
+int CollectUtf8Byte(std::string& pending, unsigned char b, std::string& ch);
 
 // ASCII classes and case of a byte (or character code), whatever the
 // locale, for texts that are ASCII by definition: names, keywords, numbers,

@@ -241,6 +241,9 @@ struct FileDialogChoice {
   std::vector<std::string> paths;
   int filterIndex = 0;  // 0: unchanged
   bool readOnly = false;
+  // The answerer asked the user about replacing an existing file itself (the
+  // desktop's chooser does): the question is not asked again.
+  bool replaceAsked = false;
 };
 
 // The answerers of the dialogs.  A file dialog whose answer breaks its rules

@@ -7,6 +7,7 @@
 #include <platform/collections.h>
 #include <platform/cstring.h>
 #include <platform/cwnd.h>
+#include <platform/profile.h>
 #include <platform/winthread.h>
 
 #include <vector>
@@ -94,6 +95,24 @@ int MessageBox(LPCTSTR text, UINT type);
 // FALSE when the user cancelled.  Without a handler: FALSE.
 typedef BOOL (*FileDialogHandler)(CString& name, BOOL bOpenFileDialog, LPCTSTR title, CDocTemplate* pTemplate);
 void SetFileDialogHandler(FileDialogHandler handler);
+
+// The settings a program saves together (a bar layout, its toolbars, its
+// settings at exit): the profile writes made while a group lives are one unit
+// of the settings store.  Commit keeps them all or none; when none is kept the
+// outermost group tells the user in a message box ("<what> could not be
+// saved." and the cause) and answers FALSE.  A group inside another one
+// reports nothing: the outer one decides.  Without Commit nothing is kept.
+class SettingsGroup {
+ public:
+  explicit SettingsGroup(LPCTSTR what);
+  SettingsGroup(const SettingsGroup&) = delete;
+  SettingsGroup& operator=(const SettingsGroup&) = delete;
+  BOOL Commit();
+
+ private:
+  CString what_;
+  quilex::ProfileTransaction tx_;
+};
 }  // namespace quilex::framework
 
 // ---- documents -----------------------------------------------------------------------------

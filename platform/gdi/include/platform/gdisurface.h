@@ -82,4 +82,10 @@ COLORREF SysColorForDrawing(int index);
 // The installed face a LOGFONT face name maps to (see platform/gdi/RULES.md).
 std::string SubstituteFace(const char* faceName, BYTE pitchAndFamily);
 
+// How many bytes of text this thread has measured or laid out to draw so far
+// (each run counted whole every time it is measured or drawn, whether its
+// layout is made afresh or remembered): the difference over a call tells how
+// much text the call worked through.
+unsigned long long TextBytesLaidOut();
+
 }  // namespace quilex

@@ -81,4 +81,34 @@ BOOL ProfileWriteBinary(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR sectio
                         UINT nBytes);
 BOOL ProfileDeleteSection(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR section);
 
+// The profile writes the calling thread makes while a ProfileTransaction
+// lives are one unit: Commit keeps them all, or none (a failed write, a full
+// disk, a store that may not be written).  Registry writes go into one
+// transaction of the store; INI writes are held and each file is written once,
+// whole, at the commit (reads of the thread meanwhile see them).  From the
+// first registry write to the end other threads' registry calls wait, so a
+// transaction writes and ends without waiting for another thread in between.
+// Transactions nest: an inner one
+// joins the outer, whose commit decides.  Ending without Commit drops the
+// writes.
+class ProfileTransaction {
+ public:
+  ProfileTransaction();
+  ~ProfileTransaction();
+  ProfileTransaction(const ProfileTransaction&) = delete;
+  ProfileTransaction& operator=(const ProfileTransaction&) = delete;
+  // ERROR_SUCCESS when the writes are kept, else why none is (ERROR_DISK_FULL,
+  // ERROR_ACCESS_DENIED, ...).  A nested one keeps nothing yet and answers
+  // the first failure so far.  The file that refused is in FailedStore().
+  LSTATUS Commit();
+  const std::string& FailedStore() const { return failedStore_; }
+  // Inside another one of the thread's: its commit decides nothing yet.
+  bool nested() const { return nested_; }
+
+ private:
+  bool ended_ = false;
+  bool nested_ = false;
+  std::string failedStore_;
+};
+
 }  // namespace quilex

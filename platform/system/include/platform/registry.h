@@ -127,4 +127,25 @@ std::string RegistryStorePath();
 // from the current QUILEX_HOME).
 void CloseRegistryStore();
 
+// One value read by its key's path below an open key or root, in one step:
+// what opening the key and RegQueryValueEx would give (ERROR_FILE_NOT_FOUND
+// for a missing key or value; a stored value that does not fit its type is
+// refused the same way), for readers of many values such as the profiles.
+LSTATUS ReadRegistryValue(HKEY key, const char* subKey, const char* valueName, DWORD* type, std::vector<uint8_t>* data);
+
+// The changes the calling thread makes to the store between
+// BeginRegistryTransaction and the matching EndRegistryTransaction are one
+// unit: all are kept or none.  Transactions nest; the outermost end decides.
+// From its first change to its end the store is this thread's: other
+// threads' calls wait.
+void BeginRegistryTransaction();
+// Ends the innermost transaction.  The outermost keeps the changes when
+// `commit` is set and every change went in, and answers ERROR_SUCCESS;
+// otherwise it drops them all and answers why (ERROR_DISK_FULL,
+// ERROR_ACCESS_DENIED, ERROR_REGISTRY_IO_FAILED ...; ERROR_CANCELLED when
+// dropped on request).  An inner end answers the first failure so far.  A
+// change that fails inside a transaction fails every later one with the same
+// cause, so nothing goes in on its own.
+LSTATUS EndRegistryTransaction(bool commit);
+
 }  // namespace quilex

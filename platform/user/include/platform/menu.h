@@ -7,6 +7,8 @@
 #include <platform/types.h>
 #include <platform/winuser.h>
 
+#include <string>
+
 class CWnd;
 
 // ---- item flags -------------------------------------------------------------------------------
@@ -180,6 +182,28 @@ void SetRadioDotMaker(HBITMAP (*maker)());
 // next needed) and returns the one before; the caller keeps both alive while
 // menu items may hold them.
 HBITMAP SetRadioDotBitmap(HBITMAP hDot);
+
+// Mnemonics (the character after a single "&" of a menu item's, a dialog
+// control's or a menu bar button's label) are whole characters, matched
+// without regard to case in the user's language (quilex::MapTextCase): both
+// sides become a key, the character upper-cased, as a code point.
+// The key of a label's mnemonic: the character after its first "&" that is
+// not doubled ("&&" is a plain ampersand); 0 when there is none.
+UINT MnemonicOf(const char* label);
+// The key of a character (a code point).
+UINT MnemonicKey(UINT ch);
+// WM_CHAR and WM_SYSCHAR bring a character of several bytes one byte a
+// message; the bytes of one character, collected.
+class TypedChar {
+ public:
+  // A message's wParam: the code point once the character is whole (an
+  // ASCII byte at once, a value above 0xFF as it is), else 0 (a lead byte
+  // waits for the rest; a byte that continues nothing is dropped).
+  UINT Add(WPARAM byte);
+
+ private:
+  std::string pending_;
+};
 }  // namespace quilex::menus
 BOOL InsertMenuItem(HMENU hmenu, UINT item, BOOL fByPosition, LPCMENUITEMINFO lpmi);
 UINT GetMenuDefaultItem(HMENU hMenu, UINT fByPos, UINT gmdiFlags);

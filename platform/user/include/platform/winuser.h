@@ -416,6 +416,34 @@ void SetKeyDown(int vk, bool down);
 // message, lParam the point in that ancestor's client coordinates), from the
 // parent up, until a window that has WS_EX_NOPARENTNOTIFY or is not a child.
 void NotifyParentsOfPress(HWND child, UINT message, POINT screen);
+// Whether a window takes the user's mouse and keyboard input: it and every
+// window it lies in (its parents up to its top-level window) are enabled.
+// The input layer drops what is meant for a window that takes none, so a
+// window behind a modal dialog (its top-level window disabled) gets neither
+// clicks nor keys.  A window of another process of the session counts as
+// taking input (it decides in its own process); a window that is gone does not.
+bool TakesInput(HWND hWnd);
+// A modal window of the calling thread's window `owner` that is up for the
+// life of this object (a message box, a common dialog): the owner's
+// top-level window is disabled and drawn inactive (WM_NCACTIVATE FALSE),
+// unless it already is disabled or belongs to another thread, and so is the
+// window that owns that one (the main window of a floating frame); at the
+// end they are enabled again and the top-level window, while it is the
+// active window, drawn active with the focus it had (unless something else
+// took the focus meanwhile).
+class ModalHold {
+ public:
+  explicit ModalHold(HWND owner);
+  ~ModalHold();
+  ModalHold(const ModalHold&) = delete;
+  ModalHold& operator=(const ModalHold&) = delete;
+  HWND Held() const { return held_; }  // the window disabled here, or null
+
+ private:
+  HWND held_ = nullptr;
+  HWND above_ = nullptr;  // the window owning it, disabled here, or null
+  HWND focus_ = nullptr;
+};
 // Runs the calling thread's hooks of one kind (WH_KEYBOARD, WH_MOUSE ...) for
 // the input layer: the newest hook is called and passes on with
 // CallNextHookEx.  *any tells whether a hook ran; the result is the hook's.
@@ -444,6 +472,10 @@ struct MonitorArea {
   RECT work;
 };
 void SetMonitors(const std::vector<MonitorArea>& monitors);
+// A top-level window that lies off every monitor (a floating frame restored
+// where a monitor has gone) moves into the work area of the nearest one, its
+// size kept; one that any monitor shows a part of stays.
+void MoveOntoAMonitor(HWND hWnd);
 // The cursor the window system shows changed (SetCursor), for a desktop backend.
 using CursorHook = void (*)(HCURSOR cursor);
 void SetCursorHook(CursorHook fn);

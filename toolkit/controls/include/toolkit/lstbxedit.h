@@ -10,6 +10,8 @@
 #include <platform/dialog.h>
 #include <toolkit/secres.h>
 
+#include <string>
+
 // Option bits of Initialize.
 #define LBE_BROWSE 0x001
 #define LBE_AUTOEDIT 0x002
@@ -196,6 +198,7 @@ class SECListBoxEditor : public CWnd {
   int m_nHeaderHeight = 0;
   BOOL m_bAdding = FALSE;
   CString m_strOldText;
+  std::string m_strTyped;  // the first bytes of a character typed to start an edit
   BOOL m_bEditCancelled = FALSE;
   int m_nLastIndex = -1, m_nMovedTo = -1;
   BOOL m_bAutoAdvance = FALSE;

@@ -27,9 +27,9 @@ class SECBmpMenuPlugIn : public velmora::foundation::SECWndPlugIn {
   // The data of every item the plug-in draws.
   class SECBmpMenuItemInfo : public CObject {
    public:
-    int m_nID = 0;      // -1: separator
-    CString m_strText;  // label, a tab and the accelerator
-    char m_cMnemonic = 0;
+    int m_nID = 0;         // -1: separator
+    CString m_strText;     // label, a tab and the accelerator
+    UINT m_cMnemonic = 0;  // its mnemonic's key (quilex::menus::MnemonicKey)
     BOOL m_bDefault = FALSE;
   };
   struct SECBmpMenuInfo {
@@ -43,8 +43,9 @@ class SECBmpMenuPlugIn : public velmora::foundation::SECWndPlugIn {
   void SetBmpMgr(SECBmpMgr* pMgr);
   SECBmpMgr* GetBmpMgr() const { return m_pBmpMgr; }
   static void UpdateMenuColors();
-  // The upper-case character after the first "&" (0 when none or last).
-  static char MnemonicOf(const CString& strText);
+  // The key of the whole character after the first "&" (upper case, a code
+  // point: quilex::menus::MnemonicKey); 0 when none or last.
+  static UINT MnemonicOf(const CString& strText);
 
   virtual void PurgeMenuInfo();
   virtual CFont* CreateMenuFont();

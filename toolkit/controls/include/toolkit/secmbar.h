@@ -8,6 +8,7 @@
 #include <toolkit/tbarcust.h>
 
 #include <platform/mdi.h>
+#include <platform/menu.h>
 
 #include <map>
 
@@ -51,7 +52,7 @@ class SECTBMenuBtn : public SECStdBtn {
 
   CString m_strText;
   HMENU m_hPopup = nullptr;
-  char m_cMnemonic = 0;
+  UINT m_cMnemonic = 0;  // its mnemonic's key (quilex::menus::MnemonicKey)
 };
 
 class SECMenuBar : public SECCustomToolBar {
@@ -60,8 +61,8 @@ class SECMenuBar : public SECCustomToolBar {
   // One text button for each top-level item of the menu (not owned).
   BOOL SetMenu(HMENU hMenu);
   HMENU GetMenu() const { return m_hMenu; }
-  // The button whose mnemonic is the character, or -1.
-  int FindMnemonic(char c) const;
+  // The button whose mnemonic is the character (a code point, any case), or -1.
+  int FindMnemonic(UINT c) const;
   // Sends the owner the drop-down request of a button.
   void OpenButtonMenu(SECTBMenuBtn* pBtn);
   // A text button's pop-up is the menu bar's drop-down request.
@@ -261,6 +262,7 @@ class SECMenuBarMessages {
   BOOL m_bMenuSelect = FALSE;
   int m_nMoveDir = 1;
   BOOL m_bAltInMenu = FALSE;
+  quilex::menus::TypedChar m_typed;  // a character typed in keyboard mode, its bytes one a message
   BOOL m_bTracking = FALSE;
   BOOL m_bTrackingSysMenu = FALSE;
   // a drop-down asked for while a pop-up runs: taken when that one closes
@@ -283,8 +285,8 @@ class SECMenuBarMessages {
   void TrackRequests(SECMenuBarRequest request);
   // A key of Alt+key or of the keyboard mode as a character ('-' for the minus key).
   static char KeyChar(WPARAM vk);
-  BOOL DropMnemonic(char c, BOOL bTakeAlways);
-  BOOL ViewControlHasMnemonic(char c) const;
+  BOOL DropMnemonic(UINT c, BOOL bTakeAlways);
+  BOOL ViewControlHasMnemonic(UINT c) const;
   BOOL FrameAcceleratorHasF10() const;
   static LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam);

@@ -1,10 +1,12 @@
 // The user's whole language for a test: a locale of the C library (built
-// with localedef when the machine lacks it) for the calling thread, as a
-// desktop's toolkit leaves it (the user's character rules, collation, dates
-// and messages; numbers in C notation), and the layer's locale table of it.
+// with localedef when the machine lacks it, EnsureLocale) for the calling
+// thread, as a desktop's toolkit leaves it (the user's character rules,
+// collation, dates and messages; numbers in C notation), and the layer's
+// locale table of it.
 #pragma once
 
 #include <platform/locale.h>
+#include <platform/testing/locales.h>
 
 #include <locale.h>
 
@@ -12,12 +14,6 @@
 #include <string>
 
 namespace quilex::testing {
-
-// Makes the C library's locale `name` ("tr_TR.UTF-8") available: when it is
-// not installed it is built once with localedef into a folder under TMPDIR
-// that test processes share, which is added to LOCPATH.  False when that
-// cannot be done (localedef or the locale's sources missing).
-bool ProvideCLocale(const std::string& name);
 
 // For its scope the calling thread's C library runs in the language (every
 // category but LC_NUMERIC, which stays "C") and the layer answers with the

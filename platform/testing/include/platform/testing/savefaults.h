@@ -76,4 +76,54 @@ std::vector<SaveCase> MakeSaveCases(const std::string& root, const std::string& 
 // The folder is made writable again afterwards.
 bool RunSaveCase(const SaveCase& c, const std::function<bool()>& save);
 
+// The settings store (the registry store, or an INI file) under the
+// conditions of a save at a program's end: a full disk with some room left
+// past the store's files, so that a save going value by value runs out part
+// way; a read-only settings folder; a store file its owner made read-only.
+enum class StoreFault { FullDisk, ReadOnlyFolder, ReadOnlyFile };
+
+struct StoreCase {
+  std::string what;
+  StoreFault fault;
+  size_t room = 0;  // the full disk's bytes left
+};
+
+// The full disk with each room of `rooms`, then the read-only folder and file.
+std::vector<StoreCase> MakeStoreCases(const std::vector<size_t>& rooms = {0, 256, 1024, 4096, 16384, 65536});
+
+// Runs `save` on the store file `store` (the registry store's journal files
+// beside it count too) under the case's condition and returns its result.  On
+// the full disk the store stays open as it was, as in a program that runs
+// while the disk fills; for the read-only cases it is closed first, so that
+// the save opens it as a program started in that condition would.
+// Afterwards the folder and file are writable again and the registry store is
+// closed, so that the next reader sees what is on disk.
+bool RunStoreCase(const StoreCase& c, const std::string& store, const std::function<bool()>& save);
+
+// A saver of settings tried in every store case (MakeStoreCases).
+struct StoreSaver {
+  std::string store;                  // the store's file
+  std::function<std::string()> text;  // what the store holds of the settings
+  std::string before, after;          // text() of the old and of the new settings
+  std::function<bool()> save;         // saves the new settings; true when it says they are kept
+  std::function<size_t()> told;       // how many failures the user has been told so far
+  std::function<void()> reset;        // the old settings stored and the new ones shown again
+  // Run before each case outside its condition, when set: the program
+  // started with the new settings shown, for a `save` that only ends it.
+  std::function<void()> prepare;
+};
+
+// For each case (after `prepare`): afterwards the store holds the new
+// settings whole (and the saver said so and told nothing) or the old ones
+// whole (and the saver said it failed and told the user once); after a case
+// that saved, `reset`.
+// Returns how many cases kept the old settings.
+int ExpectEachStoreCaseWholeOrNot(const StoreSaver& saver);
+
+// What the registry store holds below HKEY_CURRENT_USER\<keyPath> in the
+// subkeys whose names start with `prefix`, as text (subkeys in name order,
+// with the prefix left out; values in their order, with type and bytes): two
+// saves of the same settings under two prefixes give the same text.
+std::string StoreText(const std::string& keyPath, const std::string& prefix);
+
 }  // namespace quilex::testing

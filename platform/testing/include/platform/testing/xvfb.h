@@ -1,20 +1,34 @@
-// A virtual X server (Xvfb) for one test process, for tests of the desktop
-// backend.
+// A virtual X server (Xvfb) for one test process, and a window manager on it,
+// for tests of the desktop backend.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace quilex::testing {
+
+// The screen a test asks for: its size and its monitors.  Without monitors
+// the screen is one monitor.  Each monitor is a RandR monitor of the server,
+// as `xrandr --setmonitor` makes them; the first is the primary one and takes
+// the screen's output, so that GDK sees it too (GDK 3 sees only monitors that
+// have an output; the desktop backend reads the others from RandR).
+struct ScreenLayout {
+  struct Monitor {
+    int x, y, width, height;
+  };
+  int width = 1024, height = 768;
+  std::vector<Monitor> monitors;
+};
 
 class VirtualDisplay {
  public:
   // Xvfb picks a free display itself and tells its number through a pipe,
   // so that tests running side by side never share one.  QUILEX_TEST_DISPLAY
-  // names a server started by hand instead (for debugging).  False when no
-  // server could start.
-  bool Start();
+  // names a server started by hand instead (for debugging; the layout is then
+  // the server's own).  False when no server could start or take the layout.
+  bool Start(const ScreenLayout& layout = ScreenLayout{});
   ~VirtualDisplay();
   // ":N"
   const std::string& Name() const { return display_; }
@@ -22,6 +36,25 @@ class VirtualDisplay {
  private:
   pid_t pid_ = -1;
   std::string display_;
+  void* connection_ = nullptr;  // held while the server runs: it keeps its monitors while a client is connected
+};
+
+// A window manager on a display for as long as the object lives.  twm frames
+// every window with its title bar, also one that asks to be undecorated;
+// openbox leaves such a window undecorated and keeps new windows on the
+// screen.  Start returns once the window manager manages the display's
+// windows; false when it is not installed or does not come up.
+class WindowManager {
+ public:
+  enum Kind { Twm, Openbox };
+  bool Start(const std::string& display, Kind kind);
+  ~WindowManager();
+  static const char* Program(Kind kind) { return kind == Twm ? "twm" : "openbox"; }
+
+ private:
+  void Stop();
+  pid_t pid_ = -1;
+  std::string rc_;
 };
 
 }  // namespace quilex::testing

@@ -1,0 +1,334 @@
+// Cell text whatever it holds: a line of a megabyte drawn and measured only
+// as far as its cell shows it, line breaking and hit testing that go over
+// characters of no width once, ordinary text broken and hit where measuring
+// it character by character puts it, and "&" shown as typed.
+#include "fixture.h"
+
+#include <grid/gxstate.h>
+
+#include <platform/gdisurface.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A memory DC that counts the bytes handed to DrawText.
+class CountingDC : public CDC {
+ public:
+  using CDC::DrawText;
+  size_t drawn = 0;
+  int DrawText(LPCTSTR text, int count, LPRECT r, UINT format) override {
+    drawn += count < 0 ? std::strlen(text) : (size_t)count;
+    return CDC::DrawText(text, count, r, format);
+  }
+};
+
+// The bytes of text laid out or measured while `call` runs.
+template <class F>
+unsigned long long LaidOut(F&& call) {
+  const unsigned long long before = quilex::TextBytesLaidOut();
+  call();
+  return quilex::TextBytesLaidOut() - before;
+}
+
+// One paragraph of words, no line break, of at least n bytes.
+std::string Paragraph(size_t n) {
+  std::string s;
+  s.reserve(n + 16);
+  for (int i = 0; s.size() < n; ++i) s += (i % 7 == 3) ? "fifty " : "spike counts ";
+  return s;
+}
+
+class TextCostTest : public GridTest {
+ protected:
+  CountingDC dc;
+  CBitmap bmp;
+  CFont font;
+  int h = 0;
+  CGXDrawingAndFormatting* d = nullptr;
+  void SetUp() override {
+    GridTest::SetUp();
+    d = GXGetDrawingAndFormatting();
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(bmp.CreateBitmap(400, 120, 1, 32, nullptr));
+    dc.SelectObject(&bmp);
+    UseFont("Sans");
+    Clear();
+    dc.SetTextColor(RGB(0, 0, 0));
+    dc.SetBkMode(TRANSPARENT);
+  }
+  void UseFont(const char* face) {
+    dc.SelectStockObject(SYSTEM_FONT);
+    font.DeleteObject();
+    LOGFONT lf{};
+    lf.lfHeight = -10;
+    std::strcpy(lf.lfFaceName, face);
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    dc.SelectObject(&font);
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    h = tm.tmHeight + tm.tmExternalLeading;
+  }
+  void Clear() { dc.FillSolidRect(0, 0, 400, 120, RGB(255, 255, 255)); }
+  std::vector<COLORREF> Pixels(const CRect& r) {
+    std::vector<COLORREF> v;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) v.push_back(dc.GetPixel(x, y) & 0xFFFFFF);
+    return v;
+  }
+  // The lines BreakTextLines makes of the text in a rectangle (start, length).
+  std::vector<std::pair<int, int>> Lines(const std::string& text, const CRect& rect) {
+    int starts[32], lengths[32];
+    CRect r = rect;
+    const int n = d->BreakTextLines(&dc, text.data(), (int)text.size(), r, DT_WORDBREAK, starts, lengths, 32);
+    std::vector<std::pair<int, int>> lines;
+    for (int i = 0; i < n; ++i) lines.emplace_back(starts[i], lengths[i]);
+    return lines;
+  }
+  int Width(const std::string& s, int start, int length) { return dc.GetTextExtent(s.data() + start, length).cx; }
+};
+
+// The lines of a text found by measuring every longer prefix of a line
+// until one is wider than the width: how the lines of ordinary text have
+// always been broken.
+std::vector<std::pair<int, int>> LinesPrefixByPrefix(CDC& dc, const std::string& text, int width, int height) {
+  const char* s = text.data();
+  const int n = (int)text.size();
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  const int h = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
+  const int extra = h >= height - h / 3 ? 0 : height / h;
+  const int maxLines = std::min(32, 1 + extra);
+  auto w = [&](int a, int b) { return (int)dc.GetTextExtent(s + a, b - a).cx; };
+  std::vector<std::pair<int, int>> lines;
+  int start = 0;
+  while (start < n && (int)lines.size() < maxLines) {
+    int end = start;
+    while (end < n && s[end] != '\n') ++end;
+    int pos = start;
+    do {
+      if (w(pos, end) <= width) {
+        lines.emplace_back(pos, end - pos);
+        pos = end;
+        break;
+      }
+      int lastBreak = -1, i = pos;
+      while (i < end) {
+        int next = i + 1;
+        while (next < end && ((unsigned char)s[next] & 0xC0) == 0x80) ++next;
+        if (s[i] == ' ') lastBreak = i;
+        if (w(pos, next) > width && i > pos) break;
+        i = next;
+      }
+      int cut = i;
+      if (i < end && lastBreak > pos && (int)lines.size() < extra) cut = lastBreak;
+      lines.emplace_back(pos, cut - pos);
+      pos = cut;
+      while (pos < end && s[pos] == ' ') ++pos;
+    } while (pos < end && (int)lines.size() < maxLines);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The character under x on a left-aligned line found by measuring every
+// longer prefix of it.
+int HitPrefixByPrefix(CDC& dc, const std::string& line, int left, int x) {
+  const char* s = line.data();
+  const int n = (int)line.size();
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  if (x < left - tm.tmMaxCharWidth / 3) return -1;
+  int prev = 0;
+  for (int i = 0; i < n;) {
+    int next = i + 1;
+    while (next < n && ((unsigned char)s[next] & 0xC0) == 0x80) ++next;
+    const int w = dc.GetTextExtent(s, next).cx;
+    if (left + w > x) return next >= n && x - (left + prev) > (w - prev) / 2 ? n : i;
+    prev = w;
+    i = next;
+  }
+  return x > left + prev + tm.tmMaxCharWidth / 3 ? -1 : n;
+}
+
+// A cell that shows a line of a megabyte on one line, left, centred or
+// right: only the part of the line around the cell is drawn, and only as
+// much of it is measured as finding that part takes (a centred line's middle
+// is found from its width, taken once).
+TEST_F(TextCostTest, AnUnwrappedLongLineIsDrawnAndMeasuredAsFarAsItsCellShows) {
+  const std::string text = Paragraph(1 << 20);
+  const size_t n = text.size();
+  const CRect cell(10, 10, 190, 10 + h);
+  const struct {
+    UINT align;
+    unsigned long long measured;
+  } cases[] = {{DT_LEFT, 64 * 1024}, {DT_CENTER, n + n / 4}, {DT_RIGHT, 64 * 1024}};
+  for (const auto& c : cases) {
+    Clear();
+    dc.drawn = 0;
+    const auto laid =
+        LaidOut([&] { d->DrawTextLines(&dc, text.data(), (int)n, cell, c.align | DT_SINGLELINE, &cell); });
+    EXPECT_LE(dc.drawn, 8192u) << c.align;
+    EXPECT_LE(laid, c.measured + dc.drawn) << c.align;
+    const auto shown = Pixels(cell);
+    EXPECT_LT(std::count(shown.begin(), shown.end(), RGB(255, 255, 255)), (long)shown.size()) << "ink: " << c.align;
+  }
+  // three such cells in a grid repaint with as little text
+  CGXGridWnd* g = MakeGrid(3, 3, 400, 120);
+  g->SetColWidth(1, 3, 120, nullptr, 0);
+  const UINT aligns[] = {DT_LEFT, DT_CENTER, DT_RIGHT};
+  for (DWORD col = 1; col <= 3; ++col)
+    g->SetStyleRange(CGXCellRange(1, col),
+                     CGXStyle().SetValue(text.c_str()).SetWrapText(FALSE).SetHorizontalAlignment(aligns[col - 1]));
+  dc.drawn = 0;
+  const auto laid = LaidOut([&] { g->OnGridDraw(&dc); });
+  EXPECT_LE(dc.drawn, 3 * 8192u + 4096);
+  EXPECT_LE(laid, n + n / 4 + dc.drawn + 64 * 1024);
+}
+
+// Drawn in part, a long line looks as the whole line does: a left- or
+// right-aligned one pixel for pixel, a centred one with its middle in the
+// middle of the cell.
+TEST_F(TextCostTest, AnUnwrappedLongLineDrawnInPartLooksAsTheWholeLine) {
+  const std::string text = Paragraph(64 * 1024);
+  const CRect cell(10, 10, 190, 10 + h);
+  for (UINT align : {(UINT)DT_LEFT, (UINT)DT_RIGHT}) {
+    Clear();
+    CRect r = cell;
+    dc.DrawText(text.data(), (int)text.size(), &r, align | DT_SINGLELINE | DT_NOPREFIX);
+    const auto whole = Pixels(cell);
+    Clear();
+    d->DrawTextLines(&dc, text.data(), (int)text.size(), cell, align | DT_SINGLELINE, &cell);
+    EXPECT_TRUE(Pixels(cell) == whole) << align;
+  }
+  // a mark halfway along a line of characters of one width: its ink lies
+  // in the middle of the cell
+  UseFont("Courier New");
+  const std::string half = Paragraph(32 * 1024);
+  const CRect wide(10, 10, 390, 10 + h);
+  auto drawn = [&](const char* mark) {
+    Clear();
+    const std::string line = half + mark + half;
+    d->DrawTextLines(&dc, line.data(), (int)line.size(), wide, DT_CENTER | DT_SINGLELINE, &wide);
+    return Pixels(wide);
+  };
+  const auto w = drawn("W"), i = drawn("i");
+  int first = wide.Width(), last = -1;
+  for (size_t k = 0; k < w.size(); ++k)
+    if (w[k] != i[k]) first = std::min(first, int(k % wide.Width())), last = std::max(last, int(k % wide.Width()));
+  ASSERT_GE(last, first) << "the marks differ";
+  EXPECT_NEAR((first + last) / 2.0, wide.Width() / 2.0, 4.0);
+}
+
+// A word after thousands of characters of no width (zero-width spaces,
+// joiners, accents stacked on one letter): the line breaking goes over them
+// once, ends the first line at the space and breaks the long word where it
+// reaches the cell's edge; hit testing the lines goes over them once too.
+TEST_F(TextCostTest, LinesOverCharactersOfNoWidthAreBrokenAndHitInOneWalk) {
+  const CRect cell(0, 0, 200, 100);
+  const std::string word(80, 'x');
+  for (const char* mark : {"\xE2\x80\x8B", "\xE2\x80\x8D", "\xCC\x81"})
+    for (size_t size : {1024u, 4096u}) {
+      std::string text = "e";
+      while (text.size() < size) text += mark;
+      const int head = (int)text.size();
+      text += " " + word;
+      const std::string what = std::to_string(size) + " bytes of " + mark;
+      std::vector<std::pair<int, int>> lines;
+      const auto laid = LaidOut([&] { lines = Lines(text, cell); });
+      EXPECT_LE(laid, 16 * text.size()) << what;
+      ASSERT_GE(lines.size(), 3u) << what;
+      EXPECT_EQ(lines[0], std::make_pair(0, head)) << what;
+      EXPECT_EQ(lines[1].first, head + 1) << what;
+      int covered = 0;
+      for (size_t k = 1; k < lines.size(); ++k) {
+        EXPECT_LE(Width(text, lines[k].first, lines[k].second), cell.Width()) << what << " line " << k;
+        EXPECT_EQ(lines[k].first, head + 1 + covered) << what << " line " << k;
+        covered += lines[k].second;
+      }
+      EXPECT_EQ(covered, (int)word.size()) << what;
+      // the letter, the end of the first line and the long word's start
+      const struct { int x, y, index; } hits[] = {{1, 1, 0}, {150, 1, -1}, {1, h + 1, head + 1}};
+      for (const auto& hit : hits) {
+        int got = 0;
+        const auto hitLaid = LaidOut(
+            [&] { got = d->HitTestText(&dc, text.data(), (int)text.size(), cell, DT_WORDBREAK, hit.x, hit.y); });
+        EXPECT_EQ(got, hit.index) << what << " at " << hit.x << "," << hit.y;
+        EXPECT_LE(hitLaid, 32 * text.size()) << what << " at " << hit.x << "," << hit.y;
+      }
+    }
+}
+
+// Ordinary text (kerning pairs, ligatures, accents, other scripts, runs of
+// spaces, a word longer than the cell, a paragraph longer than 2 KB) is
+// broken into the lines and hit at the characters that measuring each
+// longer prefix finds, in cells of every width and of one, three and many
+// lines.
+TEST_F(TextCostTest, OrdinaryTextBreaksAndHitsWhereItsPrefixesPutIt) {
+  const std::string texts[] = {
+      "alpha beta gamma",
+      "AVA To, Wave! office fifty affluent 42",
+      "na\xC3\xAFve caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC"
+      "12 d\xC3\xA9j\xC3\xA0 vu",
+      "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12 \xE4\xB8\xAD\xE6\x96\x87 \xCE\xB1\xCE\xB2",
+      "Spike   count  per trial",
+      "Interspikeintervalhistogramofunitseventeen ok",
+      Paragraph(3000),
+  };
+  for (UINT face = 0; face < 2; ++face) {
+    UseFont(face ? "Times New Roman" : "Arial");
+    for (const std::string& text : texts)
+      for (int width = 3; width <= 240; width += 9)
+        for (int lines : {1, 3, 40}) {
+          const CRect cell(0, 0, width, lines * h);
+          EXPECT_EQ(Lines(text, cell), LinesPrefixByPrefix(dc, text, width, lines * h))
+              << text.substr(0, 40) << " in " << width << " x " << lines;
+        }
+    for (const std::string& text : texts) {
+      const std::string line = text.substr(0, std::min<size_t>(text.size(), 60));
+      const CRect cell(20, 0, 400, h);
+      for (int x = 0; x < 400; x += 2)
+        ASSERT_EQ(d->HitTestText(&dc, line.data(), (int)line.size(), cell, DT_SINGLELINE, x, 1),
+                  HitPrefixByPrefix(dc, line, 20, x))
+            << line << " at " << x;
+    }
+  }
+}
+
+// "&" in a cell is a character like any other: wrapped cells show and print
+// "R&D", "AT&&T" and "Tom & Jerry" as cells that do not wrap show them.
+TEST_F(TextCostTest, AmpersandsInCellsAreShownAndPrintedAsTyped) {
+  CGXGridWnd* g = MakeGrid(3, 2, 400, 120);
+  g->SetColWidth(1, 2, 150, nullptr, 0);
+  const char* texts[] = {"R&D", "AT&&T", "Tom & Jerry"};
+  for (DWORD row = 1; row <= 3; ++row) {
+    g->SetStyleRange(CGXCellRange(row, 1), CGXStyle().SetValue(texts[row - 1]).SetWrapText(TRUE));
+    g->SetStyleRange(CGXCellRange(row, 2), CGXStyle().SetValue(texts[row - 1]).SetWrapText(FALSE));
+  }
+  const CRect cell(10, 10, 160, 40);
+  for (DWORD row = 1; row <= 3; ++row) {
+    std::vector<COLORREF> shown[2];
+    for (DWORD col = 1; col <= 2; ++col) {
+      Clear();
+      g->DrawCellWithControl(&dc, row, col, cell, g->LookupStyleRowCol(row, col));
+      shown[col - 1] = Pixels(cell);
+    }
+    EXPECT_TRUE(shown[0] == shown[1]) << texts[row - 1];
+  }
+  const std::string pdf = OutPath("ampersands.pdf");
+  ASSERT_GE(PrintToPdf(g, pdf, 150), 1u);
+  const std::string printed = RunTool("pdftotext '" + pdf + "' -");
+  for (const char* text : texts) {
+    size_t count = 0;
+    for (size_t at = printed.find(text); at != std::string::npos; at = printed.find(text, at + 1)) ++count;
+    EXPECT_EQ(count, 2u) << text << " in " << printed;
+  }
+}
+
+}  // namespace

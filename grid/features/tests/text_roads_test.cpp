@@ -1,0 +1,389 @@
+// Every road a text takes into the platform's text controls and into every
+// cell type the grid registers, with characters of 2, 3 and 4 bytes, line
+// breaks and "&": typed byte by byte (one WM_CHAR per byte, as both backends
+// deliver them) and whole (the bytes queued before the first is handled, as
+// an input method commits them), pasted, cut to a maximum length, edited in
+// a value with a line break, undone and redone, stored and read back.  No
+// road may split a character or drop a part of the text.
+#include "fixture.h"
+
+#include <grid/datetime_cell.h>
+#include <grid/gxbitmap.h>
+#include <grid/gxcheck.h>
+#include <grid/gxcombo.h>
+#include <grid/gxcombownd.h>
+#include <grid/gxcore.h>
+#include <grid/gxctrl.h>
+#include <grid/gxcurcell.h>
+#include <grid/gxeditvar.h>
+#include <grid/gxlistbox.h>
+#include <grid/gxmask.h>
+#include <grid/gxradio.h>
+#include <grid/gxstate.h>
+#include <grid/gxstylesmap.h>
+#include <grid/gxtabcombo.h>
+#include <grid/richtext_cell.h>
+#include <platform/combobox.h>
+#include <platform/controls.h>
+#include <platform/richedit.h>
+#include <platform/testing/offscreen.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace off = quilex::offscreen;
+
+// "ü" and "é" are 2 bytes, "€" and "中" 3, "𝄞" 4.
+#define U_UML "\xC3\xBC"
+#define E_ACUTE "\xC3\xA9"
+#define EURO "\xE2\x82\xAC"
+#define ZHONG "\xE4\xB8\xAD"
+#define WEN "\xE6\x96\x87"
+#define CLEF "\xF0\x9D\x84\x9E"
+
+const std::string kTyped = U_UML "ber" E_ACUTE EURO "5" ZHONG WEN CLEF;
+const std::string kTwoLines = "first line\r\nsecond line";
+const std::string kTooLong = "ab" EURO EURO;  // against a maximum length of 3
+
+bool Whole(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = (unsigned char)s[i];
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (!n || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if (((unsigned char)s[i + k] & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// What a cell type takes.
+enum class Takes {
+  Text,    // any text, typed or pasted
+  Item,    // an item of its choice list, found by the typed start
+  Pasted,  // no typing; a pasted text is stored
+  None,    // no text: it draws or checks a value
+};
+
+// How a cell of the kind stores the item "école" (item 1 of kItems).
+enum class Stores { Text, Index0, Index1 };
+
+const char* const kItems = U_UML "ber\n" E_ACUTE "cole\n" EURO "5\n" ZHONG WEN "\nR&D";
+
+struct CellKind {
+  WORD id;
+  Takes takes;
+  Stores stores = Stores::Text;
+  bool header = false;  // its choice list starts with a line of column titles
+};
+
+// Every control id the grid registers has a row: a new cell type fails the
+// test until it is given one.
+const CellKind kCells[] = {
+    {GX_IDS_CTRL_EDIT, Takes::Text},
+    {GX_IDS_CTRL_PASSWORD, Takes::Text},
+    {GX_IDS_CTRL_SCROLLEDIT, Takes::Text},
+    {GX_IDS_CTRL_HOTSPOT, Takes::Text},
+    {GX_IDS_CTRL_SPINEDIT, Takes::Text},
+    {GX_IDS_CTRL_COMBOBOX, Takes::Text},
+    {GX_IDS_CTRL_CBS_DROPDOWN, Takes::Text},
+    {GX_IDS_CTRL_MASKEDIT, Takes::Text},
+    {GX_IDS_CTRL_RICHEDIT, Takes::Text},
+    {GX_IDS_CTRL_TEXTFIT, Takes::Item},
+    {GX_IDS_CTRL_CBS_DROPDOWNLIST, Takes::Item},
+    {GX_IDS_CTRL_CBS_DROPDOWNLIST_EX, Takes::Item, Stores::Index0},
+    {GX_IDS_CTRL_ONEBASED_EX, Takes::Item, Stores::Index1},
+    {GX_IDS_CTRL_TABBED_COMBOBOX, Takes::Item, Stores::Text, true},
+    {GX_IDS_CTRL_CBS_TABBED_DROPDOWN, Takes::Item, Stores::Text, true},
+    {GX_IDS_CTRL_CBS_TABBED_DROPDOWNLIST, Takes::Item, Stores::Text, true},
+    {GX_IDS_CTRL_LISTBOX, Takes::Item},
+    {GX_IDS_CTRL_STATIC, Takes::Pasted},
+    {GX_IDS_CTRL_HEADER, Takes::Pasted},
+    {GX_IDS_CTRL_ZEROBASED, Takes::None},  // the index typed as a number
+    {GX_IDS_CTRL_ONEBASED, Takes::None},
+    {GX_IDS_CTRL_CHECKLIST_COMBOBOX, Takes::None},
+    {GX_IDS_CTRL_PUSHBTN, Takes::None},
+    {GX_IDS_CTRL_CHECKBOX, Takes::None},
+    {GX_IDS_CTRL_CHECKBOX3D, Takes::None},
+    {GX_IDS_CTRL_CHECKBOX_EX, Takes::None},
+    {GX_IDS_CTRL_CHECKBOX3D_EX, Takes::None},
+    {GX_IDS_CTRL_RADIOBTN, Takes::None},
+    {GX_IDS_CTRL_RADIOBTN3D, Takes::None},
+    {GX_IDS_CTRL_RADIOBTNEX, Takes::None},
+    {GX_IDS_CTRL_RADIOBTN3DEX, Takes::None},
+    {GX_IDS_CTRL_PROGRESS, Takes::None},
+    {GX_IDS_CTRL_BITMAP, Takes::None},
+    {GX_IDS_CTRL_CURRENCY, Takes::None},  // an amount
+    {GX_IDS_CTRL_DATETIME, Takes::None},  // a date
+    {GX_IDS_CTRL_DATETIMENOCAL, Takes::None},
+    {GX_IDS_CTRL_BROWSEARROWHEADER, Takes::None},  // never made
+};
+
+class TextRoads : public FeatureTest {
+ protected:
+  // Cell (1,1) of the kind, holding `value`, current and not active, in a
+  // fresh grid with the focus.
+  void MakeCell(const CellKind& k, const std::string& value, int maxLength = 0) {
+    if (window_) ::DestroyWindow(window_);
+    window_ = nullptr;
+    CGXGridWnd* g = MakeGrid(6, 3, 420, 200);
+    g->SetColWidth(1, 1, 260);
+    g->SetRowHeight(1, 1, 24);
+    CGXStyle s;
+    s.SetControlId(k.id);
+    s.SetChoiceList(k.header ? CString("Name\n") + kItems : CString(kItems));
+    if (maxLength) s.SetMaxLength((WORD)maxLength);
+    s.SetValue(value.c_str());
+    g->SetStyleRange(CGXCellRange(1, 1), &s);
+    g->SetFocus();
+    ASSERT_TRUE(g->SetCurrentCell(1, 1));
+    off::Pump();
+  }
+  // What the cell holds, as the user reads it back: the stored value (the
+  // plain text of a rich-text value).
+  std::string Stored(const CellKind& k) {
+    const CString v = m_grid->GetValueRowCol(1, 1);
+    if (k.id != GX_IDS_CTRL_RICHEDIT) return (const char*)v;
+    CString plain;
+    m_grid->GetRegisteredControl(k.id)->GetControlText(plain, 1, 1, v, m_grid->LookupStyleRowCol(1, 1));
+    return (const char*)plain;
+  }
+  // The text the cell's editor holds now.
+  std::string Editing() {
+    CString s;
+    if (CGXControl* c = m_grid->GetCurrentCellControl()) c->GetCurrentText(s);
+    return (const char*)s;
+  }
+  std::string ItemValue(const CellKind& k, int index, const char* text) {
+    return k.stores == Stores::Index0   ? std::to_string(index)
+           : k.stores == Stores::Index1 ? std::to_string(index + 1)
+                                        : std::string(text);
+  }
+
+  // A platform control as a child of the test's frame.
+  HWND MakeWindow(const char* cls, DWORD style, int limit = 0) {
+    if (window_) ::DestroyWindow(window_);
+    quilex::controls::RegisterClasses();
+    MakeGrid(2, 2, 300, 140);  // the grid is only the frame here
+    m_grid->ShowWindow(SW_HIDE);
+    window_ = ::CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | style, 4, 4, 260, 100, m_frame->m_hWnd, (HMENU)7,
+                               nullptr, nullptr);
+    if (limit) {
+      const UINT msg = strcmp(cls, "ComboBox") == 0 ? CB_LIMITTEXT : EM_LIMITTEXT;
+      ::SendMessage(window_, msg == EM_LIMITTEXT && strcmp(cls, RICHEDIT_CLASS) == 0 ? EM_EXLIMITTEXT : msg,
+                    msg == CB_LIMITTEXT || strcmp(cls, RICHEDIT_CLASS) != 0 ? (WPARAM)limit : 0, limit);
+    }
+    HWND focus = window_;
+    if (HWND child = ::GetWindow(window_, GW_CHILD)) focus = child;  // a combo box's edit
+    ::SetFocus(focus);
+    off::Pump();
+    return window_;
+  }
+  std::string WindowText(int size = 256) const {
+    std::string buf((size_t)size, '\0');
+    const int n = ::GetWindowText(window_, buf.data(), size);
+    buf.resize((size_t)std::max(n, 0));
+    return buf;
+  }
+  void TearDown() override {
+    if (window_) ::DestroyWindow(window_);
+    FeatureTest::TearDown();
+  }
+  HWND window_ = nullptr;
+};
+
+// The ids the control factory registers: the grid's registry of cell types.
+std::vector<WORD> RegisteredControls() {
+  CGXStylesMap styles;
+  GXGetAppData()->m_pControlFactory->RegisterControlIds(&styles);
+  std::vector<WORD> ids;
+  CString name;
+  for (unsigned id = 1; id <= 0xFFFF; ++id)
+    if (styles.LookupControlName((WORD)id, name)) ids.push_back((WORD)id);
+  return ids;
+}
+
+TEST_F(TextRoads, EveryRegisteredCellTypeHasItsRow) {
+  MakeGrid(2, 2);
+  const std::vector<WORD> ids = RegisteredControls();
+  ASSERT_GT(ids.size(), 30u);
+  for (WORD id : ids) {
+    bool known = false;
+    for (const CellKind& k : kCells) known |= k.id == id;
+    EXPECT_TRUE(known) << "cell type " << id << " has no row in the table";
+  }
+}
+
+// Cells that take any text.
+TEST_F(TextRoads, CellsThatTakeTextKeepEveryCharacterOnEveryRoad) {
+  for (const CellKind& k : kCells) {
+    if (k.takes != Takes::Text) continue;
+    SCOPED_TRACE(::testing::Message() << "cell type " << k.id);
+    const bool chars = k.id == GX_IDS_CTRL_MASKEDIT;  // the free text's length counts characters
+    struct Road {
+      const char* name;
+      const char* value;  // the cell's value before
+      int maxLength;
+      std::string keys;
+      std::string stored;
+    };
+    const Road roads[] = {
+        {"typed byte by byte", "old", 0, "'" + kTyped + "' Tab", kTyped},
+        {"typed whole", "old", 0, "\"" + kTyped + "\" Tab", kTyped},
+        {"typed against the maximum length", "", 7, "'x" EURO EURO EURO "' Tab",
+         chars ? "x" EURO EURO EURO : "x" EURO EURO},
+        {"pasted against the maximum length", "old", 3, "Ctrl+V Tab", chars ? "ab" EURO : "ab"},
+        {"pasted while editing", "x", 0, "End Ctrl+V Tab", "x" + kTooLong},
+        {"edited in a value with a line break", kTwoLines.c_str(), 0, "End 'Z' Tab", kTwoLines + "Z"},
+        {"an ampersand typed", "old", 0, "'R&D' Tab", "R&D"},
+    };
+    for (const Road& r : roads) {
+      SCOPED_TRACE(r.name);
+      MakeCell(k, r.value, r.maxLength);
+      quilex::controls::ClipboardSetText(kTooLong);
+      PressKeys(r.keys);
+      EXPECT_EQ(Stored(k), r.stored);
+    }
+    // put into the cell from outside the editor (the grid's paste of cells)
+    MakeCell(k, "old", 3);
+    m_grid->SetControlTextRowCol(1, 1, kTooLong.c_str());
+    EXPECT_EQ(Stored(k), chars ? "ab" EURO : "ab") << "set as the control's text";
+    // undone and redone; an editor's own undo leaves no broken character
+    MakeCell(k, "old");
+    PressKeys("'" + kTyped + "' Tab");
+    ASSERT_TRUE(m_grid->Undo());
+    EXPECT_EQ(Stored(k), "old") << "undone";
+    ASSERT_TRUE(m_grid->Redo());
+    EXPECT_EQ(Stored(k), kTyped) << "redone";
+    MakeCell(k, "old");
+    PressKeys("'" U_UML "x' Ctrl+Z");
+    EXPECT_TRUE(Whole(Editing())) << Editing();
+    PressKeys("Tab");
+    EXPECT_TRUE(Whole(Stored(k))) << Stored(k);
+  }
+}
+
+// Cells that take an item of their list by its first characters.
+TEST_F(TextRoads, CellsThatTakeAnItemFindItByWholeCharacters) {
+  for (const CellKind& k : kCells) {
+    if (k.takes != Takes::Item) continue;
+    SCOPED_TRACE(::testing::Message() << "cell type " << k.id);
+    const std::string start = ItemValue(k, 0, U_UML "ber");
+    // (whole, the "Z" after it is refused as typed)
+    for (const char* keys : {"'" E_ACUTE "' Tab", "\"" E_ACUTE "\" Tab", "\"" E_ACUTE "Z\" Tab"}) {
+      SCOPED_TRACE(keys);
+      MakeCell(k, start);
+      PressKeys(keys);
+      EXPECT_EQ(Stored(k), ItemValue(k, 1, E_ACUTE "cole"));
+    }
+    MakeCell(k, start);
+    PressKeys("'" ZHONG "' Tab");
+    EXPECT_EQ(Stored(k), ItemValue(k, 3, ZHONG WEN));
+    // a key that finds no item is refused: the cell stays unmodified and
+    // keeps a value that is no item of its list (an old code)
+    const std::string old = k.stores == Stores::Text ? "old code" : "9";
+    for (const char* keys : {"'Z' Tab", "End 'Z' Tab", "F2 'Z' Tab"}) {
+      SCOPED_TRACE(keys);
+      MakeCell(k, old);
+      PressKeys(keys);
+      EXPECT_EQ(Stored(k), old);
+    }
+    MakeCell(k, start);
+    PressKeys("'R' Tab");
+    EXPECT_EQ(Stored(k), ItemValue(k, 4, "R&D")) << "an item with an ampersand";
+    ASSERT_TRUE(m_grid->Undo());
+    EXPECT_EQ(Stored(k), start) << "undone";
+    ASSERT_TRUE(m_grid->Redo());
+    EXPECT_EQ(Stored(k), ItemValue(k, 4, "R&D")) << "redone";
+  }
+}
+
+// Every cell reads back what was stored, and shows only whole characters of it.
+TEST_F(TextRoads, EveryCellReadsBackWhatWasStored) {
+  const std::string value = "R&D " + kTyped + "\r\n" + kTyped;
+  for (const CellKind& k : kCells) {
+    SCOPED_TRACE(::testing::Message() << "cell type " << k.id);
+    MakeCell(k, value);
+    EXPECT_EQ(std::string(m_grid->GetValueRowCol(1, 1)), value);
+    if (CGXControl* c = m_grid->GetRegisteredControl(k.id)) {
+      CString shown;
+      c->GetControlText(shown, 1, 1, nullptr, m_grid->LookupStyleRowCol(1, 1));
+      EXPECT_TRUE(Whole((const char*)shown)) << (const char*)shown;
+    }
+    if (k.takes != Takes::Pasted) continue;
+    m_grid->SetControlTextRowCol(1, 1, kTooLong.c_str());
+    EXPECT_EQ(Stored(k), kTooLong);
+    m_grid->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetMaxLength(3));
+    m_grid->SetControlTextRowCol(1, 1, kTooLong.c_str());
+    EXPECT_EQ(Stored(k), "ab") << "cut to the maximum length";
+  }
+}
+
+// The platform's text controls, on the same roads.
+TEST_F(TextRoads, PlatformTextControlsKeepEveryCharacterOnEveryRoad) {
+  struct Control {
+    const char* cls;
+    DWORD style;
+  };
+  const Control controls[] = {
+      {"Edit", ES_AUTOHSCROLL},
+      {"Edit", ES_MULTILINE | ES_AUTOVSCROLL},
+      {RICHEDIT_CLASS, ES_AUTOHSCROLL},
+      {"ComboBox", CBS_DROPDOWN | CBS_AUTOHSCROLL},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(::testing::Message() << c.cls << " " << std::hex << c.style);
+    struct Road {
+      const char* name;
+      int limit;
+      std::string keys;
+      std::string text;
+    };
+    const Road roads[] = {
+        {"typed byte by byte", 0, "'" + kTyped + "'", kTyped},
+        {"typed whole", 0, "\"" + kTyped + "\"", kTyped},
+        {"pasted against the limit", 3, "Ctrl+V", "ab"},
+        {"typed against the limit", 7, "'x" EURO EURO EURO "'", "x" EURO EURO},
+        {"an ampersand", 0, "'R&D'", "R&D"},
+        {"undone and redone", 0, "'" + kTyped + "' Ctrl+Z Ctrl+Z", kTyped},
+    };
+    for (const Road& r : roads) {
+      SCOPED_TRACE(r.name);
+      MakeWindow(c.cls, c.style, r.limit);
+      quilex::controls::ClipboardSetText(kTooLong);
+      PressKeys(r.keys);
+      EXPECT_EQ(WindowText(), r.text);
+    }
+    // a text with a line break is kept whole and read back whole
+    MakeWindow(c.cls, c.style);
+    ::SetWindowText(window_, kTwoLines.c_str());
+    EXPECT_EQ(WindowText(), kTwoLines);
+    ::SetWindowText(window_, kTooLong.c_str());
+    EXPECT_EQ(WindowText(5), "ab") << "read into a short buffer";
+  }
+}
+
+// Lists take a typed character whole to find their item.
+TEST_F(TextRoads, PlatformListsFindAnItemByAWholeCharacter) {
+  for (const char* cls : {"ListBox", "ComboBox"}) {
+    SCOPED_TRACE(cls);
+    for (const char* keys : {"'" E_ACUTE "'", "\"" E_ACUTE "\"", "'" ZHONG "'"}) {
+      SCOPED_TRACE(keys);
+      HWND w = MakeWindow(cls, strcmp(cls, "ListBox") == 0 ? LBS_NOTIFY : CBS_DROPDOWNLIST);
+      const bool list = strcmp(cls, "ListBox") == 0;
+      for (const char* item : {"\xC3\x84pfel", U_UML "ber", E_ACUTE "cole", ZHONG WEN})
+        ::SendMessage(w, list ? LB_ADDSTRING : CB_ADDSTRING, 0, (LPARAM)item);
+      ::SendMessage(w, list ? LB_SETCURSEL : CB_SETCURSEL, 0, 0);
+      ::SetFocus(w);
+      PressKeys(keys);
+      const int want = strstr(keys, ZHONG) ? 3 : 2;
+      EXPECT_EQ(::SendMessage(w, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0), want);
+    }
+  }
+}
+
+}  // namespace

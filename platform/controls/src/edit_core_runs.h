@@ -1,0 +1,129 @@
+// x positions along the unwrapped lines of an edit's text, kept across
+// changes, so that a step on a long line costs what it shows.
+//
+// Each line is cut into runs.  A line of at most kWhole bytes is one run; a
+// longer one is cut into runs of at most kPiece bytes, after a blank near the
+// cut where there is one (else between two characters no mark or joiner
+// binds), each tab a run of its own.  No run ends next to right-to-left text
+// (its layout reorders it as a whole): such a stretch lies in one run, up to
+// kReversed bytes.  A run's width is measured when it is
+// first wanted and kept; a tab's width follows from where it starts (tab
+// stops every eight blanks, the next at least one blank away, as the text
+// layout places them).  A position's x is the widths of the runs before it
+// plus its place in its own run, read from that run's glyphs.
+//
+// A change of the text (found by comparing it with the text of the last
+// update) cuts again only the runs it touched; the runs after it keep their
+// widths, and the x of the runs of other lines stays.  Positions are byte
+// offsets into UTF-8 text and fall between characters ("\r\n" is one).
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "edit_core_wrap.h"
+
+namespace quilex::controls::editcore {
+
+// Bytes of text the edit controls of this process have measured or drawn
+// (for tests: what a step costs follows what it shows).
+size_t EditBytesLaidOut();
+
+// The boundary of text[from, to) nearest to `target`, the first of equals,
+// given the x of each boundary (xs[i - from] for boundary i; xs has
+// to - from + 1 entries).  `*dist` receives its distance.
+size_t NearestBoundary(const std::string& text, size_t from, size_t to, const std::vector<int>& xs, int target,
+                       int* dist = nullptr);
+
+class LineRuns {
+ public:
+  static constexpr size_t kWhole = 256;  // bytes: a line up to this long is one run
+  static constexpr size_t kPiece = 256;  // bytes: the longest run of a longer line (a character is never cut)
+  // bytes: the longest run of right-to-left text (a longer stretch is parted
+  // where two characters meet, so that a step in it stays bounded)
+  static constexpr size_t kReversed = 4096;
+
+  // What runs are measured with (the text is the one of the last Update).
+  struct Measure {
+    virtual ~Measure() = default;
+    // The width in pixels of text[from, to) as shown.
+    virtual int Width(size_t from, size_t to) = 0;
+    // x of the character boundaries of text[from, to) as one layout of it
+    // shows them: xs[i - from] for boundary i (xs gets to - from + 1 entries,
+    // xs[0] = 0 and the last the run's width).
+    virtual void Edges(size_t from, size_t to, std::vector<int>& xs) = 0;
+  };
+  // A run of a line and where it starts (pixels from the line's start).
+  struct Run {
+    size_t from, to;
+    int x;
+    bool tab;
+  };
+
+  // Brings the runs up to date with `text`.  `multi`: lines end at "\n"
+  // (a "\r" before it is part of the break), else the whole text is one
+  // line.  `tabs`: tabs go to tab stops (else they are shown as other
+  // characters).  `font` names what is measured with: another font (or
+  // other settings) measures everything again.  Answers whether anything
+  // changed.
+  bool Update(const std::string& text, bool multi, bool tabs, const void* font);
+  // Forgets everything (the next Update measures afresh).
+  void Reset() { valid_ = false; }
+
+  const std::vector<TextLine>& Lines() const { return lines_; }
+  // x of boundary `pos` of line `line`, from the line's start.
+  int X(size_t line, size_t pos, Measure& m);
+  // The width of line `line`; once past `cap` measuring stops (the answer
+  // then exceeds cap but may fall short of the whole width).
+  int Width(size_t line, Measure& m, int cap = INT_MAX);
+  // The boundary of line `line` nearest to `x` (the first of equals).
+  size_t Hit(size_t line, int x, Measure& m);
+  // The runs of line `line` that reach into [x0, x1), in order.
+  void Visible(size_t line, int x0, int x1, Measure& m, std::vector<Run>& out);
+  // How many runs have been measured since the start (for tests and benchmarks).
+  size_t Measured() const { return measured_; }
+  // How many runs the lines hold now.
+  size_t Runs() const { return pieces_.size(); }
+
+ private:
+  struct Piece {
+    size_t start, end;
+    int width;  // -1: not measured yet (tabs are never: they follow from x)
+    bool tab;
+  };
+  static constexpr long kUnknown = -1;
+
+  void Rebuild();
+  void SplitLines();
+  void IndexLines();
+  // The runs of text_[from, to), all within line `line` (from and to at
+  // runs' ends or the line's), appended to `out`.
+  void Cut(size_t line, size_t from, size_t to, std::vector<Piece>& out) const;
+  size_t Joint(size_t line, size_t from, size_t limit) const;
+  // Whether right-to-left text is the nearest text with a direction on
+  // either side of boundary q of line `line` (looking at most kPiece bytes
+  // far): the layout may show the text on the two sides in each other's
+  // place, so no run ends there.
+  bool RightToLeftAt(size_t line, size_t q) const;
+  size_t LineAt(size_t pos) const;
+  size_t LineOfPiece(size_t k) const;
+  long StartX(size_t k, Measure& m);
+  long Advance(size_t k, long x, Measure& m);
+  long TabAdvance(size_t k, long x, Measure& m);
+
+  bool valid_ = false;
+  std::string text_;
+  bool multi_ = false, tabs_ = false;
+  const void* font_ = nullptr;
+  std::vector<TextLine> lines_;
+  std::vector<Piece> pieces_;
+  std::vector<size_t> first_;  // first_[l]: the first run of line l; first_[lines] = pieces_.size()
+  std::vector<long> x_;        // x of each run's start from its line's start (kUnknown until wanted)
+  int tab_ = -1;               // pixels between tab stops (-1: not measured yet)
+  size_t measured_ = 0;
+  std::vector<int> xs_;  // scratch: the edges of one run
+};
+
+}  // namespace quilex::controls::editcore

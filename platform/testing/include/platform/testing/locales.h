@@ -1,0 +1,17 @@
+// Languages of the C library for tests that run in a user's language other
+// than the German one the test tree builds (Turkish, French): built from the
+// system's locale sources with localedef when the machine lacks them.
+#pragma once
+
+#include <string>
+
+namespace quilex::testing {
+
+// Makes the C library's locale `name` ("tr_TR.UTF-8": language, then the
+// UTF-8 character set) available to newlocale and setlocale: installed
+// already, or built once per user into a folder under the temporary folder
+// that LOCPATH then names (after the folders it named before).  False when
+// localedef or the language's sources are missing.
+bool EnsureLocale(const std::string& name);
+
+}  // namespace quilex::testing
