@@ -302,7 +302,7 @@ WKGTickMarks::WKGTickMarks() { m_nTypeId = WKG_TYPE_TICKMARKS; }
 POINT WKGTickMarks::GetTickEnd(int x, int y, int length, double angle) {
   POINT r;
   RotatePoint(&r, length, 0, angle, 1);
-  return POINT{x + r.x, y + r.y};
+  return POINT{WKGTruncCoord((double)x + r.x), WKGTruncCoord((double)y + r.y)};
 }
 
 void WKGTickMarks::OffsetByTickLength(POINT* a, POINT* b) {
@@ -311,8 +311,7 @@ void WKGTickMarks::OffsetByTickLength(POINT* a, POINT* b) {
   double angle = std::atan2((double)b->y - a->y, (double)b->x - a->x) - kHalfPi + (m_bSide ? 3.1415926 : 0.0);
   POINT d;
   RotatePoint(&d, len, 0, angle, 1);
-  a->x += d.x, a->y += d.y;
-  b->x += d.x, b->y += d.y;
+  for (POINT* p : {a, b}) *p = POINT{WKGTruncCoord((double)p->x + d.x), WKGTruncCoord((double)p->y + d.y)};
 }
 
 void WKGTickMarks::DrawTick(int x, int y, int length, double angle, int width, COLORREF color) {

@@ -590,12 +590,14 @@ const double kDateSteps[] = {1.157407407407e-05,
 
 // Moves a date by whole months, keeping midnight; a day the target month
 // lacks becomes that month's last day.
-double AddMonths(double date, int months) {
+double AddMonths(double date, long long months) {
   COleDateTime d(date);
   int y = d.GetYear(), m = d.GetMonth(), day = d.GetDay();
   if (y < 0 || m < 0 || day < 0) return date + months * 30.0;
-  int total = y * 12 + (m - 1) + months;
-  int ny = total / 12, nm = total % 12 + 1;
+  // (a month beyond the calendar's years counts 30 days as well)
+  const long long total = y * 12LL + (m - 1) + months;
+  if (total < 100 * 12 || total >= 10000 * 12) return date + months * 30.0;
+  int ny = (int)(total / 12), nm = (int)(total % 12) + 1;
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   int last = kDays[nm - 1] + ((nm == 2 && ((ny % 4 == 0 && ny % 100 != 0) || ny % 400 == 0)) ? 1 : 0);
   COleDateTime out;
@@ -657,7 +659,7 @@ void WKGDateScale::GenerateLabels() {
   const double pixelsPerDay = R > 0 ? AxisLength() / R : 0;
   auto at = [&](double d) { return std::fabs(d - startValue) * pixelsPerDay; };
   auto stepped = [&](int k) {
-    return calendar ? AddMonths(first, (m_bAscending ? months : -months) * k)
+    return calendar ? AddMonths(first, (long long)(m_bAscending ? months : -months) * k)
                     : startValue + (m_bAscending ? s : -s) * k;
   };
   if (cut && from > 0 && pixelsPerDay > 0) {
@@ -690,7 +692,7 @@ void WKGDateScale::GenerateLabels() {
     // Whole months from the first date, so a day of month that one month
     // lacks comes back in the next that has it.
     ++steps;
-    if (calendar) date = AddMonths(first, (m_bAscending ? months : -months) * steps);
+    if (calendar) date = AddMonths(first, (long long)(m_bAscending ? months : -months) * steps);
     else date += m_bAscending ? s : -s;
   }
   m_dUsedStep = s;

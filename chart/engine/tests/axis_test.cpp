@@ -196,13 +196,18 @@ TEST(ChartAxisManager, SlotsPlaceholdersAndLayout) {
 }
 
 // An axis whose parts hold sizes no picture has (a damaged archive's tick
-// minor ratio and count, grid depth, title font):
+// length, minor ratio and count, grid depth, title font):
 // the axis is drawn, its labels and tick marks where it shows them.
 TEST(ChartAxisManager, PartsOfAnySizeAreDrawn) {
   const struct {
     const char* what;
     void (*damage)(WKGAxisManager*);
   } cases[] = {
+      {"tick length",
+       [](WKGAxisManager* m) {
+         m->GetTickMarks()->SetTickLength(2147483647);
+         m->GetTickMarks()->SetTickSide(1);
+       }},
       {"minor tick ratio", [](WKGAxisManager* m) { m->GetTickMarks()->SetMinorTickRatio(1e300); }},
       {"minor ticks", [](WKGAxisManager* m) { m->GetTickMarks()->SetMinorTickCount(2147483647); }},
       {"minor grid lines", [](WKGAxisManager* m) { m->GetGridLines()->SetMinorLineCount(2147483647); }},

@@ -365,6 +365,32 @@ TEST(ChartScale, LabelsAreMadeOnlyWhereTheAxisCanBeSeen) {
   }
 }
 
+// Date scales over ranges no calendar holds (a damaged archive's minimum
+// and maximum, ascending and descending, stepped by months, years or ten
+// years) on an axis that reaches far past the canvas either way: labels are
+// made where the axis shows them, no more than its pixels there.
+TEST(ChartScale, DateScalesOfAnyRangeAreLabelledWhereTheyShow) {
+  const struct {
+    double minimum, maximum, step;
+  } ranges[] = {{-1e12, 1e12, 3650}, {-1e12, 1e12, 30}, {37622, 1e15, 365}, {-700000, 3000000, 3650}};
+  for (const auto& r : ranges)
+    for (bool ascending : {true, false})
+      for (bool onCanvasAtStart : {true, false}) {
+        ScaleFixture f;
+        const int len = 1000000000;
+        auto* d = onCanvasAtStart ? f.Add<WKGDateScale>(0, 0, POINT{100, 450}, POINT{100, 450 - len})
+                                  : f.Add<WKGDateScale>(0, 0, POINT{100, 450 + len}, POINT{100, 450});
+        d->SetMinimumDate(r.minimum);
+        d->SetMaximumDate(r.maximum);
+        d->SetStepSpan(r.step);
+        if (!ascending) d->SetDescending();
+        d->SetFormat("%Y-%m-%d");
+        d->GenerateLabels();
+        // (a step given finer than a pixel: a label a pixel, as far as the canvas shows the axis)
+        EXPECT_LE(d->GetLabelCount(), 1000) << r.minimum << " " << r.maximum << " " << r.step;
+      }
+}
+
 // An axis manager whose axis runs 1e8 pixels past a 400 x 300 drawing (a
 // display's rectangle, or a damaged archive): the drawing makes the labels
 // and tick marks of the part it shows, and ends.

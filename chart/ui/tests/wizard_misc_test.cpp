@@ -748,7 +748,8 @@ TEST_F(WizardMiscTest, EveryValueThePagesLoadIsTakenBack) {
          background()->m_style.m_nComponentStyle = (background()->m_style.m_nComponentStyle & ~0xF00u) | 0x400u;
          background()->m_style.m_dShadeAngle = 450;
        },
-       0, [&] { return background()->m_style.m_dShadeAngle; }, 450},
+       // the chart keeps an angle within a turn: 450 comes back as the same 90
+       0, [&] { return background()->m_style.m_dShadeAngle; }, 90},
       {"a font of 1200 points", [&] { title_->SetFontSize(1200); }, 2,
        [&] { return double(static_cast<WKGraphTitle*>(chart_->FindComponent(0, WKG_TYPE_TITLE))->GetFontSize()); },
        1200},
