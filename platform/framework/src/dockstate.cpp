@@ -15,6 +15,12 @@ constexpr UINT kPlaceholder = 0x10000;
 
 bool IsDockBarId(UINT id) { return id >= AFX_IDW_DOCKBAR_TOP && id <= AFX_IDW_DOCKBAR_BOTTOM; }
 
+// Saved positions are screen coordinates: a value beyond them is cut back, so
+// that no arithmetic on a bar's rectangle can overflow.
+int Coord(long v) { return (int)std::clamp<long>(v, -32768, 32767); }
+// A bar's place; x = INT_MIN marks a bar that never floated and stays.
+CPoint BarPlace(long x, long y) { return CPoint(x == INT_MIN ? INT_MIN : Coord(x), Coord(y)); }
+
 CString Section(LPCTSTR profile, LPCTSTR suffix) {
   CString s;
   s.Format("%s-%s", profile, suffix);
@@ -90,7 +96,9 @@ BOOL CControlBarInfo::LoadState(LPCTSTR lpszProfileName, int nIndex, CDockState*
   m_bVisible = app->GetProfileInt(section, "Visible", 1) != 0;
   m_bHorz = app->GetProfileInt(section, "Horz", 1) != 0;
   m_bFloating = app->GetProfileInt(section, "Floating", 0) != 0;
-  m_pointPos = CPoint((int)app->GetProfileInt(section, "XPos", -1), (int)app->GetProfileInt(section, "YPos", -1));
+  // cut back also beside the mark of a bar at the start of its row (-1),
+  // which is not scaled
+  m_pointPos = BarPlace((int)app->GetProfileInt(section, "XPos", -1), (int)app->GetProfileInt(section, "YPos", -1));
   if (pDockState && m_pointPos.x != -1 && m_pointPos.y != -1) pDockState->ScalePoint(m_pointPos);
   m_nMRUWidth = app->GetProfileInt(section, "MRUWidth", 32767);
   m_bDocking = app->GetProfileInt(section, "Docking", 0) != 0;
@@ -99,7 +107,7 @@ BOOL CControlBarInfo::LoadState(LPCTSTR lpszProfileName, int nIndex, CDockState*
     if (!IsDockBarId(m_uMRUDockID)) m_uMRUDockID = 0;  // only a dock bar of the frame is remembered
     // Screen coordinates: a saved value beyond them is cut back, so that no
     // arithmetic on the rectangle can overflow.
-    auto coord = [&](LPCTSTR name) { return std::clamp((int)app->GetProfileInt(section, name, 0), -32768, 32767); };
+    auto coord = [&](LPCTSTR name) { return Coord((int)app->GetProfileInt(section, name, 0)); };
     m_rectMRUDockPos =
         CRect(coord("MRUDockLeftPos"), coord("MRUDockTopPos"), coord("MRUDockRightPos"), coord("MRUDockBottomPos"));
     if (pDockState) pDockState->ScaleRectPos(m_rectMRUDockPos);
@@ -250,7 +258,7 @@ void CDockState::Serialize(CArchive& ar) {
     p->m_bVisible = visible != 0;
     p->m_bFloating = floating != 0;
     p->m_bHorz = horz != 0;
-    p->m_pointPos = CPoint(x, y);
+    p->m_pointPos = BarPlace(x, y);
     p->m_nMRUWidth = mru;
     p->m_bDocking = docking != 0;
     if (p->m_bDocking) {
@@ -258,8 +266,8 @@ void CDockState::Serialize(CArchive& ar) {
       LONG l = 0, t = 0, r = 0, b = 0, fx = 0, fy = 0;
       ar >> dock >> l >> t >> r >> b >> p->m_dwMRUFloatStyle >> fx >> fy;
       p->m_uMRUDockID = IsDockBarId(dock) ? dock : 0;
-      p->m_rectMRUDockPos = CRect(l, t, r, b);
-      p->m_ptMRUFloatPos = CPoint(fx, fy);
+      p->m_rectMRUDockPos = CRect(Coord(l), Coord(t), Coord(r), Coord(b));
+      p->m_ptMRUFloatPos = CPoint(Coord(fx), Coord(fy));
     }
     ar >> nIds;
     if (nIds > (DWORD)kMaxIds) AfxThrowArchiveException(CArchiveException::badIndex);

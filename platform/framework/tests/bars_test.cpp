@@ -512,6 +512,47 @@ TEST_F(FrameBarsTest, FloatingToolbarSavedWhereNoMonitorIsComesBackOnTheScreen) 
   quilex::user::SetScreenSize(1280, 1024);
 }
 
+// Whether the frame's toolbar floats where a monitor shows it.
+testing::AssertionResult FloatsOnAMonitor(CBarsFrame* f) {
+  quilex::offscreen::Pump();
+  if (!f->m_wndToolBar.IsFloating()) return testing::AssertionFailure() << "the toolbar is docked";
+  CRect r;
+  ::GetWindowRect(::GetAncestor(f->m_wndToolBar.m_hWnd, GA_ROOT), &r);
+  if (::MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+}
+
+// A saved position is cut back to screen coordinates also beside the mark of
+// a bar at the start of its row (-1): the floating frame comes back on the
+// screen, and nothing on the way overflows.
+TEST_F(FrameBarsTest, AnExtremePositionBesideTheStartOfRowMarkIsCutBack) {
+  const CPoint cases[] = {{-1, INT_MAX}, {-1, -INT_MAX}, {INT_MAX, -1}, {-INT_MAX, -1}};
+  for (const CPoint& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    CBarsFrame* f = MakeFrame(true);
+    f->FloatControlBar(&f->m_wndToolBar, CPoint(300, 200));
+    f->SaveBarState("Edge");
+    for (int i = 0; i < 8; ++i) {
+      CString s;
+      s.Format("Edge-Bar%d", i);
+      if (app_->GetProfileInt(s, "BarID", 0) == 0) continue;
+      app_->WriteProfileInt(s, "XPos", c.x);
+      app_->WriteProfileInt(s, "YPos", c.y);
+    }
+    DestroyFrame();
+    CDockState state;
+    state.LoadState("Edge");
+    for (const CControlBarInfo* info : state.m_arrBarInfo) {
+      EXPECT_TRUE(info->m_pointPos.x >= -32768 && info->m_pointPos.x <= 32767) << info->m_pointPos.x;
+      EXPECT_TRUE(info->m_pointPos.y >= -32768 && info->m_pointPos.y <= 32767) << info->m_pointPos.y;
+    }
+    CBarsFrame* g = MakeFrame(true);
+    g->LoadBarState("Edge");
+    EXPECT_TRUE(FloatsOnAMonitor(g));
+    DestroyFrame();
+  }
+}
+
 TEST_F(FrameBarsTest, DamagedBarStateLoadsWhatMakesSense) {
   CBarsFrame* f = MakeFrame(true);
   // a count far beyond the sections, the toolbar named by two dock bars and
@@ -570,6 +611,45 @@ TEST_F(FrameBarsTest, DialogBarTakesItsTemplatesSizeAndControls) {
   CRect tb = InFrame(f, &f->m_wndToolBar);
   EXPECT_EQ(InFrame(f, view, true).top, tb.Height() + height);
   EXPECT_EQ(f->GetControlBar(AFX_IDW_DIALOGBAR), &bar);
+}
+
+// Positions in a damaged archive are cut back to screen coordinates as the
+// profile form's are: the layout comes back with its floating frame on the
+// screen, and nothing on the way overflows.
+TEST_F(FrameBarsTest, DockStateArchiveCutsBackDamagedPositions) {
+  for (int v : {INT_MAX, -INT_MAX}) {
+    SCOPED_TRACE(v);
+    CBarsFrame* f = MakeFrame(true);
+    f->FloatControlBar(&f->m_wndToolBar, CPoint(200, 150));
+    CDockState state;
+    f->GetDockState(state);
+    for (CControlBarInfo* info : state.m_arrBarInfo) {
+      info->m_pointPos = CPoint(v, v);
+      info->m_rectMRUDockPos = CRect(v, v, v, v);
+      info->m_ptMRUFloatPos = CPoint(v, v);
+    }
+    CMemFile file;
+    {
+      CArchive ar(&file, CArchive::store);
+      state.Serialize(ar);
+    }
+    DestroyFrame();
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    CDockState back;
+    back.Serialize(ar);
+    auto inside = [](LONG c) { return c >= -32768 && c <= 32767; };
+    for (const CControlBarInfo* info : back.m_arrBarInfo) {
+      const CRect& r = info->m_rectMRUDockPos;
+      EXPECT_TRUE(inside(info->m_pointPos.x) && inside(info->m_pointPos.y)) << info->m_nBarID;
+      EXPECT_TRUE(inside(info->m_ptMRUFloatPos.x) && inside(info->m_ptMRUFloatPos.y)) << info->m_nBarID;
+      EXPECT_TRUE(inside(r.left) && inside(r.top) && inside(r.right) && inside(r.bottom)) << info->m_nBarID;
+    }
+    CBarsFrame* g = MakeFrame(true);
+    g->SetDockState(back);
+    EXPECT_TRUE(FloatsOnAMonitor(g));
+    DestroyFrame();
+  }
 }
 
 // The archive form: what is stored reads back; cut or swollen bytes give an

@@ -13,12 +13,15 @@
 #include <platform/registry.h>
 
 #include <platform/debug.h>
+#include <platform/namedfile.h>
 #include <platform/session.h>
 
 #include "kernel.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -179,6 +182,22 @@ bool NoRoomForStore(const std::string& path) {
          fs.f_bavail == 0;
 }
 
+// Whether this process may not write the store's folder or one of the
+// store's files that are there, by its effective ids and capabilities: SQLite
+// answers a journal file it cannot make beside the store as "cannot open",
+// without the errno.
+bool NoWriteAccessForStore(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
+  auto refused = [](const std::string& name) {
+    return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
+  };
+  if (refused(dir)) return true;
+  for (const char* suffix : {"", "-wal", "-shm"})
+    if (refused(path + suffix)) return true;
+  return false;
+}
+
 // Why the last call on the connection failed, as the callers are told.
 LSTATUS CauseOf(sqlite3* db) {
   const int code = sqlite3_extended_errcode(db);
@@ -191,9 +210,12 @@ LSTATUS CauseOf(sqlite3* db) {
     case SQLITE_LOCKED: return ERROR_SHARING_VIOLATION;
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR: {
-      if (const int err = sqlite3_system_errno(db)) return CauseOfErrno(err);
+      if (const int err = sqlite3_system_errno(db))
+        if (const LSTATUS cause = CauseOfErrno(err); cause != ERROR_REGISTRY_IO_FAILED) return cause;
       const char* file = sqlite3_db_filename(db, "main");
-      return file && *file && NoRoomForStore(file) ? ERROR_DISK_FULL : ERROR_REGISTRY_IO_FAILED;
+      if (!file || !*file) return ERROR_REGISTRY_IO_FAILED;
+      if (NoRoomForStore(file)) return ERROR_DISK_FULL;
+      return NoWriteAccessForStore(file) ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
     }
     default: return ERROR_REGISTRY_IO_FAILED;
   }
@@ -256,27 +278,76 @@ std::string UriPath(const std::string& path) {
   return out;
 }
 
-// A connection that only reads an existing store, for when it cannot be
-// written: first as a reader beside its journal, then, when the journal
-// files are missing and cannot be made (a read-only folder, a full disk), as
-// a file nobody changes meanwhile.  nullptr when neither reads the store.
-sqlite3* OpenForReading(const std::string& path) {
-  for (const char* how : {"", "?immutable=1"}) {
-    sqlite3* db = nullptr;
-    const std::string uri = "file:" + UriPath(path) + how;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) ==
-        SQLITE_OK) {
-      sqlite3_busy_timeout(db, kBusyTimeoutMs);
-      bool reads = false;
-      if (CheckColumns(db)) {
-        Stmt s(db, "SELECT count(*) FROM keys");
-        reads = s.Step() == SQLITE_ROW;
-      }
-      if (reads) return db;
-    }
-    sqlite3_close_v2(db);
+// Whether a connection reads the store: its tables are ours and answer.
+bool ReadsStore(sqlite3* db) {
+  if (!CheckColumns(db)) return false;
+  Stmt s(db, "SELECT count(*) FROM keys");
+  return s.Step() == SQLITE_ROW;
+}
+
+// A read-only connection of an SQLite URI that reads the store, or nullptr.
+sqlite3* OpenReader(const std::string& uri) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (ReadsStore(db)) return db;
   }
+  sqlite3_close_v2(db);
   return nullptr;
+}
+
+// The store with the changes its journal holds and its file does not yet,
+// for when the journal cannot be read in place: its index cannot be made
+// beside it (a read-only folder, a full disk).  The store and its journal
+// are copied into a folder of the session, the journal is folded in there,
+// and the result is read from memory; the copies go at once.  nullptr when
+// there is no such journal or this cannot be done (a store or journal past
+// the named-file bound is not copied).
+sqlite3* ReadThroughCopy(const std::string& path) {
+  std::string store, journal, image;
+  if (!ReadNamedFile((path + "-wal").c_str(), journal) || journal.empty() || !ReadNamedFile(path.c_str(), store))
+    return nullptr;
+  MakeDirs(SessionDir());
+  std::string dir = SessionDir() + "/store-XXXXXX";
+  if (!::mkdtemp(dir.data())) return nullptr;
+  const std::string copy = dir + "/registry.db";
+  if (WriteNamedFile(copy.c_str(), store) && WriteNamedFile((copy + "-wal").c_str(), journal)) {
+    sqlite3* db = nullptr;
+    const bool folded =
+        sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        Exec(db, "PRAGMA journal_mode=DELETE");
+    sqlite3_close_v2(db);
+    if (!folded || !ReadNamedFile(copy.c_str(), image)) image.clear();
+  }
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((copy + suffix).c_str());
+  ::rmdir(dir.c_str());
+  if (image.empty()) return nullptr;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+    if (bytes) {
+      memcpy(bytes, image.data(), image.size());
+      if (sqlite3_deserialize(db, "main", bytes, (sqlite3_int64)image.size(), (sqlite3_int64)image.size(),
+                              SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
+          ReadsStore(db))
+        return db;
+    }
+  }
+  sqlite3_close_v2(db);
+  return nullptr;
+}
+
+// A connection that only reads an existing store, for when it cannot be
+// written: first as a reader beside its journal; then, when the journal
+// files are missing and cannot be made (a read-only folder, a full disk),
+// through a copy that folds in a journal left beside the store, else as a
+// file nobody changes meanwhile.  nullptr when none reads the store.
+sqlite3* OpenForReading(const std::string& path) {
+  const std::string uri = "file:" + UriPath(path);
+  if (sqlite3* db = OpenReader(uri)) return db;
+  if (sqlite3* db = ReadThroughCopy(path)) return db;
+  return OpenReader(uri + "?immutable=1");
 }
 
 // Opens the store for reading and writing, making it when it is missing.

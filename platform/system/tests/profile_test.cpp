@@ -1,9 +1,11 @@
 #include <platform/debug.h>
 #include <platform/profile.h>
+#include <platform/session.h>
 #include <platform/testing/namedfiles.h>
 #include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -273,6 +275,61 @@ TEST_F(ProfileRegistry, AStoreWithoutItsJournalIsReadWhereItCannotBeWritten) {
       },
       &passed);
   if (ran) EXPECT_TRUE(passed) << "on a full tmpfs";
+}
+
+// A store copied with its journal (the last changes are in the journal only)
+// but without the journal's index is read with those changes where the index
+// cannot be made beside it: a read-only folder, a disk that is really full;
+// a change answers why it cannot be written.
+TEST_F(ProfileRegistry, AStoreCopiedWithItsJournalIsReadWithItsLastChanges) {
+  using namespace quilex;
+  ASSERT_TRUE(ProfileWriteString("Quilex Inc", "Sorvane", "General", "DataDir", "/data/run 6"));
+  CloseRegistryStore();  // the store's file holds run 6
+  ASSERT_TRUE(ProfileWriteString("Quilex Inc", "Sorvane", "General", "DataDir", "/data/run 7"));
+  const std::string store = RegistryStorePath();
+  struct stat st {};
+  ASSERT_EQ(::stat((store + "-wal").c_str(), &st), 0) << "run 7 is in the journal";
+  auto copyTo = [&](const std::string& dir) {
+    for (const char* suffix : {"", "-wal"}) {
+      std::ifstream in(store + suffix, std::ios::binary);
+      std::ofstream(dir + "/registry.db" + suffix, std::ios::binary) << in.rdbuf();
+    }
+  };
+  LSTATUS refused = ERROR_SUCCESS;
+  auto readIn = [&](const std::string& dir) {
+    const std::string home = getenv("QUILEX_HOME");
+    ::setenv("QUILEX_HOME", dir.c_str(), 1);
+    const CString read = ProfileGetString("Quilex Inc", "Sorvane", "General", "DataDir", "none");
+    refused = ProfileWriteInt("Quilex Inc", "Sorvane", "General", "HasRunBefore", 2) ? ERROR_SUCCESS
+                                                                                     : (LSTATUS)GetLastError();
+    CloseRegistryStore();
+    ::setenv("QUILEX_HOME", home.c_str(), 1);
+    return read;
+  };
+  const std::string readOnly = temp_dir() + "/read-only";
+  ASSERT_EQ(::mkdir(readOnly.c_str(), 0755), 0);
+  copyTo(readOnly);
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+  CString read;
+  {
+    quilex::testing::AsPlainUser user;
+    read = readIn(readOnly);
+  }
+  ::chmod(readOnly.c_str(), 0755);
+  EXPECT_EQ(read, CString("/data/run 7")) << "a read-only folder";
+  EXPECT_EQ(refused, ERROR_ACCESS_DENIED) << "a read-only folder";
+  EXPECT_NE(::stat((readOnly + "/registry.db-shm").c_str(), &st), 0);
+  const std::string full = temp_dir() + "/full";
+  ASSERT_EQ(::mkdir(full.c_str(), 0755), 0);
+  bool passed = false;
+  const bool ran = quilex::testing::RunOnFullTmpfs(
+      full, copyTo, [&](const std::string& dir) { return readIn(dir) == "/data/run 7" && refused == ERROR_DISK_FULL; },
+      &passed);
+  if (ran) EXPECT_TRUE(passed) << "on a full tmpfs";
+  // the copies it was read through are gone
+  std::unique_ptr<DIR, int (*)(DIR*)> session(::opendir(SessionDir().c_str()), ::closedir);
+  for (dirent* e; session && (e = ::readdir(session.get()));)
+    EXPECT_NE(std::string(e->d_name).rfind("store-", 0), 0u) << e->d_name;
 }
 
 // A group takes the store only with its first write: before it, the thread

@@ -665,8 +665,9 @@ TEST_F(ToolkitLayout, FloatingBarSavedWhereNoMonitorIsComesBackOnTheScreen) {
 }
 
 // "YPos" is cut back to screen coordinates whatever "XPos" holds, also the
-// most negative value that marks a bar that never floated: the layout comes
-// back sane, a floating bar on the screen, and nothing overflows.
+// most negative value that marks a bar that never floated and the -1 of a bar
+// at the start of its row: the layout comes back sane, a floating bar on the
+// screen, and nothing overflows.
 TEST_F(ToolkitLayout, ExtremeYPosIsCutBackWhateverXPosHolds) {
   MakeFrame();
   frame_->FloatControlBar(bars_[3].get(), 200, 300);
@@ -684,31 +685,34 @@ TEST_F(ToolkitLayout, ExtremeYPosIsCutBackWhateverXPosHolds) {
   CString floatName, dockedName;
   floatName.Format("Marker-Bar%d", floating);
   dockedName.Format("Marker-Bar%d", docked);
-  for (int y : {INT_MAX, -INT_MAX, INT_MIN}) {
-    SCOPED_TRACE(y);
-    for (const CString& section : {floatName, dockedName}) {
-      app_->WriteProfileInt(section, "XPos", INT_MIN);
-      app_->WriteProfileInt(section, "YPos", y);
-    }
-    {
-      SECDockState state;
-      state.LoadState("Marker");
-      for (int n : {floating, docked}) {
-        const CPoint p = state.m_arrBarInfo[size_t(n)]->m_pointPos;
-        EXPECT_EQ(p.x, -32768);
-        EXPECT_EQ(p.y, y > 0 ? 32767 : -32768);
+  // x = -1 is a bar at the start of its row
+  for (int x : {INT_MIN, -1})
+    for (int y : {INT_MAX, -INT_MAX, INT_MIN}) {
+      SCOPED_TRACE(y);
+      SCOPED_TRACE(x);
+      for (const CString& section : {floatName, dockedName}) {
+        app_->WriteProfileInt(section, "XPos", x);
+        app_->WriteProfileInt(section, "YPos", y);
       }
+      {
+        SECDockState state;
+        state.LoadState("Marker");
+        for (int n : {floating, docked}) {
+          const CPoint p = state.m_arrBarInfo[size_t(n)]->m_pointPos;
+          EXPECT_EQ(p.x, std::max(x, -32768));
+          EXPECT_EQ(p.y, y > 0 ? 32767 : -32768);
+        }
+      }
+      DestroyFrame();
+      MakeFrame(false, "Marker");
+      ASSERT_TRUE(bars_[3]->IsFloating());
+      CRect r;
+      bars_[3]->GetParentOwner()->GetWindowRect(&r);
+      EXPECT_NE(::MonitorFromRect(&r, MONITOR_DEFAULTTONULL), nullptr)
+          << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+      EXPECT_TRUE(bars_[0]->IsVisible());
+      EXPECT_FALSE(bars_[0]->IsFloating());
     }
-    DestroyFrame();
-    MakeFrame(false, "Marker");
-    ASSERT_TRUE(bars_[3]->IsFloating());
-    CRect r;
-    bars_[3]->GetParentOwner()->GetWindowRect(&r);
-    EXPECT_NE(::MonitorFromRect(&r, MONITOR_DEFAULTTONULL), nullptr)
-        << r.left << "," << r.top << "," << r.right << "," << r.bottom;
-    EXPECT_TRUE(bars_[0]->IsVisible());
-    EXPECT_FALSE(bars_[0]->IsFloating());
-  }
 }
 
 // A damaged archive throws the archive's exception and loads nothing more.
