@@ -1,8 +1,11 @@
 // Hot paths of the core platform: string building and formatting, array
-// growth, map lookup, archive writing and reading.
+// growth, map lookup, archive writing and reading, Replace All ignoring case.
 #include <benchmark/benchmark.h>
 
 #include <platform/core.h>
+#include <platform/locale.h>
+
+#include <string>
 
 static void BM_CStringAppend(benchmark::State& state) {
   for (auto _ : state) {
@@ -64,5 +67,18 @@ static void BM_ArchiveStringArrayRoundTrip(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ArchiveStringArrayRoundTrip)->Arg(100000);
+
+// Replace All ignoring case in a text with a hit every 8 bytes: the text is
+// folded once, so the cost follows its length, not length times hits.
+static void BM_ReplaceAllTextNoCase(benchmark::State& state) {
+  std::string text;
+  while (text.size() < (size_t)state.range(0)) text += "Spike a ";
+  for (auto _ : state) {
+    int n = 0;
+    benchmark::DoNotOptimize(quilex::ReplaceAllText(text, "spike", "burst", 0, false, &n));
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReplaceAllTextNoCase)->Arg(32 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

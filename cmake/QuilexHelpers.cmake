@@ -1,19 +1,27 @@
 set(QUILEX_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/QuilexSuites.cmake")
 
 # quilex_add_test(NAME name SOURCES ... LIBS ... [LABELS unit|live|gui ...] [TSAN] [ISOLATED] [DECIMAL_COMMA]
-#                 [TIMEOUT s])
+#                 [USER_TEXT] [ONE_LANGUAGE suite ...] [TIMEOUT s])
 # One GoogleTest executable; every test suite becomes its own CTest case, so
 # that suites run in parallel, each in a fresh process.  ISOLATED gives every
 # test its own process instead, for tests that cannot share one (a desktop
 # backend started per test).  TSAN marks the tests of a
 # threaded engine: they are also built and run in the ThreadSanitizer tree
-# (label "tsan"), which builds nothing else.  DECIMAL_COMMA runs every suite a
-# second time ("suite:de_DE") with the C library's numbers in German
-# (LC_NUMERIC=de_DE.UTF-8 from a locale the tests build themselves), for the
-# programs whose numbers files, stores and fixed texts hold: they must come out
-# the same in every language.
+# (label "tsan"), which builds nothing else.
+# The language runs start every suite (every test where ISOLATED) again as a
+# desktop in another language starts a program, side by side with the first
+# run from the same build: LANG and LC_ALL name the language, in German
+# ("suite:de_DE") and in Turkish ("suite:tr_TR"), both writing a decimal
+# comma, Turkish with i and I no case pair, from locales the tests build
+# themselves.  They are for the programs a user's language reaches:
+# DECIMAL_COMMA marks those whose numbers files, stores and fixed texts hold
+# and that show and read numbers, USER_TEXT those that show, compare, find or
+# sort text a user reads or types.  ONE_LANGUAGE names suites that run once
+# only, whose results no language changes: a heap's bytes over a thousand
+# activations in a language of its own, a window's picture against a full
+# repaint of itself.
 function(quilex_add_test)
-  cmake_parse_arguments(T "TSAN;ISOLATED;DECIMAL_COMMA" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "TSAN;ISOLATED;DECIMAL_COMMA;USER_TEXT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ONE_LANGUAGE" ${ARGN})
   if(NOT QUILEX_TESTS)
     return()
   endif()
@@ -34,6 +42,10 @@ function(quilex_add_test)
   if(QUILEX_TSAN)
     add_dependencies(quilex_tsan_tests ${T_NAME})
   endif()
+  set(languages "")
+  if((T_DECIMAL_COMMA OR T_USER_TEXT) AND NOT QUILEX_TSAN)
+    set(languages de_DE tr_TR)
+  endif()
   # Windows of tests live offscreen even on a desktop; the desktop backend's
   # own tests choose it themselves.
   # The ThreadSanitizer tree keeps a process per test too: its runtime refuses
@@ -46,14 +58,26 @@ function(quilex_add_test)
     gtest_discover_tests(${T_NAME}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QUILEX_BACKEND=offscreen")
+    foreach(language IN LISTS languages)
+      gtest_discover_tests(${T_NAME}
+        DISCOVERY_MODE PRE_TEST
+        TEST_SUFFIX ":${language}"
+        TEST_LIST ${T_NAME}_${language}
+        PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} FIXTURES_REQUIRED quilex_test_locales)
+      # the language's environment, set on the tests found once they are known
+      set(incl "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_${language}_environment.cmake")
+      file(GENERATE OUTPUT "${incl}" CONTENT
+"if(${T_NAME}_${language})
+  set_tests_properties(\${${T_NAME}_${language}} PROPERTIES ENVIRONMENT [==[QUILEX_BACKEND=offscreen;LOCPATH=${QUILEX_TEST_LOCPATH};LANG=${language}.UTF-8;LC_ALL=${language}.UTF-8;LANGUAGE=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lsan-locale.supp]==])
+endif()
+")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${incl}")
+    endforeach()
     return()
   endif()
-  set(locpath "")
-  set(cache_suffix "")
-  if(T_DECIMAL_COMMA AND NOT QUILEX_TSAN)
-    set(locpath "${QUILEX_TEST_LOCPATH}")
-    set(cache_suffix "_dc")
-  endif()
+  # the suites' file is made again when the languages or the suites run once change
+  string(MD5 cache_suffix "${languages};${T_ONE_LANGUAGE}")
+  string(SUBSTRING "${cache_suffix}" 0 8 cache_suffix)
   # One CTest case per test suite, found when CTest runs (QuilexSuites.cmake).
   set(incl "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites_include.cmake")
   file(GENERATE OUTPUT "${incl}" CONTENT
@@ -62,8 +86,10 @@ set(QUILEX_SUITES_PREFIX [==[${T_NAME}]==])
 set(QUILEX_SUITES_LABELS [==[${T_LABELS}]==])
 set(QUILEX_SUITES_TIMEOUT ${T_TIMEOUT})
 set(QUILEX_SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
-set(QUILEX_SUITES_CACHE [==[${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites${cache_suffix}.cmake]==])
-set(QUILEX_SUITES_LOCPATH [==[${locpath}]==])
+set(QUILEX_SUITES_CACHE [==[${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites_${cache_suffix}.cmake]==])
+set(QUILEX_SUITES_LOCPATH [==[${QUILEX_TEST_LOCPATH}]==])
+set(QUILEX_SUITES_LANGUAGES [==[${languages}]==])
+set(QUILEX_SUITES_ONE_LANGUAGE [==[${T_ONE_LANGUAGE}]==])
 include([==[${QUILEX_SUITES_SCRIPT}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${incl}")

@@ -7,9 +7,12 @@
 # Expects: QUILEX_SUITES_EXE, QUILEX_SUITES_PREFIX, QUILEX_SUITES_LABELS,
 # QUILEX_SUITES_TIMEOUT (seconds per test of the suite), QUILEX_SUITES_DIR,
 # QUILEX_SUITES_CACHE (the generated file, re-made when the executable is newer),
-# QUILEX_SUITES_LOCPATH (when set, every suite also runs with the C library's
-# numbers in German: LOCPATH and LC_NUMERIC=de_DE.UTF-8, after the locale
-# fixture "quilex_decimal_comma").
+# QUILEX_SUITES_LOCPATH and QUILEX_SUITES_LANGUAGES (when set, every suite also
+# runs once in each language of the list, "suite:de_DE", as a desktop in that
+# language starts a program: LANG and LC_ALL name the language, LANGUAGE is
+# empty, the locales come from LOCPATH, after the locale fixture
+# "quilex_test_locales"), QUILEX_SUITES_ONE_LANGUAGE (suites that run once
+# only, whatever the languages).
 
 if(NOT EXISTS "${QUILEX_SUITES_EXE}")
   add_test("${QUILEX_SUITES_PREFIX}_NOT_BUILT" "${QUILEX_SUITES_EXE}")
@@ -45,13 +48,18 @@ if(NOT EXISTS "${QUILEX_SUITES_CACHE}" OR "${QUILEX_SUITES_EXE}" IS_NEWER_THAN "
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILEX_SUITES_DIR}]==]"
         " LABELS [==[${QUILEX_SUITES_LABELS}]==] TIMEOUT ${timeout}"
         " ENVIRONMENT QUILEX_BACKEND=offscreen)\n")
-      if(NOT QUILEX_SUITES_LOCPATH STREQUAL "")
-        string(APPEND script
-          "add_test([==[${name}:de_DE]==] [==[${QUILEX_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-          "set_tests_properties([==[${name}:de_DE]==] PROPERTIES WORKING_DIRECTORY [==[${QUILEX_SUITES_DIR}]==]"
-          " LABELS [==[${QUILEX_SUITES_LABELS}]==] TIMEOUT ${timeout} FIXTURES_REQUIRED quilex_decimal_comma"
-          " ENVIRONMENT [==[QUILEX_BACKEND=offscreen;LOCPATH=${QUILEX_SUITES_LOCPATH};LC_ALL=;LC_NUMERIC=de_DE.UTF-8;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-locale.supp]==])\n")
+      set(languages "${QUILEX_SUITES_LANGUAGES}")
+      list(FIND QUILEX_SUITES_ONE_LANGUAGE "${suite}" once)
+      if(once GREATER -1)
+        set(languages "")
       endif()
+      foreach(language IN LISTS languages)
+        string(APPEND script
+          "add_test([==[${name}:${language}]==] [==[${QUILEX_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+          "set_tests_properties([==[${name}:${language}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILEX_SUITES_DIR}]==]"
+          " LABELS [==[${QUILEX_SUITES_LABELS}]==] TIMEOUT ${timeout} FIXTURES_REQUIRED quilex_test_locales"
+          " ENVIRONMENT [==[QUILEX_BACKEND=offscreen;LOCPATH=${QUILEX_SUITES_LOCPATH};LANG=${language}.UTF-8;LC_ALL=${language}.UTF-8;LANGUAGE=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-locale.supp]==])\n")
+      endforeach()
     endif()
   endmacro()
   foreach(line IN LISTS lines)

@@ -6,7 +6,7 @@ function(quilex_add_dialog_text_test)
   if(NOT TARGET quilex_testing OR NOT TARGET platform_backend)
     return()
   endif()
-  quilex_add_test(NAME ${D_NAME} SOURCES ${PROJECT_SOURCE_DIR}/resources/dialog_text_test.cpp
+  quilex_add_test(NAME ${D_NAME} USER_TEXT SOURCES ${PROJECT_SOURCE_DIR}/resources/dialog_text_test.cpp
     LIBS platform_framework platform_backend quilex_testing LABELS gui)
   if(TARGET ${D_NAME})
     target_include_directories(${D_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/resources/${D_PROGRAM})

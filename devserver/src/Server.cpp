@@ -5,6 +5,7 @@
 #include <platform/registry.h>
 #include <platform/sync.h>
 #include <platform/winuser.h>
+#include <platform/cnumber.h>
 
 #include <unistd.h>
 
@@ -78,7 +79,7 @@ void Server::Log(const char* format, ...) {
   char text[1024];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
+  quilex::CVsnprintf(text, sizeof text, format, args);
   va_end(args);
   std::cerr << "quil-devserver: " << text << std::endl;
 }

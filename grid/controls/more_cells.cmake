@@ -24,7 +24,9 @@ quilex_add_test(NAME grid_cells_dates_tests DECIMAL_COMMA
     ${CMAKE_CURRENT_LIST_DIR}/tests/current_store_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/activation_heap_test.cpp
   LIBS grid_engine quilex_testing platform_backend
-  LABELS gui)
+  LABELS gui
+  # a heap count over a thousand activations, in English
+  ONE_LANGUAGE CellTypes/ActivationHeapTest)
 if(TARGET grid_cells_dates_tests)
   target_include_directories(grid_cells_dates_tests PRIVATE ${PROJECT_SOURCE_DIR}/grid/engine/tests)
   target_link_libraries(grid_cells_dates_tests PRIVATE quilex_testing_offscreen)
@@ -46,7 +48,7 @@ target_sources(grid_controls PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/sheet_tab_wnd.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/sheet_tab_rename.cpp
 )
-quilex_add_test(NAME grid_sheet_tabs_tests
+quilex_add_test(NAME grid_sheet_tabs_tests USER_TEXT
   SOURCES
     ${PROJECT_SOURCE_DIR}/grid/engine/tests/fixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_tab_test.cpp

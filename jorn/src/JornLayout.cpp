@@ -1,4 +1,5 @@
 #include <jorn/JornLayout.h>
+#include <platform/cnumber.h>
 
 #include <cstdio>
 
@@ -17,7 +18,7 @@ void Shrink(RECT& r, int d) {
 
 std::string Format(const char* f, int a, int b = 0, int c = 0) {
   char buf[64];
-  snprintf(buf, sizeof buf, f, a, b, c);
+  quilex::CSnprintf(buf, sizeof buf, f, a, b, c);
   return buf;
 }
 

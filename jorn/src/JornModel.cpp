@@ -1,4 +1,5 @@
 #include <jorn/JornModel.h>
+#include <platform/cnumber.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -124,7 +125,7 @@ bool JornModel::IsReservedBnc(int bank, int slot, int bnc) const {
 // order; a text that names fewer leaves the rest out.
 ReferenceCommand ReferenceCommand::Make(const char* format, int box, int c, int r) {
   ReferenceCommand k;
-  snprintf(k.m_text, sizeof k.m_text, format, box + 1, c + 1, r + 1);
+  quilex::CSnprintf(k.m_text, sizeof k.m_text, format, box + 1, c + 1, r + 1);
   return k;
 }
 

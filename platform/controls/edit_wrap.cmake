@@ -6,7 +6,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(QUILEX_FRIBIDI REQUIRED IMPORTED_TARGET GLOBAL fribidi)
 target_link_libraries(platform_controls PRIVATE PkgConfig::QUILEX_FRIBIDI)
 
-quilex_add_test(NAME platform_edit_wrap_tests
+quilex_add_test(NAME platform_edit_wrap_tests USER_TEXT
   SOURCES tests/edit_wrap_test.cpp tests/edit_runs_test.cpp tests/fixture.cpp
   LIBS platform_controls platform_backend quilex_testing_offscreen
   LABELS unit)

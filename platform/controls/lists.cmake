@@ -14,7 +14,7 @@ set_property(GLOBAL APPEND PROPERTY QUILEX_RC_CONSTANT_HEADERS
   ${CMAKE_CURRENT_LIST_DIR}/include/platform/combobox.h
   ${CMAKE_CURRENT_LIST_DIR}/include/platform/smallctrls.h)
 
-quilex_add_test(NAME platform_lists_tests
+quilex_add_test(NAME platform_lists_tests USER_TEXT
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/lists_combo_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/lists_small_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/lists_listbox_test.cpp

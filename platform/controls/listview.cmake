@@ -1,7 +1,7 @@
 # The list view and its header control.
 target_sources(platform_controls PRIVATE src/header.cpp src/listview.cpp)
 
-quilex_add_test(NAME platform_listview_tests
+quilex_add_test(NAME platform_listview_tests USER_TEXT
   SOURCES tests/header_test.cpp tests/listview_test.cpp tests/common_fixture.cpp tests/fixture.cpp
   LIBS platform_controls platform_backend quilex_testing_offscreen
   LABELS unit)

@@ -2,7 +2,7 @@
 target_sources(platform_controls PRIVATE src/richdoc.cpp src/rtf.cpp src/richedit.cpp src/richstream.cpp src/richctrl.cpp
   src/richoptions.cpp)
 
-quilex_add_test(NAME platform_richedit_tests
+quilex_add_test(NAME platform_richedit_tests USER_TEXT
   SOURCES tests/richedit_rtf_test.cpp tests/richedit_control_test.cpp tests/fixture.cpp
   LIBS platform_controls platform_backend quilex_testing_offscreen
   LABELS unit)

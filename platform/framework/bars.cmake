@@ -4,7 +4,7 @@ target_sources(platform_framework PRIVATE src/ctrlbar.cpp src/toolbar.cpp src/st
   src/dockcontext.cpp src/dockstate.cpp src/miniframe.cpp src/layout.cpp src/dialogbar.cpp)
 set_property(GLOBAL APPEND PROPERTY QUILEX_RC_CONSTANT_HEADERS ${CMAKE_CURRENT_SOURCE_DIR}/include/platform/ctrlbar.h)
 
-quilex_add_test(NAME platform_bars_tests
+quilex_add_test(NAME platform_bars_tests USER_TEXT
   SOURCES tests/bars_test.cpp
   LIBS platform_framework platform_backend quilex_testing_offscreen
   LABELS unit)

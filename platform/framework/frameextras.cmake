@@ -4,7 +4,7 @@
 # handlers (sources in the library's own list), and the border space kept
 # around the pane.
 target_sources(platform_framework PRIVATE src/borderspace.cpp)
-quilex_add_test(NAME platform_framework_extras_tests
+quilex_add_test(NAME platform_framework_extras_tests USER_TEXT
   SOURCES tests/frameextras_test.cpp
   LIBS platform_framework platform_backend quilex_testing_offscreen
   LABELS gui)

@@ -10,7 +10,7 @@ if(TARGET platform_propsheet_tests)
 endif()
 
 # Property sheets in wizard mode.
-quilex_add_test(NAME platform_wizard_tests
+quilex_add_test(NAME platform_wizard_tests USER_TEXT
   SOURCES tests/wizard_test.cpp
   LIBS platform_framework platform_backend quilex_testing_offscreen
   LABELS unit)

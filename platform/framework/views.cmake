@@ -3,7 +3,7 @@
 target_sources(platform_framework PRIVATE src/printing.cpp src/preview.cpp src/scrollview.cpp src/formview.cpp
   src/ctrlview.cpp src/splitter.cpp src/oleinit.cpp src/waitcursor.cpp src/mdi.cpp)
 
-quilex_add_test(NAME platform_views_tests
+quilex_add_test(NAME platform_views_tests USER_TEXT
   SOURCES tests/print_test.cpp tests/views_test.cpp
   LIBS platform_framework platform_backend quilex_testing_offscreen
   LABELS gui)

@@ -2,7 +2,7 @@
 # processes of the session and the desktop's programs) and the monitors.
 target_sources(platform_user PRIVATE src/clipboard.cpp)
 
-quilex_add_test(NAME platform_clipboard_tests
+quilex_add_test(NAME platform_clipboard_tests USER_TEXT
   SOURCES tests/clipboard_test.cpp tests/monitor_test.cpp
   LIBS platform_user quilex_testing
   LABELS unit)

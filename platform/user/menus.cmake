@@ -4,7 +4,7 @@
 # A bar item may show a window's icon (HBMMENU_SYSTEM): the drawn menus draw icons.
 target_link_libraries(platform_paint PUBLIC platform_resources)
 
-quilex_add_test(NAME platform_menu_loop_tests
+quilex_add_test(NAME platform_menu_loop_tests USER_TEXT
   SOURCES tests/menu_loop_test.cpp
   LIBS platform_backend quilex_testing_offscreen
   LABELS gui)

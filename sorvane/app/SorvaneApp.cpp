@@ -17,6 +17,7 @@
 #include <platform/dialog.h>
 #include <platform/msgbox.h>
 #include <platform/views.h>
+#include <platform/mbstring.h>
 
 #include <unistd.h>
 
@@ -195,7 +196,7 @@ BOOL CSorvaneApp::InitInstance() {
 }
 
 void CSorvaneCommandLineInfo::ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL bLast) {
-  if (bFlag && ::strcasecmp(pszParam, "Connect") == 0) m_bConnect = true;
+  if (bFlag && ::_stricmp(pszParam, "Connect") == 0) m_bConnect = true;
   else CCommandLineInfo::ParseParam(pszParam, bFlag, bLast);
 }
 

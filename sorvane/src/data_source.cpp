@@ -4,6 +4,7 @@
 #include <sorvane/logger.h>
 #include <sorvane/sorvane_engine.h>
 #include <platform/namedfile.h>
+#include <platform/cnumber.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ std::mutex g_csLiveCalls;
 
 std::string Format(const char* format, const std::string& s) {
   char buf[1200];
-  std::snprintf(buf, sizeof buf, format, s.c_str());
+  quilex::CSnprintf(buf, sizeof buf, format, s.c_str());
   return buf;
 }
 
@@ -397,7 +398,7 @@ void DataSource::Deliver(const qzd::BlockHeader& block, int64_t stamp) {
 void DataSource::ReportBadData(uint64_t position) {
   if (m_bBadDataReported.exchange(true)) return;
   char text[96];
-  std::snprintf(text, sizeof text, "Invalid data at file position %.0f", static_cast<double>(position));
+  quilex::CSnprintf(text, sizeof text, "Invalid data at file position %.0f", static_cast<double>(position));
   m_pEngine->ShowMessage(text);
 }
 

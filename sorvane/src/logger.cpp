@@ -1,4 +1,5 @@
 #include <sorvane/logger.h>
+#include <platform/cnumber.h>
 
 #include <cmath>
 #include <cstdarg>
@@ -23,7 +24,7 @@ void Logger::Log(const char* format, ...) {
   char text[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  quilex::CVsnprintf(text, sizeof text, format, args);
   va_end(args);
   if (!text[0]) return;
   std::time_t now = std::time(nullptr);

@@ -1,6 +1,7 @@
 #include <chart/wkgpolygon.h>
 
 #include <platform/cnumber.h>
+#include <platform/mbstring.h>
 #include <chart/wkgdata.h>
 
 #include <algorithm>
@@ -62,7 +63,7 @@ const char* const kStockNames[] = {"BOX", "CIRCLE", "TRIANGLE", "FLASH", "HEXAGO
 const char* WKGBuiltInPolygonText(const char* name, const char* resourceType) {
   if (!name || !resourceType) return nullptr;
   for (const BuiltIn& b : kBuiltIns)
-    if (strcasecmp(b.type, resourceType) == 0 && strcasecmp(b.name, name) == 0) return b.text;
+    if (_stricmp(b.type, resourceType) == 0 && _stricmp(b.name, name) == 0) return b.text;  // ASCII names
   return nullptr;
 }
 

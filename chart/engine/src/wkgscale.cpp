@@ -4,6 +4,7 @@
 #include <chart/wkgraph.h>
 
 #include <platform/datetime.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,7 @@ void WKGShortenLabelText(CString& text, bool thousands) {
     return;
   }
   size_t numEnd = c;
-  while (numEnd < s.size() && (std::isdigit((unsigned char)s[numEnd]) || s[numEnd] == '.')) ++numEnd;
+  while (numEnd < s.size() && (quilex::IsAsciiDigit((unsigned char)s[numEnd]) || s[numEnd] == '.')) ++numEnd;
   size_t n = s.find('.', c);
   if (n == std::string::npos || n > numEnd) n = numEnd;
   while (n > c + 3) {

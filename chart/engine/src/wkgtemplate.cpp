@@ -1,6 +1,7 @@
 // Chart template text: the line reader, the keyword table, and the common,
 // font and label parts of component lines in both directions.
 #include <platform/cnumber.h>
+#include <platform/mbstring.h>
 #include <chart/wkgbackground.h>
 #include <chart/wkgexception.h>
 #include <chart/wkglabel.h>
@@ -14,6 +15,7 @@
 #include <platform/msgbox.h>
 #include <platform/resources.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -69,20 +71,15 @@ bool ReadFloat(const char*& p, double& out) {
   return true;
 }
 
-bool NameChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_' ||
-         c == '.' || c == ' ';
-}
-
-// Reads ' "name"' of the allowed characters and at most maxLen of them.
-// pathChars also allows the characters of file paths (file-image names).
-bool ReadQuoted(const char*& p, CString& out, int maxLen, bool pathChars = false) {
+// Reads ' "name"': a face name, a resource image name or an image file's
+// path, of any characters but the quote (UTF-8, blanks, parentheses) and
+// any length the line holds, as the writer writes them (WKGTemplateQuotedName).
+bool ReadQuoted(const char*& p, CString& out) {
   const char* q = SkipSpace(p);
   if (*q != '"') return false;
-  ++q;
-  const char* start = q;
-  while (*q && (NameChar(*q) || (pathChars && (*q == '/' || *q == '\\' || *q == ':')))) ++q;
-  if (*q != '"' || q == start || q - start > maxLen) return false;
+  const char* start = ++q;
+  while (*q && *q != '"') ++q;
+  if (*q != '"') return false;
   out = CString(start, (int)(q - start));
   p = q + 1;
   return true;
@@ -90,12 +87,18 @@ bool ReadQuoted(const char*& p, CString& out, int maxLen, bool pathChars = false
 
 CString Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 CString Fmt(const char* format, ...) {
-  char buffer[512];
   va_list args;
   va_start(args, format);
-  quilex::CVsnprintf(buffer, sizeof buffer, format, args);
+  char small[1];
+  va_list copy;
+  va_copy(copy, args);
+  const int n = quilex::CVsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  std::string out(n > 0 ? (size_t)n + 1 : 1, '\0');
+  quilex::CVsnprintf(out.data(), out.size(), format, args);
   va_end(args);
-  return CString(buffer);
+  out.resize(n > 0 ? (size_t)n : 0);
+  return CString(std::string_view(out));
 }
 
 }  // namespace
@@ -138,7 +141,7 @@ int WKGraphComponent::ReadComponentRecord(const char* text) {
     }
     case 5:
     case 6:
-      if (!ReadQuoted(p, image, fill == 6 ? 255 : 31, fill == 6) || !ReadInt(p, stretch)) ThrowGraphException(9);
+      if (!ReadQuoted(p, image) || !ReadInt(p, stretch)) ThrowGraphException(9);
       break;
     default: ThrowGraphException(9);
   }
@@ -172,7 +175,9 @@ void WKGraphComponent::WriteComponentRecord(WKGTemplateWriter* out) {
                          GetBValue(b), (int)m_style.m_dShadeAngle));
       break;
     case 5:
-    case 6: out->WriteLine(Fmt("\"%s\" %d ", (const char*)m_style.m_strImage, (cs & 0x80000000u) ? 1 : 0)); break;
+    case 6:
+      out->WriteLine(Fmt("\"%s\" %d ", WKGTemplateQuotedName(m_style.m_strImage).c_str(), (cs & 0x80000000u) ? 1 : 0));
+      break;
     default: break;
   }
 }
@@ -194,14 +199,14 @@ void WKGraphTitle::WriteTemplateKeyword(WKGTemplateWriter* out) { out->WriteLine
 
 void WKGraphTitle::WriteFontRecord(WKGTemplateWriter* out) {
   out->WriteLine(Fmt("%d %d %d \"%s\" %d %d %d ", GetRValue(m_crText), GetGValue(m_crText), GetBValue(m_crText),
-                     (const char*)m_strFace, m_nFontSize, (int)m_nFontStyle, m_nJustification));
+                     WKGTemplateQuotedName(m_strFace).c_str(), m_nFontSize, (int)m_nFontStyle, m_nJustification));
 }
 
 int WKGraphTitle::ReadClassRecord(const char* text) {
   const char* p = text;
   int r, g, b, size, style, just;
   CString face;
-  if (!ReadInt(p, r) || !ReadInt(p, g) || !ReadInt(p, b) || !ReadQuoted(p, face, 63) || !ReadInt(p, size) ||
+  if (!ReadInt(p, r) || !ReadInt(p, g) || !ReadInt(p, b) || !ReadQuoted(p, face) || !ReadInt(p, size) ||
       !ReadInt(p, style) || !ReadInt(p, just))
     ThrowGraphException(10);
   SetText("", just);
@@ -293,23 +298,24 @@ void WKGraph::LoadTemplateText(const char* text, size_t length) {
   WKGraphLabelBlock* block = nullptr;
   WKGraphComponent* last = nullptr;
   int lastType = 0;
+  std::string buffer;
   while (pos < length) {
-    char line[255];
-    int n = 0;
+    // a line is read whole, however long (names and paths of any length
+    // read back as written)
+    buffer.clear();
     bool cr = false;
-    while (pos < length && n < 254) {
+    while (pos < length) {
       char c = text[pos++];
       if (c == '\r') {
         cr = true;
         break;
       }
       if (c == '\n') break;  // files written with LF line ends read too
-      if (c == '\0') c = ' ';
-      line[n++] = c;
+      buffer += c == '\0' ? ' ' : c;
     }
-    line[n] = '\0';
     if (cr && pos < length && text[pos] == '\n') ++pos;
-    if (n == 0 || (line[0] == '/' && line[1] == '/')) continue;
+    const char* line = buffer.c_str();
+    if (buffer.empty() || (line[0] == '/' && line[1] == '/')) continue;
 
     try {
       char word[32];
@@ -338,13 +344,15 @@ void WKGraph::LoadTemplateText(const char* text, size_t length) {
         const char* q = rest;
         int code;
         if (!ReadInt(q, code)) ThrowGraphException(13);
-        q = SkipSpace(q);
+        // the one blank the writer puts after the code: a text's own
+        // leading blanks stay
+        if (*q == ' ' || *q == '\t') ++q;
         // Keep only what the written line "annotation <code> <text>" can
-        // hold, so that saving and reading again gives the same text.
-        char prefix[32];
-        int room = 254 - std::snprintf(prefix, sizeof prefix, "annotation %d ", code);
+        // hold (whole characters), so that saving and reading again gives
+        // the same text.
+        const int room = 254 - (int)quilex::CFormat("annotation %d ", code).size();
         std::string text(q);
-        if ((int)text.size() > room) text.resize(room > 0 ? room : 0);
+        text.resize(quilex::WholeCharsIn(text.data(), text.size(), (size_t)std::max(room, 0)));
         static_cast<WKGraphLabel*>(last)->SetAnnotation(code, text.c_str());
         continue;
       }

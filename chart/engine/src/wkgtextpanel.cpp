@@ -2,6 +2,7 @@
 
 #include <chart/wkgraph.h>
 #include <chart/wkgtemplate.h>
+#include <platform/cnumber.h>
 
 #include <cmath>
 #include <cstdio>
@@ -23,14 +24,15 @@ int WKGTextPanel::Code() { return m_pGraph ? m_pGraph->GetAnnotationCode() : 1; 
 void WKGTextPanel::WriteTemplateKeyword(WKGTemplateWriter* out) { out->WriteLine("textpanel "); }
 
 void WKGTextPanel::WriteFontRecord(WKGTemplateWriter* out) {
-  char line[256];
-  std::snprintf(line, sizeof line, "%d %d %d \"%s\" %d %d %d ", GetRValue(m_crBody), GetGValue(m_crBody),
-                GetBValue(m_crBody), (const char*)m_strBodyFace, m_nBodySize, (int)m_nBodyStyle, m_nBodyJustification);
-  out->WriteLine(line);
-  std::snprintf(line, sizeof line, "%d %d %d \"%s\" %d %d %d ", GetRValue(m_crTitle), GetGValue(m_crTitle),
-                GetBValue(m_crTitle), (const char*)m_strTitleFace, m_nTitleSize, (int)m_nTitleStyle,
-                m_nTitleJustification);
-  out->WriteLine(line);
+  // the faces whole, as the reader takes them back
+  out->WriteLine(quilex::CFormat("%d %d %d \"%s\" %d %d %d ", GetRValue(m_crBody), GetGValue(m_crBody),
+                                 GetBValue(m_crBody), WKGTemplateQuotedName(m_strBodyFace).c_str(), m_nBodySize,
+                                 (int)m_nBodyStyle, m_nBodyJustification)
+                     .c_str());
+  out->WriteLine(quilex::CFormat("%d %d %d \"%s\" %d %d %d ", GetRValue(m_crTitle), GetGValue(m_crTitle),
+                                 GetBValue(m_crTitle), WKGTemplateQuotedName(m_strTitleFace).c_str(), m_nTitleSize,
+                                 (int)m_nTitleStyle, m_nTitleJustification)
+                     .c_str());
 }
 
 int WKGTextPanel::ReadClassRecord(const char* text) {

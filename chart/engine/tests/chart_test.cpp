@@ -5,6 +5,7 @@
 
 #include <platform/gdisurface.h>
 #include <platform/msgbox.h>
+#include <platform/testing/language.h>
 
 #include <cstring>
 
@@ -229,6 +230,21 @@ TEST(ChartCaches, FontAndPenKeysAndPolygons) {
   EXPECT_EQ(c.GetPolygon("NO_SUCH_SHAPE", "WIGETS", &missing, 0.0), 0);
   EXPECT_EQ(missing, nullptr);
   EXPECT_EQ(ChartErrorOf([&] { c.LoadChartPolygon("NO_SUCH_SHAPE", "WIGETS"); }), 19);
+}
+
+// Built-in symbol and line-end names are ASCII: any case finds them, in
+// every language (Turkish too, where the C library's I is no capital of i).
+TEST(ChartPolygon, BuiltInNamesFoldAsciiInEveryLanguage) {
+  const struct {
+    const char *name, *type;
+  } names[] = {{"Circle", "WIGETS"},  {"circle", "wigets"},   {"Triangle", "Wigets"},
+               {"diamond", "WIGETS"}, {"TailA", "line_ends"}, {"endblob", "Line_Ends"}};
+  for (const char* language : {"C", "de_DE.UTF-8", "tr_TR.UTF-8"}) {
+    quilex::testing::LanguageScope scope(language);
+    ASSERT_TRUE(scope.ok()) << language;
+    for (const auto& n : names)
+      EXPECT_NE(WKGBuiltInPolygonText(n.name, n.type), nullptr) << language << ": " << n.name << " " << n.type;
+  }
 }
 
 TEST(ChartPolygon, CompilationCases) {

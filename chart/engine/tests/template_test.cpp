@@ -1,6 +1,7 @@
 #include <chart/wkgbackground.h>
 #include <chart/wkgfactory.h>
 #include <chart/wkglabel.h>
+#include <chart/wkgtextpanel.h>
 
 #include <platform/msgbox.h>
 #include <platform/resources.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "chart_test_util.h"
 
@@ -26,6 +28,26 @@ class RecordingChart : public WKGraph {
   }
 };
 void Load(WKGraph& c, const std::string& text) { c.LoadTemplateText(text.data(), text.size()); }
+
+WKGraphComponent* Title(const std::string& face) {
+  auto* t = new WKGraphTitle;
+  t->SetFont(10, 0, face.c_str());
+  return t;
+}
+std::string Face(WKGraphComponent* c) { return std::string(static_cast<WKGraphTitle*>(c)->GetFaceName()); }
+WKGraphComponent* Image(unsigned fill, const std::string& name) {
+  auto* b = new WKGraphBackground;
+  b->m_style.m_nComponentStyle = fill;
+  b->SetImageName(name.c_str());
+  return b;
+}
+std::string ImageOf(WKGraphComponent* c) { return std::string(c->m_style.m_strImage); }
+WKGraphComponent* Panel(const std::string& body, const std::string& title) {
+  auto* p = new WKGTextPanel;
+  p->SetBodyFace(body.c_str());
+  p->SetTitleFace(title.c_str());
+  return p;
+}
 }  // namespace
 
 TEST(ChartTemplate, TitleExampleLineRoundTripsByteForByte) {
@@ -112,9 +134,10 @@ TEST(ChartTemplate, BadLinesStopReadingAndKeepEarlierComponents) {
       {"background 0 0 10\r\n", 0, 2},
       {"background 0 0 10 10 0 16 0 0\r\n", 0, 2},
       {"background 0 0 10 10 0 0 2 0 1 2 3\r\n", 0, 2},
-      {"background 0 0 10 10 0 0 5 0 \"bad/name\" 1\r\n", 0, 2},
+      {"background 0 0 10 10 0 0 5 0 \"no end 1\r\n", 0, 2},
+      {"background 0 0 10 10 0 0 6 0 sky.bmp 1\r\n", 0, 2},
       {"title 0 0 10 10 0 0 0 0 1 2 3 \"Arial\" 10\r\n", 0, 2},
-      {"title 0 0 10 10 0 0 0 0 1 2 3 \"" + std::string(64, 'a') + "\" 10 0 1\r\n", 0, 2},
+      {"title 0 0 10 10 0 0 0 0 1 2 3 \"" + std::string(64, 'a') + " 10 0 1\r\n", 0, 2},
   };
   for (const Case& c : cases) {
     size_t before = answerer.Count();
@@ -126,10 +149,13 @@ TEST(ChartTemplate, BadLinesStopReadingAndKeepEarlierComponents) {
   }
   EXPECT_NE(answerer.Last().call.text.find("Syntax error in..>title"), std::string::npos);
 
-  // A 300-character line is read as 254 + 46 characters: the rest is a line of its own.
-  RecordingChart longLine;
-  Load(longLine, good + "background 0 0 10 10 0 0 0 0" + std::string(300 - 29, ' ') + "\r\n");
-  EXPECT_EQ(longLine.GetComponentList()->GetCount(), 2);
+  // A line of 300 characters (or 3000) is read whole.
+  for (size_t length : {300, 3000}) {
+    RecordingChart longLine;
+    Load(longLine, good + "background 0 0 10 10 0 0 0 0" + std::string(length - 29, ' ') + "\r\n" + good);
+    EXPECT_EQ(longLine.GetComponentList()->GetCount(), 3) << length;
+    EXPECT_TRUE(longLine.unrecognised.empty()) << length;
+  }
   // A template without a final line end reads its last line.
   RecordingChart noEnd;
   Load(noEnd, good + good.substr(0, good.size() - 2));
@@ -251,6 +277,8 @@ TEST(ChartTemplate, LabelTextsAreWrittenAsTheyReadBack) {
       {"two\r\nlines\rand\n\nmore", "two lines and  more"},
       {longText, longText.substr(0, 254 - std::strlen("annotation 1 "))},
       {accents, accents.substr(0, 240)},  // whole characters only
+      {"  two leading blanks", "  two leading blanks"},
+      {"\tand a tab", "\tand a tab"},
   };
   for (const auto& c : cases) {
     WKGraph chart;
@@ -273,6 +301,57 @@ TEST(ChartTemplate, LabelTextsAreWrittenAsTheyReadBack) {
     EXPECT_NE(back.FindComponent(0, WKG_TYPE_TITLE), nullptr);
     EXPECT_EQ(back.SaveTemplateText(), text);
   }
+}
+
+// Every face name, resource image name and image path the writer writes
+// reads back whole (UTF-8, parentheses, blanks, long names and paths), and
+// the components after it stay.
+TEST(ChartTemplate, NamesAndPathsOfEveryKindReadBack) {
+  const std::string longPath = "pictures/" + std::string(280, 'p') + "/sky.jpg";
+  const struct {
+    const char* what;
+    std::function<WKGraphComponent*()> make;
+    std::function<std::string(WKGraphComponent*)> name;
+  } cases[] = {
+      {"face with an umlaut", [] { return Title("L\xC3\xBCxi Sans"); }, Face},
+      {"face with parentheses", [] { return Title("Font (Bold)"); }, Face},
+      {"face of 70 characters", [] { return Title(std::string(70, 'F')); }, Face},
+      {"face of CJK characters",
+       [] { return Title("\xE6\x96\x87\xE6\xB3\x89\xE9\xA9\xBF \xE5\xBE\xAE\xE7\xB1\xB3\xE9\xBB\x91"); }, Face},
+      {"resource image with a slash", [] { return Image(0x500, "res/SHADE.bmp"); }, ImageOf},
+      {"resource image of 40 characters", [] { return Image(0x500, std::string(40, 'r')); }, ImageOf},
+      {"image file in an accented folder", [] { return Image(0x600, "pictures/Im\xC3\xA1genes/fondo.jpg"); }, ImageOf},
+      {"image file with blanks and parentheses", [] { return Image(0x600, "pictures/my photo (1).jpg"); }, ImageOf},
+      {"image file of a long path", [&] { return Image(0x600, longPath); }, ImageOf},
+      {"text panel faces", [] { return Panel("L\xC3\xBCxi Sans", std::string(70, 'T')); },
+       [](WKGraphComponent* c) {
+         auto* p = static_cast<WKGTextPanel*>(c);
+         return std::string(p->GetBodyFace()) + "|" + std::string(p->GetTitleFace());
+       }},
+  };
+  for (const auto& c : cases) {
+    WKGraph chart;
+    WKGraphComponent* first = c.make();
+    const std::string name = c.name(first);
+    chart.AddComponent(first);
+    chart.AddComponent(new WKGraphBackground);
+    const CString text = chart.SaveTemplateText();
+    RecordingChart back;
+    Load(back, std::string((const char*)text));
+    EXPECT_TRUE(back.unrecognised.empty()) << c.what;
+    ASSERT_EQ(back.GetComponentList()->GetCount(), 2) << c.what << "\n" << (const char*)text;
+    EXPECT_EQ(c.name(static_cast<WKGraphComponent*>(back.GetComponentList()->GetHead())), name) << c.what;
+    EXPECT_EQ(back.SaveTemplateText(), text) << c.what;
+  }
+  // a quote cannot stand between quotes: it is written as an apostrophe,
+  // and the line still reads
+  WKGraph quoted;
+  quoted.AddComponent(Title("The \"Best\" Font"));
+  quoted.AddComponent(new WKGraphBackground);
+  RecordingChart back;
+  Load(back, std::string((const char*)quoted.SaveTemplateText()));
+  ASSERT_EQ(back.GetComponentList()->GetCount(), 2);
+  EXPECT_EQ(Face(static_cast<WKGraphComponent*>(back.GetComponentList()->GetHead())), "The 'Best' Font");
 }
 
 TEST(ChartFactory, BuildsKnownKindsOnly) {

@@ -4,6 +4,7 @@
 #include <platform/dialog.h>
 #include <platform/msgbox.h>
 #include <platform/resources.h>
+#include <platform/mbstring.h>
 
 #include <strings.h>
 
@@ -80,7 +81,7 @@ BOOL CGenDialog::CreateControls() {
     if (c->hWnd && ::IsWindow(c->hWnd)) continue;
     DWORD ex = c->exStyle;
     for (const char* framed : {"EDIT", "LISTBOX", "SysListView32", "SysTreeView32"})
-      if (strcasecmp(c->className, framed) == 0) ex |= WS_EX_CLIENTEDGE;
+      if (_stricmp(c->className, framed) == 0) ex |= WS_EX_CLIENTEDGE;
     HWND h = nullptr;
     // Embedded OLE controls (a class id for a class) have no stand-in here.
     if (!c->className.IsEmpty() && c->className[0] != '{')

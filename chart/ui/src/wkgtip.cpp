@@ -4,6 +4,7 @@
 #include <chart/wkgviewids.h>
 #include <platform/framework.h>
 #include <platform/paint.h>
+#include <platform/cnumber.h>
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +89,7 @@ void WKGraphTip::ShowTipFormatted(int x, int y, HWND parent, const char* format,
   char buf[1024];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);  // long texts are cut, never overrun
+  quilex::CVsnprintf(buf, sizeof buf, format, ap);  // long texts are cut, never overrun
   va_end(ap);
   ShowTip(buf, x, y, parent);
 }
@@ -97,7 +98,7 @@ void WKGraphTip::ShowTipFormatted(int x, int y, CWnd* owner, const char* format,
   char buf[1024];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(buf, sizeof buf, format, ap);
+  quilex::CVsnprintf(buf, sizeof buf, format, ap);
   va_end(ap);
   ShowTip(buf, x, y, owner);
 }

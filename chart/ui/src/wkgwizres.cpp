@@ -2,6 +2,7 @@
 #include <chart/wkgpagesetup.h>
 #include <chart/wkgwizres.h>
 #include <platform/resources.h>
+#include <platform/mbstring.h>
 
 #include <cctype>
 #include <cerrno>
@@ -70,9 +71,11 @@ std::vector<WKGGraphTypeLine> ParseGraphTypeList(const char* text, size_t length
     if (line.size() > 1 && line[0] == '0' && (line[1] == 'x' || line[1] == 'X')) i = 2;
     size_t start = i;
     unsigned long long v = 0;
-    while (i < line.size() && std::isxdigit((unsigned char)line[i]) && i - start < 16) {
+    while (i < line.size() && quilex::IsAsciiXDigit((unsigned char)line[i]) && i - start < 16) {
       char c = line[i++];
-      v = v * 16 + (unsigned)(std::isdigit((unsigned char)c) ? c - '0' : (std::tolower((unsigned char)c) - 'a' + 10));
+      v = v * 16 + (unsigned)(quilex::IsAsciiDigit((unsigned char)c)
+                                  ? c - '0'
+                                  : (quilex::AsciiLower((unsigned char)c) - 'a' + 10));
     }
     if (i == start || v > 0xFFFFFFFFull || (i < line.size() && !Blank(line[i]))) continue;
     WKGGraphTypeLine e;

@@ -6,23 +6,20 @@
 
 #include <algorithm>
 
-int GXFindInText(const CString& text, const CString& find, int from, BOOL bCase) {
+int GXFindInText(const CString& text, const CString& find, int from, BOOL bCase, int* pLength) {
   if (find.IsEmpty() || from < 0 || from > text.GetLength()) return -1;
-  if (bCase) return text.Find(find, from);
-  // the user's locale folds every alphabet, keeping each character's bytes
-  return CString(quilex::UpperText(text).c_str()).Find(quilex::UpperText(find).c_str(), from);
+  size_t length = (size_t)find.GetLength();
+  const size_t at = bCase ? text.view().find(find.view(), (size_t)from)
+                          : quilex::FindTextNoCase(text.view(), find.view(), (size_t)from, &length);
+  if (at == std::string_view::npos) return -1;
+  if (pLength) *pLength = (int)length;
+  return (int)at;
 }
 
 CString GXReplaceInText(const CString& text, const CString& find, const CString& repl, int from, BOOL bCase,
                         int* pCount) {
-  int count = 0;
-  from = std::clamp(from, 0, text.GetLength());
-  CString out = text.Left(from);
-  for (int at; (at = GXFindInText(text, find, from, bCase)) >= 0; from = at + find.GetLength(), ++count)
-    out += text.Mid(from, at - from) + repl;
-  out += text.Mid(from);
-  if (pCount) *pCount = count;
-  return out;
+  return CString(std::string_view(quilex::ReplaceAllText(
+      text.view(), find.view(), repl.view(), (size_t)std::clamp(from, 0, text.GetLength()), bCase != FALSE, pCount)));
 }
 
 BOOL GXGoToFoundCell(CGXGridCore* pGrid, DWORD nRow, DWORD nCol) {

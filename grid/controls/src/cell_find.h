@@ -9,8 +9,10 @@ class CGXGridCore;
 
 // Where find starts in text at or after from; -1 when nowhere.  An empty
 // search text finds nothing; without bCase letters match in either case,
-// in every alphabet (the user's locale decides).
-int GXFindInText(const CString& text, const CString& find, int from, BOOL bCase);
+// as the user's language folds them (every alphabet, the Turkish pairs of
+// i), so a hit may cover another number of bytes than find: *pLength tells
+// how many.
+int GXFindInText(const CString& text, const CString& find, int from, BOOL bCase, int* pLength = nullptr);
 
 // The text with every occurrence of find at or after from replaced by
 // repl; *pCount tells how many were replaced.

@@ -222,21 +222,21 @@ BOOL CGXCurrencyEdit::FindText(const CGXFindReplaceState& state, DWORD nRow, DWO
   if (find.IsEmpty()) return FALSE;
   if (IsInitAt(nRow, nCol) && m_bActive && m_hWnd) {
     int s = SelMin();
-    int at = GXFindInText(GetText(), find, s + (bCurrentPos ? 0 : 1), state.m_bCase);
+    int n = 0, at = GXFindInText(GetText(), find, s + (bCurrentPos ? 0 : 1), state.m_bCase, &n);
     if (at < 0) return FALSE;
     if (bSelect) {
       m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
-      SetSelection(at, at + find.GetLength());
+      SetSelection(at, at + n);
     }
     return TRUE;
   }
   CString text;
   if (!GetControlText(text, nRow, nCol, nullptr, style)) return FALSE;
-  int at = GXFindInText(text, find, 0, state.m_bCase);
+  int n = 0, at = GXFindInText(text, find, 0, state.m_bCase, &n);
   if (at < 0) return FALSE;
   if (bSelect) {
     if (!GXGoToFoundCell(m_pGrid, nRow, nCol)) return TRUE;
-    if (IsInitAt(nRow, nCol) && Activate()) SetSelection(at, at + find.GetLength());
+    if (IsInitAt(nRow, nCol) && Activate()) SetSelection(at, at + n);
     Refresh();
   }
   return TRUE;

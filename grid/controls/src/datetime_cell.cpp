@@ -6,6 +6,7 @@
 #include <grid/gxstate.h>
 #include <platform/clipboard.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include "cell_find.h"
 #include "cell_keys.h"
@@ -394,7 +395,7 @@ void CGXDateTimeCtrl::SplitValueText(const CString& text, const CGXStyle&, std::
   CString seps = " \r\n" + m_strSeparators;
   for (int i = 0; i <= text.GetLength(); ++i) {
     char c = i < text.GetLength() ? text[i] : ' ';
-    bool sep = seps.Find(c) >= 0 || (!isalnum((unsigned char)c) && (unsigned char)c < 0x80);
+    bool sep = seps.Find(c) >= 0 || (!quilex::IsAsciiAlnum((unsigned char)c) && (unsigned char)c < 0x80);
     if (sep) {
       if (!cur.IsEmpty()) parts.push_back(cur);
       cur.Empty();
@@ -927,12 +928,12 @@ int MatchField(const CGXBDateTimeCtrl& wnd, const CString& find, BOOL bCase, int
       t.Format("%d", g->m_nValue);
       if (bExact ? t == find : std::atoi(find) == g->m_nValue) return i;
     } else if (dynamic_cast<CGXBDTListGadget*>(g)) {
-      CString name = g->GetText(), f = find;
-      if (!bCase || bExact) {
-        name = quilex::UpperText(name).c_str();
-        f = quilex::UpperText(f).c_str();
-      }
-      if (bExact ? name == f : name.Left(f.GetLength()) == f) return i;
+      // names fold as the user's language folds them
+      const CString name = g->GetText();
+      if (bExact  ? quilex::EqualTextNoCase(name.view(), find.view())
+          : bCase ? name.Left(find.GetLength()) == find
+                  : quilex::MatchTextNoCase(name.view(), find.view()) != std::string_view::npos)
+        return i;
     }
   }
   return -1;

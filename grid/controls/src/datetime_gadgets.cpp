@@ -2,6 +2,7 @@
 // the drop-down button and the spin.
 #include <grid/datetime_ctrl.h>
 #include <grid/gxctrl.h>
+#include <platform/locale.h>
 
 #include <cctype>
 #include <map>
@@ -243,8 +244,8 @@ int CGXBDTListGadget::FindItem(const CString& prefix, int nFrom) const {
   for (int k = 0; k < n; ++k) {
     int i = ((nFrom + k) % n + n) % n;
     const CString& name = m_names[(size_t)i];
-    if (name.GetLength() < prefix.GetLength()) continue;
-    if (name.Left(prefix.GetLength()).CompareNoCase(prefix) != 0) continue;
+    // names are the user's words: their case folds as the language folds it
+    if (quilex::MatchTextNoCase(name.view(), prefix.view()) == std::string_view::npos) continue;
     if (m_pCtrl && !m_pCtrl->OnGadgetNotify(GXDT_NOTIFY_VALIDATE, m_nFieldId, i)) continue;
     return i;
   }
@@ -261,7 +262,7 @@ void CGXBDTListGadget::OnChar(UINT nChar) {
   if (m_strPrefix.IsEmpty()) {
     prefix = typed;
     found = FindItem(prefix, m_nValue + 1);
-  } else if (m_strPrefix.GetLength() == typed.GetLength() && m_strPrefix.CompareNoCase(typed) == 0) {
+  } else if (quilex::EqualTextNoCase(m_strPrefix.view(), typed.view())) {
     prefix = typed;  // the same initial again: the next item with it
     found = FindItem(prefix, m_nValue + 1);
   } else {

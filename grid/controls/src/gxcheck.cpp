@@ -4,6 +4,7 @@
 #include <grid/gxdib.h>
 #include <grid/gxstate.h>
 #include <platform/paint.h>
+#include <platform/mbstring.h>
 #include "sheet_values.h"
 
 #include <algorithm>
@@ -460,12 +461,12 @@ CString CGXProgressCtrl::FormatCaption(const CString& mask, LONG value) {
     int j = i + 1;
     while (j < n && strchr("-+ #0", mask[j])) spec += mask[j++];
     int digits = 0;
-    while (j < n && isdigit((unsigned char)mask[j]) && digits < 3) spec += mask[j++], ++digits;
+    while (j < n && quilex::IsAsciiDigit((unsigned char)mask[j]) && digits < 3) spec += mask[j++], ++digits;
     if (digits == 3) return mask;
     if (j < n && mask[j] == '.') {
       spec += mask[j++];
       digits = 0;
-      while (j < n && isdigit((unsigned char)mask[j]) && digits < 3) spec += mask[j++], ++digits;
+      while (j < n && quilex::IsAsciiDigit((unsigned char)mask[j]) && digits < 3) spec += mask[j++], ++digits;
       if (digits == 3) return mask;
     }
     if (j < n && mask[j] == 'l') ++j;  // an explicit long is the same

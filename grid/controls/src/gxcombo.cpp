@@ -5,13 +5,13 @@
 #include <grid/gxcombo.h>
 #include <grid/gxcore.h>
 #include <grid/gxstate.h>
+#include <platform/locale.h>
 #include <platform/paint.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 IMPLEMENT_DYNAMIC(CGXComboBox, CGXEditControl)
 
@@ -42,14 +42,16 @@ int FindStringInChoiceList(CString& item, const CString& text, const CString& ch
   if (text.IsEmpty()) return -1;
   int exact = -1, prefix = -1;
   CString exactItem, prefixItem;
-  const int tl = text.GetLength();
+  // items are the user's texts: their case folds as the user's language folds it
+  const quilex::NoCaseText folded(text.view());
   GXForEachChoiceLine(choices, [&](int i, const char* p, int len) {
-    if (len == tl && strncasecmp(p, text, (size_t)tl) == 0) {
+    const std::string_view line(p, (size_t)len);
+    if (folded.Equals(line)) {
       exact = i;
       exactItem = CString(p, len);
       return false;
     }
-    if (prefix < 0 && !bExact && len >= tl && strncasecmp(p, text, (size_t)tl) == 0) {
+    if (prefix < 0 && !bExact && folded.StartOf(line) != std::string_view::npos) {
       prefix = i;
       prefixItem = CString(p, len);
     }

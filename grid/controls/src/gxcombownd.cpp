@@ -666,21 +666,22 @@ BOOL CGXComboBoxWnd::FindText(const CGXFindReplaceState& state, DWORD nRow, DWOR
     GetCurrentText(text);
     int start = 0, end = 0;
     GetEditSel(start, end);
-    int at = GXFindInText(text, find, std::min(start + (bCurrentPos ? 0 : 1), text.GetLength()), state.m_bCase);
+    int n = 0;
+    int at = GXFindInText(text, find, std::min(start + (bCurrentPos ? 0 : 1), text.GetLength()), state.m_bCase, &n);
     if (at < 0) return FALSE;
     if (bSelect) {
       m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
-      SetEditSel(at, at + find.GetLength());
+      SetEditSel(at, at + n);
     }
     return TRUE;
   }
   CString text;
   if (!GetControlText(text, nRow, nCol, nullptr, m_pGrid->LookupStyleRowCol(nRow, nCol))) return FALSE;
-  int at = GXFindInText(text, find, 0, state.m_bCase);
+  int n = 0, at = GXFindInText(text, find, 0, state.m_bCase, &n);
   if (at < 0) return FALSE;
   if (bSelect && GXGoToFoundCell(m_pGrid, nRow, nCol) && IsInitAt(nRow, nCol) && HasWindow()) {
     if (!m_bActive) SetActive(TRUE);
-    SetEditSel(at, at + find.GetLength());
+    SetEditSel(at, at + n);
     Refresh();
   }
   return TRUE;

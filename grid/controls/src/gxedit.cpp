@@ -61,8 +61,8 @@ CString Replaced(const CString& text, int s, int e, const CString& insert) {
 }
 
 // Where find starts in text at or after from (-1: nowhere).
-int FindFrom(const CString& text, const CString& find, int from, BOOL bCase) {
-  return GXFindInText(text, find, std::max(from, 0), bCase);
+int FindFrom(const CString& text, const CString& find, int from, BOOL bCase, int* pLength = nullptr) {
+  return GXFindInText(text, find, std::max(from, 0), bCase, pLength);
 }
 
 }  // namespace
@@ -991,9 +991,9 @@ BOOL CGXEditControl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWOR
     // the text typed into a cell without a window: from the last hit there
     // (one further when going on from it), else from its start
     const int from = m_nFoundStart < 0 ? 0 : m_nFoundStart + (!bCurrentPos && m_nFoundEnd > m_nFoundStart ? 1 : 0);
-    int at = FindFrom(m_strText, find, std::min(from, m_strText.GetLength()), state.m_bCase);
+    int n = 0, at = FindFrom(m_strText, find, std::min(from, m_strText.GetLength()), state.m_bCase, &n);
     if (at < 0) return FALSE;
-    if (bSelect) m_nFoundStart = at, m_nFoundEnd = at + find.GetLength();
+    if (bSelect) m_nFoundStart = at, m_nFoundEnd = at + n;
     return TRUE;
   }
   if (IsInitAt(nRow, nCol) && m_bActive && HasWindow()) {
@@ -1001,24 +1001,24 @@ BOOL CGXEditControl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWOR
     m_pWnd->GetWindowText(text);
     int s = 0, e = 0;
     m_pWnd->GetSel(s, e);
-    int at = FindFrom(text, find, s + (bCurrentPos ? 0 : 1), state.m_bCase);
+    int n = 0, at = FindFrom(text, find, s + (bCurrentPos ? 0 : 1), state.m_bCase, &n);
     if (at < 0) return FALSE;
     if (bSelect) {
       m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
-      m_pWnd->SetSel(at, at + find.GetLength(), FALSE);
+      m_pWnd->SetSel(at, at + n, FALSE);
     }
     return TRUE;
   }
   CString text;
   if (!GetControlText(text, nRow, nCol, nullptr, m_pGrid->LookupStyleRowCol(nRow, nCol))) return FALSE;
-  int at = FindFrom(text, find, 0, state.m_bCase);
+  int n = 0, at = FindFrom(text, find, 0, state.m_bCase, &n);
   if (at < 0) return FALSE;
   if (bSelect) {
     m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
     if (!m_pGrid->SetCurrentCell(nRow, nCol, GX_SMART | GX_NOSETFOCUS)) return TRUE;
     if (IsInitAt(nRow, nCol) && !IsReadOnly() && UsesEditWindow()) {
       SetActive(TRUE);
-      if (HasWindow()) m_pWnd->SetSel(at, at + find.GetLength(), FALSE);
+      if (HasWindow()) m_pWnd->SetSel(at, at + n, FALSE);
       Refresh();
     }
   }
@@ -1041,7 +1041,7 @@ BOOL CGXEditControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
   // the new text grows as it needs: no length is cut off
   CString out = text.Left(from);
   int count = 0;
-  for (int at; (at = FindFrom(text, find, from, state.m_bCase)) >= 0; from = at + find.GetLength(), ++count)
+  for (int at, n = 0; (at = FindFrom(text, find, from, state.m_bCase, &n)) >= 0; from = at + n, ++count)
     out += text.Mid(from, at - from) + repl;
   if (!count) return FALSE;
   out += text.Mid(from);

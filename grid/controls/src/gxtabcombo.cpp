@@ -10,6 +10,8 @@
 #include <grid/gxstate.h>
 #include <grid/gxstylesmap.h>
 #include <grid/gxtabcombo.h>
+#include <platform/locale.h>
+#include <platform/mbstring.h>
 #include "sheet_values.h"
 
 #include <algorithm>
@@ -17,7 +19,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <strings.h>
 
 IMPLEMENT_DYNAMIC(CGXTabbedComboBox, CGXComboBox)
 
@@ -265,10 +266,10 @@ void CGXTabbedSettings::Layout(const int* measured, int nCols, CGXTabbedLayout& 
   int nExplicit = 0;
   const char* p = m_strColWidths;
   while (*p && nExplicit < GX_TABBED_MAXCOLS) {
-    while (*p && !std::isdigit((unsigned char)*p)) ++p;
+    while (*p && !quilex::IsAsciiDigit((unsigned char)*p)) ++p;
     if (!*p) break;
     explicitW[nExplicit++] = (int)std::min(std::strtol(p, nullptr, 10), 10000L);
-    while (std::isdigit((unsigned char)*p)) ++p;
+    while (quilex::IsAsciiDigit((unsigned char)*p)) ++p;
   }
   int sum = 0;
   nCols = std::min(nCols, GX_TABBED_MAXCOLS);
@@ -703,13 +704,15 @@ void CGXTabbedComboBox::AutoComplete() {
   CString line;
   if (!FindLine(m_pGrid->GetParam(), CellStyle().GetChoiceList(), typed, m_nDisplayCol, TRUE, line)) return;
   const CString display = quilex::WholeCharsLeft(GetTabbedColumnText(line, m_nDisplayCol), 127);
-  if (display.GetLength() < typed.GetLength() || strncasecmp(display, typed, (size_t)typed.GetLength()) != 0) return;
+  // the typed start in the user's language's case (it may cover another number of bytes)
+  const size_t typedEnd = quilex::MatchTextNoCase(display.view(), typed.view());
+  if (typedEnd == std::string_view::npos) return;
   // the line's own text, the part after what was typed selected for the next key
   m_bSettingText = TRUE;
   m_pWnd->SetWindowText(display);
   m_bSettingText = FALSE;
   SetModify(TRUE);
-  m_pWnd->SetSel(typed.GetLength(), display.GetLength(), TRUE);
+  m_pWnd->SetSel((int)typedEnd, display.GetLength(), TRUE);
 }
 
 void CGXTabbedComboBox::AddUserAttributes(CGXStylesMap* pStylesMap) { GXAddTabbedUserAttributes(pStylesMap, TRUE); }

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
+#include <platform/mbstring.h>
 
 IMPLEMENT_DYNAMIC(CGXTabbedComboBoxWnd, CGXComboBoxWnd)
 
@@ -20,7 +20,7 @@ BOOL g_bPlacingList = FALSE;
 
 BOOL IsComboList(HWND h) {
   char cls[32] = "";
-  return h && ::GetClassName(h, cls, sizeof cls) > 0 && strcasecmp(cls, "ComboLBox") == 0;
+  return h && ::GetClassName(h, cls, sizeof cls) > 0 && _stricmp(cls, "ComboLBox") == 0;  // class names are ASCII
 }
 }  // namespace
 

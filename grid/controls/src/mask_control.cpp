@@ -797,11 +797,12 @@ BOOL CGXMaskControl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWOR
   if (IsInitAt(nRow, nCol) && m_bActive) {
     CString text;
     m_pMask->GetText(text);
-    int at = GXFindInText(text, find, m_pMask->IndexToTextPos(SelLow()) + (bCurrentPos ? 0 : 1), state.m_bCase);
+    int n = 0;
+    int at = GXFindInText(text, find, m_pMask->IndexToTextPos(SelLow()) + (bCurrentPos ? 0 : 1), state.m_bCase, &n);
     if (at < 0) return FALSE;
     if (bSelect) {
       m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
-      SelectText(at, at + find.GetLength());
+      SelectText(at, at + n);
       Refresh();
     }
     return TRUE;
@@ -809,13 +810,13 @@ BOOL CGXMaskControl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWOR
   CString text;
   // a value the mask cannot show is searched as stored, but not selected
   BOOL shown = GetControlText(text, nRow, nCol, nullptr, m_pGrid->LookupStyleRowCol(nRow, nCol));
-  int at = GXFindInText(text, find, 0, state.m_bCase);
+  int n = 0, at = GXFindInText(text, find, 0, state.m_bCase, &n);
   if (at < 0) return FALSE;
   if (bSelect) {
     if (!GXGoToFoundCell(m_pGrid, nRow, nCol)) return TRUE;
     if (IsInitAt(nRow, nCol) && !IsReadOnly() && OnStartEditing()) {
       SetActive(TRUE);
-      if (shown) SelectText(at, at + find.GetLength());
+      if (shown) SelectText(at, at + n);
     }
     Refresh();
   }
@@ -837,16 +838,16 @@ BOOL CGXMaskControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
   }
   CString text;
   data.GetText(text);
-  std::vector<int> hits;
-  for (int at = GXFindInText(text, find, 0, state.m_bCase); at >= 0;
-       at = GXFindInText(text, find, at + find.GetLength(), state.m_bCase))
-    hits.push_back(at);
+  std::vector<std::pair<int, int>> hits;  // where, and how many bytes
+  for (int n = 0, at = GXFindInText(text, find, 0, state.m_bCase, &n); at >= 0;
+       at = GXFindInText(text, find, at + n, state.m_bCase, &n))
+    hits.emplace_back(at, n);
   int replaced = 0;
   // from the last occurrence back, so the earlier ones keep their places
   for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
     CString saved;
     data.GetText(saved);
-    int start = data.TextPosToIndex(*it), end = data.TextPosToIndex(*it + find.GetLength());
+    int start = data.TextPosToIndex(it->first), end = data.TextPosToIndex(it->first + it->second);
     int first = FirstInputOf(data, start);
     if (first < 0 || (!data.IsEmptyMask() && first >= end)) continue;  // literals only
     data.DeleteRange(end, start);

@@ -6,6 +6,7 @@
 #include <grid/gxcombo.h>
 #include <grid/gxcore.h>
 #include <grid/gxtabcombo.h>
+#include <platform/locale.h>
 #include <platform/offscreen.h>
 #include <platform/testing/offscreen.h>
 
@@ -14,6 +15,8 @@
 namespace {
 
 TEST(ChoiceList, ItemsAndLookups) {
+  // English words ("LIME", "spikes"): their i and I are a pair in English, not in Turkish
+  quilex::LocaleScope english(quilex::EnglishUSLocale());
   CString item;
   EXPECT_TRUE(GetChoiceListItem(item, "a\r\nb\rc", 2));
   EXPECT_EQ(item, "c");
@@ -33,6 +36,30 @@ TEST(ChoiceList, ItemsAndLookups) {
   big += longLine;
   EXPECT_EQ(FindStringInChoiceList(item, longLine, big, TRUE), 100000);
   EXPECT_EQ(item.GetLength(), 300);
+}
+
+// Items are found in either case as the user's language folds them.
+TEST(ChoiceList, LookupsFoldByTheUsersLanguage) {
+  const struct {
+    const quilex::LocaleTable* table;
+    const char *text, *list;
+    BOOL exact;
+    int index;
+  } cases[] = {
+      {&quilex::GermanTestLocale(), "\xC3\xA4P", "Birne\n\xC3\x84pfel", FALSE, 1},
+      {&quilex::GermanTestLocale(), "M\xC3\x9CLLER", "Meier\nM\xC3\xBCller", TRUE, 1},
+      {&quilex::EnglishUSLocale(), "\xD0\xBC\xD0\xBE", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", FALSE, 0},
+      {&quilex::EnglishUSLocale(), "IN", "inci", FALSE, 0},
+      {&quilex::TurkishTestLocale(), "IN", "inci", FALSE, -1},
+      {&quilex::TurkishTestLocale(), "iz", "Irmak\n\xC4\xB0zmir", FALSE, 1},
+      {&quilex::TurkishTestLocale(), "\xC4\xB1rmak", "IRMAK", TRUE, 0},
+  };
+  for (const auto& c : cases) {
+    quilex::LocaleScope scope(*c.table);
+    CString item;
+    EXPECT_EQ(FindStringInChoiceList(item, c.text, c.list, c.exact), c.index)
+        << c.table->Get(LOCALE_SLANGUAGE) << ": " << c.text;
+  }
 }
 
 // A long list is split once and its lines kept; each step changes the list

@@ -264,6 +264,34 @@ TEST_F(DateTimeTest, NameFieldsSearchByTheirInitials) {
   EXPECT_EQ(t.GetDisplayText(), "Mar 2024");
 }
 
+// A name field's initials fold as the user's language folds them: a small
+// "ş" selects "Şubat", a small Cyrillic "с" selects "Сентябрь".
+TEST_F(DateTimeTest, NameFieldsTakeInitialsOfEveryAlphabet) {
+  quilex::LocaleTable russian = quilex::EnglishUSLocale();
+  const char* const months[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                                "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+  for (int i = 0; i < 12; ++i) russian.items[LOCALE_SMONTHNAME1 + i] = months[i];
+  const struct {
+    const quilex::LocaleTable* table;
+    const char *typed, *shown;
+  } cases[] = {
+      {&quilex::TurkishTestLocale(), "\xC5\x9F", "Şubat 2024"},
+      {&quilex::TurkishTestLocale(), "a\xC4\x9F", "Ağustos 2024"},
+      {&russian, "\xD1\x81", "Сентябрь 2024"},
+      {&russian, "\xD0\xB4", "Декабрь 2024"},
+      {&quilex::GermanTestLocale(), "m\xC3\x84", "März 2024"},
+  };
+  for (const auto& c : cases) {
+    quilex::LocaleScope scope(*c.table);
+    TestDateTime t;
+    t.SetCustomFormat("MMMM yyyy");
+    t.SetDateTimeValue(At(2024, 1, 15));
+    t.SetCurrentGadget(t.FirstField());
+    t.Type(c.typed);
+    EXPECT_EQ(t.GetDisplayText(), c.shown) << c.typed;
+  }
+}
+
 TEST_F(DateTimeTest, SpinRepeatsFasterWhileHeld) {
   EXPECT_EQ(CGXBDTSpinGadget::StepForRepeat(1), 1);
   EXPECT_EQ(CGXBDTSpinGadget::StepForRepeat(20), 1);

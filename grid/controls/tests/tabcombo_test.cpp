@@ -7,6 +7,7 @@
 #include <grid/gxcore.h>
 #include <grid/gxparam.h>
 #include <grid/gxtabcombo.h>
+#include <platform/locale.h>
 #include <platform/offscreen.h>
 #include <platform/testing/offscreen.h>
 #include <platform/testing/picture.h>
@@ -110,6 +111,27 @@ TEST_F(TabbedComboTest, DrawnFormShowsTheDisplayColumnStoresTheValueAndCompletes
   EXPECT_EQ(shown, "Pear");
   edit->GetSel(start, end);
   EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 4));
+}
+
+// Typed text completes in the user's language: in Turkish "i" starts
+// "İzmir" (two bytes) and not "Irmak", and the completed rest is selected.
+TEST_F(TabbedComboTest, TypedTextCompletesInTheUsersLanguage) {
+  quilex::LocaleScope turkish(quilex::TurkishTestLocale());
+  CGXGridWnd* g = Grid(GX_IDS_CTRL_TABBED_COMBOBOX);
+  CGXStyle s;
+  s.SetChoiceList("Name\tCode\nIrmak\t1\n\xC4\xB0zmir\t2");
+  g->SetStyleRange(CGXCellRange(3, 1), &s);
+  ASSERT_TRUE(g->SetCurrentCell(3, 1));
+  g->SendMessage(WM_CHAR, 'i', 1);
+  auto* c = static_cast<CGXTabbedComboBox*>(g->GetControl(3, 1));
+  CString text;
+  c->GetCurrentText(text);
+  EXPECT_EQ(text, "\xC4\xB0zmir");
+  int start = 0, end = 0;
+  c->GetEditWnd()->GetSel(start, end);
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(2, 6));
+  g->SendMessage(WM_KEYDOWN, VK_TAB, 1);
+  EXPECT_EQ(g->GetValueRowCol(3, 1), "2");
 }
 
 TEST_F(TabbedComboTest, ColumnLayoutTakesExplicitWidthsAndAtMostTenColumns) {

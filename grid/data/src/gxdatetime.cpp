@@ -1,5 +1,6 @@
 // Date and time values.
 #include <grid/gxdatetime.h>
+#include <platform/mbstring.h>
 #include <grid/gximps.h>
 
 #include <cctype>
@@ -34,7 +35,7 @@ int ToInt(const std::string& s) {
   bool neg = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
   long long v = 0;
-  for (; i < s.size() && std::isdigit((unsigned char)s[i]); ++i) {
+  for (; i < s.size() && quilex::IsAsciiDigit((unsigned char)s[i]); ++i) {
     v = v * 10 + (s[i] - '0');
     if (v > 1000000000) v = 1000000000;
   }
@@ -50,9 +51,9 @@ std::string LTrim(const std::string& s) {
 int ReadField(std::string& rest, size_t maxDigits) {
   if (rest.empty()) return -1;
   rest = LTrim(rest);
-  if (!rest.empty() && !std::isdigit((unsigned char)rest[0])) rest.erase(0, 1);
+  if (!rest.empty() && !quilex::IsAsciiDigit((unsigned char)rest[0])) rest.erase(0, 1);
   size_t n = 0;
-  while (n < rest.size() && std::isdigit((unsigned char)rest[n])) ++n;
+  while (n < rest.size() && quilex::IsAsciiDigit((unsigned char)rest[n])) ++n;
   if (n < 1 || n > maxDigits) return -1;
   int v = ToInt(rest.substr(0, n));
   rest.erase(0, n);
@@ -90,7 +91,7 @@ Parsed Parse(CGXNoOleDateTimeImp& imp, const std::string& s, int order) {
       r.flag = false;  // a time without its separator
     } else {
       std::string upper = time;
-      for (char& c : upper) c = char(std::toupper((unsigned char)c));
+      for (char& c : upper) c = char(quilex::AsciiUpper((unsigned char)c));
       auto endsWith = [&](const char* x) {
         size_t n = std::strlen(x);
         return upper.size() >= n && upper.compare(upper.size() - n, n, x) == 0;
@@ -133,9 +134,9 @@ Parsed Parse(CGXNoOleDateTimeImp& imp, const std::string& s, int order) {
     };
     auto readYear = [&] {
       std::string probe = LTrim(rest);
-      if (!probe.empty() && !std::isdigit((unsigned char)probe[0])) probe.erase(0, 1);
+      if (!probe.empty() && !quilex::IsAsciiDigit((unsigned char)probe[0])) probe.erase(0, 1);
       size_t digits = 0;
-      while (digits < probe.size() && std::isdigit((unsigned char)probe[digits])) ++digits;
+      while (digits < probe.size() && quilex::IsAsciiDigit((unsigned char)probe[digits])) ++digits;
       int v = ReadField(rest, 4);
       if (digits <= 2 && v >= 1 && v <= 99) v += 1900;
       year = v;
@@ -197,13 +198,13 @@ int CGXNoOleDateTimeImp::GetDateOrder(BOOL bUpdate, int* pbFourDigitYear, char* 
     if (text.size() > 127) text.resize(127);
     g_nDateOrder = GX_MDY;
     if (!text.empty()) {
-      for (char& c : text) c = char(std::toupper((unsigned char)c));
+      for (char& c : text) c = char(quilex::AsciiUpper((unsigned char)c));
       if (text[0] == 'D') g_nDateOrder = GX_DMY;
       if (text[0] == 'Y') g_nDateOrder = GX_YMD;
       g_bFourDigitYear = text.find("YYYY") != std::string::npos;
       g_cDateSep = 0;
       for (char c : text) {
-        if (!std::isalpha((unsigned char)c)) {
+        if (!quilex::IsAsciiAlpha((unsigned char)c)) {
           g_cDateSep = c;
           break;
         }

@@ -1,5 +1,6 @@
 // The formula sheet.
 #include <platform/cnumber.h>
+#include <platform/mbstring.h>
 #include <grid/gxformulasheet.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxparam.h>
@@ -585,7 +586,7 @@ BOOL CGXFormulaSheet::SetExpressionRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszTex
     if (ok && IsDateCode(GetFormatRowCol(nRow, nCol))) SetFormatRowCol(nRow, nCol, 3, 15);
     return ok;
   }
-  if (strcasecmp(t, "#N/A") == 0) return SetFormulaRowCol(nRow, nCol, "=NA()");
+  if (_stricmp(t, "#N/A") == 0) return SetFormulaRowCol(nRow, nCol, "=NA()");
   if (t[0] == '\'') return SetTextRowCol(nRow, nCol, t + 1);
   if (t[0] == '=') return SetFormulaRowCol(nRow, nCol, t);
   COleDateTime date;

@@ -92,7 +92,7 @@ std::string Fraction(double v, unsigned places) {
 std::string Separated(double v, unsigned places, const char* neg, const char* pos) {
   std::string body = WithThousands(LocaleDecimal(quilex::CFormat("%.*f", int(places), std::fabs(v))));
   char buf[600];
-  std::snprintf(buf, sizeof buf, v < 0 ? neg : pos, body.c_str());
+  quilex::CSnprintf(buf, sizeof buf, v < 0 ? neg : pos, body.c_str());
   return buf;
 }
 

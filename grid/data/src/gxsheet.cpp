@@ -2,6 +2,8 @@
 // recalculation in dependency order.
 #include "gxinternal.h"
 
+#include <platform/mbstring.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -700,7 +702,8 @@ int GXGetIterationLimit(int h) { return gx::Sheet(h)->iteration; }
 // ---------------------------------------------------------------------------
 // Range names
 
-static bool NameEqual(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+// Names are ASCII: they fold ASCII alone, whatever the user's language.
+static bool NameEqual(const std::string& a, const char* b) { return _stricmp(a.c_str(), b) == 0; }
 
 BOOL GXSetRangeName(int handle, const char* name, const GX_RANGE_REF& range) {
   GX_SHEET* sh = GXGetSheet(handle);

@@ -1,6 +1,7 @@
 // Engine sheets: storing cells, recalculation order, cycles, iteration,
 // constraints, settings and range names.
 #include <grid/gxformula.h>
+#include <platform/testing/language.h>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +285,28 @@ TEST_F(FormulaSheet, RangeNameRules) {
   EXPECT_TRUE(GXSetRangeName(h, "_X.1$", GXMakeCellRef(2, 0)));  // same name, new range
   EXPECT_EQ(GXRangeNames(h).size(), 2u);
   EXPECT_EQ(GXRefTop(GXFindRangeName(h, "_x.1$")->ref), 2u);
+}
+
+// Names are ASCII: "PRICE", "price" and "PrIcE" are one name in every
+// language, Turkish too (where the C library's I is no capital of i).
+TEST_F(FormulaSheet, RangeNamesFoldAsciiInEveryLanguage) {
+  for (const char* language : {"C", "de_DE.UTF-8", "tr_TR.UTF-8"}) {
+    quilex::testing::LanguageScope scope(language);
+    ASSERT_TRUE(scope.ok()) << language;
+    const int sheet = GXCreateSheet();
+    GXSetRecalcMethod(sheet, 1);
+    ASSERT_TRUE(GXSetRangeName(sheet, "Price", GXMakeCellRef(1, 0)));
+    GXSetNumber(sheet, 1, 0, 4);
+    EXPECT_TRUE(GXSetFormula(sheet, 2, 0, "=PRICE*2")) << language;
+    EXPECT_TRUE(GXSetFormula(sheet, 3, 0, "=pRiCe*3")) << language;
+    EXPECT_NE(GXFindRangeName(sheet, "PRICE"), nullptr) << language;
+    EXPECT_TRUE(GXSetRangeName(sheet, "PRICE", GXMakeCellRef(1, 0)));
+    EXPECT_EQ(GXRangeNames(sheet).size(), 1u) << language;
+    GXForceRecalc(sheet);
+    EXPECT_EQ(GXCellValueText(sheet, GXFindCell(sheet, 2, 0)), "8") << language;
+    EXPECT_EQ(GXCellValueText(sheet, GXFindCell(sheet, 3, 0)), "12") << language;
+    GXDeleteSheet(sheet);
+  }
 }
 
 TEST_F(FormulaSheet, DeletingANameLeavesPlainReferences) {

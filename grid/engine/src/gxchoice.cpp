@@ -1,11 +1,11 @@
 // Choice lists.  No fixed buffers: fields of any length are compared whole
 // up to the limits the lists define, and the sort is reentrant.
 #include <grid/gxchoice.h>
+#include <platform/locale.h>
 #include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -78,6 +78,7 @@ int FindChoiceListItem(LPCTSTR pszText, int nColumn, LPCTSTR pszChoiceList, BOOL
   line.Empty();
   const char* text = pszText ? pszText : "";
   const size_t tl = std::strlen(text);
+  const quilex::NoCaseText folded({text, tl});
   // walked in place: a column of cells looks its values up in one list,
   // and splitting or copying it for each cell would cost the list each time
   int index = bSkipFirstLine ? -1 : 0;
@@ -96,8 +97,10 @@ int FindChoiceListItem(LPCTSTR pszText, int nColumn, LPCTSTR pszChoiceList, BOOL
     if (index >= 0) {
       // compared up to its first 127 bytes, in whole characters
       const size_t fl = f ? quilex::WholeCharsIn(f, (size_t)((fend ? fend : q) - f), 127) : 0;
+      // without bExact the field starts with text in either case, as the
+      // user's language folds it (a fold may change a letter's length)
       const bool match = bExact ? fl == tl && (tl == 0 || std::memcmp(f, text, tl) == 0)
-                                : fl >= tl && (tl == 0 || strncasecmp(f, text, tl) == 0);
+                                : tl == 0 || folded.StartOf({f ? f : "", fl}) != std::string::npos;
       if (match) {
         line = CString(p, (int)(q - p));
         return index;
@@ -122,7 +125,7 @@ void SortChoiceList(CString& choiceList, int nColumn, BOOL bKeepFirstLine) {
     return k;
   };
   std::stable_sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
-    return strcasecmp(key(a).c_str(), key(b).c_str()) < 0;
+    return quilex::CollateText(key(a), key(b), NORM_IGNORECASE) < 0;  // the user's order
   });
   std::string out;
   if (bKeepFirstLine) out += head + "\r\n";

@@ -2,6 +2,7 @@
 #include <grid/gxdib.h>
 #include <platform/globalmem.h>
 #include <platform/resources.h>
+#include <platform/mbstring.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,7 @@ CGXDIBPool* GXGetDIBPool() {
 }
 
 LPCTSTR CGXDIBPool::ParseBitmapName(LPCTSTR pszValue, CString& key) {
-  if (!pszValue || strncasecmp(pszValue, "#BMP(", 5) != 0) return nullptr;
+  if (!pszValue || _strnicmp(pszValue, "#BMP(", 5) != 0) return nullptr;
   const char* rest = pszValue + 5;
   const char* q1 = std::strchr(rest, '"');
   if (q1) {

@@ -32,7 +32,7 @@ CFindReplaceDialog* CGXFindReplaceState::Dialog() {
 
 void CGXFindReplaceState::PrepareSearchText() {
   m_strFindUpper = m_strFind;
-  if (!m_bCase) m_strFindUpper = quilex::UpperText(m_strFindUpper).c_str();
+  if (!m_bCase) m_strFindUpper = quilex::UpperText(m_strFindUpper.view()).c_str();
 }
 
 namespace {
@@ -48,12 +48,18 @@ CString CellText(CGXGridCore* g, DWORD nRow, DWORD nCol) {
   return CellText(g, g->GetRegisteredControl(g->LookupStyleRowCol(nRow, nCol).GetControl()), nRow, nCol);
 }
 
-// Where the search text starts in the text at or after from (-1: nowhere).
-int FindIn(const CGXFindReplaceState& s, const CString& text, int from) {
-  if (s.m_strFind.IsEmpty()) return -1;
-  if (s.m_bCase) return text.Find(s.m_strFind, from);
-  // every alphabet folds (the user's locale), each character keeping its bytes
-  return CString(quilex::UpperText(text).c_str()).Find(quilex::UpperText(s.m_strFind).c_str(), from);
+// Where the search text starts in the text at or after from (-1: nowhere),
+// and in *length how many bytes it covers there: without matching case the
+// user's language folds both (every alphabet, the Turkish pairs of i), and
+// a hit may have another length than the search text.
+int FindIn(const CGXFindReplaceState& s, const CString& text, int from, int* length = nullptr) {
+  if (s.m_strFind.IsEmpty() || from < 0 || from > text.GetLength()) return -1;
+  size_t n = (size_t)s.m_strFind.GetLength();
+  const size_t at = s.m_bCase ? text.view().find(s.m_strFind.view(), (size_t)from)
+                              : quilex::FindTextNoCase(text.view(), s.m_strFind.view(), (size_t)from, &n);
+  if (at == std::string_view::npos) return -1;
+  if (length) *length = (int)n;
+  return (int)at;
 }
 
 // The settings of a new search.
@@ -128,14 +134,14 @@ BOOL CGXGridFindReplaceImp::OnFindNext(CGXGridCore* g, LPCTSTR pszText, BOOL bNe
 
 BOOL CGXGridFindReplaceImp::ReplaceAllInCell(CGXGridCore* g, CGXControl* pControl, const CGXFindReplaceState& state,
                                              DWORD nRow, DWORD nCol) {
-  CString text = CellText(g, pControl, nRow, nCol), out;
-  int n = state.m_strFind.GetLength(), from = 0, count = 0;
-  for (int at; (at = FindIn(state, text, from)) >= 0; from = at + n, ++count)
-    out += text.Mid(from, at - from) + state.m_strReplace;
+  const CString text = CellText(g, pControl, nRow, nCol);
+  int count = 0;
+  const std::string out = quilex::ReplaceAllText(text.view(), state.m_strFind.view(), state.m_strReplace.view(), 0,
+                                                 state.m_bCase != FALSE, &count);
   if (!count) return FALSE;
-  out += text.Mid(from);
-  out = GXShownTextAsTyped(g->LookupStyleRowCol(nRow, nCol), text, out);
-  return g->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr);
+  const CString changed{std::string_view(out)};
+  return g->SetControlTextRowCol(nRow, nCol, GXShownTextAsTyped(g->LookupStyleRowCol(nRow, nCol), text, changed),
+                                 GX_UPDATENOW, nullptr);
 }
 
 void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL bNext, BOOL bCase, LPCTSTR pszReplace) {
@@ -155,9 +161,9 @@ void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL b
     } else {
       // a cell that edits nothing: the first occurrence in its text goes
       CString text = CellText(g, ctl, r, c);
-      int at = FindIn(s, text, 0);
+      int n = 0, at = FindIn(s, text, 0, &n);
       if (at >= 0) {
-        CString out = text.Left(at) + s.m_strReplace + text.Mid(at + s.m_strFind.GetLength());
+        CString out = text.Left(at) + s.m_strReplace + text.Mid(at + n);
         g->SetControlTextRowCol(r, c, GXShownTextAsTyped(g->LookupStyleRowCol(r, c), text, out), GX_UPDATENOW, nullptr);
         // stored at once (not through an edit): the cells that depend on it follow
         g->RefreshViews(TRUE, nullptr, TRUE);

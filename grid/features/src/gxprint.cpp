@@ -9,6 +9,7 @@
 #include <grid/gxstate.h>
 #include <grid/gxstylesmap.h>
 #include <platform/clock.h>
+#include <platform/datetime.h>
 #include <platform/gdi.h>
 
 #include <algorithm>
@@ -412,13 +413,12 @@ CString CGXGridPrintImp::GetTokenValue(CGXProperties* pProps, int nToken, CStrin
   for (int i = 0; f[i]; ++i)
     if (f[i] == '%' && (!f[i + 1] || !strchr("aAbBcdHIjmMpSUwWxXyYZ%", f[i + 1]))) return CString();
     else if (f[i] == '%') ++i;
-  // the local time of the system's clock
+  // the local time of the system's clock, in the user's language (names
+  // and forms of the layer's locale, whatever the process's LC_TIME)
   time_t now = time_t(quilex::WallClockUnixMs() / 1000);
   struct tm local {};
   if (!localtime_r(&now, &local)) return CString();
-  char buf[256];
-  size_t n = strftime(buf, sizeof buf, f, &local);
-  return n ? CString(buf) : CString();
+  return CTime(now).Format(f);
 }
 
 CString CGXGridPrintImp::GetTokenArgs(CGXProperties*, CString& rest) {

@@ -9,6 +9,9 @@
 #include <platform/commdlg.h>
 #include <platform/locale.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using FindTest = FeatureTest;
@@ -69,7 +72,52 @@ TEST_F(FindTest, CaseIsIgnoredInEveryAlphabet) {
   }
 }
 
+// In Turkish i/İ and ı/I are the case pairs (another number of bytes):
+// the hits, their selection and replace all follow them; in English the
+// dotted and dotless letters fold to i as well.
+TEST_F(FindTest, TurkishPairsAreFoundSelectedAndReplacedWhole) {
+  const quilex::LocaleTable* C = &quilex::EnglishUSLocale();
+  const quilex::LocaleTable* tr = &quilex::TurkishTestLocale();
+  const struct {
+    const quilex::LocaleTable* table;
+    const char* find;
+    std::vector<DWORD> rows;
+  } cases[] = {
+      {tr, "istanbul", {3, 4}}, {tr, "\xC4\xB0STANBUL", {3, 4}}, {tr, "\xC4\xB1l\xC4\xB1k", {5, 6}},
+      {tr, "ILIK", {5, 6}},     {C, "istanbul", {2, 3, 4}},      {C, "\xC4\xB1l\xC4\xB1k", {5, 6, 7}},
+  };
+  for (const auto& c : cases) {
+    quilex::LocaleScope scope(*c.table);
+    LoggingGridWnd* g = MakeGrid(8, 3);
+    Column(g, {"x", "ISTANBUL", "\xC4\xB0STANBUL", "istanbul", "ILIK SU", "\xC4\xB1l\xC4\xB1k su", "ilik"});
+    g->SetCurrentCell(1, 2);
+    std::vector<DWORD> rows;
+    while (rows.size() < 8 && g->OnFindNext(c.find, TRUE, FALSE)) rows.push_back(CurrentRow(g));
+    EXPECT_EQ(rows, c.rows) << c.table->Get(LOCALE_SLANGUAGE) << ": " << c.find;
+    TearDown();
+    SetUp();
+  }
+  quilex::LocaleScope scope(*tr);
+  LoggingGridWnd* g = MakeGrid(8, 3);
+  Column(g, {"x", "ISTANBUL", "\xC4\xB0STANBUL", "istanbul", "ILIK SU", "\xC4\xB1l\xC4\xB1k su", "ilik"});
+  g->SetCurrentCell(1, 2);
+  ASSERT_TRUE(g->OnFindNext("istanbul", TRUE, FALSE));
+  auto* edit = static_cast<CGXEditControl*>(g->GetCurrentCellControl());
+  int s0 = 0, s1 = 0;
+  edit->GetEditWnd()->GetSel(s0, s1);
+  EXPECT_EQ(std::make_pair(s0, s1), std::make_pair(0, 9)) << "the whole of \"\xC4\xB0STANBUL\"";
+  g->SetCurrentCell(1, 2);
+  g->OnReplaceAll("i", "x", FALSE);
+  EXPECT_STREQ(g->GetValueRowCol(2, 2), "ISTANBUL");
+  EXPECT_STREQ(g->GetValueRowCol(3, 2), "xSTANBUL");
+  EXPECT_STREQ(g->GetValueRowCol(4, 2), "xstanbul");
+  EXPECT_STREQ(g->GetValueRowCol(6, 2), "\xC4\xB1l\xC4\xB1k su");
+  EXPECT_STREQ(g->GetValueRowCol(7, 2), "xlxk");
+}
+
 TEST_F(FindTest, TheCellsSearchTheirOwnTexts) {
+  // English words ("LIME", "spikes"): their i and I are a pair in English, not in Turkish
+  quilex::LocaleScope english(quilex::EnglishUSLocale());
   LoggingGridWnd* g = MakeGrid(8, 3);
   Column(g, {"x", "burst spike spike", "y"});
   g->SetStyleRange(

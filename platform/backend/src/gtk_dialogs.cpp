@@ -10,6 +10,7 @@
 #include <platform/paint.h>
 #include <platform/resources.h>
 #include <platform/session.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cctype>
@@ -189,10 +190,10 @@ std::optional<quilex::dialogs::FileDialogChoice> NativeFileDialog(const quilex::
       // the layer's patterns ignore case
       std::string p;
       for (char c : pat) {
-        if (std::isalpha((unsigned char)c)) {
+        if (quilex::IsAsciiAlpha((unsigned char)c)) {
           p += '[';
-          p += (char)std::tolower((unsigned char)c);
-          p += (char)std::toupper((unsigned char)c);
+          p += (char)quilex::AsciiLower((unsigned char)c);
+          p += (char)quilex::AsciiUpper((unsigned char)c);
           p += ']';
         } else {
           p += c;

@@ -929,7 +929,8 @@ TEST_F(GtkBackend, PrintDialogIsTheDesktopsAndPrintsToTheChosenFile) {
   std::string file = fs::temp_directory_path() / ("quilex-print-" + std::to_string(getpid()) + ".pdf");
   PRINTDLG pd{};
   pd.lStructSize = sizeof pd;
-  pd.hDevNames = TestDevNames("Print to File", file);
+  // the desktop's file printer, named in the user's language ("In Datei drucken")
+  pd.hDevNames = TestDevNames(g_dgettext("gtk30", "Print to File"), file);
   pd.nMinPage = 1;
   pd.nMaxPage = 9;
   pd.nCopies = 1;

@@ -4,6 +4,7 @@
 // list box the combo owns: a child of a simple combo, otherwise a pop-up
 // shown while the list is dropped).  See platform/controls/RULES.md.
 #include <platform/combobox.h>
+#include <platform/locale.h>
 #include <platform/mbstring.h>
 
 #include <algorithm>
@@ -581,13 +582,12 @@ LRESULT ForwardItemMessage(HWND h, UINT msg, WPARAM, LPARAM lParam) {
   return SendMessage(parent, msg, id, lParam);
 }
 
+// The user's language maps the case (every alphabet, the Turkish i).
 std::string CaseFolded(HWND h, const char* s) {
   std::string t = s ? s : "";
   const DWORD style = StyleOf(h);
-  for (char& c : t) {
-    if (style & CBS_UPPERCASE) c = (char)std::toupper((unsigned char)c);
-    else if (style & CBS_LOWERCASE) c = (char)std::tolower((unsigned char)c);
-  }
+  if (style & CBS_UPPERCASE) return quilex::UpperText(t);
+  if (style & CBS_LOWERCASE) return quilex::LowerText(t);
   return t;
 }
 

@@ -4,6 +4,7 @@
 // "#qx-ctl", made at WM_NCCREATE and freed at WM_NCDESTROY.
 #include <platform/controls.h>
 #include <platform/resources.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cstring>
@@ -285,7 +286,7 @@ void UncheckRadioGroup(HWND h) {
     if (w == h) continue;
     char cls[16] = {};
     GetClassName(w, cls, sizeof cls);
-    if (strcasecmp(cls, "Button") == 0 && ButtonType(w) == BS_AUTORADIOBUTTON &&
+    if (_stricmp(cls, "Button") == 0 && ButtonType(w) == BS_AUTORADIOBUTTON &&
         SendMessage(w, BM_GETCHECK, 0, 0) != BST_UNCHECKED)
       SendMessage(w, BM_SETCHECK, BST_UNCHECKED, 0);
   }

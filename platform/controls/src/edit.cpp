@@ -662,7 +662,8 @@ void Char(HWND h, EditState* st, unsigned char c) {
     return;
   }
   // every alphabet's letters, as the user's locale maps them
-  if (style & (ES_UPPERCASE | ES_LOWERCASE)) quilex::MapTextCase(ch.data(), ch.size(), (style & ES_UPPERCASE) != 0);
+  if (style & (ES_UPPERCASE | ES_LOWERCASE))
+    ch = (style & ES_UPPERCASE) ? quilex::UpperText(ch) : quilex::LowerText(ch);
   if (!ReplaceSelection(h, st, ch, true, true)) MessageBeep(0);
 }
 

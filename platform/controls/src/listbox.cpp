@@ -6,6 +6,7 @@
 // scrolls), so a long list costs nothing per step beyond the visible rows.
 #include <platform/combobox.h>
 #include <platform/controls.h>
+#include <platform/locale.h>
 #include <platform/mbstring.h>
 
 #include <algorithm>
@@ -385,32 +386,20 @@ bool SelectRangeOnly(HWND h, ListState* st, int a, int b) {
   return changed;
 }
 
-int CompareText(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int x = std::tolower((unsigned char)a[i]), y = std::tolower((unsigned char)b[i]);
-    if (x != y) return x - y;
-  }
-  return (int)a.size() - (int)b.size();
-}
-
-bool StartsWith(const std::string& s, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower((unsigned char)s[i]) != std::tolower((unsigned char)prefix[i])) return false;
-  return true;
-}
+// Items are the user's texts: their order, and their case in a search,
+// follow the user's language (every alphabet, the Turkish pairs of i).
+int CompareText(const std::string& a, const std::string& b) { return quilex::CollateText(a, b, NORM_IGNORECASE); }
 
 // Search after `start` (-1: from the top), wrapping once round the list.
 int Find(const ListState* st, int start, const char* what, bool exact) {
   const int n = Count(st);
   if (n == 0 || !what) return LB_ERR;
   if (start < -1 || start >= n) start = -1;
+  const quilex::NoCaseText folded(what);
   for (int k = 1; k <= n; ++k) {
     const int i = (start + k) % n;
     const std::string& t = st->items[i].text;
-    if (exact ? CompareText(t, what) == 0 : StartsWith(t, what)) return i;
+    if (exact ? folded.Equals(t) : folded.StartOf(t) != std::string::npos) return i;
   }
   return LB_ERR;
 }

@@ -1,10 +1,9 @@
 // The "SysListView32" window class in report mode: a header control over
 // rows of items, each with its sub-items in the header's columns; CListCtrl.
 #include <platform/commctrl.h>
+#include <platform/locale.h>
 
 #include "common_util.h"
-
-#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -336,7 +335,7 @@ int InsertRow(HWND h, ListState* st, const LVITEM* item) {
     at = 0;
     while (at < Count(st)) {
       const std::string& other = st->rows[(size_t)at].texts.empty() ? std::string() : st->rows[(size_t)at].texts[0];
-      const int cmp = strcasecmp(text.c_str(), other.c_str());
+      const int cmp = quilex::CollateText(text, other, NORM_IGNORECASE);  // the user's order
       if (down ? cmp > 0 : cmp < 0) break;
       ++at;
     }

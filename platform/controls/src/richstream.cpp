@@ -7,6 +7,7 @@
 #include "richstate.h"
 
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 namespace quilex::controls::rich {
 
@@ -98,14 +99,28 @@ LRESULT StreamOut(RichState* st, WPARAM format, EDITSTREAM* es) {
 
 // ---- find ----
 
+namespace {
+
+// A text as units to search: its bytes when case matters, else its
+// characters folded by the user's language (every alphabet; a match may
+// then cover another number of bytes than the text searched for).
+quilex::FoldedText Units(const std::string& s, bool matchCase) {
+  if (!matchCase) return quilex::FoldTextWithPositions(s);
+  quilex::FoldedText u;
+  u.codes.reserve(s.size());
+  for (unsigned char c : s) u.codes += (char32_t)c;
+  u.starts.resize(s.size() + 1);
+  for (size_t i = 0; i <= s.size(); ++i) u.starts[i] = i;
+  return u;
+}
+
+}  // namespace
+
 LONG Find(RichState* st, DWORD flags, const CHARRANGE& cr, const char* what, CHARRANGE* found) {
   if (!what || !*what) return -1;
   const bool matchCase = (flags & FR_MATCHCASE) != 0;
-  // without matching case both texts are folded by the user's locale (every
-  // alphabet; each character keeps its bytes, so positions stay)
-  const std::string t = matchCase ? st->doc.Text() : quilex::UpperText(st->doc.Text());
-  const std::string normal = quilex::richedit::NormaliseBreaks(what);
-  const std::string w = matchCase ? normal : quilex::UpperText(normal);
+  const std::string t = st->doc.Text();
+  const std::string w = quilex::richedit::NormaliseBreaks(what);
   const bool down = (flags & FR_DOWN) != 0;
   const bool whole = (flags & FR_WHOLEWORD) != 0;
   size_t lo = (size_t)std::max<LONG>(0, std::min(cr.cpMin, cr.cpMax < 0 ? cr.cpMin : cr.cpMax));
@@ -116,30 +131,37 @@ LONG Find(RichState* st, DWORD flags, const CHARRANGE& cr, const char* what, CHA
   }
   if (cr.cpMin < 0) lo = 0;
   lo = std::min(lo, t.size());
-  if (w.size() > hi - std::min(lo, hi)) return -1;
-  auto isWord = [](char c) { return std::isalnum((unsigned char)c) || c == '_' || ((unsigned char)c & 0x80); };
-  auto at = [&](size_t i) {
-    for (size_t k = 0; k < w.size(); ++k)
-      if (t[i + k] != w[k]) return false;
+  if (w.empty() || lo >= hi) return -1;
+  const quilex::FoldedText text = Units(t, matchCase), pattern = Units(w, matchCase);
+  const std::u32string_view codes(text.codes), find(pattern.codes);
+  const size_t m = find.size();
+  if (m > codes.size()) return -1;
+  auto isWord = [](char c) { return quilex::IsAsciiAlnum((unsigned char)c) || c == '_' || ((unsigned char)c & 0x80); };
+  // the match of units [k, k + m) when it ends by hi (and stands as a word when asked)
+  auto fits = [&](size_t k) {
+    const size_t b = text.starts[k], e = text.starts[k + m];
+    if (b < lo || e > hi) return false;
     if (whole) {
-      if (i > 0 && isWord(t[i - 1]) && isWord(w.front())) return false;
-      if (i + w.size() < t.size() && isWord(t[i + w.size()]) && isWord(w.back())) return false;
+      if (b > 0 && isWord(t[b - 1]) && isWord(w.front())) return false;
+      if (e < t.size() && isWord(t[e]) && isWord(w.back())) return false;
     }
     return true;
   };
-  const size_t last = hi - w.size();
+  auto report = [&](size_t k) {
+    if (found) *found = {(LONG)text.starts[k], (LONG)text.starts[k + m]};
+    return (LONG)text.starts[k];
+  };
+  const size_t first = (size_t)(std::lower_bound(text.starts.begin(), text.starts.end(), lo) - text.starts.begin());
   if (down) {
-    for (size_t i = lo; i <= last; ++i)
-      if (at(i)) {
-        if (found) *found = {(LONG)i, (LONG)(i + w.size())};
-        return (LONG)i;
-      }
+    for (size_t k = codes.find(find, first); k != std::u32string_view::npos && text.starts[k] < hi;
+         k = codes.find(find, k + 1))
+      if (fits(k)) return report(k);
   } else {
-    for (size_t i = last + 1; i-- > lo;)
-      if (at(i)) {
-        if (found) *found = {(LONG)i, (LONG)(i + w.size())};
-        return (LONG)i;
-      }
+    const size_t end = (size_t)(std::lower_bound(text.starts.begin(), text.starts.end(), hi) - text.starts.begin());
+    if (end < m) return -1;
+    for (size_t k = codes.rfind(find, end - m); k != std::u32string_view::npos && k >= first;
+         k = k ? codes.rfind(find, k - 1) : std::u32string_view::npos)
+      if (fits(k)) return report(k);
   }
   return -1;
 }

@@ -3,6 +3,7 @@
 // lines, one selected item, a vertical scroll bar and WM_NOTIFY
 // notifications; CTreeCtrl.
 #include <platform/commctrl.h>
+#include <platform/locale.h>
 
 #include "common_util.h"
 
@@ -317,14 +318,8 @@ void Unlink(_TREEITEM* it) {
   it->next = it->prev = nullptr;
 }
 
-int CompareText(const std::string& a, const std::string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    int x = tolower((unsigned char)a[i]), y = tolower((unsigned char)b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
+// The user's order of item texts (their language, case aside).
+int CompareText(const std::string& a, const std::string& b) { return quilex::CollateText(a, b, NORM_IGNORECASE); }
 
 void ApplyItem(_TREEITEM* it, const TVITEM& in) {
   if (in.mask & TVIF_TEXT) {
@@ -597,7 +592,8 @@ void KeyDown(HWND h, TreeState* st, UINT vk) {
   }
 }
 
-// A typed character: the next visible item whose text starts with it.
+// A typed character: the next visible item whose text starts with it, in
+// either case as the user's language folds it.
 void TypeChar(HWND h, TreeState* st, unsigned char byte) {
   if (byte < 32) return;
   // a character of several bytes arrives a byte at a time: the search
@@ -607,16 +603,10 @@ void TypeChar(HWND h, TreeState* st, unsigned char byte) {
   Rebuild(st);
   const int n = (int)st->rows.size();
   if (!n) return;
-  auto startsWith = [&ch](const std::string& text) {
-    if (text.size() < ch.size()) return false;
-    for (size_t i = 0; i < ch.size(); ++i)
-      if (tolower((unsigned char)text[i]) != tolower((unsigned char)ch[i])) return false;
-    return true;
-  };
   int from = st->selected ? RowOf(st, st->selected) : -1;
   for (int k = 1; k <= n; ++k) {
     _TREEITEM* it = st->rows[(size_t)((from + k) % n)];
-    if (startsWith(it->text)) {
+    if (quilex::MatchTextNoCase(it->text, ch) != std::string::npos) {
       Select(h, st, it, TVC_BYKEYBOARD);
       return;
     }

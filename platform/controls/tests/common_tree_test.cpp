@@ -2,6 +2,8 @@
 // notifications, scrolling, hit testing, drawing.
 #include "common_fixture.h"
 
+#include <platform/locale.h>
+
 #include <functional>
 #include <string>
 
@@ -101,6 +103,51 @@ TEST_F(CommonTest, TreeStructureAnswersItsMessages) {
   EXPECT_EQ(tree.GetCount(), 0u);
   EXPECT_EQ(notes.size(), 4u);
   EXPECT_EQ(tree.GetRootItem(), nullptr);
+  tree.Detach();
+}
+
+// Sorted inserts and sorted children follow the user's order: an accented
+// letter beside its base letter, not after "Z".
+TEST_F(CommonTest, TreeSortsInTheUsersOrder) {
+  quilex::LocaleScope scope(quilex::GermanTestLocale());
+  HWND h = MakeIn(WC_TREEVIEW, kExplorerStyle, 5, 5, 200, 140);
+  CTreeCtrl tree;
+  tree.Attach(h);
+  const char* const words[] = {"Zebra", "éclair", "Äpfel", "Birne", "Apfel"};
+  HTREEITEM inserted = tree.InsertItem("inserted"), sorted = tree.InsertItem("sorted");
+  for (const char* w : words) {
+    tree.InsertItem(w, inserted, TVI_SORT);
+    tree.InsertItem(w, sorted, TVI_LAST);
+  }
+  EXPECT_TRUE(tree.SortChildren(sorted));
+  for (HTREEITEM parent : {inserted, sorted}) {
+    std::string order;
+    for (HTREEITEM k = tree.GetChildItem(parent); k; k = tree.GetNextSiblingItem(k))
+      order += std::string((LPCTSTR)tree.GetItemText(k)) + " ";
+    EXPECT_EQ(order, "Apfel Äpfel Birne éclair Zebra ") << (LPCTSTR)tree.GetItemText(parent);
+  }
+  tree.Detach();
+}
+
+// A typed letter (its bytes one message each) selects the next item that
+// starts with it in either case, as the user's language folds it: in
+// Turkish "i" is the small "İ" and "ı" the small "I".
+TEST_F(CommonTest, TreeTypedLetterIsWholeAndFoldsInTheUsersLanguage) {
+  quilex::LocaleScope scope(quilex::TurkishTestLocale());
+  HWND h = MakeIn(WC_TREEVIEW, kExplorerStyle, 5, 5, 200, 140);
+  CTreeCtrl tree;
+  tree.Attach(h);
+  HTREEITEM irmak = tree.InsertItem("Irmak"), izmir = tree.InsertItem("İzmir"), olcu = tree.InsertItem("Ölçü");
+  SetFocus(h);
+  off::Pump();
+  const struct {
+    const char* typed;
+    HTREEITEM selected;
+  } steps[] = {{"i", izmir}, {"ı", irmak}, {"ö", olcu}, {"I", irmak}};
+  for (const auto& s : steps) {
+    off::Type(s.typed);
+    EXPECT_EQ(tree.GetSelectedItem(), s.selected) << s.typed;
+  }
   tree.Detach();
 }
 

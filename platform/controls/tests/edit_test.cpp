@@ -4,6 +4,7 @@
 #include "fixture.h"
 
 #include <platform/combobox.h>
+#include <platform/locale.h>
 
 #include <algorithm>
 #include <cstring>
@@ -174,6 +175,15 @@ TEST_F(ControlsTest, EditStylesAndLimits) {
   EXPECT_EQ(Text(lower), "\xC3\xA4pfel");
   DestroyWindow(upper);
   DestroyWindow(lower);
+  {
+    // Turkish: i and ı have the capitals İ and I (another number of bytes)
+    quilex::LocaleScope turkish(quilex::TurkishTestLocale());
+    HWND tr = Make("Edit", "", ES_UPPERCASE, 8, 8, 100, 22, 13);
+    SetFocus(tr);
+    off::Type("izmir \xC4\xB1l\xC4\xB1k");
+    EXPECT_EQ(Text(tr), "\xC4\xB0ZM\xC4\xB0R ILIK");
+    DestroyWindow(tr);
+  }
 
   HWND ro = Make("Edit", "fixed", ES_READONLY, 8, 36, 100, 22, 2);
   SetFocus(ro);

@@ -2,6 +2,8 @@
 // list, owner-drawn items and its look.
 #include "fixture.h"
 
+#include <platform/locale.h>
+
 #include <sstream>
 
 namespace off = quilex::offscreen;
@@ -81,6 +83,8 @@ class ListBoxTest : public ControlsTest {
 // ---- messages ----------------------------------------------------------------------
 
 TEST_F(ListBoxTest, TableOfListBoxMessages) {
+  // English words ("LIME", "spikes"): their i and I are a pair in English, not in Turkish
+  quilex::LocaleScope english(quilex::EnglishUSLocale());
   struct Case {
     const char* what;
     DWORD style;
@@ -129,6 +133,60 @@ TEST_F(ListBoxTest, TableOfListBoxMessages) {
     const LPARAM l = c.msg == LB_GETITEMRECT ? (LPARAM)&r : c.l;
     EXPECT_EQ(SendMessage(lb, c.msg, c.w, l), c.result) << c.what;
     DestroyWindow(lb);
+  }
+}
+
+// Items are the user's texts: finding them without case and the sorted
+// insert follow the user's language (every alphabet, the Turkish pairs).
+TEST_F(ListBoxTest, FindAndSortFollowTheUsersLanguage) {
+  const quilex::LocaleTable* C = &quilex::EnglishUSLocale();
+  const quilex::LocaleTable* de = &quilex::GermanTestLocale();
+  const quilex::LocaleTable* tr = &quilex::TurkishTestLocale();
+  const char* items[] = {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",  // Москва
+                         "\xCF\x89mega",
+                         "\xC3\x84rzte",
+                         "\xC4\xB0stanbul",
+                         "\xC4\xB1l\xC4\xB1k su",
+                         "Isparta"};
+  const struct {
+    const quilex::LocaleTable* table;
+    UINT msg;
+    const char* text;
+    const char* found;  // null: LB_ERR
+  } finds[] = {
+      {C, LB_FINDSTRING, "\xD0\xBC\xD0\xBE\xD1\x81", items[0]},
+      {C, LB_FINDSTRINGEXACT, "\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", items[0]},
+      {C, LB_FINDSTRINGEXACT, "\xCE\xA9MEGA", items[1]},
+      {de, LB_FINDSTRING, "\xC3\xA4rz", items[2]},
+      {C, LB_FINDSTRING, "isp", "Isparta"},
+      {tr, LB_FINDSTRING, "ist", items[3]},
+      {tr, LB_FINDSTRING, "ILIK", items[4]},
+      {tr, LB_FINDSTRING, "isp", nullptr},  // Isparta starts with the capital of ı
+      {tr, LB_SELECTSTRING, "\xC4\xB1sp", "Isparta"},
+  };
+  HWND lb = MakeList(0, 100, false);
+  for (const char* item : items) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)item);
+  for (const auto& f : finds) {
+    quilex::LocaleScope scope(*f.table);
+    const LRESULT i = SendMessage(lb, f.msg, (WPARAM)-1, (LPARAM)f.text);
+    EXPECT_EQ(i == LB_ERR ? std::string("<none>") : TextOf(lb, (int)i), f.found ? f.found : "<none>")
+        << f.table->Get(LOCALE_SLANGUAGE) << ": " << f.text;
+  }
+  for (const quilex::LocaleTable* table : {C, de}) {
+    quilex::LocaleScope scope(*table);
+    HWND sorted = MakeList(LBS_SORT, 100, false);
+    for (const char* item : {"Zebra",
+                             "\xC3\xA9"
+                             "clair",
+                             "\xC3\x84pfel", "Birne", "Apfel", "Eber"})
+      SendMessage(sorted, LB_ADDSTRING, 0, (LPARAM)item);
+    std::string order;
+    for (int i = 0; i < 6; ++i) order += TextOf(sorted, i) + " ";
+    EXPECT_EQ(order,
+              "Apfel \xC3\x84pfel Birne Eber \xC3\xA9"
+              "clair Zebra ")
+        << table->Get(LOCALE_SLANGUAGE);
+    DestroyWindow(sorted);
   }
 }
 

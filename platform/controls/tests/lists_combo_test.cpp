@@ -2,6 +2,8 @@
 // owner drawing and its look.
 #include "fixture.h"
 
+#include <platform/locale.h>
+
 #include <platform/clock.h>
 #include <platform/combobox.h>
 
@@ -60,7 +62,24 @@ class ComboTest : public ControlsTest {
   }
 };
 
+// The combo box finds and sorts its items as the list box does: in the
+// user's language.
+TEST_F(ComboTest, ItemsFindAndSortInTheUsersLanguage) {
+  quilex::LocaleScope scope(quilex::TurkishTestLocale());
+  HWND cb = MakeCombo(CBS_DROPDOWN | CBS_SORT, 5, false);
+  ASSERT_NE(cb, nullptr);
+  for (const char* item : {"Zebra", "\xC4\xB0zmir", "\xC3\x84pfel", "Irmak", "Apfel"})
+    SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)item);
+  EXPECT_EQ(ItemText(cb, 0) + " " + ItemText(cb, 1), "Apfel \xC3\x84pfel");
+  EXPECT_EQ(ItemText(cb, (int)SendMessage(cb, CB_FINDSTRING, (WPARAM)-1, (LPARAM) "iz")), "\xC4\xB0zmir");
+  EXPECT_EQ(SendMessage(cb, CB_FINDSTRING, (WPARAM)-1, (LPARAM) "ir"), CB_ERR);  // Irmak: I is ı's capital
+  EXPECT_EQ(ItemText(cb, (int)SendMessage(cb, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "\xC3\xA4PFEL")),
+            "\xC3\x84pfel");
+}
+
 TEST_F(ComboTest, MessagesAnswerAsTheTableSays) {
+  // English words ("LIME", "spikes"): their i and I are a pair in English, not in Turkish
+  quilex::LocaleScope english(quilex::EnglishUSLocale());
   HWND cb = MakeCombo(CBS_DROPDOWNLIST | CBS_SORT);
   ASSERT_NE(cb, nullptr);
   // Sorted: apple banana cherry date elder fig grape kiwi.
@@ -225,6 +244,8 @@ TEST_F(ComboTest, EditSelectionReachesEveryPositionOfALongText) {
 }
 
 TEST_F(ComboTest, UpperCaseComboConvertsItemsAndTyping) {
+  // English words ("LIME", "spikes"): their i and I are a pair in English, not in Turkish
+  quilex::LocaleScope english(quilex::EnglishUSLocale());
   HWND cb = MakeCombo(CBS_DROPDOWN | CBS_UPPERCASE, 5, false);
   SendMessage(cb, CB_ADDSTRING, 0, (LPARAM) "Mixed");
   EXPECT_EQ(ItemText(cb, 0), "MIXED");

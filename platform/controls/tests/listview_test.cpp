@@ -2,6 +2,8 @@
 // mouse and keys with its notifications, scrolling, the header, drawing.
 #include "common_fixture.h"
 
+#include <platform/locale.h>
+
 #include <functional>
 #include <set>
 
@@ -120,6 +122,22 @@ TEST_F(CommonTest, ListHoldsColumnsItemsAndSubItems) {
   EXPECT_STREQ((LPCTSTR)sorted.GetItemText(1, 0), "fig");
   EXPECT_STREQ((LPCTSTR)sorted.GetItemText(2, 0), "pear");
   sorted.Detach();
+}
+
+// A sorted list places its items in the user's order: an accented letter
+// beside its base letter, not after "Z".
+TEST_F(CommonTest, SortedListFollowsTheUsersOrder) {
+  for (const quilex::LocaleTable* table : {&quilex::EnglishUSLocale(), &quilex::GermanTestLocale()}) {
+    quilex::LocaleScope scope(*table);
+    CListCtrl sorted;
+    sorted.Attach(MakeIn(WC_LISTVIEW, LVS_REPORT | LVS_SORTASCENDING, 5, 5, 220, 150, 102));
+    sorted.InsertColumn(0, "Name");
+    for (const char* s : {"Zebra", "éclair", "Äpfel", "Birne", "Apfel"}) sorted.InsertItem(0, s);
+    std::string order;
+    for (int i = 0; i < sorted.GetItemCount(); ++i) order += std::string((LPCTSTR)sorted.GetItemText(i, 0)) + " ";
+    EXPECT_EQ(order, "Apfel Äpfel Birne éclair Zebra ") << table->Get(LOCALE_SLANGUAGE);
+    DestroyWindow(sorted.Detach());
+  }
 }
 
 TEST_F(CommonTest, ListSelectionFollowsMouseAndKeys) {

@@ -370,6 +370,19 @@ TEST_F(RichEditTest, FindIgnoresCaseInEveryAlphabet) {
   EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN | FR_MATCHCASE, (LPARAM)&ft), -1);
   ft.lpstrText = "\xD0\xBC\xD0\xB8\xD1\x80";
   EXPECT_GT(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN, (LPARAM)&ft), 19);
+  // Turkish: "istanbul" finds the nine bytes of "İSTANBUL" (both ways), and
+  // "ISTANBUL" is another word
+  quilex::LocaleScope turkish(quilex::TurkishTestLocale());
+  SetWindowText(re_, "ISTANBUL, \xC4\xB0STANBUL.");
+  ft = FINDTEXTEX{{0, -1}, "istanbul", {0, 0}};
+  EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN, (LPARAM)&ft), 10);
+  EXPECT_EQ(ft.chrgText.cpMax, 19);
+  EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN | FR_WHOLEWORD, (LPARAM)&ft), 10);
+  ft.chrg = {0, -1};  // upwards from the end
+  EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, 0, (LPARAM)&ft), 10);
+  EXPECT_EQ(ft.chrgText.cpMax, 19);
+  ft.chrg = {0, 18};  // the match would end past the range
+  EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN, (LPARAM)&ft), -1);
 }
 
 TEST_F(RichEditTest, TextQueriesFindAndLimit) {

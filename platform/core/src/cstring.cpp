@@ -1,6 +1,7 @@
 #include <platform/cstring.h>
 #include <platform/cnumber.h>
 #include <platform/exceptions.h>
+#include <platform/locale.h>
 
 #include <algorithm>
 #include <cctype>
@@ -321,17 +322,10 @@ int CString::CompareNoCase(LPCTSTR psz) const {
   }
 }
 
-int CString::Collate(LPCTSTR psz) const {
-  int r = strcoll(m_pchData, psz ? psz : "");
-  return r < 0 ? -1 : r > 0 ? 1 : 0;
-}
+// the user's language (locale.h), as every text a user reads
+int CString::Collate(LPCTSTR psz) const { return quilex::CollateText(view(), psz ? psz : "", 0); }
 
-int CString::CollateNoCase(LPCTSTR psz) const {
-  CString a(*this), b(psz);
-  a.MakeLower();
-  b.MakeLower();
-  return a.Collate(b);
-}
+int CString::CollateNoCase(LPCTSTR psz) const { return quilex::CollateText(view(), psz ? psz : "", NORM_IGNORECASE); }
 
 // ---- extraction --------------------------------------------------------------
 

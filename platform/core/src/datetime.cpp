@@ -2,6 +2,7 @@
 #include <platform/crt.h>
 #include <platform/datetime.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include <atomic>
 #include <cctype>
@@ -537,20 +538,21 @@ struct Token {
 bool Tokenize(const char* s, std::vector<Token>& out) {
   for (const char* p = s; *p;) {
     unsigned char c = (unsigned char)*p;
-    if (isspace(c)) {
+    if (quilex::IsAsciiSpace(c)) {
       ++p;
       continue;
     }
-    if (isdigit(c)) {
+    if (quilex::IsAsciiDigit(c)) {
       Token t{Token::Number, ""};
-      while (isdigit((unsigned char)*p)) t.text += *p++;
+      while (quilex::IsAsciiDigit((unsigned char)*p)) t.text += *p++;
       if (t.text.size() > 4) return false;  // no field has more than 4 digits
       t.value = atol(t.text.c_str());
       out.push_back(t);
-    } else if (isalpha(c) || c >= 0x80) {
+    } else if (quilex::IsAsciiAlpha(c) || c >= 0x80) {
       Token t{Token::Word, ""};
-      while (isalpha((unsigned char)*p) || (unsigned char)*p >= 0x80) t.text += (char)tolower((unsigned char)*p++);
-      if (*p == '.') ++p;  // "Dec."
+      while (quilex::IsAsciiAlpha((unsigned char)*p) || (unsigned char)*p >= 0x80) t.text += *p++;
+      t.text = quilex::FoldText(t.text);  // words compare folded, as the user's language folds them
+      if (*p == '.') ++p;                 // "Dec."
       out.push_back(t);
     } else if (strchr("/-.,:", (int)c)) {
       Token t{Token::Sep, ""};
@@ -563,10 +565,7 @@ bool Tokenize(const char* s, std::vector<Token>& out) {
   return true;
 }
 
-std::string Lower(std::string name) {
-  for (char& ch : name) ch = (char)tolower((unsigned char)ch);
-  return name;
-}
+std::string Lower(const std::string& name) { return quilex::FoldText(name); }
 
 // A prefix of three letters or more of a month name: the locale's names, or English ones.
 int MonthOfWord(const std::string& w) {

@@ -161,6 +161,33 @@ quilex::LocaleTable MakeGerman() {
   return t;
 }
 
+quilex::LocaleTable MakeTurkish() {
+  quilex::LocaleTable t = MakeGerman();
+  t.lcid = 0x041F;
+  t.collation = "tr_TR.UTF-8";
+  static const char* const days[] = {"Pazar", "Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi"};
+  static const char* const abDays[] = {"Paz", "Pzt", "Sal", "Çar", "Per", "Cum", "Cmt"};
+  static const char* const months[] = {"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
+                                       "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
+  static const char* const abMonths[] = {"Oca", "Şub", "Mar", "Nis", "May", "Haz",
+                                         "Tem", "Ağu", "Eyl", "Eki", "Kas", "Ara"};
+  SetNames(t, days, abDays, months, abMonths);
+  t.items[LOCALE_ILANGUAGE] = t.items[LOCALE_IDEFAULTLANGUAGE] = "041F";
+  t.items[LOCALE_SLANGUAGE] = "Turkish (Turkey)";
+  t.items[LOCALE_SABBREVLANGNAME] = "TRK";
+  t.items[LOCALE_SNATIVELANGNAME] = "Türkçe";
+  t.items[LOCALE_ICOUNTRY] = t.items[LOCALE_IDEFAULTCOUNTRY] = "90";
+  t.items[LOCALE_SCOUNTRY] = "Turkey";
+  t.items[LOCALE_SISO639LANGNAME] = "tr";
+  t.items[LOCALE_SISO3166CTRYNAME] = "TR";
+  t.items[LOCALE_SCURRENCY] = "₺";
+  t.items[LOCALE_SINTLSYMBOL] = "TRY";
+  t.items[LOCALE_S1159] = "ÖÖ";
+  t.items[LOCALE_S2359] = "ÖS";
+  DerivePictureItems(t);
+  return t;
+}
+
 // ---- reading a locale of the C library --------------------------------------------------
 
 // strftime form -> picture ("%d.%m.%Y" -> "dd.MM.yyyy")
@@ -313,6 +340,11 @@ const quilex::LocaleTable& quilex::GermanTestLocale() {
   return t;
 }
 
+const quilex::LocaleTable& quilex::TurkishTestLocale() {
+  static const LocaleTable t = MakeTurkish();
+  return t;
+}
+
 bool quilex::LocaleTableFromName(const char* name, LocaleTable& out) {
   if (IsCLocaleName(name)) {
     out = EnglishUSLocale();
@@ -403,6 +435,31 @@ bool quilex::LocaleTableFromName(const char* name, LocaleTable& out) {
   return true;
 }
 
+namespace {
+
+// The locale name of a category as the C library takes it from the
+// environment: LC_ALL, else the category's own variable, else LANG ("C"
+// when none is set).
+const char* CategoryName(const char* variable) {
+  for (const char* var : {"LC_ALL", variable, "LANG"}) {
+    const char* v = getenv(var);
+    if (v && *v) return v;
+  }
+  return "C";
+}
+
+}  // namespace
+
+quilex::LocaleTable quilex::LocaleTableFromEnvironment() {
+  LocaleTable table;
+  if (!LocaleTableFromName(CategoryName("LC_TIME"), table)) table = EnglishUSLocale();
+  // a user may set the order and the case rules of texts apart
+  table.collation = CategoryName("LC_COLLATE");
+  table.characters = CategoryName("LC_CTYPE");
+  if (table.characters == table.collation) table.characters.clear();
+  return table;
+}
+
 const std::string& quilex::TimeMarker(const LocaleTable& table, int hour) {
   static const std::string am = "AM", pm = "PM";
   const std::string& mark = table.Get(hour < 12 ? LOCALE_S1159 : LOCALE_S2359);
@@ -410,19 +467,7 @@ const std::string& quilex::TimeMarker(const LocaleTable& table, int hour) {
 }
 
 const quilex::LocaleTable& quilex::ProcessLocale() {
-  static const LocaleTable t = [] {
-    const char* name = nullptr;
-    for (const char* var : {"LC_ALL", "LC_TIME", "LANG"}) {
-      const char* v = getenv(var);
-      if (v && *v) {
-        name = v;
-        break;
-      }
-    }
-    LocaleTable table;
-    if (!LocaleTableFromName(name ? name : "C", table)) table = EnglishUSLocale();
-    return table;
-  }();
+  static const LocaleTable t = LocaleTableFromEnvironment();
   return t;
 }
 

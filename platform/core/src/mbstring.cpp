@@ -1,3 +1,4 @@
+#include <platform/locale.h>
 #include <platform/mbstring.h>
 
 #include <algorithm>
@@ -89,16 +90,10 @@ int _mbscmp(const unsigned char* a, const unsigned char* b) {
 }
 
 int _mbsicmp(const unsigned char* a, const unsigned char* b) {
-  if (!a) a = (const unsigned char*)"";
-  if (!b) b = (const unsigned char*)"";
-  for (;;) {
-    size_t la = SeqLen(a), lb = SeqLen(b);
-    unsigned ca = _mbctolower(Decode(a, la)), cb = _mbctolower(Decode(b, lb));
-    if (ca != cb) return ca < cb ? -1 : 1;
-    if (!ca) return 0;
-    a += la;
-    b += lb;
-  }
+  // every alphabet folds by the user's locale; then code point order
+  const int r = quilex::FoldText((const char*)(a ? a : (const unsigned char*)""))
+                    .compare(quilex::FoldText((const char*)(b ? b : (const unsigned char*)"")));
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
 unsigned char* _mbsstr(const unsigned char* s, const unsigned char* sub) {

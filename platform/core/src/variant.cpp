@@ -3,6 +3,7 @@
 #include <platform/locale.h>
 #include <platform/mbstring.h>
 #include <platform/variant.h>
+#include <platform/mbstring.h>
 
 #include <cerrno>
 #include <climits>
@@ -206,7 +207,7 @@ HRESULT VarR8FromStr(const OLECHAR* strIn, LCID lcid, ULONG, DOUBLE* pdblOut) {
   // build a plain C-locale number, dropping group separators between digits
   std::string s;
   const OLECHAR* p = strIn;
-  while (iswspace((wint_t)*p)) ++p;
+  while (quilex::IsAsciiSpace((wint_t)*p)) ++p;
   if (*p == L'+' || *p == L'-') s += (char)*p++;
   bool digits = false, seenPoint = false;
   for (;; ++p) {
@@ -233,7 +234,7 @@ HRESULT VarR8FromStr(const OLECHAR* strIn, LCID lcid, ULONG, DOUBLE* pdblOut) {
       p = q;
     }
   }
-  while (iswspace((wint_t)*p)) ++p;
+  while (quilex::IsAsciiSpace((wint_t)*p)) ++p;
   if (*p) return DISP_E_TYPEMISMATCH;
   errno = 0;
   char* end = nullptr;

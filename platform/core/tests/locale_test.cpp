@@ -2,8 +2,10 @@
 #include <platform/crt.h>
 #include <platform/datetime.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -145,8 +147,12 @@ TEST(Locale, EveryAlphabetFoldsAndSortsInTheCLocaleAndAGermanOne) {
               "HERR M\xC3\x9CLLER, FRAN\xC3\x87OIS, \xCE\x91\xCE\x92\xCE\x93, \xD0\x9F\xD0\xA0\xD0\x98");
     char lower[] = "\xC3\x84PFEL \xD0\x9C\xD0\x98\xD0\xA0";
     EXPECT_STREQ(CharLower(lower), "\xC3\xA4pfel \xD0\xBC\xD0\xB8\xD1\x80");
-    // a character whose other case has another length stays as it is
-    EXPECT_EQ(quilex::UpperText("\xC4\xB1x"), "\xC4\xB1X");
+    // a character whose other case has another length maps too ("ı" is "I"
+    // outside Turkish); in place it stays as it is
+    EXPECT_EQ(quilex::UpperText("\xC4\xB1x"), "IX");
+    char inPlace[] = "\xC4\xB1x";
+    quilex::MapTextCase(inPlace, 3, true);
+    EXPECT_STREQ(inPlace, "\xC4\xB1X");
     std::vector<std::string> words = {"Zebra",
                                       "\xC3\xA9"
                                       "clair",
@@ -175,9 +181,161 @@ TEST(Locale, EveryAlphabetFoldsAndSortsInTheCLocaleAndAGermanOne) {
   }
 }
 
+// The user's texts fold by the language: in English and German every
+// alphabet's pairs and the dotted and dotless i meet their capitals; in
+// Turkish i/İ and ı/I are the pairs, and I is no capital of i.  A match may
+// cover another number of bytes than the text searched for.
+TEST(Locale, UserTextsFoldByTheLanguageTurkishPairsIncluded) {
+  const quilex::LocaleTable* C = &quilex::EnglishUSLocale();
+  const quilex::LocaleTable* de = &quilex::GermanTestLocale();
+  const quilex::LocaleTable* tr = &quilex::TurkishTestLocale();
+  const size_t no = std::string::npos;
+  const struct {
+    const quilex::LocaleTable* table;
+    const char *text, *find;
+    size_t from, at, length;
+  } finds[] = {
+      {C, "ISTANBUL", "istanbul", 0, 0, 8},
+      {de, "Herr M\xC3\x9CLLER", "m\xC3\xBCller", 0, 5, 7},
+      {de, "\xC3\x84RZTE", "\xC3\xA4rz", 0, 0, 4},
+      {C, "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "\xD0\x9C\xD0\x9E\xD0\xA1", 0, 0, 6},  // Москва, МОС
+      {C, "\xC4\xB0STANBUL", "istanbul", 0, 0, 9},  // İ outside Turkish is a capital i as well
+      {de, "ILIK SU", "\xC4\xB1l\xC4\xB1k", 0, 0, 4},
+      {tr, "\xC4\xB0STANBUL", "istanbul", 0, 0, 9},
+      {tr, "istanbul", "\xC4\xB0STANBUL", 0, 0, 8},
+      {tr, "ILIK SU", "\xC4\xB1l\xC4\xB1k", 0, 0, 4},
+      {tr, "\xC4\xB1l\xC4\xB1k su", "ILIK", 0, 0, 6},
+      {tr, "ISTANBUL", "istanbul", 0, no, 0},  // I is the capital of ı, not of i
+      {tr, "\xC4\xB1l\xC4\xB1k", "ilik", 0, no, 0},
+      {tr, "K\xC4\xB1\xC5\x9F \xC4\xB0zmir", "izmir", 0, 6, 6},
+      {tr, "\xC4\xB0x\xC4\xB0x", "x", 1, 2, 1},  // from inside a character: the next one
+      {C, "axbx", "X", 2, 3, 1},
+      {C, "abc", "", 0, no, 0},
+  };
+  for (const auto& f : finds) {
+    quilex::LocaleScope scope(*f.table);
+    size_t length = 0;
+    EXPECT_EQ(quilex::FindTextNoCase(f.text, f.find, f.from, &length), f.at)
+        << f.table->Get(LOCALE_SLANGUAGE) << ": " << f.find << " in " << f.text;
+    if (f.at != no) {
+      EXPECT_EQ(length, f.length) << f.find << " in " << f.text;
+    }
+  }
+  // (table, text, upper, lower)
+  const struct {
+    const quilex::LocaleTable* table;
+    const char *text, *upper, *lower;
+  } cases[] = {
+      {C, "istanbul \xC4\xB1l\xC4\xB1k", "ISTANBUL ILIK", "istanbul \xC4\xB1l\xC4\xB1k"},
+      {de,
+       "Stra\xC3\x9F"
+       "e \xC3\xA4",
+       "STRA\xC3\x9F"
+       "E \xC3\x84",
+       "stra\xC3\x9F"
+       "e \xC3\xA4"},
+      {tr, "istanbul \xC4\xB1l\xC4\xB1k", "\xC4\xB0STANBUL ILIK", "istanbul \xC4\xB1l\xC4\xB1k"},
+      {tr, "D\xC4\xB0YARBAKIR", "D\xC4\xB0YARBAKIR", "diyarbak\xC4\xB1r"},
+  };
+  for (const auto& c : cases) {
+    quilex::LocaleScope scope(*c.table);
+    EXPECT_EQ(quilex::UpperText(c.text), c.upper) << c.table->Get(LOCALE_SLANGUAGE);
+    EXPECT_EQ(quilex::LowerText(c.text), c.lower) << c.table->Get(LOCALE_SLANGUAGE);
+    EXPECT_TRUE(quilex::EqualTextNoCase(c.upper, c.lower)) << c.upper;
+  }
+  // Replace All takes each hit with its own length, from a position on
+  const struct {
+    const quilex::LocaleTable* table;
+    const char *text, *find, *repl;
+    size_t from;
+    bool matchCase;
+    const char* out;
+    int count;
+  } replaces[] = {
+      {tr, "\xC4\xB0STANBUL istanbul ISTANBUL", "i", "x", 0, false, "xSTANBUL xstanbul ISTANBUL", 2},
+      {C, "\xC4\xB0STANBUL istanbul ISTANBUL", "i", "x", 0, false, "xSTANBUL xstanbul xSTANBUL", 3},
+      {C, "axaXa", "X", "-", 2, false, "axa-a", 1},
+      {C, "axaXa", "X", "--", 0, true, "axa--a", 1},
+      {C, "abc", "", "-", 0, false, "abc", 0},
+  };
+  for (const auto& c : replaces) {
+    quilex::LocaleScope scope(*c.table);
+    int count = -1;
+    EXPECT_EQ(quilex::ReplaceAllText(c.text, c.find, c.repl, c.from, c.matchCase, &count), c.out) << c.text;
+    EXPECT_EQ(count, c.count) << c.text;
+  }
+  {
+    quilex::LocaleScope scope(*tr);
+    EXPECT_FALSE(quilex::EqualTextNoCase("DIYARBAKIR", "diyarbakir"));
+    EXPECT_EQ(quilex::MatchTextNoCase("\xC4\xB0zmir", "iz"), 3u);
+    EXPECT_EQ(quilex::MatchTextNoCase("Izmir", "iz"), no);
+    EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, NORM_IGNORECASE, "I", -1, "\xC4\xB1", -1), CSTR_EQUAL);
+    EXPECT_NE(CompareString(LOCALE_USER_DEFAULT, NORM_IGNORECASE, "I", -1, "i", -1), CSTR_EQUAL);
+    EXPECT_EQ(lstrcmpi("\xC4\xB0STANBUL", "istanbul"), 0);
+    char in[] = "i";
+    quilex::MapTextCase(in, 1, true);  // "İ" does not fit in place
+    EXPECT_STREQ(in, "i");
+  }
+  {
+    quilex::LocaleScope scope(*C);
+    EXPECT_EQ(quilex::MatchTextNoCase("Izmir", "iz"), 2u);
+    EXPECT_EQ(quilex::MatchTextNoCase("Iz", "izmir"), no);
+    EXPECT_EQ(
+        _mbsicmp((const unsigned char*)"\xD0\x9C\xD0\x9E\xD0\xA1", (const unsigned char*)"\xD0\xBC\xD0\xBE\xD1\x81"),
+        0);
+  }
+}
+
+// String sort keeps each symbol at the first level in the language's own
+// collation too (where the machine has it: the German runs), so "1-2"
+// sorts before "10", not between "10" and "9".
+TEST(Locale, StringSortKeepsSymbolsInEveryCollation) {
+  for (const quilex::LocaleTable* table : {&quilex::EnglishUSLocale(), &quilex::GermanTestLocale()}) {
+    quilex::LocaleScope scope(*table);
+    std::vector<std::string> texts = {"9", "1-2", "b-a", "10", "ab", "B-b", "a-b"};
+    std::stable_sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+      return quilex::CollateText(a, b, SORT_STRINGSORT) < 0;
+    });
+    EXPECT_EQ(texts, (std::vector<std::string>{"1-2", "10", "9", "a-b", "ab", "b-a", "B-b"}))
+        << table->Get(LOCALE_SLANGUAGE);
+  }
+}
+
+// The table follows LC_CTYPE and LC_COLLATE where they are set alone.
+TEST(Locale, CaseRulesAndCollationFollowTheirOwnVariables) {
+  struct Saved {
+    std::string name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Saved> saved;
+  for (const char* v : {"LC_ALL", "LC_CTYPE", "LC_COLLATE", "LC_TIME", "LANG"}) {
+    const char* now = getenv(v);
+    saved.push_back({v, now != nullptr, now ? now : ""});
+    unsetenv(v);
+  }
+  setenv("LANG", "C", 1);
+  setenv("LC_CTYPE", "tr_TR.UTF-8", 1);
+  setenv("LC_COLLATE", "de_DE.UTF-8", 1);
+  const quilex::LocaleTable table = quilex::LocaleTableFromEnvironment();
+  setenv("LC_ALL", "C", 1);
+  const quilex::LocaleTable all = quilex::LocaleTableFromEnvironment();
+  for (const Saved& s : saved)
+    if (s.set) setenv(s.name.c_str(), s.value.c_str(), 1);
+    else unsetenv(s.name.c_str());
+  EXPECT_EQ(table.lcid, 0x0409u);
+  EXPECT_EQ(table.collation, "de_DE.UTF-8");
+  EXPECT_EQ(table.characters, "tr_TR.UTF-8");
+  EXPECT_EQ(all.collation, "C");
+  EXPECT_EQ(all.characters, "");
+  quilex::LocaleScope scope(table);
+  EXPECT_EQ(quilex::UpperText("i"), "\xC4\xB0");
+}
+
 // One character's letter class and its other case, whole, in the user's
 // language.
 TEST(Locale, LettersAndTheirCaseInTheUsersLanguage) {
+  quilex::LocaleScope english(quilex::EnglishUSLocale());  // English case rules: "i" is the small "I"
   for (unsigned cp : {(unsigned)'a', (unsigned)'Z', 0xE9u, 0x438u, 0x3B1u, 0x4E2Du, 0x130u})
     EXPECT_TRUE(quilex::IsLetter(cp)) << std::hex << cp;
   for (unsigned cp : {(unsigned)'1', (unsigned)'&', (unsigned)' ', 0x20ACu, 0xD7u})
@@ -260,6 +418,29 @@ TEST(Locale, OleDatesFollowTheLocale) {
   ASSERT_TRUE(p.ParseDateTime("13/1/2002"));  // day first
   EXPECT_EQ(p.GetMonth(), 1);
   EXPECT_FALSE(p.ParseDateTime("1/13/2002"));  // month 13
+}
+
+// Month names typed in either case, as the language folds them.
+TEST(Locale, MonthNamesReadInEitherCase) {
+  const struct {
+    const quilex::LocaleTable* table;
+    const char* text;
+    int month;
+  } cases[] = {
+      {&quilex::GermanTestLocale(), "5. M\xC3\x84RZ 2002", 3},
+      {&quilex::TurkishTestLocale(), "5 \xC5\x9EUBAT 2002", 2},
+      {&quilex::TurkishTestLocale(), "5 \xC5\x9Fubat 2002", 2},
+      {&quilex::TurkishTestLocale(), "5 ARALIK 2002", 12},
+      {&quilex::TurkishTestLocale(), "5 EYL\xC3\x9CL 2002", 9},
+      {&quilex::EnglishUSLocale(), "DEC 5, 2001", 12},
+  };
+  for (const auto& c : cases) {
+    quilex::LocaleScope scope(*c.table);
+    COleDateTime p;
+    ASSERT_TRUE(p.ParseDateTime(c.text)) << c.text;
+    EXPECT_EQ(p.GetMonth(), c.month) << c.text;
+    EXPECT_EQ(p.GetDay(), 5) << c.text;
+  }
 }
 
 // A 12-hour time keeps morning and evening apart in every language: the

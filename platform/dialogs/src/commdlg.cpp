@@ -190,7 +190,7 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     if (paths.size() == 1 && !req.defaultExt.empty()) {
       size_t e = ExtensionOffset(paths[0]);
       std::string got = e == std::string::npos ? "" : paths[0].substr(e);
-      if (strcasecmp(got.c_str(), req.defaultExt.c_str()) != 0) ofn->Flags |= OFN_EXTENSIONDIFFERENT;
+      if (_stricmp(got.c_str(), req.defaultExt.c_str()) != 0) ofn->Flags |= OFN_EXTENSIONDIFFERENT;
     }
     return TRUE;
   }

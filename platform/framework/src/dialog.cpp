@@ -9,6 +9,7 @@
 #include <platform/msgbox.h>
 
 #include <platform/debug.h>
+#include <platform/mbstring.h>
 
 #include <cerrno>
 #include <cmath>
@@ -386,7 +387,7 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParentWnd) {
     if (item.title.present && !item.title.isOrdinal) title = item.title.text;
     // an icon or bitmap static names its picture by number ("#128"), found among the program's resources
     const UINT staticType = item.style & SS_TYPEMASK;
-    if (item.title.present && item.title.isOrdinal && strcasecmp(clsName.c_str(), "Static") == 0 &&
+    if (item.title.present && item.title.isOrdinal && _stricmp(clsName.c_str(), "Static") == 0 &&
         (staticType == SS_ICON || staticType == SS_BITMAP))
       title = "#" + std::to_string(item.title.ordinal);
     HWND c = ::CreateWindowEx(item.exStyle, clsName.c_str(), title.c_str(), item.style | WS_CHILD, cr.left, cr.top,

@@ -2,6 +2,7 @@
 #include <platform/framework.h>
 #include <platform/msgbox.h>
 #include <platform/profile.h>
+#include <platform/mbstring.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -46,13 +47,13 @@ void CCommandLineInfo::ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL) {
 }
 
 void CCommandLineInfo::ParseParamFlag(const char* p) {
-  if (::strcasecmp(p, "pt") == 0) {
+  if (::_stricmp(p, "pt") == 0) {
     m_nShellCommand = FilePrintTo;
-  } else if (::strcasecmp(p, "p") == 0) {
+  } else if (::_stricmp(p, "p") == 0) {
     m_nShellCommand = FilePrint;
-  } else if (::strcasecmp(p, "dde") == 0) {
+  } else if (::_stricmp(p, "dde") == 0) {
     m_nShellCommand = FileDDE;
-  } else if (::strcasecmp(p, "nologo") == 0) {
+  } else if (::_stricmp(p, "nologo") == 0) {
     m_bShowSplash = FALSE;
   }
   // other flags are the program's own

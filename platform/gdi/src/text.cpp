@@ -6,6 +6,7 @@
 // outlines, metrics hinted to whole pixels, so that advances and extents are
 // integers and images are the same on every run.
 #include <fontconfig/fontconfig.h>
+#include <platform/mbstring.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -143,7 +144,7 @@ PangoEnv& Env() {
 
 std::string Lower(const char* s) {
   std::string r = s ? s : "";
-  for (char& c : r) c = (char)std::tolower((unsigned char)c);
+  for (char& c : r) c = (char)quilex::AsciiLower((unsigned char)c);
   while (!r.empty() && r.back() == ' ') r.pop_back();
   return r;
 }
@@ -751,7 +752,7 @@ Font::~Font() { delete data; }
 namespace {
 bool IsSymbolFont(DeviceContext* dc) {
   Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
-  return strcasecmp(f->lf.lfFaceName, "Marlett") == 0;
+  return _stricmp(f->lf.lfFaceName, "Marlett") == 0;
 }
 // A symbol cell is as wide as the font is high.
 int SymbolCell(Realized* rf) { return std::max<int>(1, rf->tm.tmHeight); }
@@ -1619,7 +1620,7 @@ int EnumFamilies(const char* face, BYTE charset, FONTENUMPROC proc, LPARAM lPara
   std::sort(names.begin(), names.end());
   int result = 1;
   for (const auto& [name, mono] : names) {
-    if (face && *face && strcasecmp(face, name.c_str()) != 0) continue;
+    if (face && *face && _stricmp(face, name.c_str()) != 0) continue;
     ENUMLOGFONTEX elf{};
     NEWTEXTMETRICEX ntm{};
     LOGFONT& lf = elf.elfLogFont;

@@ -13,6 +13,7 @@
 #include <platform/gdi.h>
 #include <platform/menumarks.h>
 #include <platform/winuser.h>
+#include <platform/mbstring.h>
 
 #include "internal.h"
 
@@ -243,7 +244,7 @@ Icon* IconFromFile(const unsigned char* d, size_t n, bool isIcon, int want) {
 std::string KeyOf(LPCTSTR name) {
   if (IS_INTRESOURCE(name)) return "#" + std::to_string((WORD)(ULONG_PTR)name);
   std::string s = name;
-  for (char& c : s) c = (char)std::toupper((unsigned char)c);
+  for (char& c : s) c = (char)quilex::AsciiUpper((unsigned char)c);
   return s;
 }
 

@@ -20,7 +20,7 @@ namespace quilex::res {
 namespace {
 
 std::string Upper(std::string s) {
-  for (char& c : s) c = (char)std::toupper((unsigned char)c);
+  for (char& c : s) c = (char)quilex::AsciiUpper((unsigned char)c);
   return s;
 }
 

@@ -1,4 +1,5 @@
 #include <platform/debug.h>
+#include <platform/cnumber.h>
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -55,12 +56,12 @@ void DebugPrintf(const char* format, ...) {
   va_start(ap, format);
   va_list ap2;
   va_copy(ap2, ap);
-  int n = vsnprintf(nullptr, 0, format, ap);
+  int n = quilex::CVsnprintf(nullptr, 0, format, ap);
   va_end(ap);
   std::string text;
   if (n > 0) {
     text.resize((size_t)n + 1);
-    vsnprintf(text.data(), text.size(), format, ap2);
+    quilex::CVsnprintf(text.data(), text.size(), format, ap2);
     text.resize((size_t)n);
   }
   va_end(ap2);

@@ -3,6 +3,7 @@
 #include <platform/mapping.h>
 #include <platform/session.h>
 #include <platform/sync.h>
+#include <platform/mbstring.h>
 
 #include <ctype.h>
 #include <errno.h>
@@ -107,7 +108,7 @@ std::string SessionObjectName(char kind, const std::string& name) {
   std::string out = "/quilex." + SessionTag() + "." + kind + ".";
   static const char hex[] = "0123456789abcdef";
   for (unsigned char c : n) {
-    if (isalnum(c) || c == '-' || c == '_' || c == '.') {
+    if (quilex::IsAsciiAlnum(c) || c == '-' || c == '_' || c == '.') {
       out += (char)c;
     } else {
       out += '%';

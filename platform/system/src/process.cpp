@@ -1,6 +1,7 @@
 #include <platform/debug.h>
 #include <platform/mbstring.h>
 #include <platform/process.h>
+#include <platform/mbstring.h>
 
 #include <ctype.h>
 #include <dirent.h>
@@ -52,7 +53,7 @@ using detail::ErrnoToError;
 using detail::KObject;
 
 std::string Lower(std::string s) {
-  for (char& c : s) c = (char)tolower((unsigned char)c);
+  for (char& c : s) c = (char)quilex::AsciiLower((unsigned char)c);
   return s;
 }
 
@@ -327,7 +328,7 @@ std::vector<std::string> ModuleCandidates(const std::string& name) {
     if (it != g_module_paths.end()) out.push_back(it->second);
   }
   std::string var = "QUILEX_MODULE_";
-  for (char c : name) var += isalnum((unsigned char)c) ? (char)toupper((unsigned char)c) : '_';
+  for (char c : name) var += quilex::IsAsciiAlnum((unsigned char)c) ? (char)quilex::AsciiUpper((unsigned char)c) : '_';
   if (const char* v = getenv(var.c_str()); v && *v) out.push_back(v);
   std::string base = BaseName(lower);
   if (EndsWithNoCase(base, ".dll")) base.resize(base.size() - 4);

@@ -2,6 +2,7 @@
 #include "menudraw.h"
 #include <platform/menumarks.h>
 #include <platform/resources.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cctype>

@@ -2,6 +2,7 @@
 // pop-up and system menus, and the window's default handling of the keys and
 // presses that start it.
 #include "menudraw.h"
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <cctype>

@@ -7,6 +7,7 @@
 #include <platform/session.h>
 #include <platform/sync.h>
 #include <platform/user.h>
+#include <platform/mbstring.h>
 
 #include <fcntl.h>
 #include <strings.h>
@@ -430,7 +431,7 @@ UINT RegisterClipboardFormat(LPCSTR lpszFormat) {
   std::string line;
   UINT id = kFirstRegistered;
   for (; std::getline(in, line); ++id)
-    if (strcasecmp(line.c_str(), lpszFormat) == 0) return id;
+    if (_stricmp(line.c_str(), lpszFormat) == 0) return id;
   if (id > 0xFFFF) return 0;
   std::string name(lpszFormat);
   if (name.find('\n') != std::string::npos) {

@@ -2,6 +2,7 @@
 // forgetting, their update regions, the top-level observer and the size of
 // the screen.
 #include "window_internal.h"
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +18,7 @@ WindowTable& S() { return *g_state; }
 
 std::string Lower(const char* p) {
   std::string s(p ? p : "");
-  for (auto& c : s) c = (char)tolower((unsigned char)c);
+  for (auto& c : s) c = (char)quilex::AsciiLower((unsigned char)c);
   return s;
 }
 

@@ -3,6 +3,7 @@
 #include "window_internal.h"
 #include <platform/menu.h>
 #include <platform/menumarks.h>
+#include <platform/mbstring.h>
 
 #include <unistd.h>
 
@@ -230,7 +231,7 @@ static bool NameMatches(const Wnd* w, LPCSTR cls, LPCSTR title) {
   if (cls) {
     if (IsAtom(cls)) {
       if (!w->cls || w->cls->atom != (ATOM)(uintptr_t)cls) return false;
-    } else if (!w->cls || strcasecmp(w->cls->name.c_str(), cls) != 0) {
+    } else if (!w->cls || _stricmp(w->cls->name.c_str(), cls) != 0) {
       return false;
     }
   }

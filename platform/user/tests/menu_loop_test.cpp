@@ -4,6 +4,7 @@
 #include <platform/backend.h>
 #include <platform/clock.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 #include <platform/menu.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
@@ -115,7 +116,7 @@ std::vector<Event> Keys(const std::vector<std::string>& keys) {
                                                     {"home", VK_HOME},  {"end", VK_END},      {"-", 0xBD}};
   auto vkOf = [&](const std::string& k) -> UINT {
     auto it = named.find(k);
-    return it != named.end() ? it->second : (UINT)std::toupper((unsigned char)k[0]);
+    return it != named.end() ? it->second : (UINT)quilex::AsciiUpper((unsigned char)k[0]);
   };
   std::vector<Event> out;
   for (const std::string& k : keys) {
@@ -517,7 +518,7 @@ TEST_F(MenuLoopTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
     std::vector<Event> out;
     for (const char* p = text; *p; ++p) {
       const auto b = (unsigned char)*p;
-      if (b < 0x80) out.insert(out.end(), {Down((UINT)std::toupper(b)), Up((UINT)std::toupper(b))});
+      if (b < 0x80) out.insert(out.end(), {Down((UINT)quilex::AsciiUpper(b)), Up((UINT)quilex::AsciiUpper(b))});
       else out.push_back(Event{Event::Char, 0, 0, off::Button::Left, b, {}});
     }
     return out;

@@ -12,6 +12,7 @@
 #include <platform/mbstring.h>
 #include <platform/menu.h>
 #include <platform/resources.h>
+#include <platform/mbstring.h>
 
 #include <cctype>
 #include <cstring>
@@ -496,7 +497,7 @@ void SECMenuBarMessages::SetTrackingHook(BOOL bOn) {
 
 char SECMenuBarMessages::KeyChar(WPARAM vk) {
   if (vk == 0xBD || vk == VK_SUBTRACT) return '-';
-  return (char)std::toupper((int)(vk & 0xFF));
+  return (char)quilex::AsciiUpper((int)(vk & 0xFF));
 }
 
 LRESULT CALLBACK SECMenuBarMessages::KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {

@@ -3,6 +3,8 @@
 
 #include <platform/cstring.h>
 
+#include <string>
+
 // Collects template text; every "\n" of a written line becomes CR LF, so the
 // text reads back the same on every platform.
 class WKGTemplateWriter {
@@ -14,3 +16,9 @@ class WKGTemplateWriter {
  private:
   CString m_strText;
 };
+
+// A face name, resource image name or image path as a template line holds
+// it between double quotes: whole (UTF-8, blanks, parentheses, any length),
+// a quote as an apostrophe and a line break or zero as a blank, so that
+// the line reads back and ends where it should.
+std::string WKGTemplateQuotedName(const CString& name);

@@ -2,7 +2,8 @@
 // pictures, number formatting, linguistic string comparison and case mapping.
 //
 // The locale is read once from the process's environment (LC_ALL, LC_TIME,
-// LC_NUMERIC, LC_MONETARY, LANG) with newlocale, never with setlocale; the
+// LANG; case rules from LC_CTYPE and collation from LC_COLLATE when they are
+// set) with newlocale, never with setlocale; the
 // numbers of files and fixed formats never follow the process's locale (they
 // are written and read in C notation, cnumber.h).  The "C" and "POSIX" locales (and a locale that is
 // not installed) read as English (United States).  Tests replace the locale
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef ERROR_INVALID_FLAGS
 #define ERROR_INVALID_FLAGS 1004L
@@ -210,9 +212,13 @@ namespace quilex {
 struct LocaleTable {
   LCID lcid = 0x0409;
   std::map<LCTYPE, std::string> items;
-  // The C library's locale whose character rules and collation apply
-  // ("de_DE.UTF-8"); empty, or one not installed: Unicode's rules.
+  // The C library's locale whose collation applies ("de_DE.UTF-8"); empty,
+  // or one not installed: Unicode's order.
   std::string collation;
+  // The one whose character rules (case, letters) apply; empty: the
+  // collation's.  Not installed: Unicode's rules (with the Turkic pairs of
+  // i for a Turkish or Azerbaijani name).
+  std::string characters;
   std::string strftimeDate = "%m/%d/%y", strftimeTime = "%H:%M:%S", strftimeDateTime = "%m/%d/%y %H:%M:%S";
   const std::string& Get(LCTYPE type) const;
 };
@@ -223,8 +229,16 @@ const LocaleTable& EnglishUSLocale();
 // times, a currency symbol after the amount ("1.234,50 €", negative
 // "-1.234,50 €"), metric measures.
 const LocaleTable& GermanTestLocale();
+// Turkish (Turkey): the German table's numbers and dates with Turkish names,
+// "ÖÖ"/"ÖS", and the Turkish character rules and collation ("tr_TR.UTF-8";
+// its case pairs i/İ and ı/I hold whether or not the machine has it).
+const LocaleTable& TurkishTestLocale();
 // The process's locale as read from the environment (once).
 const LocaleTable& ProcessLocale();
+// The table the environment names now: the locale of LC_ALL, else LC_TIME,
+// else LANG, with the collation of LC_COLLATE and the character rules of
+// LC_CTYPE (each LC_ALL, else its own variable, else LANG).
+LocaleTable LocaleTableFromEnvironment();
 // The locale the layer answers with now (held by the caller while it reads).
 std::shared_ptr<const LocaleTable> CurrentLocale();
 // Replaces the locale (a copy is kept); nullptr returns to the process's locale.
@@ -246,25 +260,87 @@ class LocaleScope {
   std::shared_ptr<const LocaleTable> m_previous;  // null: the process's
 };
 
-// Upper or lower case of a UTF-8 text in place (n bytes), by
-// the current locale's character rules: every alphabet, not only ASCII.  A
-// character whose other case takes another number of bytes keeps its own,
-// so positions in the mapped text are positions in the original.
+// ---- case of the user's texts ----
+// Texts a user types or reads (cell values, list and combo items, choice
+// lists, month names, what find searches for) map and compare their case
+// by the current locale's character rules: every alphabet, and in Turkish
+// and Azerbaijani "i"/"İ" and "ı"/"I" are the pairs.  Names and keywords
+// that are ASCII by definition (range names, resource and class names, file
+// tokens) fold ASCII only, whatever the locale: CString::CompareNoCase,
+// _stricmp, _strnicmp, quilex::AsciiLower (mbstring.h).
+
+// A UTF-8 text in upper or lower case.  A mapped character may take another
+// number of bytes ("i" is "İ" in Turkish), so positions in the result are
+// not those of the text.
+std::string UpperText(std::string_view text);
+std::string LowerText(std::string_view text);
+inline std::string UpperText(const char* text) { return UpperText(std::string_view(text ? text : "")); }
+// In place (n bytes): a character whose other case takes another number of
+// bytes keeps its own.
 void MapTextCase(char* text, size_t n, bool upper);
-std::string UpperText(std::string text);
+// The text in the form that texts differing only in case share (for keys
+// and comparisons; not for showing).
+std::string FoldText(std::string_view text);
+// Texts equal but for case.
+bool EqualTextNoCase(std::string_view a, std::string_view b);
+// Where find occurs in text, ignoring case, at or after byte from (at a
+// character's start): its byte position, and in *length how many bytes of
+// text it covers (not always find's length); npos when nowhere.  An empty
+// find is found nowhere.
+size_t FindTextNoCase(std::string_view text, std::string_view find, size_t from = 0, size_t* length = nullptr);
+// How many bytes at text's start match start ignoring case; npos when text
+// does not start with it.
+size_t MatchTextNoCase(std::string_view text, std::string_view start);
+// The text with every occurrence of find at or after byte from replaced by
+// repl, left to right and not overlapping: by bytes when matchCase, else
+// ignoring case as FindTextNoCase does (the text folded once, so the cost
+// follows the text's length, however many hits).  *count tells how many; an
+// empty find replaces nothing.
+std::string ReplaceAllText(std::string_view text, std::string_view find, std::string_view repl, size_t from,
+                           bool matchCase, int* count = nullptr);
+// A text folded once, to compare many texts with it ignoring case (as
+// EqualTextNoCase and MatchTextNoCase; the current locale's rules as they
+// are when it is made).
+class NoCaseText {
+ public:
+  explicit NoCaseText(std::string_view text);
+  // other equals the text but for case
+  bool Equals(std::string_view other) const;
+  // how many bytes at other's start match the text, npos when other does
+  // not start with it
+  size_t StartOf(std::string_view other) const;
+
+ private:
+  std::u32string folded_;
+  void* characters_;  // the C library's locale of the rules
+  bool turkic_;
+};
+// A text folded once, for many searches in it: its characters in FoldText's
+// form, and where each starts in the text (the text's length after the
+// last).  A match of codes [i, j) covers bytes [starts[i], starts[j]).
+struct FoldedText {
+  std::u32string codes;
+  std::vector<size_t> starts;
+};
+FoldedText FoldTextWithPositions(std::string_view text);
 // A code point is a letter of any alphabet, by the current locale's
 // character rules.
 bool IsLetter(unsigned int codePoint);
-// A text in upper or lower case by the current locale's character rules,
-// each character taking its other case whole even when that has another
-// number of bytes (in Turkish the capital of "i" is "İ").
-std::string CaseMappedText(std::string_view text, bool upper);
-inline std::string UpperText(const char* text) { return UpperText(std::string(text ? text : "")); }
+// UpperText (upper) or LowerText: each character takes its other case whole.
+inline std::string CaseMappedText(std::string_view text, bool upper) {
+  return upper ? UpperText(text) : LowerText(text);
+}
 // The current locale's order of two UTF-8 texts (CompareString's flags):
 // -1, 0 or 1.  Without the locale's own collation on the machine (and in
 // the "C" locale) letters keep their Unicode order with accented letters
-// beside their base letters: "Äpfel" and "éclair" before "Zebra".
+// beside their base letters: "Äpfel" and "éclair" before "Zebra".  With
+// SORT_STRINGSORT a symbol is a character of its own at the first level,
+// before digits and letters, in the locale's own collation too ("1-2"
+// before "10" before "9").
 int CollateText(const char* a, size_t na, const char* b, size_t nb, DWORD flags);
+inline int CollateText(std::string_view a, std::string_view b, DWORD flags) {
+  return CollateText(a.data(), a.size(), b.data(), b.size(), flags);
+}
 
 // A date or time picture ("dd.MM.yyyy", "h:mm:ss tt") applied to fields in
 // the current locale's names.

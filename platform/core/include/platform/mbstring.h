@@ -24,6 +24,8 @@ unsigned char* _mbsdec(const unsigned char* start, const unsigned char* current)
 unsigned int _mbsnextc(const unsigned char* p);
 size_t _mbslen(const unsigned char* s);  // characters
 int _mbscmp(const unsigned char* a, const unsigned char* b);
+// Code point order of the texts with case folded by the user's locale
+// (every alphabet, quilex::FoldText); lstrcmpi likewise.
 int _mbsicmp(const unsigned char* a, const unsigned char* b);
 unsigned char* _mbsstr(const unsigned char* s, const unsigned char* sub);
 unsigned char* _mbschr(const unsigned char* s, unsigned int c);
@@ -113,6 +115,21 @@ size_t CopyWholeChars(char* buffer, size_t size, std::string_view text);
 // ASCII byte at once), 0 while more bytes are to come, -1 for a byte that
 // starts no character (dropped).
 int CollectUtf8Byte(std::string& pending, unsigned char b, std::string& ch);
+
+// ASCII classes and case of a byte (or character code), whatever the
+// locale, for texts that are ASCII by definition: names, keywords, numbers,
+// file tokens.  Any other value is no letter, digit or blank and keeps its
+// case.  (The C library's isalpha, tolower ... follow the process's
+// LC_CTYPE: in Turkish tolower('I') is not 'i'.)
+constexpr bool IsAsciiDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool IsAsciiXDigit(int c) { return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+constexpr bool IsAsciiUpper(int c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool IsAsciiLower(int c) { return c >= 'a' && c <= 'z'; }
+constexpr bool IsAsciiAlpha(int c) { return IsAsciiUpper(c) || IsAsciiLower(c); }
+constexpr bool IsAsciiAlnum(int c) { return IsAsciiAlpha(c) || IsAsciiDigit(c); }
+constexpr bool IsAsciiSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr int AsciiLower(int c) { return IsAsciiUpper(c) ? c + 32 : c; }
+constexpr int AsciiUpper(int c) { return IsAsciiLower(c) ? c - 32 : c; }
 }  // namespace quilex
 
 // wsprintf: printf forms as CString::Format, into a buffer of at most 1024 bytes.
