@@ -252,6 +252,9 @@ TEST_F(TextRoads, CellsThatTakeTextKeepEveryCharacterOnEveryRoad) {
     MakeCell(k, "old", 3);
     m_grid->SetControlTextRowCol(1, 1, kTooLong.c_str());
     EXPECT_EQ(Stored(k), chars ? "ab" EURO : "ab") << "set as the control's text";
+    MakeCell(k, "old", 3);
+    m_grid->SetControlTextRowCol(1, 1, "ab\r\ncd");
+    EXPECT_EQ(Stored(k), "ab") << "a line break is one character to a maximum length";
     // undone and redone; an editor's own undo leaves no broken character
     MakeCell(k, "old");
     PressKeys("'" + kTyped + "' Tab");
@@ -320,6 +323,8 @@ TEST_F(TextRoads, EveryCellReadsBackWhatWasStored) {
     m_grid->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetMaxLength(3));
     m_grid->SetControlTextRowCol(1, 1, kTooLong.c_str());
     EXPECT_EQ(Stored(k), "ab") << "cut to the maximum length";
+    m_grid->SetControlTextRowCol(1, 1, "ab\r\ncd");
+    EXPECT_EQ(Stored(k), "ab") << "a line break is one character to a maximum length";
   }
 }
 

@@ -95,9 +95,7 @@ size_t Snap(const std::string& s, size_t p) {
 // (whole characters, a line break's two bytes together).
 std::string CutToBytes(const std::string& s, size_t n) {
   if (s.size() <= n) return s;
-  n = quilex::WholeCharsIn(s.data(), s.size(), n);
-  if (n > 0 && s[n] == '\n' && s[n - 1] == '\r') --n;
-  return s.substr(0, n);
+  return quilex::WholeCharsLeft(s, n);
 }
 // Lines of the text: [start, end) without the break.
 using Line = quilex::controls::editcore::TextLine;

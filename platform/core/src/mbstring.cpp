@@ -227,6 +227,8 @@ size_t quilex::WholeCharsIn(const char* text, size_t n, size_t max) {
   if (n <= max) return n;
   if (!text) return 0;
   const auto* s = reinterpret_cast<const unsigned char*>(text);
+  // a line break's "\r\n" is one character: cut before it
+  if (max > 0 && s[max] == '\n' && s[max - 1] == '\r') return max - 1;
   // the lead byte of a sequence that runs over the cut: cut before it
   size_t lead = max;
   while (lead > 0 && max - lead < 3 && IsTrail(s[lead])) --lead;

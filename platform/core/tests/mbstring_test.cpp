@@ -98,6 +98,11 @@ TEST(MultiByte, CutsToALengthKeepWholeCharacters) {
       {"x\xF0\x9D\x84\x9E", 4, "x"},
       {"x\xF0\x9D\x84\x9E", 5, "x\xF0\x9D\x84\x9E"},
       {"abc", 0, ""},
+      // a line break's two bytes stay together
+      {"ab\r\ncd", 3, "ab"},
+      {"ab\r\ncd", 4, "ab\r\n"},
+      {"ab\rcd", 3, "ab\r"},
+      {"\r\n", 1, ""},
       // broken sequences count byte by byte: nothing before the cut is lost
       {"a\x80\x80\x80\x80", 3, "a\x80\x80"},
       {"a\xE2\x82z", 2, "a\xE2"},

@@ -75,9 +75,8 @@ void SECBmpMenuPlugIn::UpdateMenuColors() {
 }
 
 UINT SECBmpMenuPlugIn::MnemonicOf(const CString& strText) {
-  const int amp = strText.Find('&');
-  if (amp < 0 || amp + 1 >= strText.GetLength()) return 0;
-  return quilex::menus::MnemonicKey(_mbsnextc(reinterpret_cast<const unsigned char*>((LPCTSTR)strText) + amp + 1));
+  // "&&" is a plain ampersand: the mnemonic follows the first single "&"
+  return quilex::menus::MnemonicOf(strText);
 }
 
 namespace {

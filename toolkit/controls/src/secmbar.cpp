@@ -207,11 +207,18 @@ void SECMenuBar::ResetMenuState() {
 }
 
 int SECMenuBar::FindMnemonic(UINT c) const {
+  // a letter key (A-Z, as a virtual key names it) also stands for its small
+  // letter, whose capital is another character in some languages (in
+  // Turkish "i" is the small "İ"): a button that matches exactly comes first
   const UINT key = quilex::menus::MnemonicKey(c);
-  for (int i = 0; i < GetBtnCount(); ++i)
-    if (auto* btn = dynamic_cast<const SECTBMenuBtn*>(m_btns[(size_t)i]);
-        btn != nullptr && key && btn->m_cMnemonic == key)
-      return i;
+  const UINT small = c >= 'A' && c <= 'Z' ? quilex::menus::MnemonicKey(c - 'A' + 'a') : key;
+  for (const UINT k : {key, small}) {
+    for (int i = 0; i < GetBtnCount(); ++i)
+      if (auto* btn = dynamic_cast<const SECTBMenuBtn*>(m_btns[(size_t)i]);
+          btn != nullptr && k && btn->m_cMnemonic == k)
+        return i;
+    if (small == key) break;
+  }
   return -1;
 }
 
@@ -616,13 +623,14 @@ BOOL SECMenuBarMessages::ViewControlHasMnemonic(UINT c) const {
   CFrameWnd* active = frame != nullptr ? frame->GetActiveFrame() : nullptr;
   CView* view = active != nullptr ? active->GetActiveView() : nullptr;
   if (view == nullptr) return FALSE;
+  // a letter key stands for its small letter too (see FindMnemonic)
   const UINT wanted = quilex::menus::MnemonicKey(c);
+  const UINT small = c >= 'A' && c <= 'Z' ? quilex::menus::MnemonicKey(c - 'A' + 'a') : wanted;
   for (CWnd* child = view->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
     CString text;
     child->GetWindowText(text);
-    const auto* p = reinterpret_cast<const unsigned char*>((LPCTSTR)text);
-    for (int i = 0; i + 1 < text.GetLength(); ++i)
-      if (text[i] == '&' && quilex::menus::MnemonicKey(_mbsnextc(p + i + 1)) == wanted) return TRUE;
+    const UINT key = quilex::menus::MnemonicOf(text);  // "&&" is a plain ampersand
+    if (key && (key == wanted || key == small)) return TRUE;
   }
   return FALSE;
 }

@@ -90,6 +90,10 @@ TEST_F(BitmapMenu, ItemsBecomeOwnerDrawnOnceAndOthersStayAlone) {
   EXPECT_EQ(plug_.m_menus.begin()->second->items.size(), 4u);
   EXPECT_EQ(plug_.m_menus.begin()->second->items[0]->m_cMnemonic, 'O');
   EXPECT_EQ(SECBmpMenuPlugIn::MnemonicOf("Exit&"), 0);
+  // "&&" is a plain ampersand; the mnemonic follows the first single "&"
+  EXPECT_EQ(SECBmpMenuPlugIn::MnemonicOf("Tom && &Jerry"), 'J');
+  EXPECT_EQ(SECBmpMenuPlugIn::MnemonicOf("R&&D"), 0);
+  EXPECT_EQ(SECBmpMenuPlugIn::MnemonicOf("&&&Save"), 'S');
   EXPECT_EQ(SECGetMenuItemInfoSize(), sizeof(MENUITEMINFO));  // the layer reports a version above 4.0
   // the foreign item is measured by someone else
   MEASUREITEMSTRUCT mis{ODT_MENU, 0, ID_FOREIGN, 0, 0, 0x1234};

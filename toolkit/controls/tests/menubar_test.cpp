@@ -12,9 +12,11 @@
 #include "controls_support.h"
 
 #include <platform/controls.h>
+#include <platform/locale.h>
 #include <platform/menu.h>
 #include <platform/offscreen.h>
 #include <platform/resources.h>
+#include <platform/testing/locales.h>
 
 #include <functional>
 
@@ -402,6 +404,54 @@ TEST_F(MenuBar, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
   ::DestroyMenu(menu);
 }
 
+// A letter key (Alt+I, or I in keyboard mode) is the letter the user sees
+// underlined in either case, also where its small letter's capital is
+// another character (Turkish: "i" and "İ").
+TEST_F(MenuBar, ALetterKeyChoosesItsSmallLetterInTheUsersLanguage) {
+  quilex::LocaleTable turkish;
+  ASSERT_TRUE(quilex::testing::EnsureLocale("tr_TR.UTF-8") && quilex::LocaleTableFromName("tr_TR.UTF-8", turkish));
+  quilex::LocaleScope scope(turkish);
+  HMENU menu = ::CreateMenu();
+  HMENU popups[3];
+  const char* labels[3] = {"Ed&it", "&Window", "&Insert"};
+  for (int i = 0; i < 3; ++i) {
+    popups[i] = ::CreatePopupMenu();
+    ::AppendMenu(popups[i], MF_STRING, 32810 + i, "Item");
+    ::AppendMenu(menu, MF_POPUP, (UINT_PTR)popups[i], labels[i]);
+  }
+  quilex::user::SetPopupMenuHook([](HMENU dropped, UINT, POINT, HWND) -> UINT {
+    g_dropped = dropped;
+    return 0;
+  });
+  struct Case {
+    int buttons;  // the first buttons of the bar
+    UINT key;
+    bool keyboardMode;  // typed after Alt alone, else with Alt held
+    int dropped;
+  } cases[] = {{2, 'I', false, 0}, {2, 'I', true, 0}, {2, 'W', false, 1}, {3, 'I', false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.buttons << " buttons, " << (char)c.key << (c.keyboardMode ? " alone" : ""));
+    while (::GetMenuItemCount(menu) > c.buttons) ::RemoveMenu(menu, (UINT)c.buttons, MF_BYPOSITION);
+    if (::GetMenuItemCount(menu) < c.buttons) ::AppendMenu(menu, MF_POPUP, (UINT_PTR)popups[2], labels[2]);
+    ASSERT_TRUE(bar_->SetMenu(menu));
+    frame_->RecalcLayout();
+    g_dropped = nullptr;
+    std::vector<Event> s;
+    if (c.keyboardMode) Tap(s, VK_MENU);
+    else s.push_back(KeyEvent(VK_MENU, true));
+    Tap(s, c.key);
+    if (!c.keyboardMode) s.push_back(KeyEvent(VK_MENU, false));
+    PlayTranslated(s);
+    quilex::offscreen::Pump();
+    EXPECT_EQ(g_dropped, popups[c.dropped]);
+    if (bar_->IsInKeyMode()) bar_->ExitKeyMode();
+  }
+  quilex::user::SetPopupMenuHook(nullptr);
+  ASSERT_TRUE(bar_->SetMenu(menu_));
+  ::DestroyMenu(menu);
+  if (::IsMenu(popups[2])) ::DestroyMenu(popups[2]);
+}
+
 TEST_F(MenuBar, AltF10AndMnemonicsFromTheFrame) {
   std::vector<Event> s;
   Tap(s, VK_MENU);
@@ -450,6 +500,14 @@ TEST_F(MenuBar, AltF10AndMnemonicsFromTheFrame) {
   EXPECT_FALSE(tookF);
   EXPECT_TRUE(tookV);
   EXPECT_EQ(g_dropped, view_);
+  // "&&" in the button's label is a plain ampersand: Alt+F is the bar's again
+  button.SetWindowText("R&&D && &&File name");
+  g_dropped = nullptr;
+  tookF = FALSE;
+  PlayTranslated(
+      {KeyEvent(VK_MENU, true), Step([&] { tookF = feature_.PreTranslateMessage(&altF); }), KeyEvent(VK_MENU, false)});
+  EXPECT_TRUE(tookF);
+  EXPECT_EQ(g_dropped, file_);
   frame_->SetActiveView(nullptr);
   button.DestroyWindow();
   view->DestroyWindow();

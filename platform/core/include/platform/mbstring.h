@@ -97,10 +97,11 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
 
 // The one way to cut a text to a length: every maximum length, copy into a
 // buffer of fixed size and cut of a line goes through these, so that a cut
-// never splits a UTF-8 character (a broken sequence counts byte by byte).
+// never splits a UTF-8 character (a broken sequence counts byte by byte)
+// nor a line break's "\r\n".
 namespace quilex {
 // How many bytes of a UTF-8 text n bytes long fit in max bytes without
-// splitting a character.
+// splitting a character or a "\r\n".
 size_t WholeCharsIn(const char* text, size_t n, size_t max);
 // The text cut to at most max bytes (max below 0 counts as 0).
 CString WholeCharsLeft(const CString& text, int max);
