@@ -343,24 +343,35 @@ TEST(ChartCompoundDisplay, LoadingCompletesMissingAxesAndRefusesOtherParts) {
   }
 }
 
-// A compound line display far taller than the 400 x 300 drawing (a program's
-// rectangle or a damaged archive): the drawing makes the labels, ticks and
-// grid lines of the part it shows, and ends.
+// A compound line display far taller than the 400 x 300 drawing (a
+// program's rectangle or a damaged archive), and a chart laid out far taller
+// than the window that shows 300 pixels of it (a scrolling view's chart):
+// the drawing makes the labels, ticks and grid lines of the part it shows,
+// and ends.
 TEST(ChartCompoundDisplay, ADisplayFarTallerThanTheDrawingLabelsWhatItShows) {
-  for (int height : {1000000, 100000000}) {
-    ChartCanvas canvas(400, 300);
-    WKGraph chart;
-    RECT r{0, 0, 300, height};
-    auto* cd = static_cast<WKGCompoundDisplay*>(
-        chart.CreateComponent(WKG_TYPE_COMPOUNDDISPLAY, 0, &r, 1, 0, 0x100, WKG_GT_LINE << 16, 0x01 << 24));
-    ASSERT_NE(cd, nullptr);
-    for (int i = 0; i < 7; ++i) chart.SetValue(i, 0, 3 + i * i);
-    canvas.Draw(chart);
-    WKGDecimalScale* left = cd->GetLeftAxis()->GetScale();
-    ASSERT_NE(left, nullptr);
-    ASSERT_GT(left->GetLabelCount(), 0) << height;
-    ASSERT_LE(left->GetLabelCount(), 60) << height;
-    ASSERT_NE(cd->GetLeftAxis()->GetTickMarks()->GetTickPositions(), nullptr);
-    EXPECT_LE(cd->GetLeftAxis()->GetTickMarks()->GetTickPositions()->GetCount(), 60) << height;
-  }
+  for (bool tallChart : {false, true})
+    for (int height : {1000000, 100000000}) {
+      SCOPED_TRACE((tallChart ? "a chart " : "a display ") + std::to_string(height) + " pixels tall");
+      ChartCanvas canvas(400, 300);
+      WKGraph chart;
+      RECT r{0, 0, 300, height};
+      auto* cd = static_cast<WKGCompoundDisplay*>(
+          chart.CreateComponent(WKG_TYPE_COMPOUNDDISPLAY, 0, &r, 1, 0, 0x100, WKG_GT_LINE << 16, 0x01 << 24));
+      ASSERT_NE(cd, nullptr);
+      for (int i = 0; i < 7; ++i) chart.SetValue(i, 0, 3 + i * i);
+      if (tallChart) {
+        chart.m_rcFixed = RECT{0, 0, 400, height};
+        chart.m_bFixedRect = 1;
+        chart.SetBuffered(0);
+        chart.Draw(&canvas.dc, nullptr);
+      } else {
+        canvas.Draw(chart);
+      }
+      WKGDecimalScale* left = cd->GetLeftAxis()->GetScale();
+      ASSERT_NE(left, nullptr);
+      ASSERT_GT(left->GetLabelCount(), 0);
+      ASSERT_LE(left->GetLabelCount(), 60);
+      ASSERT_NE(cd->GetLeftAxis()->GetTickMarks()->GetTickPositions(), nullptr);
+      EXPECT_LE(cd->GetLeftAxis()->GetTickMarks()->GetTickPositions()->GetCount(), 60);
+    }
 }

@@ -83,7 +83,13 @@ RECT WKGSeenArea(WKGraph* graph, CDC* dc) {
   if (graph) seen = graph->m_rcDraw;
   const int kind = dc ? dc->GetClipBox(&clip) : ERROR;
   if ((kind == SIMPLEREGION || kind == COMPLEXREGION) && !::IsRectEmpty(&clip)) {
-    if (::IsRectEmpty(&seen)) seen = clip;
+    // The drawing area counts whole, so that every band, page or part of a
+    // window painted lays the labels out alike; one larger than any page or
+    // screen (a chart laid out a million pixels tall, shown 300 at a time)
+    // counts as far as the clip box shows it.
+    constexpr LONGLONG kWholeArea = 32768;
+    const bool huge = (LONGLONG)seen.right - seen.left > kWholeArea || (LONGLONG)seen.bottom - seen.top > kWholeArea;
+    if (::IsRectEmpty(&seen) || huge) seen = clip;
     else ::UnionRect(&seen, &seen, &clip);
   }
   return seen;

@@ -405,6 +405,21 @@ void WKGLogScale::GenerateLabels() {
     }
     r = lo + A;
   }
+  if (cut && from > 0 && pixelsPerDecade > 0) {
+    // the walk starts a step before the stretch that shows: in its decade,
+    // or by whole steps of the first decade where every step is labelled
+    const double v = std::pow(10.0, a + from / pixelsPerDecade);
+    if (showAll) {
+      const double k = std::floor((v - r) / A) - 1;
+      if (k > 0) r += k * A;
+    } else {
+      const double decade = std::pow(10.0, std::floor(std::log10(v)));
+      if (std::isfinite(decade) && decade > A && decade < hi) {
+        A = decade;
+        r = std::max(A, (std::floor(v / A) - 1) * A);
+      }
+    }
+  }
   // Bounded by the decades of the range times the steps per decade.
   for (int guard = 0; hi - A * 0.5 > r && guard < 100000; ++guard) {
     bool labelled = false;
@@ -419,6 +434,7 @@ void WKGLogScale::GenerateLabels() {
       }
     }
     if (r > 0.95 && A >= 1) r = std::floor(r + 0.5);
+    if (cut && (std::log10(r) - a) * pixelsPerDecade > to) break;  // past what shows
     if (seen(r)) {
       CString text;
       if (labelled || labelAll) {

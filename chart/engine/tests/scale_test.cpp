@@ -329,6 +329,22 @@ TEST(ChartScale, LabelsAreMadeOnlyWhereTheAxisCanBeSeen) {
     ASSERT_LE(log->GetLabelCount(), 80) << length;
     EXPECT_TRUE(LabelsNearTheCanvas(log, 300)) << length;
     EXPECT_EQ(ScaleFixture::Texts(log).front(), "1e-300");
+    // logarithmic over six decades, the axis ending on the canvas: on 1e9
+    // pixels every step of the first decade shows, up to the last one's,
+    // each where its value lies on the whole axis, with the maximum
+    if (length > 1e8) {
+      auto* logEnd = f.Add<WKGLogScale>(1, 1e6, POINT{100, 450 + len}, POINT{100, 50});
+      logEnd->GenerateLabels();
+      ASSERT_GT(logEnd->GetLabelCount(), 2);
+      ASSERT_LE(logEnd->GetLabelCount(), 80);
+      EXPECT_TRUE(LabelsNearTheCanvas(logEnd, 300));
+      EXPECT_EQ(ScaleFixture::Texts(logEnd).back(), "1e6");
+      for (int i = 0; i + 1 < logEnd->GetLabelCount(); ++i) {
+        WKGraphLabel* l = logEnd->GetLabel(i);
+        const double v = quilex::CAtof(l->GetLabelText());
+        EXPECT_NEAR(l->m_nPixelY, 450 + len - std::log10(v) / 6 * (len + 400.0), 1.5) << (const char*)l->GetLabelText();
+      }
+    }
     // dates over ten years
     auto* date = f.Add<WKGDateScale>(0, 0, POINT{100, 450}, POINT{100, 450 - len});
     date->SetMinimumDate(37622.0);

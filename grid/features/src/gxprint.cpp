@@ -155,6 +155,21 @@ CRect CGXGridPrintImp::PageRect(CGXGridCore* g, CDC* pDC) {
   CRect r = info.m_rectDraw;
   if (r.right <= r.left) r.right = r.left + 1;
   if (r.bottom <= r.top) r.bottom = r.top + 1;
+  // header lines reach down from the header distance and footer lines up
+  // from the footer distance: where they need more than the margins leave,
+  // the cells start below the header and end above the footer (each takes
+  // a quarter of the height the margins give the cells at the most)
+  CGXGridParam* p = g->GetParam();
+  CGXProperties* props = p ? p->GetProperties() : nullptr;
+  if (!props) return r;
+  CGXStylesMap* styles = p->GetStylesMap();
+  const LONGLONG header =
+      (LONGLONG)props->m_nDistTop + CalcHeaderFooterHeight(props, pDC, props->GetDataHeader(), styles);
+  const LONGLONG footer =
+      (LONGLONG)page.bottom - props->m_nDistBottom - CalcHeaderFooterHeight(props, pDC, props->GetDataFooter(), styles);
+  const LONGLONG quarter = r.Height() / 4;
+  r.top = (int)std::clamp<LONGLONG>(header, r.top, r.top + quarter);
+  r.bottom = (int)std::clamp<LONGLONG>(footer, r.bottom - quarter, r.bottom);
   return r;
 }
 

@@ -396,64 +396,75 @@ TEST_F(PrintTest, HeaderAndFooterTakeTheDocumentTheSheetAndTheStylesTable) {
 // Header and footer cells whose text is wider than the page go on in lines
 // of their own: the header's next cell starts below the last of them, and a
 // footer takes the room its lines need above the footer distance, every word
-// of it on the page.  Read back from the PDF as words with their boxes.
+// of it on the page.  A header or footer of more lines than the margins have
+// room for moves the cells in: nothing is printed over them.  Read back from
+// the PDF as words with their boxes.
 TEST_F(PrintTest, WrappedHeaderAndFooterLinesStayApartAndOnThePage) {
-  LoggingGridWnd* g = MakeGrid(4, 2);
-  g->SetValueRange(CGXCellRange(1, 1), "cell", 0, 0);
-  auto words = [](const char* stem, int n) {
-    std::string s;
-    for (int i = 1; i <= n; ++i) s += (i > 1 ? " " : "") + std::string(stem) + std::to_string(i);
-    return s;
-  };
-  CGXProperties* props = g->GetParam()->GetProperties();
-  props->GetDataHeader().StoreStyleRowCol(1, 1, &CGXStyle().SetValue(words("wordy", 40).c_str()), 0, 0);
-  props->GetDataHeader().StoreStyleRowCol(2, 1, &CGXStyle().SetValue("SECONDLINE page $P of $N"), 0, 0);
-  props->GetDataFooter().StoreStyleRowCol(1, 1, &CGXStyle().SetValue(words("footy", 40).c_str()), 0, 0);
-  props->GetDataFooter().StoreStyleRowCol(2, 1, &CGXStyle().SetValue("LASTLINE"), 0, 0);
-  const std::string pdf = OutPath("wrapped_header.pdf");
-  ASSERT_EQ(PrintToPdf(g, pdf, 150), 1u);
-  struct Word {
-    double x0, y0, x1, y1;
-    std::string text;
-  };
-  std::vector<Word> printed;
-  const std::string html = RunTool("pdftotext -bbox '" + pdf + "' -");
-  double pageW = 0, pageH = 0;
-  std::smatch m;
-  if (std::regex_search(html, m, std::regex(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re")))
-    pageW = std::stod(m[1]), pageH = std::stod(m[2]);
-  const std::regex word(
-      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
-    printed.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
-  ASSERT_GT(pageH, 0) << html;
-  auto find = [&](const std::string& text) -> const Word* {
-    const Word* hit = nullptr;
-    for (const Word& w : printed)
-      if (w.text == text) {
-        EXPECT_EQ(hit, nullptr) << text << " printed twice";
-        hit = &w;
-      }
-    EXPECT_NE(hit, nullptr) << text << " not printed: " << html;
-    return hit;
-  };
-  for (int i = 1; i <= 40; ++i) {
-    find("wordy" + std::to_string(i));
-    find("footy" + std::to_string(i));
-  }
-  const Word *second = find("SECONDLINE"), *last = find("LASTLINE"), *w40 = find("wordy40"), *f40 = find("footy40");
-  ASSERT_TRUE(second && last && w40 && f40);
-  // (a word's box is its font's ascent and descent, a little higher than
-  // the line height "X" gives the lines of a header: 1 point of it may meet)
-  const double slack = 1.0;
-  EXPECT_GE(second->y0, w40->y1 - slack) << "the next header cell starts below the wrapped one";
-  EXPECT_GE(last->y0, f40->y1 - slack) << "the next footer cell starts below the wrapped one";
-  for (const Word& w : printed) {
-    EXPECT_TRUE(w.x0 >= 0 && w.y0 >= 0 && w.x1 <= pageW && w.y1 <= pageH) << w.text << " off the page";
-    for (const Word& o : printed)
-      if (&o != &w)
-        EXPECT_FALSE(w.x0 < o.x1 && o.x0 < w.x1 && w.y0 < o.y1 - slack && o.y0 < w.y1 - slack)
-            << w.text << " on " << o.text;
+  for (int count : {40, 240}) {
+    SCOPED_TRACE(std::to_string(count) + " words");
+    LoggingGridWnd* g = MakeGrid(60, 2);
+    g->SetValueRange(CGXCellRange(1, 1), "cell", 0, 0);
+    g->SetValueRange(CGXCellRange(60, 1), "bottom", 0, 0);
+    auto words = [](const char* stem, int n) {
+      std::string s;
+      for (int i = 1; i <= n; ++i) s += (i > 1 ? " " : "") + std::string(stem) + std::to_string(i);
+      return s;
+    };
+    CGXProperties* props = g->GetParam()->GetProperties();
+    props->GetDataHeader().StoreStyleRowCol(1, 1, &CGXStyle().SetValue(words("wordy", count).c_str()), 0, 0);
+    props->GetDataHeader().StoreStyleRowCol(2, 1, &CGXStyle().SetValue("SECONDLINE page $P of $N"), 0, 0);
+    props->GetDataFooter().StoreStyleRowCol(1, 1, &CGXStyle().SetValue(words("footy", count).c_str()), 0, 0);
+    props->GetDataFooter().StoreStyleRowCol(2, 1, &CGXStyle().SetValue("LASTLINE"), 0, 0);
+    const std::string pdf = OutPath("wrapped_header.pdf");
+    ASSERT_GE(PrintToPdf(g, pdf, 150), 1u);
+    struct Word {
+      double x0, y0, x1, y1;
+      std::string text;
+    };
+    std::vector<Word> printed;
+    const std::string html = RunTool("pdftotext -f 1 -l 1 -bbox '" + pdf + "' -");
+    double pageW = 0, pageH = 0;
+    std::smatch m;
+    if (std::regex_search(html, m, std::regex(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re")))
+      pageW = std::stod(m[1]), pageH = std::stod(m[2]);
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
+      printed.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+    ASSERT_GT(pageH, 0) << html;
+    auto find = [&](const std::string& text) -> const Word* {
+      const Word* hit = nullptr;
+      for (const Word& w : printed)
+        if (w.text == text) {
+          EXPECT_EQ(hit, nullptr) << text << " printed twice";
+          hit = &w;
+        }
+      EXPECT_NE(hit, nullptr) << text << " not printed: " << html;
+      return hit;
+    };
+    for (int i = 1; i <= count; ++i) {
+      find("wordy" + std::to_string(i));
+      find("footy" + std::to_string(i));
+    }
+    const Word *second = find("SECONDLINE"), *last = find("LASTLINE");
+    const Word *wLast = find("wordy" + std::to_string(count)), *fLast = find("footy" + std::to_string(count));
+    ASSERT_TRUE(second && last && wLast && fLast && find("cell"));
+    // (a word's box is its font's ascent and descent, a little higher than
+    // the line height "X" gives the lines of a header: 1 point of it may meet)
+    const double slack = 1.0;
+    EXPECT_GE(second->y0, wLast->y1 - slack) << "the next header cell starts below the wrapped one";
+    EXPECT_GE(last->y0, fLast->y1 - slack) << "the next footer cell starts below the wrapped one";
+    // the footer ends at the footer distance (0.4 inch: 28.8 points)
+    EXPECT_LE(last->y1, pageH - 28.8 + slack) << "the footer's last line below the footer distance";
+    for (const Word& w : printed) {
+      EXPECT_TRUE(w.x0 >= 0 && w.y0 >= 0 && w.x1 <= pageW && w.y1 <= pageH) << w.text << " off the page";
+      for (const Word& o : printed)
+        if (&o != &w)
+          EXPECT_FALSE(w.x0 < o.x1 && o.x0 < w.x1 && w.y0 < o.y1 - slack && o.y0 < w.y1 - slack)
+              << w.text << " on " << o.text;
+    }
+    TearDown();
+    SetUp();
   }
 }
 

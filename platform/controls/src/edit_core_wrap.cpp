@@ -14,6 +14,13 @@ namespace quilex::controls::editcore {
 namespace {
 
 constexpr size_t kNone = std::string::npos;
+// A line's prefixes up to this many bytes are measured whole; a longer one
+// (characters of no width, marks stacked on a letter) as the width of the
+// prefix found to fit so far plus the piece after it, measured with a few
+// bytes before it for what joins the two, so that its bytes are measured a
+// few times at the most instead of once for every width tried.
+constexpr size_t kWholePrefix = 1024;
+constexpr size_t kJoin = 16;
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -50,6 +57,15 @@ Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWra
   size_t lo = NextBoundary(t, start);  // a line keeps at least one character
   if (lo >= e) return last();
   reach = std::max(reach, lo + 1);
+  int loWidth = -1;  // the width of [start, lo) where it was measured
+  // the width of [start, c) for c beyond lo
+  auto prefix = [&](size_t c) {
+    if (c - start <= kWholePrefix) return width(start, c);
+    if (loWidth < 0) loWidth = width(start, lo);
+    const size_t from = lo - start > kJoin ? Back(t, lo - kJoin) : start;
+    const int before = from < lo ? width(from, lo) : 0;
+    return loWidth + width(from, c) - before;
+  };
   // Doubling steps until a probe no longer fits (or the rest of the paragraph does).
   size_t step = std::max<size_t>(8, (size_t)std::max(w, 0) / 4), hi = 0;
   for (;;) {
@@ -62,11 +78,13 @@ Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWra
       if (c <= lo) c = NextBoundary(t, lo);
       reach = std::max(reach, c + 1);
     }
-    if (width(start, c) > w) {
+    const int cw = prefix(c);
+    if (cw > w) {
       hi = c;
       break;
     }
     lo = c;
+    loWidth = cw;
     if (c >= e) return last();
     step *= 2;
   }
@@ -77,8 +95,13 @@ Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWra
       mid = NextBoundary(t, lo);
       if (mid >= hi) break;
     }
-    if (width(start, mid) > w) hi = mid;
-    else lo = mid;
+    const int mw = prefix(mid);
+    if (mw > w) {
+      hi = mid;
+    } else {
+      lo = mid;
+      loWidth = mw;
+    }
   }
   // Back to after the last blank; blanks right after the break stay on the line.
   size_t brk = lo;

@@ -187,3 +187,46 @@ TEST_F(ControlsTest, HorizontalRangeOfAnEditIsItsWidestLine) {
 }
 
 }  // namespace
+
+// Characters of no width (zero-width spaces, joiners, accents stacked on one
+// letter) before a word: wrapping goes over them a few times at the most,
+// not once for every width it tries, and the lines are those that measuring
+// each prefix gives.
+TEST(EditWrap, CharactersOfNoWidthAreMeasuredAFewTimes) {
+  auto width = [](const std::string& t, size_t from, size_t to) {
+    int w = 0;
+    for (size_t i = from; i < to; ++i) {
+      const unsigned char c = (unsigned char)t[i];
+      if ((c & 0xC0) == 0x80) continue;
+      if (c == 0xE2 || c == 0xCC) continue;  // U+200B, U+200D, U+0301: no width
+      w += c == ' ' ? 4 : 7;
+    }
+    return w;
+  };
+  for (const char* mark : {"\xE2\x80\x8B", "\xE2\x80\x8D", "\xCC\x81"})
+    for (size_t size : {4096u, 65536u}) {
+      std::string t = "e";
+      while (t.size() < size) t += mark;
+      const size_t head = t.size();
+      t += " " + std::string(80, 'x');
+      SCOPED_TRACE(std::to_string(size) + " bytes of " + mark);
+      size_t measured = 0;
+      LineWrapper w;
+      const std::vector<TextLine> lines = w.Wrap(t, 200, nullptr, [&](size_t a, size_t b) {
+        measured += b - a;
+        return width(t, a, b);
+      });
+      EXPECT_LE(measured, 8 * t.size());
+      ASSERT_GE(lines.size(), 3u);
+      EXPECT_EQ(lines[0].start, 0u);
+      EXPECT_EQ(lines[0].end, head + 1);
+      size_t at = head + 1;
+      for (size_t k = 1; k < lines.size(); ++k) {
+        EXPECT_EQ(lines[k].start, at) << k;
+        EXPECT_LE(width(t, lines[k].start, lines[k].end), 200) << k;
+        if (k + 1 < lines.size()) EXPECT_GT(width(t, lines[k].start, lines[k].end + 1), 200) << k;
+        at = lines[k].end;
+      }
+      EXPECT_EQ(at, t.size());
+    }
+}

@@ -389,7 +389,8 @@ int CompareBySecondInt(const void* a, const void* b);
 LONG WKGTruncCoord(double v);
 // The part of the chart's output that can be seen while it is drawn: the
 // chart's drawing area and the context's clip box (a band, a page or a
-// window being painted) together; empty when neither is known.
+// window being painted) together, or the clip box alone where the drawing
+// area is larger than any page or screen; empty when neither is known.
 RECT WKGSeenArea(WKGraph* graph, CDC* dc);
 
 // The 16-colour palette, pen-style and hatch tables of the index pen/brush.

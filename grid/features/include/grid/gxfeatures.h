@@ -215,7 +215,9 @@ class CGXGridPrintImp : public CGXAbstractGridPrintImp {
   CString GetTokenArgs(CGXProperties* pProps, CString& rest) override;
 
  private:
-  static CRect PageRect(CGXGridCore* pGrid, CDC* pDC);
+  // The page less its margins and less the room of header and footer lines
+  // that need more than the margins leave.
+  CRect PageRect(CGXGridCore* pGrid, CDC* pDC);
   CString m_tokens[6];        // the values of the page being printed
   BOOL m_bSelection = FALSE;  // the job prints the selection
 };
