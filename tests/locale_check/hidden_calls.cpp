@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <locale.h>
 #include <string>
 #include <strings.h>
 
@@ -18,7 +19,8 @@ int Hidden(const char* a, const char* b, std::string& text) {
   r += upper(a[0]) + cstd::isalpha(a[0]);
   if (not isdigit(a[0])) r += 1'000 + isspace(a[1]) + '0';
   if (r == 0) return ::toupper(b[0]);
-  return r;
+  locale_t user = newlocale(LC_ALL_MASK, "", (locale_t)0);
+  return r + strcasecmp_l(a, b, user);
 }
 
 namespace other {
