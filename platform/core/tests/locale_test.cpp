@@ -336,8 +336,8 @@ TEST(Locale, CaseRulesAndCollationFollowTheirOwnVariables) {
 // A desktop whose formats for numbers and money are set apart from its
 // language (LC_NUMERIC, LC_MONETARY): numbers are shown and read in theirs.
 TEST(Locale, NumbersAndMoneyFollowTheirOwnVariables) {
-  ASSERT_TRUE(quilex::testing::EnsureLocale("tr_TR.UTF-8"));
   ASSERT_TRUE(quilex::testing::EnsureLocale("de_DE.UTF-8"));
+  ASSERT_TRUE(quilex::testing::EnsureLocale("fr_FR.UTF-8"));
   const char* const variables[] = {"LC_ALL", "LC_NUMERIC", "LC_MONETARY", "LC_TIME", "LC_CTYPE", "LC_COLLATE", "LANG"};
   std::vector<std::pair<std::string, const char*>> saved;
   for (const char* v : variables) {
@@ -351,7 +351,7 @@ TEST(Locale, NumbersAndMoneyFollowTheirOwnVariables) {
   } const cases[] = {
       {"en_US.UTF-8", "de_DE.UTF-8", nullptr, ",", ".", "$", "M/d/yyyy"},
       {"de_DE.UTF-8", "C", nullptr, ".", ",", "\xE2\x82\xAC", "dd.MM.yyyy"},
-      {"C", "tr_TR.UTF-8", "de_DE.UTF-8", ",", ".", "\xE2\x82\xAC", "M/d/yyyy"},
+      {"C", "fr_FR.UTF-8", "de_DE.UTF-8", ",", "\xE2\x80\xAF", "\xE2\x82\xAC", "M/d/yyyy"},
       {"de_DE.UTF-8", nullptr, nullptr, ",", ".", "\xE2\x82\xAC", "dd.MM.yyyy"},
   };
   std::vector<quilex::LocaleTable> tables;
