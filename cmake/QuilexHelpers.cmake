@@ -57,7 +57,8 @@ function(quilex_add_test)
     string(REPLACE ";" "\\;" labels "${T_LABELS}")
     gtest_discover_tests(${T_NAME}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "QUILEX_BACKEND=offscreen")
+      PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "QUILEX_BACKEND=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lsan-locale.supp")
     foreach(language IN LISTS languages)
       gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST

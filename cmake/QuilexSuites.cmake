@@ -6,7 +6,8 @@
 #
 # Expects: QUILEX_SUITES_EXE, QUILEX_SUITES_PREFIX, QUILEX_SUITES_LABELS,
 # QUILEX_SUITES_TIMEOUT (seconds per test of the suite), QUILEX_SUITES_DIR,
-# QUILEX_SUITES_CACHE (the generated file, re-made when the executable is newer),
+# QUILEX_SUITES_CACHE (the generated file, re-made when the executable or this
+# script is newer),
 # QUILEX_SUITES_LOCPATH and QUILEX_SUITES_LANGUAGES (when set, every suite also
 # runs once in each language of the list, "suite:de_DE", as a desktop in that
 # language starts a program: LANG and LC_ALL name the language, LANGUAGE is
@@ -19,7 +20,8 @@ if(NOT EXISTS "${QUILEX_SUITES_EXE}")
   return()
 endif()
 
-if(NOT EXISTS "${QUILEX_SUITES_CACHE}" OR "${QUILEX_SUITES_EXE}" IS_NEWER_THAN "${QUILEX_SUITES_CACHE}")
+if(NOT EXISTS "${QUILEX_SUITES_CACHE}" OR "${QUILEX_SUITES_EXE}" IS_NEWER_THAN "${QUILEX_SUITES_CACHE}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${QUILEX_SUITES_CACHE}")
   execute_process(
     COMMAND "${QUILEX_SUITES_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${QUILEX_SUITES_DIR}"
@@ -47,7 +49,7 @@ if(NOT EXISTS "${QUILEX_SUITES_CACHE}" OR "${QUILEX_SUITES_EXE}" IS_NEWER_THAN "
         "add_test([==[${name}]==] [==[${QUILEX_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILEX_SUITES_DIR}]==]"
         " LABELS [==[${QUILEX_SUITES_LABELS}]==] TIMEOUT ${timeout}"
-        " ENVIRONMENT QUILEX_BACKEND=offscreen)\n")
+        " ENVIRONMENT [==[QUILEX_BACKEND=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-locale.supp]==])\n")
       set(languages "${QUILEX_SUITES_LANGUAGES}")
       list(FIND QUILEX_SUITES_ONE_LANGUAGE "${suite}" once)
       if(once GREATER -1)

@@ -151,7 +151,9 @@ void CGXBDateTimeCtrl::ParseFormat(const CString& format) {
       case 'm': add(new CGXBDTNumericGadget(GXDT_MINUTE, 0, 59, 2, n >= 2), 0x10); break;
       case 's': add(new CGXBDTNumericGadget(GXDT_SECOND, 0, 59, 2, n >= 2), 0x20); break;
       case 't': {
-        std::vector<CString> v = {LocaleItem(LOCALE_S1159), LocaleItem(LOCALE_S2359)};
+        // the language's marks, or AM/PM where it has none: 8:05 and 20:05 never look alike
+        const auto table = quilex::CurrentLocale();
+        std::vector<CString> v = {quilex::TimeMarker(*table, 0).c_str(), quilex::TimeMarker(*table, 12).c_str()};
         if (n == 1)
           for (CString& s : v) s = s.Left((int)_mbclen((const unsigned char*)(LPCTSTR)s));  // the first character
         add(new CGXBDTListGadget(GXDT_AMPM, v), 0x8);

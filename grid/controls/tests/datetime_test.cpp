@@ -70,6 +70,33 @@ TEST_F(DateTimeTest, FormatPicturesBuildTheirFields) {
   EXPECT_EQ(t.GetGadgetCount(), 0) << "an unknown type gives an empty format";
 }
 
+// A language without AM/PM marks (German) still shows a 12-hour time with
+// them, so morning and evening stay apart, and the field takes them back.
+TEST_F(DateTimeTest, TwelveHourFieldsKeepMorningAndEveningApartInEveryLanguage) {
+  quilex::LocaleScope german(quilex::GermanTestLocale());
+  struct Case {
+    const char* format;
+    int hour;
+    const char* shown;
+  } cases[] = {
+      {"h:mm tt", 8, "8:05 AM"},
+      {"h:mm tt", 20, "8:05 PM"},
+      {"hh:mm t", 0, "12:05 A"},
+      {"hh:mm t", 12, "12:05 P"},
+  };
+  for (const Case& c : cases) {
+    TestDateTime t;
+    t.SetCustomFormat(c.format);
+    t.SetDateTimeValue(At(2024, 1, 3, c.hour, 5));
+    EXPECT_EQ(t.GetDisplayText(), c.shown) << c.format << " at " << c.hour;
+  }
+  TestDateTime t;
+  t.SetCustomFormat("h:mm tt");
+  t.SetDateTimeValue(At(2024, 1, 3, 8, 5));
+  t.OnGadgetNotify(GXDT_NOTIFY_SET, GXDT_AMPM, 1);
+  EXPECT_EQ(t.Value(), "2024-01-03 20:05:00");
+}
+
 TEST_F(DateTimeTest, FieldRulesWrapStepAndKeepMonthEnds) {
   struct Case {
     const char* what;

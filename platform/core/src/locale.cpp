@@ -448,11 +448,30 @@ const char* CategoryName(const char* variable) {
   return "C";
 }
 
+// A desktop may give numbers and money another language's forms than its
+// dates (a formats setting of their own): the items of that language.
+void TakeItemsOf(const char* variable, std::initializer_list<LCTYPE> items, quilex::LocaleTable& table) {
+  const char* name = CategoryName(variable);
+  if (std::strcmp(name, CategoryName("LC_TIME")) == 0) return;
+  quilex::LocaleTable other;
+  if (!quilex::LocaleTableFromName(name, other)) other = quilex::EnglishUSLocale();
+  for (LCTYPE item : items) {
+    auto it = other.items.find(item);
+    if (it != other.items.end()) table.items[item] = it->second;
+    else table.items.erase(item);
+  }
+}
+
 }  // namespace
 
 quilex::LocaleTable quilex::LocaleTableFromEnvironment() {
   LocaleTable table;
   if (!LocaleTableFromName(CategoryName("LC_TIME"), table)) table = EnglishUSLocale();
+  TakeItemsOf("LC_NUMERIC", {LOCALE_SDECIMAL, LOCALE_STHOUSAND, LOCALE_SGROUPING, LOCALE_SLIST}, table);
+  TakeItemsOf("LC_MONETARY",
+              {LOCALE_SCURRENCY, LOCALE_SINTLSYMBOL, LOCALE_SMONDECIMALSEP, LOCALE_SMONTHOUSANDSEP, LOCALE_SMONGROUPING,
+               LOCALE_ICURRDIGITS, LOCALE_IINTLCURRDIGITS, LOCALE_ICURRENCY, LOCALE_INEGCURR},
+              table);
   // a user may set the order and the case rules of texts apart
   table.collation = CategoryName("LC_COLLATE");
   table.characters = CategoryName("LC_CTYPE");

@@ -3,6 +3,7 @@
 #include <platform/datetime.h>
 #include <platform/locale.h>
 #include <platform/mbstring.h>
+#include <platform/testing/locales.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -330,6 +331,54 @@ TEST(Locale, CaseRulesAndCollationFollowTheirOwnVariables) {
   EXPECT_EQ(all.characters, "");
   quilex::LocaleScope scope(table);
   EXPECT_EQ(quilex::UpperText("i"), "\xC4\xB0");
+}
+
+// A desktop whose formats for numbers and money are set apart from its
+// language (LC_NUMERIC, LC_MONETARY): numbers are shown and read in theirs.
+TEST(Locale, NumbersAndMoneyFollowTheirOwnVariables) {
+  ASSERT_TRUE(quilex::testing::EnsureLocale("de_DE.UTF-8"));
+  ASSERT_TRUE(quilex::testing::EnsureLocale("fr_FR.UTF-8"));
+  const char* const variables[] = {"LC_ALL", "LC_NUMERIC", "LC_MONETARY", "LC_TIME", "LC_CTYPE", "LC_COLLATE", "LANG"};
+  std::vector<std::pair<std::string, const char*>> saved;
+  for (const char* v : variables) {
+    const char* now = getenv(v);
+    saved.emplace_back(now ? now : "", now ? v : nullptr);
+    unsetenv(v);
+  }
+  struct Case {
+    const char *lang, *numeric, *monetary;
+    const char *decimal, *thousand, *currency, *shortDate;
+  } const cases[] = {
+      {"en_US.UTF-8", "de_DE.UTF-8", nullptr, ",", ".", "$", "M/d/yyyy"},
+      {"de_DE.UTF-8", "C", nullptr, ".", ",", "\xE2\x82\xAC", "dd.MM.yyyy"},
+      {"C", "fr_FR.UTF-8", "de_DE.UTF-8", ",", "\xE2\x80\xAF", "\xE2\x82\xAC", "M/d/yyyy"},
+      {"de_DE.UTF-8", nullptr, nullptr, ",", ".", "\xE2\x82\xAC", "dd.MM.yyyy"},
+  };
+  std::vector<quilex::LocaleTable> tables;
+  for (const Case& c : cases) {
+    setenv("LANG", c.lang, 1);
+    if (c.numeric) setenv("LC_NUMERIC", c.numeric, 1);
+    else unsetenv("LC_NUMERIC");
+    if (c.monetary) setenv("LC_MONETARY", c.monetary, 1);
+    else unsetenv("LC_MONETARY");
+    tables.push_back(quilex::LocaleTableFromEnvironment());
+  }
+  for (size_t k = 0; k < std::size(variables); ++k)
+    if (saved[k].second) setenv(variables[k], saved[k].first.c_str(), 1);
+    else unsetenv(variables[k]);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const quilex::LocaleTable& t = tables[k];
+    SCOPED_TRACE(std::string(c.lang) + " " + (c.numeric ? c.numeric : "-") + " " + (c.monetary ? c.monetary : "-"));
+    EXPECT_EQ(t.Get(LOCALE_SDECIMAL), c.decimal);
+    EXPECT_EQ(t.Get(LOCALE_STHOUSAND), c.thousand);
+    EXPECT_EQ(t.Get(LOCALE_SCURRENCY), c.currency);
+    EXPECT_EQ(t.Get(LOCALE_SSHORTDATE), c.shortDate);
+    quilex::LocaleScope scope(t);
+    char shown[64] = "";
+    ASSERT_GT(::GetNumberFormat(LOCALE_USER_DEFAULT, 0, "1234.5", nullptr, shown, sizeof shown), 0);
+    EXPECT_EQ(std::string(shown), std::string("1") + c.thousand + "234" + c.decimal + "50");
+  }
 }
 
 // One character's letter class and its other case, whole, in the user's

@@ -10,8 +10,10 @@ namespace quilex::testing {
 // Makes the C library's locale `name` ("tr_TR.UTF-8": language, then the
 // UTF-8 character set) available to newlocale and setlocale: installed
 // already, or built once per user into a folder under the temporary folder
-// that LOCPATH then names (after the folders it named before).  False when
-// localedef or the language's sources are missing.
+// that LOCPATH then names (after the folders it named before).  A language
+// this call found installed before stays available when LOCPATH first names
+// the folder (the C library then reads no other).  False when localedef or
+// the language's sources are missing.
 bool EnsureLocale(const std::string& name);
 
 }  // namespace quilex::testing
