@@ -13,9 +13,11 @@
 #include <platform/gdi.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,13 @@ class PrintScope {
 
 }  // namespace
 
+// The document of the view a grid is, whose title the header and footer
+// show; none for a grid that is no view.
+static CDocument* GridDocument(CGXGridCore* g) {
+  CView* view = dynamic_cast<CView*>(g->GridWnd());
+  return view ? view->GetDocument() : nullptr;
+}
+
 // The page row (column) whose rows (columns) hold n: k where b[k] <= n <
 // b[k + 1]; 0 when none does.
 static UINT PageOf(const std::vector<DWORD>& b, DWORD n) {
@@ -98,6 +107,9 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
   g->DelayFloatCells(CGXCellRange().SetTable());
   PrintScope scope(g, pDC);
   g->UpdatePrintFontMetrics(pDC);
+  // the token values as the page numbers stand now: the room the header
+  // and footer take depends on them
+  if (pInfo && p->GetProperties()) SetPageTokens(p->GetProperties(), pInfo, GridDocument(g), p);
   CRect rect = PageRect(g, pDC);
   g->SetPrintRect(rect);
   DWORD nRows = g->GetRowCount(), nCols = g->GetColCount();
@@ -181,6 +193,9 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
   if (rb.size() < 2 || cb.size() < 2) return;
   CGXProperties* props = p->GetProperties();
   PrintScope scope(g, pDC);
+  // the page's token values first: the room kept for the header and
+  // footer is then the room they take when they are drawn
+  if (props) SetPageTokens(props, pInfo, GridDocument(g), p);
   if (!m_bSelection) {
     // rows (columns) added since the pages were laid out get pages too
     CRect area = PageRect(g, pDC);
@@ -295,12 +310,33 @@ BOOL HeaderFooterCell(CGXData& data, CGXStylesMap* pStyles, DWORD r, DWORD c, CG
   return TRUE;
 }
 
-// The lines of a header or footer cell's text at a width, in the font
+// Every line of a header or footer cell's text at a width, in the font
 // selected: its line breaks start new lines and a line wider than the width
-// goes on in the next one.
-int CellTextLines(CDC* pDC, const CString& text, int width) {
-  return std::max(1, GXGetDrawingAndFormatting()->CountTextLines(
-                         pDC, text, text.GetLength(), CRect(0, 0, std::max(1, width), INT_MAX), DT_WORDBREAK));
+// goes on in the next one (the text drawing breaks a limited number of lines
+// at a time: the rest of a long text is broken on from where they end).
+std::vector<CString> CellTextLines(CDC* pDC, const CString& text, int width) {
+  constexpr int kMax = CGXDrawingAndFormatting::GX_MAXLINES;
+  std::vector<CString> lines;
+  const int n = text.GetLength();
+  int pos = 0;
+  while (pos < n) {
+    int starts[kMax], lengths[kMax];
+    CRect r(0, 0, std::max(1, width), INT_MAX);
+    const int count = GXGetDrawingAndFormatting()->BreakTextLines(pDC, LPCTSTR(text) + pos, n - pos, r, DT_WORDBREAK,
+                                                                  starts, lengths, kMax);
+    for (int i = 0; i < count; ++i) lines.emplace_back(LPCTSTR(text) + pos + starts[i], lengths[i]);
+    if (count < kMax) break;
+    // the last line broken ends at a space or at a line break
+    pos += starts[count - 1] + lengths[count - 1];
+    while (pos < n && text[pos] == ' ') ++pos;
+    if (pos < n && text[pos] == '\r') {
+      if (++pos < n && text[pos] == '\n') ++pos;
+    } else if (pos < n && text[pos] == '\n') {
+      ++pos;
+    }
+  }
+  if (lines.empty()) lines.emplace_back();
+  return lines;
 }
 
 // The height of a cell of so many lines: the first as high as "X" (lh),
@@ -317,11 +353,42 @@ int HeaderFooterTextWidth(CGXProperties* props, CDC* pDC) {
   return page.Width() - left - right - 16;
 }
 
+// Where the left, centred and right column of a header or footer go across
+// a rectangle from `left` to `right`: each 8 in from its sides.  While the
+// widest lines of the columns (each as it wraps across the whole width) keep
+// apart, every column spans the whole width with its alignment; columns that
+// would meet share the width in thirds instead, each wrapping in its own.
+std::array<std::pair<int, int>, 3> HeaderFooterColumns(CGXGridPrintImp* imp, CGXProperties* props, CDC* pDC,
+                                                       CGXData& data, CGXStylesMap* pStyles, int left, int right) {
+  const int width = right - left - 16;
+  LONGLONG widest[3] = {0, 0, 0};
+  for (DWORD c = 1; c <= 3; ++c)
+    for (DWORD r = 1; r <= 10; ++r) {
+      CGXStyle s;
+      if (!HeaderFooterCell(data, pStyles, r, c, s)) continue;
+      CellFont font(pDC, s);
+      for (const CString& line : CellTextLines(pDC, imp->SubstTokens(props, s.GetValue()), width))
+        if (!line.IsEmpty()) widest[c - 1] = std::max<LONGLONG>(widest[c - 1], pDC->GetTextExtent(line).cx);
+    }
+  const LONGLONG wl = widest[0], wc = widest[1], wr = widest[2];
+  // a column with nothing to print meets no other
+  const bool apart =
+      (!wl || !wc || 2 * wl + wc <= width) && (!wr || !wc || 2 * wr + wc <= width) && (!wl || !wr || wl + wr <= width);
+  std::array<std::pair<int, int>, 3> edges;
+  for (int c = 0; c < 3; ++c) {
+    if (apart) {
+      edges[c] = {left + 8, right - 8};
+      continue;
+    }
+    const int l = int(left + LONGLONG(right - left) * c / 3), r = int(left + LONGLONG(right - left) * (c + 1) / 3);
+    edges[c] = {l + 8, std::max(l + 9, r - 8)};
+  }
+  return edges;
+}
+
 }  // namespace
 
-void CGXGridPrintImp::PrintHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInfo* pInfo, CDocument* pDoc,
-                                        CGXGridParam* pParam) {
-  if (!props || !pDC || !pInfo) return;
+void CGXGridPrintImp::SetPageTokens(CGXProperties* props, CPrintInfo* pInfo, CDocument* pDoc, CGXGridParam* pParam) {
   CString values[6];
   if (pDoc) values[0] = pDoc->GetTitle();
   if (CWinApp* app = AfxGetApp()) values[1] = app->m_pszAppName ? app->m_pszAppName : "";
@@ -332,6 +399,12 @@ void CGXGridPrintImp::PrintHeaderFooter(CGXProperties* props, CDC* pDC, CPrintIn
   values[3].Format("%d", int(pInfo->GetMaxPage()));
   if (pParam) values[5] = pParam->m_sSheetName;
   for (int i = 0; i < 6; ++i) m_tokens[i] = values[i];
+}
+
+void CGXGridPrintImp::PrintHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInfo* pInfo, CDocument* pDoc,
+                                        CGXGridParam* pParam) {
+  if (!props || !pDC || !pInfo) return;
+  SetPageTokens(props, pInfo, pDoc, pParam);
   CGXStylesMap* styles = pParam ? pParam->GetStylesMap() : nullptr;
   CRect draw = pInfo->m_rectDraw;
   CRect header(draw.left, props->m_nDistTop, draw.right, draw.top);
@@ -348,16 +421,18 @@ void CGXGridPrintImp::PrintHeaderFooter(CGXProperties* props, CDC* pDC, CPrintIn
 }
 
 int CGXGridPrintImp::CalcHeaderFooterHeight(CGXProperties* props, CDC* pDC, CGXData& data, CGXStylesMap* pStyles) {
-  // each cell as high as its lines at the page's width (tokens replaced)
-  const int width = HeaderFooterTextWidth(props, pDC);
+  // each cell as high as its lines in its column as drawn (tokens replaced)
+  const auto edges = HeaderFooterColumns(this, props, pDC, data, pStyles, 0, HeaderFooterTextWidth(props, pDC) + 16);
   int best = 0;
   for (DWORD c = 1; c <= 3; ++c) {
+    const int width = edges[c - 1].second - edges[c - 1].first;
     int sum = 0;
     for (DWORD r = 1; r <= 10; ++r) {
       CGXStyle s;
       if (!HeaderFooterCell(data, pStyles, r, c, s)) continue;
       CellFont font(pDC, s);
-      sum += CellTextHeight(pDC, CellTextLines(pDC, SubstTokens(props, s.GetValue()), width), font.LineHeight());
+      sum += CellTextHeight(pDC, int(CellTextLines(pDC, SubstTokens(props, s.GetValue()), width).size()),
+                            font.LineHeight());
     }
     best = std::max(best, sum);
   }
@@ -367,24 +442,27 @@ int CGXGridPrintImp::CalcHeaderFooterHeight(CGXProperties* props, CDC* pDC, CGXD
 void CGXGridPrintImp::DrawHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInfo*, const CRect& rect, CGXData& data,
                                        CGXStylesMap* pStyles) {
   static const UINT align[3] = {DT_LEFT, DT_CENTER, DT_RIGHT};
+  const auto edges = HeaderFooterColumns(this, props, pDC, data, pStyles, rect.left, rect.right);
   for (DWORD c = 1; c <= 3; ++c) {
-    CRect text(rect.left + 8, rect.top, rect.right - 8, rect.bottom);
-    int y = text.top;
+    const int left = edges[c - 1].first, right = edges[c - 1].second;
+    int y = rect.top;
     for (DWORD r = 1; r <= 10; ++r) {
       CGXStyle s;
       if (!HeaderFooterCell(data, pStyles, r, c, s)) continue;
       CellFont font(pDC, s);
-      CString line = SubstTokens(props, s.GetValue());
-      // a cell's line breaks start new lines, and a line wider than the
-      // page goes on in the next line rather than off the paper; the next
-      // cell starts below its last line
-      const int lines = CellTextLines(pDC, line, text.Width());
-      // room for every line, so that each ends at a word as counted
+      // a cell's line breaks start new lines, and a line wider than its
+      // column goes on in the next line rather than into the next column
+      // or off the paper; the next cell starts below its last line
+      const std::vector<CString> lines = CellTextLines(pDC, SubstTokens(props, s.GetValue()), right - left);
       TEXTMETRIC tm{};
       pDC->GetTextMetrics(&tm);
-      CRect lr(text.left, y, text.right, y + (lines + 1) * (tm.tmHeight + tm.tmExternalLeading));
-      DrawTextInLines(pDC, line, line.GetLength(), lr, align[c - 1] | DT_NOPREFIX | DT_NOCLIP | DT_WORDBREAK);
-      y += CellTextHeight(pDC, lines, font.LineHeight());
+      const int step = CGXDrawingAndFormatting::GetLineStep(pDC);
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const int top = y + int(i) * step;
+        CRect lr(left, top, right, top + 2 * (tm.tmHeight + tm.tmExternalLeading));
+        DrawTextInLines(pDC, lines[i], lines[i].GetLength(), lr, align[c - 1] | DT_NOPREFIX | DT_NOCLIP | DT_WORDBREAK);
+      }
+      y += CellTextHeight(pDC, int(lines.size()), font.LineHeight());
     }
   }
 }

@@ -8,6 +8,8 @@
 #include <platform/clock.h>
 #include <platform/printing.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <regex>
@@ -397,25 +399,56 @@ TEST_F(PrintTest, HeaderAndFooterTakeTheDocumentTheSheetAndTheStylesTable) {
 // of their own: the header's next cell starts below the last of them, and a
 // footer takes the room its lines need above the footer distance, every word
 // of it on the page.  A header or footer of more lines than the margins have
-// room for moves the cells in: nothing is printed over them.  Read back from
-// the PDF as words with their boxes.
+// room for moves the cells in: nothing is printed over them.  A long left
+// column beside a right one (a page number) wraps in its own part of the
+// width, clear of the other; short columns that keep apart stay where they
+// are on one line each, the centred one in the middle of the page even when
+// it is wider than a third of it.  Read back from the PDF as words with
+// their boxes.
 TEST_F(PrintTest, WrappedHeaderAndFooterLinesStayApartAndOnThePage) {
-  for (int count : {40, 240}) {
-    SCOPED_TRACE(std::to_string(count) + " words");
+  auto words = [](const char* stem, int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += (i > 1 ? " " : "") + std::string(stem) + std::to_string(i);
+    return s;
+  };
+  // the first row of the header's and the footer's columns (left, centre,
+  // right; null: as the properties have it, the footer's page number on the
+  // right), each followed by a second left row
+  const struct {
+    const char* name;
+    int count;   // words of the long left cells (0: short ones)
+    int fill;    // "i"s before them, up to the page's edge
+    int centre;  // words of the centre cells: the footer's; the header's
+                 // a quarter as many in its own larger font
+    const char* right;
+  } cases[] = {
+      {"40 words", 40, 0, 0, ""},
+      {"240 words", 240, 0, 0, ""},
+      {"40 words beside PAGENUM", 40, 0, 0, "PAGENUM"},
+      {"a full line and 40 words beside the page number", 40, 100, 0, nullptr},
+      {"short columns", 0, 0, 12, "RIGHTEND"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     LoggingGridWnd* g = MakeGrid(60, 2);
     g->SetValueRange(CGXCellRange(1, 1), "cell", 0, 0);
     g->SetValueRange(CGXCellRange(60, 1), "bottom", 0, 0);
-    auto words = [](const char* stem, int n) {
-      std::string s;
-      for (int i = 1; i <= n; ++i) s += (i > 1 ? " " : "") + std::string(stem) + std::to_string(i);
-      return s;
-    };
     CGXProperties* props = g->GetParam()->GetProperties();
-    props->GetDataHeader().StoreStyleRowCol(1, 1, &CGXStyle().SetValue(words("wordy", count).c_str()), 0, 0);
-    props->GetDataHeader().StoreStyleRowCol(2, 1, &CGXStyle().SetValue("SECONDLINE page $P of $N"), 0, 0);
-    props->GetDataFooter().StoreStyleRowCol(1, 1, &CGXStyle().SetValue(words("footy", count).c_str()), 0, 0);
-    props->GetDataFooter().StoreStyleRowCol(2, 1, &CGXStyle().SetValue("LASTLINE"), 0, 0);
-    const std::string pdf = OutPath("wrapped_header.pdf");
+    CGXData* stores[] = {&props->GetDataHeader(), &props->GetDataFooter()};
+    const char* stems[] = {"wordy", "footy"};
+    const char* second[] = {"SECONDLINE page $P of $N", "LASTLINE"};
+    for (int i = 0; i < 2; ++i) {
+      std::string left = c.count ? words(stems[i], c.count) : std::string(stems[i]) + "LEFT";
+      for (int k = 0; k < c.fill; ++k) left.insert(0, "i ");
+      const int mids = i == 0 ? c.centre / 4 : c.centre;
+      const std::string centre = mids ? std::string(stems[i]) + " " + words("mid", mids) : "";
+      const char* right = c.right ? c.right : "$P/$N";
+      stores[i]->StoreStyleRowCol(1, 1, &CGXStyle().SetValue(left.c_str()), 0, 0);
+      stores[i]->StoreStyleRowCol(1, 2, &CGXStyle().SetValue(centre.c_str()), 0, 0);
+      if (c.right || i == 0) stores[i]->StoreStyleRowCol(1, 3, &CGXStyle().SetValue(right), 0, 0);
+      stores[i]->StoreStyleRowCol(2, 1, &CGXStyle().SetValue(second[i]), 0, 0);
+    }
+    const std::string pdf = OutPath("wrapped_header" + std::to_string(&c - cases) + ".pdf");
     ASSERT_GE(PrintToPdf(g, pdf, 150), 1u);
     struct Word {
       double x0, y0, x1, y1;
@@ -442,17 +475,22 @@ TEST_F(PrintTest, WrappedHeaderAndFooterLinesStayApartAndOnThePage) {
       EXPECT_NE(hit, nullptr) << text << " not printed: " << html;
       return hit;
     };
-    for (int i = 1; i <= count; ++i) {
+    const std::string wLastText = c.count ? "wordy" + std::to_string(c.count) : "wordyLEFT";
+    const std::string fLastText = c.count ? "footy" + std::to_string(c.count) : "footyLEFT";
+    for (int i = 1; i <= c.count; ++i) {
       find("wordy" + std::to_string(i));
       find("footy" + std::to_string(i));
     }
-    const Word *second = find("SECONDLINE"), *last = find("LASTLINE");
-    const Word *wLast = find("wordy" + std::to_string(count)), *fLast = find("footy" + std::to_string(count));
-    ASSERT_TRUE(second && last && wLast && fLast && find("cell"));
+    if (c.right && c.right[0])
+      EXPECT_EQ(std::count_if(printed.begin(), printed.end(), [&](const Word& w) { return w.text == c.right; }), 2)
+          << html;
+    const Word *second1 = find("SECONDLINE"), *last = find("LASTLINE");
+    const Word *wLast = find(wLastText), *fLast = find(fLastText);
+    ASSERT_TRUE(second1 && last && wLast && fLast && find("cell"));
     // (a word's box is its font's ascent and descent, a little higher than
     // the line height "X" gives the lines of a header: 1 point of it may meet)
     const double slack = 1.0;
-    EXPECT_GE(second->y0, wLast->y1 - slack) << "the next header cell starts below the wrapped one";
+    EXPECT_GE(second1->y0, wLast->y1 - slack) << "the next header cell starts below the wrapped one";
     EXPECT_GE(last->y0, fLast->y1 - slack) << "the next footer cell starts below the wrapped one";
     // the footer ends at the footer distance (0.4 inch: 28.8 points)
     EXPECT_LE(last->y1, pageH - 28.8 + slack) << "the footer's last line below the footer distance";
@@ -462,6 +500,23 @@ TEST_F(PrintTest, WrappedHeaderAndFooterLinesStayApartAndOnThePage) {
         if (&o != &w)
           EXPECT_FALSE(w.x0 < o.x1 && o.x0 < w.x1 && w.y0 < o.y1 - slack && o.y0 < w.y1 - slack)
               << w.text << " on " << o.text;
+    }
+    if (!c.count) {
+      // left at the left edge, right at the right edge (the margins are
+      // alike), the centred line whole in the middle; each on the first line
+      for (const char* stem : stems) {
+        const std::string lastMid = "mid" + std::to_string(stem == stems[0] ? c.centre / 4 : c.centre);
+        const Word *left = find(std::string(stem) + "LEFT"), *first = find(stem), *mid = nullptr;
+        for (const Word& w : printed)
+          if (w.text == lastMid && first && std::abs(w.y0 - first->y0) < slack) mid = &w;
+        const Word* right = nullptr;
+        for (const Word& w : printed)
+          if (w.text == "RIGHTEND" && left && std::abs(w.y0 - left->y0) < slack) right = &w;
+        ASSERT_TRUE(left && first && mid && right) << stem << " on one line each: " << html;
+        EXPECT_NEAR(left->x0 + right->x1, pageW, slack) << stem;
+        EXPECT_NEAR(first->x0 + mid->x1, pageW, slack) << stem << " centred";
+        EXPECT_NEAR(first->y0, left->y0, slack) << stem;
+      }
     }
     TearDown();
     SetUp();

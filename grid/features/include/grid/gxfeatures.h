@@ -218,6 +218,8 @@ class CGXGridPrintImp : public CGXAbstractGridPrintImp {
   // The page less its margins and less the room of header and footer lines
   // that need more than the margins leave.
   CRect PageRect(CGXGridCore* pGrid, CDC* pDC);
+  // The token values of the page being printed.
+  void SetPageTokens(CGXProperties* pProps, CPrintInfo* pInfo, CDocument* pDoc, CGXGridParam* pParam);
   CString m_tokens[6];        // the values of the page being printed
   BOOL m_bSelection = FALSE;  // the job prints the selection
 };
