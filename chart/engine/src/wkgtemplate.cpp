@@ -72,15 +72,23 @@ bool ReadFloat(const char*& p, double& out) {
 }
 
 // Reads ' "name"': a face name, a resource image name or an image file's
-// path, of any characters but the quote (UTF-8, blanks, parentheses) and
-// any length the line holds, as the writer writes them (WKGTemplateQuotedName).
+// path, of any characters (UTF-8, blanks, parentheses) and any length the
+// line holds, as the writer writes them (WKGTemplateQuotedName): two quotes
+// in a row stand for one quote of the name, a single quote ends it.
 bool ReadQuoted(const char*& p, CString& out) {
   const char* q = SkipSpace(p);
   if (*q != '"') return false;
-  const char* start = ++q;
-  while (*q && *q != '"') ++q;
-  if (*q != '"') return false;
-  out = CString(start, (int)(q - start));
+  ++q;
+  std::string name;
+  for (;; ++q) {
+    if (!*q) return false;
+    if (*q == '"') {
+      if (q[1] != '"') break;
+      ++q;
+    }
+    name += *q;
+  }
+  out = CString(std::string_view(name));
   p = q + 1;
   return true;
 }

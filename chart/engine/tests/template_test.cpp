@@ -343,15 +343,64 @@ TEST(ChartTemplate, NamesAndPathsOfEveryKindReadBack) {
     EXPECT_EQ(c.name(static_cast<WKGraphComponent*>(back.GetComponentList()->GetHead())), name) << c.what;
     EXPECT_EQ(back.SaveTemplateText(), text) << c.what;
   }
-  // a quote cannot stand between quotes: it is written as an apostrophe,
-  // and the line still reads
-  WKGraph quoted;
-  quoted.AddComponent(Title("The \"Best\" Font"));
-  quoted.AddComponent(new WKGraphBackground);
-  RecordingChart back;
-  Load(back, std::string((const char*)quoted.SaveTemplateText()));
-  ASSERT_EQ(back.GetComponentList()->GetCount(), 2);
-  EXPECT_EQ(Face(static_cast<WKGraphComponent*>(back.GetComponentList()->GetHead())), "The 'Best' Font");
+}
+
+// A name with quotes, backslashes and the other marks of a line's syntax
+// reads back as it was (a quote is written doubled), whatever stands
+// around it on the line, and saving again gives the same text; files
+// written before, with their names between plain quotes, read as they did.
+TEST(ChartTemplate, NamesWithQuotesAndMarksReadBackUnchanged) {
+  const std::string names[] = {
+      "The \"Best\" Font",
+      "\"",
+      "\"\"",
+      "ends with a quote\"",
+      "\" 10 0 2 ",
+      "it's",
+      "C:\\pictures\\\"sky\".bmp",
+      "\\\\server\\share\\",
+      ")(;,&",
+      "  blanks around  ",
+      "\ttab\t",
+      "\xF0\x9F\x8C\x8A wave \xE2\x82\xAC",
+      "bad \xC3 utf \xFF\xFE",
+      std::string(65536, 'x') + "\"",
+  };
+  for (const std::string& name : names) {
+    for (unsigned fill : {0x500u, 0x600u}) {
+      WKGraph chart;
+      chart.AddComponent(Title(name));
+      chart.AddComponent(Image(fill, name));
+      chart.AddComponent(Panel(name, "\"" + name));
+      chart.AddComponent(new WKGraphBackground);
+      const CString text = chart.SaveTemplateText();
+      RecordingChart back;
+      Load(back, std::string((const char*)text));
+      const std::string shown = name.substr(0, 40);
+      EXPECT_TRUE(back.unrecognised.empty()) << shown;
+      ASSERT_EQ(back.GetComponentList()->GetCount(), 4) << shown;
+      CObList* list = back.GetComponentList();
+      POSITION pos = list->GetHeadPosition();
+      EXPECT_EQ(Face(static_cast<WKGraphComponent*>(list->GetNext(pos))), name) << shown;
+      EXPECT_EQ(ImageOf(static_cast<WKGraphComponent*>(list->GetNext(pos))), name) << shown;
+      auto* panel = static_cast<WKGTextPanel*>(list->GetNext(pos));
+      EXPECT_EQ(std::string(panel->GetBodyFace()), name) << shown;
+      EXPECT_EQ(std::string(panel->GetTitleFace()), "\"" + name) << shown;
+      EXPECT_EQ(back.SaveTemplateText(), text) << shown;
+    }
+  }
+  // as written before: plain quotes around the name, an apostrophe for a quote
+  RecordingChart old;
+  Load(old,
+       "title 0 0 10 10 0 0 0 0 1 2 3 \"The 'Best' Font\" 10 0 1\r\n"
+       "background 0 0 10 10 0 0 6 0 \"C:\\pictures\\sky.bmp\" 1\r\n"
+       "title 0 0 10 10 0 0 0 0 1 2 3 \"\" 10 0 1\r\n");
+  ASSERT_EQ(old.GetComponentList()->GetCount(), 3);
+  CObList* list = old.GetComponentList();
+  POSITION pos = list->GetHeadPosition();
+  EXPECT_EQ(Face(static_cast<WKGraphComponent*>(list->GetNext(pos))), "The 'Best' Font");
+  EXPECT_EQ(ImageOf(static_cast<WKGraphComponent*>(list->GetNext(pos))), "C:\\pictures\\sky.bmp");
+  EXPECT_EQ(Face(static_cast<WKGraphComponent*>(list->GetNext(pos))), "");
 }
 
 TEST(ChartFactory, BuildsKnownKindsOnly) {
