@@ -1,6 +1,7 @@
 #include <chart/wkgbackground.h>
 #include <chart/wkgfactory.h>
 #include <chart/wkglabel.h>
+#include <chart/wkglegend.h>
 #include <chart/wkgtextpanel.h>
 
 #include <platform/msgbox.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -401,6 +403,24 @@ TEST(ChartTemplate, NamesWithQuotesAndMarksReadBackUnchanged) {
   EXPECT_EQ(Face(static_cast<WKGraphComponent*>(list->GetNext(pos))), "The 'Best' Font");
   EXPECT_EQ(ImageOf(static_cast<WKGraphComponent*>(list->GetNext(pos))), "C:\\pictures\\sky.bmp");
   EXPECT_EQ(Face(static_cast<WKGraphComponent*>(list->GetNext(pos))), "");
+}
+
+// A legend's key size of any magnitude is written whole, so the legend
+// line reads back and the components after it stay.
+TEST(ChartTemplate, LegendKeySizesOfAnyMagnitudeReadBack) {
+  for (double size : {1e300, -1e300, -0.0, 0.5, HUGE_VAL, std::nan("")}) {
+    WKGraph chart;
+    auto* legend = new WKGraphLegend;
+    legend->SetKeySize(size);
+    chart.AddComponent(legend);
+    chart.AddComponent(new WKGraphBackground);
+    const CString text = chart.SaveTemplateText();
+    RecordingChart back;
+    Load(back, std::string((const char*)text));
+    EXPECT_TRUE(back.unrecognised.empty()) << size;
+    ASSERT_EQ(back.GetComponentList()->GetCount(), 2) << size << "\n" << (const char*)text;
+    EXPECT_EQ(back.SaveTemplateText(), text) << size;
+  }
 }
 
 TEST(ChartFactory, BuildsKnownKindsOnly) {
