@@ -439,3 +439,27 @@ TEST(ChartFactory, BuildsKnownKindsOnly) {
   EXPECT_NE(c.CreateComponent(WKG_TYPE_COMPOUNDDISPLAY, 0, &r, 0, 0, 0, 0, 0), nullptr);
   WKGRegisterComponentBuilder(WKG_TYPE_COMPOUNDDISPLAY, nullptr);
 }
+// Rectangles and shade angles of any magnitude, and those that are not
+// numbers, are written so that they read back: the component and those
+// after it stay, and the text saved again reads back to itself.
+TEST(ChartTemplate, RectanglesAndShadeAnglesOfAnyMagnitudeReadBack) {
+  for (double v : {1e308, -1e308, 1e39, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    WKGraph chart;
+    auto* title = new WKGraphTitle;
+    title->SetRect(v, -v, v, 1.0);
+    chart.AddComponent(title);
+    auto* shaded = new WKGraphBackground;
+    shaded->m_style.m_nComponentStyle = 0x400;
+    shaded->m_style.m_dShadeAngle = v;
+    chart.AddComponent(shaded);
+    chart.AddComponent(new WKGraphBackground);
+    RecordingChart back;
+    Load(back, std::string((const char*)chart.SaveTemplateText()));
+    EXPECT_TRUE(back.unrecognised.empty()) << v;
+    ASSERT_EQ(back.GetComponentList()->GetCount(), 3) << v << "\n" << (const char*)chart.SaveTemplateText();
+    const CString again = back.SaveTemplateText();
+    RecordingChart third;
+    Load(third, std::string((const char*)again));
+    EXPECT_EQ(third.SaveTemplateText(), again) << v;
+  }
+}
