@@ -151,10 +151,10 @@ void WKGraphLegend::Serialize(CArchive& ar) {
 void WKGraphLegend::WriteTemplateKeyword(WKGTemplateWriter* out) { out->WriteLine("legend "); }
 
 void WKGraphLegend::WriteClassRecord(WKGTemplateWriter* out) {
-  char line[128];
-  quilex::CSnprintf(line, sizeof line, " %d %f %d %d %d ", (int)GetKeyFlags(), m_dKeySize, EntryKind(),
-                    (m_style.m_nOptions & (1u << 17)) ? 0 : 1, KeyKind());
-  out->WriteLine(line);
+  // whole, however many digits the key size takes
+  out->WriteLine(quilex::CFormat(" %d %f %d %d %d ", (int)GetKeyFlags(), m_dKeySize, EntryKind(),
+                                 (m_style.m_nOptions & (1u << 17)) ? 0 : 1, KeyKind())
+                     .c_str());
 }
 
 int WKGraphLegend::ReadClassRecord(const char* text) {

@@ -16,6 +16,7 @@
 #include <platform/resources.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -66,23 +67,42 @@ bool ReadFloat(const char*& p, double& out) {
   char* end = nullptr;
   double v = quilex::CStrtod(q, &end);
   if (end == q) return false;
+  // read as a single-precision value: one beyond its range is its largest
+  // (an infinity would not read back)
+  if (std::isfinite(v) && std::fabs(v) > FLT_MAX) v = std::copysign((double)FLT_MAX, v);
   out = (double)(float)v;
   p = end;
   return true;
 }
 
 // Reads ' "name"': a face name, a resource image name or an image file's
-// path, of any characters but the quote (UTF-8, blanks, parentheses) and
-// any length the line holds, as the writer writes them (WKGTemplateQuotedName).
+// path, of any characters (UTF-8, blanks, parentheses) and any length the
+// line holds, as the writer writes them (WKGTemplateQuotedName): two quotes
+// in a row stand for one quote of the name, a single quote ends it.
 bool ReadQuoted(const char*& p, CString& out) {
   const char* q = SkipSpace(p);
   if (*q != '"') return false;
-  const char* start = ++q;
-  while (*q && *q != '"') ++q;
-  if (*q != '"') return false;
-  out = CString(start, (int)(q - start));
+  ++q;
+  std::string name;
+  for (;; ++q) {
+    if (!*q) return false;
+    if (*q == '"') {
+      if (q[1] != '"') break;
+      ++q;
+    }
+    name += *q;
+  }
+  out = CString(std::string_view(name));
   p = q + 1;
   return true;
+}
+
+// The whole degrees of a shade angle as the reader takes them back; an
+// angle beyond the range of int is written by its remainder of a full turn
+// (which shades the same), a non-finite one as 0.
+int WholeDegrees(double angle) {
+  if (angle > -2147483648.0 && angle < 2147483648.0) return (int)angle;
+  return std::isfinite(angle) ? (int)std::fmod(angle, 360.0) : 0;
 }
 
 CString Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -160,8 +180,12 @@ void WKGraphComponent::WriteComponentRecord(WKGTemplateWriter* out) {
   if (!out) return;
   unsigned cs = m_style.m_nComponentStyle;
   int fill = (int)((cs >> 8) & 0xF);
-  out->WriteLine(Fmt("%g %g %g %g %d %d %d %d ", m_rect.m_dLeft, m_rect.m_dTop, m_rect.m_dRight, m_rect.m_dBottom,
-                     m_rect.m_nMeasurement, (int)(cs & 0xF), fill, (int)((cs >> 4) & 0xF)));
+  // a coordinate that is not a number is written as -1 (placed
+  // automatically): the reader takes no other value back for it
+  auto coordinate = [](double v) { return std::isfinite(v) ? v : -1.0; };
+  out->WriteLine(Fmt("%g %g %g %g %d %d %d %d ", coordinate(m_rect.m_dLeft), coordinate(m_rect.m_dTop),
+                     coordinate(m_rect.m_dRight), coordinate(m_rect.m_dBottom), m_rect.m_nMeasurement, (int)(cs & 0xF),
+                     fill, (int)((cs >> 4) & 0xF)));
   COLORREF a = m_style.m_crFill, b = m_style.m_crFill2;
   switch (fill) {
     case 1: out->WriteLine(Fmt("%d %d %d ", GetRValue(a), GetGValue(a), GetBValue(a))); break;
@@ -172,7 +196,7 @@ void WKGraphComponent::WriteComponentRecord(WKGTemplateWriter* out) {
       break;
     case 4:
       out->WriteLine(Fmt("%d %d %d %d %d %d %d ", GetRValue(a), GetGValue(a), GetBValue(a), GetRValue(b), GetGValue(b),
-                         GetBValue(b), (int)m_style.m_dShadeAngle));
+                         GetBValue(b), WholeDegrees(m_style.m_dShadeAngle)));
       break;
     case 5:
     case 6:

@@ -1,10 +1,13 @@
 #include <chart/wkgtemplate.h>
 
 std::string WKGTemplateQuotedName(const CString& name) {
-  std::string out(name.view());
-  for (char& c : out)
-    if (c == '"') c = '\'';
-    else if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+  std::string out;
+  out.reserve(name.view().size());
+  for (char c : name.view()) {
+    if (c == '"') out += "\"\"";  // doubled, so the reader takes it back as one quote
+    else if (c == '\r' || c == '\n' || c == '\0') out += ' ';
+    else out += c;
+  }
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include <chart/wkgbackground.h>
 #include <chart/wkgfactory.h>
 #include <chart/wkglabel.h>
+#include <chart/wkglegend.h>
 #include <chart/wkgtextpanel.h>
 
 #include <platform/msgbox.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -343,15 +345,82 @@ TEST(ChartTemplate, NamesAndPathsOfEveryKindReadBack) {
     EXPECT_EQ(c.name(static_cast<WKGraphComponent*>(back.GetComponentList()->GetHead())), name) << c.what;
     EXPECT_EQ(back.SaveTemplateText(), text) << c.what;
   }
-  // a quote cannot stand between quotes: it is written as an apostrophe,
-  // and the line still reads
-  WKGraph quoted;
-  quoted.AddComponent(Title("The \"Best\" Font"));
-  quoted.AddComponent(new WKGraphBackground);
-  RecordingChart back;
-  Load(back, std::string((const char*)quoted.SaveTemplateText()));
-  ASSERT_EQ(back.GetComponentList()->GetCount(), 2);
-  EXPECT_EQ(Face(static_cast<WKGraphComponent*>(back.GetComponentList()->GetHead())), "The 'Best' Font");
+}
+
+// A name with quotes, backslashes and the other marks of a line's syntax
+// reads back as it was (a quote is written doubled), whatever stands
+// around it on the line, and saving again gives the same text; files
+// written before, with their names between plain quotes, read as they did.
+TEST(ChartTemplate, NamesWithQuotesAndMarksReadBackUnchanged) {
+  const std::string names[] = {
+      "The \"Best\" Font",
+      "\"",
+      "\"\"",
+      "ends with a quote\"",
+      "\" 10 0 2 ",
+      "it's",
+      "C:\\pictures\\\"sky\".bmp",
+      "\\\\server\\share\\",
+      ")(;,&",
+      "  blanks around  ",
+      "\ttab\t",
+      "\xF0\x9F\x8C\x8A wave \xE2\x82\xAC",
+      "bad \xC3 utf \xFF\xFE",
+      std::string(65536, 'x') + "\"",
+  };
+  for (const std::string& name : names) {
+    for (unsigned fill : {0x500u, 0x600u}) {
+      WKGraph chart;
+      chart.AddComponent(Title(name));
+      chart.AddComponent(Image(fill, name));
+      chart.AddComponent(Panel(name, "\"" + name));
+      chart.AddComponent(new WKGraphBackground);
+      const CString text = chart.SaveTemplateText();
+      RecordingChart back;
+      Load(back, std::string((const char*)text));
+      const std::string shown = name.substr(0, 40);
+      EXPECT_TRUE(back.unrecognised.empty()) << shown;
+      ASSERT_EQ(back.GetComponentList()->GetCount(), 4) << shown;
+      CObList* list = back.GetComponentList();
+      POSITION pos = list->GetHeadPosition();
+      EXPECT_EQ(Face(static_cast<WKGraphComponent*>(list->GetNext(pos))), name) << shown;
+      EXPECT_EQ(ImageOf(static_cast<WKGraphComponent*>(list->GetNext(pos))), name) << shown;
+      auto* panel = static_cast<WKGTextPanel*>(list->GetNext(pos));
+      EXPECT_EQ(std::string(panel->GetBodyFace()), name) << shown;
+      EXPECT_EQ(std::string(panel->GetTitleFace()), "\"" + name) << shown;
+      EXPECT_EQ(back.SaveTemplateText(), text) << shown;
+    }
+  }
+  // as written before: plain quotes around the name, an apostrophe for a quote
+  RecordingChart old;
+  Load(old,
+       "title 0 0 10 10 0 0 0 0 1 2 3 \"The 'Best' Font\" 10 0 1\r\n"
+       "background 0 0 10 10 0 0 6 0 \"C:\\pictures\\sky.bmp\" 1\r\n"
+       "title 0 0 10 10 0 0 0 0 1 2 3 \"\" 10 0 1\r\n");
+  ASSERT_EQ(old.GetComponentList()->GetCount(), 3);
+  CObList* list = old.GetComponentList();
+  POSITION pos = list->GetHeadPosition();
+  EXPECT_EQ(Face(static_cast<WKGraphComponent*>(list->GetNext(pos))), "The 'Best' Font");
+  EXPECT_EQ(ImageOf(static_cast<WKGraphComponent*>(list->GetNext(pos))), "C:\\pictures\\sky.bmp");
+  EXPECT_EQ(Face(static_cast<WKGraphComponent*>(list->GetNext(pos))), "");
+}
+
+// A legend's key size of any magnitude is written whole, so the legend
+// line reads back and the components after it stay.
+TEST(ChartTemplate, LegendKeySizesOfAnyMagnitudeReadBack) {
+  for (double size : {1e300, -1e300, -0.0, 0.5, HUGE_VAL, std::nan("")}) {
+    WKGraph chart;
+    auto* legend = new WKGraphLegend;
+    legend->SetKeySize(size);
+    chart.AddComponent(legend);
+    chart.AddComponent(new WKGraphBackground);
+    const CString text = chart.SaveTemplateText();
+    RecordingChart back;
+    Load(back, std::string((const char*)text));
+    EXPECT_TRUE(back.unrecognised.empty()) << size;
+    ASSERT_EQ(back.GetComponentList()->GetCount(), 2) << size << "\n" << (const char*)text;
+    EXPECT_EQ(back.SaveTemplateText(), text) << size;
+  }
 }
 
 TEST(ChartFactory, BuildsKnownKindsOnly) {
@@ -369,4 +438,28 @@ TEST(ChartFactory, BuildsKnownKindsOnly) {
                               [](unsigned, unsigned) -> WKGraphComponent* { return new WKGraphLabelBlock; });
   EXPECT_NE(c.CreateComponent(WKG_TYPE_COMPOUNDDISPLAY, 0, &r, 0, 0, 0, 0, 0), nullptr);
   WKGRegisterComponentBuilder(WKG_TYPE_COMPOUNDDISPLAY, nullptr);
+}
+// Rectangles and shade angles of any magnitude, and those that are not
+// numbers, are written so that they read back: the component and those
+// after it stay, and the text saved again reads back to itself.
+TEST(ChartTemplate, RectanglesAndShadeAnglesOfAnyMagnitudeReadBack) {
+  for (double v : {1e308, -1e308, 1e39, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    WKGraph chart;
+    auto* title = new WKGraphTitle;
+    title->SetRect(v, -v, v, 1.0);
+    chart.AddComponent(title);
+    auto* shaded = new WKGraphBackground;
+    shaded->m_style.m_nComponentStyle = 0x400;
+    shaded->m_style.m_dShadeAngle = v;
+    chart.AddComponent(shaded);
+    chart.AddComponent(new WKGraphBackground);
+    RecordingChart back;
+    Load(back, std::string((const char*)chart.SaveTemplateText()));
+    EXPECT_TRUE(back.unrecognised.empty()) << v;
+    ASSERT_EQ(back.GetComponentList()->GetCount(), 3) << v << "\n" << (const char*)chart.SaveTemplateText();
+    const CString again = back.SaveTemplateText();
+    RecordingChart third;
+    Load(third, std::string((const char*)again));
+    EXPECT_EQ(third.SaveTemplateText(), again) << v;
+  }
 }

@@ -18,7 +18,7 @@ class WKGTemplateWriter {
 };
 
 // A face name, resource image name or image path as a template line holds
-// it between double quotes: whole (UTF-8, blanks, parentheses, any length),
-// a quote as an apostrophe and a line break or zero as a blank, so that
-// the line reads back and ends where it should.
+// it between double quotes: whole (UTF-8, blanks, parentheses, quotes, any
+// length), a quote doubled and a line break or zero as a blank, so that the
+// line reads back and ends where it should.
 std::string WKGTemplateQuotedName(const CString& name);
