@@ -54,7 +54,9 @@ TEST_P(GridProfile, TextsWithLineBreaksReadBackWhole) {
     EXPECT_EQ(back.GetValue(), text);
     EXPECT_EQ(back.GetHorizontalAlignment(), (UINT)DT_RIGHT);
     EXPECT_TRUE(Get("second", "").IsEmpty());  // no section or key made of the text
-    if (text.FindOneOf("\r\n") < 0) EXPECT_EQ(Get("Cell", "Value"), text);
+    if (text.FindOneOf("\r\n") < 0) {
+      EXPECT_EQ(Get("Cell", "Value"), text);
+    }
   }
   Put("Old", "Value", "C:\\new\\readme");  // as an older program wrote it
   CGXStyle back;

@@ -481,9 +481,10 @@ TEST_F(PrintTest, WrappedHeaderAndFooterLinesStayApartAndOnThePage) {
       find("wordy" + std::to_string(i));
       find("footy" + std::to_string(i));
     }
-    if (c.right && c.right[0])
+    if (c.right && c.right[0]) {
       EXPECT_EQ(std::count_if(printed.begin(), printed.end(), [&](const Word& w) { return w.text == c.right; }), 2)
           << html;
+    }
     const Word *second1 = find("SECONDLINE"), *last = find("LASTLINE");
     const Word *wLast = find(wLastText), *fLast = find(fLastText);
     ASSERT_TRUE(second1 && last && wLast && fLast && find("cell"));
@@ -497,9 +498,10 @@ TEST_F(PrintTest, WrappedHeaderAndFooterLinesStayApartAndOnThePage) {
     for (const Word& w : printed) {
       EXPECT_TRUE(w.x0 >= 0 && w.y0 >= 0 && w.x1 <= pageW && w.y1 <= pageH) << w.text << " off the page";
       for (const Word& o : printed)
-        if (&o != &w)
+        if (&o != &w) {
           EXPECT_FALSE(w.x0 < o.x1 && o.x0 < w.x1 && w.y0 < o.y1 - slack && o.y0 < w.y1 - slack)
               << w.text << " on " << o.text;
+        }
     }
     if (!c.count) {
       // left at the left edge, right at the right edge (the margins are

@@ -1125,7 +1125,9 @@ class GtkPlacement : public GtkBackend, public ::testing::WithParamInterface<Des
     });
     GtkWindow* w = OnScreenWithTitle(title);
     EXPECT_NE(w, nullptr) << title << " is not shown";
-    if (w) EXPECT_EQ(Sides(OnDesktop(w)), Sides(layer)) << "the desktop shows " << title << " elsewhere";
+    if (w) {
+      EXPECT_EQ(Sides(OnDesktop(w)), Sides(layer)) << "the desktop shows " << title << " elsewhere";
+    }
     return layer;
   }
   WindowManager wm_;
@@ -1255,7 +1257,9 @@ TEST_F(GtkDenseScreen, MonitorsAreCountedInGdksPixels) {
     mi.cbSize = sizeof mi;
     HMONITOR m = MonitorFromPoint(c.at, MONITOR_DEFAULTTONULL);
     EXPECT_EQ(m != nullptr, c.monitor.right > 0);
-    if (m && GetMonitorInfo(m, &mi)) EXPECT_EQ(Sides(mi.rcMonitor), Sides(c.monitor));
+    if (m && GetMonitorInfo(m, &mi)) {
+      EXPECT_EQ(Sides(mi.rcMonitor), Sides(c.monitor));
+    }
   }
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1152);
 }
@@ -1402,7 +1406,9 @@ TEST_F(GtkBackend, AFrameBehindEachKindOfModalWindowTakesNoInput) {
     EXPECT_EQ(ran, "") << "the frame ran commands";
     EXPECT_FALSE(frame->toolbar.IsFloating()) << "a double click on the gripper floated the toolbar";
     EXPECT_EQ(frame->edit.inputs, 0) << "the frame's edit took input";
-    if (!desktops) EXPECT_EQ(other.presses, 1);
+    if (!desktops) {
+      EXPECT_EQ(other.presses, 1);
+    }
     frame->DestroyWindow();
   }
 }

@@ -218,11 +218,15 @@ TEST(EditRuns, RunsEndBetweenWholeCharactersWithTheirMarks) {
   for (size_t i = 0; i < shown.size(); ++i) {
     const LineRuns::Run& r = shown[i];
     SCOPED_TRACE(r.from);
-    if (i) EXPECT_EQ(r.from, shown[i - 1].to);
+    if (i) {
+      EXPECT_EQ(r.from, shown[i - 1].to);
+    }
     EXPECT_EQ(r.x, x);
     EXPECT_LE(r.to - r.from, LineRuns::kPiece);
     EXPECT_EQ(r.tab, t[r.from] == '\t');
-    if (!r.tab) EXPECT_EQ(t.find('\t', r.from) >= r.to, true) << "a tab inside a run";
+    if (!r.tab) {
+      EXPECT_EQ(t.find('\t', r.from) >= r.to, true) << "a tab inside a run";
+    }
     EXPECT_NE((unsigned char)t[r.to] & 0xC0, 0x80u) << "a character cut";
     EXPECT_NE(t.compare(r.to, 2, "\xCC\x81"), 0) << "a mark parted from its letter";
     x = runs.X(0, r.to, m);
@@ -331,10 +335,11 @@ TEST(EditRuns, NoChangeLeavesARunEndingNextToRightToLeftText) {
           std::vector<LineRuns::Run> shown;
           runs.Visible(l, INT_MIN, INT_MAX, m, shown);
           for (size_t k = 1; k < shown.size(); ++k)
-            if (!shown[k].tab && !shown[k - 1].tab)
+            if (!shown[k].tab && !shown[k - 1].tab) {
               ASSERT_FALSE(NextToRightToLeft(t, shown[k].from, ln.start, ln.end))
                   << "a run ends at " << shown[k].from << ", seed " << seed << ", step " << step
                   << (multi ? ", multi-line" : ", one line");
+            }
         }
       }
       EXPECT_EQ(Check(runs, t, multi), "");

@@ -224,7 +224,9 @@ TEST(EditWrap, CharactersOfNoWidthAreMeasuredAFewTimes) {
       for (size_t k = 1; k < lines.size(); ++k) {
         EXPECT_EQ(lines[k].start, at) << k;
         EXPECT_LE(width(t, lines[k].start, lines[k].end), 200) << k;
-        if (k + 1 < lines.size()) EXPECT_GT(width(t, lines[k].start, lines[k].end + 1), 200) << k;
+        if (k + 1 < lines.size()) {
+          EXPECT_GT(width(t, lines[k].start, lines[k].end + 1), 200) << k;
+        }
         at = lines[k].end;
       }
       EXPECT_EQ(at, t.size());

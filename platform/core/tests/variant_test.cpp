@@ -96,7 +96,9 @@ TEST(Variant, NumbersAreReadInTheNotationOfTheLocaleAskedFor) {
     quilex::LocaleScope scope(*c.table);
     double d = -99;
     EXPECT_EQ(VarR8FromStr(c.text, c.lcid, 0, &d), c.hr) << (const char*)CString(c.text);
-    if (c.hr == S_OK) EXPECT_EQ(d, c.value) << (const char*)CString(c.text);
+    if (c.hr == S_OK) {
+      EXPECT_EQ(d, c.value) << (const char*)CString(c.text);
+    }
   }
   quilex::LocaleScope german(quilex::GermanTestLocale());
   COleVariant number(2.5);

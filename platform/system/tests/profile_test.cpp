@@ -274,7 +274,9 @@ TEST_F(ProfileRegistry, AStoreWithoutItsJournalIsReadWhereItCannotBeWritten) {
         return read == "/data/run 7" && !written && cause == ERROR_DISK_FULL;
       },
       &passed);
-  if (ran) EXPECT_TRUE(passed) << "on a full tmpfs";
+  if (ran) {
+    EXPECT_TRUE(passed) << "on a full tmpfs";
+  }
 }
 
 // A store copied with its journal (the last changes are in the journal only)
@@ -325,7 +327,9 @@ TEST_F(ProfileRegistry, AStoreCopiedWithItsJournalIsReadWithItsLastChanges) {
   const bool ran = quilex::testing::RunOnFullTmpfs(
       full, copyTo, [&](const std::string& dir) { return readIn(dir) == "/data/run 7" && refused == ERROR_DISK_FULL; },
       &passed);
-  if (ran) EXPECT_TRUE(passed) << "on a full tmpfs";
+  if (ran) {
+    EXPECT_TRUE(passed) << "on a full tmpfs";
+  }
   // the copies it was read through are gone
   std::unique_ptr<DIR, int (*)(DIR*)> session(::opendir(SessionDir().c_str()), ::closedir);
   for (dirent* e; session && (e = ::readdir(session.get()));)

@@ -526,8 +526,9 @@ TEST_F(MenuLoopTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + " among " + (*c.labels)[0]);
     quilex::LocaleTable language;
-    if (c.language)
+    if (c.language) {
       ASSERT_TRUE(quilex::testing::EnsureLocale(c.language) && quilex::LocaleTableFromName(c.language, language));
+    }
     std::optional<quilex::LocaleScope> scope;
     if (c.language) scope.emplace(language);
     HMENU popup = CreatePopupMenu();
