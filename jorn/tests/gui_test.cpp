@@ -21,6 +21,7 @@
 #include <platform/resources.h>
 #include <platform/registry.h>
 #include <platform/testing/savefaults.h>
+#include <platform/testing/language.h>
 #include <platform/testing/session.h>
 
 #include <jorn/JornStartUp.h>
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -39,6 +41,13 @@
 
 namespace quilex::jorn::testing {
 namespace {
+
+// The folder the test leaves its pictures and reports in (one per language run).
+std::string OutDir() {
+  const std::string dir = quilex::testing::OutputDir(JORN_TEST_OUTPUT_DIR);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
 
 namespace off = quilex::offscreen;
 using Ev = off::Event;
@@ -242,7 +251,7 @@ TEST_F(JornGui, StartsAndDrawsItsBoxesAndBoards) {
   quilex::dialogs::MessageBoxAnswerer boxes;
   Launch({"--spike-channels", "128", "--word", "18=3", "--word", "19=3", "--word", "33=3", "--word", "34=3"});
   EXPECT_EQ(boxes.Count(), 0u);
-  const std::string png = std::string(JORN_TEST_OUTPUT_DIR) + "/jorn_main_window.png";
+  const std::string png = OutDir() + "/jorn_main_window.png";
   ASSERT_TRUE(off::WritePng(Frame()->m_hWnd, png));
   std::ifstream in(png, std::ios::binary);
   char magic[4] = {};
@@ -312,7 +321,7 @@ TEST_F(JornGui, PrintingWritesThePictureAsPdfAndPreviewShowsIt) {
   Configure({64}, 1, false);
   quilex::dialogs::MessageBoxAnswerer boxes;
   Launch({"--spike-channels", "64", "--word", "18=3"});
-  const std::string pdf = std::string(JORN_TEST_OUTPUT_DIR) + "/jorn_print.pdf";
+  const std::string pdf = OutDir() + "/jorn_print.pdf";
   std::remove(pdf.c_str());
   // The user picks the PDF printer and names the file the pages go to.
   quilex::dialogs::CommonDialogHooks hooks;

@@ -3,11 +3,13 @@
 // the matching fault; and a scripted session's report equals the golden text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include <kmb2utility/basiccmds.h>
+#include <platform/testing/language.h>
 #include "kmb2_fixture.h"
 
 using namespace kmb2test;
@@ -15,6 +17,13 @@ using quilex::nisim::Config;
 namespace fld = quilex::kmb2::field;
 
 namespace {
+
+// The folder the test leaves its pictures and reports in (one per language run).
+std::string OutDir() {
+  const std::string dir = quilex::testing::OutputDir(KMB2_ACTUAL_DIR);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
 
 class RecordingUi : public CBasicCmdsUi {
  public:
@@ -436,7 +445,7 @@ TEST_F(Kmb2Actions, SessionReportMatchesTheGoldenText) {
   std::stringstream golden;
   golden << f.rdbuf();
   if (report() != golden.str()) {
-    std::ofstream actual(KMB2_ACTUAL_DIR "/session_report.actual.txt", std::ios::binary);
+    std::ofstream actual(OutDir() + "/session_report.actual.txt", std::ios::binary);
     actual << report();
   }
   EXPECT_EQ(report(), golden.str());

@@ -9,6 +9,7 @@
 #include <platform/process.h>
 #include <platform/namedfile.h>
 #include <platform/testing/failedopen.h>
+#include <platform/testing/language.h>
 #include <platform/testing/namedfiles.h>
 #include <platform/testing/session.h>
 
@@ -33,6 +34,13 @@
 #include "swutilitydlg.h"
 
 namespace {
+
+// The folder the test leaves its pictures and reports in (one per language run).
+std::string OutDir() {
+  const std::string dir = quilex::testing::OutputDir(KMB2_ACTUAL_DIR);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
 
 namespace off = quilex::offscreen;
 
@@ -229,7 +237,7 @@ TEST_F(Kmb2UiTest, TestsRunFromTheDialogAndTheReportSavesAsRichText) {
   const std::string report = Report();
   const std::string golden = Slurp(std::string(KMB2_GOLDEN_DIR) + "/ui_session.txt");
   if (report != golden) {
-    std::ofstream(std::string(KMB2_ACTUAL_DIR) + "/ui_session.actual.txt", std::ios::binary) << report;
+    std::ofstream(OutDir() + "/ui_session.actual.txt", std::ios::binary) << report;
   }
   EXPECT_EQ(report, golden);
   // The result fields show what happened.
@@ -240,7 +248,7 @@ TEST_F(Kmb2UiTest, TestsRunFromTheDialogAndTheReportSavesAsRichText) {
   EXPECT_STREQ(version, "1.2.10");
 
   // The report as it shows in the view.
-  const std::string png = std::string(KMB2_ACTUAL_DIR) + "/ui_report.png";
+  const std::string png = OutDir() + "/ui_report.png";
   ASSERT_TRUE(off::WritePng(hFrame_, png));
   // The view follows the report: its last line is in view and drawn.
   CRichEditCtrl& ctrl = view_->GetRichEditCtrl();

@@ -5,10 +5,12 @@
 
 #include <platform/registry.h>
 #include <platform/testing/savefaults.h>
+#include <platform/testing/language.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 // Pango sets fontconfig up on a thread of its own; those libraries are not
@@ -19,6 +21,13 @@ extern "C" const char* __tsan_default_suppressions() {
 
 namespace quilex::mox::testing {
 namespace {
+
+// The folder the test leaves its pictures and reports in (one per language run).
+std::string OutDir() {
+  const std::string dir = quilex::testing::OutputDir(MOX_TEST_OUTPUT_DIR);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
 
 // ---- connecting ---------------------------------------------------------------------------
 
@@ -186,7 +195,7 @@ TEST_F(MoxUiTest, TheGridDrawsTheEvokedAveragesWhereTheTemplatePutsThemAndTheStr
     ASSERT_TRUE(e.CopyAverage(0, a));
     ASSERT_GT(a.count, 10);
 
-    const std::string png = std::string(MOX_TEST_OUTPUT_DIR) + "/mox_dialog.png";
+    const std::string png = OutDir() + "/mox_dialog.png";
     ASSERT_TRUE(off::WritePng(d.m_hWnd, png)) << png;
 
     // Average 0 (channel 1, event 1) in the top-left cell: the evoked
@@ -340,7 +349,7 @@ TEST_F(MoxUiTest, TheGridAndTheStripDrawTheirTexts) {
     ASSERT_EQ(e.Blocks(), 2);
     InvalidateRect(grid, nullptr, TRUE);
     UpdateWindow(grid);
-    ASSERT_TRUE(off::WritePng(d.m_hWnd, std::string(MOX_TEST_OUTPUT_DIR) + "/mox_global_average.png"));
+    ASSERT_TRUE(off::WritePng(d.m_hWnd, OutDir() + "/mox_global_average.png"));
     EXPECT_TRUE(TextShown(grid, d.m_grid.m_font, white, 2, 2, TA_LEFT | TA_TOP, "AllADChans-EVT01"));
     AvgSnapshot b;
     ASSERT_TRUE(e.CopyAverage(0, a));
@@ -470,7 +479,7 @@ TEST_F(MoxUiTest, KeysPageAndResizeTheGridAndClicksChooseAndZoomAnAverage) {
     EXPECT_TRUE(e.m_bZoom);
     for (int id : {IDC_UP, IDC_DOWN, IDC_MORECHANS, IDC_LESSCHANS}) EXPECT_FALSE(Enabled(h, id)) << id;
     off::Pump();
-    ASSERT_TRUE(off::WritePng(h, std::string(MOX_TEST_OUTPUT_DIR) + "/mox_single_average.png"));
+    ASSERT_TRUE(off::WritePng(h, OutDir() + "/mox_single_average.png"));
     off::ForgetLastClick();
     ClickGrid(d, 0.5, 0.5);
     ClickGrid(d, 0.5, 0.5);

@@ -11,6 +11,7 @@
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
+#include <platform/testing/language.h>
 #include <platform/testing/offscreen.h>
 #include <platform/testing/picture.h>
 
@@ -96,8 +97,9 @@ class SorvanePictures : public SorvaneUi {
 };
 
 TEST_F(SorvanePictures, MainFrameMenuAndToolbars) {
-  std::filesystem::create_directories(SORVANE_OUT_DIR);
-  off::WritePng(Frame()->m_hWnd, std::string(SORVANE_OUT_DIR) + "/main_frame.png");
+  const std::string dir = quilex::testing::OutputDir(SORVANE_OUT_DIR);
+  std::filesystem::create_directories(dir);
+  off::WritePng(Frame()->m_hWnd, dir + "/main_frame.png");
   CRect client;
   Frame()->GetClientRect(&client);
   Frame()->ClientToScreen(&client);

@@ -1,5 +1,6 @@
 #include "chart_test_util.h"
 
+#include <platform/testing/language.h>
 #include <platform/testing/picture.h>
 
 #include <cstdlib>
@@ -41,9 +42,10 @@ void ChartCanvas::Draw(WKGraph& chart) {
 ::testing::AssertionResult MatchesChartReference(cairo_surface_t* surface, const std::string& name, int tolerance,
                                                  int maxBadPixels) {
   // The picture is also left in the build tree for a look, match or not.
-  std::filesystem::create_directories(CHART_OUT_DIR);
+  const std::string dir = quilex::testing::OutputDir(CHART_OUT_DIR);
+  std::filesystem::create_directories(dir);
   cairo_surface_flush(surface);
-  cairo_surface_write_to_png(surface, (std::string(CHART_OUT_DIR) + "/" + name + ".png").c_str());
+  cairo_surface_write_to_png(surface, (dir + "/" + name + ".png").c_str());
   return quilex::testing::MatchesReference(surface, std::string(CHART_REF_DIR) + "/" + name + ".png",
                                            quilex::testing::Tolerance{tolerance, maxBadPixels});
 }

@@ -5,6 +5,7 @@
 #include <platform/offscreen.h>
 #include <platform/paint.h>
 #include <platform/testing/offscreen.h>
+#include <platform/testing/language.h>
 #include <platform/testing/session.h>
 
 #include <cairo.h>
@@ -249,8 +250,9 @@ TEST_F(OffscreenTest, WindowTreePaintsFrameCaptionScrollBarsAndChildren) {
   EXPECT_TRUE(MatchesReference(image, "window_tree"));
 
   // Every top-level window has its own image, written as PNG on request.
-  const std::string png = std::string(QUILEX_BACKEND_OUT_DIR) + "/dialog.png";
-  std::filesystem::create_directories(QUILEX_BACKEND_OUT_DIR);
+  const std::string dir = quilex::testing::OutputDir(QUILEX_BACKEND_OUT_DIR);
+  std::filesystem::create_directories(dir);
+  const std::string png = dir + "/dialog.png";
   ASSERT_TRUE(off::WritePng(dialog, png));
   cairo_surface_t* read = cairo_image_surface_create_from_png(png.c_str());
   ASSERT_EQ(cairo_surface_status(read), CAIRO_STATUS_SUCCESS);

@@ -1,5 +1,7 @@
 #include <platform/testing/language.h>
 
+#include <cstdlib>
+
 namespace quilex::testing {
 
 LanguageScope::LanguageScope(const std::string& name) {
@@ -27,6 +29,19 @@ LanguageScope::~LanguageScope() {
   uselocale(previous_);
   table_.reset();
   freelocale(locale_);
+}
+
+std::string RunLanguage() {
+  const char* all = std::getenv("LC_ALL");
+  std::string language = all ? all : "";
+  language = language.substr(0, language.find('.'));
+  if (language == "C" || language == "POSIX") language.clear();
+  return language;
+}
+
+std::string OutputDir(const std::string& base) {
+  const std::string language = RunLanguage();
+  return language.empty() ? base : base + "/" + language;
 }
 
 }  // namespace quilex::testing

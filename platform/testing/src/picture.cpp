@@ -2,6 +2,8 @@
 // and difference pictures written beside the reference.
 #include <platform/testing/picture.h>
 
+#include <platform/testing/language.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -22,10 +24,12 @@ bool Updating() {
   return v && std::string(v) == "1";
 }
 
-// <dir>/<name>.png -> <dir>/<name><suffix>
+// <dir>/<name>.png -> <dir>/<name><suffix>, or <dir>/<name>.<language><suffix>
+// in a run in another language
 std::string Beside(const std::string& reference, const char* suffix) {
   fs::path p(reference);
-  return (p.parent_path() / (p.stem().string() + suffix)).string();
+  const std::string language = RunLanguage();
+  return (p.parent_path() / (p.stem().string() + (language.empty() ? "" : "." + language) + suffix)).string();
 }
 
 uint32_t PixelOf(cairo_surface_t* s, int x, int y) {

@@ -6,6 +6,7 @@
 #include <platform/clock.h>
 #include <platform/framework.h>
 #include <platform/offscreen.h>
+#include <platform/testing/language.h>
 #include <platform/testing/session.h>
 
 #include <cairo.h>
@@ -86,8 +87,9 @@ class GuiTest : public quilex::testing::SessionTest {
   // be looked at.  Inside a modal loop (bPump FALSE) the window is written
   // as it is, without running the thread's messages first.
   void CheckPicture(HWND hWnd, const std::string& name, bool bPump = true) {
-    std::filesystem::create_directories(TOOLKIT_DOCKING_OUT_DIR);
-    const std::string out = std::string(TOOLKIT_DOCKING_OUT_DIR) + "/" + name;
+    const std::string dir = quilex::testing::OutputDir(TOOLKIT_DOCKING_OUT_DIR);
+    std::filesystem::create_directories(dir);
+    const std::string out = dir + "/" + name;
     const std::string ref = std::string(TOOLKIT_DOCKING_REF_DIR) + "/" + name;
     ASSERT_TRUE(bPump ? quilex::offscreen::WritePng(hWnd, out) : quilex::paint::WriteWindowPng(hWnd, out));
     if (!std::filesystem::exists(ref)) GTEST_SKIP() << "no reference picture yet: " << out;

@@ -34,4 +34,13 @@ class LanguageScope {
   std::unique_ptr<quilex::LocaleScope> table_;
 };
 
+// The language a test program was started in as a desktop starts it (LC_ALL,
+// "de_DE" of "de_DE.UTF-8"), or "" in the C locale.
+std::string RunLanguage();
+
+// The folder a test leaves its pictures and other files in: `base`, or a
+// folder of its own inside it for a run in another language, so that the
+// runs of one test side by side never write or read each other's files.
+std::string OutputDir(const std::string& base);
+
 }  // namespace quilex::testing
