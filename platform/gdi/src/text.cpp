@@ -798,7 +798,7 @@ int RunWidth(DeviceContext* dc, const char* text, int len) {
     kept.Add(key, width);
     return width;
   }
-  // printable ASCII from the font's table of pairs, when it has them (no
+  // simple runs from the font's table of pairs, when it has them (no
   // look-up costs less)
   const bool plain = PlainRuns(dc);
   int units = 0;

@@ -38,22 +38,27 @@ bool Allowed(uint32_t c) {
   return c >= 0x20A0 && c < kTableEnd;
 }
 
-// Printable ASCII runs go faster still where the font allows it: when no
-// substitution touches their glyphs and their positioning is single and pair
-// adjustments only (to the first glyph of a pair), each glyph's width depends
-// only on the glyph after it, and a run's widths are read from a table of
-// pairs, each shaped once.
-constexpr int kPairChars = 0x7F - 0x20;       // ' ' .. '~'
-constexpr int kPairEnd = kPairChars;          // "no next character"
+// Runs of simple characters go faster still where the font allows it: when
+// no substitution touches their glyphs and their positioning is single and
+// pair adjustments only (to the first glyph of a pair), each glyph's width
+// depends only on the glyph after it, and a run's widths are read from a
+// table of pairs, each shaped once.  The table has a place for every
+// printable ASCII character (its code from ' ') and for the first other
+// characters met; runs with a character beyond those are shaped.
+constexpr int kSlots = 256;                   // places in the table of pairs
+constexpr int kPairEnd = kSlots;              // "no next character"
+constexpr uint16_t kNoSlot = 0xFFFF;          // a character without a place
 constexpr int16_t kPairUnknown = INT16_MIN;   // not shaped yet
 constexpr int16_t kPairNone = INT16_MIN + 1;  // the pair does not shape as two plain glyphs
 
 struct ScriptSetup {
   hb_segment_properties_t seg{};
   std::vector<hb_feature_t> features;
-  int pairs = 0;                   // 0 not checked yet, 1 the table may be used, 2 not
-  std::vector<uint8_t> pairSafe;   // per character from ' '
-  std::vector<int16_t> pairWidth;  // [a * (kPairChars + 1) + b]: pixels of a before b
+  int pairs = 0;                                // 0 not checked yet, 1 the table may be used, 2 not
+  hb_set_t* touched = nullptr;                  // glyphs that substitutions or context positioning see
+  std::vector<int8_t> pairSafe;                 // per place: -1 not known yet, 0 no, 1 yes
+  std::vector<std::vector<int16_t>> pairWidth;  // [a][b]: pixels of a before b (rows made when needed)
+  ~ScriptSetup() { hb_set_destroy(touched); }
 };
 
 }  // namespace
@@ -68,7 +73,11 @@ struct SimpleFont {
   // per character below kTableEnd: 0 not known yet, 1 simple (covered by
   // the font, allowed, Latin), 2 simple (common), 3 not simple
   std::vector<uint8_t> chars = std::vector<uint8_t>(kTableEnd, 0);
-  uint32_t ascii[kPairChars] = {};  // glyphs of the printable characters (once their kind is known)
+  std::vector<uint32_t> glyphs = std::vector<uint32_t>(kTableEnd, 0);  // nominal glyphs (once the kind is known)
+  // places in the tables of pairs: of every character, and the character of
+  // every place (printable ASCII first, at their codes from ' ')
+  std::vector<uint16_t> slotOf;
+  std::vector<uint32_t> slotChar;
   ~SimpleFont() {
     if (font) g_object_unref(font);
   }
@@ -181,7 +190,7 @@ std::unique_ptr<SimpleFont> MakeSimpleFont(const PangoFontDescription* desc, Pan
 }
 
 // 1: Latin, 2: common, 3: not simple.
-uint8_t Kind(SimpleFont& f, uint32_t c) {
+[[gnu::noinline]] uint8_t KindOf(SimpleFont& f, uint32_t c) {
   if (c >= kTableEnd) return 3;
   uint8_t& k = f.chars[c];
   if (k == 0) {
@@ -191,9 +200,30 @@ uint8_t Kind(SimpleFont& f, uint32_t c) {
     else if (script == G_UNICODE_SCRIPT_LATIN) k = 1;
     else if (script == G_UNICODE_SCRIPT_COMMON) k = 2;
     else k = 3;
-    if (c >= 0x20 && c < 0x7F) f.ascii[c - 0x20] = glyph;
+    f.glyphs[c] = glyph;
   }
   return k;
+}
+inline uint8_t Kind(SimpleFont& f, uint32_t c) {
+  if (c < kTableEnd)
+    if (const uint8_t k = f.chars[c]) return k;
+  return KindOf(f, c);
+}
+
+// The place of simple character `c` in the tables of pairs, or kNoSlot when
+// they are full (once the places of printable ASCII are made: MakeSlots).
+void MakeSlots(SimpleFont& f) {
+  if (!f.slotOf.empty()) return;
+  f.slotOf.assign(kTableEnd, kNoSlot);
+  for (uint32_t a = 0x20; a < 0x7F; ++a) f.slotOf[a] = (uint16_t)(a - 0x20), f.slotChar.push_back(a);
+}
+uint16_t SlotFor(SimpleFont& f, uint32_t c) {
+  uint16_t& slot = f.slotOf[c];
+  if (slot == kNoSlot && f.slotChar.size() < (size_t)kSlots) {
+    slot = (uint16_t)f.slotChar.size();
+    f.slotChar.push_back(c);
+  }
+  return slot;
 }
 
 // Works out which printable ASCII characters the pair table of `s` may hold.
@@ -240,20 +270,32 @@ void CheckPairs(SimpleFont& f, ScriptSetup& s) {
   }
   hb_blob_destroy(gpos);
   if (ok) {
-    s.pairSafe.assign(kPairChars, 0);
-    for (int c = 0; c < kPairChars; ++c) {
-      hb_codepoint_t g = 0;
-      if (Kind(f, 0x20 + c) == 3 || !hb_font_get_nominal_glyph(f.hb, 0x20 + c, &g) || hb_set_has(touched, g)) continue;
-      const hb_ot_layout_glyph_class_t cls = hb_ot_layout_get_glyph_class(face, g);
-      s.pairSafe[c] = cls == HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED || cls == HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH;
-    }
-    s.pairWidth.assign((size_t)kPairChars * (kPairChars + 1), kPairUnknown);
+    s.pairSafe.assign(kSlots, -1);
+    s.pairWidth.assign(kSlots, {});
+    s.touched = touched;
+    touched = nullptr;
     s.pairs = 1;
   }
   hb_set_destroy(lookups);
   hb_set_destroy(before), hb_set_destroy(input), hb_set_destroy(after);
   hb_set_destroy(touched);
   hb_shape_plan_destroy(plan);
+}
+
+// Whether the character of place `slot` may be read from the pair table of `s`.
+[[gnu::noinline]] bool CheckPairSafe(SimpleFont& f, ScriptSetup& s, int slot) {
+  int8_t& safe = s.pairSafe[slot];
+  const uint32_t c = f.slotChar[slot];
+  safe = 0;
+  if (Kind(f, c) != 3 && !hb_set_has(s.touched, f.glyphs[c])) {
+    const hb_ot_layout_glyph_class_t cls = hb_ot_layout_get_glyph_class(hb_font_get_face(f.hb), f.glyphs[c]);
+    safe = cls == HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED || cls == HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH;
+  }
+  return safe == 1;
+}
+inline bool PairSafe(SimpleFont& f, ScriptSetup& s, int slot) {
+  const int8_t safe = s.pairSafe[slot];
+  return safe >= 0 ? safe == 1 : CheckPairSafe(f, s, slot);
 }
 
 struct Buffer {
@@ -278,44 +320,108 @@ void Shape(SimpleFont& f, const ScriptSetup& s, const char* text, int len) {
   hb_buffer_add_utf8(b, text, len, 0, len);
   hb_shape(f.hb, b, s.features.data(), (unsigned)s.features.size());
 }
-// The width of printable character a (from ' ') before b (kPairEnd: at the
-// end), or kPairNone.
-int PairWidth(SimpleFont& f, ScriptSetup& s, int a, int b) {
-  int16_t& w = s.pairWidth[(size_t)a * (kPairChars + 1) + b];
-  if (w != kPairUnknown) return w;
+// Appends the UTF-8 of `c` (below U+10000).
+int PutUtf8(char* out, uint32_t c) {
+  if (c < 0x80) return out[0] = (char)c, 1;
+  if (c < 0x800) return out[0] = (char)(0xC0 | (c >> 6)), out[1] = (char)(0x80 | (c & 0x3F)), 2;
+  out[0] = (char)(0xE0 | (c >> 12)), out[1] = (char)(0x80 | ((c >> 6) & 0x3F)), out[2] = (char)(0x80 | (c & 0x3F));
+  return 3;
+}
+
+// The width of the character of place a before that of place b (kPairEnd:
+// at the end), or kPairNone.
+[[gnu::noinline]] int ShapePair(SimpleFont& f, ScriptSetup& s, int a, int b) {
+  std::vector<int16_t>& row = s.pairWidth[a];
+  if (row.empty()) row.assign(kSlots + 1, kPairUnknown);
+  int16_t& w = row[b];
   w = kPairNone;
-  const char text[2] = {(char)(0x20 + a), (char)(0x20 + b)};
+  char text[6];
+  const uint32_t chars[2] = {f.slotChar[a], b == kPairEnd ? 0 : f.slotChar[b]};
+  const int first = PutUtf8(text, chars[0]);
   const unsigned n = b == kPairEnd ? 1 : 2;
-  Shape(f, s, text, (int)n);
+  const int len = n == 1 ? first : first + PutUtf8(text + first, chars[1]);
+  Shape(f, s, text, len);
   unsigned count = 0;
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(Shaped(), &count);
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(Shaped(), nullptr);
   if (count != n) return w;
   for (unsigned i = 0; i < n; ++i)
-    if (info[i].cluster != i || info[i].codepoint != f.ascii[text[i] - 0x20] || pos[i].x_offset || pos[i].y_offset ||
-        pos[i].x_advance < 0)
+    if (info[i].cluster != (i ? (unsigned)first : 0u) || info[i].codepoint != f.glyphs[chars[i]] || pos[i].x_offset ||
+        pos[i].y_offset || pos[i].x_advance < 0)
       return w;
   const int px = PANGO_UNITS_ROUND(pos[0].x_advance) / PANGO_SCALE;
   if (px < 32000) w = (int16_t)px;
   return w;
 }
+inline int PairWidth(SimpleFont& f, ScriptSetup& s, int a, int b) {
+  const std::vector<int16_t>& row = s.pairWidth[a];
+  if (!row.empty() && row[b] != kPairUnknown) return row[b];
+  return ShapePair(f, s, a, b);
+}
 
-// Calls each(glyph, width) for the characters of a printable ASCII run from
-// the pair table; false (maybe after some calls) when the table cannot give them.
+// Calls each(glyph, width) for the characters of a run, given by their
+// places, from the pair table; false (maybe after some calls) when the table
+// cannot give them.
 template <class Each>
-bool PairRun(SimpleFont& f, bool latin, const char* text, int len, Each&& each) {
+bool PairRun(SimpleFont& f, bool latin, const uint16_t* slots, size_t len, Each&& each) {
   ScriptSetup& s = latin ? f.latin : f.common;
   if (s.pairs == 0) CheckPairs(f, s);
   if (s.pairs != 1) return false;
-  for (int i = 0; i < len; ++i)
-    if (!s.pairSafe[(unsigned char)text[i] - 0x20]) return false;
-  for (int i = 0; i < len; ++i) {
-    const int a = (unsigned char)text[i] - 0x20, b = i + 1 < len ? (unsigned char)text[i + 1] - 0x20 : kPairEnd;
+  for (size_t i = 0; i < len; ++i) {
+    const int a = slots[i], b = i + 1 < len ? slots[i + 1] : kPairEnd;
+    if (a == kNoSlot || !PairSafe(f, s, a) || b == kNoSlot) return false;
     const int w = PairWidth(f, s, a, b);
     if (w == kPairNone) return false;
-    each(f.ascii[a], w * PANGO_SCALE);
+    each(f.glyphs[f.slotChar[a]], w * PANGO_SCALE);
   }
   return true;
+}
+
+// Decodes `text` (valid UTF-8 of simple characters only) into the places of
+// its characters in the pair tables (kNoSlot where they are full) and tells
+// whether it holds a Latin one; false when a character is not simple.
+bool SimpleSlots(SimpleFont& f, const char* text, int len, std::vector<uint16_t>& slots, bool& latin) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const auto* end = p + len;
+  MakeSlots(f);
+  slots.resize((size_t)len);
+  size_t n = 0;
+  latin = false;
+  while (p < end) {
+    uint32_t c = *p;
+    if (c >= 0x20 && c < 0x7F) {  // printable ASCII: its place is known
+      ++p;
+      const uint8_t k = Kind(f, c);
+      if (k == 3) return false;
+      latin |= k == 1;
+      slots[n++] = (uint16_t)(c - 0x20);
+      continue;
+    }
+    if (c < 0x80) {
+      ++p;
+    } else if ((c >> 5) == 6 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      c = ((c & 0x1F) << 6) | (p[1] & 0x3F);
+      if (c < 0x80) return false;
+      p += 2;
+    } else if ((c >> 4) == 14 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+      c = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+      if (c < 0x800) return false;
+      p += 3;
+    } else {
+      return false;
+    }
+    const uint8_t k = Kind(f, c);
+    if (k == 3) return false;
+    latin |= k == 1;
+    slots[n++] = SlotFor(f, c);
+  }
+  slots.resize(n);
+  return true;
+}
+
+std::vector<uint16_t>& SlotScratch() {
+  thread_local std::vector<uint16_t> slots;
+  return slots;
 }
 
 }  // namespace
@@ -336,36 +442,13 @@ SimpleFont* SimpleFontFor(uint32_t id, const PangoFontDescription* desc, PangoCo
 
 bool ShapeSimple(SimpleFont* f, const char* text, int len, SimpleShape& out) {
   if (!f || len <= 0) return false;
-  bool latin = false, ascii = true;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  const auto* end = p + len;
-  // decode (valid UTF-8 of allowed characters only) and classify
-  while (p < end) {
-    uint32_t c = *p;
-    if (c < 0x80) {
-      ++p;
-    } else {
-      ascii = false;
-      if ((c >> 5) == 6 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-        c = ((c & 0x1F) << 6) | (p[1] & 0x3F);
-        if (c < 0x80) return false;
-        p += 2;
-      } else if ((c >> 4) == 14 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-        c = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-        if (c < 0x800) return false;
-        p += 3;
-      } else {
-        return false;
-      }
-    }
-    const uint8_t k = Kind(*f, c);
-    if (k == 3) return false;
-    latin |= k == 1;
-  }
+  bool latin = false;
+  std::vector<uint16_t>& slots = SlotScratch();
+  if (!SimpleSlots(*f, text, len, slots, latin)) return false;
   out.glyphs.clear();
   out.widths.clear();
   out.width = 0;
-  if (ascii && PairRun(*f, latin, text, len, [&](uint32_t g, int w) {
+  if (PairRun(*f, latin, slots.data(), slots.size(), [&](uint32_t g, int w) {
         out.glyphs.push_back(g);
         out.widths.push_back(w);
         out.width += w;
@@ -394,13 +477,10 @@ bool ShapeSimple(SimpleFont* f, const char* text, int len, SimpleShape& out) {
 bool PairRunWidth(SimpleFont* f, const char* text, int len, int& units) {
   if (!f || len <= 0) return false;
   bool latin = false;
-  for (int i = 0; i < len; ++i) {
-    const unsigned char c = (unsigned char)text[i];
-    if (c < 0x20 || c >= 0x7F) return false;
-    latin |= (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-  }
+  std::vector<uint16_t>& slots = SlotScratch();
+  if (!SimpleSlots(*f, text, len, slots, latin)) return false;
   units = 0;
-  return PairRun(*f, latin, text, len, [&](uint32_t, int w) { units += w; });
+  return PairRun(*f, latin, slots.data(), slots.size(), [&](uint32_t, int w) { units += w; });
 }
 
 std::shared_ptr<const GlyphRun> SimpleGlyphRun(SimpleFont* f, const SimpleShape& shape) {

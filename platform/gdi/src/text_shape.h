@@ -39,8 +39,9 @@ SimpleFont* SimpleFontFor(uint32_t id, const PangoFontDescription* desc, PangoCo
 // is not simple in this font.
 bool ShapeSimple(SimpleFont* font, const char* text, int len, SimpleShape& out);
 
-// The width (Pango units) of a printable ASCII run from the font's table of
-// pairs, without shaping it; false when the table cannot give it.
+// The width (Pango units) of a simple run from the font's table of pairs,
+// without shaping it; false when the run is not simple or the table cannot
+// give it.
 bool PairRunWidth(SimpleFont* font, const char* text, int len, int& units);
 
 // The glyph run of a shaped run (null when Pango must draw it).

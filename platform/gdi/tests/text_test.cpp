@@ -769,34 +769,25 @@ struct Table {
 
 std::vector<std::string> TableStrings() {
   std::vector<std::string> t = {
-      "500001.125",
-      "-0.000731",
-      "  12 345,67  ",
-      "Tuning curve 128",
-      "AVAWAY To Ty Wa 11",
-      "fi ffl ffi office",
+      "500001.125", "-0.000731", "  12 345,67  ", "Tuning curve 128", "AVAWAY To Ty Wa 11", "fi ffl ffi office",
       "Gr\xC3\xBC\xC3\x9F \xC3\x80\xC3\x89\xC3\xB8\xC3\xA7 \xC5\x93\xC5\x81 \xC7\x84",  // precomposed Latin
-      "e\xCC\x81 n\xCC\x83 a\xCC\x8A\xCC\x81",                                          // combining marks
-      "\xE4\xB8\xAD\xE6\x96\x87 12",                                                    // CJK
-      "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A 42",                                            // Arabic
-      "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",                                           // Hebrew after Latin
-      "\xCE\xB1\xCE\xB2\xCE\xB3 \xD0\x96\xD0\xB8\xD0\xB7",                              // Greek, Cyrillic
-      "\xF0\x9F\x98\x80 ok \xE2\x9C\x85",                                               // emoji
-      "1\xEF\xB8\x8F\xE2\x83\xA3 #",                                                    // keycap
-      "a\tb\tc",
-      "soft\xC2\xADhyphen",
-      "nb\xC2\xA0sp",
-      "zw\xE2\x80\x8Bsp",
+      "AV\xC3\x89 T\xC3\xA8 V\xC3\xB6 W\xC3\xA1 Y\xC3\xB8 \xC3\x9D"
+      "A L\xC5\xB8 \xC5\xA4"
+      "e f\xC3\xAF",                                        // kerned accented
+                                                            // pairs
+      "e\xCC\x81 n\xCC\x83 a\xCC\x8A\xCC\x81",              // combining marks
+      "\xE4\xB8\xAD\xE6\x96\x87 12",                        // CJK
+      "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A 42",                // Arabic
+      "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",               // Hebrew after Latin
+      "\xCE\xB1\xCE\xB2\xCE\xB3 \xD0\x96\xD0\xB8\xD0\xB7",  // Greek, Cyrillic
+      "\xF0\x9F\x98\x80 ok \xE2\x9C\x85",                   // emoji
+      "1\xEF\xB8\x8F\xE2\x83\xA3 #",                        // keycap
+      "a\tb\tc", "soft\xC2\xADhyphen", "nb\xC2\xA0sp", "zw\xE2\x80\x8Bsp",
       "\xE2\x80\x8F"
       "rlm",
       "\xE2\x82\xAC 12 \xC2\xA3 \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x94 \xE2\x80\xA6 \xE2\x80\xB0 \xC2\xB5s \xC2\xB0"
       "C",
-      "\xFF bad \xC3",
-      "A",
-      " ",
-      "Wi",
-      "x\x01y",
-      "\xE2\x84\xA6 \xE2\x86\x92"};
+      "\xFF bad \xC3", "A", " ", "Wi", "x\x01y", "\xE2\x84\xA6 \xE2\x86\x92"};
   // every character a simple run may hold, six at a time
   std::vector<uint32_t> all;
   for (uint32_t c = 0x20; c < 0x7F; ++c) all.push_back(c);
