@@ -241,8 +241,8 @@ BENCHMARK(BM_PaintLongTextCells)->Unit(benchmark::kMillisecond);
 // numbers that differ all along: each is measured and drawn only around its
 // cell (the centred one finds its middle from its width, taken piece by
 // piece).  Argument 0: the page painted again; 1: each pass a page whose
-// cells hold texts never drawn before (no piece of them measured yet).  The
-// target is a paint under 20 ms.
+// cells hold texts never drawn before (no piece of them measured yet); 2: the
+// same in Cyrillic words.  The target is a paint under 20 ms.
 class UnwrappedLongTextGrid : public LongTextGrid {
  public:
   BOOL GetStyleRowCol(DWORD r, DWORD c, CGXStyle& style, int mt, int type) override {
@@ -258,13 +258,16 @@ void BM_PaintUnwrappedLongTextCells(benchmark::State& state) {
   long first = 0;
   auto renew = [&] {
     g.m_text.clear();
-    for (long i = first; g.m_text.size() < (1u << 20); ++i) g.m_text += "caf\xC3\xA9 spike " + std::to_string(i) + " ";
+    const char* word = state.range(0) == 2
+                           ? "\xD0\xBA\xD0\xBE\xD1\x84\xD0\xB5 \xD1\x81\xD0\xBF\xD0\xB0\xD0\xB9\xD0\xBA "
+                           : "caf\xC3\xA9 spike ";
+    for (long i = first; g.m_text.size() < (1u << 20); ++i) g.m_text += word + std::to_string(i) + " ";
     first += 1000003;
   };
   renew();
   PaintPage(state, g, state.range(0) ? std::function<void()>(renew) : nullptr);
 }
-BENCHMARK(BM_PaintUnwrappedLongTextCells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintUnwrappedLongTextCells)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Breaking into the lines of a 200 x 100 cell a word that follows 16 KB of
 // characters of no width: one accent stacked on one letter (argument 0),

@@ -4,12 +4,12 @@
 // of each character from the font set, emoji presentation), shape each item
 // with HarfBuzz (the item's font, script and language, BOT|EOT, monotone
 // character clusters, the font's features) and round each advance to a whole
-// pixel.  For a run whose characters are all left-to-right Latin or common
-// characters that the first font of the set covers, itemizing gives one item
-// in that font, at level 0, in the Latin script when the run has a Latin
-// letter and else in the common one.  The font, language and features of
-// those two items are taken once per font from layouts of one character;
-// then the run is shaped here alone.
+// pixel.  For a run whose characters are all left-to-right characters of one
+// simple script (Latin, Greek or Cyrillic) or common ones that the first
+// font of the set covers, itemizing gives one item in that font, at level 0,
+// in the script of its letters, or in the common one when it has none.  The
+// font, language and features of those items are taken once per font from
+// layouts of one character; then the run is shaped here alone.
 #include "text_shape.h"
 
 #include <hb-ot.h>
@@ -27,12 +27,14 @@ namespace {
 std::atomic<bool> gSimple{true};
 
 // The characters a simple run may hold: printable Latin, Latin-1, Latin
-// Extended A and B, general punctuation and currency signs; no controls, soft
-// hyphen, marks, separators, ignorables, bidi controls or emoji parts.
+// Extended A and B, Greek, Cyrillic, general punctuation and currency signs;
+// no controls, soft hyphen, marks, separators, ignorables, bidi controls or
+// emoji parts.
 constexpr uint32_t kTableEnd = 0x20C0;
 bool Allowed(uint32_t c) {
   if (c >= 0x20 && c < 0x7F) return true;
   if (c >= 0xA0 && c < 0x250) return c != 0xAD;
+  if (c >= 0x370 && c < 0x530) return !g_unichar_ismark(c);
   if (c >= 0x2010 && c < 0x2028) return true;
   if (c >= 0x2030 && c < 0x205F) return true;
   return c >= 0x20A0 && c < kTableEnd;
@@ -54,6 +56,7 @@ constexpr int16_t kPairNone = INT16_MIN + 1;  // the pair does not shape as two 
 struct ScriptSetup {
   hb_segment_properties_t seg{};
   std::vector<hb_feature_t> features;
+  bool usable = true;                           // the script's runs are shaped here
   int pairs = 0;                                // 0 not checked yet, 1 the table may be used, 2 not
   hb_set_t* touched = nullptr;                  // glyphs that substitutions or context positioning see
   std::vector<int8_t> pairSafe;                 // per place: -1 not known yet, 0 no, 1 yes
@@ -69,9 +72,10 @@ struct SimpleFont {
   cairo_scaled_font_t* scaled = nullptr;
   int baseline = 0;  // pixels
   int lineX = 0;     // Pango units
-  ScriptSetup common, latin;
+  ScriptSetup latin, common, greek, cyrillic;
   // per character below kTableEnd: 0 not known yet, 1 simple (covered by
-  // the font, allowed, Latin), 2 simple (common), 3 not simple
+  // the font, allowed, Latin), 2 simple (common), 3 not simple, 4 simple
+  // (Greek), 5 simple (Cyrillic)
   std::vector<uint8_t> chars = std::vector<uint8_t>(kTableEnd, 0);
   std::vector<uint32_t> glyphs = std::vector<uint32_t>(kTableEnd, 0);  // nominal glyphs (once the kind is known)
   // places in the tables of pairs: of every character, and the character of
@@ -181,6 +185,9 @@ std::unique_ptr<SimpleFont> MakeSimpleFont(const PangoFontDescription* desc, Pan
   if (!Probe(ctx, desc, "0", f->font, f->common, &baseline, &f->lineX) ||
       !Probe(ctx, desc, "A", f->font, f->latin, nullptr, nullptr))
     return nullptr;
+  // Greek and Cyrillic runs only when Pango takes the same font for them
+  f->greek.usable = Probe(ctx, desc, "\xCE\xB1", f->font, f->greek, nullptr, nullptr);
+  f->cyrillic.usable = Probe(ctx, desc, "\xD0\x96", f->font, f->cyrillic, nullptr, nullptr);
   if (baseline % PANGO_SCALE != 0) return nullptr;
   f->baseline = baseline / PANGO_SCALE;
   f->hb = pango_font_get_hb_font(f->font);
@@ -189,7 +196,19 @@ std::unique_ptr<SimpleFont> MakeSimpleFont(const PangoFontDescription* desc, Pan
   return f;
 }
 
-// 1: Latin, 2: common, 3: not simple.
+constexpr uint8_t kLatin = 1, kCommon = 2, kNotSimple = 3, kGreek = 4, kCyrillic = 5;
+
+// The setup of runs of `script` (kLatin, kCommon, kGreek or kCyrillic).
+ScriptSetup& SetupOf(SimpleFont& f, uint8_t script) {
+  switch (script) {
+    case kLatin: return f.latin;
+    case kGreek: return f.greek;
+    case kCyrillic: return f.cyrillic;
+    default: return f.common;
+  }
+}
+
+// The kind of character `c`: kLatin, kCommon, kGreek, kCyrillic or kNotSimple.
 [[gnu::noinline]] uint8_t KindOf(SimpleFont& f, uint32_t c) {
   if (c >= kTableEnd) return 3;
   uint8_t& k = f.chars[c];
@@ -197,9 +216,11 @@ std::unique_ptr<SimpleFont> MakeSimpleFont(const PangoFontDescription* desc, Pan
     const GUnicodeScript script = g_unichar_get_script(c);
     hb_codepoint_t glyph = 0;
     if (!Allowed(c) || !pango_font_has_char(f.font, c) || !hb_font_get_nominal_glyph(f.hb, c, &glyph)) k = 3;
-    else if (script == G_UNICODE_SCRIPT_LATIN) k = 1;
-    else if (script == G_UNICODE_SCRIPT_COMMON) k = 2;
-    else k = 3;
+    else if (script == G_UNICODE_SCRIPT_LATIN) k = kLatin;
+    else if (script == G_UNICODE_SCRIPT_COMMON) k = kCommon;
+    else if (script == G_UNICODE_SCRIPT_GREEK && f.greek.usable) k = kGreek;
+    else if (script == G_UNICODE_SCRIPT_CYRILLIC && f.cyrillic.usable) k = kCyrillic;
+    else k = kNotSimple;
     f.glyphs[c] = glyph;
   }
   return k;
@@ -287,7 +308,7 @@ void CheckPairs(SimpleFont& f, ScriptSetup& s) {
   int8_t& safe = s.pairSafe[slot];
   const uint32_t c = f.slotChar[slot];
   safe = 0;
-  if (Kind(f, c) != 3 && !hb_set_has(s.touched, f.glyphs[c])) {
+  if (Kind(f, c) != kNotSimple && !hb_set_has(s.touched, f.glyphs[c])) {
     const hb_ot_layout_glyph_class_t cls = hb_ot_layout_get_glyph_class(hb_font_get_face(f.hb), f.glyphs[c]);
     safe = cls == HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED || cls == HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH;
   }
@@ -363,8 +384,8 @@ inline int PairWidth(SimpleFont& f, ScriptSetup& s, int a, int b) {
 // places, from the pair table; false (maybe after some calls) when the table
 // cannot give them.
 template <class Each>
-bool PairRun(SimpleFont& f, bool latin, const uint16_t* slots, size_t len, Each&& each) {
-  ScriptSetup& s = latin ? f.latin : f.common;
+bool PairRun(SimpleFont& f, uint8_t script, const uint16_t* slots, size_t len, Each&& each) {
+  ScriptSetup& s = SetupOf(f, script);
   if (s.pairs == 0) CheckPairs(f, s);
   if (s.pairs != 1) return false;
   for (size_t i = 0; i < len; ++i) {
@@ -379,21 +400,28 @@ bool PairRun(SimpleFont& f, bool latin, const uint16_t* slots, size_t len, Each&
 
 // Decodes `text` (valid UTF-8 of simple characters only) into the places of
 // its characters in the pair tables (kNoSlot where they are full) and tells
-// whether it holds a Latin one; false when a character is not simple.
-bool SimpleSlots(SimpleFont& f, const char* text, int len, std::vector<uint16_t>& slots, bool& latin) {
+// the script of its letters; false when a character is not simple or letters
+// of two scripts meet.
+bool SimpleSlots(SimpleFont& f, const char* text, int len, std::vector<uint16_t>& slots, uint8_t& script) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   const auto* end = p + len;
   MakeSlots(f);
   slots.resize((size_t)len);
   size_t n = 0;
-  latin = false;
+  script = kCommon;
+  // a run takes the script of its letters; letters of two scripts make two items
+  const auto take = [&](uint8_t k) {
+    if (k == kNotSimple) return false;
+    if (k == kCommon || k == script) return true;
+    if (script != kCommon) return false;
+    script = k;
+    return true;
+  };
   while (p < end) {
     uint32_t c = *p;
     if (c >= 0x20 && c < 0x7F) {  // printable ASCII: its place is known
       ++p;
-      const uint8_t k = Kind(f, c);
-      if (k == 3) return false;
-      latin |= k == 1;
+      if (!take(Kind(f, c))) return false;
       slots[n++] = (uint16_t)(c - 0x20);
       continue;
     }
@@ -410,9 +438,7 @@ bool SimpleSlots(SimpleFont& f, const char* text, int len, std::vector<uint16_t>
     } else {
       return false;
     }
-    const uint8_t k = Kind(f, c);
-    if (k == 3) return false;
-    latin |= k == 1;
+    if (!take(Kind(f, c))) return false;
     slots[n++] = SlotFor(f, c);
   }
   slots.resize(n);
@@ -442,19 +468,19 @@ SimpleFont* SimpleFontFor(uint32_t id, const PangoFontDescription* desc, PangoCo
 
 bool ShapeSimple(SimpleFont* f, const char* text, int len, SimpleShape& out) {
   if (!f || len <= 0) return false;
-  bool latin = false;
+  uint8_t script = kCommon;
   std::vector<uint16_t>& slots = SlotScratch();
-  if (!SimpleSlots(*f, text, len, slots, latin)) return false;
+  if (!SimpleSlots(*f, text, len, slots, script)) return false;
   out.glyphs.clear();
   out.widths.clear();
   out.width = 0;
-  if (PairRun(*f, latin, slots.data(), slots.size(), [&](uint32_t g, int w) {
+  if (PairRun(*f, script, slots.data(), slots.size(), [&](uint32_t g, int w) {
         out.glyphs.push_back(g);
         out.widths.push_back(w);
         out.width += w;
       }))
     return true;
-  ScriptSetup& s = latin ? f->latin : f->common;
+  ScriptSetup& s = SetupOf(*f, script);
   Shape(*f, s, text, len);
   hb_buffer_t* b = Shaped();
   unsigned n = 0;
@@ -476,11 +502,11 @@ bool ShapeSimple(SimpleFont* f, const char* text, int len, SimpleShape& out) {
 
 bool PairRunWidth(SimpleFont* f, const char* text, int len, int& units) {
   if (!f || len <= 0) return false;
-  bool latin = false;
+  uint8_t script = kCommon;
   std::vector<uint16_t>& slots = SlotScratch();
-  if (!SimpleSlots(*f, text, len, slots, latin)) return false;
+  if (!SimpleSlots(*f, text, len, slots, script)) return false;
   units = 0;
-  return PairRun(*f, latin, slots.data(), slots.size(), [&](uint32_t, int w) { units += w; });
+  return PairRun(*f, script, slots.data(), slots.size(), [&](uint32_t, int w) { units += w; });
 }
 
 std::shared_ptr<const GlyphRun> SimpleGlyphRun(SimpleFont* f, const SimpleShape& shape) {

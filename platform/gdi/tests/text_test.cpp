@@ -780,8 +780,11 @@ std::vector<std::string> TableStrings() {
       "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A 42",                // Arabic
       "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",               // Hebrew after Latin
       "\xCE\xB1\xCE\xB2\xCE\xB3 \xD0\x96\xD0\xB8\xD0\xB7",  // Greek, Cyrillic
-      "\xF0\x9F\x98\x80 ok \xE2\x9C\x85",                   // emoji
-      "1\xEF\xB8\x8F\xE2\x83\xA3 #",                        // keycap
+      "\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C 12,5 \xD0\xBC\xD1\x81 \xC2\xAB\xD0\x90\xD0\xA3\xC2\xBB",  // Cyrillic
+                                                                                                          // words
+      "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC 3 km \xCE\x91\xCE\xA5",  // Greek, then Latin
+      "\xF0\x9F\x98\x80 ok \xE2\x9C\x85",                                                        // emoji
+      "1\xEF\xB8\x8F\xE2\x83\xA3 #",                                                             // keycap
       "a\tb\tc", "soft\xC2\xADhyphen", "nb\xC2\xA0sp", "zw\xE2\x80\x8Bsp",
       "\xE2\x80\x8F"
       "rlm",
@@ -792,6 +795,7 @@ std::vector<std::string> TableStrings() {
   std::vector<uint32_t> all;
   for (uint32_t c = 0x20; c < 0x7F; ++c) all.push_back(c);
   for (uint32_t c = 0xA0; c < 0x250; ++c) all.push_back(c);
+  for (uint32_t c = 0x370; c < 0x530; ++c) all.push_back(c);
   for (uint32_t c = 0x2010; c < 0x20C0; ++c) all.push_back(c);
   for (size_t i = 0; i < all.size(); i += 6) {
     std::string s;
