@@ -256,8 +256,15 @@ void WKGDecimalScale::GenerateLabels() {
   double A = 1.2 * h * R / L;
   double E = std::max(std::fabs(m_dMinimum), std::fabs(m_dMaximum)) * kEps;
   if (A < E) A = E;
-  double given = m_dStep;
+  // a step that is no number is no step: the scale takes its own
+  double given = std::isfinite(m_dStep) ? m_dStep : 0;
   if (percent && given < 0) given = 0;  // a negative step would never reach the bound
+  // A percent step grows by whole given steps up to the smallest step that
+  // can be read (whole percents under the automatic format, which shows no
+  // fraction); a given step finer than a pixel (1e-300 would take 1e300 of
+  // them) gives way to the automatic step.
+  const double percentLeast = std::max(A / 5, m_strFormat.IsEmpty() ? 1.0 : 0.0);
+  if (percent && given > 0 && given * L / R < 1) given = 0;
   double s;
   if (R <= A) {
     s = R;
@@ -282,14 +289,20 @@ void WKGDecimalScale::GenerateLabels() {
         s = k * base;
         break;
       }
+  } else if (percent) {
+    // counted rather than walked: the given step is at least a pixel, so
+    // the counts are no more than the axis has pixels
+    s = given;
+    if (percentLeast > s) s = std::ceil(percentLeast / given) * given;
+    if (R < s && s > 10 * E) s = std::max(std::floor(R / given), 0.0) * given;
   } else {
     s = given < 0 ? 1 : given;
     int guard = 0;
-    while (A / 5 > s && guard++ < 100000) s = percent ? s + given : s * 10;
+    while (A / 5 > s && guard++ < 100000) s *= 10;
     if (R < s)
       for (guard = 0; guard < 100000; ++guard) {
         if (s <= 10 * E) break;
-        s = percent ? s - given : s / 10;
+        s /= 10;
         if (R >= s) break;
       }
   }
@@ -518,7 +531,12 @@ void WKGIndexScale::GenerateCells(bool byGroup) {
   int lh = std::abs(lf.lfHeight * 6 / 5);
   double L = byGroup ? AxisLength() : std::fabs(std::hypot((double)end.x - start.x, (double)end.y - start.y));
   int m = lh > 0 ? (int)std::max(1.0, std::min(1e9, L / lh)) : 1;
-  int k = (int)GetStep();
+  // (a given step of more cells than there are is one of all of them; one
+  // that would put labels closer than a fifth of a line apart gives way to
+  // the automatic step)
+  const double given = GetStep();
+  int k = given >= 1 ? (int)std::min(given, (double)std::max(n, 1)) : 0;
+  if (k >= 1 && (double)n / k > 5.0 * m) k = 0;
   if (k < 1) {
     k = (int)std::ceil((double)n / m);
     if (k > 500) k = (k / 500 + 1) * 500;
@@ -639,7 +657,13 @@ void WKGDateScale::GenerateLabels() {
   int m = lh > 0 ? (int)std::max(1.0, std::min(1e9, std::floor(Lp / lh))) : 1;
   double R = m_dMaximum - m_dMinimum;
   double s = m_dStep;
-  if (s == 0 || s == 0.1 || !(s > 0)) {
+  // A given step that would put labels closer than a fifth of a line apart
+  // (the finest a decimal scale's given step may ask), or that no longer
+  // moves the dates, gives way to the automatic step, as a step that is no
+  // number does.
+  const bool unreadable =
+      s > 0 && s < 29.999999 && (s < R / m / 5 || !(m_dMaximum + s > m_dMaximum) || !(m_dMinimum - s < m_dMinimum));
+  if (s == 0 || s == 0.1 || !(s > 0) || !std::isfinite(s) || unreadable) {
     s = std::max(kDateSteps[0], R / m);
     double chosen = 3650;
     for (size_t k = 1; k < sizeof kDateSteps / sizeof kDateSteps[0]; ++k)
@@ -690,11 +714,14 @@ void WKGDateScale::GenerateLabels() {
   }
   int cap = to < 0 ? 0 : (int)std::min({Lp, to - from, 1e9}) + 4;
   int code = m_pGraph ? m_pGraph->GetAnnotationCode() : 1;
+  // a step that ends on the bound (or as near it as a hundredth of a step,
+  // where sums of day fractions land) labels it once
+  const double closeBy = calendar ? 0 : s / 100;
   while (bounded < 2 && i < cap) {
-    if (m_bAscending ? date > m_dMaximum : date < m_dMinimum) {
+    if (m_bAscending ? date > m_dMaximum || (steps > 0 && date >= m_dMaximum - closeBy)
+                     : date < m_dMinimum || (steps > 0 && date <= m_dMinimum + closeBy)) {
       date = m_bAscending ? m_dMaximum : m_dMinimum;
       ++bounded;
-      if (bounded >= 2) break;
     }
     if (cut && at(date) > to) break;
     CString text = COleDateTime(date).Format(format);

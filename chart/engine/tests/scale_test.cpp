@@ -3,7 +3,10 @@
 #include <chart/wkgscale.h>
 #include <platform/cnumber.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -453,4 +456,108 @@ TEST(ChartScale, LabelFormatsAreLimitedToWhatALabelShows) {
   s->SetFormat("%999999999f");
   s->GenerateLabels();
   EXPECT_EQ(ScaleFixture::Texts(s), (std::vector<std::string>{"0", "2", "4", "6", "8", "10"}));
+}
+
+// Steps a user or a damaged archive gives, of any size, sign or none at all,
+// on every kind of scale: the labels end, each shows the value where it
+// stands (within its text's rounding and a pixel), no two stand on one
+// place or show one value, and a step finer than the axis can show gives
+// way to one it can; a step that ends on the maximum labels it once.  The
+// logarithmic scale takes no step: its labels are those it makes without
+// one.
+TEST(ChartScale, GivenStepsOfAnySizeGiveLabelsThatCanBeRead) {
+  enum Kind { kLinear, kWide, kPercent, kLog, kDate, kIndex };
+  const struct {
+    Kind kind;
+    const char* name;
+  } kinds[] = {{kLinear, "linear"},   {kWide, "linear to a million"},
+               {kPercent, "percent"}, {kLog, "log"},
+               {kDate, "date"},       {kIndex, "index"}};
+  const double inf = std::numeric_limits<double>::infinity();
+  const double steps[] = {0,   1e-300, -1e-300, 5e-324, -5e-324, 1e-3,         1.0 / 48, 1.0 / 32,
+                          0.5, 1e300,  -1e300,  -1,     1.7e308, std::nan(""), inf,      -inf};
+  const double day = 37622.0, hours = 3.0 / 24;
+  const int x0 = 100, x1 = 500, y = 450;
+  for (const auto& k : kinds)
+    for (double step : steps)
+      [&] {
+        char trace[64];
+        std::snprintf(trace, sizeof trace, "%s, step %g", k.name, step);
+        SCOPED_TRACE(trace);
+        ScaleFixture f;
+        if (k.kind == kPercent) {
+          auto* display = new WKGraphComponent;
+          display->m_nTypeId = WKG_TYPE_DISPLAY;
+          display->m_style.SetGraphType(0x2F0000);
+          f.chart.m_components.AddHead(display);
+        }
+        if (k.kind == kIndex)
+          for (int i = 0; i < 30; ++i) {
+            f.chart.SetValue(i, 0, i);
+            CString name;
+            name.Format("n%d", i);
+            f.chart.SetDataAnnotation(i, 0, name);
+          }
+        WKGDecimalScale* s = nullptr;
+        switch (k.kind) {
+          case kLinear:
+          case kPercent: s = f.Add<WKGDecimalScale>(0, 100, POINT{x0, y}, POINT{x1, y}); break;
+          case kWide: s = f.Add<WKGDecimalScale>(0, 1e6, POINT{x0, y}, POINT{x1, y}); break;
+          case kLog: s = f.Add<WKGLogScale>(1, 1000, POINT{x0, y}, POINT{x1, y}); break;
+          case kIndex:
+            s = f.Add<WKGIndexScale>(0, 0, POINT{x0, y}, POINT{x1, y});
+            static_cast<WKGIndexScale*>(s)->SetOnTicks(1);
+            break;
+          case kDate: {
+            auto* d = f.Add<WKGDateScale>(0, 0, POINT{x0, y}, POINT{x1, y});
+            d->SetMinimumDate(day);
+            d->SetMaximumDate(day + hours);
+            d->SetFormat("%H:%M:%S");
+            s = d;
+            break;
+          }
+        }
+        s->SetStep(step);
+        s->GenerateLabels();
+        const auto texts = ScaleFixture::Texts(s);
+        if (k.kind == kLog) {
+          auto* plain = f.Add<WKGLogScale>(1, 1000, POINT{x0, y}, POINT{x1, y});
+          plain->GenerateLabels();
+          EXPECT_EQ(texts, ScaleFixture::Texts(plain));
+          return;
+        }
+        ASSERT_GE(s->GetLabelCount(), 2);
+        ASSERT_LE(s->GetLabelCount(), x1 - x0 + 2);
+        // the value each label's text shows, and the value where it stands
+        const double perPixel = k.kind == kDate    ? hours * 86400 / (x1 - x0)
+                                : k.kind == kIndex ? 29.0 / (x1 - x0)
+                                : k.kind == kWide  ? 1e6 / (x1 - x0)
+                                                   : 100.0 / (x1 - x0);
+        int previous = -1000;
+        for (int i = 0; i < s->GetLabelCount(); ++i) {
+          const std::string& t = texts[i];
+          double shown = 0;
+          int h = 0, m = 0, sec = 0, n = 0;
+          if (k.kind == kDate) {
+            ASSERT_EQ(std::sscanf(t.c_str(), "%d:%d:%d", &h, &m, &sec), 3) << t;
+            shown = h * 3600.0 + m * 60 + sec;
+          } else if (k.kind == kIndex) {
+            ASSERT_EQ(std::sscanf(t.c_str(), "n%d", &n), 1) << t;
+            shown = n;
+          } else {
+            shown = quilex::CAtof(t.c_str());  // (C notation; "%" after the number)
+          }
+          const int x = s->GetLabel(i)->m_nPixelX;
+          const double at = (x - x0) * perPixel;
+          // (whole percents; six digits of "%g")
+          const double rounding = k.kind == kDate      ? 0.5
+                                  : k.kind == kIndex   ? 0
+                                  : k.kind == kPercent ? 0.5
+                                                       : 1e-5 * std::fabs(shown);
+          EXPECT_NEAR(shown, at, rounding + 1.5 * perPixel) << t << " at " << x;
+          EXPECT_GE(x - previous, 2) << t << " on the label before it (" << (i ? texts[i - 1] : "") << ")";
+          if (i) EXPECT_NE(t, texts[i - 1]);
+          previous = x;
+        }
+      }();
 }

@@ -57,10 +57,12 @@ std::string GridTest::OutPath(const std::string& name) const {
   return (dir ? std::string(dir) : temp_dir()) + "/" + name;
 }
 
-UINT PrintToPdf(CGXGridCore* g, const std::string& pdf, int dpi) {
+UINT PrintToPdf(CGXGridCore* g, const std::string& pdf, int dpi, double paperWidthMM, double paperHeightMM) {
   quilex::PrinterSettings ps;
   ps.output = pdf;
   ps.dpi = dpi;
+  ps.paperWidthMM = paperWidthMM;
+  ps.paperHeightMM = paperHeightMM;
   CDC dc;
   if (!dc.Attach(quilex::CreatePdfPrinterDC(ps))) return 0;
   dc.m_bPrinting = TRUE;

@@ -140,9 +140,10 @@ class MarkingData : public CGXData {
   }
 };
 
-// Prints every page of the grid into a PDF at the resolution (begin, each
-// page, end, as a view's print loop does); the number of pages.
-UINT PrintToPdf(CGXGridCore* g, const std::string& pdf, int dpi);
+// Prints every page of the grid into a PDF at the resolution on paper of
+// the size (A4 unless told; begin, each page, end, as a view's print loop
+// does); the number of pages.
+UINT PrintToPdf(CGXGridCore* g, const std::string& pdf, int dpi, double paperWidthMM = 210, double paperHeightMM = 297);
 // The standard output of a command (pdfinfo, pdftotext).
 std::string RunTool(const std::string& cmd);
 // The clipboard's CF_TEXT up to its first zero or the end of its block.

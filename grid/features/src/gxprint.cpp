@@ -21,6 +21,14 @@
 
 namespace {
 
+// Where a header's first line starts (the header distance, on the page) and
+// where a footer's last line ends (the footer distance above the page's
+// bottom, on the page).
+int HeaderTop(CGXProperties* props) { return std::max(0, props->m_nDistTop); }
+int FooterBottom(CGXProperties* props, const CRect& page) {
+  return int(std::min<LONGLONG>(page.bottom, (LONGLONG)page.bottom - std::max(0, props->m_nDistBottom)));
+}
+
 // The breaks of one direction: entry 0 the first row (column) of the area,
 // entry k the first of page k, the last one past the area.
 std::vector<DWORD> Breaks(CGXGridCore* g, BOOL bRows, DWORD first, DWORD last, const CRect& rect,
@@ -169,19 +177,27 @@ CRect CGXGridPrintImp::PageRect(CGXGridCore* g, CDC* pDC) {
   if (r.bottom <= r.top) r.bottom = r.top + 1;
   // header lines reach down from the header distance and footer lines up
   // from the footer distance: where they need more than the margins leave,
-  // the cells start below the header and end above the footer (each takes
-  // a quarter of the height the margins give the cells at the most)
+  // the cells start below the header and end above the footer.  The cells
+  // keep a quarter of the height the margins give them at least; when the
+  // header and footer need more than the rest together, each gets half of
+  // it or more (what the other leaves), and is cut where its room ends
   CGXGridParam* p = g->GetParam();
   CGXProperties* props = p ? p->GetProperties() : nullptr;
   if (!props) return r;
   CGXStylesMap* styles = p->GetStylesMap();
   const LONGLONG header =
-      (LONGLONG)props->m_nDistTop + CalcHeaderFooterHeight(props, pDC, props->GetDataHeader(), styles);
+      HeaderTop(props) + (LONGLONG)CalcHeaderFooterHeight(props, pDC, props->GetDataHeader(), styles);
   const LONGLONG footer =
-      (LONGLONG)page.bottom - props->m_nDistBottom - CalcHeaderFooterHeight(props, pDC, props->GetDataFooter(), styles);
-  const LONGLONG quarter = r.Height() / 4;
-  r.top = (int)std::clamp<LONGLONG>(header, r.top, r.top + quarter);
-  r.bottom = (int)std::clamp<LONGLONG>(footer, r.bottom - quarter, r.bottom);
+      FooterBottom(props, page) - (LONGLONG)CalcHeaderFooterHeight(props, pDC, props->GetDataFooter(), styles);
+  const LONGLONG height = r.Height(), spare = height - height / 4;
+  const LONGLONG needH = std::max<LONGLONG>(0, header - r.top), needF = std::max<LONGLONG>(0, r.bottom - footer);
+  LONGLONG roomH = needH, roomF = needF;
+  if (needH + needF > spare) {
+    roomH = std::min(needH, std::max(spare / 2, spare - needF));
+    roomF = std::min(needF, spare - roomH);
+  }
+  r.top = int(r.top + roomH);
+  r.bottom = int(r.bottom - roomF);
   return r;
 }
 
@@ -196,9 +212,10 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
   // the page's token values first: the room kept for the header and
   // footer is then the room they take when they are drawn
   if (props) SetPageTokens(props, pInfo, GridDocument(g), p);
+  const CRect rect = PageRect(g, pDC);
   if (!m_bSelection) {
     // rows (columns) added since the pages were laid out get pages too
-    CRect area = PageRect(g, pDC);
+    const CRect area = rect;
     BOOL grew = FALSE;
     auto extend = [&](std::vector<DWORD>& b, BOOL bRows, DWORD count, const CDWordArray* pUser) {
       if (b.back() > count) return;
@@ -227,7 +244,6 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
     pr = pIndex / colPages;
     pc = pIndex % colPages;
   }
-  CRect rect = PageRect(g, pDC);
   g->SetPrintRect(rect);
   g->SetPrintTopLeft(rb[pr], cb[pc]);
   g->ResetVisibleCaches();
@@ -314,12 +330,17 @@ BOOL HeaderFooterCell(CGXData& data, CGXStylesMap* pStyles, DWORD r, DWORD c, CG
 // selected: its line breaks start new lines and a line wider than the width
 // goes on in the next one (the text drawing breaks a limited number of lines
 // at a time: the rest of a long text is broken on from where they end).
+// Lines past the page's height in that font are not looked for: no page
+// shows them (a cell of 32 KB costs what a page holds).
 std::vector<CString> CellTextLines(CDC* pDC, const CString& text, int width) {
   constexpr int kMax = CGXDrawingAndFormatting::GX_MAXLINES;
+  CRect page(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
+  pDC->DPtoLP(&page);
+  const size_t most = size_t(std::max(0, page.Height()) / std::max(1, CGXDrawingAndFormatting::GetLineStep(pDC)) + 2);
   std::vector<CString> lines;
   const int n = text.GetLength();
   int pos = 0;
-  while (pos < n) {
+  while (pos < n && lines.size() < most) {
     int starts[kMax], lengths[kMax];
     CRect r(0, 0, std::max(1, width), INT_MAX);
     const int count = GXGetDrawingAndFormatting()->BreakTextLines(pDC, LPCTSTR(text) + pos, n - pos, r, DT_WORDBREAK,
@@ -406,27 +427,29 @@ void CGXGridPrintImp::PrintHeaderFooter(CGXProperties* props, CDC* pDC, CPrintIn
   if (!props || !pDC || !pInfo) return;
   SetPageTokens(props, pInfo, pDoc, pParam);
   CGXStylesMap* styles = pParam ? pParam->GetStylesMap() : nullptr;
-  CRect draw = pInfo->m_rectDraw;
-  CRect header(draw.left, props->m_nDistTop, draw.right, draw.top);
+  // the header from the header distance down to the cells, the footer
+  // below the cells up to the footer distance; each prints the lines that
+  // its room holds, never over the cells nor off the page
+  const CRect draw = pInfo->m_rectDraw;
+  CRect header(draw.left, HeaderTop(props), draw.right, draw.top);
   DrawHeaderFooter(props, pDC, pInfo, header, props->GetDataHeader(), styles);
-  CRect page2(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
-  pDC->DPtoLP(&page2);
-  int b = page2.bottom - props->m_nDistBottom;
-  int f = CalcHeaderFooterHeight(props, pDC, props->GetDataFooter(), styles);
-  // above the footer distance, below the cells; a footer taller than the
-  // room below the cells rises into it rather than falling off the page
-  const int top = std::min<int>(std::max<int>(draw.bottom, b - f), page2.bottom - f);
-  CRect footer(draw.left, top, draw.right, std::max(b, top + f));
+  CRect page(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
+  pDC->DPtoLP(&page);
+  const int b = FooterBottom(props, page);
+  const int f = CalcHeaderFooterHeight(props, pDC, props->GetDataFooter(), styles);
+  // (a footer taller than its room starts below the cells)
+  const int top = int(std::max<LONGLONG>(draw.bottom, (LONGLONG)b - f));
+  CRect footer(draw.left, top, draw.right, b);
   DrawHeaderFooter(props, pDC, pInfo, footer, props->GetDataFooter(), styles);
 }
 
 int CGXGridPrintImp::CalcHeaderFooterHeight(CGXProperties* props, CDC* pDC, CGXData& data, CGXStylesMap* pStyles) {
   // each cell as high as its lines in its column as drawn (tokens replaced)
   const auto edges = HeaderFooterColumns(this, props, pDC, data, pStyles, 0, HeaderFooterTextWidth(props, pDC) + 16);
-  int best = 0;
+  LONGLONG best = 0;
   for (DWORD c = 1; c <= 3; ++c) {
     const int width = edges[c - 1].second - edges[c - 1].first;
-    int sum = 0;
+    LONGLONG sum = 0;
     for (DWORD r = 1; r <= 10; ++r) {
       CGXStyle s;
       if (!HeaderFooterCell(data, pStyles, r, c, s)) continue;
@@ -436,7 +459,7 @@ int CGXGridPrintImp::CalcHeaderFooterHeight(CGXProperties* props, CDC* pDC, CGXD
     }
     best = std::max(best, sum);
   }
-  return best;
+  return int(std::min<LONGLONG>(best, INT_MAX / 2));
 }
 
 void CGXGridPrintImp::DrawHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInfo*, const CRect& rect, CGXData& data,
@@ -457,12 +480,19 @@ void CGXGridPrintImp::DrawHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInf
       TEXTMETRIC tm{};
       pDC->GetTextMetrics(&tm);
       const int step = CGXDrawingAndFormatting::GetLineStep(pDC);
-      for (size_t i = 0; i < lines.size(); ++i) {
-        const int top = y + int(i) * step;
-        CRect lr(left, top, right, top + 2 * (tm.tmHeight + tm.tmExternalLeading));
+      // a line that would end below the rectangle is not printed, nor what
+      // follows it in the column
+      const int lh = font.LineHeight();
+      bool full = false;
+      for (size_t i = 0; i < lines.size() && !full; ++i) {
+        const LONGLONG top = y + LONGLONG(i) * step;
+        full = top + lh > rect.bottom;
+        if (full) break;
+        CRect lr(left, int(top), right, int(top + 2 * (tm.tmHeight + tm.tmExternalLeading)));
         DrawTextInLines(pDC, lines[i], lines[i].GetLength(), lr, align[c - 1] | DT_NOPREFIX | DT_NOCLIP | DT_WORDBREAK);
       }
-      y += CellTextHeight(pDC, int(lines.size()), font.LineHeight());
+      if (full) break;
+      y += CellTextHeight(pDC, int(lines.size()), lh);
     }
   }
 }
@@ -475,23 +505,30 @@ CString CGXGridPrintImp::SubstTokens(CGXProperties* pProps, const CString& input
   if (!pProps)
     for (const char* t : {"$F", "$A", "$P", "$N", "$D", "$R"}) defaults.Add(t);
   const CStringArray& names = pProps ? pProps->m_sTokenArray : defaults;
+  // the text between tokens is copied in runs (a long header costs its
+  // length, not its square); the text after a token is what its value
+  // leaves of the rest
   CString out, rest = input;
-  while (!rest.IsEmpty()) {
+  int pos = 0, run = 0;
+  while (pos < rest.GetLength()) {
+    const int left = rest.GetLength() - pos;
     int hit = -1;
     for (INT_PTR i = 0; i < names.GetSize() && hit < 0; ++i) {
       const CString& name = names[i];
-      if (!name.IsEmpty() && rest.GetLength() >= name.GetLength() &&
-          _strnicmp(rest, name, size_t(name.GetLength())) == 0)
+      if (!name.IsEmpty() && left >= name.GetLength() &&
+          _strnicmp(LPCTSTR(rest) + pos, name, size_t(name.GetLength())) == 0)
         hit = int(i);
     }
     if (hit < 0) {
-      out += rest[0];
-      rest = rest.Mid(1);
+      ++pos;
       continue;
     }
-    rest = rest.Mid(names[hit].GetLength());
+    out.Append(LPCTSTR(rest) + run, pos - run);
+    rest = rest.Mid(pos + names[hit].GetLength());
     out += GetTokenValue(pProps, hit, rest);
+    pos = run = 0;
   }
+  out.Append(LPCTSTR(rest) + run, pos - run);
   return out;
 }
 

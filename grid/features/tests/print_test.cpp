@@ -399,16 +399,18 @@ TEST_F(PrintTest, HeaderAndFooterTakeTheDocumentTheSheetAndTheStylesTable) {
 // of their own: the header's next cell starts below the last of them, and a
 // footer takes the room its lines need above the footer distance, every word
 // of it on the page.  A header or footer of more lines than the margins have
-// room for moves the cells in: nothing is printed over them.  A long left
-// column beside a right one (a page number) wraps in its own part of the
-// width, clear of the other; short columns that keep apart stay where they
-// are on one line each, the centred one in the middle of the page even when
-// it is wider than a third of it.  Read back from the PDF as words with
-// their boxes.
+// room for moves the cells in, as far as a quarter of the height the margins
+// give them; one that needs more (a header of 200 lines or 32 KB, a tiny
+// page, a big font) prints its first lines as far as its room goes: nothing
+// is printed over the cells or off the page.  A long left column beside a
+// right one (a page number) wraps in its own part of the width, clear of the
+// other; short columns that keep apart stay where they are on one line each,
+// the centred one in the middle of the page even when it is wider than a
+// third of it.  Read back from the PDF as words with their boxes.
 TEST_F(PrintTest, WrappedHeaderAndFooterLinesStayApartAndOnThePage) {
-  auto words = [](const char* stem, int n) {
+  auto words = [](const char* stem, int n, char sep) {
     std::string s;
-    for (int i = 1; i <= n; ++i) s += (i > 1 ? " " : "") + std::string(stem) + std::to_string(i);
+    for (int i = 1; i <= n; ++i) s += (i > 1 ? std::string(1, sep) : "") + std::string(stem) + std::to_string(i);
     return s;
   };
   // the first row of the header's and the footer's columns (left, centre,
@@ -421,35 +423,52 @@ TEST_F(PrintTest, WrappedHeaderAndFooterLinesStayApartAndOnThePage) {
     int centre;  // words of the centre cells: the footer's; the header's
                  // a quarter as many in its own larger font
     const char* right;
+    char sep = ' ';        // between the words of the left cells
+    int size = 0;          // the left cells' font size (0: the page's)
+    double paper[2] = {};  // millimetres (none: A4)
+    bool cut = false;      // taller than the page has room for
   } cases[] = {
       {"40 words", 40, 0, 0, ""},
       {"240 words", 240, 0, 0, ""},
       {"40 words beside PAGENUM", 40, 0, 0, "PAGENUM"},
       {"a full line and 40 words beside the page number", 40, 100, 0, nullptr},
       {"short columns", 0, 0, 12, "RIGHTEND"},
+      {"25 lines each", 25, 0, 0, "", '\n'},
+      {"200 lines each", 200, 0, 0, "PAGENUM", '\n', 0, {}, true},
+      {"32 KB each", 3700, 0, 0, "PAGENUM", ' ', 0, {}, true},
+      {"40 words in 48 points", 40, 0, 0, "", ' ', 48, {}, true},
+      {"40 words on a page of 80 x 120 mm", 40, 0, 0, "", ' ', 0, {80, 120}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LoggingGridWnd* g = MakeGrid(60, 2);
     g->SetValueRange(CGXCellRange(1, 1), "cell", 0, 0);
     g->SetValueRange(CGXCellRange(60, 1), "bottom", 0, 0);
+    for (DWORD r = 1; r <= 60; ++r) g->SetValueRange(CGXCellRange(r, 2), ("row" + std::to_string(r)).c_str(), 0, 0);
     CGXProperties* props = g->GetParam()->GetProperties();
     CGXData* stores[] = {&props->GetDataHeader(), &props->GetDataFooter()};
     const char* stems[] = {"wordy", "footy"};
     const char* second[] = {"SECONDLINE page $P of $N", "LASTLINE"};
     for (int i = 0; i < 2; ++i) {
-      std::string left = c.count ? words(stems[i], c.count) : std::string(stems[i]) + "LEFT";
+      std::string left = c.count ? words(stems[i], c.count, c.sep) : std::string(stems[i]) + "LEFT";
       for (int k = 0; k < c.fill; ++k) left.insert(0, "i ");
       const int mids = i == 0 ? c.centre / 4 : c.centre;
-      const std::string centre = mids ? std::string(stems[i]) + " " + words("mid", mids) : "";
+      const std::string centre = mids ? std::string(stems[i]) + " " + words("mid", mids, ' ') : "";
       const char* right = c.right ? c.right : "$P/$N";
-      stores[i]->StoreStyleRowCol(1, 1, &CGXStyle().SetValue(left.c_str()), 0, 0);
+      CGXStyle leftStyle;
+      leftStyle.SetValue(left.c_str());
+      if (c.size) leftStyle.SetFont(CGXFont().SetSize(c.size));
+      stores[i]->StoreStyleRowCol(1, 1, &leftStyle, 0, 0);
       stores[i]->StoreStyleRowCol(1, 2, &CGXStyle().SetValue(centre.c_str()), 0, 0);
       if (c.right || i == 0) stores[i]->StoreStyleRowCol(1, 3, &CGXStyle().SetValue(right), 0, 0);
       stores[i]->StoreStyleRowCol(2, 1, &CGXStyle().SetValue(second[i]), 0, 0);
     }
     const std::string pdf = OutPath("wrapped_header" + std::to_string(&c - cases) + ".pdf");
-    ASSERT_GE(PrintToPdf(g, pdf, 150), 1u);
+    if (c.paper[0] > 0) {
+      ASSERT_GE(PrintToPdf(g, pdf, 150, c.paper[0], c.paper[1]), 1u);
+    } else {
+      ASSERT_GE(PrintToPdf(g, pdf, 150), 1u);
+    }
     struct Word {
       double x0, y0, x1, y1;
       std::string text;
@@ -465,6 +484,9 @@ TEST_F(PrintTest, WrappedHeaderAndFooterLinesStayApartAndOnThePage) {
     for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
       printed.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
     ASSERT_GT(pageH, 0) << html;
+    auto count = [&](const std::string& text) {
+      return std::count_if(printed.begin(), printed.end(), [&](const Word& w) { return w.text == text; });
+    };
     auto find = [&](const std::string& text) -> const Word* {
       const Word* hit = nullptr;
       for (const Word& w : printed)
@@ -475,26 +497,51 @@ TEST_F(PrintTest, WrappedHeaderAndFooterLinesStayApartAndOnThePage) {
       EXPECT_NE(hit, nullptr) << text << " not printed: " << html;
       return hit;
     };
-    const std::string wLastText = c.count ? "wordy" + std::to_string(c.count) : "wordyLEFT";
-    const std::string fLastText = c.count ? "footy" + std::to_string(c.count) : "footyLEFT";
-    for (int i = 1; i <= c.count; ++i) {
-      find("wordy" + std::to_string(i));
-      find("footy" + std::to_string(i));
-    }
-    if (c.right && c.right[0]) {
-      EXPECT_EQ(std::count_if(printed.begin(), printed.end(), [&](const Word& w) { return w.text == c.right; }), 2)
-          << html;
-    }
-    const Word *second1 = find("SECONDLINE"), *last = find("LASTLINE");
-    const Word *wLast = find(wLastText), *fLast = find(fLastText);
-    ASSERT_TRUE(second1 && last && wLast && fLast && find("cell"));
     // (a word's box is its font's ascent and descent, a little higher than
     // the line height "X" gives the lines of a header: 1 point of it may meet)
     const double slack = 1.0;
-    EXPECT_GE(second1->y0, wLast->y1 - slack) << "the next header cell starts below the wrapped one";
-    EXPECT_GE(last->y0, fLast->y1 - slack) << "the next footer cell starts below the wrapped one";
-    // the footer ends at the footer distance (0.4 inch: 28.8 points)
-    EXPECT_LE(last->y1, pageH - 28.8 + slack) << "the footer's last line below the footer distance";
+    // the header above the cells (their column headers, "cell" and the
+    // second column's "rowN"), the footer below them
+    auto starts = [](const std::string& text, const char* stem) { return text.rfind(stem, 0) == 0; };
+    double cellsTop = pageH, cellsBottom = 0;
+    for (const Word& w : printed)
+      if (w.text == "A" || w.text == "B" || w.text == "cell" || starts(w.text, "row"))
+        cellsTop = std::min(cellsTop, w.y0), cellsBottom = std::max(cellsBottom, w.y1);
+    ASSERT_LT(cellsTop, cellsBottom) << "the cells keep room: " << html;
+    for (const Word& w : printed) {
+      if (starts(w.text, "wordy") || w.text == "SECONDLINE")
+        EXPECT_LE(w.y1, cellsTop + slack) << w.text << " printed over the cells";
+      if (starts(w.text, "footy") || w.text == "LASTLINE")
+        EXPECT_GE(w.y0, cellsBottom - slack) << w.text << " printed over the cells";
+    }
+    if (c.cut) {
+      // the first lines, in order, as far as they go
+      for (const char* stem : stems) {
+        int shown = 0;
+        while (shown < c.count && count(stem + std::to_string(shown + 1)) == 1) ++shown;
+        EXPECT_GE(shown, 1) << stem;
+        for (int i = shown + 1; i <= c.count; ++i) EXPECT_EQ(count(stem + std::to_string(i)), 0) << stem << i;
+      }
+    } else {
+      const std::string wLastText = c.count ? "wordy" + std::to_string(c.count) : "wordyLEFT";
+      const std::string fLastText = c.count ? "footy" + std::to_string(c.count) : "footyLEFT";
+      for (int i = 1; i <= c.count; ++i) {
+        find("wordy" + std::to_string(i));
+        find("footy" + std::to_string(i));
+      }
+      const Word *second1 = find("SECONDLINE"), *last = find("LASTLINE");
+      const Word *wLast = find(wLastText), *fLast = find(fLastText);
+      ASSERT_TRUE(second1 && last && wLast && fLast && find("cell"));
+      EXPECT_GE(second1->y0, wLast->y1 - slack) << "the next header cell starts below the wrapped one";
+      EXPECT_GE(last->y0, fLast->y1 - slack) << "the next footer cell starts below the wrapped one";
+    }
+    // the header starts at the header distance and the footer ends at the
+    // footer distance (0.4 inch: 28.8 points)
+    for (const Word& w : printed) {
+      EXPECT_GE(w.y0, 28.8 - slack) << w.text << " above the header distance";
+      EXPECT_LE(w.y1, pageH - 28.8 + slack) << w.text << " below the footer distance";
+    }
+    if (c.right && c.right[0]) EXPECT_EQ(count(c.right), 2) << html;
     for (const Word& w : printed) {
       EXPECT_TRUE(w.x0 >= 0 && w.y0 >= 0 && w.x1 <= pageW && w.y1 <= pageH) << w.text << " off the page";
       for (const Word& o : printed)
