@@ -3,7 +3,10 @@
 // repaint) typed into a word-wrapped multi-line edit of 100 bytes and 32 KB.
 // A one-line edit holding one paragraph of 32 KB and 1 MB (Latin, and
 // right-to-left words): a click and a key, each with its repaint (target:
-// under 20 ms each at both sizes).
+// under 20 ms each at both sizes).  A word-wrapped multi-line edit holding
+// 32 KB and 1 MB (one paragraph of words, one word without blanks, many
+// short lines): a click, Right, Down, End, a typed key and a page of
+// scrolling, each with its repaint (target: under 20 ms each).
 #include <platform/backend.h>
 #include <platform/controls.h>
 #include <platform/offscreen.h>
@@ -184,6 +187,92 @@ void BM_TypeKeyInLongOneLineEdit(benchmark::State& state) {
   DestroyWindow(top);
 }
 BENCHMARK(BM_TypeKeyInLongOneLineEdit)->Apply(LongLineArgs)->Unit(benchmark::kMillisecond);
+
+// Text for a wrapped edit of `bytes` bytes.  kind 0: one paragraph of
+// words; 1: one word without blanks (it breaks between characters); 2: many
+// short lines.
+std::string WrappedText(long bytes, long kind) {
+  if (kind == 0) return LongLine(bytes);
+  std::string t;
+  for (long i = 0; (long)t.size() < bytes; ++i) {
+    if (kind == 1) t.append("spikerate").append(std::to_string(i)).append("caf\xC3\xA9");
+    else t.append("unit ").append(std::to_string(i)).append(" rate caf\xC3\xA9\r\n");
+  }
+  t.resize((size_t)bytes);
+  while (!t.empty() && (((unsigned char)t.back() & 0xC0) == 0x80 || t.back() == '\r')) t.pop_back();
+  if (!t.empty() && (unsigned char)t.back() >= 0xC0) t.pop_back();
+  return t;
+}
+
+// The steps of BM_StepInLongWrappedEdit.
+enum WrappedStep { kClick, kRight, kDown, kEnd, kTypeKey, kScroll };
+
+// One step in a word-wrapped edit of 400 x 280 pixels holding
+// state.range(0) bytes of text of kind state.range(1) (WrappedText), the
+// caret in its middle; state.range(2) the step (WrappedStep), each with its
+// repaint; state.range(3): 1 adds a horizontal scroll bar (whose range is
+// the widest line's width).  Target: under 20 ms each.
+void BM_StepInLongWrappedEdit(benchmark::State& state) {
+  Setup();
+  HWND top = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 420, 300, nullptr, nullptr, nullptr, nullptr);
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | (state.range(3) ? WS_HSCROLL : 0);
+  HWND e = CreateWindowEx(0, "Edit", "", style, 0, 0, 400, 280, top, nullptr, nullptr, nullptr);
+  SendMessage(e, EM_LIMITTEXT, 0x7FFFFFFE, 0);
+  const std::string text = WrappedText(state.range(0), state.range(1));
+  SetWindowText(e, text.c_str());
+  SetFocus(e);
+  const long middle = (long)text.size() / 2;
+  auto restart = [&] {
+    SendMessage(e, EM_SETSEL, middle, middle);
+    quilex::offscreen::Pump();
+  };
+  restart();
+  const auto step = (WrappedStep)state.range(2);
+  if (step == kTypeKey) {
+    TypeKeys(state, e);
+    DestroyWindow(top);
+    return;
+  }
+  POINT p{0, 0};
+  ClientToScreen(e, &p);
+  int i = 0;
+  DWORD last = (DWORD)-1;
+  for (auto _ : state) {
+    ++i;
+    switch (step) {
+      case kClick: quilex::offscreen::Click(p.x + 20 + (i % 7) * 50, p.y + 10 + (i % 5) * 40); break;
+      case kRight: quilex::offscreen::Press(VK_RIGHT); break;
+      case kDown: quilex::offscreen::Press(VK_DOWN); break;
+      case kEnd: quilex::offscreen::Press(VK_END); break;
+      case kScroll: SendMessage(e, WM_VSCROLL, i % 2 ? SB_PAGEDOWN : SB_PAGEUP, 0); break;
+      default: break;
+    }
+    quilex::offscreen::Pump();
+    state.PauseTiming();
+    DWORD caret = 0;
+    SendMessage(e, EM_GETSEL, (WPARAM)&caret, 0);
+    if (step != kScroll && caret == last) state.SkipWithError("the step did not move the caret");
+    last = caret;
+    if (step == kClick) quilex::offscreen::ForgetLastClick();  // no double click
+    if (step == kEnd) {
+      quilex::offscreen::Press(VK_DOWN);  // the next End goes to another line's end
+      quilex::offscreen::Pump();
+    }
+    if ((step == kRight || step == kDown || step == kEnd) && (long)caret > middle + (long)text.size() / 4) restart();
+    state.ResumeTiming();
+  }
+  DestroyWindow(top);
+}
+// 32 KB and 1 MB, each kind of text, each step; a click, a key and a page
+// of scrolling in a paragraph of words with both scroll bars
+void WrappedArgs(benchmark::internal::Benchmark* b) {
+  for (long bytes : {32 * 1024, 1024 * 1024})
+    for (long kind : {0, 1, 2})
+      for (long step = kClick; step <= kScroll; ++step) b->Args({bytes, kind, step, 0});
+  for (long bytes : {32 * 1024, 1024 * 1024})
+    for (long step : {kClick, kTypeKey, kScroll}) b->Args({bytes, 0, step, 1});
+}
+BENCHMARK(BM_StepInLongWrappedEdit)->Apply(WrappedArgs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

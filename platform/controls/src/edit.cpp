@@ -269,7 +269,7 @@ const std::vector<Line>& Layout(HWND h, const EditState* st) {
 int LineWidth(HWND h, const EditState* st, TextMeasure& m, const std::vector<Line>& lines, size_t line,
               int cap = INT_MAX) {
   if (Unwrapped(h)) return st->runs.Width(line, m, cap);
-  return m.Width(lines[line].start, lines[line].end);
+  return st->wrapped.Width(line, [&m](size_t from, size_t to) { return m.Width(from, to); });
 }
 
 // ES_CENTER / ES_RIGHT: how far a line narrower than the formatting
@@ -867,6 +867,7 @@ LRESULT OnEmLimitText(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lPa
 LRESULT OnEmSetPasswordChar(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   st->passwordChar = (char)wParam;
   st->runs.Reset();
+  st->wrapped.Reset();
   st->ForgetEdges();
   Redraw(h, st);
   return 0;

@@ -1,9 +1,10 @@
 // Word wrap of a multi-line edit's text (see edit_core_wrap.h).
 //
 // Each line is wrapped on its own from its start: the longest run of
-// characters that fits is found by probing widths (doubling steps, then
-// halving), the break moves back to after the last blank, and every byte the
-// decisions looked at is recorded as the line's reach.  A line whose reach
+// characters that fits is found by probing widths (around what fitted on the
+// line before it, else doubling steps; then halving), the break moves back
+// to after the last blank, and every byte the decisions looked at is
+// recorded as the line's reach.  A line whose reach
 // ends before a change cannot be affected by it.
 #include "edit_core_wrap.h"
 
@@ -46,17 +47,25 @@ struct Piece {
   size_t end;  // the line's end; the next line starts here unless `last`
   bool last;   // the line runs to the paragraph's end
   size_t reach;
+  size_t fit;  // the longest prefix that fits, before the break moved back to a blank
 };
 
-// One line from `start` of a paragraph whose text ends at `e`.
-Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWrapper::Measure& width) {
+// One line from `start` of a paragraph whose text ends at `e`.  `hint`: the
+// length the prefix that fits is likely to have (that of the line before it
+// in the paragraph; 0 for none): the search probes around it first, so that
+// a run of lines of about one length (a word without blanks, broken anew
+// after a change all the way down) takes two to four probes a line instead
+// of up to a dozen.  The line found is the same whatever the hint: the last
+// character boundary whose prefix fits.
+Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWrapper::Measure& width, size_t hint) {
   // Knowing where the paragraph ends means having read its break.
   const size_t knowsEnd = e + 2;
   size_t reach = start;
-  auto last = [&] { return Piece{e, true, std::max(reach, knowsEnd)}; };
-  size_t lo = NextBoundary(t, start);  // a line keeps at least one character
-  if (lo >= e) return last();
-  reach = std::max(reach, lo + 1);
+  auto last = [&] { return Piece{e, true, std::max(reach, knowsEnd), e - start}; };
+  const size_t first = NextBoundary(t, start);  // a line keeps at least one character
+  if (first >= e) return last();
+  reach = std::max(reach, first + 1);
+  size_t lo = first, hi = 0;
   int loWidth = -1;  // the width of [start, lo) where it was measured
   // the width of [start, c) for c beyond lo
   auto prefix = [&](size_t c) {
@@ -66,43 +75,83 @@ Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWra
     const int before = from < lo ? width(from, lo) : 0;
     return loWidth + width(from, c) - before;
   };
-  // Doubling steps until a probe no longer fits (or the rest of the paragraph does).
-  size_t step = std::max<size_t>(8, (size_t)std::max(w, 0) / 4), hi = 0;
-  for (;;) {
-    size_t c = lo + step;
-    if (c >= e) {
-      c = e;
-      reach = std::max(reach, knowsEnd);
-    } else {
-      c = Back(t, c);
-      if (c <= lo) c = NextBoundary(t, lo);
-      reach = std::max(reach, c + 1);
-    }
+  // Whether [start, c) fits, for a boundary c in (lo, e] (then lo moves to c).
+  auto fits = [&](size_t c) {
+    reach = std::max(reach, c >= e ? knowsEnd : c + 1);
     const int cw = prefix(c);
-    if (cw > w) {
-      hi = c;
-      break;
-    }
+    if (cw > w) return false;
     lo = c;
     loWidth = cw;
-    if (c >= e) return last();
-    step *= 2;
-  }
-  // `lo` fits (or is the first character), `hi` does not: halve between them.
-  for (;;) {
-    size_t mid = Back(t, lo + (hi - lo) / 2);
-    if (mid <= lo) {
-      mid = NextBoundary(t, lo);
-      if (mid >= hi) break;
+    return true;
+  };
+  // `lo` fits (or is the first character), `hi` does not: halving between
+  // them leaves lo the last boundary that fits.
+  auto halve = [&] {
+    for (;;) {
+      size_t mid = Back(t, lo + (hi - lo) / 2);
+      if (mid <= lo) {
+        mid = NextBoundary(t, lo);
+        if (mid >= hi) return;
+      }
+      if (!fits(mid)) hi = mid;
     }
-    const int mw = prefix(mid);
-    if (mw > w) {
-      hi = mid;
+  };
+  // From the first character: doubling steps until a probe no longer fits,
+  // then halving; false when the rest of the paragraph fits.
+  const size_t firstStep = std::max<size_t>(8, (size_t)std::max(w, 0) / 4);
+  auto search = [&] {
+    lo = first;
+    loWidth = -1;
+    for (size_t step = firstStep;; step *= 2) {
+      size_t c = lo + step;
+      if (c >= e) {
+        c = e;
+      } else {
+        c = Back(t, c);
+        if (c <= lo) c = NextBoundary(t, lo);
+      }
+      if (!fits(c)) {
+        hi = c;
+        break;
+      }
+      if (lo >= e) return false;
+    }
+    halve();
+    return true;
+  };
+  // Around the hint: its boundary, then 1, 2, 4... characters on or back
+  // until the answer turns, then halving.  Only where the search from the
+  // first character would have measured every prefix whole too (so that
+  // both find the same boundary); else that search.
+  auto aroundHint = [&] {
+    if (hint == 0 || hint > kWholePrefix / 2) return search();
+    size_t c = Back(t, std::min(start + hint, e));
+    if (c <= lo) c = NextBoundary(t, lo);
+    if (fits(c)) {
+      for (size_t n = 1;; n *= 2) {
+        if (lo >= e) return e - start <= kWholePrefix / 2 ? false : search();
+        size_t next = lo;
+        for (size_t k = 0; k < n && next < e; ++k) next = NextBoundary(t, next);
+        if (next - start > kWholePrefix / 2) return search();
+        if (!fits(next)) {
+          hi = next;
+          break;
+        }
+      }
     } else {
-      lo = mid;
-      loWidth = mw;
+      hi = c;
+      for (size_t n = 1;; n *= 2) {
+        size_t before = hi;
+        for (size_t k = 0; k < n && before > lo; ++k) before = Back(t, before - 1);
+        if (before <= lo || fits(before)) break;
+        hi = before;
+      }
     }
-  }
+    halve();
+    if (2 * (lo - start) + firstStep + 64 > kWholePrefix) return search();
+    return true;
+  };
+  if (!aroundHint()) return last();
   // Back to after the last blank; blanks right after the break stay on the line.
   size_t brk = lo;
   for (size_t p = lo; p > start + 1; --p)
@@ -112,7 +161,7 @@ Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWra
     }
   while (brk < e && IsBlank(t[brk])) ++brk;
   if (brk >= e) return last();
-  return Piece{brk, false, std::max(reach, brk + 1)};
+  return Piece{brk, false, std::max(reach, brk + 1), lo - start};
 }
 
 }  // namespace
@@ -160,15 +209,23 @@ const std::vector<TextLine>& LineWrapper::Wrap(const std::string& text, int widt
   return lines_;
 }
 
+int LineWrapper::Width(size_t i, const Measure& measure) {
+  Wrapped& w = wrapped_[i];
+  if (w.width < 0) w.width = measure(w.start, w.end);
+  return w.width;
+}
+
 void LineWrapper::WrapFrom(size_t from, std::vector<Wrapped> old, size_t resyncFrom, std::ptrdiff_t delta,
                            const Measure& measure) {
   size_t s = from < old.size() ? old[from].start : 0;
   size_t m = from;  // the old lines not yet passed
   Paragraph para = ParagraphAt(text_, s);
   for (;;) {
-    const Piece piece = WrapOne(text_, s, para.end, width_, measure);
+    // the line before, where it is of the same paragraph, gives the hint
+    const size_t hint = !wrapped_.empty() && wrapped_.back().end == s ? wrapped_.back().fit : 0;
+    const Piece piece = WrapOne(text_, s, para.end, width_, measure, hint);
     ++rewrapped_;
-    wrapped_.push_back({s, piece.end, piece.reach});
+    wrapped_.push_back({s, piece.end, piece.reach, piece.fit, -1});
     if (piece.last) {
       if (para.next == kNone) return;
       s = para.next;
@@ -182,7 +239,8 @@ void LineWrapper::WrapFrom(size_t from, std::vector<Wrapped> old, size_t resyncF
     const size_t was = (size_t)((std::ptrdiff_t)s - delta);
     while (m < old.size() && old[m].start < was) ++m;
     if (m < old.size() && old[m].start == was) {
-      for (; m < old.size(); ++m) wrapped_.push_back({old[m].start + delta, old[m].end + delta, old[m].reach + delta});
+      for (; m < old.size(); ++m)
+        wrapped_.push_back({old[m].start + delta, old[m].end + delta, old[m].reach + delta, old[m].fit, old[m].width});
       return;
     }
   }

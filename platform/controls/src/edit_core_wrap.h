@@ -37,6 +37,9 @@ class LineWrapper {
   const std::vector<TextLine>& Wrap(const std::string& text, int width, const void* font, const Measure& measure);
   // Forgets the lines (the next Wrap wraps the whole text).
   void Reset() { valid_ = false; }
+  // The width of line `i` of the last Wrap, measured once and kept while the
+  // line's bytes stay (moved or not by changes before it).
+  int Width(size_t i, const Measure& measure);
   // How many lines the last Wrap measured (for tests and benchmarks).
   size_t Rewrapped() const { return rewrapped_; }
 
@@ -44,6 +47,8 @@ class LineWrapper {
   struct Wrapped {
     size_t start, end;
     size_t reach;  // the wrap of this line read bytes [start, reach) only
+    size_t fit;    // its longest prefix that fits (the next line's first guess)
+    int width;     // its width where measured, else -1
   };
   // Wraps from line `from` (whose start is kept) to the end of the text, or
   // until a line starts where old line m >= `from` started, moved by `delta`

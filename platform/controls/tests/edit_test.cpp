@@ -688,6 +688,27 @@ TEST_F(ControlsTest, SelectionOverASoftBreakIsHighlightedToTheLinesEnd) {
 
 namespace {
 
+// A step of a user or a caller, named.
+struct LayoutStep {
+  const char* what;
+  std::function<void()> run;
+};
+
+// Runs each step with its repaint ("a double click" after a first click at
+// `at`) and checks that it lays out fewer than `most` bytes.
+template <size_t N>
+void ExpectEachStepLaysOutLess(const LayoutStep (&steps)[N], POINT at, size_t most) {
+  for (const LayoutStep& s : steps) {
+    off::ForgetLastClick();
+    if (std::string(s.what) == "a double click") off::Click(at.x, at.y);
+    off::Pump();
+    const size_t before = quilex::controls::editcore::EditBytesLaidOut();
+    s.run();
+    off::Pump();
+    EXPECT_LT(quilex::controls::editcore::EditBytesLaidOut() - before, most) << s.what;
+  }
+}
+
 // A step on a long line lays out the runs it shows and the one it works
 // in, whatever the line's length: clicks, keys, queries and repaints.
 TEST_F(ControlsTest, AStepOnALongLineLaysOutWhatItShows) {
@@ -717,10 +738,7 @@ TEST_F(ControlsTest, AStepOnALongLineLaysOutWhatItShows) {
       SendMessage(e, EM_SETSEL, mid, mid);
       off::Pump();
       const POINT at = ControlsTest::At(e, 150, 8);
-      struct Step {
-        const char* what;
-        std::function<void()> run;
-      } steps[] = {
+      const LayoutStep steps[] = {
           {"a click", [&] { off::Click(at.x, at.y); }},
           {"a double click", [&] { off::Click(at.x, at.y); }},
           {"a key", [&] { Keys("'x'"); }},
@@ -738,18 +756,81 @@ TEST_F(ControlsTest, AStepOnALongLineLaysOutWhatItShows) {
           {"EM_POSFROMCHAR", [&] { SendMessage(e, EM_POSFROMCHAR, mid + 40, 0); }},
           {"a repaint", [&] { InvalidateRect(e, nullptr, TRUE); }},
       };
-      for (const Step& s : steps) {
-        off::ForgetLastClick();
-        if (std::string(s.what) == "a double click") off::Click(at.x, at.y);
-        off::Pump();
-        const size_t before = quilex::controls::editcore::EditBytesLaidOut();
-        s.run();
-        off::Pump();
-        EXPECT_LT(quilex::controls::editcore::EditBytesLaidOut() - before, c.most) << s.what;
-      }
+      ExpectEachStepLaysOutLess(steps, at, c.most);
       DestroyWindow(e);
     }
   }
+}
+
+// The same in a word-wrapped edit holding 48 KB (words in one paragraph, or
+// many short lines): a step lays out the lines it shows and those it
+// changes, also with a horizontal scroll bar (whose range is the widest
+// line's width, kept per line) and with centred lines; the range stays
+// that of a fresh edit with the same text.
+TEST_F(ControlsTest, AStepInALongWrappedTextLaysOutWhatItShows) {
+  // words of several lengths in no order (so that a key moves the breaks
+  // of a line or two), tabs and runs of blanks
+  const char* some[] = {"spike", "train", "of", "unit", "seven", "fires", "caf\xC3\xA9", "preferred", "in", "bin"};
+  std::string words, lines;
+  unsigned r = 1;
+  for (int i = 0; words.size() < 48 * 1024; ++i) {
+    r = r * 1103515245u + 12345u;
+    words += std::string(some[(r >> 16) % 10]) + (i % 9 ? " " : "\t") + std::to_string(i % 1000) + " " +
+             (i % 31 ? "" : "          ");
+  }
+  for (int i = 0; lines.size() < 48 * 1024; ++i) lines += "rate " + std::to_string(i) + " caf\xC3\xA9\r\n";
+  auto range = [](HWND e) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE;
+    GetScrollInfo(e, SB_HORZ, &si);
+    return si.nMax;
+  };
+  for (const std::string* t : {&words, &lines})
+    for (DWORD style : {DWORD(WS_VSCROLL), DWORD(WS_VSCROLL | WS_HSCROLL), DWORD(WS_HSCROLL | ES_CENTER)}) {
+      SCOPED_TRACE(std::string(t == &words ? "words" : "lines") + ", style " + std::to_string(style));
+      HWND e = Make("Edit", "", style | ES_MULTILINE | WS_BORDER, 8, 8, 200, 120, 1);
+      SendMessage(e, EM_LIMITTEXT, 0, 0);
+      SetWindowText(e, t->c_str());
+      SetFocus(e);
+      const size_t mid = t->find(' ', t->size() / 2);
+      SendMessage(e, EM_SETSEL, mid, mid);
+      off::Pump();
+      const POINT at = ControlsTest::At(e, 100, 40);
+      const LayoutStep steps[] = {
+          {"a click", [&] { off::Click(at.x, at.y); }},
+          {"a double click", [&] { off::Click(at.x, at.y); }},
+          {"a key", [&] { Keys("'x'"); }},
+          {"Backspace", [&] { Keys("Back"); }},
+          {"a blank", [&] { Keys("'_'"); }},
+          {"Shift+Left", [&] { Keys("Shift+Left"); }},
+          {"Right", [&] { Keys("Right"); }},
+          {"Down", [&] { Keys("Down"); }},
+          {"Up", [&] { Keys("Up"); }},
+          {"End", [&] { Keys("End"); }},
+          {"Page Down", [&] { off::Press(VK_NEXT); }},
+          {"the wheel", [&] { off::Wheel(at.x, at.y, -120); }},
+          {"a drag",
+           [&] {
+             off::ButtonDown(at.x, at.y);
+             off::MoveMouse(at.x + 60, at.y + 30);
+             off::ButtonUp(at.x + 60, at.y + 30);
+           }},
+          {"EM_CHARFROMPOS", [&] { SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(150, 30)); }},
+          {"EM_POSFROMCHAR", [&] { SendMessage(e, EM_POSFROMCHAR, mid + 40, 0); }},
+          {"a repaint", [&] { InvalidateRect(e, nullptr, TRUE); }},
+      };
+      ExpectEachStepLaysOutLess(steps, at, 8000);
+      if (style & WS_HSCROLL) {
+        std::string now(GetWindowTextLength(e) + 1, '\0');
+        GetWindowText(e, now.data(), (int)now.size());
+        HWND fresh = Make("Edit", now.c_str(), style | ES_MULTILINE | WS_BORDER, 220, 8, 200, 120, 2);
+        EXPECT_EQ(range(e), range(fresh));
+        EXPECT_GT(range(e), 0);
+        DestroyWindow(fresh);
+      }
+      DestroyWindow(e);
+    }
 }
 
 }  // namespace

@@ -123,6 +123,56 @@ TEST(EditWrap, TypingRewrapsOnlyTheLinesNearTheCaret) {
   EXPECT_GT(w.Rewrapped(), total / 2);
 }
 
+// A word without blanks breaks between characters, and a key typed into it
+// moves every break after it: each line after the key is found again with
+// two to four widths measured (probing around what fitted on the line
+// before it), and the lines are those of a fresh wrap.  Also for a fresh
+// wrap, for a word of wide characters, for words, and in narrow and wide
+// edits.
+TEST(EditWrap, BreaksMovedAllTheWayDownAreFoundWithAFewMeasures) {
+  struct Case {
+    const char* what;
+    std::string piece;  // repeated
+    int width;
+  };
+  const Case cases[] = {
+      {"letters", "spikeraTeilunit", 200},
+      {"letters, a narrow edit", "spikeraTeilunit", 40},
+      {"letters, a wide edit", "spikeraTeilunit", 1500},
+      {"accented letters", "caf\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9eil", 200},
+      {"words", "unit il fires ", 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string t;
+    for (int i = 0; t.size() < 8000; ++i) t += c.piece + std::to_string(i % 97);
+    size_t calls = 0;
+    auto measure = [&](size_t a, size_t b) {
+      ++calls;
+      return FakeWidth(t, a, b);
+    };
+    LineWrapper w;
+    const size_t total = w.Wrap(t, c.width, nullptr, measure).size();
+    ASSERT_GT(total, 5u);
+    EXPECT_LE(2 * calls, 7 * total + 16) << "a fresh wrap";
+    for (const char* key : {"i", "W", "\xc3\xa9", "ii", "WWW"}) {
+      SCOPED_TRACE(key);
+      t.insert(t.size() / 3, key);
+      calls = 0;
+      const std::vector<TextLine> lines = w.Wrap(t, c.width, nullptr, measure);
+      EXPECT_LE(2 * calls, 7 * w.Rewrapped() + 16);
+      LineWrapper fresh;
+      ASSERT_EQ(Lines(lines), Lines(Wrap(fresh, t, c.width)));
+      // every line fits, and the next character would not
+      for (size_t k = 0; k + 1 < lines.size(); ++k) {
+        if (lines[k].end - lines[k].start <= 1 || t[lines[k].end - 1] == ' ') continue;
+        EXPECT_LE(FakeWidth(t, lines[k].start, lines[k].end), c.width) << k;
+        EXPECT_GT(FakeWidth(t, lines[k].start, lines[k + 1].start + 1), c.width) << k;
+      }
+    }
+  }
+}
+
 // The edit control itself: keys typed into a wrapped edit leave the lines a
 // new edit with the same text shows.
 std::vector<LRESULT> LineStarts(HWND e) {
@@ -155,6 +205,78 @@ TEST_F(ControlsTest, TypingIntoAWrappedEditKeepsTheLinesOfAFreshOne) {
     EXPECT_EQ(LineStarts(e), LineStarts(fresh)) << s.keys;
     DestroyWindow(fresh);
   }
+}
+
+// In a wrapped edit, with the font's own widths: every line broken between
+// characters is the longest prefix that fits, and one broken at a blank
+// holds every word that fits and not the next with its blank; in Latin text, accents,
+// combining marks, right-to-left words, tabs and a word without blanks, in
+// a narrow and a wide edit, fresh and after keys typed into the middle.
+TEST_F(ControlsTest, WrappedLinesHoldWhatFitsInEveryScript) {
+  auto repeat = [](const std::string& piece, size_t bytes) {
+    std::string t;
+    for (int i = 0; t.size() < bytes; ++i) t += piece + std::to_string(i % 13) + " ";
+    return t;
+  };
+  const std::string texts[] = {
+      repeat("spike rate of unit", 1500),
+      repeat("caf\xC3\xA9 na\xC3\xAFve \xC3\xA9t\xC3\xA9", 1500),
+      repeat("cafe\xCC\x81 a\xCC\x88\xCC\x81rger o\xCC\x88", 1500),
+      repeat("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D unit", 1500),
+      repeat("unit\tfires\tat", 1500),
+      std::string(1200, 'm') + "\xC3\xA9" + std::string(300, 'i'),
+  };
+  HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  for (const std::string& original : texts)
+    for (int width : {120, 320}) {
+      SCOPED_TRACE(original.substr(0, 24) + " at width " + std::to_string(width));
+      HWND e = Make("Edit", original.c_str(), ES_MULTILINE | WS_VSCROLL, 5, 5, width, 100, 1);
+      SendMessage(e, EM_LIMITTEXT, 0, 0);
+      RECT fr{};
+      SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
+      const int room = (int)(fr.right - fr.left);
+      SetFocus(e);
+      for (const char* keys : {"", "W", "\xC3\xA9", " ii"}) {
+        SendMessage(e, EM_SETSEL, original.size() / 2, original.size() / 2);
+        for (const char* k = keys; *k; ++k) SendMessage(e, WM_CHAR, (WPARAM)(unsigned char)*k, 0);
+        std::string t(GetWindowTextLength(e) + 1, '\0');
+        GetWindowText(e, t.data(), (int)t.size());
+        t.resize(t.size() - 1);
+        HDC dc = GetDC(e);
+        HGDIOBJ old = SelectObject(dc, font);
+        auto wide = [&](size_t a, size_t b) {
+          SIZE sz{};
+          GetTextExtentPoint32(dc, t.c_str() + a, (int)(b - a), &sz);
+          return (int)sz.cx;
+        };
+        auto next = [&](size_t p) {
+          ++p;
+          while (p < t.size() && ((unsigned char)t[p] & 0xC0) == 0x80) ++p;
+          return p;
+        };
+        const LRESULT n = SendMessage(e, EM_GETLINECOUNT, 0, 0);
+        ASSERT_GT(n, 3);
+        for (LRESULT i = 0; i + 1 < n; ++i) {
+          const size_t a = (size_t)SendMessage(e, EM_LINEINDEX, (WPARAM)i, 0);
+          const size_t b = (size_t)SendMessage(e, EM_LINEINDEX, (WPARAM)(i + 1), 0);
+          if (next(a) >= b) continue;  // one character stays on a line
+          size_t words = b;            // the line without the blanks it ends with
+          while (words > a && (t[words - 1] == ' ' || t[words - 1] == '\t')) --words;
+          // what the line would hold with one step more: a character, or
+          // the next word with the blank after it
+          size_t more = next(b);
+          if (words < b) {
+            while (more < t.size() && t[more] != ' ' && t[more] != '\t') more = next(more);
+            if (more < t.size()) more = next(more);
+          }
+          EXPECT_LE(wide(a, words), room) << keys << " line " << i;
+          EXPECT_GT(wide(a, more), room) << keys << " line " << i;
+        }
+        SelectObject(dc, old);
+        ReleaseDC(e, dc);
+      }
+      DestroyWindow(e);
+    }
 }
 
 // An unwrapped edit's horizontal range reaches exactly the end of its widest
