@@ -240,5 +240,35 @@ TEST_F(SorvaneUi, LeftDockedColumnsFillTheClientArea) {
   }
 }
 
+// The views float where a screen of 1280 x 1024 centres them; on a screen of
+// 800 x 600 each floating view shows its caption and the caption's buttons.
+TEST_F(SorvaneUi, FloatingViewsOnASmallScreenShowTheirCaption) {
+  using quilex::user::MonitorArea;
+  quilex::user::SetScreenSize(800, 600);
+  quilex::user::SetMonitors({MonitorArea{RECT{0, 0, 800, 600}, RECT{0, 0, 800, 570}}});
+  WriteProfileInt("General", "HasRunBefore", 1);
+  WriteProfileString("Window Size", "Rect", "0000 0000 0800 0570");
+  Launch();
+  for (UINT view : {ID_VIEW_BINNINGOPTIONS, ID_VIEW_DATASOURCE, ID_VIEW_EVENTS, ID_VIEW_UNITS, ID_VIEW_PEH, ID_VIEW_TC,
+                    ID_VIEW_PEHGRID, ID_VIEW_TCNUMER})
+    Command(view);
+  Idle();
+  int floating = 0;
+  for (HWND h = ::GetWindow(::GetDesktopWindow(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(h) || ::GetWindow(h, GW_OWNER) != Frame()->m_hWnd) continue;
+    ++floating;
+    RECT r;
+    ::GetWindowRect(h, &r);
+    SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+                 std::to_string(r.bottom));
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, 800);
+    EXPECT_LE(r.top + ::GetSystemMetrics(SM_CYSMCAPTION), 570);
+  }
+  EXPECT_GE(floating, 8);
+  Close();
+  quilex::user::SetMonitors({});
+}
 }  // namespace
 }  // namespace sorvane_tests
