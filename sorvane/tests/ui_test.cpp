@@ -83,6 +83,8 @@ TEST_F(SorvaneUi, MainWindowComesBackWhereItWasWithinReach) {
   const MonitorArea wide{RECT{0, 0, 12000, 900}, RECT{0, 0, 12000, 900}};
   const MonitorArea left{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 1000}};
   const MonitorArea right{RECT{1600, 0, 3200, 1000}, RECT{1600, 0, 3200, 1000}};
+  // a wide monitor left of the primary one: negative coordinates of five digits
+  const MonitorArea leftOfIt{RECT{-12800, -200, 0, 1000}, RECT{-12800, -200, 0, 1000}};
   struct Case {
     const char* saved;
     std::vector<MonitorArea> monitors;
@@ -95,6 +97,7 @@ TEST_F(SorvaneUi, MainWindowComesBackWhereItWasWithinReach) {
       {"1512 0150 2392 0682", {left, right}, {1512, 150, 2392, 682}, "1512 0150 2392 0682"},
       {"0100 -300 0880 0280", {small}, {100, 0, 880, 580}, "0100 0000 0880 0580"},
       {"0000 0000 1270 1000", {small}, {0, 0, 1024, 740}, "0000 0000 1024 0740"},
+      {"-12000 -150 -11220 0430", {left, leftOfIt}, {-12000, -150, -11220, 430}, "-12000 -150 -11220 0430"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);
