@@ -526,6 +526,10 @@ CView* CMainFrame::ShowView(int kind, bool create) {
   if (CFrameWnd* shown = view->GetParentFrame()) {
     if (auto* child = dynamic_cast<CMDIChildWnd*>(shown)) MDIActivate(child);
     else shown->BringWindowToTop();
+    // centred for a screen of 1280 x 1024, a floating view on a smaller one
+    // comes with its caption and the caption's buttons onto the screen
+    const HWND top = ::GetAncestor(shown->m_hWnd, GA_ROOT);
+    if (top && top != m_hWnd) quilex::user::BringWithinReach(top);
   }
   return view;
 }

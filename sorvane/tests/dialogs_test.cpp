@@ -199,6 +199,52 @@ TEST_F(SorvaneDialogs, WizardBackThenCancelEndsAndPageFourSwitchesAutoAddAtOnce)
   EXPECT_TRUE(Doc()->m_bAutoAddEvents);
 }
 
+// While the setup wizard is up, the main window behind it takes no clicks:
+// the About toolbar button opens nothing and a double click on a toolbar's
+// gripper leaves the toolbar docked; afterwards the same button works.
+TEST_F(SorvaneDialogs, TheMainWindowBehindTheSetupWizardTakesNoClicks) {
+  namespace off = quilex::offscreen;
+  auto* file = dynamic_cast<SECCustomToolBar*>(Frame()->GetControlBar(IDW_TB_FILE));
+  auto* source = dynamic_cast<SECCustomToolBar*>(Frame()->GetControlBar(IDW_TB_DATASOURCE));
+  ASSERT_TRUE(file && source);
+  CPoint about(-1, -1);
+  for (int i = 0; i < file->GetBtnCount(); ++i)
+    if (file->GetButtonId(i) == ID_APP_ABOUT) {
+      CRect r;
+      file->GetButtonRect(i, r);
+      file->ClientToScreen(&r);
+      about = r.CenterPoint();
+    }
+  ASSERT_NE(about.x, -1);
+  CRect bar;
+  source->GetWindowRect(&bar);
+  const CPoint grip(bar.left + 4, bar.top + bar.Height() / 2);
+  HWND wizard = nullptr;
+  std::vector<std::string> opened;  // the windows that became active behind the wizard
+  auto endOthers = [&] {
+    if (Active() == wizard) return;
+    char text[128] = {};
+    ::GetWindowText(Active(), text, sizeof text);
+    opened.push_back(text);
+    if (::GetWindow(Active(), GW_OWNER) == Frame()->m_hWnd) ::SendMessage(Active(), WM_COMMAND, IDCANCEL, 0);
+  };
+  using Ev = off::Event;
+  auto run = [](std::function<void()> f) { return Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(f)}; };
+  auto press = [](CPoint p, bool down) { return Ev{down ? Ev::Down : Ev::Up, int(p.x), int(p.y)}; };
+  off::ForgetLastClick();
+  off::Play({run([&] { Command(ID_FILE_SETUPWIZARD); }), run([&] { wizard = Active(); }), press(about, true),
+             press(about, false), run(endOthers), press(grip, true), press(grip, false), press(grip, true),
+             press(grip, false), run(endOthers), run([&] { ::SendMessage(wizard, WM_COMMAND, IDCANCEL, 0); })});
+  off::Pump();
+  EXPECT_EQ(opened, std::vector<std::string>{}) << "a click behind the wizard opened a window";
+  EXPECT_FALSE(source->IsFloating()) << "a double click behind the wizard floated the toolbar";
+  // the main window takes its clicks again
+  opened.clear();
+  wizard = Frame()->m_hWnd;
+  off::Play({press(about, true), press(about, false), run(endOthers)});
+  EXPECT_EQ(opened.size(), 1u);
+}
+
 TEST_F(SorvaneDialogs, WizardSavesTheConfigurationUnderTheTypedName) {
   const std::string path = quilex::sorvane::qzdtest::TempPath("typed.sva");
   std::remove(path.c_str());

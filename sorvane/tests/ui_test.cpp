@@ -83,6 +83,8 @@ TEST_F(SorvaneUi, MainWindowComesBackWhereItWasWithinReach) {
   const MonitorArea wide{RECT{0, 0, 12000, 900}, RECT{0, 0, 12000, 900}};
   const MonitorArea left{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 1000}};
   const MonitorArea right{RECT{1600, 0, 3200, 1000}, RECT{1600, 0, 3200, 1000}};
+  // a wide monitor left of the primary one: negative coordinates of five digits
+  const MonitorArea leftOfIt{RECT{-12800, -200, 0, 1000}, RECT{-12800, -200, 0, 1000}};
   struct Case {
     const char* saved;
     std::vector<MonitorArea> monitors;
@@ -95,6 +97,7 @@ TEST_F(SorvaneUi, MainWindowComesBackWhereItWasWithinReach) {
       {"1512 0150 2392 0682", {left, right}, {1512, 150, 2392, 682}, "1512 0150 2392 0682"},
       {"0100 -300 0880 0280", {small}, {100, 0, 880, 580}, "0100 0000 0880 0580"},
       {"0000 0000 1270 1000", {small}, {0, 0, 1024, 740}, "0000 0000 1024 0740"},
+      {"-12000 -150 -11220 0430", {left, leftOfIt}, {-12000, -150, -11220, 430}, "-12000 -150 -11220 0430"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);
@@ -240,5 +243,35 @@ TEST_F(SorvaneUi, LeftDockedColumnsFillTheClientArea) {
   }
 }
 
+// The views float where a screen of 1280 x 1024 centres them; on a screen of
+// 800 x 600 each floating view shows its caption and the caption's buttons.
+TEST_F(SorvaneUi, FloatingViewsOnASmallScreenShowTheirCaption) {
+  using quilex::user::MonitorArea;
+  quilex::user::SetScreenSize(800, 600);
+  quilex::user::SetMonitors({MonitorArea{RECT{0, 0, 800, 600}, RECT{0, 0, 800, 570}}});
+  WriteProfileInt("General", "HasRunBefore", 1);
+  WriteProfileString("Window Size", "Rect", "0000 0000 0800 0570");
+  Launch();
+  for (UINT view : {ID_VIEW_BINNINGOPTIONS, ID_VIEW_DATASOURCE, ID_VIEW_EVENTS, ID_VIEW_UNITS, ID_VIEW_PEH, ID_VIEW_TC,
+                    ID_VIEW_PEHGRID, ID_VIEW_TCNUMER})
+    Command(view);
+  Idle();
+  int floating = 0;
+  for (HWND h = ::GetWindow(::GetDesktopWindow(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(h) || ::GetWindow(h, GW_OWNER) != Frame()->m_hWnd) continue;
+    ++floating;
+    RECT r;
+    ::GetWindowRect(h, &r);
+    SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+                 std::to_string(r.bottom));
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, 800);
+    EXPECT_LE(r.top + ::GetSystemMetrics(SM_CYSMCAPTION), 570);
+  }
+  EXPECT_GE(floating, 8);
+  Close();
+  quilex::user::SetMonitors({});
+}
 }  // namespace
 }  // namespace sorvane_tests

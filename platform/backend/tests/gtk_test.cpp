@@ -1270,11 +1270,14 @@ TEST_F(GtkDenseScreen, MonitorsAreCountedInGdksPixels) {
 // and the desktop's close (Alt+F4) does not close it;
 // the modal window takes its input, and so does a window that no modal
 // window holds (the desktop's own dialogs hold every window of the program).
-TEST_F(GtkBackend, AFrameBehindEachKindOfModalWindowTakesNoInput) {
-  if (!OnPath("openbox")) GTEST_SKIP() << "no window manager (openbox)";
-  WindowManager wm;
-  ASSERT_TRUE(wm.Start(display_.Name(), WindowManager::Openbox));
-  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+// Under either window manager, on one monitor and on the left one of two
+// (the primary monitor right of it); a window manager that gives the
+// keyboard to the window under the pointer (twm) gives it to the desktop's
+// dialog once the pointer is on it.
+class GtkModal : public GtkPlacement {};
+
+TEST_P(GtkModal, AFrameBehindEachKindOfModalWindowTakesNoInput) {
+  const bool twm = GetParam().manager == WindowManager::Twm;
   CWinApp app("Held");
   enum Kind { Dialog, Box, Chooser, Sheet };
   struct Modal {
@@ -1363,9 +1366,12 @@ TEST_F(GtkBackend, AFrameBehindEachKindOfModalWindowTakesNoInput) {
                      desktops});
     UserSteps user(std::move(steps));
     // the desktop's dialog gets the keyboard from the window manager
-    UserSteps focus(
-        {{[&] { return shown && desktops && !gtk_window_has_toplevel_focus(shown) && ticks % 25 == 0; },
-          [&] { Run(std::string("xdotool search --name '") + modal.title + "' windowactivate"); }, UserSteps::kAgain}});
+    UserSteps focus({{[&] { return shown && desktops && !gtk_window_has_toplevel_focus(shown) && ticks % 25 == 0; },
+                      [&] {
+                        Run(std::string("xdotool search --name '") + modal.title +
+                            (twm ? "' mousemove --window %1 20 20 windowfocus %1" : "' windowactivate"));
+                      },
+                      UserSteps::kAgain}});
     INT_PTR result = -2;
     switch (modal.kind) {
       case Dialog: {
@@ -1412,6 +1418,13 @@ TEST_F(GtkBackend, AFrameBehindEachKindOfModalWindowTakesNoInput) {
     frame->DestroyWindow();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, GtkModal,
+                         ::testing::Values(DesktopCase{WindowManager::Twm, false},
+                                           DesktopCase{WindowManager::Twm, true},
+                                           DesktopCase{WindowManager::Openbox, false},
+                                           DesktopCase{WindowManager::Openbox, true}),
+                         DesktopCaseName);
 
 HMENU g_openedPopup = nullptr;
 LRESULT CALLBACK MenuFrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

@@ -2,6 +2,7 @@
 #include <platform/cstring.h>
 #include <platform/debug.h>
 #include <platform/msgbox.h>
+#include <platform/winthread.h>
 #include <platform/winuser.h>
 
 #include <errno.h>
@@ -187,7 +188,12 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
 
 int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT /*nIDHelp*/) {
   std::string title = AppTitle();
-  return ::MessageBox(::GetActiveWindow(), lpszText, title.c_str(), nType);
+  // the program's box is modal to it: with no window of it active (a timer's
+  // message while the user is in another program) the main window owns it
+  HWND owner = ::GetActiveWindow();
+  if (!owner)
+    if (CWnd* main = AfxGetMainWnd(); main && ::IsWindow(main->m_hWnd)) owner = main->m_hWnd;
+  return ::MessageBox(owner, lpszText, title.c_str(), nType);
 }
 
 int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

@@ -290,6 +290,28 @@ TEST_F(ModalInputTest, AFrameBehindEachKindOfModalWindowTakesNoInput) {
   }
 }
 
+// A box of the program's own asked while none of its windows is active (a
+// timer's message while the user works in another program) holds the
+// program's main window, which takes no input until the box is answered.
+TEST_F(ModalInputTest, AProgramsBoxWithNoActiveWindowHoldsTheMainWindow) {
+  MakeWindows();
+  SetActiveWindow(nullptr);
+  ASSERT_EQ(GetActiveWindow(), nullptr);
+  HWND owner = nullptr;
+  bool heldWhileUp = false;
+  quilex::dialogs::SetMessageBoxHook([&](const quilex::dialogs::MessageBoxCall& call) {
+    owner = call.owner;
+    heldWhileUp = !IsWindowEnabled(frameWnd_);
+    return IDOK;
+  });
+  EXPECT_EQ(AfxMessageBox("Replay ended.", MB_OK), IDOK);
+  quilex::dialogs::SetMessageBoxHook(nullptr);
+  EXPECT_EQ(owner, frameWnd_);
+  EXPECT_TRUE(heldWhileUp) << "the main window took input behind the box";
+  EXPECT_TRUE(IsWindowEnabled(frameWnd_));
+  CloseWindows();
+}
+
 // A press the user began on the frame before its modal window came up (a
 // dialog or box opened by a timer, a posted command) runs nothing when it is
 // released behind the modal window.

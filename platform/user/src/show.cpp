@@ -230,6 +230,15 @@ void quilex::user::MoveOntoAMonitor(HWND hWnd) {
   SetWindowPos(hWnd, nullptr, on.left, on.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void quilex::user::BringWithinReach(HWND hWnd) {
+  RECT r;
+  if ((GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD) || IsIconic(hWnd) || IsZoomed(hWnd) || !GetWindowRect(hWnd, &r))
+    return;
+  const RECT to = WithinReach(r);
+  if (to.left == r.left && to.top == r.top && to.right == r.right && to.bottom == r.bottom) return;
+  SetWindowPos(hWnd, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp) {
   if (!wp) return FALSE;
   RECT r;

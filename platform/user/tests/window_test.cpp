@@ -269,6 +269,16 @@ TEST_F(WindowTest, PlacementKeepsTheCaptionWithinReach) {
               std::vector<LONG>({c.placed.left, c.placed.top, c.placed.right, c.placed.bottom}));
     ASSERT_TRUE(GetWindowPlacement(w, &wp));
     EXPECT_EQ(wp.rcNormalPosition.left, c.placed.left);
+    // a window placed there by the program itself comes within reach alike
+    const long long cx = (long long)c.saved.right - c.saved.left, cy = (long long)c.saved.bottom - c.saved.top;
+    if (cx >= 62 && cy >= 27 && cx <= 100000 && cy <= 100000) {
+      SetWindowPos(w, nullptr, c.saved.left, c.saved.top, (int)cx, (int)cy, SWP_NOZORDER | SWP_NOACTIVATE);
+      quilex::user::BringWithinReach(w);
+      GetWindowRect(w, &r);
+      EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+                std::vector<LONG>({c.placed.left, c.placed.top, c.placed.right, c.placed.bottom}))
+          << "brought within reach";
+    }
     // a child window is placed in its parent, where no monitor counts
     wp.rcNormalPosition = RECT{5000, 5000, 5010, 5010};
     ASSERT_TRUE(SetWindowPlacement(child, &wp));

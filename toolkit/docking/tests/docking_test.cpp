@@ -816,6 +816,41 @@ TEST_F(ToolkitDocking, DraggedBarsDockFloatAndRespectTheThreshold) {
   EXPECT_EQ(Shape(top), "B|");
 }
 
+// While the frame is disabled, as a modal dialog of it makes it, its bars
+// take no input: a double click on a docked bar's gripper or on a floating
+// bar's caption, or a drag of the gripper, leaves every bar where it was.
+// Enabled again, the same double click floats the bar.
+TEST_F(ToolkitDocking, BarsOfADisabledFrameTakeNoDoubleClickNorDrag) {
+  MakeFrame(CSize(606, 400));
+  auto [a, b, unused] = TwoHalvesAndANewBar();
+  frame_->FloatControlBar(b, CPoint(300, 300));
+  quilex::offscreen::Pump();
+  ASSERT_TRUE(b->IsFloating());
+  CRect floating;
+  b->GetParentOwner()->GetWindowRect(&floating);
+  const CPoint grip = GripOf(a), away = OpenSpace(), caption(floating.left + 30, floating.top + 6);
+  auto doubleClick = [](CPoint p) {
+    quilex::offscreen::ForgetLastClick();
+    quilex::offscreen::Play(
+        {{Event::Down, p.x, p.y}, {Event::Up, p.x, p.y}, {Event::Down, p.x, p.y}, {Event::Up, p.x, p.y}});
+  };
+  frame_->EnableWindow(FALSE);
+  doubleClick(grip);
+  EXPECT_FALSE(a->IsFloating()) << "a double click on the gripper floated the bar";
+  quilex::offscreen::ForgetLastClick();
+  quilex::offscreen::Play({{Event::Down, grip.x, grip.y},
+                           {Event::Move, grip.x + 30, grip.y + 60},
+                           {Event::Move, away.x, away.y},
+                           {Event::Up, away.x, away.y}});
+  EXPECT_FALSE(a->IsFloating()) << "a drag of the gripper floated the bar";
+  EXPECT_EQ(a->GetParent(), Dock(SEC_IDW_DOCKBAR_TOP));
+  doubleClick(caption);
+  EXPECT_TRUE(b->IsFloating()) << "a double click on the floating bar's caption docked it";
+  frame_->EnableWindow(TRUE);
+  doubleClick(grip);
+  EXPECT_TRUE(a->IsFloating()) << "the enabled frame's bar took no double click";
+}
+
 // Shift held during a drag flips the bar's orientation: a top bar released
 // over its own dock bar is then tried against the side dock bars and floats;
 // a bar that may dock only at the top and bottom ignores Shift.

@@ -476,6 +476,12 @@ void SetMonitors(const std::vector<MonitorArea>& monitors);
 // where a monitor has gone) moves into the work area of the nearest one, its
 // size kept; one that any monitor shows a part of stays.
 void MoveOntoAMonitor(HWND hWnd);
+// A top-level window a program has placed where a larger screen would show
+// it (a floating frame opened at a fixed place) comes within the user's reach
+// as one placed from saved values does (SetWindowPlacement): its caption with
+// the caption's buttons onto a monitor's work area, shrunk to that work area
+// where it is larger; a window within reach stays where it is.
+void BringWithinReach(HWND hWnd);
 // The cursor the window system shows changed (SetCursor), for a desktop backend.
 using CursorHook = void (*)(HCURSOR cursor);
 void SetCursorHook(CursorHook fn);
