@@ -453,7 +453,8 @@ void CFrameWnd::SetDockState(const CDockState& state) {
     frame->SetWindowPos(nullptr, info->m_pointPos.x, info->m_pointPos.y, 0, 0,
                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     static_cast<CFrameWnd*>(frame)->RecalcLayout(TRUE);
-    // a frame saved where no monitor is now comes onto the nearest one
+    // a frame saved where no monitor is now, or with its caption out of
+    // reach, comes onto a monitor
     quilex::user::MoveOntoAMonitor(frame->m_hWnd);
     frame->ShowWindow(info->m_bVisible && dock->GetDockedVisibleCount() > 0 ? SW_SHOWNA : SW_HIDE);
   }

@@ -462,8 +462,9 @@ TEST_F(FrameBarsTest, ALayoutSavedOntoAFullDiskIsWholeOrTheOldOne) {
 }
 
 // A toolbar floated where no monitor is now (its monitor gone, a damaged
-// position) comes back in the work area of the nearest monitor; one that a
-// monitor still shows stays where it was.
+// position) or with its caption out of reach comes back in the work area of
+// the nearest monitor; one whose caption the monitors still show stays where
+// it was.
 TEST_F(FrameBarsTest, FloatingToolbarSavedWhereNoMonitorIsComesBackOnTheScreen) {
   const quilex::user::MonitorArea first{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
   const quilex::user::MonitorArea second{RECT{1024, 0, 2304, 1024}, RECT{1024, 0, 2304, 1024}};
@@ -477,6 +478,9 @@ TEST_F(FrameBarsTest, FloatingToolbarSavedWhereNoMonitorIsComesBackOnTheScreen) 
       {"on a monitor still there", {1500, 300}, {first, second}, true},
       {"on the monitor that has gone", {1500, 300}, {first}, false},
       {"at a damaged position", {-30000, -30000}, {first, second}, false},
+      {"with its caption above the screen", {300, -12}, {first, second}, false},
+      {"with its caption past the right edge of the screens", {2290, 300}, {first, second}, false},
+      {"across both monitors", {1000, 300}, {first, second}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -502,8 +506,8 @@ TEST_F(FrameBarsTest, FloatingToolbarSavedWhereNoMonitorIsComesBackOnTheScreen) 
     if (c.stays) {
       EXPECT_EQ(r.TopLeft(), c.saved);
     } else {
-      EXPECT_TRUE(CRect(first.work).PtInRect(r.TopLeft()) && r.right <= first.work.right &&
-                  r.bottom <= first.work.bottom)
+      const CRect work = c.now.size() == 1 || c.saved.x < 1024 ? first.work : second.work;
+      EXPECT_TRUE(work.PtInRect(r.TopLeft()) && r.right <= work.right && r.bottom <= work.bottom)
           << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
     DestroyFrame();

@@ -223,11 +223,10 @@ RECT WithinReach(const RECT& r) {
 
 void quilex::user::MoveOntoAMonitor(HWND hWnd) {
   RECT r;
-  if ((GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD) || !GetWindowRect(hWnd, &r) ||
-      MonitorFromRect(&r, MONITOR_DEFAULTTONULL))
-    return;
-  const RECT on = Into(r, WorkAreaFor(r));
-  SetWindowPos(hWnd, nullptr, on.left, on.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if ((GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD) || !GetWindowRect(hWnd, &r)) return;
+  const RECT to = WithinReach(r);
+  if (to.left == r.left && to.top == r.top && to.right == r.right && to.bottom == r.bottom) return;
+  SetWindowPos(hWnd, nullptr, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void quilex::user::BringWithinReach(HWND hWnd) {

@@ -291,7 +291,8 @@ void SECDockState::FinishBars() {
     frame->SetWindowPos(nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (dock->GetDockedVisibleCount() > 0) frame->RecalcLayout(TRUE);
     // a bar floated where no monitor is now (one that has gone, a smaller
-    // screen) comes onto the nearest one; a bar partly on a monitor stays
+    // screen) or with its caption out of reach comes onto a monitor; a bar
+    // whose caption a monitor shows stays
     quilex::user::MoveOntoAMonitor(frame->m_hWnd);
     if (dock->GetDockedVisibleCount() > 0 && info->m_bVisible) frame->ShowWindow(SW_SHOWNA);
   }

@@ -632,6 +632,10 @@ TEST_F(ToolkitLayout, FloatingBarSavedWhereNoMonitorIsComesBackOnTheScreen) {
        {{1600, 1000}, {{{0, 0, 1600, 1000}, {0, 0, 1600, 1000}}}},
        {{3, {1213, 770}, false}},
        {{1024, 768}, {{{0, 0, 1024, 768}, {0, 0, 1024, 740}}}}},
+      {"its caption out of reach",
+       {{1280, 1024}, {{{0, 0, 1280, 1024}, {0, 0, 1280, 1000}}}},
+       {{1, {400, -15}, false}, {3, {1270, 500}, false}, {0, {600, 400}, true}},
+       {{1280, 1024}, {{{0, 0, 1280, 1024}, {0, 0, 1280, 1000}}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -472,9 +472,12 @@ struct MonitorArea {
   RECT work;
 };
 void SetMonitors(const std::vector<MonitorArea>& monitors);
-// A top-level window that lies off every monitor (a floating frame restored
-// where a monitor has gone) moves into the work area of the nearest one, its
-// size kept; one that any monitor shows a part of stays.
+// A top-level window placed from saved values whose caption is out of reach
+// (a floating frame restored where a monitor has gone, or with its caption
+// above or beside the screens) moves, its size kept, into the work area of
+// the monitor that holds most of it (the nearest one when none does), its
+// top-left corner on it when it is larger; one whose caption with the
+// caption's buttons the work areas show stays.
 void MoveOntoAMonitor(HWND hWnd);
 // A top-level window a program has placed where a larger screen would show
 // it (a floating frame opened at a fixed place) comes within the user's reach
