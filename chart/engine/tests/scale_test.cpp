@@ -561,3 +561,22 @@ TEST(ChartScale, GivenStepsOfAnySizeGiveLabelsThatCanBeRead) {
         }
       }();
 }
+
+// A percent step larger than the range labels the ends of the axis, not
+// every whole percent: no more labels than the automatic step makes.
+TEST(ChartScale, APercentStepLargerThanTheRangeLabelsItsEnds) {
+  for (double step : {150.0, 1e300}) {
+    ScaleFixture f;
+    auto* display = new WKGraphComponent;
+    display->m_nTypeId = WKG_TYPE_DISPLAY;
+    display->m_style.SetGraphType(0x2F0000);
+    f.chart.m_components.AddHead(display);
+    auto* automatic = f.Add<WKGDecimalScale>(0, 100, POINT{100, 450}, POINT{500, 450});
+    automatic->GenerateLabels();
+    auto* s = f.Add<WKGDecimalScale>(0, 100, POINT{100, 450}, POINT{500, 450});
+    s->SetStep(step);
+    s->GenerateLabels();
+    EXPECT_EQ(ScaleFixture::Texts(s), (std::vector<std::string>{"0%", "100%"})) << step;
+    EXPECT_LE(s->GetLabelCount(), automatic->GetLabelCount()) << step;
+  }
+}
