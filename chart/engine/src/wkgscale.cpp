@@ -294,7 +294,14 @@ void WKGDecimalScale::GenerateLabels() {
     // the counts are no more than the axis has pixels
     s = given;
     if (percentLeast > s) s = std::ceil(percentLeast / given) * given;
-    if (R < s && s > 10 * E) s = std::max(std::floor(R / given), 0.0) * given;
+    // (the most whole given steps the range holds; when it holds none, the
+    // ends of the range are labelled where they can be read apart, else its
+    // start alone: never every whole percent)
+    if (R < s && s > 10 * E) {
+      const double whole = std::floor(R / given);
+      if (whole >= 1) s = whole * given;
+      else if (R >= percentLeast) s = R;
+    }
   } else {
     s = given < 0 ? 1 : given;
     int guard = 0;

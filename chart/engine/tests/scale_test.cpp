@@ -55,6 +55,13 @@ struct ScaleFixture {
     s->SetDrawContext(&canvas.dc, nullptr);
     return s;
   }
+  // makes the chart's first component a percent display (its scales label percents)
+  void Percent() {
+    auto* display = new WKGraphComponent;
+    display->m_nTypeId = WKG_TYPE_DISPLAY;
+    display->m_style.SetGraphType(0x2F0000);
+    chart.m_components.AddHead(display);
+  }
   static std::vector<std::string> Texts(WKGraphLabelBlock* s) {
     std::vector<std::string> out;
     for (int i = 0; i < s->GetLabelCount(); ++i) {
@@ -117,10 +124,7 @@ TEST(ChartScale, DecimalStepsAndPlacement) {
 
 TEST(ChartScale, PercentModeStepsAndRefusesNegativeSteps) {
   ScaleFixture f;
-  auto* display = new WKGraphComponent;
-  display->m_nTypeId = WKG_TYPE_DISPLAY;
-  display->m_style.SetGraphType(0x2F0000);
-  f.chart.m_components.AddHead(display);
+  f.Percent();
   auto* s = f.Add<WKGDecimalScale>(0, 100, POINT{100, 450}, POINT{500, 450});
   s->GenerateLabels();
   double step = s->GetUsedStep();
@@ -485,12 +489,7 @@ TEST(ChartScale, GivenStepsOfAnySizeGiveLabelsThatCanBeRead) {
         std::snprintf(trace, sizeof trace, "%s, step %g", k.name, step);
         SCOPED_TRACE(trace);
         ScaleFixture f;
-        if (k.kind == kPercent) {
-          auto* display = new WKGraphComponent;
-          display->m_nTypeId = WKG_TYPE_DISPLAY;
-          display->m_style.SetGraphType(0x2F0000);
-          f.chart.m_components.AddHead(display);
-        }
+        if (k.kind == kPercent) f.Percent();
         if (k.kind == kIndex)
           for (int i = 0; i < 30; ++i) {
             f.chart.SetValue(i, 0, i);
@@ -560,4 +559,20 @@ TEST(ChartScale, GivenStepsOfAnySizeGiveLabelsThatCanBeRead) {
           previous = x;
         }
       }();
+}
+
+// A percent step larger than the range labels the ends of the axis, not
+// every whole percent: no more labels than the automatic step makes.
+TEST(ChartScale, APercentStepLargerThanTheRangeLabelsItsEnds) {
+  for (double step : {150.0, 1e300}) {
+    ScaleFixture f;
+    f.Percent();
+    auto* automatic = f.Add<WKGDecimalScale>(0, 100, POINT{100, 450}, POINT{500, 450});
+    automatic->GenerateLabels();
+    auto* s = f.Add<WKGDecimalScale>(0, 100, POINT{100, 450}, POINT{500, 450});
+    s->SetStep(step);
+    s->GenerateLabels();
+    EXPECT_EQ(ScaleFixture::Texts(s), (std::vector<std::string>{"0%", "100%"})) << step;
+    EXPECT_LE(s->GetLabelCount(), automatic->GetLabelCount()) << step;
+  }
 }

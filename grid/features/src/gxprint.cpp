@@ -505,30 +505,42 @@ CString CGXGridPrintImp::SubstTokens(CGXProperties* pProps, const CString& input
   if (!pProps)
     for (const char* t : {"$F", "$A", "$P", "$N", "$D", "$R"}) defaults.Add(t);
   const CStringArray& names = pProps ? pProps->m_sTokenArray : defaults;
-  // the text between tokens is copied in runs (a long header costs its
-  // length, not its square); the text after a token is what its value
-  // leaves of the rest
-  CString out, rest = input;
-  int pos = 0, run = 0;
-  while (pos < rest.GetLength()) {
-    const int left = rest.GetLength() - pos;
+  // The text between tokens is copied in runs, and a token's value is
+  // handed the next kilobyte of the text after it (room for any argument a
+  // token takes), not all of it: a header of many tokens costs its length,
+  // not its square.  What the value leaves of that text is text again.
+  constexpr int kMaxArgs = 1024;
+  CString text = input;
+  int n = text.GetLength(), pos = 0, run = 0;
+  CString out;
+  while (pos < n) {
+    const char* at = LPCTSTR(text) + pos;
     int hit = -1;
     for (INT_PTR i = 0; i < names.GetSize() && hit < 0; ++i) {
       const CString& name = names[i];
-      if (!name.IsEmpty() && left >= name.GetLength() &&
-          _strnicmp(LPCTSTR(rest) + pos, name, size_t(name.GetLength())) == 0)
+      if (!name.IsEmpty() && n - pos >= name.GetLength() && _strnicmp(at, name, size_t(name.GetLength())) == 0)
         hit = int(i);
     }
     if (hit < 0) {
       ++pos;
       continue;
     }
-    out.Append(LPCTSTR(rest) + run, pos - run);
-    rest = rest.Mid(pos + names[hit].GetLength());
+    out.Append(LPCTSTR(text) + run, pos - run);
+    pos += names[hit].GetLength();
+    const int end = pos + std::min(n - pos, kMaxArgs);
+    CString rest(LPCTSTR(text) + pos, end - pos);
     out += GetTokenValue(pProps, hit, rest);
-    pos = run = 0;
+    const int kept = rest.GetLength();
+    if (kept <= end - pos && std::memcmp(LPCTSTR(rest), LPCTSTR(text) + end - kept, size_t(kept)) == 0) {
+      pos = end - kept;
+    } else {  // a value that rewrote its text: that text goes on in its place
+      text = rest + text.Mid(end);
+      n = text.GetLength();
+      pos = 0;
+    }
+    run = pos;
   }
-  out.Append(LPCTSTR(rest) + run, pos - run);
+  out.Append(LPCTSTR(text) + run, pos - run);
   return out;
 }
 

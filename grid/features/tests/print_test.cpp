@@ -750,3 +750,25 @@ TEST_F(PrintTest, CellsAndTheHeaderDrawTheirTextThroughTheProgramsDrawingObject)
 }
 
 }  // namespace
+
+// A token's value is handed the text after it as far as its argument in
+// braces reaches, not the whole rest of the text: a header of many tokens
+// costs its length, not its square (a megabyte of "$P" took minutes).
+TEST_F(PrintTest, ATokenSeesItsArgumentNotTheRestOfTheText) {
+  struct Imp : CGXGridPrintImp {
+    int longest = 0;
+    CString GetTokenValue(CGXProperties* pProps, int nToken, CString& rest) override {
+      longest = std::max(longest, rest.GetLength());
+      return CGXGridPrintImp::GetTokenValue(pProps, nToken, rest);
+    }
+  } imp;
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += i % 2 ? "$P{" : "$P";
+  many += "}";
+  imp.SubstTokens(nullptr, many.c_str());
+  EXPECT_LE(imp.longest, 1024) << "the text a token was handed";
+  quilex::VirtualClockScope clock(981201600000);  // 3 February 2001, noon UTC
+  EXPECT_STREQ(imp.SubstTokens(nullptr, "$D{%Y}{x}$P|$D{%m}"), "2001{x}|02");
+  EXPECT_STREQ(imp.SubstTokens(nullptr, "$P{%Y}$D"), "{%Y}" + imp.SubstTokens(nullptr, "$D"));
+  EXPECT_STREQ(imp.SubstTokens(nullptr, "a$D{%Y"), "a" + imp.SubstTokens(nullptr, "$D") + "{%Y");
+}

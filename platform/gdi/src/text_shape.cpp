@@ -29,13 +29,14 @@ std::atomic<bool> gSimple{true};
 // The characters a simple run may hold: printable Latin, Latin-1, Latin
 // Extended A and B, Greek, Cyrillic, general punctuation and currency signs;
 // no controls, soft hyphen, marks, separators, ignorables, bidi controls or
-// emoji parts.
+// emoji parts, nor the hyphenation point (a paragraph that ends in one shows
+// a hyphen in its place).
 constexpr uint32_t kTableEnd = 0x20C0;
 bool Allowed(uint32_t c) {
   if (c >= 0x20 && c < 0x7F) return true;
   if (c >= 0xA0 && c < 0x250) return c != 0xAD;
   if (c >= 0x370 && c < 0x530) return !g_unichar_ismark(c);
-  if (c >= 0x2010 && c < 0x2028) return true;
+  if (c >= 0x2010 && c < 0x2028) return c != 0x2027;
   if (c >= 0x2030 && c < 0x205F) return true;
   return c >= 0x20A0 && c < kTableEnd;
 }

@@ -790,7 +790,10 @@ std::vector<std::string> TableStrings() {
       "rlm",
       "\xE2\x82\xAC 12 \xC2\xA3 \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x94 \xE2\x80\xA6 \xE2\x80\xB0 \xC2\xB5s \xC2\xB0"
       "C",
-      "\xFF bad \xC3", "A", " ", "Wi", "x\x01y", "\xE2\x84\xA6 \xE2\x86\x92"};
+      "\xFF bad \xC3", "A", " ", "Wi", "x\x01y", "\xE2\x84\xA6 \xE2\x86\x92",
+      "to\xE2\x80\xA7"
+      "day \xE2\x80\xA7",
+      "Ok\xE2\x80\xA7"};  // a paragraph ending in a hyphenation point shows a hyphen
   // every character a simple run may hold, six at a time
   std::vector<uint32_t> all;
   for (uint32_t c = 0x20; c < 0x7F; ++c) all.push_back(c);
