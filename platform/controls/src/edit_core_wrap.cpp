@@ -55,8 +55,11 @@ struct Piece {
 // in the paragraph; 0 for none): the search probes around it first, so that
 // a run of lines of about one length (a word without blanks, broken anew
 // after a change all the way down) takes two to four probes a line instead
-// of up to a dozen.  The line found is the same whatever the hint: the last
-// character boundary whose prefix fits.
+// of up to a dozen.  Where widths grow with every character the line found
+// is the same whatever the hint: the last character boundary whose prefix
+// fits.  Where a longer prefix can be narrower (letters that join) it is a
+// boundary that fits with the next one not fitting, which may depend on the
+// hint: the caller keeps a line only with the hint it was found with.
 Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWrapper::Measure& width, size_t hint) {
   // Knowing where the paragraph ends means having read its break.
   const size_t knowsEnd = e + 2;
@@ -215,15 +218,17 @@ int LineWrapper::Width(size_t i, const Measure& measure) {
   return w.width;
 }
 
+size_t LineWrapper::HintAfter(const std::vector<Wrapped>& lines, size_t n, size_t s) {
+  return n > 0 && lines[n - 1].end == s ? lines[n - 1].fit : 0;
+}
+
 void LineWrapper::WrapFrom(size_t from, std::vector<Wrapped> old, size_t resyncFrom, std::ptrdiff_t delta,
                            const Measure& measure) {
   size_t s = from < old.size() ? old[from].start : 0;
   size_t m = from;  // the old lines not yet passed
   Paragraph para = ParagraphAt(text_, s);
   for (;;) {
-    // the line before, where it is of the same paragraph, gives the hint
-    const size_t hint = !wrapped_.empty() && wrapped_.back().end == s ? wrapped_.back().fit : 0;
-    const Piece piece = WrapOne(text_, s, para.end, width_, measure, hint);
+    const Piece piece = WrapOne(text_, s, para.end, width_, measure, HintAfter(wrapped_, wrapped_.size(), s));
     ++rewrapped_;
     wrapped_.push_back({s, piece.end, piece.reach, piece.fit, -1});
     if (piece.last) {
@@ -238,7 +243,12 @@ void LineWrapper::WrapFrom(size_t from, std::vector<Wrapped> old, size_t resyncF
     if ((std::ptrdiff_t)s - delta < (std::ptrdiff_t)resyncFrom) continue;
     const size_t was = (size_t)((std::ptrdiff_t)s - delta);
     while (m < old.size() && old[m].start < was) ++m;
-    if (m < old.size() && old[m].start == was) {
+    // (a line's break depends on its bytes and on the hint it was searched
+    // with: where widths do not grow with every character, as in Arabic
+    // words whose letters join, two searches can stop at two places that
+    // both fit, so an old line is kept only with the hint it was found with)
+    if (m < old.size() && old[m].start == was &&
+        HintAfter(wrapped_, wrapped_.size(), s) == HintAfter(old, m, old[m].start)) {
       for (; m < old.size(); ++m)
         wrapped_.push_back({old[m].start + delta, old[m].end + delta, old[m].reach + delta, old[m].fit, old[m].width});
       return;

@@ -54,6 +54,9 @@ class LineWrapper {
   // until a line starts where old line m >= `from` started, moved by `delta`
   // (only old starts at or after `resyncFrom`, in old positions).
   void WrapFrom(size_t from, std::vector<Wrapped> old, size_t resyncFrom, std::ptrdiff_t delta, const Measure& measure);
+  // The hint for a line starting at `s` after the first `n` of `lines`: the
+  // length that fitted on the line before it, where that is of its paragraph.
+  static size_t HintAfter(const std::vector<Wrapped>& lines, size_t n, size_t s);
 
   bool valid_ = false;
   std::string text_;

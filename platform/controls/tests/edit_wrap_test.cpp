@@ -354,3 +354,68 @@ TEST(EditWrap, CharactersOfNoWidthAreMeasuredAFewTimes) {
       EXPECT_EQ(at, t.size());
     }
 }
+
+// Where a longer prefix can be narrower (letters that join: a letter ending
+// the text takes a wide final form, followed by another a narrow one), two
+// searches for a line's break can stop at two places that both fit; the
+// lines kept after a change are still those a fresh wrap gives.  A stand-in
+// font with such letters, and Arabic words in the edit itself, through a
+// seeded walk of keys.
+TEST(EditWrap, LettersThatJoinNarrowerGiveTheLinesOfAFreshWrap) {
+  auto width = [](const std::string& t, size_t from, size_t to) {
+    int w = 0;
+    for (size_t i = from; i < to; ++i) w += t[i] == 'L' ? (i + 1 == to ? 12 : 2) : t[i] == 'A' ? 3 : 7;
+    return w;
+  };
+  unsigned r = 7;
+  auto rnd = [&](unsigned n) {
+    r = r * 1103515245u + 12345u;
+    return (r >> 16) % n;
+  };
+  for (int trial = 0; trial < 40; ++trial) {
+    std::string t;
+    while (t.size() < 400) t += "LAb"[rnd(3)];
+    const int room = 40 + (int)rnd(120);
+    LineWrapper w;
+    w.Wrap(t, room, nullptr, [&](size_t a, size_t b) { return width(t, a, b); });
+    for (int k = 0; k < 8; ++k) {
+      t.insert(rnd((unsigned)t.size()), 1, "LAb"[rnd(3)]);
+      SCOPED_TRACE("trial " + std::to_string(trial) + " key " + std::to_string(k));
+      const std::vector<TextLine> lines = w.Wrap(t, room, nullptr, [&](size_t a, size_t b) { return width(t, a, b); });
+      LineWrapper fresh;
+      ASSERT_EQ(Lines(lines), Lines(fresh.Wrap(t, room, nullptr, [&](size_t a, size_t b) { return width(t, a, b); })));
+    }
+  }
+}
+
+TEST_F(ControlsTest, TypingIntoAWrappedArabicWordKeepsTheLinesOfAFreshOne) {
+  const char* letters[] = {"\xD8\xA8", "\xD9\x84", "\xD8\xA7", "\xD9\x8A", "\xD9\x86", "\xD8\xB3", "\xD9\x87"};
+  unsigned r = 7;
+  auto rnd = [&](unsigned n) {
+    r = r * 1103515245u + 12345u;
+    return (r >> 16) % n;
+  };
+  const DWORD style = ES_MULTILINE | WS_VSCROLL | WS_BORDER;
+  for (int trial = 0; trial < 16; ++trial) {
+    std::string t;
+    while (t.size() < 600) t += letters[rnd(7)];
+    const int width = 60 + (int)rnd(150);
+    HWND e = Make("Edit", t.c_str(), style, 5, 5, width, 120, 1);
+    SendMessage(e, EM_LIMITTEXT, 0, 0);
+    SetFocus(e);
+    for (int k = 0; k < 6; ++k) {
+      const size_t at = rnd((unsigned)t.size() / 2) * 2;  // letters of two bytes
+      SendMessage(e, EM_SETSEL, at, at);
+      const char* l = letters[rnd(7)];
+      SendMessage(e, WM_CHAR, (unsigned char)l[0], 0);
+      SendMessage(e, WM_CHAR, (unsigned char)l[1], 0);
+      std::string now(GetWindowTextLength(e) + 1, '\0');
+      GetWindowText(e, now.data(), (int)now.size());
+      now.resize(now.size() - 1);
+      HWND fresh = Make("Edit", now.c_str(), style, 5, 5, width, 120, 2);
+      ASSERT_EQ(LineStarts(e), LineStarts(fresh)) << "trial " << trial << " key " << k;
+      DestroyWindow(fresh);
+    }
+    DestroyWindow(e);
+  }
+}
