@@ -555,7 +555,9 @@ TEST(ChartScale, GivenStepsOfAnySizeGiveLabelsThatCanBeRead) {
                                                        : 1e-5 * std::fabs(shown);
           EXPECT_NEAR(shown, at, rounding + 1.5 * perPixel) << t << " at " << x;
           EXPECT_GE(x - previous, 2) << t << " on the label before it (" << (i ? texts[i - 1] : "") << ")";
-          if (i) EXPECT_NE(t, texts[i - 1]);
+          if (i) {
+            EXPECT_NE(t, texts[i - 1]);
+          }
           previous = x;
         }
       }();

@@ -509,10 +509,12 @@ TEST_F(PrintTest, WrappedHeaderAndFooterLinesStayApartAndOnThePage) {
         cellsTop = std::min(cellsTop, w.y0), cellsBottom = std::max(cellsBottom, w.y1);
     ASSERT_LT(cellsTop, cellsBottom) << "the cells keep room: " << html;
     for (const Word& w : printed) {
-      if (starts(w.text, "wordy") || w.text == "SECONDLINE")
+      if (starts(w.text, "wordy") || w.text == "SECONDLINE") {
         EXPECT_LE(w.y1, cellsTop + slack) << w.text << " printed over the cells";
-      if (starts(w.text, "footy") || w.text == "LASTLINE")
+      }
+      if (starts(w.text, "footy") || w.text == "LASTLINE") {
         EXPECT_GE(w.y0, cellsBottom - slack) << w.text << " printed over the cells";
+      }
     }
     if (c.cut) {
       // the first lines, in order, as far as they go
@@ -541,7 +543,9 @@ TEST_F(PrintTest, WrappedHeaderAndFooterLinesStayApartAndOnThePage) {
       EXPECT_GE(w.y0, 28.8 - slack) << w.text << " above the header distance";
       EXPECT_LE(w.y1, pageH - 28.8 + slack) << w.text << " below the footer distance";
     }
-    if (c.right && c.right[0]) EXPECT_EQ(count(c.right), 2) << html;
+    if (c.right && c.right[0]) {
+      EXPECT_EQ(count(c.right), 2) << html;
+    }
     for (const Word& w : printed) {
       EXPECT_TRUE(w.x0 >= 0 && w.y0 >= 0 && w.x1 <= pageW && w.y1 <= pageH) << w.text << " off the page";
       for (const Word& o : printed)
