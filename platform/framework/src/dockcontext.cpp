@@ -387,5 +387,9 @@ void CDockContext::ToggleDocking() {
       at = br.TopLeft();
     }
     m_pDockSite->FloatControlBar(m_pBar, at, m_dwMRUFloatStyle);
+    // the last floating place may be on a monitor that has gone since (a
+    // layout restored on another desktop): the frame comes onto a monitor
+    if (CWnd* frame = m_pBar->GetParentOwner(); frame && m_pBar->IsFloating())
+      quilex::user::MoveOntoAMonitor(frame->m_hWnd);
   }
 }

@@ -516,6 +516,38 @@ TEST_F(FrameBarsTest, FloatingToolbarSavedWhereNoMonitorIsComesBackOnTheScreen) 
   quilex::user::SetScreenSize(1280, 1024);
 }
 
+// A toolbar docked when its layout was saved, whose last floating place was
+// on a monitor that has gone since, floats on a monitor when the user floats
+// it again (a double click on its gripper), not at the old place off every
+// monitor.
+TEST_F(FrameBarsTest, ADockedToolbarWhoseFloatingPlaceHasGoneFloatsOnAMonitor) {
+  const quilex::user::MonitorArea first{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
+  const quilex::user::MonitorArea second{RECT{1024, 0, 2304, 1024}, RECT{1024, 0, 2304, 1024}};
+  quilex::user::SetScreenSize(2304, 1024);
+  quilex::user::SetMonitors({first, second});
+  CBarsFrame* f = MakeFrame(true);
+  f->FloatControlBar(&f->m_wndToolBar, CPoint(1500, 300));
+  ASSERT_TRUE(f->m_wndToolBar.m_pDockContext);
+  f->m_wndToolBar.m_pDockContext->ToggleDocking();  // docked again
+  ASSERT_FALSE(f->m_wndToolBar.IsFloating());
+  f->SaveBarState("Gone");
+  DestroyFrame();
+  quilex::user::SetMonitors({first});
+  CBarsFrame* g = MakeFrame(true);
+  g->LoadBarState("Gone");
+  quilex::offscreen::Pump();
+  ASSERT_FALSE(g->m_wndToolBar.IsFloating());
+  g->m_wndToolBar.m_pDockContext->ToggleDocking();
+  ASSERT_TRUE(g->m_wndToolBar.IsFloating());
+  CRect r;
+  ::GetWindowRect(::GetAncestor(g->m_wndToolBar.m_hWnd, GA_ROOT), &r);
+  EXPECT_TRUE(CRect(first.work).PtInRect(r.TopLeft()) && r.right <= first.work.right && r.bottom <= first.work.bottom)
+      << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  DestroyFrame();
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
 // Whether the frame's toolbar floats where a monitor shows it.
 testing::AssertionResult FloatsOnAMonitor(CBarsFrame* f) {
   quilex::offscreen::Pump();

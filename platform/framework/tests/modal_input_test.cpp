@@ -312,6 +312,36 @@ TEST_F(ModalInputTest, AProgramsBoxWithNoActiveWindowHoldsTheMainWindow) {
   CloseWindows();
 }
 
+// The same box asked while a modal dialog of the main window is up (the user
+// in another program) belongs to the dialog: the dialog takes no input while
+// the box is up, and afterwards the dialog takes input again while the main
+// window stays held by it.
+TEST_F(ModalInputTest, AProgramsBoxWithNoActiveWindowHoldsTheModalDialogUp) {
+  MakeWindows();
+  CModalDialog dialog(frame_);
+  ASSERT_TRUE(dialog.Create(IDD_MODAL, frame_));
+  dialog.ShowWindow(SW_SHOWNA);
+  EnableWindow(frameWnd_, FALSE);  // held by the dialog as its modal loop does
+  SetActiveWindow(nullptr);
+  ASSERT_EQ(GetActiveWindow(), nullptr);
+  HWND owner = nullptr;
+  bool dialogHeld = false;
+  quilex::dialogs::SetMessageBoxHook([&](const quilex::dialogs::MessageBoxCall& call) {
+    owner = call.owner;
+    dialogHeld = !IsWindowEnabled(dialog.m_hWnd);
+    return IDOK;
+  });
+  EXPECT_EQ(AfxMessageBox("Replay ended.", MB_OK), IDOK);
+  quilex::dialogs::SetMessageBoxHook(nullptr);
+  EXPECT_EQ(owner, dialog.m_hWnd);
+  EXPECT_TRUE(dialogHeld) << "the dialog took input behind the box";
+  EXPECT_TRUE(IsWindowEnabled(dialog.m_hWnd));
+  EXPECT_FALSE(IsWindowEnabled(frameWnd_)) << "the box let go of the main window the dialog holds";
+  EnableWindow(frameWnd_, TRUE);
+  dialog.DestroyWindow();
+  CloseWindows();
+}
+
 // A press the user began on the frame before its modal window came up (a
 // dialog or box opened by a timer, a posted command) runs nothing when it is
 // released behind the modal window.

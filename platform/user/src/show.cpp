@@ -206,7 +206,11 @@ RECT AtLeastItsCaption(const RECT& r, DWORD style) {
 // monitor's work area.  Any other rectangle goes into the work area of the
 // monitor that holds most of it (the nearest one when none does), shrunk to
 // that work area where it is larger.
-RECT WithinReach(const RECT& r) {
+//
+// With sizeKept (a window that is only moved) a rectangle larger than its
+// monitor's work area whose caption lies on the work areas stays too: moved
+// onto one monitor its caption's buttons would leave the screen.
+RECT WithinReach(const RECT& r, bool sizeKept = false) {
   const std::vector<MonitorArea> monitors = MonitorList();
   if (Covered(r, monitors)) return r;
   const RECT work = WorkAreaFor(r);
@@ -215,7 +219,7 @@ RECT WithinReach(const RECT& r) {
   // the caption with its buttons: the top edge over the whole width
   const long long captionBottom = (long long)r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
   const RECT caption{r.left, r.top, r.right, (LONG)std::min<long long>(r.bottom, captionBottom)};
-  if (!larger && Covered(caption, monitors)) return r;
+  if ((sizeKept || !larger) && Covered(caption, monitors)) return r;
   return Into(r, work);
 }
 
@@ -224,7 +228,7 @@ RECT WithinReach(const RECT& r) {
 void quilex::user::MoveOntoAMonitor(HWND hWnd) {
   RECT r;
   if ((GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD) || !GetWindowRect(hWnd, &r)) return;
-  const RECT to = WithinReach(r);
+  const RECT to = WithinReach(r, true);
   if (to.left == r.left && to.top == r.top && to.right == r.right && to.bottom == r.bottom) return;
   SetWindowPos(hWnd, nullptr, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

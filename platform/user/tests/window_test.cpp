@@ -289,6 +289,52 @@ TEST_F(WindowTest, PlacementKeepsTheCaptionWithinReach) {
   quilex::user::SetMonitors({});
 }
 
+// A floating frame restored with its size kept moves only when its caption
+// with the caption's buttons is out of reach: one wider than either monitor
+// whose caption both monitors show stays where it is (moved onto one monitor
+// its caption's buttons would leave the screen); one whose caption is above
+// the screens or in the gap between them moves onto a monitor.
+TEST_F(WindowTest, AWindowMovedOntoAMonitorKeepsItsCaptionWithinReach) {
+  const quilex::user::MonitorArea small{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
+  const quilex::user::MonitorArea right{RECT{1024, 0, 2304, 1024}, RECT{1024, 0, 2304, 1024}};
+  const quilex::user::MonitorArea apart{RECT{1100, 0, 2380, 1024}, RECT{1100, 0, 2380, 1024}};
+  const quilex::user::MonitorArea leftOf{RECT{-1280, -200, 0, 824}, RECT{-1280, -200, 0, 824}};
+  struct Case {
+    const char* name;
+    std::vector<quilex::user::MonitorArea> monitors;
+    RECT at;
+    POINT to;
+  } cases[] = {
+      {"wider than either monitor, its caption on both", {small, right}, {500, 700, 2000, 800}, {500, 700}},
+      {"wider than either monitor, its caption on the one left of the first",
+       {small, leftOf},
+       {-1200, 10, 300, 800},
+       {-1200, 10}},
+      {"its caption above the screens", {small, right}, {300, -40, 700, 200}, {300, 0}},
+      {"its caption across the gap between the monitors", {small, apart}, {900, 100, 1300, 300}, {1100, 100}},
+      {"above the monitor left of the first", {small, leftOf}, {-900, -400, -500, -100}, {-900, -200}},
+  };
+  quilex::user::SetScreenSize(2460, 1024);  // the desktop spans the monitors
+  Register("Moved");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quilex::user::SetMonitors(c.monitors);
+    HWND w = CreateWindowEx(0, "Moved", "", WS_POPUP | WS_CAPTION | WS_THICKFRAME, c.at.left, c.at.top,
+                            c.at.right - c.at.left, c.at.bottom - c.at.top, nullptr, nullptr, nullptr, nullptr);
+    for (int restart = 0; restart < 2; ++restart) {
+      quilex::user::MoveOntoAMonitor(w);
+      RECT r;
+      GetWindowRect(w, &r);
+      EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right - r.left, r.bottom - r.top}),
+                std::vector<LONG>({c.to.x, c.to.y, c.at.right - c.at.left, c.at.bottom - c.at.top}))
+          << "restart " << restart;
+    }
+    DestroyWindow(w);
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
 // Maximised, a top-level window fills the work area of its own monitor (the
 // one its normal position lies on), frame and all, and is not sized from its
 // frame.
