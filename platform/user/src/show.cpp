@@ -225,22 +225,23 @@ RECT WithinReach(const RECT& r, bool sizeKept = false) {
 
 }  // namespace
 
-void quilex::user::MoveOntoAMonitor(HWND hWnd) {
-  RECT r;
-  if ((GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD) || !GetWindowRect(hWnd, &r)) return;
-  const RECT to = WithinReach(r, true);
-  if (to.left == r.left && to.top == r.top && to.right == r.right && to.bottom == r.bottom) return;
-  SetWindowPos(hWnd, nullptr, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void quilex::user::BringWithinReach(HWND hWnd) {
+namespace {
+// Brings a top-level window placed by the program or from saved values within
+// reach: moved only (sizeKept), or moved and shrunk to a work area.
+void PutWithinReach(HWND hWnd, bool sizeKept) {
   RECT r;
   if ((GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD) || IsIconic(hWnd) || IsZoomed(hWnd) || !GetWindowRect(hWnd, &r))
     return;
-  const RECT to = WithinReach(r);
-  if (to.left == r.left && to.top == r.top && to.right == r.right && to.bottom == r.bottom) return;
-  SetWindowPos(hWnd, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT to = WithinReach(r, sizeKept);
+  if (EqualRect(&to, &r)) return;
+  SetWindowPos(hWnd, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | (sizeKept ? SWP_NOSIZE : 0));
 }
+}  // namespace
+
+void quilex::user::MoveOntoAMonitor(HWND hWnd) { PutWithinReach(hWnd, true); }
+
+void quilex::user::BringWithinReach(HWND hWnd) { PutWithinReach(hWnd, false); }
 
 BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp) {
   if (!wp) return FALSE;
