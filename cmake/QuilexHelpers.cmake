@@ -57,11 +57,13 @@ function(quilex_add_test)
     string(REPLACE ";" "\\;" labels "${T_LABELS}")
     gtest_discover_tests(${T_NAME}
       DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
       ENVIRONMENT "QUILEX_BACKEND=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lsan-locale.supp")
     foreach(language IN LISTS languages)
       gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
         TEST_SUFFIX ":${language}"
         TEST_LIST ${T_NAME}_${language}
         PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT} FIXTURES_REQUIRED quilex_test_locales)

@@ -296,9 +296,14 @@ bool SorvaneDocCore::LoadConfigurationText(const std::string& text, std::string&
 namespace {
 bool ReadConfigurationFile(const std::string& path, std::string& text, std::string& error) {
   if (quilex::ReadNamedFile(path.c_str(), text)) return true;
+  // The cause the user can act on: the file's permissions, its name, its kind.
   const int err = errno;
   if (err == EFBIG) error = "Failed to open document: " + path + " is too large.";
   else if (err == EIO) error = "Failed to open document: cannot read " + path + ".";
+  else if (err == EACCES || err == EPERM) error = "Failed to open document: " + path + ": access denied.";
+  else if (err == ENOENT || err == ENOTDIR) error = "Failed to open document: " + path + " does not exist.";
+  else if (err == EISDIR) error = "Failed to open document: " + path + " is a folder.";
+  else if (err == ENODEV || err == ENXIO) error = "Failed to open document: " + path + " is no regular file.";
   else error = "Failed to open document: cannot open " + path + ".";
   return false;
 }

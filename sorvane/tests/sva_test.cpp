@@ -250,9 +250,21 @@ TEST(SvaFile, BadFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(error.rfind("Failed to open document", 0), 0u) << error;
     EXPECT_EQ(doc.SaveConfigurationText(), before) << c.name;
   }
+  // A file that cannot be read says why: a missing name, a folder, a file the
+  // user may not read (as a plain user: root's override dropped).
   std::string error;
   EXPECT_FALSE(doc.LoadConfiguration(qzdtest::TempPath("no-such-file.sva"), error));
+  EXPECT_NE(error.find("no-such-file.sva does not exist."), std::string::npos) << error;
   EXPECT_FALSE(doc.LoadConfiguration(qzdtest::TempPath(""), error));  // a folder
+  EXPECT_NE(error.find(" is a folder."), std::string::npos) << error;
+  const std::string unreadable = qzdtest::TempPath("private.sva");
+  WriteAll(unreadable, doc.SaveConfigurationText());
+  ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
+  {
+    quilex::testing::AsPlainUser plain;
+    EXPECT_FALSE(doc.LoadConfiguration(unreadable, error));
+  }
+  EXPECT_NE(error.find("private.sva: access denied."), std::string::npos) << error;
   EXPECT_EQ(doc.SaveConfigurationText(), before);
 }
 
