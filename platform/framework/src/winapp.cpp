@@ -353,10 +353,17 @@ BOOL SettingsGroup::Commit() {
     case ERROR_SHARING_VIOLATION: cause = CFileException::sharingViolation; break;
     default: break;
   }
-  char detail[512] = "";
-  CFileException(cause, 0, tx_.FailedStore().c_str()).GetErrorMessage(detail, sizeof detail);
   CString text;
-  text.Format("%s could not be saved.\n%s", (LPCTSTR)what_, detail);
+  if (result == ERROR_REGISTRY_CORRUPT) {
+    // A store that is no settings store (damaged, or another program's file)
+    // is never written over: the user can move it away and start afresh.
+    text.Format("%s could not be saved.\nThe settings file is damaged and was left as it is (%s).", (LPCTSTR)what_,
+                tx_.FailedStore().c_str());
+  } else {
+    char detail[512] = "";
+    CFileException(cause, 0, tx_.FailedStore().c_str()).GetErrorMessage(detail, sizeof detail);
+    text.Format("%s could not be saved.\n%s", (LPCTSTR)what_, detail);
+  }
   AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
   return FALSE;
 }

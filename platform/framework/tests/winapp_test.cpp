@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include <platform/msgbox.h>
+#include <platform/namedfile.h>
 #include <platform/profile.h>
 #include <platform/registry.h>
 #include <platform/testing/savefaults.h>
@@ -149,6 +150,46 @@ TEST_F(FrameworkAppTest, TheRecentFileListIsSavedWholeOrTold) {
     ASSERT_NE(saver.before, saver.after);
     EXPECT_GE(quilex::testing::ExpectEachStoreCaseWholeOrNot(saver), 3);
   }
+}
+
+// A settings store that is damaged (its first bytes zeroed) is left as it is
+// and the user is told so, not of an unspecified error.
+TEST_F(FrameworkAppTest, ADamagedStoreIsToldAsDamagedAndKept) {
+  {
+    CNoteApp app;
+    SetArgs(app, {});
+    app.InitApplication();
+    app.SetRegistryKey(IDS_REGKEY);
+    app.LoadStdProfileSettings(4);
+    (*app.m_pRecentFileList)[0] = "/data/run1.note";
+    app.ExitInstance();
+  }
+  quilex::CloseRegistryStore();
+  const std::string store = quilex::RegistryStorePath();
+  std::string bytes;
+  ASSERT_TRUE(quilex::ReadNamedFile(store.c_str(), bytes));
+  ASSERT_GT(bytes.size(), 100u);
+  std::fill(bytes.begin(), bytes.begin() + 100, '\0');
+  {
+    std::ofstream f(store, std::ios::binary | std::ios::trunc);
+    f << bytes;
+  }
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  CNoteApp app;
+  SetArgs(app, {});
+  app.InitApplication();
+  app.SetRegistryKey(IDS_REGKEY);
+  app.LoadStdProfileSettings(4);
+  (*app.m_pRecentFileList)[0] = "/data/run2.note";
+  app.ExitInstance();
+  const auto log = boxes.Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].call.text,
+            "The list of recent files could not be saved.\nThe settings file is damaged and was left as it is (" +
+                store + ").");
+  std::string after;
+  ASSERT_TRUE(quilex::ReadNamedFile(store.c_str(), after));
+  EXPECT_EQ(after, bytes);
 }
 
 // One file has one entry however it is named; the menu shows long paths
