@@ -3,7 +3,9 @@
 #include <platform/datetime.h>
 #include <platform/locale.h>
 #include <platform/mbstring.h>
+#include <platform/testing/language.h>
 #include <platform/testing/locales.h>
+#include <rapidcheck.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -299,6 +301,68 @@ TEST(Locale, StringSortKeepsSymbolsInEveryCollation) {
     });
     EXPECT_EQ(texts, (std::vector<std::string>{"1-2", "10", "9", "a-b", "ab", "b-a", "B-b"}))
         << table->Get(LOCALE_SLANGUAGE);
+  }
+}
+
+// A comparison passes over what two texts begin with and stops at the first
+// difference that decides, and keeps the order of the whole texts at every
+// level: in the Unicode order (no collation installed) and in the
+// languages' own collations, with every flag, for texts alike up to any
+// place (also inside a character of several bytes, and broken sequences).
+TEST(Locale, ComparisonsStopAtTheFirstDifferenceInTheWholeTextsOrder) {
+  const std::vector<std::string> characters = {"a",
+                                               "b",
+                                               "z",
+                                               "A",
+                                               "B",
+                                               "i",
+                                               "I",
+                                               "\xC4\xB1",
+                                               "\xC4\xB0",
+                                               "\xC3\xA4",
+                                               "\xC3\x84",
+                                               "\xC3\xA9",
+                                               "\xC3\xA6",
+                                               "\xC3\x9F",
+                                               "0",
+                                               "9",
+                                               "-",
+                                               "'",
+                                               " ",
+                                               ".",
+                                               "\xD0\xAF",
+                                               "\xD1\x8F",
+                                               "\xE4\xB8\xAD",
+                                               "\xC3",
+                                               "\xA4",
+                                               "\x80",
+                                               "\xE2\x80",
+                                               "\xE2\x80\xAF"};
+  const DWORD flagSets[] = {0,
+                            SORT_STRINGSORT,
+                            NORM_IGNORECASE | SORT_STRINGSORT,
+                            NORM_IGNORECASE,
+                            NORM_IGNORESYMBOLS | SORT_STRINGSORT,
+                            NORM_IGNORENONSPACE | SORT_STRINGSORT,
+                            NORM_IGNORESYMBOLS | NORM_IGNORECASE};
+  for (const char* name : {"C.UTF-8", "de_DE.UTF-8", "tr_TR.UTF-8", "fr_FR.UTF-8"}) {
+    quilex::testing::LanguageScope language(name);
+    ASSERT_TRUE(language.ok()) << name;
+    const bool ok = rc::check(std::string("order in ") + name, [&] {
+      auto text = [&](int most) {
+        std::string t;
+        for (const std::string& c :
+             *rc::gen::container<std::vector<std::string>>(*rc::gen::inRange(0, most), rc::gen::elementOf(characters)))
+          t += c;
+        return t;
+      };
+      const std::string alike = text(40), a = alike + text(6), b = alike + text(6);
+      const DWORD flags = *rc::gen::elementOf(std::vector<DWORD>(std::begin(flagSets), std::end(flagSets)));
+      RC_ASSERT(quilex::CollateText(a, b, flags) ==
+                quilex::CollateWholeTexts(a.data(), a.size(), b.data(), b.size(), flags));
+      RC_ASSERT(quilex::CollateText(b, a, flags) == -quilex::CollateText(a, b, flags));
+    });
+    EXPECT_TRUE(ok) << name;
   }
 }
 
