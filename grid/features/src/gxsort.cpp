@@ -4,6 +4,7 @@
 // the new order with the inverse order recorded for undo.
 #include <grid/gxfeatures.h>
 #include <grid/gxlongop.h>
+#include <grid/gxnumfmt.h>
 #include <platform/datetime.h>
 #include <platform/locale.h>
 #include <platform/sysinfo.h>
@@ -16,24 +17,55 @@
 
 namespace {
 
-bool IsNumericText(CString& s) {
-  s.TrimLeft();
-  const char* p = s;
-  for (int i = 0; p[i]; ++i) {
-    if (!strchr("0123456789,.-e ", p[i])) return false;
-    if (p[i] == '-' && i > 0) return false;
-  }
-  return true;
-}
+// The characters of numbers in the user's notation: the locale's decimal
+// separator, and the group separators written between the digits before
+// it: the locale's own, the one the grid groups with where the locale has
+// none, and a blank (a no-break or narrow no-break space too), as users type
+// them.  Each is one whole character.
+struct Notation {
+  wchar_t decimal = L'.';
+  std::vector<wchar_t> groups;
 
-double ToNumber(const CString& s) {
-  if (s.IsEmpty()) return 0;
-  // any length: the wide form is as long as the text
-  std::vector<OLECHAR> wide(size_t(s.GetLength()) + 1, 0);
-  for (int i = 0; i < s.GetLength(); ++i) wide[size_t(i)] = OLECHAR((unsigned char)s[i]);
+  Notation() {
+    // the locale's one character, as the number reader takes it
+    auto item = [](LCTYPE type) -> wchar_t {
+      char text[16] = "";
+      if (::GetLocaleInfo(LOCALE_USER_DEFAULT, type, text, sizeof text) <= 1) return 0;
+      const std::wstring w = quilex::Utf8ToWide(text);
+      return w.size() == 1 ? w[0] : 0;
+    };
+    if (wchar_t d = item(LOCALE_SDECIMAL)) decimal = d;
+    const std::wstring grid = quilex::Utf8ToWide(GXNumberSeparators().thousands);
+    for (wchar_t g : {item(LOCALE_STHOUSAND), grid.size() == 1 ? grid[0] : L'\0', L' ', L'\u00A0', L'\u202F'})
+      if (g && g != decimal) groups.push_back(g);
+  }
+  bool IsGroup(wchar_t c) const { return std::find(groups.begin(), groups.end(), c) != groups.end(); }
+};
+
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// The number a text writes in the user's notation: its group separators
+// left out, the rest read by the locale's number reader.  With bKeyTest,
+// only a text of digits, "e", the notation's separators and a minus sign
+// first counts, as the automatic key type asks (of a text whose leading
+// blanks it took off).
+bool ReadNumber(const CString& text, const Notation& n, BOOL bKeyTest, double& value) {
+  const std::wstring w = quilex::Utf8ToWide(std::string_view(text, size_t(text.GetLength())));
+  std::wstring plain;
+  plain.reserve(w.size());
+  bool point = false;
+  for (size_t i = 0; i < w.size(); ++i) {
+    const wchar_t c = w[i];
+    const bool group = n.IsGroup(c);
+    if (bKeyTest && !(IsDigit(c) || c == L'e' || c == n.decimal || group || (c == L'-' && i == 0))) return false;
+    if (group && !point && !plain.empty() && IsDigit(plain.back()) && i + 1 < w.size() && IsDigit(w[i + 1])) continue;
+    point = point || c == n.decimal;
+    plain += c;
+  }
   double d = 0;
-  if (FAILED(VarR8FromStr(wide.data(), LOCALE_USER_DEFAULT, 0, &d)) || !std::isfinite(d)) return 0;
-  return d;
+  if (FAILED(VarR8FromStr(plain.c_str(), LOCALE_USER_DEFAULT, 0, &d)) || !std::isfinite(d)) return false;
+  value = d;
+  return true;
 }
 
 double Linear(double d) {
@@ -112,6 +144,7 @@ BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, const CGXCellRange& m
   items.texts.resize(n * K);
   std::vector<CString>& texts = items.texts;
   std::vector<double>& values = items.values;
+  const Notation notation;
   BOOL abort = FALSE;
   for (size_t i = 0; i < n && !abort; ++i) {
     DWORD pos = first + DWORD(i);
@@ -125,7 +158,9 @@ BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, const CGXCellRange& m
           COleDateTime d;
           if (!d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT)) info.nEval[1] = 0;
         }
-        if (info.nEval[0] && !IsNumericText(text)) info.nEval[0] = 0;
+        double number = 0;
+        if (info.nEval[0]) text.TrimLeft();
+        if (info.nEval[0] && !ReadNumber(text, notation, TRUE, number)) info.nEval[0] = 0;
       }
     }
     if ((i & 0xFFF) == 0 && theOp.IsWaitTimeElapsed()) theOp.DoMessagesCheckAbort(abort);
@@ -136,26 +171,38 @@ BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, const CGXCellRange& m
   }
   std::vector<int>& types = items.types;
   types.resize(K);
+  std::vector<double> read(n);
   for (size_t k = 0; k < K; ++k) {
     int t = keys[INT_PTR(k)].sortType;
     if (t == CGXSortInfo::autodetect) t = keys[INT_PTR(k)].nEval[1] ? 2 : keys[INT_PTR(k)].nEval[0] ? 0 : 1;
-    types[k] = t;
-    if (t != 0 && t != 2) continue;
+    // numbers and dates as read (an empty text counts as 0); a key with a
+    // text that reads as neither sorts as texts, so that no text counts as 0
+    bool readable = t == 0 || t == 2;
+    for (size_t i = 0; i < n && readable; ++i) {
+      const CString& text = texts[i * K + k];
+      COleDateTime d;
+      read[i] = 0;
+      if (text.IsEmpty()) continue;
+      if (t == 2) readable = d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT);
+      else readable = ReadNumber(text, notation, FALSE, read[i]);
+      if (t == 2 && readable) read[i] = Linear(d.m_dt);
+    }
+    types[k] = readable ? t : 1;
+    if (!readable) continue;
     if (values.empty()) values.resize(n * K, 0);
     for (size_t i = 0; i < n; ++i) {
-      CString& text = texts[i * K + k];
-      if (t == 2) {
-        COleDateTime d;
-        values[i * K + k] = !text.IsEmpty() && d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT) ? Linear(d.m_dt) : 0;
-      } else {
-        values[i * K + k] = ToNumber(text);
-      }
-      text.Empty();
+      values[i * K + k] = read[i];
+      texts[i * K + k].Empty();
     }
   }
   items.order.resize(n);
   for (size_t i = 0; i < n; ++i) items.order[i] = DWORD(i);
+  items.pOperation = &theOp;
   g->SortKeyArray(items);
+  if (items.bAborted) {
+    bAborted = TRUE;
+    return FALSE;
+  }
   // an override that lost or repeated items moves nothing
   const std::vector<DWORD>& sorted = items.order;
   if (sorted.size() != n) return FALSE;
@@ -267,7 +314,16 @@ BOOL CGXGridSortImp::GetSortKeysCols(CGXGridCore* g, DWORD nCol, CGXSortInfoArra
 void CGXGridSortImp::SortKeyArray(CGXGridCore*, CGXSortKeyItems& items) {
   const size_t K = items.nKeys;
   const CGXSortInfoArray& keys = *items.pKeys;
+  // the user may stop the sort between comparisons: the clock is looked at
+  // every 64 comparisons, messages when the wait time has passed
+  struct Stopped {};
+  unsigned count = 0;
   auto less = [&](DWORD l, DWORD r) {
+    if (items.pOperation && (++count & 63) == 0 && items.pOperation->IsWaitTimeElapsed()) {
+      BOOL abort = FALSE;
+      items.pOperation->DoMessagesCheckAbort(abort);
+      if (abort) throw Stopped{};
+    }
     for (size_t k = 0; k < K; ++k) {
       int t = items.types[k], c = 0;
       if (t == 1) {
@@ -284,7 +340,11 @@ void CGXGridSortImp::SortKeyArray(CGXGridCore*, CGXSortKeyItems& items) {
     }
     return false;
   };
-  std::stable_sort(items.order.begin(), items.order.end(), less);
+  try {
+    std::stable_sort(items.order.begin(), items.order.end(), less);
+  } catch (const Stopped&) {
+    items.bAborted = TRUE;
+  }
 }
 
 void CGXGridSortImp::UpdateMoveData(CGXGridCore* g, BOOL bRows, const CGXCellRange& range, UINT flags,
