@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ struct NumberNotation {
   std::string language, decimal, thousands;
   std::vector<int> grouping;
 };
+
+// How RapidCheck shows a language it picked.
+void showValue(const NumberNotation& n, std::ostream& os) {
+  os << n.language << " (\"" << n.decimal << "\", \"" << n.thousands << "\")";
+}
 
 // A locale source's string ("<U202F>", ",", "<U002C><U002E>") in UTF-8.
 std::string SourceString(const std::string& quoted) {

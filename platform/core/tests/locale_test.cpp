@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -308,36 +309,16 @@ TEST(Locale, StringSortKeepsSymbolsInEveryCollation) {
 // difference that decides, and keeps the order of the whole texts at every
 // level: in the Unicode order (no collation installed) and in the
 // languages' own collations, with every flag, for texts alike up to any
-// place (also inside a character of several bytes, and broken sequences).
+// place (also inside a character of several bytes or of a letter the
+// collation makes of two, and in broken sequences).
 TEST(Locale, ComparisonsStopAtTheFirstDifferenceInTheWholeTextsOrder) {
-  const std::vector<std::string> characters = {"a",
-                                               "b",
-                                               "z",
-                                               "A",
-                                               "B",
-                                               "i",
-                                               "I",
-                                               "\xC4\xB1",
-                                               "\xC4\xB0",
-                                               "\xC3\xA4",
-                                               "\xC3\x84",
-                                               "\xC3\xA9",
-                                               "\xC3\xA6",
-                                               "\xC3\x9F",
-                                               "0",
-                                               "9",
-                                               "-",
-                                               "'",
-                                               " ",
-                                               ".",
-                                               "\xD0\xAF",
-                                               "\xD1\x8F",
-                                               "\xE4\xB8\xAD",
-                                               "\xC3",
-                                               "\xA4",
-                                               "\x80",
-                                               "\xE2\x80",
-                                               "\xE2\x80\xAF"};
+  // letters (of one, two and three bytes), digits and symbols, a blank and
+  // a narrow no-break space, and bytes of broken sequences
+  std::vector<std::string> characters = {" ", "\xE2\x80\xAF", "\xC3", "\xA4", "\x80", "\xE2\x80"};
+  std::istringstream words(
+      "a b c h z A B i I \xC4\xB1 \xC4\xB0 \xC3\xA4 \xC3\x84 \xC3\xA9 \xC3\xA6 \xC3\x9F 0 9 - ' . "
+      "\xD0\xAF \xD1\x8F \xE4\xB8\xAD");
+  for (std::string c; words >> c;) characters.push_back(c);
   const DWORD flagSets[] = {0,
                             SORT_STRINGSORT,
                             NORM_IGNORECASE | SORT_STRINGSORT,
@@ -345,22 +326,31 @@ TEST(Locale, ComparisonsStopAtTheFirstDifferenceInTheWholeTextsOrder) {
                             NORM_IGNORESYMBOLS | SORT_STRINGSORT,
                             NORM_IGNORENONSPACE | SORT_STRINGSORT,
                             NORM_IGNORESYMBOLS | NORM_IGNORECASE};
-  for (const char* name : {"C.UTF-8", "de_DE.UTF-8", "tr_TR.UTF-8", "fr_FR.UTF-8"}) {
+  // Czech collates "ch" as one letter after "h": what both texts begin
+  // with may not be passed over inside a run of letters
+  for (const char* name : {"C.UTF-8", "de_DE.UTF-8", "tr_TR.UTF-8", "fr_FR.UTF-8", "cs_CZ.UTF-8"}) {
     quilex::testing::LanguageScope language(name);
     ASSERT_TRUE(language.ok()) << name;
     const bool ok = rc::check(std::string("order in ") + name, [&] {
+      // all the characters, or few: then a letter of two ("ch"), a blank,
+      // or letters of two bytes that begin alike ("ä", "Ä", "é") meet often
+      // where the texts start to differ
+      const std::vector<std::string> pool =
+          *rc::gen::element(characters, std::vector<std::string>{"c", "h", "i", " "},
+                            std::vector<std::string>{"a", "\xC3\xA4", "\xC3\x84", "\xC3\xA9", "\xC3"});
       auto text = [&](int most) {
         std::string t;
         for (const std::string& c :
-             *rc::gen::container<std::vector<std::string>>(*rc::gen::inRange(0, most), rc::gen::elementOf(characters)))
+             *rc::gen::container<std::vector<std::string>>(*rc::gen::inRange(0, most), rc::gen::elementOf(pool)))
           t += c;
         return t;
       };
       const std::string alike = text(40), a = alike + text(6), b = alike + text(6);
-      const DWORD flags = *rc::gen::elementOf(std::vector<DWORD>(std::begin(flagSets), std::end(flagSets)));
-      RC_ASSERT(quilex::CollateText(a, b, flags) ==
-                quilex::CollateWholeTexts(a.data(), a.size(), b.data(), b.size(), flags));
-      RC_ASSERT(quilex::CollateText(b, a, flags) == -quilex::CollateText(a, b, flags));
+      for (DWORD flags : flagSets) {
+        RC_ASSERT(quilex::CollateText(a, b, flags) ==
+                  quilex::CollateWholeTexts(a.data(), a.size(), b.data(), b.size(), flags));
+        RC_ASSERT(quilex::CollateText(b, a, flags) == -quilex::CollateText(a, b, flags));
+      }
     });
     EXPECT_TRUE(ok) << name;
   }
