@@ -7,12 +7,14 @@
 #include <grid/gxnumfmt.h>
 #include <platform/datetime.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 #include <platform/sysinfo.h>
 #include <platform/variant.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,10 +23,13 @@ namespace {
 // separator, and the group separators written between the digits before
 // it: the locale's own, the one the grid groups with where the locale has
 // none, and a blank (a no-break or narrow no-break space too), as users type
-// them.  Each is one whole character.
+// them.  Each is one whole character.  A separator groups as the locale
+// does (its group sizes from the right, the last repeated) or by threes, as
+// the grid shows numbers.
 struct Notation {
   wchar_t decimal = L'.';
   std::vector<wchar_t> groups;
+  std::vector<size_t> sizes;
 
   Notation() {
     // the locale's one character, as the number reader takes it
@@ -38,33 +43,84 @@ struct Notation {
     const std::wstring grid = quilex::Utf8ToWide(GXNumberSeparators().thousands);
     for (wchar_t g : {item(LOCALE_STHOUSAND), grid.size() == 1 ? grid[0] : L'\0', L' ', L'\u00A0', L'\u202F'})
       if (g && g != decimal) groups.push_back(g);
+    // "3;0", "3;2;0": the sizes, 0 ending them
+    char grouping[32] = "";
+    ::GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SGROUPING, grouping, sizeof grouping);
+    size_t size = 0;
+    for (const char* p = grouping;; ++p) {
+      if (*p >= '0' && *p <= '9') size = std::min<size_t>(size * 10 + size_t(*p - '0'), 100);
+      else if (size) sizes.push_back(std::exchange(size, 0));
+      if (!*p) break;
+    }
   }
   bool IsGroup(wchar_t c) const { return std::find(groups.begin(), groups.end(), c) != groups.end(); }
+  // Whether the digit runs of a whole part that separators split (left to
+  // right) are grouped: each after the first as long as its group, the
+  // first no longer.
+  bool Grouped(const std::vector<size_t>& runs) const {
+    auto by = [&runs](const std::vector<size_t>& g) {
+      if (g.empty()) return false;
+      for (size_t j = 0; j < runs.size(); ++j) {
+        const size_t size = g[std::min(j, g.size() - 1)], run = runs[runs.size() - 1 - j];
+        if (j + 1 < runs.size() ? run != size : run == 0 || run > size) return false;
+      }
+      return true;
+    };
+    return by(sizes) || by({3});
+  }
 };
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-// The number a text writes in the user's notation: its group separators
-// left out, the rest read by the locale's number reader.  With bKeyTest,
-// only a text of digits, "e", the notation's separators and a minus sign
-// first counts, as the automatic key type asks (of a text whose leading
-// blanks it took off).
+// Whether a text holds nothing but white space (an empty cell to the user).
+bool IsBlank(const CString& text) {
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (!quilex::IsAsciiSpace((unsigned char)text[i])) return false;
+  return true;
+}
+
+// The number a text writes in the user's notation, white space around it
+// passed over: its group separators left out where they group the digits
+// before the decimal separator, a negative number also in parentheses as
+// the grid shows it ("(1.234,50)"), the rest read by the locale's number
+// reader.  With bKeyTest, only a text of digits, "e", the notation's
+// separators, a minus sign first and a sign that follows the "e" counts, as
+// the automatic key type asks.
 bool ReadNumber(const CString& text, const Notation& n, BOOL bKeyTest, double& value) {
   const std::wstring w = quilex::Utf8ToWide(std::string_view(text, size_t(text.GetLength())));
+  size_t from = 0, to = w.size();
+  while (from < to && quilex::IsAsciiSpace(w[from])) ++from;
+  while (to > from && quilex::IsAsciiSpace(w[to - 1])) --to;
+  const bool parens = to - from >= 2 && w[from] == L'(' && w[to - 1] == L')';
+  if (parens) ++from, --to;
   std::wstring plain;
-  plain.reserve(w.size());
-  bool point = false;
-  for (size_t i = 0; i < w.size(); ++i) {
+  plain.reserve(to - from);
+  // the digit runs of the whole part between group separators
+  std::vector<size_t> runs;
+  size_t run = 0;
+  bool whole = true;
+  for (size_t i = from; i < to; ++i) {
     const wchar_t c = w[i];
     const bool group = n.IsGroup(c);
-    if (bKeyTest && !(IsDigit(c) || c == L'e' || c == n.decimal || group || (c == L'-' && i == 0))) return false;
-    if (group && !point && !plain.empty() && IsDigit(plain.back()) && i + 1 < w.size() && IsDigit(w[i + 1])) continue;
-    point = point || c == n.decimal;
+    const bool sign = c == L'-' || c == L'+';
+    const bool exponentSign = sign && i > from && (w[i - 1] == L'e' || w[i - 1] == L'E');
+    if (bKeyTest &&
+        !(IsDigit(c) || c == L'e' || c == n.decimal || group || (c == L'-' && i == from && !parens) || exponentSign))
+      return false;
+    if (parens && sign && !exponentSign) return false;  // "(-3)"
+    if (group && whole && !plain.empty() && IsDigit(plain.back()) && i + 1 < to && IsDigit(w[i + 1])) {
+      runs.push_back(std::exchange(run, 0));
+      continue;
+    }
+    if (IsDigit(c) && whole) ++run;
+    else if (!(sign && plain.empty())) whole = false;
     plain += c;
   }
+  runs.push_back(run);
+  if (runs.size() > 1 && !n.Grouped(runs)) return false;
   double d = 0;
   if (FAILED(VarR8FromStr(plain.c_str(), LOCALE_USER_DEFAULT, 0, &d)) || !std::isfinite(d)) return false;
-  value = d;
+  value = parens ? -d : d;
   return true;
 }
 
@@ -150,16 +206,17 @@ BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, const CGXCellRange& m
     DWORD pos = first + DWORD(i);
     if (bRows) g->GetSortKeysRows(pos, keys, &texts[i * K]);
     else g->GetSortKeysCols(pos, keys, &texts[i * K]);
+    // the key texts stay as the cells give them: a text key compares them so
     for (size_t k = 0; k < K; ++k) {
-      CString& text = texts[i * K + k];
+      const CString& text = texts[i * K + k];
       CGXSortInfo& info = keys[INT_PTR(k)];
-      if (info.sortType == CGXSortInfo::autodetect && !text.IsEmpty()) {
+      // a text of blanks is an empty cell
+      if (info.sortType == CGXSortInfo::autodetect && !IsBlank(text)) {
         if (info.nEval[1]) {
           COleDateTime d;
           if (!d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT)) info.nEval[1] = 0;
         }
         double number = 0;
-        if (info.nEval[0]) text.TrimLeft();
         if (info.nEval[0] && !ReadNumber(text, notation, TRUE, number)) info.nEval[0] = 0;
       }
     }
@@ -175,14 +232,15 @@ BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, const CGXCellRange& m
   for (size_t k = 0; k < K; ++k) {
     int t = keys[INT_PTR(k)].sortType;
     if (t == CGXSortInfo::autodetect) t = keys[INT_PTR(k)].nEval[1] ? 2 : keys[INT_PTR(k)].nEval[0] ? 0 : 1;
-    // numbers and dates as read (an empty text counts as 0); a key with a
-    // text that reads as neither sorts as texts, so that no text counts as 0
+    // numbers and dates as read (an empty or blank text counts as 0); a key
+    // with a text that reads as neither sorts as texts, so that no text
+    // counts as 0
     bool readable = t == 0 || t == 2;
     for (size_t i = 0; i < n && readable; ++i) {
       const CString& text = texts[i * K + k];
       COleDateTime d;
       read[i] = 0;
-      if (text.IsEmpty()) continue;
+      if (IsBlank(text)) continue;
       if (t == 2) readable = d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT);
       else readable = ReadNumber(text, notation, FALSE, read[i]);
       if (t == 2 && readable) read[i] = Linear(d.m_dt);

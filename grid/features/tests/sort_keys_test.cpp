@@ -13,11 +13,13 @@
 #include <rapidcheck.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,14 +164,33 @@ std::string Column(CGXGridCore* g) {
   return s;
 }
 
-// Numbers of every language's notation, written with its own group
-// separator, a blank, the grid's own one or none, sort by their values, by
-// the automatic key type and as numbers; among texts they sort as texts, in
-// the collation's order, and no number counts as 0.
+// A value of digits and a power of ten ("1234e-30") as the C library reads
+// it: it and the texts below that write it in 16 significant digits or
+// fewer are the same double.
+double Scaled(long long digits, int power) {
+  return quilex::CStrtod((std::to_string(digits) + "e" + std::to_string(power)).c_str(), nullptr);
+}
+
+// A number of C notation in the user's: its point the decimal separator.
+std::string WithDecimal(std::string text, const std::string& decimal) {
+  if (const size_t dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, decimal);
+  return text;
+}
+
+// Numbers of every language's notation sort by their values, by the
+// automatic key type and as numbers, ascending and descending, rows with
+// equal keys in their order: typed with the language's own group separator,
+// a blank (a no-break or narrow no-break one too), the grid's own one or
+// none, negative ones with a minus or in parentheses, with exponents; as the
+// grid shows them (the number formats, pasted as texts) and stored as
+// numbers; with empty and blank cells, which count as 0.  Among texts
+// (words, or digits grouped as no notation groups them: German "12.5",
+// "10 20") every key sorts as a text, in the collation's order, and no text
+// counts as a number.
 TEST_F(SortKeyTest, NumbersInEveryLanguagesNotationSortByTheirValues) {
   const std::vector<NumberNotation>& languages = EveryLanguagesNotation();
   ASSERT_GT(languages.size(), 100u) << "the C library's locale sources";
-  LoggingGridWnd* g = MakeGrid(2, 1);
+  LoggingGridWnd* g = MakeGrid(2, 2);
   const bool ok = rc::check([&] {
     const NumberNotation& n = *rc::gen::elementOf(languages);
     UserLanguageScope language(TableOf(n));
@@ -178,50 +199,113 @@ TEST_F(SortKeyTest, NumbersInEveryLanguagesNotationSortByTheirValues) {
         *rc::gen::inRange(2, 12),
         rc::gen::oneOf(rc::gen::inRange(-100000LL, 100000LL), rc::gen::inRange(-1000000000000LL, 1000000000000LL)));
     const int places = *rc::gen::inRange(0, 3);
-    std::vector<std::string> groups = {"", " ", gridGroup};
+    std::vector<std::string> groups = {"", " ", "\xC2\xA0", "\xE2\x80\xAF", gridGroup};
     if (!n.thousands.empty()) groups.push_back(n.thousands);
-    const auto words = *rc::gen::container<std::vector<std::string>>(
-        *rc::gen::inRange(0, 3), rc::gen::element<std::string>("Zebra", "apfel", "\xC3\x84pfel", "x1", "n/a"));
     const int type = *rc::gen::element(int(CGXSortInfo::autodetect), int(CGXSortInfo::numeric));
+    const bool descending = *rc::gen::arbitrary<bool>();
+    // each row: its key as the sort reads it, its text in the cell and its
+    // value (NAN: no number)
     struct Row {
-      std::string text;
+      std::string key;
       double value;
+      bool stored = false;
     };
     std::vector<Row> rows;
     for (long long c : cents) {
       const long long shown = places == 0 ? c / 100 * 100 : places == 1 ? c / 10 * 10 : c;
+      const double value = double(shown) / 100;
       const std::string group = *rc::gen::elementOf(groups);
       // a blank or the grid's separator groups by threes where the language groups not
       const std::vector<int> grouping = n.grouping.empty() || n.grouping[0] <= 0 ? std::vector<int>{3} : n.grouping;
-      rows.push_back({Written(shown, places, n.decimal, group, grouping), double(shown) / 100});
+      std::string text = Written(shown, places, n.decimal, group, grouping);
+      switch (*rc::gen::inRange(0, 3)) {
+        case 0: break;
+        case 1:  // negative in parentheses
+          if (shown < 0) text = "(" + text.substr(1) + ")";
+          break;
+        default: {  // as a number format shows it
+          CString formatted;
+          const unsigned code = *rc::gen::element(2u, 5u, 23u, 28u);
+          GXGetNumberFormattingImp()->FormatValue(formatted, TRUE, code, unsigned(places), GXNumberText(value).c_str(),
+                                                  1);
+          text = std::string(formatted);
+        }
+      }
+      rows.push_back({text, value});
     }
-    for (const std::string& w : words) rows.push_back({w, NAN});
+    // numbers with exponents: typed, shown in formats 1 and 3, and stored
+    for (int k = *rc::gen::inRange(0, 3); k > 0; --k) {
+      const double value = Scaled(*rc::gen::inRange(-999999999LL, 999999999LL), *rc::gen::inRange(-30, 30));
+      char shortest[64];
+      *std::to_chars(shortest, shortest + sizeof shortest - 1, value, std::chars_format::scientific).ptr = 0;
+      CString formatted;
+      switch (*rc::gen::inRange(0, 3)) {
+        case 0: rows.push_back({WithDecimal(shortest, n.decimal), value}); break;
+        case 1:
+          GXGetNumberFormattingImp()->FormatValue(formatted, TRUE, *rc::gen::element(1u, 3u), 15,
+                                                  GXNumberText(value).c_str(), 1);
+          rows.push_back({std::string(formatted), value});
+          break;
+        default: rows.push_back({std::string(GXUserNotation(GXNumberText(value).c_str())), value, true});
+      }
+    }
+    for (int k = *rc::gen::inRange(0, 3); k > 0; --k)
+      rows.push_back({*rc::gen::element<std::string>("", " ", "  "), 0});
+    // texts: words, and digits grouped by no notation
+    std::vector<Row> texts;
+    for (int k = *rc::gen::inRange(0, 3); k > 0; --k)
+      texts.push_back({*rc::gen::element<std::string>("Zebra", "apfel", "\xC3\x84pfel", "x1", "n/a"), NAN});
+    for (int k = *rc::gen::inRange(0, 2); k > 0; --k) {
+      const std::string group = *rc::gen::elementOf(std::vector<std::string>(groups.begin() + 1, groups.end()));
+      texts.push_back({std::to_string(*rc::gen::inRange(1, 99999)) + group +
+                           *rc::gen::element<std::string>("5", "12345") +
+                           *rc::gen::element<std::string>("", n.decimal + "5"),
+                       NAN});
+    }
+    rows.insert(rows.end(), texts.begin(), texts.end());
+    std::shuffle(rows.begin(), rows.end(), std::mt19937(*rc::gen::arbitrary<unsigned>()));
     g->SetRowCount(DWORD(rows.size()), 0);
-    for (DWORD r = 1; r <= rows.size(); ++r) g->SetValueRange(CGXCellRange(r, 1), rows[r - 1].text.c_str(), 0, 0);
+    for (DWORD r = 1; r <= rows.size(); ++r) {
+      const Row& row = rows[r - 1];
+      CGXStyle cell;
+      if (row.stored) cell.SetValue(GXNumberText(row.value).c_str()).SetValueType(CGXStyle::valueNumber);
+      else cell.SetValue(row.key.c_str()).SetValueType(CGXStyle::valueText);
+      g->SetStyleRange(CGXCellRange(r, 1), cell);
+      g->SetValueRange(CGXCellRange(r, 2), std::to_string(r - 1).c_str(), 0, 0);
+    }
     CGXSortInfoArray keys;
     keys.SetSize(1);
     keys[0].nRC = 1;
     keys[0].sortType = type;
+    keys[0].bDescending = descending;
     RC_ASSERT(g->SortRows(CGXCellRange().SetTable(), keys, 0));
-    std::map<std::string, double> valueOf;
-    for (const Row& row : rows) valueOf[row.text] = row.value;
+    std::vector<size_t> order;
+    for (DWORD r = 1; r <= rows.size(); ++r) order.push_back(size_t(std::stoul(std::string(g->GetValueRowCol(r, 2)))));
     // the automatic type takes a column of texts that all read as dates
     // ("1,5" is the 5th of January) for dates
+    auto blank = [](const std::string& t) { return t.find_first_not_of(" ") == std::string::npos; };
+    auto date = [&](const Row& row) {
+      COleDateTime d;
+      return blank(row.key) ? 0.0 : d.ParseDateTime(row.key.c_str(), 0, LOCALE_USER_DEFAULT) ? d.m_dt : NAN;
+    };
     bool dates = type == CGXSortInfo::autodetect;
-    for (const Row& row : rows) dates = dates && COleDateTime().ParseDateTime(row.text.c_str(), 0, LOCALE_USER_DEFAULT);
-    for (DWORD r = 1; r < rows.size(); ++r) {
-      const CString a = g->GetValueRowCol(r, 1), b = g->GetValueRowCol(r + 1, 1);
+    for (const Row& row : rows) dates = dates && !std::isnan(date(row));
+    RC_LOG() << (descending ? "descending: " : "ascending: ") << Column(g) << "\n";
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+      const Row &a = rows[order[i]], &b = rows[order[i + 1]];
+      // ascending or descending by the key, then by the former order
+      int c = 0;
       if (dates) {
-        COleDateTime da, db;
-        da.ParseDateTime(a, 0, LOCALE_USER_DEFAULT);
-        db.ParseDateTime(b, 0, LOCALE_USER_DEFAULT);
-        RC_ASSERT(!(db < da));
-      } else if (words.empty()) {
-        RC_ASSERT(valueOf[std::string(a)] <= valueOf[std::string(b)]);
+        c = date(a) < date(b) ? -1 : date(a) > date(b) ? 1 : 0;
+      } else if (texts.empty()) {
+        c = a.value < b.value ? -1 : a.value > b.value ? 1 : 0;
       } else {
-        RC_ASSERT(CompareString(LOCALE_USER_DEFAULT, NORM_IGNORECASE | SORT_STRINGSORT, a, -1, b, -1) !=
-                  CSTR_GREATER_THAN);
+        c = CompareString(LOCALE_USER_DEFAULT, NORM_IGNORECASE | SORT_STRINGSORT, a.key.c_str(), -1, b.key.c_str(),
+                          -1) -
+            2;
       }
+      RC_ASSERT((descending ? -c : c) <= 0);
+      if (c == 0) RC_ASSERT(order[i] < order[i + 1]);
     }
   });
   EXPECT_TRUE(ok);
