@@ -313,8 +313,12 @@ TEST(Locale, StringSortKeepsSymbolsInEveryCollation) {
 // collation makes of two, and in broken sequences).
 TEST(Locale, ComparisonsStopAtTheFirstDifferenceInTheWholeTextsOrder) {
   // letters (of one, two and three bytes), digits and symbols, a blank and
-  // a narrow no-break space, and bytes of broken sequences
-  std::vector<std::string> characters = {" ", "\xE2\x80\xAF", "\xC3", "\xA4", "\x80", "\xE2\x80"};
+  // a narrow no-break space, combining marks, characters collations ignore
+  // (soft hyphen, zero-width joiner), a Thai vowel written before its
+  // consonant, and bytes of broken, overlong and surrogate sequences
+  std::vector<std::string> characters = {
+      " ",        "\xE2\x80\xAF", "\xC3",         "\xA4",         "\x80",         "\xE2\x80",     "\xCC\x81",
+      "\xCC\x88", "\xC2\xAD",     "\xE2\x80\x8D", "\xE0\xB9\x80", "\xE0\xB8\x81", "\xE0\x80\x80", "\xED\xA0\x80"};
   std::istringstream words(
       "a b c h z A B i I \xC4\xB1 \xC4\xB0 \xC3\xA4 \xC3\x84 \xC3\xA9 \xC3\xA6 \xC3\x9F 0 9 - ' . "
       "\xD0\xAF \xD1\x8F \xE4\xB8\xAD");
@@ -333,11 +337,13 @@ TEST(Locale, ComparisonsStopAtTheFirstDifferenceInTheWholeTextsOrder) {
     ASSERT_TRUE(language.ok()) << name;
     const bool ok = rc::check(std::string("order in ") + name, [&] {
       // all the characters, or few: then a letter of two ("ch"), a blank,
-      // or letters of two bytes that begin alike ("ä", "Ä", "é") meet often
-      // where the texts start to differ
+      // letters of two bytes that begin alike ("ä", "Ä", "é"), or a letter
+      // with and without a combining accent meet often where the texts
+      // start to differ
       const std::vector<std::string> pool =
           *rc::gen::element(characters, std::vector<std::string>{"c", "h", "i", " "},
-                            std::vector<std::string>{"a", "\xC3\xA4", "\xC3\x84", "\xC3\xA9", "\xC3"});
+                            std::vector<std::string>{"a", "\xC3\xA4", "\xC3\x84", "\xC3\xA9", "\xC3"},
+                            std::vector<std::string>{"e", "\xCC\x81", "\xC3\xA9", "\xC2\xAD", "E"});
       auto text = [&](int most) {
         std::string t;
         for (const std::string& c :
