@@ -1,10 +1,11 @@
 // Grid features: copy of 100,000 x 10 cells to the clipboard and paste back,
-// a stable sort of 100,000 rows with its undo, 600 style changes with undo
-// on (the command list stays bounded), and scroll steps with 100,000 of
-// 1,000,000 rows hidden against none.
+// a stable sort of 100,000 rows with its undo, sorts of long notes, 600 style
+// changes with undo on (the command list stays bounded), and scroll steps
+// with 100,000 of 1,000,000 rows hidden against none.
 #include <benchmark/benchmark.h>
 #include <grid/gxfeatures.h>
 #include <platform/clipboard.h>
+#include <platform/testing/language.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,14 +87,14 @@ void PasteRows(benchmark::State& state) {
 }
 BENCHMARK(PasteRows)->Arg(0)->Arg(1)->ArgName("undo")->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void SortRows(benchmark::State& state) {
-  BenchGrid g(100000, 2);
-  g.FillRandom(100000, 1);
+// Each iteration sorts the rows by column 1 as the type says; the undo
+// after it is not timed.
+void SortAndUndo(benchmark::State& state, BenchGrid& g, int type) {
   CGXSortInfoArray keys;
   keys.SetSize(1);
   keys[0].nRC = 1;
-  keys[0].sortType = CGXSortInfo::numeric;
-  CString first = g.GetValueRowCol(1, 1);
+  keys[0].sortType = type;
+  const CString first = g.GetValueRowCol(1, 1);
   for (auto _ : state) {
     g.SortRows(CGXCellRange().SetTable(), keys, 0);
     state.PauseTiming();
@@ -101,6 +102,12 @@ void SortRows(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (g.GetValueRowCol(1, 1) != first) state.SkipWithError("undo did not restore the order");
+}
+
+void SortRows(benchmark::State& state) {
+  BenchGrid g(100000, 2);
+  g.FillRandom(100000, 1);
+  SortAndUndo(state, g, CGXSortInfo::numeric);
 }
 BENCHMARK(SortRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -118,6 +125,48 @@ void UndoOfSort(benchmark::State& state) {
   }
 }
 BENCHMARK(UndoOfSort)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Words of a note: a few letters each, some of them German.
+std::string Words(std::mt19937& rng, size_t bytes) {
+  static const char* const kLetters[] = {"a", "e", "n", "r", "s", "t", "l", "o", "\xC3\xA4", "\xC3\xB6", "\xC3\x9F"};
+  std::string text;
+  while (text.size() < bytes) {
+    if (!text.empty()) text += ' ';
+    for (unsigned n = 2 + rng() % 8; n > 0; --n) text += kLetters[rng() % std::size(kLetters)];
+  }
+  return text;
+}
+
+// Sorting rows of long notes by their text as a desktop without its
+// language's collation (C.UTF-8) and a German one: rows of 10 KB notes that
+// differ from their first word, or of 100 KB notes alike up to their last
+// word (arguments: German, rows, bytes, alike).
+void SortLongNotes(benchmark::State& state) {
+  quilex::testing::LanguageScope language(state.range(0) ? "de_DE.UTF-8" : "C.UTF-8");
+  if (!language.ok()) {
+    state.SkipWithError("the language cannot be built");
+    return;
+  }
+  const DWORD rows = DWORD(state.range(1));
+  const size_t bytes = size_t(state.range(2));
+  BenchGrid g(rows, 1);
+  std::mt19937 rng(5);
+  const std::string alike = state.range(3) ? Words(rng, bytes) + ' ' : std::string();
+  for (DWORD r = 1; r <= rows; ++r) {
+    const std::string note = state.range(3) ? alike + Words(rng, 1) : Words(rng, 1) + ' ' + Words(rng, bytes);
+    g.SetValueRange(CGXCellRange(r, 1), note.c_str(), 0, 0);
+  }
+  g.GetParam()->m_bUndoEnabled = TRUE;
+  SortAndUndo(state, g, CGXSortInfo::alphanumeric);
+}
+BENCHMARK(SortLongNotes)
+    ->Args({0, 1000, 10000, 0})
+    ->Args({1, 1000, 10000, 0})
+    ->Args({0, 200, 100000, 1})
+    ->Args({1, 200, 100000, 1})
+    ->ArgNames({"german", "rows", "bytes", "alike"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void StyleChangesWithUndo(benchmark::State& state) {
   BenchGrid g(100, 10);

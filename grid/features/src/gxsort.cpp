@@ -4,36 +4,124 @@
 // the new order with the inverse order recorded for undo.
 #include <grid/gxfeatures.h>
 #include <grid/gxlongop.h>
+#include <grid/gxnumfmt.h>
 #include <platform/datetime.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 #include <platform/sysinfo.h>
 #include <platform/variant.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-bool IsNumericText(CString& s) {
-  s.TrimLeft();
-  const char* p = s;
-  for (int i = 0; p[i]; ++i) {
-    if (!strchr("0123456789,.-e ", p[i])) return false;
-    if (p[i] == '-' && i > 0) return false;
+// The characters of numbers in the user's notation: the locale's decimal
+// separator, and the group separators written between the digits before
+// it: the locale's own, the one the grid groups with where the locale has
+// none, and a blank (a no-break or narrow no-break space too), as users type
+// them.  Each is one whole character.  A separator groups as the locale
+// does (its group sizes from the right, the last repeated) or by threes, as
+// the grid shows numbers.
+struct Notation {
+  wchar_t decimal = L'.';
+  std::vector<wchar_t> groups;
+  std::vector<size_t> sizes;
+
+  Notation() {
+    // the locale's one character, as the number reader takes it
+    auto item = [](LCTYPE type) -> wchar_t {
+      char text[16] = "";
+      if (::GetLocaleInfo(LOCALE_USER_DEFAULT, type, text, sizeof text) <= 1) return 0;
+      const std::wstring w = quilex::Utf8ToWide(text);
+      return w.size() == 1 ? w[0] : 0;
+    };
+    if (wchar_t d = item(LOCALE_SDECIMAL)) decimal = d;
+    const std::wstring grid = quilex::Utf8ToWide(GXNumberSeparators().thousands);
+    for (wchar_t g : {item(LOCALE_STHOUSAND), grid.size() == 1 ? grid[0] : L'\0', L' ', L'\u00A0', L'\u202F'})
+      if (g && g != decimal) groups.push_back(g);
+    // "3;0", "3;2;0": the sizes, 0 ending them
+    char grouping[32] = "";
+    ::GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SGROUPING, grouping, sizeof grouping);
+    size_t size = 0;
+    for (const char* p = grouping;; ++p) {
+      if (*p >= '0' && *p <= '9') size = std::min<size_t>(size * 10 + size_t(*p - '0'), 100);
+      else if (size) sizes.push_back(std::exchange(size, 0));
+      if (!*p) break;
+    }
   }
+  bool IsGroup(wchar_t c) const { return std::find(groups.begin(), groups.end(), c) != groups.end(); }
+  // Whether the digit runs of a whole part that separators split (left to
+  // right) are grouped: each after the first as long as its group, the
+  // first no longer.
+  bool Grouped(const std::vector<size_t>& runs) const {
+    auto by = [&runs](const std::vector<size_t>& g) {
+      if (g.empty()) return false;
+      for (size_t j = 0; j < runs.size(); ++j) {
+        const size_t size = g[std::min(j, g.size() - 1)], run = runs[runs.size() - 1 - j];
+        if (j + 1 < runs.size() ? run != size : run == 0 || run > size) return false;
+      }
+      return true;
+    };
+    return by(sizes) || by({3});
+  }
+};
+
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// Whether a text holds nothing but white space (an empty cell to the user).
+bool IsBlank(const CString& text) {
+  for (int i = 0; i < text.GetLength(); ++i)
+    if (!quilex::IsAsciiSpace((unsigned char)text[i])) return false;
   return true;
 }
 
-double ToNumber(const CString& s) {
-  if (s.IsEmpty()) return 0;
-  // any length: the wide form is as long as the text
-  std::vector<OLECHAR> wide(size_t(s.GetLength()) + 1, 0);
-  for (int i = 0; i < s.GetLength(); ++i) wide[size_t(i)] = OLECHAR((unsigned char)s[i]);
+// The number a text writes in the user's notation, white space around it
+// passed over: its group separators left out where they group the digits
+// before the decimal separator, a negative number also in parentheses as
+// the grid shows it ("(1.234,50)"), the rest read by the locale's number
+// reader.  With bKeyTest, only a text of digits, "e", the notation's
+// separators, a minus sign first and a sign that follows the "e" counts, as
+// the automatic key type asks.
+bool ReadNumber(const CString& text, const Notation& n, BOOL bKeyTest, double& value) {
+  const std::wstring w = quilex::Utf8ToWide(std::string_view(text, size_t(text.GetLength())));
+  size_t from = 0, to = w.size();
+  while (from < to && quilex::IsAsciiSpace(w[from])) ++from;
+  while (to > from && quilex::IsAsciiSpace(w[to - 1])) --to;
+  const bool parens = to - from >= 2 && w[from] == L'(' && w[to - 1] == L')';
+  if (parens) ++from, --to;
+  std::wstring plain;
+  plain.reserve(to - from);
+  // the digit runs of the whole part between group separators
+  std::vector<size_t> runs;
+  size_t run = 0;
+  bool whole = true;
+  for (size_t i = from; i < to; ++i) {
+    const wchar_t c = w[i];
+    const bool group = n.IsGroup(c);
+    const bool sign = c == L'-' || c == L'+';
+    const bool exponentSign = sign && i > from && (w[i - 1] == L'e' || w[i - 1] == L'E');
+    if (bKeyTest &&
+        !(IsDigit(c) || c == L'e' || c == n.decimal || group || (c == L'-' && i == from && !parens) || exponentSign))
+      return false;
+    if (parens && sign && !exponentSign) return false;  // "(-3)"
+    if (group && whole && !plain.empty() && IsDigit(plain.back()) && i + 1 < to && IsDigit(w[i + 1])) {
+      runs.push_back(std::exchange(run, 0));
+      continue;
+    }
+    if (IsDigit(c) && whole) ++run;
+    else if (!(sign && plain.empty())) whole = false;
+    plain += c;
+  }
+  runs.push_back(run);
+  if (runs.size() > 1 && !n.Grouped(runs)) return false;
   double d = 0;
-  if (FAILED(VarR8FromStr(wide.data(), LOCALE_USER_DEFAULT, 0, &d)) || !std::isfinite(d)) return 0;
-  return d;
+  if (FAILED(VarR8FromStr(plain.c_str(), LOCALE_USER_DEFAULT, 0, &d)) || !std::isfinite(d)) return false;
+  value = parens ? -d : d;
+  return true;
 }
 
 double Linear(double d) {
@@ -112,20 +200,24 @@ BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, const CGXCellRange& m
   items.texts.resize(n * K);
   std::vector<CString>& texts = items.texts;
   std::vector<double>& values = items.values;
+  const Notation notation;
   BOOL abort = FALSE;
   for (size_t i = 0; i < n && !abort; ++i) {
     DWORD pos = first + DWORD(i);
     if (bRows) g->GetSortKeysRows(pos, keys, &texts[i * K]);
     else g->GetSortKeysCols(pos, keys, &texts[i * K]);
+    // the key texts stay as the cells give them: a text key compares them so
     for (size_t k = 0; k < K; ++k) {
-      CString& text = texts[i * K + k];
+      const CString& text = texts[i * K + k];
       CGXSortInfo& info = keys[INT_PTR(k)];
-      if (info.sortType == CGXSortInfo::autodetect && !text.IsEmpty()) {
+      // a text of blanks is an empty cell
+      if (info.sortType == CGXSortInfo::autodetect && !IsBlank(text)) {
         if (info.nEval[1]) {
           COleDateTime d;
           if (!d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT)) info.nEval[1] = 0;
         }
-        if (info.nEval[0] && !IsNumericText(text)) info.nEval[0] = 0;
+        double number = 0;
+        if (info.nEval[0] && !ReadNumber(text, notation, TRUE, number)) info.nEval[0] = 0;
       }
     }
     if ((i & 0xFFF) == 0 && theOp.IsWaitTimeElapsed()) theOp.DoMessagesCheckAbort(abort);
@@ -136,26 +228,39 @@ BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, const CGXCellRange& m
   }
   std::vector<int>& types = items.types;
   types.resize(K);
+  std::vector<double> read(n);
   for (size_t k = 0; k < K; ++k) {
     int t = keys[INT_PTR(k)].sortType;
     if (t == CGXSortInfo::autodetect) t = keys[INT_PTR(k)].nEval[1] ? 2 : keys[INT_PTR(k)].nEval[0] ? 0 : 1;
-    types[k] = t;
-    if (t != 0 && t != 2) continue;
+    // numbers and dates as read (an empty or blank text counts as 0); a key
+    // with a text that reads as neither sorts as texts, so that no text
+    // counts as 0
+    bool readable = t == 0 || t == 2;
+    for (size_t i = 0; i < n && readable; ++i) {
+      const CString& text = texts[i * K + k];
+      COleDateTime d;
+      read[i] = 0;
+      if (IsBlank(text)) continue;
+      if (t == 2) readable = d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT);
+      else readable = ReadNumber(text, notation, FALSE, read[i]);
+      if (t == 2 && readable) read[i] = Linear(d.m_dt);
+    }
+    types[k] = readable ? t : 1;
+    if (!readable) continue;
     if (values.empty()) values.resize(n * K, 0);
     for (size_t i = 0; i < n; ++i) {
-      CString& text = texts[i * K + k];
-      if (t == 2) {
-        COleDateTime d;
-        values[i * K + k] = !text.IsEmpty() && d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT) ? Linear(d.m_dt) : 0;
-      } else {
-        values[i * K + k] = ToNumber(text);
-      }
-      text.Empty();
+      values[i * K + k] = read[i];
+      texts[i * K + k].Empty();
     }
   }
   items.order.resize(n);
   for (size_t i = 0; i < n; ++i) items.order[i] = DWORD(i);
+  items.pOperation = &theOp;
   g->SortKeyArray(items);
+  if (items.bAborted) {
+    bAborted = TRUE;
+    return FALSE;
+  }
   // an override that lost or repeated items moves nothing
   const std::vector<DWORD>& sorted = items.order;
   if (sorted.size() != n) return FALSE;
@@ -267,7 +372,16 @@ BOOL CGXGridSortImp::GetSortKeysCols(CGXGridCore* g, DWORD nCol, CGXSortInfoArra
 void CGXGridSortImp::SortKeyArray(CGXGridCore*, CGXSortKeyItems& items) {
   const size_t K = items.nKeys;
   const CGXSortInfoArray& keys = *items.pKeys;
+  // the user may stop the sort between comparisons: the clock is looked at
+  // every 64 comparisons, messages when the wait time has passed
+  struct Stopped {};
+  unsigned count = 0;
   auto less = [&](DWORD l, DWORD r) {
+    if (items.pOperation && (++count & 63) == 0 && items.pOperation->IsWaitTimeElapsed()) {
+      BOOL abort = FALSE;
+      items.pOperation->DoMessagesCheckAbort(abort);
+      if (abort) throw Stopped{};
+    }
     for (size_t k = 0; k < K; ++k) {
       int t = items.types[k], c = 0;
       if (t == 1) {
@@ -284,7 +398,11 @@ void CGXGridSortImp::SortKeyArray(CGXGridCore*, CGXSortKeyItems& items) {
     }
     return false;
   };
-  std::stable_sort(items.order.begin(), items.order.end(), less);
+  try {
+    std::stable_sort(items.order.begin(), items.order.end(), less);
+  } catch (const Stopped&) {
+    items.bAborted = TRUE;
+  }
 }
 
 void CGXGridSortImp::UpdateMoveData(CGXGridCore* g, BOOL bRows, const CGXCellRange& range, UINT flags,

@@ -397,6 +397,43 @@ TEST_F(StoreRangeTest, AStoppedSortMovesNothing) {
   EXPECT_FALSE(g->Undo());
 }
 
+// A grid whose last key is read once the wait time has passed, with Esc
+// pressed then: the sort meets it only while it compares.
+class LateEscGrid : public LoggingGridWnd {
+ public:
+  BOOL GetSortKeysRows(DWORD nRow, CGXSortInfoArray& keys, CString* pTexts) override {
+    if (nRow == GetRowCount()) {
+      quilex::AdvanceVirtualClock(800);
+      PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+    return LoggingGridWnd::GetSortKeysRows(nRow, keys, pTexts);
+  }
+};
+
+// Esc while a sort compares its rows (long texts take their time) stops it
+// before anything moves.
+TEST_F(LongOpTest, EscWhileASortComparesMovesNothing) {
+  quilex::VirtualClockScope clock;
+  GXLoadLongOperationTexts();
+  auto* g = static_cast<LateEscGrid*>(GridTest::MakeGrid(300, 1, 640, 480, new LateEscGrid));
+  for (DWORD r = 1; r <= 300; ++r) {
+    CString note;
+    note.Format("note %03u", (r * 7919) % 300);
+    g->SetValueRange(CGXCellRange(r, 1), note, 0, 0);
+  }
+  g->GetParam()->EmptyUndoList();
+  const std::string before = Values(g, CGXCellRange(1, 1, 300, 1));
+  quilex::dialogs::MessageBoxAnswerer user({IDYES});
+  CGXSortInfoArray keys;
+  keys.SetSize(1);
+  keys[0].nRC = 1;
+  keys[0].sortType = CGXSortInfo::alphanumeric;
+  EXPECT_FALSE(g->SortRows(CGXCellRange().SetTable(), keys));
+  EXPECT_EQ(user.Count(), 1u) << "Esc asks whether to stop";
+  EXPECT_EQ(Values(g, CGXCellRange(1, 1, 300, 1)), before);
+  EXPECT_FALSE(g->Undo());
+}
+
 // Esc during Replace All asks with Abort, Retry and Ignore: Retry takes
 // the replacements back, Abort keeps them as one step to undo.
 TEST_F(StoreRangeTest, AStoppedReplaceAllIsTakenBackOnlyWhenTheUserSaysSo) {

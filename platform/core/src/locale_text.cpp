@@ -190,54 +190,83 @@ bool IsSymbol(unsigned cp, locale_t l) {
 }
 bool IsDigit(unsigned cp) { return cp >= '0' && cp <= '9'; }
 
-struct Weights {
-  std::vector<unsigned> primary, accent, upper;
-  std::vector<bool> wordMark;  // hyphens and apostrophes (word sort counts them last)
+// One weight of a text in the Unicode order: a character gives one, a
+// letter that counts as two ("æ") two.
+struct Weight {
+  unsigned primary = 0, accent = 0, upper = 0;
+  bool wordMark = false;  // hyphens and apostrophes (word sort counts them last)
 };
 
-// The weights of a text for the Unicode order.
+// The weights of a text one after another, each character weighed as it is
+// reached.
+class WeightReader {
+ public:
+  WeightReader(const unsigned char* s, size_t n, DWORD flags, const Rules& r) : s_(s), n_(n), flags_(flags), r_(r) {}
+  // The next weight; false after the last.
+  bool Next(Weight& w) {
+    if (*rest_) {
+      w = Weight{(3u << 24) | (unsigned char)*rest_++, restAccent_, restUpper_, false};
+      return true;
+    }
+    while (i_ < n_) {
+      size_t len = 0;
+      const unsigned cp = Decode(s_, n_, i_, len);
+      i_ += len;
+      const bool symbol = IsSymbol(cp, r_.l) && !IsDigit(cp);
+      if ((flags_ & NORM_IGNORESYMBOLS) && symbol) continue;
+      if (symbol) {
+        w = Weight{(1u << 24) | cp, 0, 0, cp == '-' || cp == '\''};
+        return true;
+      }
+      if (IsDigit(cp)) {
+        w = Weight{(2u << 24) | cp, 0, 0, false};
+        return true;
+      }
+      const unsigned lower = CaseOf(cp, false, r_);
+      const unsigned upper = lower != cp;
+      if (lower < 0x80) {
+        w = Weight{(3u << 24) | lower, 0, upper, false};
+        return true;
+      }
+      const char b = lower >= 0xC0 && lower < 0x180 ? kBase[lower - 0xC0] : '*';
+      if (b == '*') {
+        w = Weight{(3u << 24) | lower, 0, upper, false};
+        return true;
+      }
+      // a base letter, or the two of a letter that counts as two
+      rest_ = b >= '1' && b <= '5' ? kExpansions[b - '0'] : kOne[b - 'a'];
+      restAccent_ = lower;
+      restUpper_ = upper;
+      return Next(w);
+    }
+    return false;
+  }
+
+ private:
+  static constexpr const char* kOne[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                                         "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+  const unsigned char* s_;
+  size_t n_, i_ = 0;
+  DWORD flags_;
+  const Rules& r_;
+  const char* rest_ = "";
+  unsigned restAccent_ = 0, restUpper_ = 0;
+};
+
+struct Weights {
+  std::vector<unsigned> primary, accent, upper;
+  std::vector<bool> wordMark;
+};
+
+// The weights of a whole text for the Unicode order.
 Weights WeightsOf(const unsigned char* s, size_t n, DWORD flags, const Rules& r) {
-  const locale_t l = r.l;
   Weights w;
-  for (size_t i = 0, len = 0; i < n; i += len) {
-    unsigned cp = Decode(s, n, i, len);
-    const bool symbol = IsSymbol(cp, l) && !IsDigit(cp);
-    if ((flags & NORM_IGNORESYMBOLS) && symbol) continue;
-    if (symbol) {
-      w.primary.push_back((1u << 24) | cp);
-      w.accent.push_back(0);
-      w.upper.push_back(0);
-      w.wordMark.push_back(cp == '-' || cp == '\'');
-      continue;
-    }
-    if (IsDigit(cp)) {
-      w.primary.push_back((2u << 24) | cp);
-      w.accent.push_back(0);
-      w.upper.push_back(0);
-      w.wordMark.push_back(false);
-      continue;
-    }
-    const unsigned lower = CaseOf(cp, false, r);
-    const unsigned upper = lower != cp;
-    std::string base;
-    if (lower < 0x80) base = std::string(1, (char)lower);
-    else if (lower >= 0xC0 && lower < 0x180 && kBase[lower - 0xC0] != '*') {
-      char b = kBase[lower - 0xC0];
-      base = b >= '1' && b <= '5' ? kExpansions[b - '0'] : std::string(1, b);
-    }
-    if (base.empty()) {
-      w.primary.push_back((3u << 24) | lower);
-      w.accent.push_back(0);
-      w.upper.push_back(upper);
-      w.wordMark.push_back(false);
-      continue;
-    }
-    for (char b : base) {
-      w.primary.push_back((3u << 24) | (unsigned char)b);
-      w.accent.push_back(lower < 0x80 ? 0 : lower);
-      w.upper.push_back(upper);
-      w.wordMark.push_back(false);
-    }
+  WeightReader reader(s, n, flags, r);
+  for (Weight one; reader.Next(one);) {
+    w.primary.push_back(one.primary);
+    w.accent.push_back(one.accent);
+    w.upper.push_back(one.upper);
+    w.wordMark.push_back(one.wordMark);
   }
   return w;
 }
@@ -256,8 +285,10 @@ std::vector<unsigned> Without(const std::vector<unsigned>& v, const std::vector<
   return out;
 }
 
-int UnicodeOrder(const unsigned char* a, size_t na, const unsigned char* b, size_t nb, DWORD flags,
-                 const Rules& rules) {
+// The Unicode order of two texts weighed whole, every level over the whole
+// of both.
+int WholeUnicodeOrder(const unsigned char* a, size_t na, const unsigned char* b, size_t nb, DWORD flags,
+                      const Rules& rules) {
   Weights x = WeightsOf(a, na, flags, rules), y = WeightsOf(b, nb, flags, rules);
   int r;
   if (!(flags & SORT_STRINGSORT)) {
@@ -272,6 +303,50 @@ int UnicodeOrder(const unsigned char* a, size_t na, const unsigned char* b, size
   if (r == 0 && !(flags & NORM_IGNORENONSPACE)) r = Compare(x.accent, y.accent);
   if (r == 0 && !(flags & NORM_IGNORECASE)) r = Compare(x.upper, y.upper);
   return r;
+}
+
+// How far two texts are alike byte for byte, moved back to the start of a
+// character: a byte that continues no sequence starts a character (a
+// sequence broken by it ends before it), so before that point both texts
+// hold the same characters.
+size_t AlikeUpTo(const unsigned char* a, size_t na, const unsigned char* b, size_t nb) {
+  const size_t n = std::min(na, nb);
+  size_t i = 0;
+  while (i + 64 <= n && std::memcmp(a + i, b + i, 64) == 0) i += 64;
+  while (i < n && a[i] == b[i]) ++i;
+  auto continues = [](const unsigned char* s, size_t len, size_t at) { return at < len && (s[at] & 0xC0) == 0x80; };
+  while (i > 0 && (continues(a, na, i) || continues(b, nb, i))) --i;
+  return i;
+}
+
+// The Unicode order of two texts, weighed from where they differ and only
+// as far as the first level that decides.  Each character is weighed alone,
+// so the characters both texts begin with weigh alike at every level.
+int UnicodeOrder(const unsigned char* a, size_t na, const unsigned char* b, size_t nb, DWORD flags,
+                 const Rules& rules) {
+  const size_t same = AlikeUpTo(a, na, b, nb);
+  a += same, na -= same, b += same, nb -= same;
+  const bool wordSort = !(flags & SORT_STRINGSORT);
+  WeightReader x(a, na, flags, rules), y(b, nb, flags, rules);
+  int accent = 0, upper = 0;
+  for (Weight wx, wy;;) {
+    bool hx = x.Next(wx), hy = y.Next(wy);
+    // word sort: hyphens and apostrophes left out at first
+    while (wordSort && hx && wx.wordMark) hx = x.Next(wx);
+    while (wordSort && hy && wy.wordMark) hy = y.Next(wy);
+    if (!hx || !hy) {
+      if (hx != hy) return hx ? 1 : -1;
+      break;
+    }
+    if (wx.primary != wy.primary) return wx.primary < wy.primary ? -1 : 1;
+    if (!accent && wx.accent != wy.accent) accent = wx.accent < wy.accent ? -1 : 1;
+    if (!upper && wx.upper != wy.upper) upper = wx.upper < wy.upper ? -1 : 1;
+  }
+  // alike at the first level: hyphens and apostrophes, accents and case
+  // decide, in the word sort by the whole weights
+  if (wordSort) return WholeUnicodeOrder(a, na, b, nb, flags, rules);
+  if (accent && !(flags & NORM_IGNORENONSPACE)) return accent;
+  return (flags & NORM_IGNORECASE) ? 0 : upper;
 }
 
 // The text for the C library's collation: symbols left out where asked,
@@ -317,6 +392,115 @@ int StringSort(const std::wstring& a, const std::wstring& b, locale_t l) {
 std::wstring LowerWide(std::wstring w, const Rules& r) {
   for (wchar_t& c : w) c = (wchar_t)CaseOf((unsigned)c, false, r);
   return w;
+}
+
+// The order of two texts in the C library's collation, each whole.
+int WholeCollation(const unsigned char* x, size_t na, const unsigned char* y, size_t nb, DWORD flags, locale_t l,
+                   const Rules& rules) {
+  std::wstring wa = Wide(x, na, flags, l, rules), wb = Wide(y, nb, flags, l, rules);
+  int r;
+  if (flags & SORT_STRINGSORT) {
+    // case decides only between texts otherwise equal
+    r = (flags & NORM_IGNORECASE) ? StringSort(wa, wb, l) : StringSort(LowerWide(wa, rules), LowerWide(wb, rules), l);
+    if (r == 0 && !(flags & NORM_IGNORECASE)) r = StringSort(wa, wb, l);
+  } else {
+    r = wcscoll_l(wa.c_str(), wb.c_str(), l);
+  }
+  if (r == 0 && !(flags & NORM_IGNORECASE)) r = wa.compare(wb);
+  return Sign(r);
+}
+
+// The pieces of a text for the string sort (StringSort) one after another,
+// its characters in lower case where asked.
+class PieceReader {
+ public:
+  PieceReader(const unsigned char* s, size_t n, bool lower, locale_t l, const Rules& r)
+      : s_(s), n_(n), lower_(lower), l_(l), r_(r) {}
+  // The next piece: its bytes [from, to), whether it is a symbol and its
+  // first character; false after the last.
+  bool Next() {
+    if (i_ >= n_) return false;
+    from = i_;
+    size_t len = 0;
+    first = At(i_, len);
+    symbol = Symbol(first);
+    i_ += len;
+    while (!symbol && i_ < n_ && !Symbol(At(i_, len))) i_ += len;
+    to = i_;
+    return true;
+  }
+  std::wstring Text() const {
+    std::wstring w;
+    for (size_t i = from, len = 0; i < to; i += len) w += (wchar_t)At(i, len);
+    return w;
+  }
+  // Where the text's pieces start to differ from those of another text
+  // that holds the same characters before alike: after the last symbol
+  // before it (0 when there is none).
+  size_t PieceStartBefore(size_t alike) const {
+    for (size_t i = alike; i > 0;) {
+      size_t start = i - 1, len = 0;
+      while (start > 0 && i - start < 4 && (s_[start] & 0xC0) == 0x80) --start;
+      unsigned cp = At(start, len);
+      if (start + len != i) {  // a byte of a broken sequence: a symbol
+        start = i - 1;
+        cp = 0xDC00 + s_[start];
+      }
+      if (Symbol(cp)) return i;
+      i = start;
+    }
+    return 0;
+  }
+  void SkipTo(size_t i) { i_ = i; }
+
+  size_t from = 0, to = 0;
+  unsigned first = 0;
+  bool symbol = false;
+
+ private:
+  unsigned At(size_t i, size_t& len) const {
+    const unsigned cp = Decode(s_, n_, i, len);
+    return lower_ ? CaseOf(cp, false, r_) : cp;
+  }
+  bool Symbol(unsigned cp) const { return IsSymbol(cp, l_) && !IsDigit(cp); }
+  const unsigned char* s_;
+  size_t n_, i_ = 0;
+  bool lower_;
+  locale_t l_;
+  const Rules& r_;
+};
+
+// StringSort of two texts read piece by piece from the first piece where
+// they differ: pieces alike byte for byte are passed over, and the first
+// that differ in the collation decide.
+int PieceOrder(const unsigned char* a, size_t na, const unsigned char* b, size_t nb, bool lower, locale_t l,
+               const Rules& rules) {
+  PieceReader x(a, na, lower, l, rules), y(b, nb, lower, l, rules);
+  const size_t start = x.PieceStartBefore(AlikeUpTo(a, na, b, nb));
+  x.SkipTo(start);
+  y.SkipTo(start);
+  for (;;) {
+    const bool hx = x.Next(), hy = y.Next();
+    if (!hx || !hy) return hx == hy ? 0 : hx ? 1 : -1;
+    if (x.symbol != y.symbol) return x.symbol ? -1 : 1;
+    int r = 0;
+    if (x.symbol) r = Sign((int)x.first - (int)y.first);
+    else if (x.to - x.from != y.to - y.from || std::memcmp(a + x.from, b + y.from, x.to - x.from) != 0)
+      r = Sign(wcscoll_l(x.Text().c_str(), y.Text().c_str(), l));
+    if (r) return r;
+  }
+}
+
+// The order of two texts by their characters' codes, from where they differ.
+int CodeOrder(const unsigned char* a, size_t na, const unsigned char* b, size_t nb) {
+  size_t i = AlikeUpTo(a, na, b, nb), j = i;
+  while (i < na && j < nb) {
+    size_t la = 0, lb = 0;
+    const unsigned x = Decode(a, na, i, la), y = Decode(b, nb, j, lb);
+    if (x != y) return x < y ? -1 : 1;
+    i += la, j += lb;
+  }
+  return i < na ? 1 : j < nb ? -1 : 0;
 }
 
 }  // namespace
@@ -431,18 +615,24 @@ int quilex::CollateText(const char* a, size_t na, const char* b, size_t nb, DWOR
   auto x = (const unsigned char*)a;
   auto y = (const unsigned char*)b;
   const Rules rules = CharRules();
-  if (locale_t l = (flags & NORM_IGNORENONSPACE) ? nullptr : rules.collation) {
-    std::wstring wa = Wide(x, na, flags, l, rules), wb = Wide(y, nb, flags, l, rules);
-    int r;
-    if (flags & SORT_STRINGSORT) {
-      // case decides only between texts otherwise equal
-      r = (flags & NORM_IGNORECASE) ? StringSort(wa, wb, l) : StringSort(LowerWide(wa, rules), LowerWide(wb, rules), l);
-      if (r == 0 && !(flags & NORM_IGNORECASE)) r = StringSort(wa, wb, l);
-    } else {
-      r = wcscoll_l(wa.c_str(), wb.c_str(), l);
-    }
-    if (r == 0 && !(flags & NORM_IGNORECASE)) r = wa.compare(wb);
-    return Sign(r);
-  }
-  return UnicodeOrder(x, na, y, nb, flags, rules);
+  const locale_t l = (flags & NORM_IGNORENONSPACE) ? nullptr : rules.collation;
+  if (!l) return UnicodeOrder(x, na, y, nb, flags, rules);
+  // the string sort's pieces are collated one by one, so the pieces both
+  // texts begin with are passed over; whole texts otherwise
+  if (!(flags & SORT_STRINGSORT) || (flags & NORM_IGNORESYMBOLS)) return WholeCollation(x, na, y, nb, flags, l, rules);
+  const bool ignoreCase = flags & NORM_IGNORECASE;
+  // case decides only between texts otherwise equal
+  int r = PieceOrder(x, na, y, nb, true, l, rules);
+  if (r == 0 && !ignoreCase) r = PieceOrder(x, na, y, nb, false, l, rules);
+  if (r == 0 && !ignoreCase) r = CodeOrder(x, na, y, nb);
+  return r;
+}
+
+int quilex::CollateWholeTexts(const char* a, size_t na, const char* b, size_t nb, DWORD flags) {
+  auto x = (const unsigned char*)a;
+  auto y = (const unsigned char*)b;
+  const Rules rules = CharRules();
+  if (locale_t l = (flags & NORM_IGNORENONSPACE) ? nullptr : rules.collation)
+    return WholeCollation(x, na, y, nb, flags, l, rules);
+  return WholeUnicodeOrder(x, na, y, nb, flags, rules);
 }

@@ -3,10 +3,13 @@
 #include <platform/datetime.h>
 #include <platform/locale.h>
 #include <platform/mbstring.h>
+#include <platform/testing/language.h>
 #include <platform/testing/locales.h>
+#include <rapidcheck.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -299,6 +302,63 @@ TEST(Locale, StringSortKeepsSymbolsInEveryCollation) {
     });
     EXPECT_EQ(texts, (std::vector<std::string>{"1-2", "10", "9", "a-b", "ab", "b-a", "B-b"}))
         << table->Get(LOCALE_SLANGUAGE);
+  }
+}
+
+// A comparison passes over what two texts begin with and stops at the first
+// difference that decides, and keeps the order of the whole texts at every
+// level: in the Unicode order (no collation installed) and in the
+// languages' own collations, with every flag, for texts alike up to any
+// place (also inside a character of several bytes or of a letter the
+// collation makes of two, and in broken sequences).
+TEST(Locale, ComparisonsStopAtTheFirstDifferenceInTheWholeTextsOrder) {
+  // letters (of one, two and three bytes), digits and symbols, a blank and
+  // a narrow no-break space, combining marks, characters collations ignore
+  // (soft hyphen, zero-width joiner), a Thai vowel written before its
+  // consonant, and bytes of broken, overlong and surrogate sequences
+  std::vector<std::string> characters = {
+      " ",        "\xE2\x80\xAF", "\xC3",         "\xA4",         "\x80",         "\xE2\x80",     "\xCC\x81",
+      "\xCC\x88", "\xC2\xAD",     "\xE2\x80\x8D", "\xE0\xB9\x80", "\xE0\xB8\x81", "\xE0\x80\x80", "\xED\xA0\x80"};
+  std::istringstream words(
+      "a b c h z A B i I \xC4\xB1 \xC4\xB0 \xC3\xA4 \xC3\x84 \xC3\xA9 \xC3\xA6 \xC3\x9F 0 9 - ' . "
+      "\xD0\xAF \xD1\x8F \xE4\xB8\xAD");
+  for (std::string c; words >> c;) characters.push_back(c);
+  const DWORD flagSets[] = {0,
+                            SORT_STRINGSORT,
+                            NORM_IGNORECASE | SORT_STRINGSORT,
+                            NORM_IGNORECASE,
+                            NORM_IGNORESYMBOLS | SORT_STRINGSORT,
+                            NORM_IGNORENONSPACE | SORT_STRINGSORT,
+                            NORM_IGNORESYMBOLS | NORM_IGNORECASE};
+  // Czech collates "ch" as one letter after "h": what both texts begin
+  // with may not be passed over inside a run of letters
+  for (const char* name : {"C.UTF-8", "de_DE.UTF-8", "tr_TR.UTF-8", "fr_FR.UTF-8", "cs_CZ.UTF-8"}) {
+    quilex::testing::LanguageScope language(name);
+    ASSERT_TRUE(language.ok()) << name;
+    const bool ok = rc::check(std::string("order in ") + name, [&] {
+      // all the characters, or few: then a letter of two ("ch"), a blank,
+      // letters of two bytes that begin alike ("ä", "Ä", "é"), or a letter
+      // with and without a combining accent meet often where the texts
+      // start to differ
+      const std::vector<std::string> pool =
+          *rc::gen::element(characters, std::vector<std::string>{"c", "h", "i", " "},
+                            std::vector<std::string>{"a", "\xC3\xA4", "\xC3\x84", "\xC3\xA9", "\xC3"},
+                            std::vector<std::string>{"e", "\xCC\x81", "\xC3\xA9", "\xC2\xAD", "E"});
+      auto text = [&](int most) {
+        std::string t;
+        for (const std::string& c :
+             *rc::gen::container<std::vector<std::string>>(*rc::gen::inRange(0, most), rc::gen::elementOf(pool)))
+          t += c;
+        return t;
+      };
+      const std::string alike = text(40), a = alike + text(6), b = alike + text(6);
+      for (DWORD flags : flagSets) {
+        RC_ASSERT(quilex::CollateText(a, b, flags) ==
+                  quilex::CollateWholeTexts(a.data(), a.size(), b.data(), b.size(), flags));
+        RC_ASSERT(quilex::CollateText(b, a, flags) == -quilex::CollateText(a, b, flags));
+      }
+    });
+    EXPECT_TRUE(ok) << name;
   }
 }
 

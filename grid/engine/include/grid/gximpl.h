@@ -170,6 +170,9 @@ class CGXAbstractGridPrintImp : public CGXImplementation {
 // The rows (columns) being sorted: item i's key texts, and its numbers for
 // the keys compared as numbers or dates, at i * nKeys; sorting puts the
 // items' starting positions (0: the range's first) into their new order.
+// While it sorts, the sort looks for the user's abort through the long
+// operation (when there is one); an abort ends it with bAborted set and the
+// order left unspecified.
 struct CGXSortKeyItems {
   size_t nKeys = 0;
   const CGXSortInfoArray* pKeys = nullptr;
@@ -177,6 +180,8 @@ struct CGXSortKeyItems {
   std::vector<CString> texts;
   std::vector<double> values;
   std::vector<DWORD> order;
+  CGXLongOperation* pOperation = nullptr;
+  BOOL bAborted = FALSE;
 };
 class CGXAbstractGridSortImp : public CGXImplementation {
  public:

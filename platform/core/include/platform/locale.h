@@ -337,10 +337,15 @@ inline std::string CaseMappedText(std::string_view text, bool upper) {
 // SORT_STRINGSORT a symbol is a character of its own at the first level,
 // before digits and letters, in the locale's own collation too ("1-2"
 // before "10" before "9").
+// A comparison costs what tells the texts apart: what both begin with is
+// passed over, and the weighing stops at the first difference that decides.
 int CollateText(const char* a, size_t na, const char* b, size_t nb, DWORD flags);
 inline int CollateText(std::string_view a, std::string_view b, DWORD flags) {
   return CollateText(a.data(), a.size(), b.data(), b.size(), flags);
 }
+// The same order weighed over the whole of both texts at every level, at a
+// cost that grows with their lengths: what CollateText is checked against.
+int CollateWholeTexts(const char* a, size_t na, const char* b, size_t nb, DWORD flags);
 
 // A date or time picture ("dd.MM.yyyy", "h:mm:ss tt") applied to fields in
 // the current locale's names.
