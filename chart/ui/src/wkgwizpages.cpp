@@ -384,6 +384,19 @@ void CMainPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Check(pDX, IDC_WIZ_RECT_LOCK, m_bRectLock);
 }
 
+void CMainPage::KeepShown() {
+  m_shown.Clear();
+  for (WKGComboBox* combo : {&m_measure, &m_border, &m_shadow, &m_chartType, &m_axis, &m_legendStyle, &m_keyStyle})
+    m_shown.Keep(*combo);
+  for (const int* v :
+       {&m_nLeft,      &m_nTop,      &m_nRight,       &m_nBottom,    &m_nFirstIndex, &m_nLastIndex, &m_nFirstGroup,
+        &m_nLastGroup, &m_bShowZero, &m_bYGrid,       &m_bXGrid,     &m_bRelative,   &m_bXTicks,    &m_bYTicks,
+        &m_bUseMax,    &m_nMaxSize,  &m_bWholeInside, &m_bKeyFirst,  &m_nKeySize,    &m_nColumns,   &m_nRows,
+        &m_bRectLock,  &m_bUseTitle, &m_nOrientation, &m_bBodyResize})
+    m_shown.Keep(*v);
+  for (const CString* t : {&m_strTitle, &m_strPanelTitle, &m_strPanelBody}) m_shown.Keep(*t);
+}
+
 void CMainPage::ShowForm(int typeId) {
   m_displayForm.Show(typeId == WKG_TYPE_DISPLAY);
   m_legendForm.Show(typeId == WKG_TYPE_LEGEND);
@@ -465,6 +478,14 @@ void CFillStyle::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_WIZ_FILL_NAME, m_strName);
   DDX_Radio(pDX, IDC_WIZ_FILL_STRETCH, m_nFillUse);
   DDX_Text(pDX, IDC_WIZ_FILL_ANGLEVALUE, m_nAngle);
+}
+
+void CFillStyle::KeepShown() {
+  m_shown.Clear();
+  for (const int* v : {&m_nFillKind, &m_nAngle, &m_nFillUse}) m_shown.Keep(*v);
+  m_shown.Keep(m_swatchStart.m_crColor);
+  m_shown.Keep(m_swatchEnd.m_crColor);
+  m_shown.Keep(m_strName);
 }
 
 void CFillStyle::EnableForKind() {

@@ -4,6 +4,7 @@
 #include "chart_ui_fixture.h"
 
 #include <chart/wkgbackground.h>
+#include <chart/wkglegend.h>
 #include <chart/wkgtextpanel.h>
 #include <chart/wkgwizard.h>
 #include <platform/commdlg.h>
@@ -161,6 +162,52 @@ TEST_F(WizardPreviewTest, DeletingTheTrackedComponentEndsTheTracking) {
     view->SendMessage(WM_WIZ_TRACKERCHANGED);
     sheet.SendMessage(WM_COMMAND, IDCANCEL);
   });
+}
+
+// A legend dragged in the preview and then OK keeps the rectangle the drag
+// left, in fractions of its unit, with the key size and margins of the unit.
+TEST_F(WizardPreviewTest, ADraggedLegendKeepsItsRectangleThroughOk) {
+  struct Case {
+    int unit;
+    double left, top, right, bottom;
+  } cases[] = {{3, 5, 5, 40, 40}, {2, 0.25, 0.25, 1.5, 1.25}, {1, 6, 6, 40, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    auto* own = new WKGraphLegend;
+    own->m_style.m_strName = "Legend";
+    own->SetMeasurement(c.unit);
+    own->SetRect(c.left, c.top, c.right, c.bottom);
+    chart_->AddComponent(own);
+    const double key = own->m_dKeySize, margin = own->m_dMarginX;
+    WKGWizSheet sheet(chart_, "Chart Wizard");
+    WKGraphRect dragged;
+    INT_PTR r = Run(sheet, [&] {
+      WKGWizView* view = sheet.GetPreview();
+      ASSERT_TRUE(view && view->m_hWnd);
+      auto* l = static_cast<WKGraphComponent*>(sheet.GetWorkingGraph()->GetComponentList()->GetTail());
+      ASSERT_EQ(view->FindComponentAt(60, 60), l);
+      POINT a = ScreenOf(view, {60, 60}), b = ScreenOf(view, {97, 83});
+      off::ForgetLastClick();
+      off::Play({At(Ev::KeyDown, a, VK_SHIFT), At(Ev::Move, a), At(Ev::Down, a), At(Ev::Move, b), At(Ev::Up, b),
+                 At(Ev::KeyUp, b, VK_SHIFT)});
+      dragged = *l->GetRect();
+      EXPECT_NE(dragged.m_dLeft, c.left);
+      sheet.SendMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_EQ(r, IDOK);
+    ASSERT_TRUE(sheet.ApplyToGraph(0));
+    auto* l = static_cast<WKGraphLegend*>(chart_->GetComponentList()->GetTail());
+    const WKGraphRect& now = *l->GetRect();
+    EXPECT_EQ(now.m_nMeasurement, c.unit);
+    EXPECT_EQ(now.m_dLeft, dragged.m_dLeft);
+    EXPECT_EQ(now.m_dTop, dragged.m_dTop);
+    EXPECT_EQ(now.m_dRight, dragged.m_dRight);
+    EXPECT_EQ(now.m_dBottom, dragged.m_dBottom);
+    EXPECT_EQ(l->m_dKeySize, key);
+    EXPECT_EQ(l->m_dMarginX, margin);
+    chart_->GetComponentList()->RemoveTail();
+    delete l;
+  }
 }
 
 // "Use ScrollView" gives the preview and the chart the sheet's drawing size,

@@ -16,7 +16,9 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class WKGWizSheet;
@@ -211,6 +213,57 @@ class CFinishPage : public CPropertyPage {
   DECLARE_MESSAGE_MAP()
 };
 
+// What a component page holds of its component, value by value: each
+// value as the page loaded it, or as an apply last wrote it.  An apply
+// writes only the values the page now holds otherwise (the ones the user
+// changed), so that what the page shows cut (a fraction in a whole-number
+// field, a size it shows for automatic) or does not show stays the
+// component's own.  Values are known by the page member (or combo) that
+// holds them; one never kept counts as changed.
+class WKGShownValues {
+ public:
+  void Clear() {
+    m_numbers.clear();
+    m_texts.clear();
+  }
+  template <class T>
+  requires std::is_arithmetic_v<T>
+  void Keep(const T& member) { m_numbers[&member] = (long long)member; }
+  void Keep(const CString& member) { m_texts[&member] = member; }
+  // A combo by the item data of its selection (-1: none).
+  void Keep(CComboBox& combo) { m_numbers[&combo] = Selected(combo); }
+  template <class T>
+  requires std::is_arithmetic_v<T>
+  bool Changed(const T& member) const {
+    auto it = m_numbers.find(&member);
+    return it == m_numbers.end() || it->second != (long long)member;
+  }
+  bool Changed(const CString& member) const {
+    auto it = m_texts.find(&member);
+    return it == m_texts.end() || it->second != member;
+  }
+  bool Changed(CComboBox& combo) const {
+    auto it = m_numbers.find(&combo);
+    return it == m_numbers.end() || it->second != Selected(combo);
+  }
+  // Where the user changed the value, writes it to the component (`write`)
+  // and keeps it as the component's own.
+  template <class T, class Write>
+  void Take(T& member, Write write) {
+    if (!Changed(member)) return;
+    write();
+    Keep(member);
+  }
+
+ private:
+  static long long Selected(CComboBox& combo) {
+    const int sel = combo.m_hWnd ? combo.GetCurSel() : -1;
+    return sel < 0 ? -1 : (long long)combo.GetItemData(sel);
+  }
+  std::map<const void*, long long> m_numbers;
+  std::map<const void*, CString> m_texts;
+};
+
 // A configure-mode page that edits the component chosen in its "Setting
 // of:" combo.
 class WKGComponentPage : public CPropertyPage {
@@ -221,6 +274,7 @@ class WKGComponentPage : public CPropertyPage {
   // Enables or disables every editing control (not the combo).
   virtual void EnableControls(int enable);
   WKGComboBox m_component;
+  WKGShownValues m_shown;  // what the page holds of the component
 };
 
 // "General": the rectangle, border, shadow and scope of a component, and in
@@ -259,6 +313,8 @@ class CMainPage : public WKGComponentPage {
   // and columns.
   void ShowPanelTitle(int show);
   void EnableRowsAndColumns(int enable);
+  // Every value the page holds, as the component's own (after a load).
+  void KeepShown();
   WKGComboBox m_legendStyle, m_keyStyle, m_axis, m_chartType, m_measure, m_shadow, m_border;
   int m_nBottom = -1, m_nLeft = -1, m_nRight = -1, m_nTop = -1;
   int m_bShowZero = 0, m_bYGrid = 0, m_bXGrid = 0, m_bRelative = 0;
@@ -288,6 +344,8 @@ class CFillStyle : public WKGComponentPage {
   void EnableForKind();
   // "File Name ...": a picture file for the image fill.
   void OnFileName();
+  // Every value the page holds, as the component's own (after a load).
+  void KeepShown();
   int m_nPart = 1;  // 0 a text panel's title, 1 the component (its body)
   WKSwatchButton m_swatchStart, m_swatchEnd;
   int m_nFillKind = 0;
@@ -306,6 +364,8 @@ class CFontStyle : public WKGComponentPage {
   void EnableControls(int enable) override;
   // "Choose Font ...": the system font dialog, its choice applied at once.
   void OnChooseFont();
+  // Every value the page holds, as the component's own (after a load).
+  void KeepShown();
   int m_nAlignment = 2;
   CString m_strFace = "Arial";
   int m_nSize = 12;
@@ -484,6 +544,10 @@ class WKGWizSheet : public CPropertySheet {
   WKGWizView* m_pView = nullptr;
 
  private:
+  // Whether the font page shows and writes a font of the component: the
+  // kinds of the title family it knows (display, title, legend, text panel,
+  // label, decimal scale).
+  static bool HasPageFont(WKGraphComponent* c);
   void AddComponentToCombos(WKGraphComponent* c, const CString& name);
   void EnterLayoutMode();
 };
