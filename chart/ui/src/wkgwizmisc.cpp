@@ -344,6 +344,8 @@ void WKGWizSheet::DeleteComponent() {
                          ? WKGMessageBox(53602, MB_YESNO)
                          : WKGMessageBox(53600, MB_YESNO, "\n" + name);
   if (answer != IDYES) return;
+  // Nothing the pages hold goes to the component about to be freed.
+  if (m_pLoaded == c) m_pLoaded = nullptr;
   // The preview must not keep tracking the component about to be freed.
   if (m_pView) m_pView->StopTracking();
   for (WKGComboBox* combo : ComponentCombos()) combo->DeleteItemByData((DWORD_PTR)c);
@@ -406,7 +408,8 @@ void WKGWizSheet::OnRenameComponent(const char* name) {
     combo->SetCurSel(m_nCurrent);
   }
   if (c) c->m_style.m_strName = name;
-  OnSelectComponent();
+  // The pages go on showing the component as they are, with what the user
+  // typed on them and has not applied yet: only its name changed.
   main.SendMessage(CB_SETEDITSEL, 0, (LPARAM)editSel);
   WKGDragListBox& order = m_misc.m_order;
   for (int i = 0; order.m_hWnd && i < order.GetCount() - 1; ++i)

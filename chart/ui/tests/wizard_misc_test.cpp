@@ -4,19 +4,25 @@
 #include "chart_ui_fixture.h"
 
 #include <chart/wkgbackground.h>
+#include <chart/wkgcompound.h>
+#include <chart/wkgcompounddisplay.h>
 #include <chart/wkgdisplay.h>
 #include <chart/wkgexception.h>
 #include <chart/wkglabel.h>
+#include <chart/wkggrid.h>
 #include <chart/wkglegend.h>
 #include <chart/wkgscale.h>
 #include <chart/wkgtextpanel.h>
 #include <chart/wkgtitle.h>
+#include <chart/wkgwatcher.h>
 #include <chart/wkgwizard.h>
 #include <platform/commdlg.h>
 #include <platform/msgbox.h>
+#include <platform/cnumber.h>
 #include <platform/offscreen.h>
 #include <rapidcheck.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -894,14 +900,16 @@ T OneOf(std::initializer_list<T> values) {
 // A component of a kind the wizard configures, with generated values in
 // every field a page shows.
 WKGraphComponent* GeneratedComponent(int n) {
-  enum { kBackground, kDisplay, kTitle, kLegend, kLabel, kPanel, kScale, kKinds };
+  enum { kBackground, kDisplay, kTitle, kLegend, kLabel, kPanel, kScale, kOther, kKinds };
   const int kind = *rc::gen::inRange(0, (int)kKinds);
   WKGraphComponent* c = nullptr;
   switch (kind) {
     case kBackground: c = new WKGraphBackground; break;
     case kDisplay: {
       auto* d = new WKGraphDisplay;
-      d->SetGraphType(OneOf<unsigned>({WKG_GT_VBAR, 0x01, 0x04, 0x05, 0x1c, 0x24, 0x29, 0x2b}));
+      // lines, pies, histograms, isometric bars and pies, candles, steps,
+      // bubbles, vectors
+      d->SetGraphType(OneOf<unsigned>({WKG_GT_VBAR, 0x01, 0x04, 0x05, 0x09, 0x0d, 0x1c, 0x24, 0x29, 0x2b}));
       d->SetAxisType(OneOf<unsigned>({0x00, WKG_AX_AUTOMATIC, WKG_AX_CLASSIC, 0x0c}));
       c = d;
       break;
@@ -910,13 +918,34 @@ WKGraphComponent* GeneratedComponent(int n) {
     case kLegend: c = new WKGraphLegend; break;
     case kLabel: c = new WKGraphLabel; break;
     case kPanel: c = new WKGTextPanel; break;
-    default: c = new WKGDecimalScale; break;
+    case kScale: c = new WKGDecimalScale; break;
+    default:  // the kinds the wizard lists and edits on its General and Fill pages only
+      switch (*rc::gen::inRange(0, 10)) {
+        case 0: c = WKGCompoundDisplay::BuildDefault(WKG_GT_VBAR, WKG_AX_AUTOMATIC); break;
+        case 1: c = new WKGLogScale; break;
+        case 2: c = new WKGIndexScale; break;
+        case 3: c = new WKGGroupScale; break;
+        case 4: c = new WKGDateScale; break;
+        case 5: c = new WKGGridLines; break;
+        case 6: c = new WKGTickMarks; break;
+        case 7: c = new WKGDataWatcher; break;
+        case 8: c = new WKGraphLabelBlock; break;
+        default: c = new WKGAxisManager; break;
+      }
   }
   c->m_style.m_strName.Format("Component %d", n);
   const int unit = *rc::gen::inRange(0, 4);
   c->SetMeasurement(unit);
   const double extent[] = {400, 110, 4.5, 100};
-  auto side = [&] { return *rc::gen::inRange(0, 5) == 0 ? -1.0 : Fraction(0, extent[unit]); };
+  // automatic, a fraction, or a value only a damaged file holds
+  auto side = [&] {
+    switch (*rc::gen::inRange(0, 12)) {
+      case 0:
+      case 1: return -1.0;
+      case 2: return OneOf<double>({1e300, -1e300, 1e-300, -0.5, std::nan(""), INFINITY});
+      default: return Fraction(0, extent[unit]);
+    }
+  };
   const double l = side(), t = side(), r = side(), b = side();
   c->SetRect(l, t, r, b);
   c->m_dMarginX = Fraction(0, 20);
@@ -951,7 +980,7 @@ WKGraphComponent* GeneratedComponent(int n) {
     title->m_nJustification = *rc::gen::inRange(0, 4);
   }
   if (auto* legend = dynamic_cast<WKGraphLegend*>(c))
-    legend->SetKeySize(OneOf<double>({legend->m_dKeySize, Fraction(0, 30)}));  // the unit's own too
+    legend->SetKeySize(OneOf<double>({legend->m_dKeySize, Fraction(0, 30), std::nan("")}));  // the unit's own too
   if (auto* panel = dynamic_cast<WKGTextPanel*>(c)) {
     panel->SetShowTitle(*rc::gen::inRange(0, 2));
     panel->SetTitlePosition(*rc::gen::inRange(0, 4));
@@ -1071,7 +1100,13 @@ TEST_F(WizardMiscTest, AnEditWritesItsValueAndTheOthersStayWhole) {
     ASSERT_TRUE(l);
     p.m_component.SetCurSel(3);
     p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)p.m_component.m_hWnd);
-    EXPECT_EQ(p.GetDlgItemInt(IDC_WIZ_KEY_SIZE), 0u);  // 0.4 shown whole
+    auto shown = [&](int id) {
+      CString t;
+      p.GetDlgItemText(id, t);
+      return std::string(t);
+    };
+    EXPECT_EQ(shown(IDC_WIZ_KEY_SIZE), "0.4");  // the page shows the legend's own values
+    EXPECT_EQ(shown(IDC_WIZ_LEFT), "0.5");
     p.SetDlgItemText(IDC_WIZ_LEFT, "1");
     sheet.SendMessage(WM_COMMAND, 12321);  // Apply Now
     const WKGraphRect& rect = *l->GetRect();
@@ -1088,7 +1123,7 @@ TEST_F(WizardMiscTest, AnEditWritesItsValueAndTheOthersStayWhole) {
     EXPECT_EQ(rect.m_dTop, 0.25);
     EXPECT_EQ(l->m_dMarginX, 5.0);
     EXPECT_EQ(l->m_dKeySize, 10.0);
-    EXPECT_EQ(p.GetDlgItemInt(IDC_WIZ_KEY_SIZE), 10u);
+    EXPECT_EQ(shown(IDC_WIZ_KEY_SIZE), "10");
     sheet.SendMessage(WM_COMMAND, IDOK);
   });
   ASSERT_EQ(r, IDOK);
@@ -1099,4 +1134,163 @@ TEST_F(WizardMiscTest, AnEditWritesItsValueAndTheOthersStayWhole) {
   EXPECT_EQ(l->GetRect()->m_dLeft, 1.0);
   EXPECT_EQ(l->GetRect()->m_dBottom, 1.75);
   EXPECT_EQ(l->m_dKeySize, 10.0);
+}
+
+namespace {
+// A copy of a chart's components (the chart's data stays behind).
+void CopyComponents(WKGraph* from, WKGraph* to) {
+  CMemFile file(1024);
+  {
+    CArchive ar(&file, CArchive::store, 4096);
+    from->SerializeComponents(ar);
+  }
+  file.SeekToBegin();
+  CArchive ar(&file, CArchive::load, 4096);
+  to->SerializeComponents(ar);
+}
+
+// A field a user types into, the components whose value it shows, a text
+// typed there, and what that text stores.
+struct TypedField {
+  const char* name;
+  int page;  // 0 general, 1 fill, 2 font
+  int id;
+  std::function<bool(WKGraphComponent*)> shows;
+  std::function<std::string()> text;
+  std::function<void(WKGraph*, WKGraphComponent*, const std::string&)> store;
+};
+
+double Typed(const std::string& text) { return quilex::CStrtod(text.c_str(), nullptr); }
+
+// A number as a user types it: a fraction, negative too.
+std::string TypedNumber(double lo, double hi) { return quilex::CFormat("%.10g", Fraction(lo, hi)); }
+
+bool HasFontPage(WKGraphComponent* c) {
+  switch (c->GetTypeId()) {
+    case WKG_TYPE_DISPLAY:
+    case WKG_TYPE_TITLE:
+    case WKG_TYPE_LEGEND:
+    case WKG_TYPE_LABEL:
+    case WKG_TYPE_DECIMALSCALE:
+    case WKG_TYPE_TEXTPANEL: return true;
+    default: return false;
+  }
+}
+
+std::vector<TypedField> TypedFields() {
+  std::vector<TypedField> fields;
+  const int sides[] = {IDC_WIZ_LEFT, IDC_WIZ_TOP, IDC_WIZ_RIGHT, IDC_WIZ_BOTTOM};
+  for (int i = 0; i < 4; ++i)
+    fields.push_back({"rectangle side", 0, sides[i], [](WKGraphComponent*) { return true; },
+                      [] { return *rc::gen::inRange(0, 8) == 0 ? std::string() : TypedNumber(-5, 500); },
+                      [i](WKGraph*, WKGraphComponent* c, const std::string& t) {
+                        const WKGraphRect& r = *c->GetRect();
+                        double v[4] = {r.m_dLeft, r.m_dTop, r.m_dRight, r.m_dBottom};
+                        v[i] = t.empty() || Typed(t) < 0 ? -1 : Typed(t);  // empty or negative: automatic
+                        c->SetRect(v[0], v[1], v[2], v[3]);
+                      }});
+  fields.push_back({"key size", 0, IDC_WIZ_KEY_SIZE,
+                    [](WKGraphComponent* c) { return c->GetTypeId() == WKG_TYPE_LEGEND; },
+                    [] { return TypedNumber(-2, 40); },
+                    [](WKGraph*, WKGraphComponent* c, const std::string& t) {
+                      static_cast<WKGraphLegend*>(c)->SetKeySize(Typed(t) < 0 ? 5 : Typed(t));
+                    }});
+  fields.push_back(
+      {"maximum size", 0, IDC_WIZ_MAX_SIZE,
+       [](WKGraphComponent* c) { return c->GetTypeId() == WKG_TYPE_DISPLAY && (c->m_style.m_nOptions & (1u << 30)); },
+       [] { return TypedNumber(-50, 300); },
+       [](WKGraph*, WKGraphComponent* c, const std::string& t) { c->m_style.m_dItemSize = std::fabs(Typed(t)); }});
+  fields.push_back(
+      {"chart title", 0, IDC_WIZ_TITLE_TEXT, [](WKGraphComponent* c) { return c->GetTypeId() == WKG_TYPE_TITLE; },
+       [] {
+         return OneOf<std::string>({"", "Spikes/s", "Zählrate & Ψ 𝄞", "Line\n"});
+       },
+       [](WKGraph* g, WKGraphComponent*, const std::string& t) { g->SetDataSetAnnotation(t.c_str(), 1); }});
+  fields.push_back({"panel body", 0, IDC_WIZ_PANEL_BODY,
+                    [](WKGraphComponent* c) { return c->GetTypeId() == WKG_TYPE_TEXTPANEL; },
+                    [] {
+                      return OneOf<std::string>({"", "Unit 4", "Trials\r\nall units", "ıİ 日本"});
+                    },
+                    [](WKGraph*, WKGraphComponent* c, const std::string& t) {
+                      static_cast<WKGTextPanel*>(c)->SetBodyText(1, t.c_str());
+                    }});
+  fields.push_back({"fill angle", 1, IDC_WIZ_FILL_ANGLEVALUE,
+                    [](WKGraphComponent* c) { return (c->m_style.m_nComponentStyle & 0xF00) == 0x400; },
+                    [] { return TypedNumber(-360, 360); },
+                    [](WKGraph*, WKGraphComponent* c, const std::string& t) { c->m_style.m_dShadeAngle = Typed(t); }});
+  fields.push_back({"font size", 2, IDC_WIZ_FONT_SIZE, HasFontPage,
+                    [] { return std::to_string(*rc::gen::inRange(4, 73)); },
+                    [](WKGraph*, WKGraphComponent* c, const std::string& t) {
+                      const int n = std::stoi(t);
+                      if (auto* panel = dynamic_cast<WKGTextPanel*>(c)) panel->SetBodySize(n);
+                      else if (c->GetTypeId() == WKG_TYPE_LABEL || c->GetTypeId() == WKG_TYPE_DECIMALSCALE)
+                        static_cast<WKGraphTitle*>(c)->SetFontSize(n);
+                      else static_cast<WKGraphTitle*>(c)->m_nFontSize = n;
+                    }});
+  return fields;
+}
+}  // namespace
+
+// An edit stores exactly what the user typed, and nothing else changes:
+// for components of every kind with generated values, a value typed into
+// one field of a page (a fraction in any unit, a text) reaches the caller's
+// chart through OK, whether the user presses OK at once, applies first,
+// turns to another page or picks another component before OK.
+TEST_F(WizardMiscTest, AnEditStoresWhatWasTypedWhateverComesBeforeOk) {
+  for (int g = 0; g < 4; ++g)
+    for (int i = 0; i < 3; ++i) chart_->SetValue(i, g, 10 + 3 * i + g);
+  const std::vector<TypedField> fields = TypedFields();
+  CheckProperty(12, [&] {
+    chart_->RemoveAllComponents();
+    const int n = *rc::gen::inRange(1, 5);
+    for (int i = 0; i < n; ++i) chart_->AddComponent(GeneratedComponent(i));
+    chart_->SetDataSetAnnotation(OneOf<const char*>({"", "Unit 4"}), 1);
+    const TypedField& field = fields[*rc::gen::inRange<size_t>(0, fields.size())];
+    std::vector<int> shows;
+    int i = 0;
+    for (POSITION pos = chart_->GetComponentList()->GetHeadPosition(); pos; ++i)
+      if (field.shows(static_cast<WKGraphComponent*>(chart_->GetComponentList()->GetNext(pos)))) shows.push_back(i);
+    RC_PRE(!shows.empty());
+    const int edited = *rc::gen::elementOf(shows);
+    const std::string text = field.text();
+    enum { kOk, kApplyNow, kOtherPage, kOtherComponent };
+    const int road = *rc::gen::inRange(0, 4);
+    const int other = *rc::gen::inRange(0, n);
+    WKGWizSheet sheet(chart_, "Chart Wizard");
+    qd::MessageBoxAnswerer boxes;
+    WKGraph expected;
+    INT_PTR r = Run(sheet, [&] {
+      WKGComponentPage* pages[] = {&sheet.m_main, &sheet.m_fill, &sheet.m_font};
+      WKGComponentPage* page = pages[field.page];
+      sheet.GetPreview()->Invalidate(FALSE);
+      off::Pump();  // the preview has drawn the working chart
+      WKGraph* work = sheet.GetWorkingGraph();
+      CopyComponents(work, &expected);
+      CString title;
+      work->GetDataSetAnnotation(&title, 1);
+      expected.SetDataSetAnnotation(title, 1);
+      field.store(&expected,
+                  static_cast<WKGraphComponent*>(
+                      expected.GetComponentList()->GetAt(expected.GetComponentList()->FindIndex(edited))),
+                  text);
+      sheet.SetActivePage(page);
+      page->m_component.SetCurSel(edited);
+      page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)page->m_component.m_hWnd);
+      page->SetDlgItemText(field.id, text.c_str());
+      if (road == kApplyNow) sheet.SendMessage(WM_COMMAND, 12321);
+      if (road == kOtherPage) sheet.SetActivePage(field.page == 0 ? (CPropertyPage*)&sheet.m_misc : &sheet.m_main);
+      if (road == kOtherComponent) {
+        page->m_component.SetCurSel(other);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)page->m_component.m_hWnd);
+      }
+      sheet.SendMessage(WM_COMMAND, IDOK);
+      if (::IsWindow(sheet.m_hWnd) && sheet.IsWindowVisible() && sheet.ContinueModal())
+        sheet.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    RC_TAG(field.name, road);
+    RC_ASSERT((boxes.Count() ? boxes.Last().call.text : std::string()) == std::string());
+    RC_ASSERT(r == (INT_PTR)IDOK);
+    RC_ASSERT(sheet.ApplyToGraph(0) == 1);
+    RC_ASSERT(StoredValues(chart_) == StoredValues(&expected));
+  });
 }
