@@ -727,11 +727,23 @@ void WKGraphComponent::DrawImage(CBitmap* bitmap, RECT area) {
     dc->StretchBlt(area.left, area.top, aw, ah, &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
   } else {
     // A tile shrunk below one pixel still steps by one.
-    int tw = std::max(1, (int)(GetPrintScaleX(dc) * bm.bmWidth));
-    int th = std::max(1, (int)(GetPrintScaleY(dc) * bm.bmHeight));
-    for (int y = 0; y < ah; y += th)
-      for (int x = 0; x < aw; x += tw)
-        dc->StretchBlt(area.left + x, area.top + y, tw, th, &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+    const int tw = std::max(1, (int)(GetPrintScaleX(dc) * bm.bmWidth));
+    const int th = std::max(1, (int)(GetPrintScaleY(dc) * bm.bmHeight));
+    // Only the tiles that can show, in their places from the area's corner:
+    // an area far larger than the output (a rectangle a damaged file holds)
+    // costs what shows, not its whole size.
+    long long x0 = 0, y0 = 0, x1 = aw, y1 = ah;
+    RECT clip{};
+    const int kind = dc->GetClipBox(&clip);
+    if ((kind == SIMPLEREGION || kind == COMPLEXREGION) && clip.right > clip.left && clip.bottom > clip.top) {
+      x0 = std::max(0LL, ((long long)clip.left - area.left) / tw * tw);
+      y0 = std::max(0LL, ((long long)clip.top - area.top) / th * th);
+      x1 = std::min<long long>(aw, (long long)clip.right - area.left);
+      y1 = std::min<long long>(ah, (long long)clip.bottom - area.top);
+    }
+    for (long long y = y0; y < y1; y += th)
+      for (long long x = x0; x < x1; x += tw)
+        dc->StretchBlt(area.left + (int)x, area.top + (int)y, tw, th, &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
   }
   WKGSelect(&mem, old);
 }

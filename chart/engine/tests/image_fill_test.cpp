@@ -59,19 +59,25 @@ TEST(ChartImageFill, JpegFileFillsTiledAndStretched) {
   struct Case {
     const char* what;
     unsigned componentStyle;
+    RECT box;
     POINT redAt, blueAt;
   };
   // Box 0..128 x 0..64: tiles of 32 x 16 repeat; stretched, the halves are 64 wide.
+  // Tiled over a box far larger than the canvas (a rectangle a damaged file
+  // holds), the tiles keep their places from its corner, and drawing costs
+  // what shows.
   const Case cases[] = {
-      {"tiled", 0x600u, POINT{40, 20}, POINT{56, 40}},
-      {"stretched", 0x80000600u, POINT{40, 20}, POINT{100, 40}},
+      {"tiled", 0x600u, RECT{0, 0, 128, 64}, POINT{40, 20}, POINT{56, 40}},
+      {"stretched", 0x80000600u, RECT{0, 0, 128, 64}, POINT{40, 20}, POINT{100, 40}},
+      {"tiled far beyond the canvas", 0x600u, RECT{-1000000000, -1000000000, 1000000000, 1000000000}, POINT{40, 20},
+       POINT{56, 40}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ChartCanvas canvas(160, 100);
     WKGraph chart;
     auto* b = new WKGraphBackground;
-    b->SetRect(RECT{0, 0, 128, 64});
+    b->SetRect(c.box);
     b->m_style.m_nComponentStyle = c.componentStyle;
     b->SetImageName(path.c_str());
     chart.AddComponent(b);

@@ -8,6 +8,7 @@
 #include <chart/wkgtitle.h>
 #include <chart/wkgpagesetup.h>
 #include <chart/wkgwizard.h>
+#include <platform/cnumber.h>
 #include <platform/file.h>
 #include <platform/framework.h>
 #include <platform/msgbox.h>
@@ -26,7 +27,17 @@ int ToInt(double v) {
   if (!(v == v)) return 0;
   return v > 2e9 ? 2000000000 : v < -2e9 ? -2000000000 : (int)v;
 }
+
+// A value for a field that shows it with its fraction: one the field cannot
+// show (not a number, infinite) shows 0, and stays the component's own
+// unless the user types another.
+double Shown(double v) { return std::isfinite(v) ? v : 0.0; }
 }  // namespace
+
+double WKGShownValues::AsShown(double v) {
+  // as the dialogs' number fields write and read it
+  return quilex::CStrtod(quilex::CFormat("%.*g", 15, v).c_str(), nullptr);
+}
 
 WKGWizSheet::WKGWizSheet(WKGraph* graph, const char* caption, CWnd* parent, UINT startPage, int width, int height,
                          int copyData)
@@ -91,6 +102,13 @@ BOOL WKGWizSheet::OnInitDialog() {
     CopyGraph(m_pGraph, m_pWork, m_bCopyData);
   }
   if (!m_bCopyData) {
+    // The chart's own title text all the same: the title page shows it, and
+    // the preview's title draws it.
+    if (m_pGraph) {
+      CString title;
+      m_pGraph->GetDataSetAnnotation(&title, 1);
+      if (!title.IsEmpty()) m_pWork->SetDataSetAnnotation(title, 1);
+    }
     for (int g = 0; g < 4; ++g)
       for (int i = 0; i < 10; ++i) {
         m_pWork->SetValue(i, g, (double)(std::rand() % 150));
@@ -99,6 +117,7 @@ BOOL WKGWizSheet::OnInitDialog() {
         m_pWork->SetDataAnnotation(i, g, note);
       }
   }
+  m_pWork->GetDataSetAnnotation(&m_strOpenedTitle, 1);
   InitPages();
   if (m_pWork->GetComponentList()->IsEmpty()) EnterLayoutMode();
   m_pWork->m_rcFixed = RECT{0, 0, pw, ph};
@@ -228,27 +247,73 @@ WKGraphComponent* WKGWizSheet::SelectedComponent() {
 void WKGWizSheet::OnSelectComponent() {
   WKGraphComponent* c = SelectedComponent();
   if (!c) return;
+  // What the user typed for the component shown before goes to it first.
+  if (!ApplyPendingEdits()) {
+    // A value the active page cannot take keeps the pages on that component.
+    for (int i = 0; i < m_main.m_component.GetCount(); ++i)
+      if (m_main.m_component.GetItemData(i) == (DWORD_PTR)m_pLoaded) {
+        m_nCurrent = i;
+        for (WKGComboBox* combo : ComponentCombos())
+          if (combo->m_hWnd) combo->SetCurSel(i);
+        return;
+      }
+  }
+  // Each page then holds the component's values: what it shows of them
+  // goes back only where the user changes it.
   if (m_main.m_hWnd) {
     m_main.EnableControls(IsMainPageEnabled(c));
     LoadMainPage(c);
     m_main.UpdateData(FALSE);
+    m_main.KeepShown();
     m_main.m_component.SetCurSel(m_nCurrent);
   }
   if (m_fill.m_hWnd) {
     m_fill.EnableControls(IsFillPageEnabled(c));
     LoadFillPage(c);
     m_fill.UpdateData(FALSE);
+    m_fill.KeepShown();
     m_fill.m_component.SetCurSel(m_nCurrent);
     for (WKSwatchButton* w : {&m_fill.m_swatchStart, &m_fill.m_swatchEnd})
       if (w->m_hWnd) w->Invalidate(TRUE);
   }
   if (m_font.m_hWnd) {
-    m_font.EnableControls(IsFontPageEnabled(c));
+    // A component without a font the page knows has nothing to show there.
+    m_font.EnableControls(IsFontPageEnabled(c) && HasPageFont(c));
     LoadFontPage(c);
     m_font.UpdateData(FALSE);
+    m_font.KeepShown();
     m_font.m_component.SetCurSel(m_nCurrent);
     if (m_font.m_swatchText.m_hWnd) m_font.m_swatchText.Invalidate(TRUE);
   }
+  m_pLoaded = c;
+  m_nFillPart = m_fill.m_nPart;
+  m_nFontPart = m_font.m_nPart;
+}
+
+bool WKGWizSheet::ApplyPendingEdits() {
+  WKGraphComponent* c = m_pLoaded;
+  if (!c || m_bLayoutMode) return true;
+  CPropertyPage* active = GetActivePage();
+  if (active && active->m_hWnd && (active == &m_main || active == &m_fill || active == &m_font) &&
+      !active->UpdateData(TRUE))
+    return false;
+  // The other pages hold what they took when the user left them.  Each
+  // writes only the values the user changed, to the part it showed.
+  if (m_main.m_hWnd) ApplyMainPage(c);
+  if (m_fill.m_hWnd) {
+    const int part = m_fill.m_nPart;
+    m_fill.m_nPart = m_nFillPart;
+    ApplyFillPage(c);
+    m_fill.m_nPart = part;
+  }
+  if (m_font.m_hWnd) {
+    const int part = m_font.m_nPart;
+    m_font.m_nPart = m_nFontPart;
+    ApplyFontPage(c);
+    m_font.m_nPart = part;
+  }
+  m_pWork->InvalidateComponents();
+  return true;
 }
 
 // ---- the GRAPHTYPE lists ----------------------------------------------------------------------
@@ -374,10 +439,10 @@ void WKGWizSheet::LoadMainPage(WKGraphComponent* c) {
   CMainPage& p = m_main;
   WKGraphRect* r = c->GetRect();
   p.m_measure.SetCurSel(FindData(p.m_measure, (DWORD_PTR)r->GetMeasurement()));
-  p.m_nLeft = ToInt(r->m_dLeft);
-  p.m_nTop = ToInt(r->m_dTop);
-  p.m_nRight = ToInt(r->m_dRight);
-  p.m_nBottom = ToInt(r->m_dBottom);
+  p.m_dLeft = Shown(r->m_dLeft);
+  p.m_dTop = Shown(r->m_dTop);
+  p.m_dRight = Shown(r->m_dRight);
+  p.m_dBottom = Shown(r->m_dBottom);
   const WKGraphStyle& st = c->m_style;
   p.m_border.SetCurSel(FindData(p.m_border, st.m_nComponentStyle & 0xF));
   p.m_shadow.SetCurSel(FindData(p.m_shadow, (st.m_nComponentStyle >> 4) & 0xF));
@@ -407,11 +472,14 @@ void WKGWizSheet::LoadMainPage(WKGraphComponent* c) {
     p.m_bXTicks = !(opt & WKG_OPT_NO_X_TICKS);
     p.m_bYTicks = !(opt & WKG_OPT_NO_Y_TICKS);
     p.m_bUseMax = (opt >> 30) & 1;
-    if (p.m_bUseMax) p.m_nMaxSize = ToInt(st.m_dItemSize);
+    // Unused, the maximum size shows the page's own proposal, not another
+    // display's size.
+    p.m_dMaxSize = p.m_bUseMax ? Shown(st.m_dItemSize) : 60;
     const unsigned gt = ds & 0xFF0000;
     const bool whole = gt >= 0x290000 && gt <= 0x2c0000 && !p.m_bUseMax;
     if (CWnd* w = p.GetDlgItem(IDC_WIZ_WHOLE_INSIDE)) w->ShowWindow(whole ? SW_SHOW : SW_HIDE);
-    if (whole) p.m_bWholeInside = (st.m_nFlags >> 25) & 1;
+    // Hidden too it holds the display's own setting, for a type that shows it.
+    p.m_bWholeInside = (st.m_nFlags >> 25) & 1;
   } else if (type == WKG_TYPE_TITLE) {
     CString t;
     m_pWork->GetDataSetAnnotation(&t, 1);
@@ -420,18 +488,18 @@ void WKGWizSheet::LoadMainPage(WKGraphComponent* c) {
     p.m_legendStyle.SetCurSel(FindData(p.m_legendStyle, st.m_nFlags & 0xFF));
     p.m_keyStyle.SetCurSel(FindData(p.m_keyStyle, st.m_nObjectStyle & 0xF000));
     p.m_bKeyFirst = (opt >> 3) & 1;
-    if (auto* l = dynamic_cast<WKGraphLegend*>(c)) p.m_nKeySize = ToInt(l->m_dKeySize);
+    if (auto* l = dynamic_cast<WKGraphLegend*>(c)) p.m_dKeySize = Shown(l->m_dKeySize);
     p.m_bRectLock = (opt >> 1) & 1;
     p.EnableRowsAndColumns(p.m_bRectLock);
     p.m_nColumns = ToInt(st.m_dItemSize);
     p.m_nRows = ToInt(st.m_dDepth);
   } else if (auto* panel = dynamic_cast<WKGTextPanel*>(c); panel && type == WKG_TYPE_TEXTPANEL) {
     p.m_bUseTitle = panel->GetShowTitle() ? 1 : 0;
-    if (p.m_bUseTitle) {
-      p.m_strPanelTitle = panel->GetTitleText(1);
-      const int o = panel->GetTitlePosition();
-      p.m_nOrientation = o >= 0 && o <= 3 ? o : 0;
-    }
+    // The panel's own title, shown or not: "Use Title" shows it, not
+    // another panel's.
+    p.m_strPanelTitle = panel->GetTitleText(1);
+    const int o = panel->GetTitlePosition();
+    p.m_nOrientation = o >= 0 && o <= 3 ? o : 0;
     p.ShowPanelTitle(p.m_bUseTitle);
     p.m_strPanelBody = panel->GetBodyText(1);
     p.m_bBodyResize = panel->GetBodyResize() ? 1 : 0;
@@ -439,65 +507,118 @@ void WKGWizSheet::LoadMainPage(WKGraphComponent* c) {
   p.SetModified(FALSE);
 }
 
+namespace {
+// Four edits of which a negative one means automatic (-1): each the user
+// changed replaces its place in `values`; whether any did.
+template <class E, class V>
+bool TakeFour(WKGShownValues& shown, std::array<E*, 4> edits, V (&values)[4]) {
+  bool any = false;
+  for (size_t i = 0; i < 4; ++i)
+    shown.Take(*edits[i], [&] {
+      if (*edits[i] < 0) *edits[i] = -1;
+      values[i] = *edits[i];
+      any = true;
+    });
+  return any;
+}
+}  // namespace
+
 void WKGWizSheet::ApplyMainPage(WKGraphComponent* c) {
   CMainPage& p = m_main;
+  WKGShownValues& shown = p.m_shown;
+  auto bit = [](unsigned& word, unsigned mask, bool on) { word = on ? (word | mask) : (word & ~mask); };
+  auto* legend = dynamic_cast<WKGraphLegend*>(c);
+  bool moved = false;  // the rectangle is set again in the new unit
   int sel = p.m_measure.GetCurSel();
-  c->SetMeasurement(sel < 0 ? 3 : (int)p.m_measure.GetItemData(sel));
-  for (int* v : {&p.m_nLeft, &p.m_nTop, &p.m_nRight, &p.m_nBottom})
-    if (*v < 0) *v = -1;
-  c->SetRect((double)p.m_nLeft, (double)p.m_nTop, (double)p.m_nRight, (double)p.m_nBottom);
+  shown.Take(p.m_measure, [&] {
+    c->SetMeasurement(sel < 0 ? 3 : (int)p.m_measure.GetItemData(sel));
+    moved = true;
+    // The unit's margins came with it, and to a legend its key size, which
+    // the page then shows unless the user typed one.
+    if (legend && !shown.Changed(p.m_dKeySize)) {
+      p.m_dKeySize = Shown(legend->m_dKeySize);
+      shown.Keep(p.m_dKeySize);
+    }
+  });
+  WKGraphRect* r = c->GetRect();
+  double sides[4] = {r->m_dLeft, r->m_dTop, r->m_dRight, r->m_dBottom};
+  if (TakeFour<double>(shown, {&p.m_dLeft, &p.m_dTop, &p.m_dRight, &p.m_dBottom}, sides) || moved)
+    c->SetRect(sides[0], sides[1], sides[2], sides[3]);
   WKGraphStyle& st = c->m_style;
   unsigned& cs = st.m_nComponentStyle;
-  if ((sel = p.m_border.GetCurSel()) >= 0) cs = (cs & ~0xFu) | ((unsigned)p.m_border.GetItemData(sel) & 0xF);
-  if ((sel = p.m_shadow.GetCurSel()) >= 0) c->SetShadowStyle((int)p.m_shadow.GetItemData(sel));
-  auto bit = [](unsigned& word, unsigned mask, bool on) { word = on ? (word | mask) : (word & ~mask); };
+  shown.Take(p.m_border, [&] {
+    if ((sel = p.m_border.GetCurSel()) >= 0) cs = (cs & ~0xFu) | ((unsigned)p.m_border.GetItemData(sel) & 0xF);
+  });
+  shown.Take(p.m_shadow, [&] {
+    if ((sel = p.m_shadow.GetCurSel()) >= 0) c->SetShadowStyle((int)p.m_shadow.GetItemData(sel));
+  });
   const int type = c->GetTypeId();
   if (type == WKG_TYPE_DISPLAY) {
-    ApplyGraphType(c);
-    ApplyAxisType(c);
-    bit(st.m_nOptions, WKG_OPT_NO_X_GRID, !p.m_bXGrid);
-    bit(st.m_nOptions, WKG_OPT_NO_Y_GRID, !p.m_bYGrid);
-    bit(st.m_nOptions, WKG_OPT_NO_X_TICKS, !p.m_bXTicks);
-    bit(st.m_nOptions, WKG_OPT_NO_Y_TICKS, !p.m_bYTicks);
-    bit(st.m_nOptions, WKG_OPT_NO_ZERO, !p.m_bShowZero);
-    bit(st.m_nFlags, 1u << 27, p.m_bRelative != 0);
-    bit(st.m_nOptions, 1u << 30, p.m_bUseMax != 0);
-    if (p.m_bUseMax) st.m_dItemSize = std::abs((double)p.m_nMaxSize);
+    shown.Take(p.m_chartType, [&] { ApplyGraphType(c); });
+    shown.Take(p.m_axis, [&] { ApplyAxisType(c); });
+    shown.Take(p.m_bXGrid, [&] { bit(st.m_nOptions, WKG_OPT_NO_X_GRID, !p.m_bXGrid); });
+    shown.Take(p.m_bYGrid, [&] { bit(st.m_nOptions, WKG_OPT_NO_Y_GRID, !p.m_bYGrid); });
+    shown.Take(p.m_bXTicks, [&] { bit(st.m_nOptions, WKG_OPT_NO_X_TICKS, !p.m_bXTicks); });
+    shown.Take(p.m_bYTicks, [&] { bit(st.m_nOptions, WKG_OPT_NO_Y_TICKS, !p.m_bYTicks); });
+    shown.Take(p.m_bShowZero, [&] { bit(st.m_nOptions, WKG_OPT_NO_ZERO, !p.m_bShowZero); });
+    shown.Take(p.m_bRelative, [&] { bit(st.m_nFlags, 1u << 27, p.m_bRelative != 0); });
+    // Switched on, the maximum size takes the size the page shows.
+    const bool useMaxNow = shown.Changed(p.m_bUseMax) && p.m_bUseMax;
+    shown.Take(p.m_bUseMax, [&] { bit(st.m_nOptions, 1u << 30, p.m_bUseMax != 0); });
+    if (p.m_bUseMax && (useMaxNow || shown.Changed(p.m_dMaxSize))) {
+      st.m_dItemSize = std::abs(p.m_dMaxSize);
+      shown.Keep(p.m_dMaxSize);
+    }
     const unsigned gt = st.m_nDataStyle & 0xFF0000;
     const bool whole = gt >= 0x290000 && gt <= 0x2c0000 && !p.m_bUseMax;
     if (CWnd* w = p.GetDlgItem(IDC_WIZ_WHOLE_INSIDE)) w->ShowWindow(whole ? SW_SHOW : SW_HIDE);
-    if (whole) bit(st.m_nFlags, 1u << 25, p.m_bWholeInside != 0);
+    if (whole) shown.Take(p.m_bWholeInside, [&] { bit(st.m_nFlags, 1u << 25, p.m_bWholeInside != 0); });
   }
   if (type == WKG_TYPE_DISPLAY || type == WKG_TYPE_LEGEND) {
-    for (int* v : {&p.m_nFirstIndex, &p.m_nLastIndex, &p.m_nFirstGroup, &p.m_nLastGroup})
-      if (*v < 0) *v = -1;
-    c->SetScope(p.m_nFirstIndex, p.m_nLastIndex, p.m_nFirstGroup, p.m_nLastGroup);
+    const WKGScope own = c->GetScope();
+    int scope[4] = {own.firstIndex, own.lastIndex, own.firstGroup, own.lastGroup};
+    if (TakeFour<int>(shown, {&p.m_nFirstIndex, &p.m_nLastIndex, &p.m_nFirstGroup, &p.m_nLastGroup}, scope))
+      c->SetScope(scope[0], scope[1], scope[2], scope[3]);
   }
-  if (type == WKG_TYPE_TITLE) m_pWork->SetDataSetAnnotation(p.m_strTitle, 1);
+  if (type == WKG_TYPE_TITLE) shown.Take(p.m_strTitle, [&] { m_pWork->SetDataSetAnnotation(p.m_strTitle, 1); });
   if (type == WKG_TYPE_LEGEND) {
-    if ((sel = p.m_legendStyle.GetCurSel()) >= 0)
-      st.m_nFlags = (st.m_nFlags & ~0xFFu) | ((unsigned)p.m_legendStyle.GetItemData(sel) & 0xFF);
-    if ((sel = p.m_keyStyle.GetCurSel()) >= 0)
-      st.m_nObjectStyle = (st.m_nObjectStyle & ~0xF000u) | ((unsigned)p.m_keyStyle.GetItemData(sel) & 0xF000);
-    bit(st.m_nOptions, 1u << 1, p.m_bRectLock != 0);
-    bit(st.m_nOptions, 1u << 3, p.m_bKeyFirst != 0);
-    if (p.m_nKeySize < 0) p.m_nKeySize = 5;
-    if (auto* l = dynamic_cast<WKGraphLegend*>(c)) l->SetKeySize((double)p.m_nKeySize);
+    shown.Take(p.m_legendStyle, [&] {
+      if ((sel = p.m_legendStyle.GetCurSel()) >= 0)
+        st.m_nFlags = (st.m_nFlags & ~0xFFu) | ((unsigned)p.m_legendStyle.GetItemData(sel) & 0xFF);
+    });
+    shown.Take(p.m_keyStyle, [&] {
+      if ((sel = p.m_keyStyle.GetCurSel()) >= 0)
+        st.m_nObjectStyle = (st.m_nObjectStyle & ~0xF000u) | ((unsigned)p.m_keyStyle.GetItemData(sel) & 0xF000);
+    });
+    // Switched on, the lock takes the counts the page shows.
+    const bool lockNow = shown.Changed(p.m_bRectLock) && p.m_bRectLock;
+    shown.Take(p.m_bRectLock, [&] { bit(st.m_nOptions, 1u << 1, p.m_bRectLock != 0); });
+    shown.Take(p.m_bKeyFirst, [&] { bit(st.m_nOptions, 1u << 3, p.m_bKeyFirst != 0); });
+    shown.Take(p.m_dKeySize, [&] {
+      if (p.m_dKeySize < 0) p.m_dKeySize = 5;
+      if (legend) legend->SetKeySize(p.m_dKeySize);
+    });
     if (p.m_bRectLock) {
-      if (p.m_nColumns < 0) p.m_nColumns = 3;
-      if (p.m_nRows < 0) p.m_nRows = 3;
-      st.m_dItemSize = p.m_nColumns;
-      st.m_dDepth = p.m_nRows;
+      if (lockNow || shown.Changed(p.m_nColumns)) {
+        if (p.m_nColumns < 0) p.m_nColumns = 3;
+        st.m_dItemSize = p.m_nColumns;
+        shown.Keep(p.m_nColumns);
+      }
+      if (lockNow || shown.Changed(p.m_nRows)) {
+        if (p.m_nRows < 0) p.m_nRows = 3;
+        st.m_dDepth = p.m_nRows;
+        shown.Keep(p.m_nRows);
+      }
     }
   }
   if (auto* panel = dynamic_cast<WKGTextPanel*>(c); panel && type == WKG_TYPE_TEXTPANEL) {
     if (p.m_bUseTitle) {
-      panel->SetTitleText(1, p.m_strPanelTitle);
-      panel->SetTitlePosition(p.m_nOrientation);
+      shown.Take(p.m_strPanelTitle, [&] { panel->SetTitleText(1, p.m_strPanelTitle); });
+      shown.Take(p.m_nOrientation, [&] { panel->SetTitlePosition(p.m_nOrientation); });
     }
-    panel->SetBodyText(1, p.m_strPanelBody);
-    panel->SetBodyResize(p.m_bBodyResize);
-    panel->SetShowTitle(p.m_bUseTitle);
+    shown.Take(p.m_strPanelBody, [&] { panel->SetBodyText(1, p.m_strPanelBody); });
+    shown.Take(p.m_bBodyResize, [&] { panel->SetBodyResize(p.m_bBodyResize); });
+    shown.Take(p.m_bUseTitle, [&] { panel->SetShowTitle(p.m_bUseTitle); });
   }
   if (p.m_hWnd) p.UpdateData(FALSE);
 }
@@ -524,7 +645,7 @@ void WKGWizSheet::LoadFillPage(WKGraphComponent* c) {
   const unsigned f = (s.m_nComponentStyle >> 8) & 0xF;
   p.m_nFillKind = f <= 6 ? kinds[f] : 1;
   if (p.m_hWnd) p.EnableForKind();
-  p.m_nAngle = ToInt(s.m_dShadeAngle);
+  p.m_dAngle = Shown(s.m_dShadeAngle);
   p.m_strName = s.m_strImage;
   p.m_nFillUse = (s.m_nComponentStyle & 0x80000000u) ? 0 : 1;
   p.m_swatchStart.m_crColor = s.m_crFill;
@@ -533,17 +654,23 @@ void WKGWizSheet::LoadFillPage(WKGraphComponent* c) {
 
 void WKGWizSheet::ApplyFillPage(WKGraphComponent* c) {
   static const unsigned fills[] = {0x000, 0x100, 0x400, 0x500, 0x300, 0x200, 0x600};
-  const int k = m_fill.m_nFillKind;
+  CFillStyle& p = m_fill;
+  WKGShownValues& shown = p.m_shown;
+  const int k = p.m_nFillKind;
   const unsigned fill = k >= 0 && k <= 6 ? fills[k] : 0x100;
-  WKGraphStyle& s = *FillStyleOf(c, m_fill.m_nPart);
-  s.m_nComponentStyle = (s.m_nComponentStyle & ~0xF00u) | fill;
+  WKGraphStyle& s = *FillStyleOf(c, p.m_nPart);
+  shown.Take(p.m_nFillKind, [&] { s.m_nComponentStyle = (s.m_nComponentStyle & ~0xF00u) | fill; });
   if (fill == 0) return;
-  if (fill != 0x500 && fill != 0x600) s.m_crFill = m_fill.m_swatchStart.m_crColor;
-  if (fill == 0x400 || fill == 0x300 || fill == 0x200) s.m_crFill2 = m_fill.m_swatchEnd.m_crColor;
-  if (fill == 0x400) s.m_dShadeAngle = m_fill.m_nAngle;
+  if (fill != 0x500 && fill != 0x600)
+    shown.Take(p.m_swatchStart.m_crColor, [&] { s.m_crFill = p.m_swatchStart.m_crColor; });
+  if (fill == 0x400 || fill == 0x300 || fill == 0x200)
+    shown.Take(p.m_swatchEnd.m_crColor, [&] { s.m_crFill2 = p.m_swatchEnd.m_crColor; });
+  if (fill == 0x400) shown.Take(p.m_dAngle, [&] { s.m_dShadeAngle = p.m_dAngle; });
   if (fill == 0x500 || fill == 0x600) {
-    s.SetImageName(m_fill.m_strName);  // a new name clears the loaded picture
-    s.m_nComponentStyle = (s.m_nComponentStyle & 0x7FFFFFFFu) | (m_fill.m_nFillUse == 0 ? 0x80000000u : 0);
+    shown.Take(p.m_strName, [&] { s.SetImageName(p.m_strName); });  // a new name clears the loaded picture
+    shown.Take(p.m_nFillUse, [&] {
+      s.m_nComponentStyle = (s.m_nComponentStyle & 0x7FFFFFFFu) | (p.m_nFillUse == 0 ? 0x80000000u : 0);
+    });
   }
 }
 
@@ -678,8 +805,10 @@ void WKGWizSheet::OnOK() {
     EndDialog(IDCANCEL);
   } else {
     CPropertyPage* page = GetActivePage();
-    if (page && !page->UpdateData(TRUE)) return;
-    ApplyPage(GetActiveIndex());
+    if (page && page->m_hWnd && !page->UpdateData(TRUE)) return;
+    // Every page's edits, not only the active page's: a value typed on a
+    // page the user then left is theirs too.
+    if (!ApplyPendingEdits()) return;
     EndDialog(IDOK);
   }
 }
@@ -803,8 +932,15 @@ int WKGWizSheet::ApplyToGraph(int whole) {
   if (!m_pWork || !m_pGraph) return 0;
   const RECT fixed = m_pGraph->m_rcFixed;
   const int fixedFlag = m_pGraph->m_bFixedRect;
-  int ok = CopyGraph(m_pWork, m_pGraph, whole && m_bCopyData);
+  const int all = whole && m_bCopyData;
+  int ok = CopyGraph(m_pWork, m_pGraph, all);
   m_pGraph->m_rcFixed = fixed;  // the preview's drawing area is the wizard's own
   m_pGraph->m_bFixedRect = fixedFlag;
+  // The title text lives in the chart's data, which a copy of the
+  // components leaves: the text the wizard changed (the user on the title
+  // page, or a layout) goes with them.
+  CString title;
+  m_pWork->GetDataSetAnnotation(&title, 1);
+  if (ok && !all && title != m_strOpenedTitle) m_pGraph->SetDataSetAnnotation(title, 1);
   return ok;
 }

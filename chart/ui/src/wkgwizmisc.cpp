@@ -49,6 +49,14 @@ void CFontStyle::EnableControls(int enable) {
     if (CWnd* w = GetDlgItem(id)) w->EnableWindow(enable ? TRUE : FALSE);
 }
 
+void CFontStyle::KeepShown() {
+  m_shown.Clear();
+  for (const int* v : {&m_nAlignment, &m_nSize, &m_bBold, &m_bItalic, &m_bStrikeOut, &m_bUnderline, &m_bAutoSize})
+    m_shown.Keep(*v);
+  m_shown.Keep(m_strFace);
+  m_shown.Keep(m_swatchText.m_crColor);
+}
+
 void CFontStyle::OnChooseFont() {
   CFontDialog dlg(nullptr, CF_SCREENFONTS | CF_EFFECTS, nullptr, this);
   if (dlg.DoModal() != IDOK) return;
@@ -170,22 +178,27 @@ void ShowFontBits(CFontStyle& p, unsigned bits) {
 int Alignment(int j) { return j >= 0 && j <= 2 ? j : 2; }
 }  // namespace
 
+bool WKGWizSheet::HasPageFont(WKGraphComponent* c) {
+  switch (c->GetTypeId()) {
+    case WKG_TYPE_DISPLAY:
+    case WKG_TYPE_TITLE:
+    case WKG_TYPE_LEGEND:
+    case WKG_TYPE_LABEL:
+    case WKG_TYPE_DECIMALSCALE: return dynamic_cast<WKGraphTitle*>(c) != nullptr;
+    case WKG_TYPE_TEXTPANEL: return dynamic_cast<WKGTextPanel*>(c) != nullptr;
+    default: return false;
+  }
+}
+
 void WKGWizSheet::LoadFontPage(WKGraphComponent* c) {
   CFontStyle& p = m_font;
   const int type = c->GetTypeId();
   if (p.m_hWnd)
     for (int id : {(int)IDC_WIZ_FONT_PART_GROUP, (int)IDC_WIZ_FONT_PART_TITLE, (int)IDC_WIZ_FONT_PART_BODY})
       if (CWnd* w = p.GetDlgItem(id)) w->ShowWindow(type == WKG_TYPE_TEXTPANEL ? SW_SHOW : SW_HIDE);
-  auto* title = dynamic_cast<WKGraphTitle*>(c);
-  if (!title) return;
-  if (type == WKG_TYPE_DISPLAY || type == WKG_TYPE_TITLE || type == WKG_TYPE_LEGEND) {
-    p.m_swatchText.m_crColor = title->GetTextColor();
-    ShowFontBits(p, title->m_nFontStyle);
-    p.m_nSize = (title->m_nFontStyle & WKG_FONT_AUTOSIZE) ? 10 : title->m_nFontSize;
-    p.m_strFace = title->GetFaceName();
-    p.m_nAlignment = Alignment(title->m_nJustification);
-    if (type == WKG_TYPE_TITLE) title->SetFontDirty((title->m_nFontStyle & 0x1F) ? 1 : 0);
-  } else if (auto* panel = dynamic_cast<WKGTextPanel*>(c)) {
+  if (!HasPageFont(c)) return;
+  if (type == WKG_TYPE_TEXTPANEL) {
+    auto* panel = static_cast<WKGTextPanel*>(c);
     if (p.m_nPart == 0) {
       if (!panel->GetShowTitle()) return;
       p.m_swatchText.m_crColor = panel->GetTitleColor();
@@ -201,51 +214,71 @@ void WKGWizSheet::LoadFontPage(WKGraphComponent* c) {
       p.m_nAlignment = Alignment(panel->GetBodyJustification());
     }
     panel->SetFontDirty((p.m_nPart == 0 ? panel->GetTitleStyleBits() : panel->GetBodyStyleBits()) & 0x1F ? 1 : 0);
+    return;
   }
+  auto* title = dynamic_cast<WKGraphTitle*>(c);
+  p.m_swatchText.m_crColor = title->GetTextColor();
+  ShowFontBits(p, title->m_nFontStyle);
+  // The size the font has without automatic size (which "Auto size" then
+  // keeps); a label's and a scale's as they draw it, in their unit.
+  if (type == WKG_TYPE_LABEL || type == WKG_TYPE_DECIMALSCALE) {
+    p.m_nSize = static_cast<WKGraphLabel*>(title)->GetLabelFontSize();
+  } else {
+    p.m_nSize = title->m_nFontSize;
+  }
+  p.m_strFace = title->GetFaceName();
+  p.m_nAlignment = Alignment(title->m_nJustification);
+  if (type == WKG_TYPE_TITLE) title->SetFontDirty((title->m_nFontStyle & 0x1F) ? 1 : 0);
 }
 
 void WKGWizSheet::ApplyFontPage(WKGraphComponent* c) {
   CFontStyle& p = m_font;
+  if (!HasPageFont(c)) return;
+  WKGShownValues& shown = p.m_shown;
   const int type = c->GetTypeId();
+  // The style bits whose box the user changed; the others, and the bits the
+  // page does not show (emboss, engrave, no wrap), are kept.
+  int* boxes[] = {&p.m_bBold, &p.m_bItalic, &p.m_bUnderline, &p.m_bStrikeOut, &p.m_bAutoSize};
+  unsigned changed = 0;
+  for (int i = 0; i < 5; ++i)
+    if (shown.Changed(*boxes[i])) changed |= 1u << i;
   const unsigned bits = FontBits(p);
-  auto* title = dynamic_cast<WKGraphTitle*>(c);
-  if (!title) return;
-  // Style bits the page does not show (emboss, engrave, no wrap) are kept.
-  auto merged = [&](unsigned old) { return (old & ~0x1Fu) | bits; };
-  if (type == WKG_TYPE_DISPLAY || type == WKG_TYPE_TITLE || type == WKG_TYPE_LEGEND) {
-    title->SetTextColor(p.m_swatchText.m_crColor);
-    title->m_nFontSize = p.m_nSize;
-    title->SetFaceName(p.m_strFace);
-    title->m_nFontStyle = merged(title->m_nFontStyle);
-    title->m_nJustification = p.m_nAlignment;
-  } else if (auto* panel = dynamic_cast<WKGTextPanel*>(c); panel && type == WKG_TYPE_TEXTPANEL) {
+  auto merged = [&](unsigned old) { return (old & ~changed) | (bits & changed); };
+  const COLORREF colour = p.m_swatchText.m_crColor;
+  if (type == WKG_TYPE_TEXTPANEL) {
+    auto* panel = static_cast<WKGTextPanel*>(c);
     if (p.m_nPart == 0) {
-      panel->SetTitleColor(p.m_swatchText.m_crColor);
-      panel->SetTitleSize(p.m_nSize);
-      panel->SetTitleFace(p.m_strFace);
-      panel->SetTitleStyleBits(merged(panel->GetTitleStyleBits()));
-      panel->SetTitleJustification(p.m_nAlignment);
+      shown.Take(p.m_swatchText.m_crColor, [&] { panel->SetTitleColor(colour); });
+      shown.Take(p.m_nSize, [&] { panel->SetTitleSize(p.m_nSize); });
+      shown.Take(p.m_strFace, [&] { panel->SetTitleFace(p.m_strFace); });
+      if (changed) panel->SetTitleStyleBits(merged(panel->GetTitleStyleBits()));
+      shown.Take(p.m_nAlignment, [&] { panel->SetTitleJustification(p.m_nAlignment); });
     } else {
-      panel->SetBodyColor(p.m_swatchText.m_crColor);
-      panel->SetBodySize(p.m_nSize);
-      panel->SetBodyFace(p.m_strFace);
-      panel->SetBodyStyleBits(merged(panel->GetBodyStyleBits()));
-      panel->SetBodyJustification(p.m_nAlignment);
+      shown.Take(p.m_swatchText.m_crColor, [&] { panel->SetBodyColor(colour); });
+      shown.Take(p.m_nSize, [&] { panel->SetBodySize(p.m_nSize); });
+      shown.Take(p.m_strFace, [&] { panel->SetBodyFace(p.m_strFace); });
+      if (changed) panel->SetBodyStyleBits(merged(panel->GetBodyStyleBits()));
+      shown.Take(p.m_nAlignment, [&] { panel->SetBodyJustification(p.m_nAlignment); });
     }
-  } else if (type == WKG_TYPE_DECIMALSCALE) {
-    auto* scale = static_cast<WKGraphLabel*>(title);
-    scale->SetTextColor(p.m_swatchText.m_crColor);
-    scale->SetFontSize((double)p.m_nSize);
-    scale->SetFaceName(p.m_strFace);
-    scale->SetFontStyle(merged(scale->m_nFontStyle));  // no automatic size for a scale
-  } else if (type == WKG_TYPE_LABEL) {
-    title->SetTextColor(p.m_swatchText.m_crColor);
-    title->SetFontSize((double)p.m_nSize);
-    title->SetFaceName(p.m_strFace);
-    title->m_nFontStyle = merged(title->m_nFontStyle);
   } else {
-    return;
+    auto* title = dynamic_cast<WKGraphTitle*>(c);
+    const bool label = type == WKG_TYPE_LABEL || type == WKG_TYPE_DECIMALSCALE;
+    shown.Take(p.m_swatchText.m_crColor, [&] { title->SetTextColor(colour); });
+    shown.Take(p.m_nSize, [&] {
+      if (label) title->SetFontSize((double)p.m_nSize);  // a label's size is a double
+      else title->m_nFontSize = p.m_nSize;
+    });
+    shown.Take(p.m_strFace, [&] { title->SetFaceName(p.m_strFace); });
+    if (changed) {
+      if (type == WKG_TYPE_DECIMALSCALE) {
+        static_cast<WKGraphLabel*>(title)->SetFontStyle(merged(title->m_nFontStyle));  // no automatic size
+      } else {
+        title->m_nFontStyle = merged(title->m_nFontStyle);
+      }
+    }
+    if (!label) shown.Take(p.m_nAlignment, [&] { title->m_nJustification = p.m_nAlignment; });
   }
+  for (int* box : boxes) shown.Keep(*box);
   m_pWork->InvalidateComponents();
 }
 
@@ -311,6 +344,8 @@ void WKGWizSheet::DeleteComponent() {
                          ? WKGMessageBox(53602, MB_YESNO)
                          : WKGMessageBox(53600, MB_YESNO, "\n" + name);
   if (answer != IDYES) return;
+  // Nothing the pages hold goes to the component about to be freed.
+  if (m_pLoaded == c) m_pLoaded = nullptr;
   // The preview must not keep tracking the component about to be freed.
   if (m_pView) m_pView->StopTracking();
   for (WKGComboBox* combo : ComponentCombos()) combo->DeleteItemByData((DWORD_PTR)c);
@@ -373,7 +408,8 @@ void WKGWizSheet::OnRenameComponent(const char* name) {
     combo->SetCurSel(m_nCurrent);
   }
   if (c) c->m_style.m_strName = name;
-  OnSelectComponent();
+  // The pages go on showing the component as they are, with what the user
+  // typed on them and has not applied yet: only its name changed.
   main.SendMessage(CB_SETEDITSEL, 0, (LPARAM)editSel);
   WKGDragListBox& order = m_misc.m_order;
   for (int i = 0; order.m_hWnd && i < order.GetCount() - 1; ++i)

@@ -318,10 +318,9 @@ int CMainPage::SelectGraphType(unsigned code) {
 }
 
 namespace {
-// A side of the component rectangle: a whole number, or -1 (automatic) when
-// the edit is left empty.  Like every number of the page it takes any value
-// its type holds, so that whatever the page loaded goes back.
-void DDX_Side(CDataExchange* pDX, int id, int& value) {
+// A side of the component rectangle, in its unit with any fraction, or -1
+// (automatic) when the edit is left empty.
+void DDX_Side(CDataExchange* pDX, int id, double& value) {
   if (pDX->m_bSaveAndValidate) {
     CString text;
     pDX->m_pDlgWnd->GetDlgItemText(id, text);
@@ -354,10 +353,10 @@ void CMainPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_WIZ_SHADOW, m_shadow);
   DDX_Control(pDX, IDC_WIZ_COMPONENT, m_component);
   DDX_Control(pDX, IDC_WIZ_BORDER, m_border);
-  DDX_Side(pDX, IDC_WIZ_BOTTOM, m_nBottom);
-  DDX_Side(pDX, IDC_WIZ_LEFT, m_nLeft);
-  DDX_Side(pDX, IDC_WIZ_RIGHT, m_nRight);
-  DDX_Side(pDX, IDC_WIZ_TOP, m_nTop);
+  DDX_Side(pDX, IDC_WIZ_BOTTOM, m_dBottom);
+  DDX_Side(pDX, IDC_WIZ_LEFT, m_dLeft);
+  DDX_Side(pDX, IDC_WIZ_RIGHT, m_dRight);
+  DDX_Side(pDX, IDC_WIZ_TOP, m_dTop);
   DDX_Check(pDX, IDC_WIZ_SHOWZERO, m_bShowZero);
   DDX_Check(pDX, IDC_WIZ_YGRID, m_bYGrid);
   DDX_Check(pDX, IDC_WIZ_XGRID, m_bXGrid);
@@ -367,7 +366,7 @@ void CMainPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_WIZ_MAXI, m_nLastIndex);
   DDX_Text(pDX, IDC_WIZ_MAXG, m_nLastGroup);
   DDX_Check(pDX, IDC_WIZ_KEY_FIRST, m_bKeyFirst);
-  DDX_Text(pDX, IDC_WIZ_KEY_SIZE, m_nKeySize);
+  DDX_Text(pDX, IDC_WIZ_KEY_SIZE, m_dKeySize);
   DDX_Text(pDX, IDC_WIZ_COLUMNS, m_nColumns);
   DDX_Text(pDX, IDC_WIZ_ROWS, m_nRows);
   DDX_Text(pDX, IDC_WIZ_PANEL_TITLE, m_strPanelTitle);
@@ -379,9 +378,21 @@ void CMainPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Radio(pDX, IDC_WIZ_ORIENT_TOP, m_nOrientation);
   DDX_Check(pDX, IDC_WIZ_BODY_RESIZE, m_bBodyResize);
   DDX_Check(pDX, IDC_WIZ_USE_MAX, m_bUseMax);
-  DDX_Text(pDX, IDC_WIZ_MAX_SIZE, m_nMaxSize);
+  DDX_Text(pDX, IDC_WIZ_MAX_SIZE, m_dMaxSize);
   DDX_Check(pDX, IDC_WIZ_WHOLE_INSIDE, m_bWholeInside);
   DDX_Check(pDX, IDC_WIZ_RECT_LOCK, m_bRectLock);
+}
+
+void CMainPage::KeepShown() {
+  m_shown.Clear();
+  for (WKGComboBox* combo : {&m_measure, &m_border, &m_shadow, &m_chartType, &m_axis, &m_legendStyle, &m_keyStyle})
+    m_shown.Keep(*combo);
+  for (const int* v : {&m_nFirstIndex, &m_nLastIndex, &m_nFirstGroup, &m_nLastGroup, &m_bShowZero, &m_bYGrid, &m_bXGrid,
+                       &m_bRelative, &m_bXTicks, &m_bYTicks, &m_bUseMax, &m_bWholeInside, &m_bKeyFirst, &m_nColumns,
+                       &m_nRows, &m_bRectLock, &m_bUseTitle, &m_nOrientation, &m_bBodyResize})
+    m_shown.Keep(*v);
+  for (const double* v : {&m_dLeft, &m_dTop, &m_dRight, &m_dBottom, &m_dMaxSize, &m_dKeySize}) m_shown.Keep(*v);
+  for (const CString* t : {&m_strTitle, &m_strPanelTitle, &m_strPanelBody}) m_shown.Keep(*t);
 }
 
 void CMainPage::ShowForm(int typeId) {
@@ -464,7 +475,16 @@ void CFillStyle::DoDataExchange(CDataExchange* pDX) {
   DDX_Radio(pDX, IDC_WIZ_FILL_NONE, m_nFillKind);
   DDX_Text(pDX, IDC_WIZ_FILL_NAME, m_strName);
   DDX_Radio(pDX, IDC_WIZ_FILL_STRETCH, m_nFillUse);
-  DDX_Text(pDX, IDC_WIZ_FILL_ANGLEVALUE, m_nAngle);
+  DDX_Text(pDX, IDC_WIZ_FILL_ANGLEVALUE, m_dAngle);
+}
+
+void CFillStyle::KeepShown() {
+  m_shown.Clear();
+  for (const int* v : {&m_nFillKind, &m_nFillUse}) m_shown.Keep(*v);
+  m_shown.Keep(m_dAngle);
+  m_shown.Keep(m_swatchStart.m_crColor);
+  m_shown.Keep(m_swatchEnd.m_crColor);
+  m_shown.Keep(m_strName);
 }
 
 void CFillStyle::EnableForKind() {

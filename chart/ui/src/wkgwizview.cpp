@@ -43,11 +43,6 @@ WKGWizSheet* WKGWizView::Sheet() const { return dynamic_cast<WKGWizSheet*>(GetPa
 SIZE WKGWizView::DrawingSize() const { return GetTotalSize(); }
 
 namespace {
-// The pages that edit one component: the general, fill and font pages.
-bool IsComponentPage(WKGWizSheet* sheet, CPropertyPage* page) {
-  return page && (page == &sheet->m_main || page == &sheet->m_fill || page == &sheet->m_font);
-}
-
 int GridWidth(WKGWizSheet* sheet) { return sheet ? std::max(1, sheet->m_misc.m_nGridWidth) : 9; }
 
 // Rounds a coordinate to the nearest multiple of g (halves go down).
@@ -147,6 +142,9 @@ void WKGWizView::OnLButtonDown(UINT flags, POINT pt) {
     WKEScrollView::OnLButtonDown(flags, pt);
     return;
   }
+  // What the user typed on the pages goes to the component they show before
+  // the mouse selects or moves one; a value a page cannot take stops here.
+  if (!sheet->ApplyPendingEdits()) return;
   if (!m_bTracking) {
     m_pSelected = FindComponentAt(pt.x, pt.y);
     if (m_pSelected) {
@@ -157,7 +155,8 @@ void WKGWizView::OnLButtonDown(UINT flags, POINT pt) {
                            : page == &sheet->m_font ? &sheet->m_font.m_component
                                                     : &sheet->m_main.m_component;
       if (combo->m_hWnd) sheet->m_nCurrent = combo->SelectByData((DWORD_PTR)m_pSelected);
-      if (IsComponentPage(sheet, page)) sheet->OnSelectComponent();
+      // The pages show it, the Misc page active too.
+      sheet->OnSelectComponent();
       m_bTracking = 1;
     }
   }
@@ -169,6 +168,7 @@ void WKGWizView::OnLButtonDown(UINT flags, POINT pt) {
       m_tracker.m_rect = r;
     }
     TakeTrackerRect(&dc);
+    sheet->OnSelectComponent();  // the pages show where it ended
   }
   Invalidate(TRUE);
 }
@@ -197,7 +197,8 @@ LRESULT WKGWizView::OnTrackerChanged(WPARAM, LPARAM) {
   OnPrepareDC(&dc);
   TakeTrackerRect(&dc);
   WKGWizSheet* sheet = Sheet();
-  if (sheet && IsComponentPage(sheet, sheet->GetActivePage())) sheet->OnSelectComponent();
+  // The pages show the new rectangle (also behind the Misc page).
+  if (sheet) sheet->OnSelectComponent();
   if (sheet && sheet->m_misc.m_bShowContent) {
     m_tracker.Draw(&dc);
     if (WKGraph* g = GetGraph()) g->Draw(&dc, this);

@@ -4,18 +4,29 @@
 #include "chart_ui_fixture.h"
 
 #include <chart/wkgbackground.h>
+#include <chart/wkgcompound.h>
+#include <chart/wkgcompounddisplay.h>
+#include <chart/wkgdisplay.h>
 #include <chart/wkgexception.h>
+#include <chart/wkglabel.h>
+#include <chart/wkggrid.h>
 #include <chart/wkglegend.h>
 #include <chart/wkgscale.h>
 #include <chart/wkgtextpanel.h>
 #include <chart/wkgtitle.h>
+#include <chart/wkgwatcher.h>
 #include <chart/wkgwizard.h>
 #include <platform/commdlg.h>
 #include <platform/msgbox.h>
+#include <platform/cnumber.h>
 #include <platform/offscreen.h>
+#include <rapidcheck.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 namespace off = quilex::offscreen;
 namespace qd = quilex::dialogs;
@@ -811,4 +822,475 @@ TEST_F(WizardMiscTest, EveryValueThePagesLoadIsTakenBack) {
   EXPECT_EQ(r, IDOK);
   EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last().call.text : std::string());
   EXPECT_EQ(sheet.m_misc.m_nGridWidth, 5000);
+}
+
+namespace {
+// Every value of the chart's components a wizard page reads or writes, one
+// line per component in list order, and the title text (not the flag of a
+// picture read, which drawing sets).
+std::string StoredValues(WKGraph* g) {
+  std::ostringstream o;
+  o.precision(17);
+  auto style = [&](const WKGraphStyle& s) {
+    o << std::hex << " style " << s.m_nComponentStyle << ' ' << s.m_nDataStyle << ' ' << s.m_nOptions << ' '
+      << (s.m_nFlags & ~0x01000000u) << ' ' << s.m_nObjectStyle << ' ' << s.m_crFill << ' ' << s.m_crFill2 << std::dec
+      << " angle " << s.m_dShadeAngle << " depth " << s.m_dDepth << " item " << s.m_dItemSize << " image '"
+      << s.m_strImage << "'";
+  };
+  CObList* list = g->GetComponentList();
+  for (POSITION pos = list->GetHeadPosition(); pos;) {
+    auto* c = static_cast<WKGraphComponent*>(list->GetNext(pos));
+    const WKGraphRect& r = *c->GetRect();
+    const WKGScope s = c->GetScope();
+    o << c->m_style.m_strName << " unit " << r.m_nMeasurement << " rect " << r.m_dLeft << ' ' << r.m_dTop << ' '
+      << r.m_dRight << ' ' << r.m_dBottom << " margins " << c->m_dMarginX << ' ' << c->m_dMarginY << " mark "
+      << c->m_dMarkSize << " scope " << s.firstIndex << ' ' << s.lastIndex << ' ' << s.firstGroup << ' ' << s.lastGroup;
+    style(c->m_style);
+    auto* t = dynamic_cast<WKGraphTitle*>(c);
+    if (t && !dynamic_cast<WKGTextPanel*>(c))  // a panel draws in the font of each part
+      o << " font " << std::hex << t->m_crText << ' ' << t->m_nFontStyle << std::dec << ' ' << t->m_nFontSize << " '"
+        << t->m_strFace << "' " << t->m_nJustification;
+    if (auto* l = dynamic_cast<WKGraphLegend*>(c)) o << " key " << l->m_dKeySize;
+    if (auto* p = dynamic_cast<WKGTextPanel*>(c)) {
+      o << " panel " << p->GetShowTitle() << ' ' << p->GetTitlePosition() << ' ' << p->GetBodyResize() << " title '"
+        << p->GetTitleText(1) << "' " << std::hex << p->GetTitleColor() << ' ' << p->GetTitleStyleBits() << std::dec
+        << ' ' << p->GetTitleSize() << " '" << p->GetTitleFace() << "' " << p->GetTitleJustification() << " body '"
+        << p->GetBodyText(1) << "' " << std::hex << p->GetBodyColor() << ' ' << p->GetBodyStyleBits() << std::dec << ' '
+        << p->GetBodySize() << " '" << p->GetBodyFace() << "' " << p->GetBodyJustification() << " title";
+      style(*p->GetTitleStyle());
+    }
+    o << '\n';
+  }
+  CString title;
+  g->GetDataSetAnnotation(&title, 1);
+  o << "title text '" << title << "'\n";
+  return o.str();
+}
+
+// What the font page shows of a component with a font (every kind but the
+// background) where that is not the component's own face and colour (a
+// text panel's body); empty where it is.
+std::string FontShown(CFontStyle& page, void* component) {
+  auto* c = static_cast<WKGraphComponent*>(component);
+  auto* t = dynamic_cast<WKGraphTitle*>(c);
+  if (!t) return "";
+  auto* panel = dynamic_cast<WKGTextPanel*>(c);
+  const CString face = panel ? panel->GetBodyFace() : t->GetFaceName();
+  const COLORREF colour = panel ? panel->GetBodyColor() : t->GetTextColor();
+  CString shown;
+  page.GetDlgItemText(IDC_WIZ_FONT_FACE, shown);
+  if (page.GetDlgItem(IDC_WIZ_FONT_FACE)->IsWindowEnabled() && shown == face && page.m_swatchText.m_crColor == colour)
+    return "";
+  std::ostringstream o;
+  o << c->m_style.m_strName << " (kind " << c->GetTypeId() << ") shows '" << shown << "' " << std::hex
+    << page.m_swatchText.m_crColor << " for '" << face << "' " << colour << '\n';
+  return o.str();
+}
+
+// A number with a fraction of thousandths in [lo, hi].
+double Fraction(double lo, double hi) {
+  return *rc::gen::inRange<int>((int)(lo * 1000), (int)(hi * 1000) + 1) / 1000.0;
+}
+
+template <class T>
+T OneOf(std::initializer_list<T> values) {
+  return *rc::gen::elementOf(std::vector<T>(values));
+}
+
+// A component of a kind the wizard configures, with generated values in
+// every field a page shows.
+WKGraphComponent* GeneratedComponent(int n) {
+  enum { kBackground, kDisplay, kTitle, kLegend, kLabel, kPanel, kScale, kOther, kKinds };
+  const int kind = *rc::gen::inRange(0, (int)kKinds);
+  WKGraphComponent* c = nullptr;
+  switch (kind) {
+    case kBackground: c = new WKGraphBackground; break;
+    case kDisplay: {
+      auto* d = new WKGraphDisplay;
+      // lines, pies, histograms, isometric bars and pies, candles, steps,
+      // bubbles, vectors
+      d->SetGraphType(OneOf<unsigned>({WKG_GT_VBAR, 0x01, 0x04, 0x05, 0x09, 0x0d, 0x1c, 0x24, 0x29, 0x2b}));
+      d->SetAxisType(OneOf<unsigned>({0x00, WKG_AX_AUTOMATIC, WKG_AX_CLASSIC, 0x0c}));
+      c = d;
+      break;
+    }
+    case kTitle: c = new WKGraphTitle; break;
+    case kLegend: c = new WKGraphLegend; break;
+    case kLabel: c = new WKGraphLabel; break;
+    case kPanel: c = new WKGTextPanel; break;
+    case kScale: c = new WKGDecimalScale; break;
+    default:  // the kinds the wizard lists and edits on its General and Fill pages only
+      switch (*rc::gen::inRange(0, 10)) {
+        case 0: c = WKGCompoundDisplay::BuildDefault(WKG_GT_VBAR, WKG_AX_AUTOMATIC); break;
+        case 1: c = new WKGLogScale; break;
+        case 2: c = new WKGIndexScale; break;
+        case 3: c = new WKGGroupScale; break;
+        case 4: c = new WKGDateScale; break;
+        case 5: c = new WKGGridLines; break;
+        case 6: c = new WKGTickMarks; break;
+        case 7: c = new WKGDataWatcher; break;
+        case 8: c = new WKGraphLabelBlock; break;
+        default: c = new WKGAxisManager; break;
+      }
+  }
+  c->m_style.m_strName.Format("Component %d", n);
+  const int unit = *rc::gen::inRange(0, 4);
+  c->SetMeasurement(unit);
+  const double extent[] = {400, 110, 4.5, 100};
+  // automatic, a fraction, or a value only a damaged file holds
+  auto side = [&] {
+    switch (*rc::gen::inRange(0, 12)) {
+      case 0:
+      case 1: return -1.0;
+      case 2: return OneOf<double>({1e300, -1e300, 1e-300, -0.5, std::nan(""), INFINITY});
+      default: return Fraction(0, extent[unit]);
+    }
+  };
+  const double l = side(), t = side(), r = side(), b = side();
+  c->SetRect(l, t, r, b);
+  c->m_dMarginX = Fraction(0, 20);
+  c->m_dMarginY = Fraction(0, 20);
+  c->m_dMarkSize = Fraction(0.5, 30);  // a label's and a scale's font size outside pixels
+  // Bubbles, vectors and candles draw four groups (the data's): their
+  // scope is the whole data.
+  const unsigned type = c->m_style.m_nDataStyle & 0xFF0000;
+  const bool whole = kind == kDisplay && (type == 0x1c0000 || type >= 0x290000);
+  const int low = whole ? -1 : -3, high = whole ? -1 : 10;
+  c->SetScope(*rc::gen::inRange(low, high + 1), *rc::gen::inRange(low, high + 1), *rc::gen::inRange(low, high + 1),
+              *rc::gen::inRange(low, high + 1));
+  auto styleOf = [](WKGraphStyle& s) {
+    // border, shadow (4-7 beyond the listed ones too), fill kind (7-15 none
+    // the page names), stretch
+    s.m_nComponentStyle = *rc::gen::inRange(0u, 0x1000u) | (*rc::gen::arbitrary<bool>() ? 0x80000000u : 0u);
+    s.m_crFill = *rc::gen::inRange(0u, 0x1000000u);
+    s.m_crFill2 = *rc::gen::inRange(0u, 0x1000000u);
+    s.m_dShadeAngle = Fraction(-359, 359);
+  };
+  styleOf(c->m_style);
+  c->m_style.m_nOptions = *rc::gen::arbitrary<unsigned>() & 0x4001F80Au;
+  c->m_style.m_nFlags = (*rc::gen::arbitrary<unsigned>() & 0x0A000000u) | *rc::gen::inRange(0u, 8u);
+  c->m_style.m_nObjectStyle = (c->m_style.m_nObjectStyle & ~0xF000u) | (*rc::gen::inRange(0u, 8u) << 12);
+  c->m_style.m_dItemSize = OneOf<double>({10000000.0, Fraction(1, 200)});  // max size, columns
+  c->m_style.m_dDepth = OneOf<double>({10000000.0, Fraction(1, 9)});       // rows
+  if (auto* title = dynamic_cast<WKGraphTitle*>(c)) {
+    title->m_crText = *rc::gen::inRange(0u, 0x1000000u);
+    title->m_nFontStyle = *rc::gen::inRange(0u, 0x100u);  // automatic size too
+    title->m_nFontSize = *rc::gen::inRange(4, 60);
+    title->m_strFace = OneOf<const char*>({"Arial", "DejaVu Serif", "DejaVu Sans Mono"});
+    title->m_nJustification = *rc::gen::inRange(0, 4);
+  }
+  if (auto* legend = dynamic_cast<WKGraphLegend*>(c))
+    legend->SetKeySize(OneOf<double>({legend->m_dKeySize, Fraction(0, 30), std::nan("")}));  // the unit's own too
+  if (auto* panel = dynamic_cast<WKGTextPanel*>(c)) {
+    panel->SetShowTitle(*rc::gen::inRange(0, 2));
+    panel->SetTitlePosition(*rc::gen::inRange(0, 4));
+    panel->SetBodyResize(*rc::gen::inRange(0, 2));
+    panel->SetTitleText(1, OneOf<const char*>({"", "Units", "Spikes/s"}));
+    panel->SetBodyText(1, OneOf<const char*>({"", "Trial 1", "Trials\r\nall units", "Trials\nall units"}));
+    panel->SetTitleColor(*rc::gen::inRange(0u, 0x1000000u));
+    panel->SetBodyColor(*rc::gen::inRange(0u, 0x1000000u));
+    panel->SetTitleStyleBits(*rc::gen::inRange(0u, 0x100u));
+    panel->SetBodyStyleBits(*rc::gen::inRange(0u, 0x100u));
+    panel->SetTitleSize(*rc::gen::inRange(4, 60));
+    panel->SetBodySize(*rc::gen::inRange(4, 60));
+    panel->SetTitleFace(OneOf<const char*>({"Arial", "DejaVu Serif"}));
+    panel->SetBodyFace(OneOf<const char*>({"Arial", "DejaVu Sans Mono"}));
+    panel->SetTitleJustification(*rc::gen::inRange(0, 4));
+    panel->SetBodyJustification(*rc::gen::inRange(0, 4));
+    styleOf(*panel->GetTitleStyle());
+  }
+  return c;
+}
+
+// Checks `property` over generated values as RC_GTEST_PROP does, in `cases`
+// cases unless RC_PARAMS asks for another number (it also gives the seed of a
+// case to repeat).
+template <class F>
+void CheckProperty(int cases, F property) {
+  rc::detail::TestParams params = rc::detail::configuration().testParams;
+  if (!std::getenv("RC_PARAMS")) params.maxSuccess = cases;
+  rc::detail::TestMetadata metadata;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  metadata.id = std::string(info->test_suite_name()) + "/" + info->name();
+  metadata.description = info->name();
+  const auto result = rc::detail::checkTestable(std::move(property), metadata, params);
+  if (!result.template is<rc::detail::SuccessResult>()) {
+    std::ostringstream message;
+    rc::detail::printResultMessage(result, message);
+    ADD_FAILURE() << message.str();
+  }
+}
+}  // namespace
+
+// OK without edits changes no stored value: for components of every kind
+// the wizard configures, with fractions in every unit (rectangles, key and
+// maximum sizes, margins, mark sizes, fill angles), fonts with and without
+// automatic size and values no control lists, each component is loaded on
+// every page (both parts of a text panel) and applied as it was, and OK is
+// pressed on a page and component drawn too: the working chart holds what it
+// held when the wizard had drawn it (drawing itself fits a legend's scope to
+// its display), and ApplyToGraph gives the caller's chart just that.
+TEST_F(WizardMiscTest, OkWithoutEditsChangesNoStoredValue) {
+  for (int g = 0; g < 4; ++g)  // data for every graph type generated (vectors and candles take four groups)
+    for (int i = 0; i < 3; ++i) chart_->SetValue(i, g, 10 + 3 * i + g);
+  CheckProperty(12, [&] {
+    chart_->RemoveAllComponents();
+    const int n = *rc::gen::inRange(1, 6);
+    for (int i = 0; i < n; ++i) chart_->AddComponent(GeneratedComponent(i));
+    chart_->SetDataSetAnnotation(OneOf<const char*>({"", "Unit 4", "Rates"}), 1);
+    const int okPage = *rc::gen::inRange(0, 3), okComponent = *rc::gen::inRange(0, n);
+    WKGWizSheet sheet(chart_, "Chart Wizard");
+    qd::MessageBoxAnswerer boxes;
+    std::string opened, applied, fontShown;
+    INT_PTR r = Run(sheet, [&] {
+      WKGComponentPage* pages[] = {&sheet.m_main, &sheet.m_fill, &sheet.m_font};
+      auto select = [&](WKGComponentPage* page, int i) {
+        sheet.SetActivePage(page);
+        page->m_component.SetCurSel(i);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)page->m_component.m_hWnd);
+      };
+      sheet.GetPreview()->Invalidate(FALSE);
+      off::Pump();  // the preview has drawn the working chart
+      opened = StoredValues(sheet.GetWorkingGraph());
+      for (int i = 0; i < n; ++i)
+        for (WKGComponentPage* page : pages) {
+          select(page, i);
+          if (page == &sheet.m_font) fontShown += FontShown(sheet.m_font, page->m_component.GetItemDataPtr(i));
+          sheet.SendMessage(WM_COMMAND, 12321);  // Apply Now
+          // a text panel's title part too, then its body again
+          const bool fill = page == &sheet.m_fill;
+          CWnd* title = page->GetDlgItem(fill ? IDC_WIZ_FILL_PART_TITLE : IDC_WIZ_FONT_PART_TITLE);
+          if (page != &sheet.m_main && title->IsWindowVisible()) {
+            title->SendMessage(BM_CLICK);
+            sheet.SendMessage(WM_COMMAND, 12321);
+            page->GetDlgItem(fill ? IDC_WIZ_FILL_PART_BODY : IDC_WIZ_FONT_PART_BODY)->SendMessage(BM_CLICK);
+          }
+        }
+      applied = StoredValues(sheet.GetWorkingGraph());
+      select(pages[okPage], okComponent);
+      sheet.SendMessage(WM_COMMAND, IDOK);
+      if (::IsWindow(sheet.m_hWnd) && sheet.IsWindowVisible() && sheet.ContinueModal())
+        sheet.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    RC_ASSERT(r == (INT_PTR)IDOK);
+    RC_ASSERT((boxes.Count() ? boxes.Last().call.text : std::string()) == std::string());
+    RC_ASSERT(fontShown == std::string());
+    RC_ASSERT(applied == opened);
+    RC_ASSERT(StoredValues(sheet.GetWorkingGraph()) == opened);
+    RC_ASSERT(sheet.ApplyToGraph(0) == 1);
+    RC_ASSERT(StoredValues(chart_) == opened);
+  });
+}
+
+// An edit writes what it shows and nothing else: the other sides keep their
+// fractions, the key size and margins their unit's.  A new unit brings the
+// unit's margins and key size, which the page then shows; the rectangle's
+// numbers stay as they stood.
+TEST_F(WizardMiscTest, AnEditWritesItsValueAndTheOthersStayWhole) {
+  auto* own = new WKGraphLegend;
+  own->m_style.m_strName = "Legend";
+  own->SetMeasurement(2);  // inches: key size 0.4, margins 0.2
+  own->SetRect(0.5, 0.25, 3.5, 1.75);
+  chart_->AddComponent(own);
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  WKGraphLegend* l = nullptr;
+  INT_PTR r = Run(sheet, [&] {
+    CMainPage& p = sheet.m_main;
+    l = static_cast<WKGraphLegend*>(sheet.GetWorkingGraph()->FindComponent(0, WKG_TYPE_LEGEND));
+    ASSERT_TRUE(l);
+    p.m_component.SetCurSel(3);
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)p.m_component.m_hWnd);
+    auto shown = [&](int id) {
+      CString t;
+      p.GetDlgItemText(id, t);
+      return std::string(t);
+    };
+    EXPECT_EQ(shown(IDC_WIZ_KEY_SIZE), "0.4");  // the page shows the legend's own values
+    EXPECT_EQ(shown(IDC_WIZ_LEFT), "0.5");
+    p.SetDlgItemText(IDC_WIZ_LEFT, "1");
+    sheet.SendMessage(WM_COMMAND, 12321);  // Apply Now
+    const WKGraphRect& rect = *l->GetRect();
+    EXPECT_EQ(rect.m_dLeft, 1.0);
+    EXPECT_EQ(rect.m_dTop, 0.25);
+    EXPECT_EQ(rect.m_dRight, 3.5);
+    EXPECT_EQ(rect.m_dBottom, 1.75);
+    EXPECT_EQ(l->m_dKeySize, 0.4);
+    EXPECT_EQ(l->m_dMarginX, 0.2);
+    // millimetres, applied at once
+    p.m_measure.SetCurSel(p.m_measure.FindStringExact(-1, "Millimeter"));
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_MEASURE, CBN_SELCHANGE), (LPARAM)p.m_measure.m_hWnd);
+    EXPECT_EQ(rect.m_nMeasurement, 1);
+    EXPECT_EQ(rect.m_dTop, 0.25);
+    EXPECT_EQ(l->m_dMarginX, 5.0);
+    EXPECT_EQ(l->m_dKeySize, 10.0);
+    EXPECT_EQ(shown(IDC_WIZ_KEY_SIZE), "10");
+    sheet.SendMessage(WM_COMMAND, IDOK);
+  });
+  ASSERT_EQ(r, IDOK);
+  ASSERT_TRUE(sheet.ApplyToGraph(0));
+  l = static_cast<WKGraphLegend*>(chart_->FindComponent(0, WKG_TYPE_LEGEND));
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->GetRect()->m_nMeasurement, 1);
+  EXPECT_EQ(l->GetRect()->m_dLeft, 1.0);
+  EXPECT_EQ(l->GetRect()->m_dBottom, 1.75);
+  EXPECT_EQ(l->m_dKeySize, 10.0);
+}
+
+namespace {
+// A copy of a chart's components (the chart's data stays behind).
+void CopyComponents(WKGraph* from, WKGraph* to) {
+  CMemFile file(1024);
+  {
+    CArchive ar(&file, CArchive::store, 4096);
+    from->SerializeComponents(ar);
+  }
+  file.SeekToBegin();
+  CArchive ar(&file, CArchive::load, 4096);
+  to->SerializeComponents(ar);
+}
+
+// A field a user types into, the components whose value it shows, a text
+// typed there, and what that text stores.
+struct TypedField {
+  const char* name;
+  int page;  // 0 general, 1 fill, 2 font
+  int id;
+  std::function<bool(WKGraphComponent*)> shows;
+  std::function<std::string()> text;
+  std::function<void(WKGraph*, WKGraphComponent*, const std::string&)> store;
+};
+
+double Typed(const std::string& text) { return quilex::CStrtod(text.c_str(), nullptr); }
+
+// A number as a user types it: a fraction, negative too.
+std::string TypedNumber(double lo, double hi) { return quilex::CFormat("%.10g", Fraction(lo, hi)); }
+
+bool HasFontPage(WKGraphComponent* c) {
+  switch (c->GetTypeId()) {
+    case WKG_TYPE_DISPLAY:
+    case WKG_TYPE_TITLE:
+    case WKG_TYPE_LEGEND:
+    case WKG_TYPE_LABEL:
+    case WKG_TYPE_DECIMALSCALE:
+    case WKG_TYPE_TEXTPANEL: return true;
+    default: return false;
+  }
+}
+
+std::vector<TypedField> TypedFields() {
+  std::vector<TypedField> fields;
+  const int sides[] = {IDC_WIZ_LEFT, IDC_WIZ_TOP, IDC_WIZ_RIGHT, IDC_WIZ_BOTTOM};
+  for (int i = 0; i < 4; ++i)
+    fields.push_back({"rectangle side", 0, sides[i], [](WKGraphComponent*) { return true; },
+                      [] { return *rc::gen::inRange(0, 8) == 0 ? std::string() : TypedNumber(-5, 500); },
+                      [i](WKGraph*, WKGraphComponent* c, const std::string& t) {
+                        const WKGraphRect& r = *c->GetRect();
+                        double v[4] = {r.m_dLeft, r.m_dTop, r.m_dRight, r.m_dBottom};
+                        v[i] = t.empty() || Typed(t) < 0 ? -1 : Typed(t);  // empty or negative: automatic
+                        c->SetRect(v[0], v[1], v[2], v[3]);
+                      }});
+  fields.push_back({"key size", 0, IDC_WIZ_KEY_SIZE,
+                    [](WKGraphComponent* c) { return c->GetTypeId() == WKG_TYPE_LEGEND; },
+                    [] { return TypedNumber(-2, 40); },
+                    [](WKGraph*, WKGraphComponent* c, const std::string& t) {
+                      static_cast<WKGraphLegend*>(c)->SetKeySize(Typed(t) < 0 ? 5 : Typed(t));
+                    }});
+  fields.push_back(
+      {"maximum size", 0, IDC_WIZ_MAX_SIZE,
+       [](WKGraphComponent* c) { return c->GetTypeId() == WKG_TYPE_DISPLAY && (c->m_style.m_nOptions & (1u << 30)); },
+       [] { return TypedNumber(-50, 300); },
+       [](WKGraph*, WKGraphComponent* c, const std::string& t) { c->m_style.m_dItemSize = std::fabs(Typed(t)); }});
+  fields.push_back(
+      {"chart title", 0, IDC_WIZ_TITLE_TEXT, [](WKGraphComponent* c) { return c->GetTypeId() == WKG_TYPE_TITLE; },
+       [] {
+         return OneOf<std::string>({"", "Spikes/s", "Zählrate & Ψ 𝄞", "Line\n"});
+       },
+       [](WKGraph* g, WKGraphComponent*, const std::string& t) { g->SetDataSetAnnotation(t.c_str(), 1); }});
+  fields.push_back({"panel body", 0, IDC_WIZ_PANEL_BODY,
+                    [](WKGraphComponent* c) { return c->GetTypeId() == WKG_TYPE_TEXTPANEL; },
+                    [] {
+                      return OneOf<std::string>({"", "Unit 4", "Trials\r\nall units", "ıİ 日本"});
+                    },
+                    [](WKGraph*, WKGraphComponent* c, const std::string& t) {
+                      static_cast<WKGTextPanel*>(c)->SetBodyText(1, t.c_str());
+                    }});
+  fields.push_back({"fill angle", 1, IDC_WIZ_FILL_ANGLEVALUE,
+                    [](WKGraphComponent* c) { return (c->m_style.m_nComponentStyle & 0xF00) == 0x400; },
+                    [] { return TypedNumber(-360, 360); },
+                    [](WKGraph*, WKGraphComponent* c, const std::string& t) { c->m_style.m_dShadeAngle = Typed(t); }});
+  fields.push_back({"font size", 2, IDC_WIZ_FONT_SIZE, HasFontPage,
+                    [] { return std::to_string(*rc::gen::inRange(4, 73)); },
+                    [](WKGraph*, WKGraphComponent* c, const std::string& t) {
+                      const int n = std::stoi(t);
+                      if (auto* panel = dynamic_cast<WKGTextPanel*>(c)) panel->SetBodySize(n);
+                      else if (c->GetTypeId() == WKG_TYPE_LABEL || c->GetTypeId() == WKG_TYPE_DECIMALSCALE)
+                        static_cast<WKGraphTitle*>(c)->SetFontSize(n);
+                      else static_cast<WKGraphTitle*>(c)->m_nFontSize = n;
+                    }});
+  return fields;
+}
+}  // namespace
+
+// An edit stores exactly what the user typed, and nothing else changes:
+// for components of every kind with generated values, a value typed into
+// one field of a page (a fraction in any unit, a text) reaches the caller's
+// chart through OK, whether the user presses OK at once, applies first,
+// turns to another page or picks another component before OK.
+TEST_F(WizardMiscTest, AnEditStoresWhatWasTypedWhateverComesBeforeOk) {
+  for (int g = 0; g < 4; ++g)
+    for (int i = 0; i < 3; ++i) chart_->SetValue(i, g, 10 + 3 * i + g);
+  const std::vector<TypedField> fields = TypedFields();
+  CheckProperty(12, [&] {
+    chart_->RemoveAllComponents();
+    const int n = *rc::gen::inRange(1, 5);
+    for (int i = 0; i < n; ++i) chart_->AddComponent(GeneratedComponent(i));
+    chart_->SetDataSetAnnotation(OneOf<const char*>({"", "Unit 4"}), 1);
+    const TypedField& field = fields[*rc::gen::inRange<size_t>(0, fields.size())];
+    std::vector<int> shows;
+    int i = 0;
+    for (POSITION pos = chart_->GetComponentList()->GetHeadPosition(); pos; ++i)
+      if (field.shows(static_cast<WKGraphComponent*>(chart_->GetComponentList()->GetNext(pos)))) shows.push_back(i);
+    RC_PRE(!shows.empty());
+    const int edited = *rc::gen::elementOf(shows);
+    const std::string text = field.text();
+    enum { kOk, kApplyNow, kOtherPage, kOtherComponent };
+    const int road = *rc::gen::inRange(0, 4);
+    const int other = *rc::gen::inRange(0, n);
+    WKGWizSheet sheet(chart_, "Chart Wizard");
+    qd::MessageBoxAnswerer boxes;
+    WKGraph expected;
+    INT_PTR r = Run(sheet, [&] {
+      WKGComponentPage* pages[] = {&sheet.m_main, &sheet.m_fill, &sheet.m_font};
+      WKGComponentPage* page = pages[field.page];
+      sheet.GetPreview()->Invalidate(FALSE);
+      off::Pump();  // the preview has drawn the working chart
+      WKGraph* work = sheet.GetWorkingGraph();
+      CopyComponents(work, &expected);
+      CString title;
+      work->GetDataSetAnnotation(&title, 1);
+      expected.SetDataSetAnnotation(title, 1);
+      field.store(&expected,
+                  static_cast<WKGraphComponent*>(
+                      expected.GetComponentList()->GetAt(expected.GetComponentList()->FindIndex(edited))),
+                  text);
+      sheet.SetActivePage(page);
+      page->m_component.SetCurSel(edited);
+      page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)page->m_component.m_hWnd);
+      page->SetDlgItemText(field.id, text.c_str());
+      if (road == kApplyNow) sheet.SendMessage(WM_COMMAND, 12321);
+      if (road == kOtherPage) sheet.SetActivePage(field.page == 0 ? (CPropertyPage*)&sheet.m_misc : &sheet.m_main);
+      if (road == kOtherComponent) {
+        page->m_component.SetCurSel(other);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)page->m_component.m_hWnd);
+      }
+      sheet.SendMessage(WM_COMMAND, IDOK);
+      if (::IsWindow(sheet.m_hWnd) && sheet.IsWindowVisible() && sheet.ContinueModal())
+        sheet.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    RC_TAG(field.name, road);
+    RC_ASSERT((boxes.Count() ? boxes.Last().call.text : std::string()) == std::string());
+    RC_ASSERT(r == (INT_PTR)IDOK);
+    RC_ASSERT(sheet.ApplyToGraph(0) == 1);
+    RC_ASSERT(StoredValues(chart_) == StoredValues(&expected));
+  });
 }

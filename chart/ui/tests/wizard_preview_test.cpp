@@ -4,11 +4,14 @@
 #include "chart_ui_fixture.h"
 
 #include <chart/wkgbackground.h>
+#include <chart/wkglegend.h>
 #include <chart/wkgtextpanel.h>
+#include <chart/wkgtitle.h>
 #include <chart/wkgwizard.h>
 #include <platform/commdlg.h>
 #include <platform/menu.h>
 #include <platform/msgbox.h>
+#include <platform/cnumber.h>
 #include <platform/offscreen.h>
 #include <platform/testing/namedfiles.h>
 #include <platform/testing/savefaults.h>
@@ -56,6 +59,18 @@ class WizardPreviewTest : public ChartViewTest {
   static POINT ScreenOf(CWnd* w, POINT client) {
     w->ClientToScreen(&client);
     return client;
+  }
+  // Shift+drags the working chart's last component (which must lie at
+  // (60, 60) of the preview) by (37, 23); its rectangle after the drag.
+  static WKGraphRect DragLastComponent(WKGWizSheet& sheet) {
+    WKGWizView* view = sheet.GetPreview();
+    auto* last = static_cast<WKGraphComponent*>(sheet.GetWorkingGraph()->GetComponentList()->GetTail());
+    EXPECT_TRUE(view && view->m_hWnd && view->FindComponentAt(60, 60) == last);
+    POINT a = ScreenOf(view, {60, 60}), b = ScreenOf(view, {97, 83});
+    off::ForgetLastClick();
+    off::Play({At(Ev::KeyDown, a, VK_SHIFT), At(Ev::Move, a), At(Ev::Down, a), At(Ev::Move, b), At(Ev::Up, b),
+               At(Ev::KeyUp, b, VK_SHIFT)});
+    return *last->GetRect();
   }
   // Shift+clicks the display in the preview (tracking on, the display selected).
   static WKGWizView* ShiftClickTheDisplay(WKGWizSheet& sheet) {
@@ -161,6 +176,89 @@ TEST_F(WizardPreviewTest, DeletingTheTrackedComponentEndsTheTracking) {
     view->SendMessage(WM_WIZ_TRACKERCHANGED);
     sheet.SendMessage(WM_COMMAND, IDCANCEL);
   });
+}
+
+// A legend dragged in the preview and then OK keeps the rectangle the drag
+// left, in fractions of its unit, with the key size and margins of the unit.
+TEST_F(WizardPreviewTest, ADraggedLegendKeepsItsRectangleThroughOk) {
+  struct Case {
+    int unit;
+    double left, top, right, bottom;
+  } cases[] = {{3, 5, 5, 40, 40}, {2, 0.25, 0.25, 1.5, 1.25}, {1, 6, 6, 40, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    auto* own = new WKGraphLegend;
+    own->m_style.m_strName = "Legend";
+    own->SetMeasurement(c.unit);
+    own->SetRect(c.left, c.top, c.right, c.bottom);
+    chart_->AddComponent(own);
+    const double key = own->m_dKeySize, margin = own->m_dMarginX;
+    WKGWizSheet sheet(chart_, "Chart Wizard");
+    WKGraphRect dragged;
+    INT_PTR r = Run(sheet, [&] {
+      dragged = DragLastComponent(sheet);
+      EXPECT_NE(dragged.m_dLeft, c.left);
+      sheet.SendMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_EQ(r, IDOK);
+    ASSERT_TRUE(sheet.ApplyToGraph(0));
+    auto* l = static_cast<WKGraphLegend*>(chart_->GetComponentList()->GetTail());
+    const WKGraphRect& now = *l->GetRect();
+    EXPECT_EQ(now.m_nMeasurement, c.unit);
+    EXPECT_EQ(now.m_dLeft, dragged.m_dLeft);
+    EXPECT_EQ(now.m_dTop, dragged.m_dTop);
+    EXPECT_EQ(now.m_dRight, dragged.m_dRight);
+    EXPECT_EQ(now.m_dBottom, dragged.m_dBottom);
+    EXPECT_EQ(l->m_dKeySize, key);
+    EXPECT_EQ(l->m_dMarginX, margin);
+    chart_->GetComponentList()->RemoveTail();
+    delete l;
+  }
+}
+
+// A text typed on a page and not yet applied goes to its component when
+// the user then picks and moves another one in the preview (with the Misc
+// page in front): the chart title and the legend's new place both reach the
+// caller's chart through OK, and the pages show the legend where it went.
+TEST_F(WizardPreviewTest, ATextTypedBeforeADragInThePreviewIsKeptThroughOk) {
+  chart_->SetDataSetAnnotation("Counts", 1);
+  auto* title = new WKGraphTitle;
+  title->m_style.m_strName = "Title";
+  title->SetMeasurement(0);
+  title->SetRect(250, 5, 390, 30);
+  chart_->AddComponent(title);
+  auto* legend = new WKGraphLegend;
+  legend->m_style.m_strName = "Legend";
+  legend->SetMeasurement(3);
+  legend->SetRect(5, 5, 40, 40);
+  chart_->AddComponent(legend);
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  WKGraphRect dragged;
+  INT_PTR r = Run(sheet, [&] {
+    CMainPage& p = sheet.m_main;
+    p.m_component.SetCurSel(2);
+    p.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)p.m_component.m_hWnd);
+    p.SetDlgItemText(IDC_WIZ_TITLE_TEXT, "Spikes per trial");
+    sheet.SetActivePage(&sheet.m_misc);
+    dragged = DragLastComponent(sheet);
+    EXPECT_NE(dragged.m_dLeft, 5.0);
+    sheet.SetActivePage(&p);
+    EXPECT_EQ(p.m_component.GetCurSel(), 3);
+    CString left;
+    p.GetDlgItemText(IDC_WIZ_LEFT, left);
+    EXPECT_EQ(std::string(left), quilex::CFormat("%.*g", 15, dragged.m_dLeft));
+    sheet.SendMessage(WM_COMMAND, IDOK);
+  });
+  ASSERT_EQ(r, IDOK);
+  ASSERT_TRUE(sheet.ApplyToGraph(0));
+  CString text;
+  chart_->GetDataSetAnnotation(&text, 1);
+  EXPECT_EQ(text, CString("Spikes per trial"));
+  const WKGraphRect& now = *static_cast<WKGraphComponent*>(chart_->GetComponentList()->GetTail())->GetRect();
+  EXPECT_EQ(now.m_dLeft, dragged.m_dLeft);
+  EXPECT_EQ(now.m_dTop, dragged.m_dTop);
+  EXPECT_EQ(now.m_dRight, dragged.m_dRight);
+  EXPECT_EQ(now.m_dBottom, dragged.m_dBottom);
 }
 
 // "Use ScrollView" gives the preview and the chart the sheet's drawing size,

@@ -262,8 +262,8 @@ TEST_F(ChartWizardTest, ConfigureModeOnAnApplicationChartKeepsItsClassesAndData)
       sheet.m_main.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE),
                                (LPARAM)sheet.m_main.m_component.m_hWnd);
       EXPECT_EQ(sheet.m_nCurrent, 1);
-      EXPECT_EQ(sheet.m_main.m_nLeft, 5);
-      EXPECT_EQ(sheet.m_main.m_nBottom, 90);
+      EXPECT_EQ(sheet.m_main.m_dLeft, 5.0);
+      EXPECT_EQ(sheet.m_main.m_dBottom, 90.0);
       EXPECT_FALSE(sheet.m_main.m_bXGrid);  // option bit 16: no X grid
       EXPECT_TRUE(sheet.m_main.m_bYGrid);
       EXPECT_TRUE(quilex::testing::WindowMatchesReference(sheet.m_hWnd, Ref("wizard_general"), {8, 40}));

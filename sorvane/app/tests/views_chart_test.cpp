@@ -308,7 +308,9 @@ TEST_F(Charts, PointerRestingOnABarShowsItsCount) {
 }
 
 // Each view's chart wizard carries the view's own caption, and its OK
-// leaves the chart with the same values.
+// leaves the chart with the same values: the view draws as before (the
+// histogram's response window in its colour), and follows its settings as
+// before (the tuning curve's axis title).
 TEST_F(Charts, ChartWizardsCarryTheViewsCaptionAndOkKeepsTheValues) {
   Replay(4);
   m_engine.SetSelectedEvent(0);
@@ -327,7 +329,15 @@ TEST_F(Charts, ChartWizardsCarryTheViewsCaptionAndOkKeepsTheValues) {
         if (WKGraphData* item = chart->GetData(index, group)) total += item->GetValue(0);
     return total;
   };
+  auto pixels = [&](CView* view) {
+    auto picture = Draw(view);
+    std::vector<COLORREF> all;
+    for (int y = 0; y < picture->h; ++y)
+      for (int x = 0; x < picture->w; ++x) all.push_back(picture->At(x, y));
+    return all;
+  };
   namespace off = quilex::offscreen;
+  CTuningCurveView* curve = nullptr;
   for (const auto& c : cases) {
     auto* view = Open<WKGraphView>(c.cls, 420, 400);
     for (int hint : {9, 8, 2, 3}) Hint(hint);
@@ -335,6 +345,10 @@ TEST_F(Charts, ChartWizardsCarryTheViewsCaptionAndOkKeepsTheValues) {
     ASSERT_NE(chart, nullptr) << c.caption;
     const double before = sum(chart);
     EXPECT_GT(before, 0) << c.caption;
+    const std::vector<COLORREF> drawn = pixels(view);
+    if (c.cls == RUNTIME_CLASS(CPEHView))
+      EXPECT_NE(std::count(drawn.begin(), drawn.end(), m_doc->m_crResponseRangeColor), 0) << c.caption;
+    if (c.cls == RUNTIME_CLASS(CTuningCurveView)) curve = static_cast<CTuningCurveView*>(view);
     std::string caption;
     off::Play({{off::Event::Run, 0, 0, off::Button::Left, 0, [&] { view->SendMessage(WM_COMMAND, c.command); }},
                {off::Event::Run, 0, 0, off::Button::Left, 0, [&] {
@@ -347,7 +361,12 @@ TEST_F(Charts, ChartWizardsCarryTheViewsCaptionAndOkKeepsTheValues) {
     off::Pump();
     EXPECT_EQ(caption, c.caption);
     EXPECT_DOUBLE_EQ(sum(view->GetGraph()), before) << c.caption;
+    EXPECT_TRUE(pixels(view) == drawn) << c.caption;
   }
+  ASSERT_NE(curve, nullptr);
+  m_doc->m_TCYAxis = 1;
+  Hint(16);
+  EXPECT_EQ(AxisTitle(Compound(curve->m_pChart)->GetYAxis()), "Counts per Event per Second");
 }
 
 }  // namespace

@@ -27,6 +27,17 @@ using namespace quilex::sorvane::views;
 
 // ---- chart pieces -------------------------------------------------------------------------
 
+IMPLEMENT_SERIAL(HistoXScale, WKGDecimalScale, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(ZylHistoViewGraphDisplay, WKGraphDisplay, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(ZylErrorBarGraphDisplay, WKGraphDisplay, VERSIONABLE_SCHEMA | 1)
+
+WKGCompoundDisplay* CompoundDisplayOf(WKGraph* chart) {
+  CObList* list = chart ? chart->GetComponentList() : nullptr;
+  for (POSITION pos = list ? list->GetHeadPosition() : nullptr; pos;)
+    if (auto* compound = dynamic_cast<WKGCompoundDisplay*>(list->GetNext(pos))) return compound;
+  return nullptr;
+}
+
 double WKGUShortStructData::GetValue(int logTransform) {
   BYTE* at = GetRecordAddress(m_nReadPos);
   const double v = at ? static_cast<double>(*reinterpret_cast<const uint16_t*>(at)) : 0.0;
@@ -252,6 +263,15 @@ void RunChartWizard(CView* view, WKGraph* chart, const char* caption) {
   WKGWizSheet sheet(chart, caption, view, 0, 0, 0, 1);
   if (sheet.DoModal() != IDOK) return;
   sheet.ApplyToGraph(0);
+  // The chart's components are copies now: no pointer may stay on the old.
+  if (auto* chartView = dynamic_cast<CZylChartView*>(view)) {
+    chartView->RelinkChart();
+  } else if (auto* view3d = dynamic_cast<CTuningCurves3DView*>(view)) {
+    view3d->m_pDisplay = nullptr;
+    CObList* list = chart->GetComponentList();
+    for (POSITION pos = list->GetHeadPosition(); pos && !view3d->m_pDisplay;)
+      view3d->m_pDisplay = dynamic_cast<WKGraphDisplay*>(list->GetNext(pos));
+  }
   view->Invalidate(TRUE);
 }
 
@@ -343,6 +363,15 @@ void CPEHView::BuildChart() {
   xText.Format("Time (%s)", TimeUnitName(doc->m_timeUnits));
   m_pXLabel->SetText(xText);
   Rebind();
+}
+
+void CPEHView::RelinkChart() {
+  WKGCompoundDisplay* compound = CompoundDisplayOf(m_pChart);
+  WKGAxisManager* x = compound ? compound->GetXAxis() : nullptr;
+  WKGAxisManager* y = compound ? compound->GetYAxis() : nullptr;
+  m_pXLabel = x ? x->GetTitle() : nullptr;
+  if (auto* scale = x ? dynamic_cast<HistoXScale*>(x->GetScale()) : nullptr) scale->m_pView = this;
+  if (auto* bars = y ? dynamic_cast<ZylHistoViewGraphDisplay*>(y->GetDisplay()) : nullptr) bars->m_pView = this;
 }
 
 void CPEHView::OnUpdate(CView*, LPARAM lHint, CObject*) {

@@ -24,18 +24,26 @@ class WKGUShortStructData : public WKGStructureData {
   void SetValue(double v) override;
 };
 
+// The chart pieces below are stored under classes of their own, so that a
+// copy of the chart (the chart wizard's) keeps them; the view links a copy
+// to itself again (CZylChartView::RelinkChart).
+
 // An x scale pinned to the document's pre- and post-event times.
 class HistoXScale : public WKGDecimalScale {
+  DECLARE_SERIAL(HistoXScale)
  public:
+  HistoXScale() = default;
   explicit HistoXScale(CView* view) : m_pView(view) {}
   void SetMaximum(double v) override;
   void SetMinimum(double v) override;
-  CView* m_pView;
+  CView* m_pView = nullptr;
 };
 
 // Bars coloured by the response and background windows of the document.
 class ZylHistoViewGraphDisplay : public WKGraphDisplay {
+  DECLARE_SERIAL(ZylHistoViewGraphDisplay)
  public:
+  ZylHistoViewGraphDisplay() = default;
   explicit ZylHistoViewGraphDisplay(CView* view) : m_pView(view) {}
   void DrawVBar() override;
   void DrawDataShape(int left, int top, int right, int bottom, int group, int index, WKGraphStyle* style, int shapeKind,
@@ -43,12 +51,13 @@ class ZylHistoViewGraphDisplay : public WKGraphDisplay {
   // The colour bin i is drawn in: the response window's, the background
   // window's, or `own`.
   COLORREF BinColour(int bin, COLORREF own) const;
-  CView* m_pView;
+  CView* m_pView = nullptr;
   bool m_bInBars = false;
 };
 
 // Bars with error bars from each item's lower and upper value.
 class ZylErrorBarGraphDisplay : public WKGraphDisplay {
+  DECLARE_SERIAL(ZylErrorBarGraphDisplay)
  public:
   void DrawVBar() override;
   void DrawDataShape(int left, int top, int right, int bottom, int group, int index, WKGraphStyle* style, int shapeKind,
@@ -81,6 +90,9 @@ class CZylChartView : public WKGraphView, public CZylView {
   CString m_strTitle;
   // The caption of the chart wizard that "Advanced Graph Properties..." opens.
   const char* m_pszWizardCaption = "";
+  // After the chart wizard gave the chart copies of its components: the
+  // view's pointers to them, and their links to the view and its settings.
+  virtual void RelinkChart() {}
 
  protected:
   // Steps 1-3 and 8 of building: a new chart with its compound display,
@@ -103,6 +115,9 @@ class CZylChartView : public WKGraphView, public CZylView {
 // its settings to the chart and repaints the view.
 void RunChartWizard(CView* view, WKGraph* chart, const char* caption);
 
+// The chart's first compound display (null when it has none).
+WKGCompoundDisplay* CompoundDisplayOf(WKGraph* chart);
+
 class CPEHView : public CZylChartView {
   DECLARE_DYNCREATE(CPEHView)
  public:
@@ -113,6 +128,7 @@ class CPEHView : public CZylChartView {
   int ShowDataTip(WKGraphFeedback* hit) override;
 
   void BuildChart() override;
+  void RelinkChart() override;
   // Frees the data, takes a fresh copy of the pair's counts (zeros when the
   // builder has none) and binds the chart's bars to it.
   void Rebind();
@@ -143,6 +159,7 @@ class CTuningCurveView : public CZylChartView {
   int ShowDataTip(WKGraphFeedback* hit) override;
 
   void BuildChart() override;
+  void RelinkChart() override;
   void FillFromResponses();
   void SelectUnit();
   void SetYAxisText();

@@ -73,6 +73,15 @@ void CTuningCurveView::BuildChart() {
   StyleGroup(doc->m_barColorTC, doc->m_lineColorTC);
 }
 
+void CTuningCurveView::RelinkChart() {
+  WKGCompoundDisplay* compound = CompoundDisplayOf(m_pChart);
+  WKGAxisManager* y = compound ? compound->GetYAxis() : nullptr;
+  m_pYLabel = y ? y->GetTitle() : nullptr;
+  SorvaneDocCore* doc = DocOf(this);
+  if (auto* bars = y ? dynamic_cast<ZylErrorBarGraphDisplay*>(y->GetDisplay()) : nullptr; bars && doc)
+    bars->m_bShowErrorBars = doc->m_bShowErrorBarsTC;
+}
+
 void CTuningCurveView::FillFromResponses() {
   SorvaneDocCore* doc = DocOf(this);
   SorvaneEngine* engine = EngineOf(this);

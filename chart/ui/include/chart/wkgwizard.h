@@ -16,7 +16,9 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class WKGWizSheet;
@@ -211,6 +213,68 @@ class CFinishPage : public CPropertyPage {
   DECLARE_MESSAGE_MAP()
 };
 
+// What a component page holds of its component, value by value: each
+// value as the page loaded it, or as an apply last wrote it.  An apply
+// writes only the values the page now holds otherwise (the ones the user
+// changed), so that what the page shows cut (a fraction in a whole-number
+// field, a size it shows for automatic) or does not show stays the
+// component's own.  Values are known by the page member (or combo) that
+// holds them; one never kept counts as changed.
+class WKGShownValues {
+ public:
+  void Clear() {
+    m_numbers.clear();
+    m_reals.clear();
+    m_texts.clear();
+  }
+  template <class T>
+  requires std::is_integral_v<T>
+  void Keep(const T& member) { m_numbers[&member] = (long long)member; }
+  void Keep(const double& member) { m_reals[&member] = member; }
+  void Keep(const CString& member) { m_texts[&member] = member; }
+  // A combo by the item data of its selection (-1: none).
+  void Keep(CComboBox& combo) { m_numbers[&combo] = Selected(combo); }
+  template <class T>
+  requires std::is_integral_v<T>
+  bool Changed(const T& member) const {
+    auto it = m_numbers.find(&member);
+    return it == m_numbers.end() || it->second != (long long)member;
+  }
+  // A number with a fraction is changed unless it is the value kept or
+  // that value as its field shows it (and reads it back).
+  bool Changed(const double& member) const {
+    auto it = m_reals.find(&member);
+    return it == m_reals.end() || (member != it->second && member != AsShown(it->second));
+  }
+  bool Changed(const CString& member) const {
+    auto it = m_texts.find(&member);
+    return it == m_texts.end() || it->second != member;
+  }
+  bool Changed(CComboBox& combo) const {
+    auto it = m_numbers.find(&combo);
+    return it == m_numbers.end() || it->second != Selected(combo);
+  }
+  // Where the user changed the value, writes it to the component (`write`)
+  // and keeps it as the component's own.
+  template <class T, class Write>
+  void Take(T& member, Write write) {
+    if (!Changed(member)) return;
+    write();
+    Keep(member);
+  }
+  // A value as an edit field shows it and reads it back.
+  static double AsShown(double v);
+
+ private:
+  static long long Selected(CComboBox& combo) {
+    const int sel = combo.m_hWnd ? combo.GetCurSel() : -1;
+    return sel < 0 ? -1 : (long long)combo.GetItemData(sel);
+  }
+  std::map<const void*, long long> m_numbers;
+  std::map<const void*, double> m_reals;
+  std::map<const void*, CString> m_texts;
+};
+
 // A configure-mode page that edits the component chosen in its "Setting
 // of:" combo.
 class WKGComponentPage : public CPropertyPage {
@@ -221,6 +285,7 @@ class WKGComponentPage : public CPropertyPage {
   // Enables or disables every editing control (not the combo).
   virtual void EnableControls(int enable);
   WKGComboBox m_component;
+  WKGShownValues m_shown;  // what the page holds of the component
 };
 
 // "General": the rectangle, border, shadow and scope of a component, and in
@@ -259,16 +324,20 @@ class CMainPage : public WKGComponentPage {
   // and columns.
   void ShowPanelTitle(int show);
   void EnableRowsAndColumns(int enable);
+  // Every value the page holds, as the component's own (after a load).
+  void KeepShown();
   WKGComboBox m_legendStyle, m_keyStyle, m_axis, m_chartType, m_measure, m_shadow, m_border;
-  int m_nBottom = -1, m_nLeft = -1, m_nRight = -1, m_nTop = -1;
+  // The rectangle's sides in its unit, fractions too (-1: automatic).
+  double m_dBottom = -1, m_dLeft = -1, m_dRight = -1, m_dTop = -1;
   int m_bShowZero = 0, m_bYGrid = 0, m_bXGrid = 0, m_bRelative = 0;
   int m_nFirstIndex = 0, m_nFirstGroup = 0, m_nLastIndex = 0, m_nLastGroup = 0;
-  int m_bKeyFirst = 0, m_nKeySize = 0, m_nColumns = 0, m_nRows = 0;
+  int m_bKeyFirst = 0, m_nColumns = 0, m_nRows = 0;
+  double m_dKeySize = 0;
   CString m_strPanelTitle, m_strPanelBody, m_strTitle;
   int m_bXTicks = 0, m_bYTicks = 0, m_bUseTitle = 0;
   int m_nOrientation = 0;
   int m_bBodyResize = 0, m_bUseMax = 0;
-  int m_nMaxSize = 60;
+  double m_dMaxSize = 60;
   int m_bWholeInside = 0;
   int m_bRectLock = 0;
   CGenDialog m_displayForm{IDD_WIZ_FORM_DISPLAY, IDC_WIZ_FORM_AREA, this};
@@ -288,12 +357,14 @@ class CFillStyle : public WKGComponentPage {
   void EnableForKind();
   // "File Name ...": a picture file for the image fill.
   void OnFileName();
+  // Every value the page holds, as the component's own (after a load).
+  void KeepShown();
   int m_nPart = 1;  // 0 a text panel's title, 1 the component (its body)
   WKSwatchButton m_swatchStart, m_swatchEnd;
   int m_nFillKind = 0;
   CString m_strName;
   int m_nFillUse = 0;  // 0 stretch, 1 tile
-  int m_nAngle = 0;
+  double m_dAngle = 0;
 };
 
 // "Font style": the text colour, face, size, style and alignment of a
@@ -306,6 +377,8 @@ class CFontStyle : public WKGComponentPage {
   void EnableControls(int enable) override;
   // "Choose Font ...": the system font dialog, its choice applied at once.
   void OnChooseFont();
+  // Every value the page holds, as the component's own (after a load).
+  void KeepShown();
   int m_nAlignment = 2;
   CString m_strFace = "Arial";
   int m_nSize = 12;
@@ -453,6 +526,11 @@ class WKGWizSheet : public CPropertySheet {
   void RedrawPreview();
   // The component selected in the pages' "Setting of:" combos.
   WKGraphComponent* SelectedComponent();
+  // Writes what the user changed on the component pages and has not
+  // applied yet (a value typed, then another page or component chosen) to
+  // the component the pages show; false, with the user told, when the
+  // active page holds a value it cannot take.
+  bool ApplyPendingEdits();
   WKGraph* GetWorkingGraph() { return m_pWork; }
   WKGWizView* GetPreview() { return m_pView; }
   int IsLayoutMode() const { return m_bLayoutMode; }
@@ -484,6 +562,13 @@ class WKGWizSheet : public CPropertySheet {
   WKGWizView* m_pView = nullptr;
 
  private:
+  WKGraphComponent* m_pLoaded = nullptr;  // the component the pages show
+  int m_nFillPart = 1, m_nFontPart = 1;   // the parts the fill and font pages show
+  CString m_strOpenedTitle;               // the chart's title text as the wizard opened
+  // Whether the font page shows and writes a font of the component: the
+  // kinds of the title family it knows (display, title, legend, text panel,
+  // label, decimal scale).
+  static bool HasPageFont(WKGraphComponent* c);
   void AddComponentToCombos(WKGraphComponent* c, const CString& name);
   void EnterLayoutMode();
 };
