@@ -1,5 +1,5 @@
-// Forms scripts/locale-check must name although no single literal or plain
-// call shows them (this file is never built).
+// clang-format off
+// Forms scripts/locale-check must name that no single literal shows (never built).
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
