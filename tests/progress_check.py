@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import time
 
 PROGRESS = sys.argv[1]
 
@@ -179,26 +180,41 @@ def check_case(name, data, how, extra, must, must_not, tmp):
     return [f"{name}: {f}\n  output: {out!r}" for f in faults]
 
 
-def check_ctrl_c(tmp):
+CTRL_C_CASES = [
+    # (lines before Ctrl-C, lines after it, what is said at the end)
+    (b"[1/9] Building CXX object a.o\n", b"[2/9] Building CXX object b.o\nninja: build stopped: interrupted by user.\n",
+     r"interrupted by user.*\n.*stopped after 2 of 9 steps"),
+    (b"configuring build/release (CMake)\n", b"", r"stopped before the first step"),
+]
+
+
+def check_ctrl_c(before, after, said, tmp):
     """Ctrl-C reaches the whole group: the progress reads on to the build's
     last words, says where it stopped and ends as an interrupted command."""
-    env = dict(os.environ, LOG=os.path.join(tmp, "log.txt"), QUILEX_PROGRESS_SECONDS="100000")
+    env = dict(os.environ, LOG=os.path.join(tmp, "ctrl-c.log"), QUILEX_PROGRESS_SECONDS="100000")
+    if os.path.exists(env["LOG"]):
+        os.remove(env["LOG"])
     proc = subprocess.Popen(
         [sys.executable, PROGRESS, env["LOG"], "build"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env
     )
-    proc.stdin.write(b"[1/9] Building CXX object a.o\n")
+    proc.stdin.write(before)
     proc.stdin.flush()
-    first = proc.stdout.readline()  # the handler is in place once a line is out
+    # The handler is in place once the first line is in the log.
+    while proc.poll() is None and not (os.path.exists(env["LOG"]) and os.path.getsize(env["LOG"]) >= len(before)):
+        time.sleep(0.01)
     proc.send_signal(signal.SIGINT)
-    proc.stdin.write(b"[2/9] Building CXX object b.o\nninja: build stopped: interrupted by user.\n")
-    proc.stdin.close()
-    out = (first + proc.stdout.read()).decode()
+    try:
+        proc.stdin.write(after)
+        proc.stdin.close()
+    except BrokenPipeError:  # it ended at Ctrl-C
+        pass
+    out = proc.stdout.read().decode()
     proc.wait()
     faults = []
     if proc.returncode != 130:
         faults.append(f"ended with {proc.returncode}, not 130")
-    if not re.search(r"interrupted by user.*\n.*stopped after 2 of 9 steps", out):
-        faults.append("does not say where the build stopped")
+    if not re.search(said, out):
+        faults.append(f"does not say {said!r}")
     return [f"Ctrl-C: {f}\n  output: {out!r}" for f in faults]
 
 
@@ -207,10 +223,11 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         for case in CASES:
             faults += check_case(*case, tmp)
-        faults += check_ctrl_c(tmp)
+        for case in CTRL_C_CASES:
+            faults += check_ctrl_c(*case, tmp)
     for f in faults:
         print(f)
-    print(f"{len(CASES) + 1} cases, {len(faults)} faults")
+    print(f"{len(CASES) + len(CTRL_C_CASES)} cases, {len(faults)} faults")
     return 1 if faults else 0
 
 
