@@ -41,14 +41,26 @@ void SetNames(quilex::LocaleTable& t, const char* const days[7], const char* con
 void DerivePictureItems(quilex::LocaleTable& t) {
   const std::string& sd = t.items[LOCALE_SSHORTDATE];
   const std::string& tf = t.items[LOCALE_STIMEFORMAT];
-  auto firstOf = [](const std::string& p, const char* set) {
-    size_t i = p.find_first_of(set);
-    return i == std::string::npos ? 'M' : p[i];
+  // the first of day, month and year, past quoted text and day names
+  // ("ddd, yyyy.'eko' MMM'ren' dd'a'" is year first)
+  auto firstOf = [](const std::string& p) {
+    for (size_t i = 0; i < p.size();) {
+      if (p[i] == '\'') {
+        const size_t end = p.find('\'', i + 1);
+        i = end == std::string::npos ? p.size() : end + 1;
+        continue;
+      }
+      size_t n = 1;
+      while (i + n < p.size() && p[i + n] == p[i]) ++n;
+      if ((p[i] == 'd' && n <= 2) || p[i] == 'M' || p[i] == 'y') return p[i];
+      i += n;
+    }
+    return 'M';
   };
-  char first = firstOf(sd, "dMy");
+  char first = firstOf(sd);
   t.items[LOCALE_IDATE] = first == 'M' ? "0" : first == 'd' ? "1" : "2";
   const std::string& ld = t.items[LOCALE_SLONGDATE];
-  char lfirst = firstOf(ld.empty() ? sd : ld, "dMy");
+  char lfirst = firstOf(ld.empty() ? sd : ld);
   t.items[LOCALE_ILDATE] = lfirst == 'M' ? "0" : lfirst == 'd' ? "1" : "2";
   size_t sep = sd.find_first_not_of("dMyg'");
   t.items[LOCALE_SDATE] = sep == std::string::npos ? "/" : std::string(1, sd[sep]);
@@ -221,6 +233,18 @@ std::string PictureOfStrftime(const char* f) {
     ++p;
     while (*p == '-' || *p == '_' || *p == '0' || *p == '^' || *p == '#' || *p == 'E' || *p == 'O') ++p;
     switch (*p) {
+      case 'C': {  // the century followed by the year in it is the whole year ("%OC%Oy")
+        const char* q = p + 1;
+        if (*q == '%') {
+          ++q;
+          while (*q == '-' || *q == '_' || *q == '0' || *q == '^' || *q == '#' || *q == 'E' || *q == 'O') ++q;
+          if (*q == 'y') {
+            pic("yyyy");
+            p = q;
+          }
+        }
+        break;
+      }
       case 'd': pic("dd"); break;
       case 'e': pic("d"); break;
       case 'm': pic("MM"); break;
@@ -252,7 +276,9 @@ std::string PictureOfStrftime(const char* f) {
     }
   }
   if (inQuote) out += '\'';
+  // a form that starts or ends with a field without a picture ("%Z %I:%M:%S %p") keeps no blank there
   while (!out.empty() && out.back() == ' ') out.pop_back();
+  out.erase(0, out.find_first_not_of(' '));
   return out;
 }
 
@@ -481,8 +507,13 @@ quilex::LocaleTable quilex::LocaleTableFromEnvironment() {
 
 const std::string& quilex::TimeMarker(const LocaleTable& table, int hour) {
   static const std::string am = "AM", pm = "PM";
-  const std::string& mark = table.Get(hour < 12 ? LOCALE_S1159 : LOCALE_S2359);
-  return !mark.empty() ? mark : hour < 12 ? am : pm;
+  const std::string& morning = table.Get(LOCALE_S1159);
+  const std::string& evening = table.Get(LOCALE_S2359);
+  // marks of blanks alone (Breton's " ") or two marks alike tell morning
+  // from evening no more than none
+  auto blank = [](const std::string& m) { return m.find_first_not_of(" \t") == std::string::npos; };
+  if (blank(morning) || blank(evening) || morning == evening) return hour < 12 ? am : pm;
+  return hour < 12 ? morning : evening;
 }
 
 const quilex::LocaleTable& quilex::ProcessLocale() {

@@ -2,8 +2,13 @@
 
 #include <platform/core.h>
 #include <platform/locale.h>
+#include <platform/testing/languages.h>
+#include <platform/testing/property.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 void FixedNow(SYSTEMTIME* st, int64_t* unix) {
@@ -173,4 +178,61 @@ TEST_F(DateTime, CTimeUsesLocalTimeAndTheClockHook) {
   EXPECT_EQ(span.Format("%D %H:%M:%S"), "1 02:01:01");
   EXPECT_EQ(CTime::GetCurrentTime().GetTime(), 992601000);
   EXPECT_EQ(COleDateTime::GetCurrentTime().Format("%Y-%m-%d %H:%M"), "2001-06-15 10:30");
+}
+
+namespace {
+
+// Two-digit years read as the rule says: 00..29 are 2000..2029, 30..99 are
+// 1930..1999.
+int WindowYear(int year) { return year % 100 < 30 ? 2000 + year % 100 : 1900 + year % 100; }
+
+}  // namespace
+
+// In every language the C library has, the dates and times the language's
+// own forms show read back as what they show: its date, its time, both
+// (Format), its long date, the "%d-%b-%y" form and the 12- and 24-hour
+// forms.  A form that shows two digits of the year reads them by the
+// two-digit rule, one without seconds reads no seconds.
+TEST(EveryLanguageDates, ALanguagesOwnDatesAndTimesReadBackAsTheyShow) {
+  quilex::testing::EveryLanguage every;
+  if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
+  ASSERT_GT(every.names().size(), 300u);
+  quilex::testing::CheckProperty(8, [&] {
+    const int y = *rc::gen::inRange(100, 10000);
+    const int mo = *rc::gen::inRange(1, 13);
+    const int d = *rc::gen::inRange(1, 29);
+    const int h = *rc::gen::inRange(0, 24);
+    const int mi = *rc::gen::inRange(0, 60);
+    const int s = *rc::gen::inRange(0, 60);
+    for (size_t k = 0; k < every.names().size(); ++k) {
+      const std::string& name = every.names()[k];
+      const quilex::LocaleTable& table = every.tables()[k];
+      quilex::LocaleScope scope(table);
+      const bool fullYear = table.Get(LOCALE_SSHORTDATE).find("yyyy") != std::string::npos;
+      const bool seconds = table.Get(LOCALE_STIMEFORMAT).find('s') != std::string::npos;
+      const int shownYear = fullYear ? y : WindowYear(y);
+      const COleDateTime both(y, mo, d, h, mi, s), date(y, mo, d, 0, 0, 0), time(1899, 12, 30, h, mi, s);
+      struct Form {
+        CString text;
+        COleDateTime want;
+      } forms[] = {
+          {date.Format(VAR_DATEVALUEONLY), COleDateTime(shownYear, mo, d, 0, 0, 0)},
+          {time.Format(VAR_TIMEVALUEONLY), COleDateTime(1899, 12, 30, h, mi, seconds ? s : 0)},
+          {both.Format(), COleDateTime(shownYear, mo, d, h, mi, seconds ? s : 0)},
+          {date.Format("%#x"), date},
+          {date.Format("%d-%b-%y"), COleDateTime(WindowYear(y), mo, d, 0, 0, 0)},
+          {time.Format("%I:%M:%S %p"), time},
+          {time.Format("%I:%M %p"), COleDateTime(1899, 12, 30, h, mi, 0)},
+          {time.Format("%H:%M"), COleDateTime(1899, 12, 30, h, mi, 0)},
+      };
+      for (const Form& f : forms) {
+        COleDateTime back;
+        const std::string text = "\"" + f.text.str() + "\"";
+        if (!back.ParseDateTime(f.text)) RC_FAIL(name + ": " + text + " does not read");
+        if (back != f.want)
+          RC_FAIL(name + ": " + text + " reads as " + back.Format("%Y-%m-%d %H:%M:%S").str() + ", not " +
+                  f.want.Format("%Y-%m-%d %H:%M:%S").str());
+      }
+    }
+  });
 }
