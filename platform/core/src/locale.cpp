@@ -2,11 +2,13 @@
 #include <platform/locale.h>
 #include <platform/mbstring.h>
 
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -294,6 +296,48 @@ std::string GroupingOf(const char* g) {
   return out;
 }
 
+// Texts of a character set in UTF-8; bytes that are no character of it
+// become U+FFFD.
+class Utf8Texts {
+ public:
+  explicit Utf8Texts(const char* codeset) {
+    std::string cs;  // "UTF-8", "utf8": the name without case, '-' and '_'
+    for (const char* p = codeset ? codeset : ""; *p; ++p)
+      if (*p != '-' && *p != '_') cs += quilex::AsciiLower((unsigned char)*p);
+    if (cs.empty() || cs == "utf8") return;
+    m_cd = iconv_open("UTF-8", codeset);
+  }
+  ~Utf8Texts() {
+    if (m_cd != (iconv_t)-1) iconv_close(m_cd);
+  }
+  Utf8Texts(const Utf8Texts&) = delete;
+  Utf8Texts& operator=(const Utf8Texts&) = delete;
+  std::string operator()(const char* text) const {
+    if (!text) return std::string();
+    if (m_cd == (iconv_t)-1) return text;
+    std::string out;
+    char* in = const_cast<char*>(text);
+    size_t inLeft = strlen(text);
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    while (inLeft > 0) {
+      char buf[256];
+      char* o = buf;
+      size_t oLeft = sizeof buf;
+      const size_t r = iconv(m_cd, &in, &inLeft, &o, &oLeft);
+      out.append(buf, (size_t)(o - buf));
+      if (r == (size_t)-1 && errno != E2BIG) {  // no character of the set
+        out += "\xEF\xBF\xBD";
+        ++in;
+        --inLeft;
+      }
+    }
+    return out;
+  }
+
+ private:
+  iconv_t m_cd = (iconv_t)-1;
+};
+
 struct LcidName {
   LCID lcid;
   const char* name;
@@ -376,9 +420,13 @@ bool quilex::LocaleTableFromName(const char* name, LocaleTable& out) {
     out = EnglishUSLocale();
     return true;
   }
-  locale_t loc = newlocale(LC_ALL_MASK, name, (locale_t)0);
+  // the categories the table reads (the character set is LC_CTYPE's)
+  locale_t loc = newlocale(LC_CTYPE_MASK | LC_NUMERIC_MASK | LC_TIME_MASK | LC_MONETARY_MASK | LC_MEASUREMENT_MASK,
+                           name, (locale_t)0);
   if (!loc) return false;
-  auto li = [&](nl_item item) { return std::string(nl_langinfo_l(item, loc)); };
+  // a locale of another character set (de_DE of ISO-8859-1) gives its texts in UTF-8, as the layer reads them
+  Utf8Texts utf8(nl_langinfo_l(CODESET, loc));
+  auto li = [&](nl_item item) { return utf8(nl_langinfo_l(item, loc)); };
   LocaleTable t = EnglishUSLocale();
   t.collation = name;
   std::string lang(name);
