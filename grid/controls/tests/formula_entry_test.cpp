@@ -389,9 +389,9 @@ TEST_F(FormulaEntryTest, CombosEditANumberInTheUsersNotation) {
         EXPECT_EQ(edited, l.comma ? v.comma : v.point);
         ctrl->SetModify(TRUE);  // stored back as the editor holds it
         quilex::offscreen::Press(VK_TAB);
-        CString expression;
+        CString expression;  // the same number, as the sheet gives it to edit
         sheet->GetExpressionRowCol(2, 1, expression);
-        EXPECT_EQ(expression, GXNumberText(v.value).c_str());
+        EXPECT_EQ(expression, l.comma ? v.comma : v.point);
         DropGrid();
       }
     }
