@@ -808,8 +808,9 @@ bool Match(const Form& p, size_t k, const std::string& t, size_t i, const Readin
       f.yDigits = count;
       f.date = true;
       return Match(p, k + 1, t, i, r, f, out);
-    default:  // h H m s
-      if (!Digits(t, i, 2, value, count)) return false;
+    default:  // h H m s; minutes and seconds have their two digits ("1.5" is no Finnish time)
+      if (!Digits(t, i, 2, value, count) || (it.field != 'h' && it.field != 'H' && it.count >= 2 && count < 2))
+        return false;
       if (it.field == 'm') f.mi = value;
       else if (it.field == 's') f.s = value;
       else f.h = value, f.twelveHour = it.field == 'h';

@@ -236,3 +236,39 @@ TEST(EveryLanguageDates, ALanguagesOwnDatesAndTimesReadBackAsTheyShow) {
     }
   });
 }
+
+// What users type in their language's own forms: fewer digits, no seconds,
+// the marks and units; a Finnish "1.5" is no time.
+TEST(EveryLanguageDates, WhatUsersTypeInTheirLanguagesOwnForms) {
+  quilex::testing::EveryLanguage every;
+  if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
+  const struct {
+    const char* language;
+    const char* text;
+    const char* want;  // "%Y-%m-%d %H:%M:%S", or nullptr: no date or time
+  } cases[] = {
+      {"fi_FI.UTF-8", "18.00", "1899-12-30 18:00:00"},
+      {"fi_FI.UTF-8", "15.3.2020 18.05", "2020-03-15 18:05:00"},
+      {"fi_FI.UTF-8", "15.3.20", "2020-03-15 00:00:00"},
+      {"fi_FI.UTF-8", "1.5", nullptr},
+      {"nb_NO.UTF-8", "kl. 18.00", "1899-12-30 18:00:00"},
+      {"nb_NO.UTF-8", "15. mars 2020 kl. 18.00", "2020-03-15 18:00:00"},
+      {"ja_JP.UTF-8", "2020年3月15日", "2020-03-15 00:00:00"},
+      {"ja_JP.UTF-8", "18時30分", "1899-12-30 18:30:00"},
+      {"zh_CN.UTF-8", "18时30分", "1899-12-30 18:30:00"},
+      {"ko_KR.UTF-8", "2020년 3월 15일", "2020-03-15 00:00:00"},
+      {"fa_IR.UTF-8", "20/03/15", "2020-03-15 00:00:00"},
+      {"ca_ES.UTF-8", "6:00 p. m.", "1899-12-30 18:00:00"},
+      {"ca_ES.UTF-8", "6:00 a. m.", "1899-12-30 06:00:00"},
+  };
+  for (const auto& c : cases) {
+    size_t k = 0;
+    while (k < every.names().size() && every.names()[k] != c.language) ++k;
+    ASSERT_LT(k, every.names().size()) << c.language;
+    quilex::LocaleScope scope(every.tables()[k]);
+    COleDateTime t;
+    const bool read = t.ParseDateTime(c.text);
+    EXPECT_EQ(read, c.want != nullptr) << c.language << ": " << c.text;
+    if (read && c.want) EXPECT_EQ(t.Format("%Y-%m-%d %H:%M:%S"), c.want) << c.language << ": " << c.text;
+  }
+}
