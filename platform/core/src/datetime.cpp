@@ -672,6 +672,7 @@ struct Reading {
   std::vector<Name> fullMonths;  // full names alone (a prefix of three letters or more names one)
   std::vector<Name> days;        // full and abbreviated weekday names, longest first
   std::vector<Name> marks;       // the locale's AM/PM marks and the English ones, longest first
+  std::vector<Name> initials;    // the first characters of the locale's marks, for a picture's "t"
   std::vector<Name> ownMarks;    // the locale's own marks (they may hold blanks and points)
   // the forms a text may have, in the order they are tried: a date followed
   // by a time, a date, a time
@@ -703,9 +704,10 @@ const Reading& CurrentReading() {
     if (mark.empty()) continue;
     r.ownMarks.push_back({mark, pm});
     r.marks.push_back({mark, pm});
-    // a picture's "t" writes the mark's first character
+    // a picture's "t" writes the mark's first character; elsewhere a letter
+    // alone is no mark ("10 m" of Albanian "MD" is ten metres)
     const size_t first = _mbclen((const unsigned char*)mark.c_str());
-    if (first < mark.size()) r.marks.push_back({mark.substr(0, first), pm});
+    if (first < mark.size()) r.initials.push_back({mark.substr(0, first), pm});
   }
   for (const char* english : {"am", "a", "pm", "p"}) r.marks.push_back({english, english[0] == 'p'});
   SortLongestFirst(r.months);
@@ -787,7 +789,10 @@ bool Match(const Form& p, size_t k, const std::string& t, size_t i, const Readin
   switch (it.field) {
     case 0: return StartsWith(t, i, it.text) && Match(p, k + 1, t, i + it.text.size(), r, f, out);
     case 'g': return Match(p, k + 1, t, i, r, f, out);  // no eras
-    case 't': return names(r.marks, [](ReadFields& g, int v) { g.mark = v; });
+    case 't': {
+      auto take = [](ReadFields& g, int v) { g.mark = v; };
+      return names(r.marks, take) || (it.count == 1 && names(r.initials, take));
+    }
     case 'd':
       if (it.count >= 3) return names(r.days, [](ReadFields&, int) {});
       if (!Digits(t, i, 2, value, count)) return false;

@@ -272,3 +272,28 @@ TEST(EveryLanguageDates, WhatUsersTypeInTheirLanguagesOwnForms) {
     if (read && c.want) EXPECT_EQ(t.Format("%Y-%m-%d %H:%M:%S"), c.want) << c.language << ": " << c.text;
   }
 }
+
+// A number with a unit ("10 m", "5 s", "3h") is no time in any language: an
+// hour takes the language's whole AM/PM mark (or the English "a", "p", "am",
+// "pm"), never the first letter of a mark ("m" of Albanian "MD").
+TEST(EveryLanguageDates, ANumberWithAUnitIsNoTime) {
+  quilex::testing::EveryLanguage every;
+  if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
+  const char* const units[] = {"m", "s", "h", "g", "n", "v", "f", "e", "b", "c", "k", "t", "u", "nm", "µ"};
+  for (size_t k = 0; k < every.names().size(); ++k) {
+    const quilex::LocaleTable& table = every.tables()[k];
+    quilex::LocaleScope scope(table);
+    for (const char* unit : units) {
+      // a language whose own mark is the unit ("m" and "f" in Scottish Gaelic) reads it as its mark
+      bool mark = false;
+      for (int hour : {0, 12})
+        mark = mark || quilex::FoldText(quilex::TimeMarker(table, hour)) == quilex::FoldText(unit);
+      if (mark) continue;
+      for (const std::string& text : {std::string("10 ") + unit, std::string("3") + unit}) {
+        COleDateTime t;
+        EXPECT_FALSE(t.ParseDateTime(text.c_str()))
+            << every.names()[k] << ": \"" << text << "\" reads as " << t.Format("%H:%M:%S").str();
+      }
+    }
+  }
+}
