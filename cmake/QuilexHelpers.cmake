@@ -1,7 +1,7 @@
 set(QUILEX_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/QuilexSuites.cmake")
 
 # quilex_add_test(NAME name SOURCES ... LIBS ... [LABELS unit|live|gui ...] [TSAN] [ISOLATED] [DECIMAL_COMMA]
-#                 [USER_TEXT] [ONE_LANGUAGE suite ...] [TIMEOUT s])
+#                 [USER_TEXT] [LANGUAGES language ...] [ONE_LANGUAGE suite ...] [TIMEOUT s])
 # One GoogleTest executable; every test suite becomes its own CTest case, so
 # that suites run in parallel, each in a fresh process.  ISOLATED gives every
 # test its own process instead, for tests that cannot share one (a desktop
@@ -16,12 +16,16 @@ set(QUILEX_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/QuilexSuites.cmake")
 # themselves.  They are for the programs a user's language reaches:
 # DECIMAL_COMMA marks those whose numbers files, stores and fixed texts hold
 # and that show and read numbers, USER_TEXT those that show, compare, find or
-# sort text a user reads or types.  ONE_LANGUAGE names suites that run once
+# sort text a user reads or types.  LANGUAGES names further languages a
+# program's suites run in as well ("ja_JP", "fi_FI": languages whose dates
+# and times are written otherwise), built for the runs like the German and
+# Turkish ones.  ONE_LANGUAGE names suites that run once
 # only, whose results no language changes: a heap's bytes over a thousand
 # activations in a language of its own, a window's picture against a full
-# repaint of itself.
+# repaint of itself, a property that goes through every language itself.
 function(quilex_add_test)
-  cmake_parse_arguments(T "TSAN;ISOLATED;DECIMAL_COMMA;USER_TEXT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ONE_LANGUAGE" ${ARGN})
+  cmake_parse_arguments(T "TSAN;ISOLATED;DECIMAL_COMMA;USER_TEXT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ONE_LANGUAGE;LANGUAGES"
+    ${ARGN})
   if(NOT QUILEX_TESTS)
     return()
   endif()
@@ -46,6 +50,12 @@ function(quilex_add_test)
   if((T_DECIMAL_COMMA OR T_USER_TEXT) AND NOT QUILEX_TSAN)
     set(languages de_DE tr_TR)
   endif()
+  if(T_LANGUAGES AND NOT QUILEX_TSAN)
+    list(APPEND languages ${T_LANGUAGES})
+    list(REMOVE_DUPLICATES languages)
+  endif()
+  # the locale fixture builds every language a run needs
+  set_property(GLOBAL APPEND PROPERTY QUILEX_TEST_LANGUAGES ${languages})
   # Windows of tests live offscreen even on a desktop; the desktop backend's
   # own tests choose it themselves.
   # The ThreadSanitizer tree keeps a process per test too: its runtime refuses

@@ -13,6 +13,7 @@
 #include <grid/gxctrl.h>
 #include <grid/gxformula.h>
 #include <grid/gxformulasheet.h>
+#include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
 #include <grid/gxwnd.h>
 #include <jorn/JornFile.h>
@@ -203,9 +204,12 @@ TEST_F(DecimalCommaDesktop, ANumberTypedOrEditedInAnEditCellIsStoredAsTheNumber)
       quilex::offscreen::Type("0");
       quilex::offscreen::Press(VK_BACK);
       quilex::offscreen::Press(VK_RETURN);
-      CString expression;
+      double back = 0;
+      sheet->GetNumberRowCol(1, 1, &back);
+      EXPECT_EQ(back, value);
+      CString expression;  // to edit in the desktop's notation, as the sheet reads it
       sheet->GetExpressionRowCol(1, 1, expression);
-      EXPECT_EQ(expression.str(), GXNumberText(value)) << value;
+      EXPECT_EQ(expression, GXUserNotation(GXNumberText(value).c_str())) << value;
     }
     grid.DestroyWindow();
     frame.DestroyWindow();

@@ -43,13 +43,13 @@ bool SheetExpression(CGXGridCore* g, DWORD nRow, DWORD nCol, CString& text) {
 
 // A number of a formula sheet, which the sheet gives with fewer digits than
 // it holds, as the text of all its digits; false for other cells.
-bool SheetNumber(CGXGridCore* g, DWORD nRow, DWORD nCol, CString& text) {
+bool SheetNumber(CGXGridCore* g, DWORD nRow, DWORD nCol, CString& text, double& value) {
   auto* sheet = dynamic_cast<CGXFormulaSheet*>(g->GetParam() ? g->GetParam()->GetData() : nullptr);
   CGXStyle s;
   if (!sheet || !g->GetStyleRowCol(nRow, nCol, s, 0, 0) || s.GetValueType() != CGXStyle::valueNumber) return false;
-  double d = 0;
-  sheet->GetNumberRowCol(nRow, nCol, &d);
-  text = GXShortestNumberText(d);
+  value = 0;
+  sheet->GetNumberRowCol(nRow, nCol, &value);
+  text = GXShortestNumberText(value);
   return true;
 }
 
@@ -119,6 +119,7 @@ void CGXEditControl::Init(DWORD nRow, DWORD nCol) {
   g_bImeComposing = FALSE;
   CGXStatic::Init(nRow, nCol);
   m_strMbPending.Empty();
+  m_bOpened = FALSE;
   if (!UsesEditWindow()) {
     m_bActive = FALSE;
     m_strText = m_pGrid->GetComputedValueRowCol(nRow, nCol);
@@ -149,7 +150,8 @@ void CGXEditControl::SetValue(LPCTSTR pszRawValue) {
   if (!HasWindow() || !IsInit()) return;
   const CGXStyle& style = *LoadStyle();
   CString raw = pszRawValue ? CString(pszRawValue) : m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
-  const bool sheetNumber = !pszRawValue && SheetNumber(m_pGrid, m_nRow, m_nCol, raw);
+  double number = 0;
+  const bool sheetNumber = !pszRawValue && SheetNumber(m_pGrid, m_nRow, m_nCol, raw, number);
   // a number is edited with all its digits in the user's notation; other
   // values as the cell shows them; a formula or a text in a formula sheet as
   // the sheet's expression, so that it is stored back as what it is
@@ -158,8 +160,12 @@ void CGXEditControl::SetValue(LPCTSTR pszRawValue) {
   if (!expression && !FormatNumberForEdit(shown, style) && !GetControlText(shown, m_nRow, m_nCol, raw, style))
     shown = raw;
   // a sheet reads what is typed in the user's notation: a number it shows
-  // as its digits is edited in that notation too
+  // as its digits is edited in that notation too, and a date or a time as a
+  // text that holds all of it (the cell may show less: no year, no time)
   if (sheetNumber && shown == raw) shown = GXUserNotation(raw);
+  if (sheetNumber && GXIsDateTimeFormat(style)) shown = GXNumberToEdit(number, &style).c_str();
+  m_strOpened = shown;
+  m_bOpened = !pszRawValue;
   m_bSettingText = TRUE;
   m_pWnd->SetWindowText(shown);
   m_bSettingText = FALSE;
@@ -169,9 +175,13 @@ void CGXEditControl::SetActive(BOOL bActive) {
   if (!UsesEditWindow()) {
     if (bActive && !m_bActive) {
       m_strText = m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol);
-      const bool sheetNumber = SheetNumber(m_pGrid, m_nRow, m_nCol, m_strText);
+      double number = 0;
+      const bool sheetNumber = SheetNumber(m_pGrid, m_nRow, m_nCol, m_strText, number);
       const CGXStyle* style = LoadStyle();
       if (!(style && FormatNumberForEdit(m_strText, *style)) && sheetNumber) m_strText = GXUserNotation(m_strText);
+      if (sheetNumber && style && GXIsDateTimeFormat(*style)) m_strText = GXNumberToEdit(number, style).c_str();
+      m_strOpened = m_strText;
+      m_bOpened = TRUE;
       m_nFoundStart = m_nFoundEnd = -1;
     }
     CGXStatic::SetActive(bActive);
@@ -377,6 +387,10 @@ BOOL CGXEditControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, 
 BOOL CGXEditControl::Store() {
   if (!UsesEditWindow()) {
     if (!m_bModified || !IsInit()) return TRUE;
+    if (m_bOpened && m_strText == m_strOpened) {  // changed and changed back: nothing to store
+      m_bModified = FALSE;
+      return TRUE;
+    }
     // a copy: storing gives the control the cell's new style
     const CGXStyle style = *LoadStyle();
     if (!StoreNumberOrText(m_nRow, m_nCol, m_strText, style, GX_INVALIDATE)) return FALSE;
@@ -386,6 +400,11 @@ BOOL CGXEditControl::Store() {
   if (!IsInit() || !GetModify()) return TRUE;
   CString text;
   if (!GetCurrentText(text)) return TRUE;
+  if (m_bOpened && text == m_strOpened) {  // changed and changed back: the cell stays as it was
+    SetModify(FALSE);
+    SetActive(FALSE);
+    return TRUE;
+  }
   const CGXStyle style = *LoadStyle();
   // a refused store keeps the typed text in the editor
   if (!StoreNumberOrText(m_nRow, m_nCol, text, style, GX_INVALIDATE)) return FALSE;

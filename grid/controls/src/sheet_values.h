@@ -30,11 +30,13 @@ inline CString GXEditedValue(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const C
 }
 
 // The text an editor that stores what is typed starts from: GXEditedValue,
-// with a formula sheet's number in the user's notation, which is how the
-// sheet reads a typed text (every digit kept, 1.234 stays 1.234).
+// with a formula sheet's number as the sheet reads a typed text: in the
+// user's notation (every digit kept, 1.234 stays 1.234), a date or a time
+// as a text that holds all of it (GXNumberToEdit).
 inline CString GXTypedEditText(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CGXStyle& style) {
   CString value = style.GetValue();
-  if (GXEveryDigitText(GXCellData(pGrid), nRow, nCol, style, value)) value = GXUserNotation(value);
+  if (GXEveryDigitText(GXCellData(pGrid), nRow, nCol, style, value))
+    value = GXNumberToEdit(quilex::CAtof(value), &style).c_str();
   return value;
 }
 

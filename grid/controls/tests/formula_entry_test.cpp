@@ -11,6 +11,7 @@
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
 #include <grid/gxcurcell.h>
+#include <grid/gxeditvar.h>
 #include <grid/gxformulasheet.h>
 #include <grid/gxlistbox.h>
 #include <grid/gxradio.h>
@@ -389,9 +390,9 @@ TEST_F(FormulaEntryTest, CombosEditANumberInTheUsersNotation) {
         EXPECT_EQ(edited, l.comma ? v.comma : v.point);
         ctrl->SetModify(TRUE);  // stored back as the editor holds it
         quilex::offscreen::Press(VK_TAB);
-        CString expression;
+        CString expression;  // the same number, as the sheet gives it to edit
         sheet->GetExpressionRowCol(2, 1, expression);
-        EXPECT_EQ(expression, GXNumberText(v.value).c_str());
+        EXPECT_EQ(expression, l.comma ? v.comma : v.point);
         DropGrid();
       }
     }
@@ -472,3 +473,35 @@ TEST_F(FormulaEntryTest, APlainGridStoresTheTypedText) {
 }
 
 }  // namespace
+
+// Every cell type that can be typed into, opened on a formula sheet's date
+// whose format shows less than it holds and stored back as it opened (a key
+// typed and taken back), leaves the date and its format as they were.
+TEST_F(FormulaEntryTest, EveryTypedCellKeepsADateItOpenedOn) {
+  const double value = COleDateTime(2020, 3, 15, 18, 0, 0).m_dt;
+  for (const auto& l : NumberLanguages()) {
+    UserLanguageScope language(l.table);
+    for (WORD control :
+         {GX_IDS_CTRL_EDIT, GX_IDS_CTRL_COMBOBOX, GX_IDS_CTRL_CBS_DROPDOWN, GX_IDS_CTRL_SPINEDIT, GX_IDS_CTRL_HOTSPOT,
+          GX_IDS_CTRL_SCROLLEDIT, GX_IDS_CTRL_TEXTFIT, GX_IDS_CTRL_CBS_TABBED_DROPDOWN})
+      for (UINT format : {9u, 10u, 11u, 13u}) {
+        SCOPED_TRACE(std::string(l.name) + " control " + std::to_string(control) + " code " + std::to_string(format));
+        CGXFormulaSheet* sheet = nullptr;
+        CGXGridWnd* g = SheetGrid(sheet);
+        g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetControlId(control).SetChoiceList("1\n2"));
+        ASSERT_TRUE(sheet->SetNumberRowCol(2, 1, value));
+        ASSERT_TRUE(sheet->SetFormatRowCol(2, 1, format, 0));
+        ASSERT_TRUE(g->SetCurrentCell(2, 1));
+        quilex::offscreen::Press(VK_F2);
+        quilex::offscreen::Press(VK_END);
+        quilex::offscreen::Type("0");
+        quilex::offscreen::Press(VK_BACK);
+        quilex::offscreen::Press(VK_TAB);
+        double back = 0;
+        sheet->GetNumberRowCol(2, 1, &back);
+        EXPECT_EQ(back, value);
+        EXPECT_EQ(sheet->GetFormatRowCol(2, 1), format);
+        DropGrid();
+      }
+  }
+}

@@ -40,8 +40,69 @@ CGXUndoEngineCellsInfo::~CGXUndoEngineCellsInfo() {
 }
 
 namespace {
+
 bool IsDateCode(UINT f) { return f == 8 || f == 9 || f == 10 || f == 11 || f == 13 || f == 18; }
+
+// What SetExpressionRowCol makes of a typed text: a number (also the number
+// of a date or time), or something else.
+enum class Typed { Empty, Number, Date, Other };
+
+Typed ReadTyped(const char* t, double& value) {
+  if (!*t) return Typed::Empty;
+  CGXAbstractNumberFormattingImp* fmt = GXGetNumberFormattingImp();
+  if (fmt && fmt->ParseNumber(t, value, nullptr, nullptr)) return Typed::Number;
+  if (_stricmp(t, "#N/A") == 0 || t[0] == '\'' || t[0] == '=') return Typed::Other;
+  COleDateTime date;
+  if (date.ParseDateTime(t, 0, LOCALE_USER_DEFAULT)) {
+    value = date;
+    return Typed::Date;
+  }
+  return Typed::Other;
+}
+
+// The text reads back as exactly this number.
+bool ReadsBackAs(const std::string& text, double v) {
+  double back = 0;
+  const Typed kind = ReadTyped(text.c_str(), back);
+  return (kind == Typed::Number || kind == Typed::Date) && back == v;
+}
+
+// A date or a time of a number with a date or time format: as the cell
+// shows it, where that holds the whole value (a form without a year or a
+// day never does: it reads as this year's), else the user's date and time,
+// else in the form of every language; empty when none reads back as the
+// number.  A text that is also a number in C notation ("18.00") is none of
+// them: value texts in C notation are read as numbers.
+std::string DateTextToEdit(double value, const CGXStyle& style) {
+  const UINT f = style.GetFormat();
+  std::vector<std::string> texts;
+  if (f != 9 && f != 10) {
+    CGXNumberFormattingImp imp;
+    CString shown;
+    imp.FormatValue(shown, style, GXNumberText(value).c_str(), 1);
+    texts.push_back(shown.GetString());
+  }
+  const COleDateTime date(value);
+  if (date.GetStatus() == COleDateTime::valid) {
+    texts.push_back(date.Format(0, LANG_USER_DEFAULT).GetString());
+    const bool day = date.GetYear() == 1899 && date.GetMonth() == 12 && date.GetDay() == 30;
+    const bool time = date.GetHour() || date.GetMinute() || date.GetSecond();
+    texts.push_back(date.Format(day ? "%H:%M:%S" : time ? "%Y-%m-%d %H:%M:%S" : "%Y-%m-%d").GetString());
+  }
+  for (const std::string& t : texts)
+    if (GXUserNotation(t.c_str()) == t.c_str() && ReadsBackAs(t, value)) return t;
+  return std::string();
+}
+
 }  // namespace
+
+std::string GXNumberToEdit(double value, const CGXStyle* pStyle) {
+  if (pStyle && GXIsDateTimeFormat(*pStyle)) {
+    const std::string date = DateTextToEdit(value, *pStyle);
+    if (!date.empty()) return date;
+  }
+  return GXUserNotation(GXNumberText(value).c_str()).GetString();
+}
 
 CGXFormulaSheet::CGXFormulaSheet() {
   GXInstallEngineStyleOps();
@@ -578,29 +639,38 @@ UINT CGXFormulaSheet::GetFormatRowCol(DWORD nRow, DWORD nCol, UINT* pnPlaces) {
 
 BOOL CGXFormulaSheet::SetExpressionRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszText) {
   const char* t = pszText ? pszText : "";
-  if (!*t) return SetTextRowCol(nRow, nCol, "");
-  double d;
-  CGXAbstractNumberFormattingImp* fmt = GXGetNumberFormattingImp();
-  if (fmt && fmt->ParseNumber(t, d, nullptr, nullptr)) {
-    BOOL ok = SetNumberRowCol(nRow, nCol, d);
-    if (ok && IsDateCode(GetFormatRowCol(nRow, nCol))) SetFormatRowCol(nRow, nCol, 3, 15);
-    return ok;
+  // a number's own text to edit, given back unchanged: the cell stays as it
+  // was (its value and its format)
+  if (GX_CELL* cell = FindCell(nRow, nCol))
+    if (*t && cell->Kind() != GX_KIND_FORMULA && cell->Kind() != GX_KIND_CONSTFORMULA &&
+        cell->ValueType() == GX_VT_NUMBER) {
+      CString own;
+      GetCellExpressionText(cell, own);
+      if (GXUserNotation(own) == t) return TRUE;
+    }
+  double d = 0;
+  switch (ReadTyped(t, d)) {
+    case Typed::Empty: return SetTextRowCol(nRow, nCol, "");
+    case Typed::Number: {
+      BOOL ok = SetNumberRowCol(nRow, nCol, d);
+      if (ok && IsDateCode(GetFormatRowCol(nRow, nCol))) SetFormatRowCol(nRow, nCol, 3, 15);
+      return ok;
+    }
+    case Typed::Date: {
+      BOOL ok = SetNumberRowCol(nRow, nCol, d);
+      UINT f = GetFormatRowCol(nRow, nCol);
+      if (ok && !(f == 8 || f == 9 || f == 10 || f == 11 || f == 18)) {
+        double whole = std::trunc(d);
+        UINT code = d == whole ? 11 : (whole != 0 ? 18 : 13);
+        SetFormatRowCol(nRow, nCol, code, 0);
+      }
+      return ok;
+    }
+    case Typed::Other: break;
   }
   if (_stricmp(t, "#N/A") == 0) return SetFormulaRowCol(nRow, nCol, "=NA()");
   if (t[0] == '\'') return SetTextRowCol(nRow, nCol, t + 1);
   if (t[0] == '=') return SetFormulaRowCol(nRow, nCol, t);
-  COleDateTime date;
-  if (date.ParseDateTime(t, 0, LOCALE_USER_DEFAULT)) {
-    double v = date;
-    BOOL ok = SetNumberRowCol(nRow, nCol, v);
-    UINT f = GetFormatRowCol(nRow, nCol);
-    if (ok && !(f == 8 || f == 9 || f == 10 || f == 11 || f == 18)) {
-      double whole = std::trunc(v);
-      UINT code = v == whole ? 11 : (whole != 0 ? 18 : 13);
-      SetFormatRowCol(nRow, nCol, code, 0);
-    }
-    return ok;
-  }
   return SetTextRowCol(nRow, nCol, t);
 }
 
@@ -627,16 +697,13 @@ void CGXFormulaSheet::GetCellExpressionText(GX_CELL* cell, CString& s) {
         case GX_VT_NONE: break;
         case GX_VT_NA: t = "#N/A"; break;
         case GX_VT_ERROR: t = "Error!"; break;
-        case GX_VT_NUMBER: {
-          t = GXNumberText(cell->value.number);
-          if (cell->style && cell->style->Has(CGXStyle::incFormat) && IsDateCode(cell->style->GetFormat())) {
-            CGXNumberFormattingImp imp;
-            CString out;
-            imp.FormatValue(out, *cell->style, t.c_str(), 1);
-            t = out.GetString();
-          }
+        case GX_VT_NUMBER:
+          // a date or a time as a text that holds all of it; any other
+          // number in C notation, as every value text
+          if (cell->style && cell->style->Has(CGXStyle::incFormat) && IsDateCode(cell->style->GetFormat()))
+            t = DateTextToEdit(cell->value.number, *cell->style);
+          if (t.empty()) t = GXNumberText(cell->value.number);
           break;
-        }
         case GX_VT_LONGTEXT:
         case GX_VT_SHORTTEXT:
           t = "'";
@@ -675,6 +742,8 @@ BOOL CGXFormulaSheet::GetValueRowCol(DWORD nRow, DWORD nCol, CString& s) {
 
 BOOL CGXFormulaSheet::GetExpressionRowCol(DWORD nRow, DWORD nCol, CString& s) {
   GetCellExpressionText(FindCell(nRow, nCol), s);
+  // the text to edit: a number in the user's notation, as SetExpressionRowCol reads it
+  s = GXUserNotation(s);
   return TRUE;
 }
 

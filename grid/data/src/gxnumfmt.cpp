@@ -17,6 +17,12 @@ GX_NUMBER_SEPARATORS& GXNumberSeparators() {
   return s;
 }
 
+BOOL GXIsDateTimeFormat(const CGXStyle& style) {
+  if (!style.Has(CGXStyle::incFormat)) return FALSE;
+  const UINT f = style.GetFormat();
+  return (f >= 8 && f <= 11) || f == 13 || (f >= 16 && f <= 18) || (f >= 25 && f <= 27);
+}
+
 CString GXUserNotation(const CString& cText) {
   const char* dec = GXNumberSeparators().decimal;
   const int dot = cText.Find('.');

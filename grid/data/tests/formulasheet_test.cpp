@@ -3,10 +3,12 @@
 #include <grid/gxnumfmt.h>
 #include <grid/gxparam.h>
 #include <grid/gxstylesmap.h>
+#include <platform/locale.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -501,4 +503,41 @@ TEST_F(FormulaSheetGrid, ConstraintStyleIsRegisteredWhenFirstNeeded) {
   EXPECT_EQ(fs.GetFormatRowCol(1, 1, &places), 4u);
   EXPECT_EQ(places, 1u);
   fs.UnregisterGrid(&grid);
+}
+
+// The text to edit and the reader of typed values agree: what
+// GetExpressionRowCol gives reads back through SetExpressionRowCol as the
+// same number, into the cell itself and into another one, on a German
+// desktop (decimal comma, "." grouping thousands) as on an English one; a
+// date whose format shows less than it holds (no year, no time) is given as
+// a text that holds all of it, and its own text written back leaves its
+// format as it was.
+TEST_F(FormulaSheetGrid, TheTextToEditReadsBackAsTheSameValue) {
+  const GX_NUMBER_SEPARATORS saved = GXNumberSeparators();
+  const double march = COleDateTime(2020, 3, 15, 18, 0, 0).m_dt;
+  const struct {
+    double value;
+    UINT format;
+  } values[] = {{2.5, 0}, {1.234, 0}, {-1234.5, 0}, {1e-05, 0}, {march, 9}, {march, 10}, {march, 11}, {march, 13}};
+  for (bool german : {false, true}) {
+    quilex::LocaleScope scope(german ? quilex::GermanTestLocale() : quilex::EnglishUSLocale());
+    GXNumberSeparators() = german ? GX_NUMBER_SEPARATORS{",", "."} : GX_NUMBER_SEPARATORS{".", ","};
+    for (const auto& v : values) {
+      SCOPED_TRACE(std::string(german ? "German " : "English ") + GXNumberText(v.value) + " code " +
+                   std::to_string(v.format));
+      ASSERT_TRUE(fs.SetNumberRowCol(1, 1, v.value));
+      if (v.format) ASSERT_TRUE(fs.SetFormatRowCol(1, 1, v.format, 0));
+      const std::string text = ExprText(1, 1);
+      ASSERT_TRUE(fs.SetExpressionRowCol(1, 1, text.c_str()));
+      ASSERT_TRUE(fs.SetExpressionRowCol(2, 1, text.c_str()));
+      for (DWORD row : {1, 2}) {
+        double back = 0;
+        fs.GetNumberRowCol(row, 1, &back);
+        EXPECT_EQ(back, v.value) << "row " << row << " from \"" << text << "\"";
+      }
+      EXPECT_EQ(fs.GetFormatRowCol(1, 1), v.format);
+      for (DWORD row : {1, 2}) fs.StoreStyleRowCol(row, 1, nullptr, 4, 0);  // the cells removed
+    }
+  }
+  GXNumberSeparators() = saved;
 }

@@ -226,8 +226,9 @@ TEST_F(SheetHistoryTest, NumbersKeepEveryDigitInTheEditCellAndTheCopy) {
       CString edited, copy;
       sheet->GetExpressionRowCol(r, 1, edited);
       sheet->GetExpressionRowCol(r, 2, copy);
-      EXPECT_EQ(edited, GXNumberText(v.value).c_str()) << "edited";
-      EXPECT_EQ(copy, GXNumberText(v.value).c_str()) << "copied";
+      // the text to edit is the user's too: what the sheet reads back
+      EXPECT_EQ(edited, l.comma ? v.comma : v.point) << "edited";
+      EXPECT_EQ(copy, l.comma ? v.comma : v.point) << "copied";
     }
     for (const auto& v : values) {
       SCOPED_TRACE(std::string(l.name) + " " + v.point);
@@ -238,7 +239,7 @@ TEST_F(SheetHistoryTest, NumbersKeepEveryDigitInTheEditCellAndTheCopy) {
       g->OnReplaceAll(v.find, v.replace, FALSE);
       CString replaced;
       sheet->GetExpressionRowCol(1, 1, replaced);
-      EXPECT_EQ(replaced, GXNumberText(v.replaced).c_str()) << "replaced";
+      EXPECT_EQ(replaced, GXUserNotation(GXNumberText(v.replaced).c_str())) << "replaced";
     }
     TearDown();
     SetUp();
@@ -643,15 +644,12 @@ struct Model {
 // Reads the grid's cells into a model (after an operation the model does
 // not predict).
 void Resync(CGXGridCore* g, Model& m) {
-  CGXFormulaSheet* sheet = dynamic_cast<CGXFormulaSheet*>(g->GetParam()->GetData());
   m.Resize(g->GetRowCount(), g->GetColCount());
   for (auto& line : m.cells) std::fill(line.begin(), line.end(), Cell());
   for (DWORD r = 1; r <= m.rows; ++r)
     for (DWORD c = 1; c <= m.cols; ++c) {
-      CString e;
-      if (sheet) sheet->GetExpressionRowCol(r, c, e);
-      else e = g->GetValueRowCol(r, c);
-      std::string s = (const char*)e;
+      // the cell's value text: a sheet's expression, its numbers in C notation
+      const std::string s = (const char*)g->GetValueRowCol(r, c);
       Cell cell;
       if (s.empty()) {
       } else if (s[0] == '=') {
@@ -687,7 +685,8 @@ void Resync(CGXGridCore* g, Model& m) {
       const Cell& cell = m.cells[r][c];
       CString e = g->GetValueRowCol(r, c);
       if (sheet) sheet->GetExpressionRowCol(r, c, e);
-      const std::string want = m.Expression(cell);
+      // a sheet gives its numbers to edit in the user's notation
+      const std::string want = sheet ? GXUserNotation(m.Expression(cell).c_str()).str() : m.Expression(cell);
       if ((const char*)e != want)
         return ::testing::AssertionFailure()
                << Letter(c) << r << " holds \"" << (const char*)e << "\", model \"" << want << "\"";

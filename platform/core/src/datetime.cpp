@@ -4,6 +4,7 @@
 #include <platform/locale.h>
 #include <platform/mbstring.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cmath>
@@ -528,6 +529,334 @@ bool COleDateTime::operator<(const COleDateTime& d) const {
 
 namespace {
 
+// A blank at s[i] (ASCII white space, the no-break and narrow no-break
+// spaces and the typographic spaces a locale's names and forms hold) and its
+// length in bytes; 0 for another character.
+size_t BlankAt(const std::string& s, size_t i) {
+  const unsigned char c = (unsigned char)s[i];
+  if (quilex::IsAsciiSpace(c)) return 1;
+  if (c == 0xC2 && i + 1 < s.size() && (unsigned char)s[i + 1] == 0xA0) return 2;
+  if (c == 0xE2 && i + 2 < s.size() && (unsigned char)s[i + 1] == 0x80) {
+    const unsigned char d = (unsigned char)s[i + 2];
+    if ((d >= 0x80 && d <= 0x8A) || d == 0xAF) return 3;
+  }
+  return 0;
+}
+
+size_t SkipBlanks(const std::string& s, size_t i) {
+  while (i < s.size())
+    if (size_t n = BlankAt(s, i)) i += n;
+    else break;
+  return i;
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t a = SkipBlanks(s, 0), b = s.size();
+  while (b > a) {
+    size_t k = b - 1;
+    while (k > a && ((unsigned char)s[k] & 0xC0) == 0x80) --k;  // the start of the last character
+    if (!BlankAt(s, k)) break;
+    b = k;
+  }
+  return s.substr(a, b - a);
+}
+
+bool IsWordByte(unsigned char c) { return quilex::IsAsciiAlpha(c) || c >= 0x80; }
+
+// One element of a date or time picture: a field (its letter and how often
+// it is repeated) or a piece of literal text, folded, without blanks (blanks
+// are allowed between any two elements anyway).
+struct PictureItem {
+  char field = 0;  // d M y h H m s t g, or 0 for text
+  int count = 0;
+  std::string text;
+};
+using Form = std::vector<PictureItem>;
+
+Form FormItems(const std::string& picture) {
+  Form out;
+  std::string literal;
+  auto flush = [&] {
+    const std::string t = Trimmed(literal);
+    literal.clear();
+    if (t.empty()) return;
+    // blanks inside the text split it
+    std::string piece;
+    for (size_t i = 0; i <= t.size();) {
+      const size_t b = i < t.size() ? BlankAt(t, i) : 1;
+      if (b) {
+        if (!piece.empty()) out.push_back({0, 0, quilex::FoldText(piece)});
+        piece.clear();
+        i += b;
+      } else {
+        piece += t[i++];
+      }
+    }
+  };
+  for (size_t i = 0; i < picture.size();) {
+    const char c = picture[i];
+    if (c == '\'') {  // quoted text; '' is one quote
+      ++i;
+      if (i < picture.size() && picture[i] == '\'') {
+        literal += '\'';
+        ++i;
+        continue;
+      }
+      while (i < picture.size()) {
+        if (picture[i] == '\'') {
+          if (i + 1 < picture.size() && picture[i + 1] == '\'') {
+            literal += '\'';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        literal += picture[i++];
+      }
+      continue;
+    }
+    if (std::strchr("dMyhHmstg", c) && c) {
+      size_t n = 0;
+      while (i + n < picture.size() && picture[i + n] == c) ++n;
+      flush();
+      out.push_back({c, (int)n, ""});
+      i += n;
+      continue;
+    }
+    literal += c;
+    ++i;
+  }
+  flush();
+  return out;
+}
+
+// The picture without its seconds: once with the text before them (":ss"),
+// once with the text after them ("ss秒").
+std::vector<Form> WithoutSeconds(const Form& p) {
+  std::vector<Form> out;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (p[i].field != 's') continue;
+    if (i > 0 && p[i - 1].field == 0) {
+      Form q(p.begin(), p.begin() + (long)i - 1);
+      q.insert(q.end(), p.begin() + (long)i + 1, p.end());
+      out.push_back(q);
+    }
+    if (i + 1 < p.size() && p[i + 1].field == 0) {
+      Form q(p.begin(), p.begin() + (long)i);
+      q.insert(q.end(), p.begin() + (long)i + 2, p.end());
+      out.push_back(q);
+    }
+    break;
+  }
+  return out;
+}
+
+// A name the reader knows, folded, with its value (a month 1..12, a weekday,
+// or 0/1 for the morning and afternoon marks).
+struct Name {
+  std::string text;
+  int value;
+};
+
+void SortLongestFirst(std::vector<Name>& v) {
+  std::stable_sort(v.begin(), v.end(), [](const Name& a, const Name& b) { return a.text.size() > b.text.size(); });
+}
+
+// What the reader knows of the current locale: its names and marks (and the
+// English ones), folded, and its date and time pictures.  Kept per thread for
+// the table it was made for.
+struct Reading {
+  std::shared_ptr<const quilex::LocaleTable> table;
+  std::vector<Name> months;      // full and abbreviated names, longest first
+  std::vector<Name> fullMonths;  // full names alone (a prefix of three letters or more names one)
+  std::vector<Name> days;        // full and abbreviated weekday names, longest first
+  std::vector<Name> marks;       // the locale's AM/PM marks and the English ones, longest first
+  std::vector<Name> initials;    // the first characters of the locale's marks, for a picture's "t"
+  std::vector<Name> ownMarks;    // the locale's own marks (they may hold blanks and points)
+  // the forms a text may have, in the order they are tried: a date followed
+  // by a time, a date, a time
+  std::vector<Form> forms;
+  std::string dateOrder;  // LOCALE_IDATE
+};
+
+const Reading& CurrentReading() {
+  thread_local Reading r;
+  auto cur = quilex::CurrentLocale();
+  if (r.table.get() == cur.get()) return r;
+  r = Reading{};
+  r.table = cur;
+  for (const quilex::LocaleTable* t : {cur.get(), &quilex::EnglishUSLocale()}) {
+    for (int i = 0; i < 12; ++i) {
+      const std::string full = quilex::FoldText(Trimmed(t->Get(LOCALE_SMONTHNAME1 + i)));
+      const std::string ab = quilex::FoldText(Trimmed(t->Get(LOCALE_SABBREVMONTHNAME1 + i)));
+      if (!full.empty()) r.months.push_back({full, i + 1}), r.fullMonths.push_back({full, i + 1});
+      if (!ab.empty()) r.months.push_back({ab, i + 1});
+    }
+    for (int i = 0; i < 7; ++i)
+      for (LCTYPE item : {LOCALE_SDAYNAME1, LOCALE_SABBREVDAYNAME1}) {
+        const std::string name = quilex::FoldText(Trimmed(t->Get(item + i)));
+        if (!name.empty()) r.days.push_back({name, i});
+      }
+  }
+  for (int pm = 0; pm < 2; ++pm) {
+    const std::string mark = quilex::FoldText(Trimmed(quilex::TimeMarker(*cur, pm ? 12 : 0)));
+    if (mark.empty()) continue;
+    r.ownMarks.push_back({mark, pm});
+    r.marks.push_back({mark, pm});
+    // a picture's "t" writes the mark's first character; elsewhere a letter
+    // alone is no mark ("10 m" of Albanian "MD" is ten metres)
+    const size_t first = _mbclen((const unsigned char*)mark.c_str());
+    if (first < mark.size()) r.initials.push_back({mark.substr(0, first), pm});
+  }
+  for (const char* english : {"am", "a", "pm", "p"}) r.marks.push_back({english, english[0] == 'p'});
+  SortLongestFirst(r.months);
+  SortLongestFirst(r.days);
+  SortLongestFirst(r.marks);
+  SortLongestFirst(r.ownMarks);
+  // the dates: the short and the long date, and "%d-%b-%y"
+  std::vector<Form> dates, times;
+  for (const std::string& p : {cur->Get(LOCALE_SSHORTDATE), cur->Get(LOCALE_SLONGDATE), std::string("dd-MMM-yy")})
+    if (!p.empty()) dates.push_back(FormItems(p));
+  // the time, also without its seconds
+  const Form time = FormItems(cur->Get(LOCALE_STIMEFORMAT));
+  if (!time.empty()) {
+    times.push_back(time);
+    for (Form& q : WithoutSeconds(time)) times.push_back(std::move(q));
+  }
+  for (const Form& date : dates)
+    for (const Form& t : times) {
+      r.forms.push_back(date);
+      r.forms.back().insert(r.forms.back().end(), t.begin(), t.end());
+    }
+  r.forms.insert(r.forms.end(), dates.begin(), dates.end());
+  r.forms.insert(r.forms.end(), times.begin(), times.end());
+  r.dateOrder = cur->Get(LOCALE_IDATE);
+  return r;
+}
+
+// What a text gave for each field (-1: not there).
+struct ReadFields {
+  int y = -1, yDigits = 0, mo = -1, d = -1, h = -1, mi = -1, s = -1, mark = -1;
+  bool twelveHour = false, date = false, time = false;
+};
+
+int YearOf(int value, int digits) {
+  if (digits <= 2) return value < 30 ? 2000 + value : 1900 + value;
+  return value;
+}
+
+// The digits at t[i] (at least one, at most `most`).
+bool Digits(const std::string& t, size_t& i, int most, int& value, int& count) {
+  value = count = 0;
+  while (i < t.size() && count < most && quilex::IsAsciiDigit((unsigned char)t[i])) {
+    value = value * 10 + (t[i++] - '0');
+    ++count;
+  }
+  return count > 0;
+}
+
+bool StartsWith(const std::string& t, size_t i, const std::string& prefix) {
+  return t.compare(i, prefix.size(), prefix) == 0;
+}
+
+// Matches the folded text t from i against the picture from item k.
+bool Match(const Form& p, size_t k, const std::string& t, size_t i, const Reading& r, ReadFields f, ReadFields& out) {
+  i = SkipBlanks(t, i);
+  if (k == p.size()) {
+    if (i != t.size()) return false;
+    out = f;
+    return true;
+  }
+  if (i == t.size()) {
+    // a text that ends before the picture's closing text ("2024.03.15" of "yyyy.MM.dd.")
+    for (size_t j = k; j < p.size(); ++j)
+      if (p[j].field) return false;
+    out = f;
+    return true;
+  }
+  const PictureItem& it = p[k];
+  auto names = [&](const std::vector<Name>& list, auto take) {
+    for (const Name& n : list)
+      if (StartsWith(t, i, n.text)) {
+        ReadFields g = f;
+        take(g, n.value);
+        if (Match(p, k + 1, t, i + n.text.size(), r, g, out)) return true;
+      }
+    return false;
+  };
+  int value = 0, count = 0;
+  switch (it.field) {
+    case 0: return StartsWith(t, i, it.text) && Match(p, k + 1, t, i + it.text.size(), r, f, out);
+    case 'g': return Match(p, k + 1, t, i, r, f, out);  // no eras
+    case 't': {
+      auto take = [](ReadFields& g, int v) { g.mark = v; };
+      return names(r.marks, take) || (it.count == 1 && names(r.initials, take));
+    }
+    case 'd':
+      if (it.count >= 3) return names(r.days, [](ReadFields&, int) {});
+      if (!Digits(t, i, 2, value, count)) return false;
+      f.d = value;
+      f.date = true;
+      return Match(p, k + 1, t, i, r, f, out);
+    case 'M':
+      if (it.count >= 3) return names(r.months, [](ReadFields& g, int v) { g.mo = v, g.date = true; });
+      if (!Digits(t, i, 2, value, count)) return false;
+      f.mo = value;
+      f.date = true;
+      return Match(p, k + 1, t, i, r, f, out);
+    case 'y':
+      // a form of four-digit years takes three or four ("09.05.07" is no
+      // Finnish date but a time); two-digit years are read by other forms
+      if (!Digits(t, i, 4, value, count) || (it.count >= 3 && count < 3)) return false;
+      f.y = value;
+      f.yDigits = count;
+      f.date = true;
+      return Match(p, k + 1, t, i, r, f, out);
+    default:  // h H m s; minutes and seconds have their two digits ("1.5" is no Finnish time)
+      if (!Digits(t, i, 2, value, count) || (it.field != 'h' && it.field != 'H' && it.count >= 2 && count < 2))
+        return false;
+      if (it.field == 'm') f.mi = value;
+      else if (it.field == 's') f.s = value;
+      else f.h = value, f.twelveHour = it.field == 'h';
+      f.time = true;
+      return Match(p, k + 1, t, i, r, f, out);
+  }
+}
+
+// The date and time fields of a text written in one of the locale's own
+// forms: its date, its time, or its date followed by its time.
+bool ReadOwnForms(const std::string& t, const Reading& r, int& y, int& mo, int& d, int& h, int& mi, int& s,
+                  bool& hasDate, bool& hasTime) {
+  auto accept = [&](const ReadFields& f) {
+    if (f.date && (f.y < 0 || f.mo < 0 || f.d < 0)) return false;  // a form without a year, a month or a day
+    if (f.time && (f.h < 0 || f.mi < 0)) return false;
+    // a mark makes an hour of 1..12 a 12-hour time, also in a form of 24
+    // hours that shows the mark ("18:15:00 PM" and "06:15:00 PM" alike)
+    int hour = f.h;
+    if (f.time && f.mark >= 0) {
+      if (f.twelveHour && (hour < 1 || hour > 12)) return false;
+      if (hour >= 1 && hour <= 12) hour = hour % 12 + (f.mark ? 12 : 0);
+    }
+    const int second = f.s < 0 ? 0 : f.s;
+    // a text that reads as no date or time ("18.00.00" is no date) may be another form's
+    DATE check;
+    if (f.date && !quilex::FieldsToOleDate(YearOf(f.y, f.yDigits), f.mo, f.d, 0, 0, 0, check)) return false;
+    if (f.time && !quilex::FieldsToOleDate(2000, 1, 1, hour, f.mi, second, check)) return false;
+    if (f.date) y = YearOf(f.y, f.yDigits), mo = f.mo, d = f.d;
+    if (f.time) h = hour, mi = f.mi, s = second;
+    hasDate = f.date;
+    hasTime = f.time;
+    return true;
+  };
+  ReadFields f;
+  for (const Form& form : r.forms)
+    if (Match(form, 0, t, 0, r, ReadFields{}, f) && accept(f)) return true;
+  return false;
+}
+
+// ---- the generic reader: numbers, separators, names and marks --------------------------------------
+
 struct Token {
   enum Kind { Number, Word, Sep } kind;
   std::string text;
@@ -535,28 +864,41 @@ struct Token {
   char sep = 0;
 };
 
-bool Tokenize(const char* s, std::vector<Token>& out) {
-  for (const char* p = s; *p;) {
-    unsigned char c = (unsigned char)*p;
-    if (quilex::IsAsciiSpace(c)) {
-      ++p;
+// The tokens of a folded text.  The locale's own AM/PM marks are taken whole
+// ("p. m.", "ድሕር ሰዓት") as the words "am" and "pm".
+bool Tokenize(const std::string& s, const Reading& r, std::vector<Token>& out) {
+  for (size_t p = 0; p < s.size();) {
+    const unsigned char c = (unsigned char)s[p];
+    if (size_t n = BlankAt(s, p)) {
+      p += n;
       continue;
     }
+    const bool wordStart = p == 0 || !IsWordByte((unsigned char)s[p - 1]);
+    bool mark = false;
+    for (const Name& m : r.ownMarks) {
+      const size_t end = p + m.text.size();
+      if (wordStart && StartsWith(s, p, m.text) && (end == s.size() || !IsWordByte((unsigned char)s[end]))) {
+        out.push_back({Token::Word, m.value ? "pm" : "am"});
+        p = end;
+        mark = true;
+        break;
+      }
+    }
+    if (mark) continue;
     if (quilex::IsAsciiDigit(c)) {
       Token t{Token::Number, ""};
-      while (quilex::IsAsciiDigit((unsigned char)*p)) t.text += *p++;
+      while (p < s.size() && quilex::IsAsciiDigit((unsigned char)s[p])) t.text += s[p++];
       if (t.text.size() > 4) return false;  // no field has more than 4 digits
       t.value = atol(t.text.c_str());
       out.push_back(t);
-    } else if (quilex::IsAsciiAlpha(c) || c >= 0x80) {
+    } else if (IsWordByte(c)) {
       Token t{Token::Word, ""};
-      while (quilex::IsAsciiAlpha((unsigned char)*p) || (unsigned char)*p >= 0x80) t.text += *p++;
-      t.text = quilex::FoldText(t.text);  // words compare folded, as the user's language folds them
-      if (*p == '.') ++p;                 // "Dec."
+      while (p < s.size() && IsWordByte((unsigned char)s[p]) && !BlankAt(s, p)) t.text += s[p++];
+      if (p < s.size() && s[p] == '.') ++p;  // "Dec."
       out.push_back(t);
     } else if (strchr("/-.,:", (int)c)) {
       Token t{Token::Sep, ""};
-      t.sep = *p++;
+      t.sep = s[p++];
       out.push_back(t);
     } else {
       return false;
@@ -565,63 +907,39 @@ bool Tokenize(const char* s, std::vector<Token>& out) {
   return true;
 }
 
-std::string Lower(const std::string& name) { return quilex::FoldText(name); }
-
-// A prefix of three letters or more of a month name: the locale's names, or English ones.
-int MonthOfWord(const std::string& w) {
+// A prefix of three letters or more of a month name, or an abbreviation: the
+// locale's names, or English ones.
+int MonthOfWord(const std::string& w, const Reading& r) {
   if (w.size() < 3) return 0;
-  auto cur = quilex::CurrentLocale();
-  for (const quilex::LocaleTable* t : {cur.get(), &quilex::EnglishUSLocale()})
-    for (int i = 0; i < 12; ++i) {
-      std::string name = Lower(t->Get(LOCALE_SMONTHNAME1 + i));
-      std::string abbrev = Lower(t->Get(LOCALE_SABBREVMONTHNAME1 + i));
-      if (name.compare(0, w.size(), w) == 0 || abbrev == w) return i + 1;
-    }
+  for (const Name& n : r.fullMonths)
+    if (n.text.compare(0, w.size(), w) == 0) return n.value;
+  for (const Name& n : r.months)
+    if (n.text == w) return n.value;
   return 0;
 }
 
-bool IsDayName(const std::string& w) {
+bool IsDayName(const std::string& w, const Reading& r) {
   if (w.size() < 2) return false;
-  auto cur = quilex::CurrentLocale();
-  for (const quilex::LocaleTable* t : {cur.get(), &quilex::EnglishUSLocale()})
-    for (int i = 0; i < 7; ++i) {
-      std::string name = Lower(t->Get(LOCALE_SDAYNAME1 + i));
-      std::string abbrev = Lower(t->Get(LOCALE_SABBREVDAYNAME1 + i));
-      if ((w.size() >= 3 && name.compare(0, w.size(), w) == 0) || abbrev == w) return true;
-    }
+  for (const Name& n : r.days)
+    if (n.text == w || (w.size() >= 3 && n.text.compare(0, w.size(), w) == 0)) return true;
   return false;
 }
 
 // 0 for the morning mark, 1 for the afternoon one, -1 for another word.
-int TimeMarkOf(const std::string& w) {
-  if (w == "am" || w == "a") return 0;
-  if (w == "pm" || w == "p") return 1;
-  auto t = quilex::CurrentLocale();
-  std::string am = Lower(t->Get(LOCALE_S1159)), pm = Lower(t->Get(LOCALE_S2359));
-  if (!am.empty() && w == am) return 0;
-  if (!pm.empty() && w == pm) return 1;
+int TimeMarkOf(const std::string& w, const Reading& r) {
+  for (const Name& m : r.marks)
+    if (m.text == w) return m.value;
   return -1;
 }
 
-int FullYear(const Token& t) {
-  if (t.text.size() <= 2) return t.value < 30 ? 2000 + (int)t.value : 1900 + (int)t.value;
-  return (int)t.value;
-}
+int FullYear(const Token& t) { return YearOf((int)t.value, (int)t.text.size()); }
 
-}  // namespace
-
-bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
-  auto fail = [&] {
-    m_dt = 0;
-    m_status = invalid;
-    return false;
-  };
+bool ReadGeneric(const std::string& text, const Reading& r, int& y, int& mo, int& d, int& h, int& mi, int& s,
+                 bool& hasDate, bool& hasTime) {
   std::vector<Token> toks;
-  if (!lpszDate || !Tokenize(lpszDate, toks) || toks.empty()) return fail();
+  if (!Tokenize(text, r, toks) || toks.empty()) return false;
 
   // the time: a number followed by ':' starts it; AM/PM may follow
-  int h = 0, mi = 0, s = 0;
-  bool hasTime = false;
   size_t timeStart = toks.size(), timeEnd = toks.size();
   for (size_t i = 0; i + 1 < toks.size(); ++i) {
     if (toks[i].kind == Token::Number && toks[i + 1].kind == Token::Sep && toks[i + 1].sep == ':') {
@@ -632,7 +950,7 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
   // "5 PM": an hour with a marker and no minutes
   if (timeStart == toks.size()) {
     for (size_t i = 0; i + 1 < toks.size(); ++i)
-      if (toks[i].kind == Token::Number && toks[i + 1].kind == Token::Word && TimeMarkOf(toks[i + 1].text) >= 0) {
+      if (toks[i].kind == Token::Number && toks[i + 1].kind == Token::Word && TimeMarkOf(toks[i + 1].text, r) >= 0) {
         timeStart = i;
         break;
       }
@@ -642,7 +960,7 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
     int parts[3] = {0, 0, 0};
     int n = 0;
     while (i < toks.size() && toks[i].kind == Token::Number && n < 3) {
-      if (toks[i].text.size() > 2) return fail();
+      if (toks[i].text.size() > 2) return false;
       parts[n++] = (int)toks[i].value;
       ++i;
       if (i < toks.size() && toks[i].kind == Token::Sep && toks[i].sep == ':' && n < 3 && i + 1 < toks.size() &&
@@ -654,15 +972,14 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
     mi = parts[1];
     s = parts[2];
     if (i < toks.size() && toks[i].kind == Token::Word) {
-      int mark = TimeMarkOf(toks[i].text);
+      int mark = TimeMarkOf(toks[i].text, r);
       if (mark >= 0) {
-        if (h < 1 || h > 12) return fail();
-        bool pm = mark == 1;
-        h = (h % 12) + (pm ? 12 : 0);
+        if (h < 1 || h > 12) return false;
+        h = (h % 12) + (mark ? 12 : 0);
         ++i;
       }
     }
-    if (h > 23 || mi > 59 || s > 59) return fail();
+    if (h > 23 || mi > 59 || s > 59) return false;
     hasTime = true;
     timeEnd = i;
   }
@@ -674,10 +991,8 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
   // separators between date and time ("12/5/2001, 10:00") are allowed
   while (!date.empty() && date.back().kind == Token::Sep && date.back().sep == ',') date.pop_back();
 
-  int y = 1899, mo = 12, d = 30;
-  bool hasDate = false;
-  // the order of day and month follows the locale's short date
-  const bool dayFirst = quilex::CurrentLocale()->Get(LOCALE_IDATE) == "1";
+  // the order of day, month and year follows the locale's short date
+  const bool dayFirst = r.dateOrder == "1", yearFirst = r.dateOrder == "2";
   if (!date.empty()) {
     std::vector<Token> nums;
     int month = 0;
@@ -686,14 +1001,14 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
       if (t.kind == Token::Number) {
         nums.push_back(t);
       } else if (t.kind == Token::Word) {
-        int m = MonthOfWord(t.text);
+        int m = MonthOfWord(t.text, r);
         if (m && !month) {
           month = m;
-        } else if (!IsDayName(t.text)) {
-          return fail();
+        } else if (!IsDayName(t.text, r)) {
+          return false;
         }
       } else if (t.sep != ',') {
-        if (sepSeen && sepSeen != t.sep) return fail();
+        if (sepSeen && sepSeen != t.sep) return false;
         sepSeen = t.sep;
       }
     }
@@ -721,10 +1036,10 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
           y = FullYear(b);
         }
       } else {
-        return fail();
+        return false;
       }
     } else if (nums.size() == 3) {
-      if (nums[0].text.size() > 2) {  // year first
+      if (nums[0].text.size() > 2 || (yearFirst && nums[2].text.size() <= 2)) {  // year.month.day
         y = FullYear(nums[0]);
         mo = (int)nums[1].value;
         d = (int)nums[2].value;
@@ -752,11 +1067,34 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
         y = now.wYear;
       }
     } else {
-      return fail();
+      return false;
     }
     hasDate = true;
   }
-  if (!hasDate && !hasTime) return fail();
+  return hasDate || hasTime;
+}
+
+}  // namespace
+
+bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
+  auto fail = [&] {
+    m_dt = 0;
+    m_status = invalid;
+    return false;
+  };
+  if (!lpszDate) return fail();
+  const Reading& r = CurrentReading();
+  // names and marks compare folded, as the user's language folds them
+  const std::string text = Trimmed(quilex::FoldText(lpszDate));
+  int y = 1899, mo = 12, d = 30, h = 0, mi = 0, s = 0;
+  bool hasDate = false, hasTime = false;
+  // the locale's own forms first (what its dates and times show reads back
+  // as it shows), then the forms of every language
+  if (text.empty() || (!ReadOwnForms(text, r, y, mo, d, h, mi, s, hasDate, hasTime) &&
+                       !ReadGeneric(text, r, y, mo, d, h, mi, s, hasDate, hasTime)))
+    return fail();
+  if (!hasDate) y = 1899, mo = 12, d = 30;
+  if (!hasTime) h = mi = s = 0;
   if (dwFlags & VAR_DATEVALUEONLY) h = mi = s = 0;
   if (dwFlags & VAR_TIMEVALUEONLY) {
     y = 1899;

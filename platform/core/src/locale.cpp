@@ -2,11 +2,13 @@
 #include <platform/locale.h>
 #include <platform/mbstring.h>
 
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -41,14 +43,26 @@ void SetNames(quilex::LocaleTable& t, const char* const days[7], const char* con
 void DerivePictureItems(quilex::LocaleTable& t) {
   const std::string& sd = t.items[LOCALE_SSHORTDATE];
   const std::string& tf = t.items[LOCALE_STIMEFORMAT];
-  auto firstOf = [](const std::string& p, const char* set) {
-    size_t i = p.find_first_of(set);
-    return i == std::string::npos ? 'M' : p[i];
+  // the first of day, month and year, past quoted text and day names
+  // ("ddd, yyyy.'eko' MMM'ren' dd'a'" is year first)
+  auto firstOf = [](const std::string& p) {
+    for (size_t i = 0; i < p.size();) {
+      if (p[i] == '\'') {
+        const size_t end = p.find('\'', i + 1);
+        i = end == std::string::npos ? p.size() : end + 1;
+        continue;
+      }
+      size_t n = 1;
+      while (i + n < p.size() && p[i + n] == p[i]) ++n;
+      if ((p[i] == 'd' && n <= 2) || p[i] == 'M' || p[i] == 'y') return p[i];
+      i += n;
+    }
+    return 'M';
   };
-  char first = firstOf(sd, "dMy");
+  char first = firstOf(sd);
   t.items[LOCALE_IDATE] = first == 'M' ? "0" : first == 'd' ? "1" : "2";
   const std::string& ld = t.items[LOCALE_SLONGDATE];
-  char lfirst = firstOf(ld.empty() ? sd : ld, "dMy");
+  char lfirst = firstOf(ld.empty() ? sd : ld);
   t.items[LOCALE_ILDATE] = lfirst == 'M' ? "0" : lfirst == 'd' ? "1" : "2";
   size_t sep = sd.find_first_not_of("dMyg'");
   t.items[LOCALE_SDATE] = sep == std::string::npos ? "/" : std::string(1, sd[sep]);
@@ -221,6 +235,18 @@ std::string PictureOfStrftime(const char* f) {
     ++p;
     while (*p == '-' || *p == '_' || *p == '0' || *p == '^' || *p == '#' || *p == 'E' || *p == 'O') ++p;
     switch (*p) {
+      case 'C': {  // the century followed by the year in it is the whole year ("%OC%Oy")
+        const char* q = p + 1;
+        if (*q == '%') {
+          ++q;
+          while (*q == '-' || *q == '_' || *q == '0' || *q == '^' || *q == '#' || *q == 'E' || *q == 'O') ++q;
+          if (*q == 'y') {
+            pic("yyyy");
+            p = q;
+          }
+        }
+        break;
+      }
       case 'd': pic("dd"); break;
       case 'e': pic("d"); break;
       case 'm': pic("MM"); break;
@@ -252,7 +278,9 @@ std::string PictureOfStrftime(const char* f) {
     }
   }
   if (inQuote) out += '\'';
+  // a form that starts or ends with a field without a picture ("%Z %I:%M:%S %p") keeps no blank there
   while (!out.empty() && out.back() == ' ') out.pop_back();
+  out.erase(0, out.find_first_not_of(' '));
   return out;
 }
 
@@ -267,6 +295,48 @@ std::string GroupingOf(const char* g) {
   if ((unsigned char)g[strlen(g) - 1] != CHAR_MAX) out += ";0";
   return out;
 }
+
+// Texts of a character set in UTF-8; bytes that are no character of it
+// become U+FFFD.
+class Utf8Texts {
+ public:
+  explicit Utf8Texts(const char* codeset) {
+    std::string cs;  // "UTF-8", "utf8": the name without case, '-' and '_'
+    for (const char* p = codeset ? codeset : ""; *p; ++p)
+      if (*p != '-' && *p != '_') cs += quilex::AsciiLower((unsigned char)*p);
+    if (cs.empty() || cs == "utf8") return;
+    m_cd = iconv_open("UTF-8", codeset);
+  }
+  ~Utf8Texts() {
+    if (m_cd != (iconv_t)-1) iconv_close(m_cd);
+  }
+  Utf8Texts(const Utf8Texts&) = delete;
+  Utf8Texts& operator=(const Utf8Texts&) = delete;
+  std::string operator()(const char* text) const {
+    if (!text) return std::string();
+    if (m_cd == (iconv_t)-1) return text;
+    std::string out;
+    char* in = const_cast<char*>(text);
+    size_t inLeft = strlen(text);
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    while (inLeft > 0) {
+      char buf[256];
+      char* o = buf;
+      size_t oLeft = sizeof buf;
+      const size_t r = iconv(m_cd, &in, &inLeft, &o, &oLeft);
+      out.append(buf, (size_t)(o - buf));
+      if (r == (size_t)-1 && errno != E2BIG) {  // no character of the set
+        out += "\xEF\xBF\xBD";
+        ++in;
+        --inLeft;
+      }
+    }
+    return out;
+  }
+
+ private:
+  iconv_t m_cd = (iconv_t)-1;
+};
 
 struct LcidName {
   LCID lcid;
@@ -350,9 +420,13 @@ bool quilex::LocaleTableFromName(const char* name, LocaleTable& out) {
     out = EnglishUSLocale();
     return true;
   }
-  locale_t loc = newlocale(LC_ALL_MASK, name, (locale_t)0);
+  // the categories the table reads (the character set is LC_CTYPE's)
+  locale_t loc = newlocale(LC_CTYPE_MASK | LC_NUMERIC_MASK | LC_TIME_MASK | LC_MONETARY_MASK | LC_MEASUREMENT_MASK,
+                           name, (locale_t)0);
   if (!loc) return false;
-  auto li = [&](nl_item item) { return std::string(nl_langinfo_l(item, loc)); };
+  // a locale of another character set (de_DE of ISO-8859-1) gives its texts in UTF-8, as the layer reads them
+  Utf8Texts utf8(nl_langinfo_l(CODESET, loc));
+  auto li = [&](nl_item item) { return utf8(nl_langinfo_l(item, loc)); };
   LocaleTable t = EnglishUSLocale();
   t.collation = name;
   std::string lang(name);
@@ -481,8 +555,13 @@ quilex::LocaleTable quilex::LocaleTableFromEnvironment() {
 
 const std::string& quilex::TimeMarker(const LocaleTable& table, int hour) {
   static const std::string am = "AM", pm = "PM";
-  const std::string& mark = table.Get(hour < 12 ? LOCALE_S1159 : LOCALE_S2359);
-  return !mark.empty() ? mark : hour < 12 ? am : pm;
+  const std::string& morning = table.Get(LOCALE_S1159);
+  const std::string& evening = table.Get(LOCALE_S2359);
+  // marks of blanks alone (Breton's " ") or two marks alike tell morning
+  // from evening no more than none
+  auto blank = [](const std::string& m) { return m.find_first_not_of(" \t") == std::string::npos; };
+  if (blank(morning) || blank(evening) || morning == evening) return hour < 12 ? am : pm;
+  return hour < 12 ? morning : evening;
 }
 
 const quilex::LocaleTable& quilex::ProcessLocale() {

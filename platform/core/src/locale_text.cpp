@@ -3,7 +3,8 @@
 // The character rules (letter, digit, upper and lower case) come from the C
 // library's locale named by the current table, else from "C.UTF-8", which
 // knows every Unicode character; a Turkish or Azerbaijani table pairs i with
-// İ and ı with I, whether or not the machine has that locale.  Collation is
+// İ and ı with I, whether or not the machine has that locale, and so does
+// every locale whose own rules pair them.  Collation is
 // the named locale's when it is installed; otherwise (the "C" locale, or a
 // locale the machine lacks) texts are ordered by Unicode letters: symbols,
 // then digits, then letters, a letter with an accent beside its base letter,
@@ -15,6 +16,7 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -23,9 +25,12 @@
 
 namespace {
 
-// The C library's locale of that name, opened once; null when it is not
-// installed.
-locale_t Opened(const std::string& name) {
+// The C library's locale of that name, opened once for each LOCPATH (a
+// folder of locales a program names later may hold it, or another of that
+// name); null when it is not installed.
+locale_t Opened(const std::string& localeName) {
+  const char* path = std::getenv("LOCPATH");
+  const std::string name = (path ? std::string(path) : std::string()) + '\n' + localeName;
   struct Cache {
     std::mutex mutex;
     std::map<std::string, locale_t> opened;
@@ -38,7 +43,7 @@ locale_t Opened(const std::string& name) {
   std::lock_guard<std::mutex> lock(cache.mutex);
   auto it = cache.opened.find(name);
   if (it == cache.opened.end())
-    it = cache.opened.emplace(name, newlocale(LC_ALL_MASK, name.c_str(), (locale_t)0)).first;
+    it = cache.opened.emplace(name, newlocale(LC_ALL_MASK, localeName.c_str(), (locale_t)0)).first;
   return it->second;
 }
 
@@ -69,7 +74,9 @@ Rules CharRules() {
   Rules r;
   locale_t named = IsCName(name) ? nullptr : Opened(name);
   r.l = named ? named : unicode;
-  r.turkic = IsTurkic(name);
+  // the pairs of the name's language, or of a locale whose own rules have
+  // them (Crimean Tatar, Kurdish in Turkey, Tatar in Latin letters)
+  r.turkic = IsTurkic(name) || (named && (towupper_l(L'i', named) == 0x130 || towlower_l(L'I', named) == 0x131));
   if (!IsCName(t->collation)) r.collation = t->collation == name ? named : Opened(t->collation);
   return r;
 }

@@ -2,8 +2,13 @@
 
 #include <platform/core.h>
 #include <platform/locale.h>
+#include <platform/testing/languages.h>
+#include <platform/testing/property.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 void FixedNow(SYSTEMTIME* st, int64_t* unix) {
@@ -173,4 +178,122 @@ TEST_F(DateTime, CTimeUsesLocalTimeAndTheClockHook) {
   EXPECT_EQ(span.Format("%D %H:%M:%S"), "1 02:01:01");
   EXPECT_EQ(CTime::GetCurrentTime().GetTime(), 992601000);
   EXPECT_EQ(COleDateTime::GetCurrentTime().Format("%Y-%m-%d %H:%M"), "2001-06-15 10:30");
+}
+
+namespace {
+
+// Two-digit years read as the rule says: 00..29 are 2000..2029, 30..99 are
+// 1930..1999.
+int WindowYear(int year) { return year % 100 < 30 ? 2000 + year % 100 : 1900 + year % 100; }
+
+}  // namespace
+
+// In every language the C library has, the dates and times the language's
+// own forms show read back as what they show: its date, its time, both
+// (Format), its long date, the "%d-%b-%y" form and the 12- and 24-hour
+// forms.  A form that shows two digits of the year reads them by the
+// two-digit rule, one without seconds reads no seconds.
+TEST(EveryLanguageDates, ALanguagesOwnDatesAndTimesReadBackAsTheyShow) {
+  quilex::testing::EveryLanguage every;
+  if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
+  ASSERT_GT(every.names().size(), 300u);
+  quilex::testing::CheckProperty(8, [&] {
+    const int y = *rc::gen::inRange(100, 10000);
+    const int mo = *rc::gen::inRange(1, 13);
+    const int d = *rc::gen::inRange(1, 29);
+    const int h = *rc::gen::inRange(0, 24);
+    const int mi = *rc::gen::inRange(0, 60);
+    const int s = *rc::gen::inRange(0, 60);
+    for (size_t k = 0; k < every.names().size(); ++k) {
+      const std::string& name = every.names()[k];
+      const quilex::LocaleTable& table = every.tables()[k];
+      quilex::LocaleScope scope(table);
+      const bool fullYear = table.Get(LOCALE_SSHORTDATE).find("yyyy") != std::string::npos;
+      const bool seconds = table.Get(LOCALE_STIMEFORMAT).find('s') != std::string::npos;
+      const int shownYear = fullYear ? y : WindowYear(y);
+      const COleDateTime both(y, mo, d, h, mi, s), date(y, mo, d, 0, 0, 0), time(1899, 12, 30, h, mi, s);
+      struct Form {
+        CString text;
+        COleDateTime want;
+      } forms[] = {
+          {date.Format(VAR_DATEVALUEONLY), COleDateTime(shownYear, mo, d, 0, 0, 0)},
+          {time.Format(VAR_TIMEVALUEONLY), COleDateTime(1899, 12, 30, h, mi, seconds ? s : 0)},
+          {both.Format(), COleDateTime(shownYear, mo, d, h, mi, seconds ? s : 0)},
+          {date.Format("%#x"), date},
+          {date.Format("%d-%b-%y"), COleDateTime(WindowYear(y), mo, d, 0, 0, 0)},
+          {time.Format("%I:%M:%S %p"), time},
+          {time.Format("%I:%M %p"), COleDateTime(1899, 12, 30, h, mi, 0)},
+          {time.Format("%H:%M"), COleDateTime(1899, 12, 30, h, mi, 0)},
+      };
+      for (const Form& f : forms) {
+        COleDateTime back;
+        const std::string text = "\"" + f.text.str() + "\"";
+        if (!back.ParseDateTime(f.text)) RC_FAIL(name + ": " + text + " does not read");
+        if (back != f.want)
+          RC_FAIL(name + ": " + text + " reads as " + back.Format("%Y-%m-%d %H:%M:%S").str() + ", not " +
+                  f.want.Format("%Y-%m-%d %H:%M:%S").str());
+      }
+    }
+  });
+}
+
+// What users type in their language's own forms: fewer digits, no seconds,
+// the marks and units; a Finnish "1.5" is no time.
+TEST(EveryLanguageDates, WhatUsersTypeInTheirLanguagesOwnForms) {
+  quilex::testing::EveryLanguage every;
+  if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
+  const struct {
+    const char* language;
+    const char* text;
+    const char* want;  // "%Y-%m-%d %H:%M:%S", or nullptr: no date or time
+  } cases[] = {
+      {"fi_FI.UTF-8", "18.00", "1899-12-30 18:00:00"},
+      {"fi_FI.UTF-8", "15.3.2020 18.05", "2020-03-15 18:05:00"},
+      {"fi_FI.UTF-8", "15.3.20", "2020-03-15 00:00:00"},
+      {"fi_FI.UTF-8", "1.5", nullptr},
+      {"nb_NO.UTF-8", "kl. 18.00", "1899-12-30 18:00:00"},
+      {"nb_NO.UTF-8", "15. mars 2020 kl. 18.00", "2020-03-15 18:00:00"},
+      {"ja_JP.UTF-8", "2020年3月15日", "2020-03-15 00:00:00"},
+      {"ja_JP.UTF-8", "18時30分", "1899-12-30 18:30:00"},
+      {"zh_CN.UTF-8", "18时30分", "1899-12-30 18:30:00"},
+      {"ko_KR.UTF-8", "2020년 3월 15일", "2020-03-15 00:00:00"},
+      {"fa_IR.UTF-8", "20/03/15", "2020-03-15 00:00:00"},
+      {"ca_ES.UTF-8", "6:00 p. m.", "1899-12-30 18:00:00"},
+      {"ca_ES.UTF-8", "6:00 a. m.", "1899-12-30 06:00:00"},
+  };
+  for (const auto& c : cases) {
+    size_t k = 0;
+    while (k < every.names().size() && every.names()[k] != c.language) ++k;
+    ASSERT_LT(k, every.names().size()) << c.language;
+    quilex::LocaleScope scope(every.tables()[k]);
+    COleDateTime t;
+    const bool read = t.ParseDateTime(c.text);
+    EXPECT_EQ(read, c.want != nullptr) << c.language << ": " << c.text;
+    if (read && c.want) EXPECT_EQ(t.Format("%Y-%m-%d %H:%M:%S"), c.want) << c.language << ": " << c.text;
+  }
+}
+
+// A number with a unit ("10 m", "5 s", "3h") is no time in any language: an
+// hour takes the language's whole AM/PM mark (or the English "a", "p", "am",
+// "pm"), never the first letter of a mark ("m" of Albanian "MD").
+TEST(EveryLanguageDates, ANumberWithAUnitIsNoTime) {
+  quilex::testing::EveryLanguage every;
+  if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
+  const char* const units[] = {"m", "s", "h", "g", "n", "v", "f", "e", "b", "c", "k", "t", "u", "nm", "µ"};
+  for (size_t k = 0; k < every.names().size(); ++k) {
+    const quilex::LocaleTable& table = every.tables()[k];
+    quilex::LocaleScope scope(table);
+    for (const char* unit : units) {
+      // a language whose own mark is the unit ("m" and "f" in Scottish Gaelic) reads it as its mark
+      bool mark = false;
+      for (int hour : {0, 12})
+        mark = mark || quilex::FoldText(quilex::TimeMarker(table, hour)) == quilex::FoldText(unit);
+      if (mark) continue;
+      for (const std::string& text : {std::string("10 ") + unit, std::string("3") + unit}) {
+        COleDateTime t;
+        EXPECT_FALSE(t.ParseDateTime(text.c_str()))
+            << every.names()[k] << ": \"" << text << "\" reads as " << t.Format("%H:%M:%S").str();
+      }
+    }
+  }
 }

@@ -405,14 +405,15 @@ TEST(Locale, NumbersAndMoneyFollowTheirOwnVariables) {
     saved.emplace_back(now ? now : "", now ? v : nullptr);
     unsetenv(v);
   }
+  // the dates are LANG's: English's own where the machine has en_US, else the built-in English table
   struct Case {
     const char *lang, *numeric, *monetary;
-    const char *decimal, *thousand, *currency, *shortDate;
+    const char *decimal, *thousand, *currency;
   } const cases[] = {
-      {"en_US.UTF-8", "de_DE.UTF-8", nullptr, ",", ".", "$", "M/d/yyyy"},
-      {"de_DE.UTF-8", "C", nullptr, ".", ",", "\xE2\x82\xAC", "dd.MM.yyyy"},
-      {"C", "fr_FR.UTF-8", "de_DE.UTF-8", ",", "\xE2\x80\xAF", "\xE2\x82\xAC", "M/d/yyyy"},
-      {"de_DE.UTF-8", nullptr, nullptr, ",", ".", "\xE2\x82\xAC", "dd.MM.yyyy"},
+      {"en_US.UTF-8", "de_DE.UTF-8", nullptr, ",", ".", "$"},
+      {"de_DE.UTF-8", "C", nullptr, ".", ",", "\xE2\x82\xAC"},
+      {"C", "fr_FR.UTF-8", "de_DE.UTF-8", ",", "\xE2\x80\xAF", "\xE2\x82\xAC"},
+      {"de_DE.UTF-8", nullptr, nullptr, ",", ".", "\xE2\x82\xAC"},
   };
   std::vector<quilex::LocaleTable> tables;
   for (const Case& c : cases) {
@@ -433,7 +434,10 @@ TEST(Locale, NumbersAndMoneyFollowTheirOwnVariables) {
     EXPECT_EQ(t.Get(LOCALE_SDECIMAL), c.decimal);
     EXPECT_EQ(t.Get(LOCALE_STHOUSAND), c.thousand);
     EXPECT_EQ(t.Get(LOCALE_SCURRENCY), c.currency);
-    EXPECT_EQ(t.Get(LOCALE_SSHORTDATE), c.shortDate);
+    quilex::LocaleTable dates;
+    if (!quilex::LocaleTableFromName(c.lang, dates)) dates = quilex::EnglishUSLocale();
+    EXPECT_EQ(t.Get(LOCALE_SSHORTDATE), dates.Get(LOCALE_SSHORTDATE));
+    EXPECT_EQ(t.Get(LOCALE_SMONTHNAME3), dates.Get(LOCALE_SMONTHNAME3));
     quilex::LocaleScope scope(t);
     char shown[64] = "";
     ASSERT_GT(::GetNumberFormat(LOCALE_USER_DEFAULT, 0, "1234.5", nullptr, shown, sizeof shown), 0);
@@ -634,3 +638,53 @@ TEST(Locale, Time64ReadsTheClockAndBreaksItDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text is valid UTF-8: it comes back whole through wide text (a broken
+// sequence becomes U+FFFD there).
+bool IsUtf8(const std::string& s) { return quilex::WideToUtf8(quilex::Utf8ToWide(s)) == s; }
+
+}  // namespace
+
+// A desktop language of another character set than UTF-8 (as older
+// installations name it: "de_DE" of ISO-8859-1) gives its names, marks and
+// symbols in UTF-8, as the layer reads every text.
+TEST(Locale, TextsOfALanguageInAnotherCharacterSetAreUtf8) {
+  const struct {
+    const char* name;
+    LCTYPE item;
+    const char* want;
+  } cases[] = {
+      {"de_DE.ISO-8859-1", LOCALE_SMONTHNAME3, "M\xC3\xA4rz"},
+      {"fr_FR.ISO-8859-15@euro", LOCALE_SMONTHNAME12,
+       "d\xC3\xA9"
+       "cembre"},
+      {"fr_FR.ISO-8859-15@euro", LOCALE_SCURRENCY, "\xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(quilex::testing::EnsureLocale(c.name)) << c.name;
+    quilex::LocaleTable t;
+    ASSERT_TRUE(quilex::LocaleTableFromName(c.name, t)) << c.name;
+    EXPECT_EQ(t.Get(c.item), c.want) << c.name;
+    for (const auto& [item, text] : t.items) EXPECT_TRUE(IsUtf8(text)) << c.name << " item " << item << ": " << text;
+    quilex::LocaleScope scope(t);
+    EXPECT_TRUE(IsUtf8(std::string(COleDateTime(2024, 3, 15, 0, 0, 0).Format("%d-%b-%y")))) << c.name;
+  }
+}
+
+// The languages whose own case rules pair i with İ and ı with I (Crimean
+// Tatar, Kurdish in Turkey, Tatar in Latin letters) map and fold them so,
+// as Turkish does.
+TEST(Locale, TurkicPairsWhereTheLanguagesOwnRulesHaveThem) {
+  for (const char* name : {"crh_UA.UTF-8", "ku_TR.UTF-8", "tt_RU.UTF-8@iqtelif"}) {
+    ASSERT_TRUE(quilex::testing::EnsureLocale(name)) << name;
+    quilex::LocaleTable t;
+    ASSERT_TRUE(quilex::LocaleTableFromName(name, t)) << name;
+    quilex::LocaleScope scope(t);
+    EXPECT_EQ(quilex::UpperText("i"), "\xC4\xB0") << name;
+    EXPECT_EQ(quilex::LowerText("I"), "\xC4\xB1") << name;
+    EXPECT_TRUE(quilex::EqualTextNoCase("\xC4\xB1l\xC4\xB1k", "ILIK")) << name;
+    EXPECT_FALSE(quilex::EqualTextNoCase("ilik", "ILIK")) << name;
+  }
+}

@@ -30,10 +30,16 @@ bool Build(const std::filesystem::path& dir, const std::string& name) {
   if (fs::exists(target / "LC_CTYPE", ec)) return true;
   // built beside the target and renamed into place: test programs that
   // build it at once never read a half-built locale
-  const size_t dot = name.find('.');
-  const std::string language = name.substr(0, dot);
+  // "tt_RU.UTF-8@iqtelif": the source tt_RU@iqtelif in UTF-8
+  const size_t dot = name.find('.'), at = name.find('@');
+  const std::string modifier = at == std::string::npos ? "" : name.substr(at);
+  const std::string language = name.substr(0, std::min(dot, at)) + modifier;
+  const std::string charset = dot == std::string::npos || (at != std::string::npos && at < dot)
+                                  ? "UTF-8"
+                                  : name.substr(dot + 1, at == std::string::npos ? std::string::npos : at - dot - 1);
   const fs::path building = dir / (name + ".building." + std::to_string(getpid()));
-  const std::string cmd = "localedef -c -i " + language + " -f UTF-8 '" + building.string() + "' >/dev/null 2>&1";
+  const std::string cmd =
+      "localedef -c -i '" + language + "' -f '" + charset + "' '" + building.string() + "' >/dev/null 2>&1";
   const int rc = std::system(cmd.c_str());
   if (!fs::exists(building / "LC_CTYPE", ec)) {
     fs::remove_all(building, ec);

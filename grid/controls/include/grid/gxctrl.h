@@ -654,6 +654,11 @@ class CGXEditControl : public CGXStatic {
   CGXWindowBack m_back;  // the window's background (the cell's interior)
   COLORREF m_rgbText = RGB(0, 0, 0);
   BOOL m_bSettingText = FALSE;  // the cell sets the window text: no change notice
+  // the text the editor took from the cell, while it has one: given back
+  // unchanged it leaves the cell as it was (a date shown without its year
+  // stays in its year)
+  CString m_strOpened;
+  BOOL m_bOpened = FALSE;
   BOOL StoreNumberOrText(DWORD nRow, DWORD nCol, CString text, const CGXStyle& style, UINT nFlags);
   // the drawn form (no window) of the keys, for cells without one
   BOOL ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt);

@@ -149,6 +149,18 @@ class CGXFormulaSheet : public CGXData {
   CGXUndoEngineCellsInfo* m_pUndoInfo = nullptr;
 };
 
+// A formula sheet's text to edit of a number, for an editor whose cell shows
+// it with the style: what SetExpressionRowCol (the reader of typed values)
+// reads back as exactly that number, in the user's language.  With a date
+// or time format (GXIsDateTimeFormat) the date or time as the cell shows it,
+// where that holds the whole value, else the user's date and time
+// ("15.03.2020 18:00:00"), else "2020-03-15 18:00:00"; else the number in
+// the user's notation ("2,5" on a German desktop).  GetCellExpressionText
+// gives the same for the sheet's date codes (8-11, 13, 18) and every other
+// number in C notation, as value texts hold numbers; GetExpressionRowCol
+// gives that in the user's notation.
+std::string GXNumberToEdit(double value, const CGXStyle* pStyle);
+
 // A formula sheet gives a number as it shows it ("%.14g"): a copy, cut,
 // fill or editor that stored that text back would keep fewer digits than
 // the cell holds.  When the style carries the number the sheet shows for

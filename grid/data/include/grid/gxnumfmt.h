@@ -22,6 +22,10 @@ CString GXUserNotation(const CString& cText);
 
 class CGXStyle;
 
+// The style includes a number format that shows a number as a date or a
+// time (codes 8-11, 13, 16-18, 25-27).
+BOOL GXIsDateTimeFormat(const CGXStyle& style);
+
 class CGXAbstractNumberFormattingImp {
  public:
   virtual ~CGXAbstractNumberFormattingImp() = default;

@@ -353,8 +353,9 @@ std::string FormatDatePicture(const char* picture, const SYSTEMTIME& st);
 
 // The marker of a 12-hour time of the given hour (0-23): the locale's
 // (LOCALE_S1159 before noon, LOCALE_S2359 after), or the C locale's "AM" and
-// "PM" where the language has none (German, French, Russian), so that a
-// 12-hour time never shows morning and evening alike.
+// "PM" where the language has none (German, French, Russian) or marks that
+// tell nothing (blanks, or both alike), so that a 12-hour time never shows
+// morning and evening alike.
 const std::string& TimeMarker(const LocaleTable& table, int hour);
 
 }  // namespace quilex

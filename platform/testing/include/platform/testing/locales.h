@@ -8,7 +8,8 @@
 namespace quilex::testing {
 
 // Makes the C library's locale `name` ("tr_TR.UTF-8": language, then the
-// UTF-8 character set) available to newlocale and setlocale: installed
+// character set, then a modifier: "de_DE.ISO-8859-1", "tt_RU.UTF-8@iqtelif")
+// available to newlocale and setlocale: installed
 // already, or built once per user into a folder under the temporary folder
 // that LOCPATH then names (after the folders it named before).  A language
 // this call found installed before stays available when LOCPATH first names
