@@ -440,6 +440,7 @@ INT_PTR CDialog::DoModal() {
   m_bModal = true;
   m_nResult = -1;
   INT_PTR result = -1;
+  hold.MakesWindow();
   if (CreateFromTemplate(owner ? CWnd::FromHandle(owner) : nullptr)) {
     hold.SetWindow(m_hWnd);
     ShowWindow(SW_SHOWNORMAL);

@@ -516,6 +516,7 @@ INT_PTR CPropertySheet::DoModal() {
   const HWND owner = hold.Owner();
   m_bModeless = FALSE;
   INT_PTR result = -1;
+  hold.MakesWindow();
   if (CreateSheet(owner ? CWnd::FromHandle(owner) : nullptr, (DWORD)-1, 0)) {
     hold.SetWindow(m_hWnd);
     ShowWindow(SW_SHOWNORMAL);

@@ -462,8 +462,8 @@ POINT At(POINT origin, POINT offset) { return POINT{origin.x + offset.x, origin.
 // program takes nothing from the user: the frame with its toolbar, gripper,
 // buttons, menu bar, accelerator, edit, caption buttons and caption, the
 // floating frame's close button and caption, each modal window it was
-// opened from (its OK, edit, close button and caption) and the program's
-// other window.  The modal window itself takes its input, then each one
+// opened from (its OK, edit, close button and caption), the program's
+// other window and a window the frame makes while they are up.  The modal window itself takes its input, then each one
 // below it takes its own again, and then the frame.
 TEST_F(ModalInputTest, EveryModalWindowHoldsEveryOtherWindowOfTheProgram) {
   // the places of the test's dialog and sheet, as they open at (0, 0)
@@ -582,6 +582,26 @@ TEST_F(ModalInputTest, EveryModalWindowHoldsEveryOtherWindowOfTheProgram) {
       }
     });
     for (Ev& e : Behind(floating)) s.push_back(std::move(e));
+    // a window the frame makes while they are up (a modeless dialog of its
+    // own, as its timer would) is held with it: its edit takes no click or
+    // key, its OK no click
+    const POINT lateAt{950, 300};
+    CModalDialog late(frame_);
+    Do(s, [&] {
+      ASSERT_TRUE(late.Create(IDD_MODAL, frame_));
+      late.SetWindowPos(nullptr, lateAt.x, lateAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      late.ShowWindow(SW_SHOWNA);
+    });
+    Press(s, At(lateAt, dialogPlaces.edit));
+    Key(s, 'Q', true);
+    Key(s, 'Q', false);
+    Press(s, At(lateAt, dialogPlaces.ok));
+    Do(s, [&] {
+      char text[16] = "";
+      GetWindowText(late.GetDlgItem(IDC_MODAL_EDIT)->m_hWnd, text, sizeof text);
+      EXPECT_STREQ(text, "") << "a window the frame made while they are up took a key";
+      EXPECT_TRUE(late.IsWindowVisible()) << "a window the frame made while they are up took a click";
+    });
     // the frame's caption buttons and caption, the floating frame's
     RECT frameWas, floatWas;
     GetWindowRect(frameWnd_, &frameWas);
@@ -664,6 +684,10 @@ TEST_F(ModalInputTest, EveryModalWindowHoldsEveryOtherWindowOfTheProgram) {
     const POINT free = quilex::testing::CentreOf(other_->button);
     off::Click(free.x, free.y);
     EXPECT_EQ(other_->presses, 1) << "the program's other window takes no input after the modal windows";
+    const POINT lateOk = quilex::testing::CentreOf(late.GetDlgItem(IDOK)->m_hWnd);
+    off::Click(lateOk.x, lateOk.y);
+    EXPECT_FALSE(late.IsWindowVisible()) << "the window the frame made takes no input after the modal windows";
+    late.DestroyWindow();
     CloseWindows();
   }
 }

@@ -69,6 +69,35 @@ quilex::user::ModalHold::ModalHold(HWND requested) {
   g_holds.emplace_back(thread, this);
 }
 
+void quilex::user::HoldIfBehindModal(HWND hWnd) {
+  const DWORD thread = GetCurrentThreadId();
+  std::vector<ModalHold*> holds;  // the thread's, innermost first
+  {
+    std::lock_guard<std::mutex> g(g_holdsLock);
+    for (auto it = g_holds.rbegin(); it != g_holds.rend(); ++it)
+      if (it->first == thread) holds.push_back(it->second);
+  }
+  if (holds.empty()) return;
+  if (holds.front()->makes_) {
+    holds.front()->SetWindow(hWnd);  // the modal window itself
+    return;
+  }
+  // A window with a caption (not a menu, tool tip or drop-down list) owned by
+  // a held window, or by one that belongs to it, is held by the same hold.
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  Wnd* w = WndOf(hWnd);
+  if (!w || (w->style & WS_CHILD) || (w->style & WS_CAPTION) != WS_CAPTION) return;
+  int depth = 0;
+  for (Wnd* o = WndOf(w->owner); o && depth < 32; o = WndOf(o->owner), ++depth)
+    for (ModalHold* hold : holds)
+      if (std::find(hold->held_.begin(), hold->held_.end(), o->hwnd) != hold->held_.end()) {
+        w->style |= WS_DISABLED;
+        w->modalHeld = 1;
+        hold->held_.push_back(hWnd);
+        return;
+      }
+}
+
 HWND quilex::user::ModalHold::OwnerNamed(HWND requested) const {
   return requested && IsWindow(requested) && GetAncestor(requested, GA_ROOT) == owner_ ? requested : owner_;
 }

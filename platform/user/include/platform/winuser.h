@@ -429,6 +429,9 @@ bool TakesInput(HWND hWnd);
 bool TakesMouse(HWND hWnd);
 
 class ModalMousePass;
+// For the window system: a top-level window just made (before WM_NCCREATE)
+// is held with the window it belongs to, or is the modal window being made.
+void HoldIfBehindModal(HWND hWnd);
 // The one rule of the program's modal windows (dialogs, property sheets,
 // message boxes, the desktop's own dialogs).
 //
@@ -442,7 +445,9 @@ HWND ModalOwner(HWND requested);
 // object.  Its owner is ModalOwner(requested).  Every other top-level window
 // of the calling thread that is enabled when it begins (the main window, its
 // floating frames, the modal window that was innermost until now, any other
-// window of the program) is held: disabled, the owner and the active window
+// window of the program) is held, and so is every window made while it is
+// up that belongs to a held window (with a caption, owned by one: a modeless
+// dialog or floating frame of the main window): disabled, the owner and the active window
 // drawn inactive (WM_NCACTIVATE FALSE).  While it is held nothing enables it:
 // EnableWindow of a held window only sets the state it goes back to.  At the
 // end (Release, or the destructor) each held window that is still there
@@ -464,8 +469,14 @@ class ModalHold {
   // Whether the owner took input when the hold began (it was held here): the
   // owner becomes the active window again when the modal window has gone.
   bool OwnerHeld() const { return ownerHeld_; }
+  // The modal window is made next: the first top-level window the calling
+  // thread makes from now on is it (SetWindow), and is not held.
+  void MakesWindow() { makes_ = true; }
   // The modal window, once made: the owner of what is opened from now on.
-  void SetWindow(HWND modal) { window_ = modal; }
+  void SetWindow(HWND modal) {
+    window_ = modal;
+    makes_ = false;
+  }
   HWND Window() const { return window_; }
   // Lets go of the held windows before the modal window goes (so the owner
   // can take the activation back); the destructor then does nothing more.
@@ -475,10 +486,12 @@ class ModalHold {
   friend class ModalMousePass;
   friend bool TakesMouse(HWND);
   friend HWND ModalOwner(HWND);
+  friend void HoldIfBehindModal(HWND);
   HWND owner_ = nullptr;
   HWND window_ = nullptr;
   bool ownerHeld_ = false;
   bool released_ = false;
+  bool makes_ = false;
   HWND focus_ = nullptr;
   std::vector<HWND> held_;               // in the order they were held
   std::vector<ModalMousePass*> passes_;  // made while this is the innermost hold
