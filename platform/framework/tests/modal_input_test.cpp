@@ -403,14 +403,25 @@ enum class Ask {
   BoxOfMainWindow,
   ProgramBox,
   FileDialogOfOpener,
-  FileDialogWithoutParent
+  FileDialogWithoutParent,
+  ColourDialogWithoutParent,
+  FontDialogOfOpener,
+  PrintDialogWithoutParent
 };
-constexpr int kOpeningAsks = 4, kAsks = 9;
+constexpr int kOpeningAsks = 4, kAsks = 12;
 const char* NameOf(Ask a) {
-  static const char* const names[] = {
-      "dialog of its opener",   "dialog without a parent",   "sheet of its opener",
-      "sheet without a parent", "box of its opener",         "box of the main window",
-      "program's box",          "file dialog of its opener", "file dialog without a parent"};
+  static const char* const names[] = {"dialog of its opener",
+                                      "dialog without a parent",
+                                      "sheet of its opener",
+                                      "sheet without a parent",
+                                      "box of its opener",
+                                      "box of the main window",
+                                      "program's box",
+                                      "file dialog of its opener",
+                                      "file dialog without a parent",
+                                      "colour dialog without a parent",
+                                      "font dialog of its opener",
+                                      "print dialog without a parent"};
   return names[(int)a];
 }
 
@@ -524,6 +535,21 @@ TEST_F(ModalInputTest, EveryModalWindowHoldsEveryOtherWindowOfTheProgram) {
       WhileUp(done);
       return std::nullopt;
     };
+    hooks.color = [&](CHOOSECOLOR& c) {
+      levels[inner]->owner = c.hwndOwner;
+      WhileUp(done);
+      return FALSE;
+    };
+    hooks.font = [&](CHOOSEFONT& c) {
+      levels[inner]->owner = c.hwndOwner;
+      WhileUp(done);
+      return FALSE;
+    };
+    hooks.print = [&](PRINTDLG& c) {
+      levels[inner]->owner = c.hwndOwner;
+      WhileUp(done);
+      return FALSE;
+    };
     quilex::dialogs::ScopedCommonDialogHooks files(hooks);
     quilex::dialogs::SetMessageBoxHook([&](const quilex::dialogs::MessageBoxCall& call) {
       levels[inner]->owner = call.owner;
@@ -556,6 +582,21 @@ TEST_F(ModalInputTest, EveryModalWindowHoldsEveryOtherWindowOfTheProgram) {
           l.result = dialog.DoModal();
           break;
         }
+        case Ask::ColourDialogWithoutParent: {
+          CColorDialog dialog;
+          l.result = dialog.DoModal();
+          break;
+        }
+        case Ask::FontDialogOfOpener: {
+          CFontDialog dialog(nullptr, CF_SCREENFONTS, nullptr, opener);
+          l.result = dialog.DoModal();
+          break;
+        }
+        case Ask::PrintDialogWithoutParent: {
+          CPrintDialog dialog(FALSE);
+          l.result = dialog.DoModal();
+          break;
+        }
       }
     };
     Script s;
@@ -574,9 +615,10 @@ TEST_F(ModalInputTest, EveryModalWindowHoldsEveryOtherWindowOfTheProgram) {
         HWND expected = nullptr;
         if (i > 0) expected = levels[i - 1]->Window();
         else if (l.ask == Ask::DialogOfOpener || l.ask == Ask::SheetOfOpener || l.ask == Ask::BoxOfOpener ||
-                 l.ask == Ask::FileDialogOfOpener)
+                 l.ask == Ask::FileDialogOfOpener || l.ask == Ask::FontDialogOfOpener)
           expected = ::GetAncestor(opener0, GA_ROOT);
-        else if (l.ask != Ask::ProgramBox && l.ask != Ask::FileDialogWithoutParent) expected = frameWnd_;
+        else if (l.ask == Ask::BoxOfMainWindow || l.ask == Ask::DialogWithoutParent || l.ask == Ask::SheetWithoutParent)
+          expected = frameWnd_;
         else continue;  // the active window's
         EXPECT_EQ(owner, expected) << NameOf(l.ask) << " (level " << i << ") belongs to another window";
       }
@@ -670,7 +712,7 @@ TEST_F(ModalInputTest, EveryModalWindowHoldsEveryOtherWindowOfTheProgram) {
     off::Play(std::move(s));
     quilex::dialogs::SetMessageBoxHook(nullptr);
     for (const auto& l : levels) {
-      const bool chooser = l->ask == Ask::FileDialogOfOpener || l->ask == Ask::FileDialogWithoutParent;
+      const bool chooser = l->ask >= Ask::FileDialogOfOpener;
       EXPECT_EQ(l->result, chooser ? IDCANCEL : IDOK) << NameOf(l->ask) << " did not end by its own button";
     }
     EXPECT_TRUE(frame_->IsWindowEnabled());
