@@ -245,6 +245,87 @@ TEST_F(SorvaneDialogs, TheMainWindowBehindTheSetupWizardTakesNoClicks) {
   EXPECT_EQ(opened.size(), 1u);
 }
 
+// While the Add Events dialog of the wizard's "Define the Events" page, or
+// the Options dialog of its "Select Options" page, is up, the page takes no
+// click: its "Show ..." button opens no second dialog and its "Next >>" is
+// not taken, so once the dialog is cancelled the wizard is on the same page.
+TEST_F(SorvaneDialogs, AWizardPageTakesNoClickWhileTheDialogItOpenedIsUp) {
+  namespace off = quilex::offscreen;
+  using Ev = off::Event;
+  // where the pages' buttons lie, with the page's top-left corner at the origin
+  struct Buttons {
+    CSize show, next;
+  };
+  auto buttonsOf = [&](UINT page) {
+    CDialog probe;
+    EXPECT_TRUE(probe.Create(page, Frame()));
+    CRect r, show, next;
+    probe.GetWindowRect(&r);
+    probe.GetDlgItem(IDC_WIZ_SHOW)->GetWindowRect(&show);
+    probe.GetDlgItem(IDOK)->GetWindowRect(&next);
+    probe.DestroyWindow();
+    return Buttons{show.CenterPoint() - r.TopLeft(), next.CenterPoint() - r.TopLeft()};
+  };
+  const Buttons pages[2] = {buttonsOf(IDD_WIZ4), buttonsOf(IDD_WIZ5)};
+  const CPoint pageAt(40, 40);
+  MessageBoxAnswerer boxes({IDCANCEL});  // not connected: go on to page 4
+  auto run = [](std::function<void()> f) { return Ev{Ev::Run, 0, 0, off::Button::Left, 0, std::move(f)}; };
+  auto click = [&](std::vector<Ev>& s, CPoint p) {
+    s.push_back(Ev{Ev::Down, int(p.x), int(p.y)});
+    s.push_back(Ev{Ev::Up, int(p.x), int(p.y)});
+  };
+  auto caption = [](HWND h) {
+    char text[128] = {};
+    ::GetWindowText(h, text, sizeof text);
+    return std::string(text);
+  };
+  std::vector<Ev> s = {run([&] { Command(ID_FILE_SETUPWIZARD); }), run([&] { Click(IDOK); }), run([&] { Click(IDOK); }),
+                       run([&] { Click(IDOK); })};  // pages 1 to 3
+  const char* const titles[2] = {"Sorvane Setup Wizard - Define the Events", "Sorvane Setup Wizard - Select Options"};
+  HWND page = nullptr, inner = nullptr;
+  std::string innerTitle;
+  std::vector<std::string> stays;
+  std::vector<int> dialogsUp;
+  for (int i = 0; i < 2; ++i) {
+    s.push_back(run([&, i] {
+      page = Active();
+      EXPECT_EQ(caption(page), titles[i]);
+      ::SetWindowPos(page, nullptr, pageAt.x, pageAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }));
+    click(s, pageAt + pages[i].show);
+    s.push_back(run([&] {
+      // the dialog the page opened, out of the way of the page's buttons
+      inner = Active();
+      innerTitle = caption(inner);
+      EXPECT_NE(inner, page);
+      ::SetWindowPos(inner, nullptr, 760, 560, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }));
+    click(s, pageAt + pages[i].show);
+    click(s, pageAt + pages[i].next);
+    s.push_back(run([&] {
+      // every dialog of that title is cancelled, the page's own loop goes on
+      int up = 0;
+      for (HWND h = ::GetWindow(::GetDesktopWindow(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (::IsWindowVisible(h) && h != page && caption(h) == innerTitle) {
+          ++up;
+          ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        }
+      dialogsUp.push_back(up);
+    }));
+    s.push_back(run([&] {
+      stays.push_back(caption(Active()));
+      if (Active() == page) ::PostMessage(page, WM_COMMAND, IDOK, 0);  // Next >>
+    }));
+  }
+  s.push_back(run([&] { ::PostMessage(Active(), WM_COMMAND, IDCANCEL, 0); }));  // page 6 (Escape)
+  off::ForgetLastClick();
+  off::Play(std::move(s));
+  off::Pump();
+  EXPECT_EQ(dialogsUp, (std::vector<int>{1, 1})) << "a page's button opened a second dialog over the first";
+  EXPECT_EQ(stays, (std::vector<std::string>{titles[0], titles[1]}))
+      << "a page's Next >> was taken while its dialog was up";
+}
+
 TEST_F(SorvaneDialogs, WizardSavesTheConfigurationUnderTheTypedName) {
   const std::string path = quilex::sorvane::qzdtest::TempPath("typed.sva");
   std::remove(path.c_str());

@@ -131,15 +131,11 @@ int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
   for (int id : quilex::dialogs::MessageBoxButtons(call.type))
     gtk_dialog_add_button(GTK_DIALOG(d), ButtonLabel(id), id);
   gtk_dialog_set_default_response(GTK_DIALOG(d), quilex::dialogs::MessageBoxDefault(call.type));
-  // The box is the active window while it is up: its owner is disabled and
-  // shows an inactive caption, and looks active again afterwards.
+  // The box is the active window while it is up (MessageBox holds the
+  // program's windows around it).
   HWND owner = call.owner && IsWindow(call.owner) ? GetAncestor(call.owner, GA_ROOT) : nullptr;
-  int r;
-  {
-    quilex::user::ModalHold hold(owner);
-    r = RunNativeDialog(GTK_DIALOG(d));
-    gtk_widget_destroy(d);
-  }
+  int r = RunNativeDialog(GTK_DIALOG(d));
+  gtk_widget_destroy(d);
   // closing the box, or its owner going away, answers Cancel (or No), never Yes
   if (r == GTK_RESPONSE_DELETE_EVENT || r < 0 || (owner && !IsWindow(owner)))
     r = quilex::dialogs::MessageBoxCancelAnswer(call.type);

@@ -103,8 +103,9 @@ void Mouse(int kind, POINT pt, Button b) {
   }
   if (!target) return;
   // A window that takes no input (it or a window it lies in is disabled, as
-  // a modal dialog disables its owner) gets nothing; a press on it beeps.
-  if (!capture && !quilex::user::TakesInput(target)) {
+  // a modal window holds the program's other windows) gets nothing, unless
+  // the modal window lets the mouse through to it; a press on it beeps.
+  if (!capture && !quilex::user::TakesMouse(target)) {
     if (kind == 1) MessageBeep(0);
     return;
   }

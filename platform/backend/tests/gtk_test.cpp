@@ -1267,9 +1267,8 @@ TEST_F(GtkDenseScreen, MonitorsAreCountedInGdksPixels) {
 // Under a window manager, with real X input: while a dialog, a message box,
 // a common dialog or a property sheet of a frame is up, the frame's toolbar
 // button, gripper, push button, menu bar, accelerator and edit take nothing,
-// and the desktop's close (Alt+F4) does not close it;
-// the modal window takes its input, and so does a window that no modal
-// window holds (the desktop's own dialogs hold every window of the program).
+// and the desktop's close (Alt+F4) does not close it, nor does the
+// program's other window take a click; the modal window takes its input.
 // Under either window manager, on one monitor and on the left one of two
 // (the primary monitor right of it); a window manager that gives the
 // keyboard to the window under the pointer (twm) gives it to the desktop's
@@ -1339,11 +1338,13 @@ TEST_P(GtkModal, AFrameBehindEachKindOfModalWindowTakesNoInput) {
     // no modal window holds
     GtkWindow* frameShown = ShownWithTitle("Held frame");
     int focusTicks = 0;
+    unsigned otherBeeps = 0;
     if (!desktops) {
       steps.push_back({[&] { return menuShown() || quilex::user::BeepCount() >= beeps + 5; }, [&] { Run(then); }});
       steps.push_back({[&] { return gtk_window_has_toplevel_focus(frameShown) || ++focusTicks > 1500; },
                        [&] {
                          Run("xdotool key alt+F4");
+                         otherBeeps = quilex::user::BeepCount();
                          Run("xdotool mousemove " + at(CentreOf(other.button)) + " click 1");
                        }});
     }
@@ -1352,8 +1353,9 @@ TEST_P(GtkModal, AFrameBehindEachKindOfModalWindowTakesNoInput) {
     // chooser busy reading its folder lets a key pass)
     steps.push_back({[&] {
                        ++ticks;  // (a bound that only ends a hang when the click never arrives)
+                       // (the other window refuses its click with a beep)
                        return desktops ? gtk_window_has_toplevel_focus(shown) && ticks % 25 == 0
-                                       : (other.presses == 1 || ticks > 1500);
+                                       : (other.presses > 0 || quilex::user::BeepCount() > otherBeeps || ticks > 1500);
                      },
                      [&] {
                        if (desktops) {
@@ -1412,9 +1414,202 @@ TEST_P(GtkModal, AFrameBehindEachKindOfModalWindowTakesNoInput) {
     EXPECT_EQ(ran, "") << "the frame ran commands";
     EXPECT_FALSE(frame->toolbar.IsFloating()) << "a double click on the gripper floated the toolbar";
     EXPECT_EQ(frame->edit.inputs, 0) << "the frame's edit took input";
-    if (!desktops) {
-      EXPECT_EQ(other.presses, 1);
+    EXPECT_EQ(other.presses, 0) << "the program's other window took a click";
+    frame->DestroyWindow();
+  }
+}
+
+// A modal dialog of the test, titled `title`, that opens the next modal
+// window of a chain when it is sent WM_APP, and notes whether it ended
+// while that one was up.
+class ChainDialog : public CDialog {
+ public:
+  ChainDialog(CWnd* parent, std::string title) : CDialog(IDD_ASK, parent), title_(std::move(title)) {}
+  std::function<void()> opensNext;
+  bool nextUp = false, endedBehind = false;
+
+ protected:
+  BOOL OnInitDialog() override {
+    SetWindowText(title_.c_str());
+    return CDialog::OnInitDialog();
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_APP && opensNext) {
+      nextUp = true;
+      opensNext();
+      nextUp = false;
+      return 0;
     }
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+  void OnOK() override {
+    endedBehind |= nextUp;
+    CDialog::OnOK();
+  }
+  void OnCancel() override {
+    endedBehind |= nextUp;
+    CDialog::OnCancel();
+  }
+
+ private:
+  std::string title_;
+};
+
+// Under a window manager, with real X input: a modal window opened from a
+// modal dialog of the frame (a dialog with and without a parent, a message
+// box asked for the frame, the desktop's file chooser without an owner, a
+// property sheet without a parent, and a dialog two levels deep) holds that
+// dialog: its OK and close buttons take no click, nor does the frame's push
+// button; the modal window takes its input, and then each dialog below it
+// takes its OK again.
+TEST_P(GtkModal, AModalWindowOpenedFromAModalDialogHoldsIt) {
+  const bool twm = GetParam().manager == WindowManager::Twm;
+  CWinApp app("Held");
+  enum Kind { Dialog, DialogOfOuter, Box, Chooser, Sheet, TwoDeep };
+  const Kind kinds[] = {Dialog, DialogOfOuter, Box, Chooser, Sheet, TwoDeep};
+  const char* const names[] = {"dialog", "dialog of the outer one", "box of the frame", "file chooser",
+                               "sheet",  "dialog two levels deep"};
+  for (Kind kind : kinds) {
+    SCOPED_TRACE(names[kind]);
+    auto* frame = new quilex::testing::HeldFrame(IDR_MAINFRAME, ID_PUSH);
+    ASSERT_TRUE(frame->Make(CRect(0, 0, 700, 740), "Held frame"));
+    app.m_pMainWnd = frame;
+    ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Held frame") != nullptr; }));
+    auto at = [](POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+    const bool desktops = kind == Box || kind == Chooser;
+    const char* const innerTitle = desktops ? (kind == Box ? "Inner box" : "Inner chooser") : "Inner question";
+    // the chain: the outer dialog of the frame, a middle one (two levels
+    // deep), the inner modal window
+    ChainDialog outer(frame, "Outer question");
+    ChainDialog middle(nullptr, "Middle question");
+    std::vector<ChainDialog*> chain = {&outer};
+    if (kind == TwoDeep) chain.push_back(&middle);
+    INT_PTR innerResult = -2, middleResult = -2;
+    auto openInner = [&] {
+      switch (kind) {
+        case Dialog:
+        case TwoDeep: {
+          ChainDialog inner(nullptr, innerTitle);
+          innerResult = inner.DoModal();
+          break;
+        }
+        case DialogOfOuter: {
+          ChainDialog inner(&outer, innerTitle);
+          innerResult = inner.DoModal();
+          break;
+        }
+        case Box: innerResult = MessageBox(frame->m_hWnd, "Held?", innerTitle, MB_OK); break;
+        case Chooser: {
+          char name[512] = "";
+          OPENFILENAME ofn{};
+          ofn.lStructSize = sizeof ofn;
+          ofn.lpstrFile = name;
+          ofn.nMaxFile = sizeof name;
+          ofn.lpstrTitle = innerTitle;
+          innerResult = GetOpenFileName(&ofn) ? IDOK : IDCANCEL;
+          break;
+        }
+        case Sheet: {
+          CPropertyPage page(IDD_PAGE);
+          CPropertySheet sheet(innerTitle);
+          sheet.AddPage(&page);
+          innerResult = sheet.DoModal();
+          break;
+        }
+      }
+    };
+    if (kind == TwoDeep) {
+      outer.opensNext = [&] { middleResult = middle.DoModal(); };
+      middle.opensNext = openInner;
+    } else {
+      outer.opensNext = openInner;
+    }
+    // each dialog of the chain, once shown, goes to its place beside the
+    // frame and opens the next one
+    std::vector<UserSteps::Step> steps;
+    for (size_t i = 0; i < chain.size(); ++i) {
+      ChainDialog* d = chain[i];
+      steps.push_back({[d, i] { return d->m_hWnd && OnScreenWithTitle(i ? "Middle question" : "Outer question"); },
+                       [d, i] {
+                         d->SetWindowPos(nullptr, 740, 20 + 170 * (int)i, 0, 0,
+                                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                         d->PostMessage(WM_APP);
+                       }});
+    }
+    // once the inner one shows (in its place, below them): a click on each
+    // dialog's OK and close button and on the frame's push button; then the
+    // inner one's OK (the desktop's dialog its key once it has the keyboard)
+    GtkWindow* shown = nullptr;
+    int ticks = 0;
+    steps.push_back({[&] { return (shown = OnScreenWithTitle(innerTitle)) != nullptr; },
+                     [&] {
+                       if (desktops) gtk_window_move(shown, 740, 360);
+                       else if (HWND w = FindWindow(nullptr, innerTitle))
+                         SetWindowPos(w, nullptr, 740, 360, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                     }});
+    steps.push_back({[&] {
+                       // every window of the chain where it was put, on the desktop too
+                       auto placed = [](HWND w, const char* title) {
+                         GtkWindow* g = w ? OnScreenWithTitle(title) : nullptr;
+                         return g && Sides(OnDesktop(g)) == Sides(LayerRect(w));
+                       };
+                       for (size_t i = 0; i < chain.size(); ++i)
+                         if (!placed(chain[i]->m_hWnd, i ? "Middle question" : "Outer question")) return false;
+                       HWND w = FindWindow(nullptr, innerTitle);
+                       return desktops || (w && LayerRect(w).top == 360 && placed(w, innerTitle));
+                     },
+                     [&] {
+                       std::string clicks = "xdotool";
+                       for (ChainDialog* d : chain)
+                         for (POINT p : {quilex::testing::CentreOf(d->GetDlgItem(IDOK)->m_hWnd),
+                                         quilex::testing::WhereHit(d->m_hWnd, HTCLOSE)})
+                           clicks += " mousemove " + at(p) + " click 1";
+                       clicks += " mousemove " + at(quilex::testing::CentreOf(frame->push.m_hWnd)) + " click 1";
+                       if (!desktops) {
+                         HWND w = FindWindow(nullptr, innerTitle);
+                         clicks += " mousemove " + at(quilex::testing::CentreOf(GetDlgItem(w, IDOK))) + " click 1";
+                       }
+                       Run(clicks);
+                     }});
+    if (desktops)
+      steps.push_back({[&] { return gtk_window_has_toplevel_focus(shown) && ++ticks % 25 == 0; },
+                       [&] { Run(std::string("xdotool key ") + (kind == Box ? "Return" : "Escape")); },
+                       UserSteps::kAgain});
+    UserSteps user(std::move(steps));
+    // the desktop's dialog gets the keyboard from the window manager
+    UserSteps focus({{[&] { return shown && desktops && !gtk_window_has_toplevel_focus(shown) && ticks % 25 == 0; },
+                      [&] {
+                        Run(std::string("xdotool search --name '") + innerTitle +
+                            (twm ? "' mousemove --window %1 20 20 windowfocus %1" : "' windowactivate"));
+                      },
+                      UserSteps::kAgain}});
+    // then each dialog below it takes its OK, from the innermost out
+    std::vector<std::unique_ptr<UserSteps>> after;
+    for (size_t i = chain.size(); i-- > 0;) {
+      ChainDialog* d = chain[i];
+      after.push_back(std::make_unique<UserSteps>(std::vector<UserSteps::Step>{
+          {[d, &innerResult, &middleResult, i, &chain] {
+             // the modal window above it has gone
+             return d->m_hWnd && (i + 1 < chain.size() ? middleResult != -2 : innerResult != -2) &&
+                    IsWindowEnabled(d->m_hWnd);
+           },
+           [this, d, at] {
+             Run("xdotool mousemove " + at(quilex::testing::CentreOf(d->GetDlgItem(IDOK)->m_hWnd)) + " click 1");
+           }}}));
+    }
+    const INT_PTR outerResult = outer.DoModal();
+    EXPECT_EQ(innerResult, kind == Chooser ? IDCANCEL : IDOK);
+    EXPECT_EQ(outerResult, IDOK);
+    if (kind == TwoDeep) {
+      EXPECT_EQ(middleResult, IDOK);
+    }
+    for (ChainDialog* d : chain) EXPECT_FALSE(d->endedBehind) << "a dialog took a click behind the inner modal window";
+    // what the frame was sent has arrived by the time a command posted now does
+    constexpr UINT kFence = 0xDFFF;
+    frame->PostMessage(WM_COMMAND, kFence, 0);
+    EXPECT_TRUE(PumpUntil([&] { return frame->Ran(kFence); }));
+    EXPECT_FALSE(frame->Ran(ID_PUSH)) << "the frame's push button took a click";
+    app.m_pMainWnd = nullptr;
     frame->DestroyWindow();
   }
 }

@@ -3,6 +3,7 @@
 #include <platform/commdlg.h>
 #include <platform/debug.h>
 #include <platform/mbstring.h>
+#include <platform/winthread.h>
 #include <platform/winuser.h>
 
 #include <string.h>
@@ -101,7 +102,10 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
     Log(name, "no one to answer; cancelled");
     return FALSE;
   }
-  quilex::user::ModalHold hold(req.owner);  // the owner takes no input while the dialog is up
+  // owned by the window that holds the program now, it holds every other
+  // window of the program while it is up
+  quilex::user::ModalHold hold(req.owner);
+  req.owner = hold.OwnerNamed(req.owner);
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
     std::optional<FileDialogChoice> choice = hook(req);
     if (!choice || choice->paths.empty()) return FALSE;
@@ -304,6 +308,7 @@ BOOL ChooseColor(LPCHOOSECOLOR lpcc) {
   if (!(work.Flags & CC_RGBINIT)) work.rgbResult = RGB(0, 0, 0);
   {
     quilex::user::ModalHold hold(lpcc->hwndOwner);
+    work.hwndOwner = hold.OwnerNamed(lpcc->hwndOwner);
     if (!hook(work)) return FALSE;
   }
   lpcc->rgbResult = work.rgbResult & 0x00FFFFFF;
@@ -323,11 +328,13 @@ BOOL ChooseFont(LPCHOOSEFONT lpcf) {
     return FALSE;
   }
   quilex::user::ModalHold hold(lpcf->hwndOwner);
+  const HWND owner = hold.OwnerNamed(lpcf->hwndOwner);
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
     LOGFONT lf;
     if (lpcf->Flags & CF_INITTOLOGFONTSTRUCT) lf = *lpcf->lpLogFont;
     else memset(&lf, 0, sizeof lf);
     CHOOSEFONT work = *lpcf;
+    work.hwndOwner = owner;
     work.lpLogFont = &lf;
     if (!hook(work)) return FALSE;
     lf.lfFaceName[LF_FACESIZE - 1] = '\0';
@@ -335,7 +342,7 @@ BOOL ChooseFont(LPCHOOSEFONT lpcf) {
     if ((lpcf->Flags & CF_LIMITSIZE) && (size < lpcf->nSizeMin * 10 || size > lpcf->nSizeMax * 10)) {
       CString text;
       text.Format("Size must be between %d and %d points.", lpcf->nSizeMin, lpcf->nSizeMax);
-      ::MessageBox(lpcf->hwndOwner, text, "Font", MB_OK | MB_ICONWARNING);
+      ::MessageBox(owner, text, "Font", MB_OK | MB_ICONWARNING);
       continue;
     }
     if (!(lpcf->Flags & CF_EFFECTS)) {
@@ -372,15 +379,18 @@ BOOL PrintDlg(LPPRINTDLG lppd) {
     return FALSE;
   }
   quilex::user::ModalHold hold(lppd->hwndOwner);
+  const HWND owner = hold.OwnerNamed(lppd->hwndOwner);
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
     PRINTDLG work = *lppd;
+    work.hwndOwner = owner;
     if (!hook(work)) return FALSE;
+    work.hwndOwner = lppd->hwndOwner;
     if ((work.Flags & PD_PAGENUMS) &&
         (work.nFromPage < lppd->nMinPage || work.nToPage > lppd->nMaxPage || work.nFromPage > work.nToPage)) {
       CString text;
       text.Format("This value is not in the page range.\nEnter a number between %u and %u.", lppd->nMinPage,
                   lppd->nMaxPage);
-      ::MessageBox(lppd->hwndOwner, text, "Print", MB_OK | MB_ICONWARNING);
+      ::MessageBox(owner, text, "Print", MB_OK | MB_ICONWARNING);
       continue;
     }
     if (work.nCopies == 0) work.nCopies = 1;
@@ -405,8 +415,10 @@ BOOL PageSetupDlg(LPPAGESETUPDLG lppsd) {
   PAGESETUPDLG work = *lppsd;
   {
     quilex::user::ModalHold hold(lppsd->hwndOwner);
+    work.hwndOwner = hold.OwnerNamed(lppsd->hwndOwner);
     if (!hook(work)) return FALSE;
   }
+  work.hwndOwner = lppsd->hwndOwner;
   *lppsd = work;
   return TRUE;
 }
@@ -419,7 +431,14 @@ IMPLEMENT_DYNAMIC(CFontDialog, CCommonDialog)
 IMPLEMENT_DYNAMIC(CPrintDialog, CCommonDialog)
 IMPLEMENT_DYNAMIC(CPageSetupDialog, CCommonDialog)
 
-HWND CCommonDialog::OwnerHandle() const { return m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : ::GetActiveWindow(); }
+// Asked for the parent, else the active window, else the main window (the
+// dialog itself belongs to the window that holds the program now).
+HWND CCommonDialog::OwnerHandle() const {
+  if (m_pParentWnd) return m_pParentWnd->GetSafeHwnd();
+  if (HWND active = ::GetActiveWindow()) return active;
+  CWnd* main = AfxGetMainWnd();
+  return main ? main->GetSafeHwnd() : nullptr;
+}
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
                          LPCTSTR lpszFilter, CWnd* pParentWnd, DWORD, BOOL)

@@ -159,12 +159,17 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
   }
   const bool owned = hWnd && ::IsWindow(hWnd);
   int result;
+  HWND owner;
   {
-    // the owner takes no input while its box is up
-    quilex::user::ModalHold hold(owned ? hWnd : nullptr);
+    // The box belongs to the window that holds the program now (the window
+    // asked for while that takes input, else the innermost modal window up)
+    // and holds every other window of the program while it is up.
+    quilex::user::ModalHold hold(hWnd);
+    owner = hold.Owner();
+    call.owner = hold.OwnerNamed(hWnd);
     result = answerer(call);
   }
-  if (owned && !::IsWindow(hWnd)) {
+  if ((owned && !::IsWindow(hWnd)) || (owner && !::IsWindow(owner))) {
     // the owner went away while the box was up: no one said yes
     const int cancel = MessageBoxCancelAnswer(uType);
     if (result != cancel) {
@@ -186,31 +191,14 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType) {
   return result;
 }
 
-namespace {
-// The window a box of the program asked on behalf of `main` belongs to: main
-// itself, or, while a modal window holds it, that modal window (the one
-// above it where that is held by another in turn), so the box holds the
-// window that takes input now and lets go of nothing the modal window holds.
-HWND ModalWindowAbove(HWND main) {
-  HWND owner = main;
-  for (int depth = 0; depth < 16 && !::IsWindowEnabled(owner); ++depth) {
-    HWND above = nullptr;
-    for (HWND h = ::GetWindow(::GetDesktopWindow(), GW_CHILD); h && !above; h = ::GetWindow(h, GW_HWNDNEXT))
-      if (h != owner && ::GetWindow(h, GW_OWNER) == owner && ::IsWindowVisible(h)) above = h;
-    if (!above) break;
-    owner = above;
-  }
-  return owner;
-}
-}  // namespace
-
 int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT /*nIDHelp*/) {
   std::string title = AppTitle();
   // the program's box is modal to it: with no window of it active (a timer's
-  // message while the user is in another program) the main window owns it
+  // message while the user is in another program) it is asked for the main
+  // window (MessageBox gives it to the modal window that holds that one)
   HWND owner = ::GetActiveWindow();
   if (!owner)
-    if (CWnd* main = AfxGetMainWnd(); main && ::IsWindow(main->m_hWnd)) owner = ModalWindowAbove(main->m_hWnd);
+    if (CWnd* main = AfxGetMainWnd(); main && ::IsWindow(main->m_hWnd)) owner = main->m_hWnd;
   return ::MessageBox(owner, lpszText, title.c_str(), nType);
 }
 

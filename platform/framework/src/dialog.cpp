@@ -426,34 +426,32 @@ BOOL CDialog::Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd) {
 }
 
 HWND quilex::ModalOwner(CWnd* pParentWnd) {
-  HWND owner = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
-  if (!owner)
-    if (CWnd* main = AfxGetMainWnd()) owner = main->GetSafeHwnd();
-  return owner && ::IsWindow(owner) ? ::GetAncestor(owner, GA_ROOT) : nullptr;
+  HWND requested = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
+  if (!requested)
+    if (CWnd* main = AfxGetMainWnd()) requested = main->GetSafeHwnd();
+  return quilex::user::ModalOwner(requested);
 }
 
 INT_PTR CDialog::DoModal() {
-  HWND owner = quilex::ModalOwner(m_pParentWnd);
-  bool reenable = false;
-  if (owner && ::IsWindowEnabled(owner)) {
-    ::EnableWindow(owner, FALSE);
-    reenable = true;
-  }
-  // the window that owns the owner (the main window of a floating frame) is held too
-  quilex::user::ModalHold above(owner ? ::GetAncestor(owner, GA_ROOTOWNER) : nullptr);
+  // owned by the window that holds the program now, it holds every other
+  // window of the program while it is up
+  quilex::user::ModalHold hold(quilex::ModalOwner(m_pParentWnd));
+  const HWND owner = hold.Owner();
   m_bModal = true;
   m_nResult = -1;
   INT_PTR result = -1;
+  hold.MakesWindow();
   if (CreateFromTemplate(owner ? CWnd::FromHandle(owner) : nullptr)) {
+    hold.SetWindow(m_hWnd);
     ShowWindow(SW_SHOWNORMAL);
     result = RunModalLoop(MLF_SHOWONIDLE);
   }
-  if (reenable) ::EnableWindow(owner, TRUE);
+  hold.Release();
   if (m_hWnd) {
     SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     DestroyWindow();
   }
-  if (owner && reenable) ::SetActiveWindow(owner);
+  if (owner && hold.OwnerHeld() && ::IsWindow(owner)) ::SetActiveWindow(owner);
   m_bModal = false;
   return result;
 }

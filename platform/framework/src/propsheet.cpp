@@ -511,26 +511,23 @@ void CPropertySheet::OnWizardButton(UINT id) {
 }
 
 INT_PTR CPropertySheet::DoModal() {
-  HWND owner = quilex::ModalOwner(m_pParentWnd);
-  bool reenable = false;
-  if (owner && ::IsWindowEnabled(owner)) {
-    ::EnableWindow(owner, FALSE);
-    reenable = true;
-  }
-  // the window that owns the owner (the main window of a floating frame) is held too
-  quilex::user::ModalHold above(owner ? ::GetAncestor(owner, GA_ROOTOWNER) : nullptr);
+  // the rule of every modal window (CDialog::DoModal)
+  quilex::user::ModalHold hold(quilex::ModalOwner(m_pParentWnd));
+  const HWND owner = hold.Owner();
   m_bModeless = FALSE;
   INT_PTR result = -1;
+  hold.MakesWindow();
   if (CreateSheet(owner ? CWnd::FromHandle(owner) : nullptr, (DWORD)-1, 0)) {
+    hold.SetWindow(m_hWnd);
     ShowWindow(SW_SHOWNORMAL);
     result = RunModalLoop(MLF_SHOWONIDLE);
   }
-  if (reenable) ::EnableWindow(owner, TRUE);
+  hold.Release();
   if (m_hWnd) {
     SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     DestroyWindow();
   }
-  if (owner && reenable) ::SetActiveWindow(owner);
+  if (owner && hold.OwnerHeld() && ::IsWindow(owner)) ::SetActiveWindow(owner);
   return result;
 }
 

@@ -1,9 +1,12 @@
-// Input behind a modal window on the offscreen backend: while a dialog, a
-// message box, a common dialog or a property sheet of a frame (or of its
-// floating toolbar) is up, the frame's toolbar button, toolbar gripper, push
-// button, menu bar, accelerator and edit take no clicks, double clicks, keys
-// or wheel; the modal window itself (with its menus and move loop) and a
-// top-level window that is not held still take theirs.
+// Input behind modal windows on the offscreen backend: while a dialog, a
+// message box, a common dialog or a property sheet is up (opened from the
+// frame, from its floating toolbar or from another modal window, with or
+// without a parent), no other window of the program takes input: the
+// frame's toolbar button, gripper, push button, menu bar, accelerator, edit
+// and caption buttons, its floating frame, the modal windows it was opened
+// from and the program's other windows take no clicks, double clicks, drags,
+// keys or wheel; the modal window itself (with its menus and move loop)
+// takes its own.
 #include <platform/backend.h>
 #include <platform/clock.h>
 #include <platform/commdlg.h>
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -115,7 +119,7 @@ class ModalInputTest : public quilex::testing::SessionTest {
   }
 
   // What the user does to the frame while its modal window is up, each row
-  // checked at its turn; then a click on the window that is not held.
+  // checked at its turn; then a click on the program's other window.
   Script Behind(bool floating) {
     Script s;
     quilex::testing::HeldFrame* f = frame_;
@@ -175,8 +179,9 @@ class ModalInputTest : public quilex::testing::SessionTest {
       auto tookIt = row.tookIt;
       Do(s, [target, tookIt] { EXPECT_FALSE(tookIt()) << "the frame's " << target << " took input"; });
     }
+    // the program's other window is held too
     Click(s, quilex::testing::CentreOf(other_->button));
-    Do(s, [this] { EXPECT_EQ(other_->presses, 1) << "the window that is not held took no click"; });
+    Do(s, [this] { EXPECT_EQ(other_->presses, 0) << "the program's other window took a click"; });
     return s;
   }
 
@@ -319,26 +324,32 @@ TEST_F(ModalInputTest, AProgramsBoxWithNoActiveWindowHoldsTheMainWindow) {
 TEST_F(ModalInputTest, AProgramsBoxWithNoActiveWindowHoldsTheModalDialogUp) {
   MakeWindows();
   CModalDialog dialog(frame_);
-  ASSERT_TRUE(dialog.Create(IDD_MODAL, frame_));
-  dialog.ShowWindow(SW_SHOWNA);
-  EnableWindow(frameWnd_, FALSE);  // held by the dialog as its modal loop does
-  SetActiveWindow(nullptr);
-  ASSERT_EQ(GetActiveWindow(), nullptr);
-  HWND owner = nullptr;
-  bool dialogHeld = false;
+  HWND owner = nullptr, dialogWnd = nullptr;
+  bool dialogHeld = false, dialogFree = false, mainHeld = false;
   quilex::dialogs::SetMessageBoxHook([&](const quilex::dialogs::MessageBoxCall& call) {
     owner = call.owner;
     dialogHeld = !IsWindowEnabled(dialog.m_hWnd);
     return IDOK;
   });
-  EXPECT_EQ(AfxMessageBox("Replay ended.", MB_OK), IDOK);
+  Script s;
+  Do(s, [&] { dialog.DoModal(); });
+  Do(s, [&] {
+    dialogWnd = dialog.m_hWnd;
+    SetActiveWindow(nullptr);
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(AfxMessageBox("Replay ended.", MB_OK), IDOK);
+    dialogFree = IsWindowEnabled(dialog.m_hWnd) != FALSE;
+    mainHeld = !IsWindowEnabled(frameWnd_);
+    dialog.EndDialog(IDOK);
+    PostMessage(nullptr, WM_NULL, 0, 0);
+  });
+  off::Play(std::move(s));
   quilex::dialogs::SetMessageBoxHook(nullptr);
-  EXPECT_EQ(owner, dialog.m_hWnd);
+  EXPECT_EQ(owner, dialogWnd) << "the box does not belong to the modal dialog up";
   EXPECT_TRUE(dialogHeld) << "the dialog took input behind the box";
-  EXPECT_TRUE(IsWindowEnabled(dialog.m_hWnd));
-  EXPECT_FALSE(IsWindowEnabled(frameWnd_)) << "the box let go of the main window the dialog holds";
-  EnableWindow(frameWnd_, TRUE);
-  dialog.DestroyWindow();
+  EXPECT_TRUE(dialogFree) << "the dialog stayed held after the box";
+  EXPECT_TRUE(mainHeld) << "the box let go of the main window the dialog holds";
+  EXPECT_TRUE(IsWindowEnabled(frameWnd_));
   CloseWindows();
 }
 
@@ -378,6 +389,349 @@ TEST_F(ModalInputTest, APressBegunBeforeAModalWindowRunsNothingWhenReleasedBehin
       EXPECT_TRUE(frame_->commands.empty());
       CloseWindows();
     }
+}
+
+// ---- every kind of modal window, opened from the frame and from modal windows ----
+
+// How a modal window is asked for; the first four can open others.
+enum class Ask {
+  DialogOfOpener,
+  DialogWithoutParent,
+  SheetOfOpener,
+  SheetWithoutParent,
+  BoxOfOpener,
+  BoxOfMainWindow,
+  ProgramBox,
+  FileDialogOfOpener,
+  FileDialogWithoutParent,
+  ColourDialogWithoutParent,
+  FontDialogOfOpener,
+  PrintDialogWithoutParent
+};
+constexpr int kOpeningAsks = 4, kAsks = 12;
+const char* NameOf(Ask a) {
+  static const char* const names[] = {"dialog of its opener",
+                                      "dialog without a parent",
+                                      "sheet of its opener",
+                                      "sheet without a parent",
+                                      "box of its opener",
+                                      "box of the main window",
+                                      "program's box",
+                                      "file dialog of its opener",
+                                      "file dialog without a parent",
+                                      "colour dialog without a parent",
+                                      "font dialog of its opener",
+                                      "print dialog without a parent"};
+  return names[(int)a];
+}
+
+// One modal window of a chain, while it is up.
+struct Level {
+  explicit Level(Ask a) : ask(a) {}
+  Ask ask;
+  std::unique_ptr<CModalDialog> dialog;
+  std::unique_ptr<CPropertyPage> page;
+  std::unique_ptr<CPropertySheet> sheet;
+  INT_PTR result = -2;
+  HWND owner = nullptr;  // of a box or common dialog: the window its answerer was told
+  HWND Window() const { return dialog ? dialog->m_hWnd : sheet ? sheet->m_hWnd : nullptr; }
+  bool Ended() const {
+    const CWnd* w = dialog ? static_cast<const CWnd*>(dialog.get()) : sheet.get();
+    return !w || !w->m_hWnd || !(w->m_nFlags & WF_CONTINUEMODAL);
+  }
+  HWND Edit() const {
+    if (dialog) return ::GetDlgItem(dialog->m_hWnd, IDC_MODAL_EDIT);
+    return page && page->m_hWnd ? ::GetDlgItem(page->m_hWnd, IDC_MODAL_EDIT) : nullptr;
+  }
+};
+
+// A press at `p`, moved by `by`, released.
+void Press(Script& s, POINT p, POINT by = {0, 0}) {
+  Down(s, p);
+  s.push_back(Ev{Ev::Move, (int)(p.x + by.x), (int)(p.y + by.y)});
+  Up(s, POINT{p.x + by.x, p.y + by.y});
+}
+
+// Where the user acts on a modal dialog or sheet of the test, from its
+// top-left corner: its close button, caption, OK button and edit.
+struct Places {
+  POINT close, caption, ok, edit;
+};
+Places PlacesOf(HWND top, HWND edit) {
+  RECT r;
+  GetWindowRect(top, &r);
+  auto from = [&](POINT p) { return POINT{p.x - r.left, p.y - r.top}; };
+  return Places{from(quilex::testing::WhereHit(top, HTCLOSE)), from(quilex::testing::WhereHit(top, HTCAPTION)),
+                from(quilex::testing::CentreOf(GetDlgItem(top, IDOK))), from(quilex::testing::CentreOf(edit))};
+}
+POINT At(POINT origin, POINT offset) { return POINT{origin.x + offset.x, origin.y + offset.y}; }
+
+// Whatever kind of modal window is up, asked for in whatever way, opened
+// from the frame, from its floating toolbar or from modal windows up to two
+// levels deep: it belongs to the innermost window that held the program
+// (the modal window it was opened from), and every other window of the
+// program takes nothing from the user: the frame with its toolbar, gripper,
+// buttons, menu bar, accelerator, edit, caption buttons and caption, the
+// floating frame's close button and caption, each modal window it was
+// opened from (its OK, edit, close button and caption), the program's
+// other window and a window the frame makes while they are up.  The modal window itself takes its input, then each one
+// below it takes its own again, and then the frame.
+TEST_F(ModalInputTest, EveryModalWindowHoldsEveryOtherWindowOfTheProgram) {
+  // the places of the test's dialog and sheet, as they open at (0, 0)
+  Places dialogPlaces, sheetPlaces;
+  {
+    CModalDialog dialog(nullptr);
+    ASSERT_TRUE(dialog.Create(IDD_MODAL, nullptr));
+    dialog.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    dialogPlaces = PlacesOf(dialog.m_hWnd, dialog.GetDlgItem(IDC_MODAL_EDIT)->m_hWnd);
+    dialog.DestroyWindow();
+    CPropertyPage page(IDD_MODAL_PAGE);
+    CPropertySheet sheet("Sheet");
+    sheet.AddPage(&page);
+    ASSERT_TRUE(sheet.Create(nullptr));
+    sheet.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    sheetPlaces = PlacesOf(sheet.m_hWnd, page.GetDlgItem(IDC_MODAL_EDIT)->m_hWnd);
+    sheet.DestroyWindow();
+    off::Pump();
+    for (const Places& p : {dialogPlaces, sheetPlaces}) ASSERT_TRUE(p.close.x >= 0 && p.caption.x >= 0);
+  }
+  std::mt19937 random(87);
+  for (int round = 0; round < 40; ++round) {
+    // every kind alone and over each kind that opens, from the frame and
+    // from the floating toolbar; then chains drawn at random
+    std::vector<Ask> chain;
+    bool floating;
+    if (round < 2 * kAsks) {
+      if (round >= kAsks) chain.push_back(Ask(round % kOpeningAsks));
+      chain.push_back(Ask(round % kAsks));
+      floating = (round + round / kAsks) % 2 == 1;
+    } else {
+      const int outer = (int)(random() % 3);
+      for (int i = 0; i < outer; ++i) chain.push_back(Ask(random() % kOpeningAsks));
+      chain.push_back(Ask(random() % kAsks));
+      floating = random() % 2 == 1;
+    }
+    std::string what = floating ? "from the floating toolbar:" : "from the frame:";
+    for (Ask a : chain) what += std::string(" ") + NameOf(a) + ";";
+    SCOPED_TRACE(what);
+    MakeWindows();
+    if (floating) frame_->FloatControlBar(&frame_->toolbar, CPoint(650, 450));
+    off::Pump();
+    const HWND opener0 = floating ? frame_->toolbar.m_hWnd : frameWnd_;
+    const HWND floatingFrame = ::GetAncestor(frame_->toolbar.m_hWnd, GA_ROOT);
+    std::vector<std::unique_ptr<Level>> levels;
+    for (Ask a : chain) levels.push_back(std::make_unique<Level>(a));
+    const size_t inner = levels.size() - 1;
+    // each modal window opens side by side below the frame, none over another
+    auto origin = [](size_t i) { return POINT{10 + 330 * (LONG)i, 712}; };
+    auto places = [&](size_t i) -> const Places& {
+      const Ask a = levels[i]->ask;
+      return a == Ask::SheetOfOpener || a == Ask::SheetWithoutParent ? sheetPlaces : dialogPlaces;
+    };
+    bool done = false;
+    quilex::dialogs::CommonDialogHooks hooks;
+    hooks.file = [&](const quilex::dialogs::FileDialogRequest& rq) -> std::optional<quilex::dialogs::FileDialogChoice> {
+      levels[inner]->owner = rq.owner;
+      WhileUp(done);
+      return std::nullopt;
+    };
+    hooks.color = [&](CHOOSECOLOR& c) {
+      levels[inner]->owner = c.hwndOwner;
+      WhileUp(done);
+      return FALSE;
+    };
+    hooks.font = [&](CHOOSEFONT& c) {
+      levels[inner]->owner = c.hwndOwner;
+      WhileUp(done);
+      return FALSE;
+    };
+    hooks.print = [&](PRINTDLG& c) {
+      levels[inner]->owner = c.hwndOwner;
+      WhileUp(done);
+      return FALSE;
+    };
+    quilex::dialogs::ScopedCommonDialogHooks files(hooks);
+    quilex::dialogs::SetMessageBoxHook([&](const quilex::dialogs::MessageBoxCall& call) {
+      levels[inner]->owner = call.owner;
+      WhileUp(done);
+      return IDOK;
+    });
+    auto open = [&](size_t i) {
+      Level& l = *levels[i];
+      const HWND openerWnd = i == 0 ? opener0 : levels[i - 1]->Window();
+      CWnd* opener = CWnd::FromHandle(openerWnd);
+      switch (l.ask) {
+        case Ask::DialogOfOpener:
+        case Ask::DialogWithoutParent:
+          l.dialog = std::make_unique<CModalDialog>(l.ask == Ask::DialogOfOpener ? opener : nullptr);
+          l.result = l.dialog->DoModal();
+          break;
+        case Ask::SheetOfOpener:
+        case Ask::SheetWithoutParent:
+          l.page = std::make_unique<CPropertyPage>(IDD_MODAL_PAGE);
+          l.sheet = std::make_unique<CPropertySheet>("Sheet", l.ask == Ask::SheetOfOpener ? opener : nullptr);
+          l.sheet->AddPage(l.page.get());
+          l.result = l.sheet->DoModal();
+          break;
+        case Ask::BoxOfOpener: l.result = MessageBox(openerWnd, "Held?", "Box", MB_OK); break;
+        case Ask::BoxOfMainWindow: l.result = MessageBox(frameWnd_, "Held?", "Box", MB_OK); break;
+        case Ask::ProgramBox: l.result = AfxMessageBox("Held?", MB_OK); break;
+        case Ask::FileDialogOfOpener:
+        case Ask::FileDialogWithoutParent: {
+          CFileDialog dialog(TRUE, nullptr, nullptr, 0, nullptr, l.ask == Ask::FileDialogOfOpener ? opener : nullptr);
+          l.result = dialog.DoModal();
+          break;
+        }
+        case Ask::ColourDialogWithoutParent: {
+          CColorDialog dialog;
+          l.result = dialog.DoModal();
+          break;
+        }
+        case Ask::FontDialogOfOpener: {
+          CFontDialog dialog(nullptr, CF_SCREENFONTS, nullptr, opener);
+          l.result = dialog.DoModal();
+          break;
+        }
+        case Ask::PrintDialogWithoutParent: {
+          CPrintDialog dialog(FALSE);
+          l.result = dialog.DoModal();
+          break;
+        }
+      }
+    };
+    Script s;
+    for (size_t i = 0; i < levels.size(); ++i) {
+      Do(s, [&open, i] { open(i); });
+      Do(s, [&, i] {
+        if (HWND w = levels[i]->Window())
+          SetWindowPos(w, nullptr, origin(i).x, origin(i).y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      });
+    }
+    // each belongs to the innermost window that held the program when it came
+    Do(s, [&] {
+      for (size_t i = 0; i < levels.size(); ++i) {
+        const Level& l = *levels[i];
+        const HWND owner = l.Window() ? ::GetWindow(l.Window(), GW_OWNER) : ::GetAncestor(l.owner, GA_ROOT);
+        HWND expected = nullptr;
+        if (i > 0) expected = levels[i - 1]->Window();
+        else if (l.ask == Ask::DialogOfOpener || l.ask == Ask::SheetOfOpener || l.ask == Ask::BoxOfOpener ||
+                 l.ask == Ask::FileDialogOfOpener || l.ask == Ask::FontDialogOfOpener)
+          expected = ::GetAncestor(opener0, GA_ROOT);
+        else if (l.ask == Ask::BoxOfMainWindow || l.ask == Ask::DialogWithoutParent || l.ask == Ask::SheetWithoutParent)
+          expected = frameWnd_;
+        else continue;  // the active window's
+        EXPECT_EQ(owner, expected) << NameOf(l.ask) << " (level " << i << ") belongs to another window";
+      }
+    });
+    for (Ev& e : Behind(floating)) s.push_back(std::move(e));
+    // a window the frame makes while they are up (a modeless dialog of its
+    // own, as its timer would) is held with it: its edit takes no click or
+    // key, its OK no click
+    const POINT lateAt{950, 300};
+    CModalDialog late(frame_);
+    Do(s, [&] {
+      ASSERT_TRUE(late.Create(IDD_MODAL, frame_));
+      late.SetWindowPos(nullptr, lateAt.x, lateAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      late.ShowWindow(SW_SHOWNA);
+    });
+    Press(s, At(lateAt, dialogPlaces.edit));
+    Key(s, 'Q', true);
+    Key(s, 'Q', false);
+    Press(s, At(lateAt, dialogPlaces.ok));
+    Do(s, [&] {
+      char text[16] = "";
+      GetWindowText(late.GetDlgItem(IDC_MODAL_EDIT)->m_hWnd, text, sizeof text);
+      EXPECT_STREQ(text, "") << "a window the frame made while they are up took a key";
+      EXPECT_TRUE(late.IsWindowVisible()) << "a window the frame made while they are up took a click";
+    });
+    // the frame's caption buttons and caption, the floating frame's
+    RECT frameWas, floatWas;
+    GetWindowRect(frameWnd_, &frameWas);
+    GetWindowRect(floatingFrame, &floatWas);
+    for (LRESULT hit : {HTCLOSE, HTMINBUTTON, HTMAXBUTTON}) {
+      const POINT p = quilex::testing::WhereHit(frameWnd_, hit);
+      ASSERT_NE(p.x, -1);
+      Press(s, p);
+    }
+    Press(s, quilex::testing::WhereHit(frameWnd_, HTCAPTION), POINT{40, 30});
+    if (floating) {
+      Press(s, quilex::testing::WhereHit(floatingFrame, HTCLOSE));
+      Press(s, quilex::testing::WhereHit(floatingFrame, HTCAPTION), POINT{-60, 40});
+    }
+    Do(s, [&] {
+      ASSERT_TRUE(IsWindow(frameWnd_)) << "the frame's close button closed it";
+      EXPECT_FALSE(IsIconic(frameWnd_) || IsZoomed(frameWnd_)) << "a caption button of the frame was taken";
+      RECT r;
+      GetWindowRect(frameWnd_, &r);
+      EXPECT_TRUE(EqualRect(&r, &frameWas)) << "the frame's caption moved it";
+      EXPECT_TRUE(frame_->toolbar.IsWindowVisible()) << "the floating frame's close button was taken";
+      GetWindowRect(floatingFrame, &r);
+      EXPECT_TRUE(EqualRect(&r, &floatWas)) << "the floating frame's caption moved it";
+    });
+    // each modal window the innermost one was opened from: its close button,
+    // caption, OK button and edit (a click, a key)
+    for (size_t j = 0; j < inner; ++j) {
+      const Places& p = places(j);
+      Press(s, At(origin(j), p.close));
+      Press(s, At(origin(j), p.caption), POINT{30, 20});
+      Press(s, At(origin(j), p.ok));
+      Press(s, At(origin(j), p.edit));
+      Key(s, 'Q', true);
+      Key(s, 'Q', false);
+      Do(s, [&, j] {
+        const Level& l = *levels[j];
+        EXPECT_FALSE(l.Ended()) << NameOf(l.ask) << " (level " << j << ") took a click behind the inner one";
+        RECT r;
+        GetWindowRect(l.Window(), &r);
+        EXPECT_EQ(r.left, origin(j).x) << NameOf(l.ask) << " (level " << j << ") was moved";
+        char text[16] = "";
+        GetWindowText(l.Edit(), text, sizeof text);
+        EXPECT_STREQ(text, "") << NameOf(l.ask) << " (level " << j << ") took a key";
+      });
+    }
+    // the innermost takes its input (its edit a click and keys, its OK), or
+    // is answered; then each one below it takes its OK
+    if (levels[inner]->ask <= Ask::SheetWithoutParent) {
+      const Places& p = places(inner);
+      Do(s, [&] { SetWindowText(levels[inner]->Edit(), ""); });
+      Press(s, At(origin(inner), p.edit));
+      for (UINT vk : {'O', 'K'}) {
+        Key(s, vk, true);
+        Key(s, vk, false);
+      }
+      Do(s, [&] {
+        char text[16] = "";
+        GetWindowText(levels[inner]->Edit(), text, sizeof text);
+        EXPECT_STREQ(text, "ok") << "the innermost modal window took no keys";
+      });
+      Press(s, At(origin(inner), p.ok));
+    } else {
+      Answer(s, done);
+    }
+    for (size_t j = inner; j-- > 0;) Press(s, At(origin(j), places(j).ok));
+    off::Play(std::move(s));
+    quilex::dialogs::SetMessageBoxHook(nullptr);
+    for (const auto& l : levels) {
+      const bool chooser = l->ask >= Ask::FileDialogOfOpener;
+      EXPECT_EQ(l->result, chooser ? IDCANCEL : IDOK) << NameOf(l->ask) << " did not end by its own button";
+    }
+    EXPECT_TRUE(frame_->IsWindowEnabled());
+    EXPECT_TRUE(::IsWindowEnabled(floatingFrame));
+    EXPECT_TRUE(::IsWindowEnabled(other_->window));
+    // afterwards the frame and the other window take their input again
+    frame_->commands.clear();
+    const POINT push = quilex::testing::CentreOf(frame_->push.m_hWnd);
+    off::Click(push.x, push.y);
+    EXPECT_TRUE(frame_->Ran(ID_PUSH)) << "the frame takes no input after its modal windows";
+    const POINT free = quilex::testing::CentreOf(other_->button);
+    off::Click(free.x, free.y);
+    EXPECT_EQ(other_->presses, 1) << "the program's other window takes no input after the modal windows";
+    const POINT lateOk = quilex::testing::CentreOf(late.GetDlgItem(IDOK)->m_hWnd);
+    off::Click(lateOk.x, lateOk.y);
+    EXPECT_FALSE(late.IsWindowVisible()) << "the window the frame made takes no input after the modal windows";
+    late.DestroyWindow();
+    CloseWindows();
+  }
 }
 
 }  // namespace

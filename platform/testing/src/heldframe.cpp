@@ -80,4 +80,13 @@ POINT CentreOf(HWND hWnd) {
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+POINT WhereHit(HWND hWnd, LRESULT hit) {
+  RECT r{};
+  GetWindowRect(hWnd, &r);
+  for (int y = r.top + 1; y < std::min<int>(r.bottom, r.top + 40); y += 2)
+    for (int x = r.right - 2; x > r.left; x -= 2)
+      if (SendMessage(hWnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit) return POINT{x, y};
+  return POINT{-1, -1};
+}
+
 }  // namespace quilex::testing

@@ -120,6 +120,7 @@ struct Wnd {
   bool frameInvalid = true;     // the non-client area waits for BeginPaint's WM_NCPAINT
   WINDOWPLACEMENT placement{};  // normal position while minimised or maximised
   bool placementValid = false;
+  uint8_t modalHeld = 0;  // held by a modal window (ModalHold): 1 enabled afterwards, 2 left disabled
 };
 
 // The lock over windows, classes and the handle maps of this process.  Never

@@ -105,6 +105,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     cls->windows++;
     InsertZ(w.get(), parent, (dwStyle & WS_CHILD) ? HWND_BOTTOM : HWND_TOP);
   }
+  if (!(dwStyle & WS_CHILD) && !messageOnly) HoldIfBehindModal(h);
 
   CREATESTRUCT cs{lpParam,
                   hInstance,

@@ -60,6 +60,12 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
+    if (w->modalHeld) {
+      // held by a modal window: nothing enables it while that is up; the
+      // state it goes back to afterwards is what changes
+      w->modalHeld = bEnable ? 1 : 2;
+      return TRUE;
+    }
     wasDisabled = (w->style & WS_DISABLED) != 0;
     if (wasDisabled == !bEnable) return wasDisabled;
     if (bEnable) w->style &= ~WS_DISABLED;
@@ -89,33 +95,6 @@ bool quilex::user::TakesInput(HWND hWnd) {
   for (; w && w != S().desktop.get(); w = w->parent)
     if (w->style & WS_DISABLED) return false;
   return true;
-}
-
-quilex::user::ModalHold::ModalHold(HWND owner) {
-  HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-  if (!root || GetWindowThreadProcessId(root, nullptr) != GetCurrentThreadId()) return;
-  if (IsWindowEnabled(root)) {
-    focus_ = GetFocus();
-    held_ = root;
-    EnableWindow(root, FALSE);
-    SendMessage(root, WM_NCACTIVATE, FALSE, 0);  // the modal window is the one that looks active
-  }
-  // the window that owns it (the main window of a floating frame) is held too
-  HWND top = GetAncestor(root, GA_ROOTOWNER);
-  if (top && top != root && GetWindowThreadProcessId(top, nullptr) == GetCurrentThreadId() && IsWindowEnabled(top)) {
-    above_ = top;
-    EnableWindow(top, FALSE);
-  }
-}
-
-quilex::user::ModalHold::~ModalHold() {
-  if (above_ && IsWindow(above_)) EnableWindow(above_, TRUE);
-  if (!held_ || !IsWindow(held_)) return;
-  EnableWindow(held_, TRUE);
-  if (GetActiveWindow() != held_) return;
-  SendMessage(held_, WM_NCACTIVATE, TRUE, 0);
-  // the focus comes back where it was, unless something else took it meanwhile
-  if (!GetFocus() && focus_ && IsWindow(focus_) && (focus_ == held_ || IsChild(held_, focus_))) SetFocus(focus_);
 }
 
 HWND GetDesktopWindow() {

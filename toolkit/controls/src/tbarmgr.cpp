@@ -399,24 +399,21 @@ void SECToolBarManager::SetCustomizeMode(DWORD dwMode) {
 void SECToolBarManager::EnterCustomizeMode() {
   if (m_bCustomizing || m_pFrameWnd == nullptr) return;
   m_bCustomizing = TRUE;
-  // (a modal sheet has disabled the frame: it is given back its state later)
-  m_bFrameWasEnabled = m_pFrameWnd->IsWindowEnabled();
-  m_pFrameWnd->EnableWindow(TRUE);
-  // While the sheet is open only the dock bars (and their toolbars) take the mouse.
-  for (CWnd* child = m_pFrameWnd->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
-    if (!child->IsWindowEnabled() || child->IsKindOf(RUNTIME_CLASS(CDockBar))) continue;
-    child->EnableWindow(FALSE);
-    m_disabledWnds.push_back(child->m_hWnd);
-  }
+  // The modal sheet holds the frame and everything in it; only the toolbars
+  // take the mouse through it (to drag, drop and remove buttons): the other
+  // bars of the dock bars and floating frames, and their controls, take
+  // nothing until the sheet closes.
+  m_pToolBarMouse = std::make_unique<quilex::user::ModalMousePass>([this](HWND hWnd) {
+    for (SECCustomToolBar* bar : GetToolBars())
+      if (bar->m_hWnd == hWnd) return bar->m_pManager == this;
+    return false;
+  });
 }
 
 void SECToolBarManager::LeaveCustomizeMode() {
   if (!m_bCustomizing) return;
   m_bCustomizing = FALSE;
-  if (m_pFrameWnd != nullptr && m_pFrameWnd->m_hWnd != nullptr) m_pFrameWnd->EnableWindow(m_bFrameWasEnabled);
-  for (HWND h : m_disabledWnds)
-    if (::IsWindow(h)) ::EnableWindow(h, TRUE);
-  m_disabledWnds.clear();
+  m_pToolBarMouse.reset();
 }
 
 void SECToolBarManager::GetCustomizeDialogRect(CRect& rect) const {

@@ -12,6 +12,7 @@
 #include <platform/msgbox.h>
 #include <platform/paint.h>
 #include <platform/resources.h>
+#include <platform/testing/heldframe.h>
 #include <platform/testing/savefaults.h>
 
 #include <cstdio>
@@ -924,6 +925,128 @@ TEST_F(ToolbarManager, PaletteCopiesIntoEmptySpaceMakeAToolBar) {
   sheet.DestroyWindow();
   quilex::offscreen::Pump();
   EXPECT_TRUE(frame_->IsWindowEnabled());
+}
+
+// A push button that counts the presses it gets.
+class CountingButton : public CButton {
+ public:
+  int presses = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) ++presses;
+    return CButton::WindowProc(message, wParam, lParam);
+  }
+};
+
+// While the modal Customize sheet is up, only the toolbars take the mouse
+// (a button dragged from a docked toolbar to another, one dragged off a
+// floating toolbar); the other bars, docked or floating, and their controls,
+// the frame's view and caption buttons and the floating frames' take
+// nothing.  A dialog the sheet opens (New Toolbar) holds the sheet and the
+// toolbars too.  Afterwards the panels take their clicks again.
+TEST_F(ToolbarManager, WhileCustomizingOnlyTheToolbarsTakeTheMouse) {
+  panels_ = true;
+  Make();
+  auto* docked = dynamic_cast<SECControlBar*>(frame_->GetControlBar(301));
+  auto* floated = dynamic_cast<SECControlBar*>(frame_->GetControlBar(302));
+  ASSERT_TRUE(docked && floated);
+  frame_->FloatControlBar(floated, CPoint(650, 330));
+  frame_->FloatControlBar(Bar(ID_VIEWS_BAR), CPoint(250, 330));
+  CountingButton buttons[2];
+  CControlBar* panels[2] = {docked, floated};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(buttons[i].Create("Indiv. Events...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(8, 24, 100, 48),
+                                  panels[i], 32850 + i));
+  }
+  frame_->RecalcLayout();
+  quilex::offscreen::Pump();
+  const HWND floatingPanel = ::GetAncestor(floated->m_hWnd, GA_ROOT);
+  ASSERT_NE(floatingPanel, frameWnd_);
+  auto centre = [](HWND h) {
+    CRect r;
+    ::GetWindowRect(h, &r);
+    return r.CenterPoint();
+  };
+  using quilex::offscreen::Button;
+  auto click = [](std::vector<Event>& s, CPoint p) {
+    s.push_back({Event::Down, p.x, p.y});
+    s.push_back({Event::Up, p.x, p.y});
+  };
+  auto drag = [](std::vector<Event>& s, CPoint from, CPoint to) {
+    s.push_back({Event::Down, from.x, from.y});
+    s.push_back({Event::Move, to.x, to.y});
+    s.push_back({Event::Move, to.x + 1, to.y});
+    s.push_back({Event::Up, to.x + 1, to.y});
+  };
+  auto run = [](std::vector<Event>& s, std::function<void()> f) {
+    s.push_back({Event::Run, 0, 0, Button::Left, 0, std::move(f)});
+  };
+  const CPoint panelButton = centre(buttons[0].m_hWnd), floatingButton = centre(buttons[1].m_hWnd);
+  const CPoint panelClose = quilex::testing::WhereHit(floatingPanel, HTCLOSE);
+  const CPoint frameClose = quilex::testing::WhereHit(frameWnd_, HTCLOSE);
+  ASSERT_NE(panelClose.x, -1);
+  const CPoint fileButton = Centre(Bar(ID_FILE_BAR), 0), eventsButton = Centre(Bar(ID_EVENTS_BAR), 1);
+  const CPoint viewsButton = Centre(Bar(ID_VIEWS_BAR), 0);
+  CRect view;
+  ASSERT_NE(frame_->GetDlgItem(AFX_IDW_PANE_FIRST), nullptr);
+  frame_->GetDlgItem(AFX_IDW_PANE_FIRST)->GetWindowRect(&view);
+  ASSERT_FALSE(view.IsRectEmpty());
+  const std::string fileBefore = Ids(Bar(ID_FILE_BAR)), viewsBefore = Ids(Bar(ID_VIEWS_BAR));
+
+  CustomizeSheet customize(frame_, mgr_);
+  INT_PTR result = -2;
+  std::vector<Event> s;
+  run(s, [&] { result = customize.sheet.DoModal(); });
+  run(s, [&] {
+    // out of the way of the bars
+    customize.sheet.SetWindowPos(nullptr, 200, 560, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  });
+  // the panels' buttons, docked and floating, the floating panel's and the
+  // frame's close buttons, the frame's view: nothing
+  click(s, panelButton);
+  click(s, floatingButton);
+  click(s, panelClose);
+  click(s, frameClose);
+  click(s, view.CenterPoint());
+  run(s, [&] {
+    EXPECT_EQ(buttons[0].presses, 0) << "the docked panel's button took a click";
+    EXPECT_EQ(buttons[1].presses, 0) << "the floating panel's button took a click";
+    EXPECT_TRUE(floated->IsWindowVisible()) << "the floating panel's close button was taken";
+    EXPECT_TRUE(::IsWindow(frameWnd_));
+    EXPECT_TRUE(frame_->commands.empty());
+  });
+  // the toolbars take the drags: a button moved from a docked toolbar to
+  // another, one of the floating toolbar dragged off all toolbars
+  drag(s, fileButton, eventsButton);
+  drag(s, viewsButton, CPoint(1150, 120));
+  run(s, [&] {
+    EXPECT_NE(Ids(Bar(ID_FILE_BAR)), fileBefore) << "the docked toolbar took no drag";
+    EXPECT_NE(Ids(Bar(ID_VIEWS_BAR)), viewsBefore) << "the floating toolbar took no drag";
+  });
+  // a dialog of the sheet holds the sheet and the toolbars
+  std::string eventsDuring;
+  run(s, [&] { customize.bars.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SEC_NEW, BN_CLICKED), 0); });
+  run(s, [&] { eventsDuring = Ids(Bar(ID_EVENTS_BAR)); });
+  drag(s, Centre(Bar(ID_EVENTS_BAR), 0), CPoint(1150, 120));
+  run(s, [&] {
+    EXPECT_EQ(Ids(Bar(ID_EVENTS_BAR)), eventsDuring) << "a toolbar took a drag behind the New Toolbar dialog";
+    EXPECT_FALSE(customize.sheet.IsWindowEnabled()) << "the New Toolbar dialog left the sheet taking input";
+    ::PostMessage(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+  });
+  run(s, [&] { ::PostMessage(customize.sheet.m_hWnd, WM_COMMAND, IDOK, 0); });
+  quilex::offscreen::Play(std::move(s));
+  quilex::offscreen::Pump();
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(frame_->IsWindowEnabled());
+  EXPECT_TRUE(::IsWindowEnabled(floatingPanel));
+  // the panels take their clicks again
+  quilex::offscreen::Play({{Event::Down, panelButton.x, panelButton.y}, {Event::Up, panelButton.x, panelButton.y}});
+  quilex::offscreen::ForgetLastClick();
+  quilex::offscreen::Play(
+      {{Event::Down, floatingButton.x, floatingButton.y}, {Event::Up, floatingButton.x, floatingButton.y}});
+  EXPECT_EQ(buttons[0].presses, 1);
+  EXPECT_EQ(buttons[1].presses, 1);
 }
 
 }  // namespace

@@ -23,9 +23,10 @@ LONG GetDialogBaseUnits();
 class CDataExchange;
 
 namespace quilex {
-// The window a modal dialog or property sheet is modal to: the top-level
-// window of the given parent, else the application's main window; null when
-// neither is a window.
+// The window a modal dialog or property sheet is modal to: the platform's
+// rule (quilex::user::ModalOwner) for the given parent, else for the
+// application's main window: the top-level window of that while it takes
+// input, else the innermost modal window that is up; null when there is none.
 HWND ModalOwner(CWnd* pParentWnd);
 }  // namespace quilex
 

@@ -5,6 +5,7 @@
 // dispatch rules.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <platform/errors.h>
@@ -419,30 +420,100 @@ void NotifyParentsOfPress(HWND child, UINT message, POINT screen);
 // Whether a window takes the user's mouse and keyboard input: it and every
 // window it lies in (its parents up to its top-level window) are enabled.
 // The input layer drops what is meant for a window that takes none, so a
-// window behind a modal dialog (its top-level window disabled) gets neither
+// window behind a modal window (its top-level window held) gets neither
 // clicks nor keys.  A window of another process of the session counts as
 // taking input (it decides in its own process); a window that is gone does not.
 bool TakesInput(HWND hWnd);
-// A modal window of the calling thread's window `owner` that is up for the
-// life of this object (a message box, a common dialog): the owner's
-// top-level window is disabled and drawn inactive (WM_NCACTIVATE FALSE),
-// unless it already is disabled or belongs to another thread, and so is the
-// window that owns that one (the main window of a floating frame); at the
-// end they are enabled again and the top-level window, while it is the
-// active window, drawn active with the focus it had (unless something else
-// took the focus meanwhile).
+// Whether a window takes the mouse: it takes input, or the innermost modal
+// window of the calling thread lets the mouse through to it (ModalMousePass).
+bool TakesMouse(HWND hWnd);
+
+class ModalMousePass;
+// For the window system: a top-level window just made (before WM_NCCREATE)
+// is held with the window it belongs to, or is the modal window being made.
+void HoldIfBehindModal(HWND hWnd);
+// The one rule of the program's modal windows (dialogs, property sheets,
+// message boxes, the desktop's own dialogs).
+//
+// The owner of a modal window asked for on behalf of `requested` (a window of
+// the program, or null): the top-level window of `requested` while that takes
+// input; else, while a modal window of the calling thread is up, the
+// innermost one (the window that holds the program now); else the top-level
+// window of `requested` (or null).
+HWND ModalOwner(HWND requested);
+// A modal window of the calling thread that is up for the life of this
+// object.  Its owner is ModalOwner(requested).  Every other top-level window
+// of the calling thread that is enabled when it begins (the main window, its
+// floating frames, the modal window that was innermost until now, any other
+// window of the program) is held, and so is every window made while it is
+// up that belongs to a held window (with a caption, owned by one: a modeless
+// dialog or floating frame of the main window): disabled, the owner and the active window
+// drawn inactive (WM_NCACTIVATE FALSE).  While it is held nothing enables it:
+// EnableWindow of a held window only sets the state it goes back to.  At the
+// end (Release, or the destructor) each held window that is still there
+// gets that state back (enabled unless the program disabled it meanwhile),
+// and the owner, while it is the active window, is drawn active with the
+// focus it had (unless something else took the focus meanwhile).  Holds
+// nest: the newest one is the innermost.
 class ModalHold {
  public:
-  explicit ModalHold(HWND owner);
+  explicit ModalHold(HWND requested);
   ~ModalHold();
   ModalHold(const ModalHold&) = delete;
   ModalHold& operator=(const ModalHold&) = delete;
-  HWND Held() const { return held_; }  // the window disabled here, or null
+  HWND Owner() const { return owner_; }
+  // The window to name as the owner to whoever shows or answers the modal
+  // window: `requested` itself while its top-level window is the owner (a
+  // view of the frame stays named), else the owner.
+  HWND OwnerNamed(HWND requested) const;
+  // Whether the owner took input when the hold began (it was held here): the
+  // owner becomes the active window again when the modal window has gone.
+  bool OwnerHeld() const { return ownerHeld_; }
+  // The modal window is made next: the first top-level window the calling
+  // thread makes from now on is it (SetWindow), and is not held.
+  void MakesWindow() { makes_ = true; }
+  // The modal window, once made: the owner of what is opened from now on.
+  void SetWindow(HWND modal) {
+    window_ = modal;
+    makes_ = false;
+  }
+  HWND Window() const { return window_; }
+  // Lets go of the held windows before the modal window goes (so the owner
+  // can take the activation back); the destructor then does nothing more.
+  void Release();
 
  private:
-  HWND held_ = nullptr;
-  HWND above_ = nullptr;  // the window owning it, disabled here, or null
+  friend class ModalMousePass;
+  friend bool TakesMouse(HWND);
+  friend HWND ModalOwner(HWND);
+  friend void HoldIfBehindModal(HWND);
+  HWND owner_ = nullptr;
+  HWND window_ = nullptr;
+  bool ownerHeld_ = false;
+  bool released_ = false;
+  bool makes_ = false;
   HWND focus_ = nullptr;
+  std::vector<HWND> held_;               // in the order they were held
+  std::vector<ModalMousePass*> passes_;  // made while this is the innermost hold
+};
+// A modal window that lets the mouse through to some of the windows it holds
+// (the toolkit's Customize sheet lets the user drag buttons between the
+// toolbars behind it): while this object lives, and only while the modal
+// window that was the innermost one when it was made still is, the mouse
+// reaches a held window for which `admits` answers true (keys never do).
+// Made while no modal window is up it does nothing.
+class ModalMousePass {
+ public:
+  explicit ModalMousePass(std::function<bool(HWND)> admits);
+  ~ModalMousePass();
+  ModalMousePass(const ModalMousePass&) = delete;
+  ModalMousePass& operator=(const ModalMousePass&) = delete;
+  bool Admits(HWND hWnd) const { return admits_ && admits_(hWnd); }
+
+ private:
+  friend class ModalHold;
+  std::function<bool(HWND)> admits_;
+  ModalHold* hold_ = nullptr;  // null once that hold has ended
 };
 // Runs the calling thread's hooks of one kind (WH_KEYBOARD, WH_MOUSE ...) for
 // the input layer: the newest hook is called and passes on with

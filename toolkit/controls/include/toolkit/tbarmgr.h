@@ -12,6 +12,9 @@
 #include <toolkit/tbarcust.h>
 #include <toolkit/tbarinfo.h>
 
+#include <platform/winuser.h>
+
+#include <memory>
 #include <vector>
 
 // Bar type ids in the saved layout.
@@ -140,8 +143,8 @@ class SECToolBarManager : public SECControlBarManager {
   // A default toolbar from its definition, not yet docked.
   SECCustomToolBar* CreateDefinedToolBar(const DefaultToolBar& d);
 
-  std::vector<HWND> m_disabledWnds;
-  BOOL m_bFrameWasEnabled = FALSE;
+  // While customizing: the mouse reaches the toolbars behind the modal sheet.
+  std::unique_ptr<quilex::user::ModalMousePass> m_pToolBarMouse;
   std::vector<DefaultToolBar*> m_defaults;
   std::vector<CWnd*> m_pages;
   CWnd* m_pCustomizeDlg = nullptr;

@@ -45,8 +45,8 @@ class HeldFrame : public CFrameWnd {
   UINT resource_, push_;
 };
 
-// A top-level window of the program that no modal window holds, with a
-// push button whose clicks it counts.
+// Another top-level window of the program (not owned by the frame), with a
+// push button whose clicks it counts: a modal window holds it too.
 class FreeWindow {
  public:
   FreeWindow(const RECT& rect, LPCTSTR title);
@@ -59,5 +59,8 @@ class FreeWindow {
 
 // The centre of a window on the screen.
 POINT CentreOf(HWND hWnd);
+// A place near the top of a window (its caption row) that answers `hit` to
+// WM_NCHITTEST (HTCLOSE, HTCAPTION ...), or (-1, -1).
+POINT WhereHit(HWND hWnd, LRESULT hit);
 
 }  // namespace quilex::testing
