@@ -110,9 +110,18 @@ void CJornView::StartUp() {
   LoadCursors();
   CFrameWnd* frame = GetParentFrame();
   m_bClientOpen = m_link.Open(frame ? frame->m_hWnd : m_hWnd);
-  ReadGrouping(*m_profile, m_model.settings);
-  m_model.config = ReloadConfig();
-  ReadDisplay(*m_profile, m_settings);
+  // The settings as one save left them; what is wrong with them is told once
+  // they are read, so that no message box waits while the store is held.
+  std::vector<std::string> held;
+  m_pHeldMessages = &held;
+  {
+    quilex::ProfileReadTransaction read;
+    ReadGrouping(*m_profile, m_model.settings);
+    m_model.config = ReloadConfig();
+    ReadDisplay(*m_profile, m_settings);
+  }
+  m_pHeldMessages = nullptr;
+  for (const std::string& text : held) ShowMessage(text);
   m_model.settings.useBNC1monitor = m_settings.work.useBNC1monitor;
   m_model.settings.trodalBNC = m_settings.work.trodalBNC;
   m_model.StartUp(m_bClientOpen);
@@ -192,7 +201,10 @@ void CJornView::ActiveChannelNotification(const void* data, size_t bytes) {
 
 // ---- JornHost and JornFileUi ---------------------------------------------------------
 
-void CJornView::ShowMessage(const std::string& text) { AfxMessageBox(text.c_str()); }
+void CJornView::ShowMessage(const std::string& text) {
+  if (m_pHeldMessages) m_pHeldMessages->push_back(text);
+  else AfxMessageBox(text.c_str());
+}
 
 bool CJornView::AskYesNo(const std::string& text) {
   return AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;

@@ -13,6 +13,8 @@
 #include <platform/printing.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class CJornDoc;
 class CMainFrame;
@@ -132,6 +134,8 @@ class CJornView : public CView, public quilex::jorn::JornHost, public quilex::jo
   quilex::jorn::JornLayout m_layout;
   bool m_bStarted = false;
   bool m_bClientOpen = false;
+  // Messages held while the settings are read (ShowMessage adds to it).
+  std::vector<std::string>* m_pHeldMessages = nullptr;
 
   CFont m_font1, m_font2, m_font3, m_fontBold;
   HCURSOR m_hRefCursor[quilex::jorn::kReferences] = {};

@@ -38,7 +38,9 @@ void MoxSettings::Normalise() {
   if (AveragingCount < 1 && AveragingCount != -1) AveragingCount = 100;
 }
 
+// The settings as one save left them.
 void MoxSettings::Load(const char* registryKey, const char* profile) {
+  ProfileReadTransaction read;
   for (const Entry& e : kEntries)
     this->*e.member = int(ProfileGetInt(registryKey, profile, "General", e.name, this->*e.member));
   Normalise();

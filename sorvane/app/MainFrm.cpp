@@ -187,9 +187,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   SetWorkbookMode(TRUE);
   m_pToolBarManager->EnableToolTips(TRUE);
   SetControlBarManager(m_pToolBarManager);
-  // The saved layout and toolbars; the default toolbars where none were saved.
-  LoadBarState(kBarState);
-  m_pToolBarManager->LoadState(kBarState);
+  // The saved layout and toolbars, as one save left them; the default
+  // toolbars where none were saved.
+  {
+    quilex::ProfileReadTransaction read;
+    LoadBarState(kBarState);
+    m_pToolBarManager->LoadState(kBarState);
+  }
   SorvaneApp()->SetHintWindow(m_hWnd);
   SetTimer(kEndSignalTimer, 200, nullptr);
   return 0;

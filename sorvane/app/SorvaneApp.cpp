@@ -108,7 +108,9 @@ CSorvaneApp::~CSorvaneApp() {
 // ---------------------------------------------------------------------------
 // Settings
 
+// The four values as one save left them.
 void CSorvaneApp::LoadSettings() {
+  quilex::ProfileReadTransaction read;
   m_strDataDir = (const char*)GetProfileString(kGeneral, "DataDir", "C:\\Quilex\\Data");
   m_bAutoLoad = GetProfileInt(kGeneral, "AutoLoadFile", 0) != 0;
   m_strAutoLoadFileName = GetProfileString(kGeneral, "AutoLoadFileName", "");

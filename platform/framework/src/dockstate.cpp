@@ -204,10 +204,12 @@ void CDockState::SaveState(LPCTSTR lpszProfileName) {
   group.Commit();
 }
 
+// The layout is read as one save left it, whole.
 void CDockState::LoadState(LPCTSTR lpszProfileName) {
   CWinApp* app = AfxGetApp();
   Clear();
   if (!app) return;
+  quilex::ProfileReadTransaction read;
   const CString summary = Section(lpszProfileName, "Summary");
   const int n = std::clamp((int)app->GetProfileInt(summary, "Bars", 0), 0, kMaxBars);
   CSize size((int)app->GetProfileInt(summary, "ScreenCX", m_rectDevice.Width()),

@@ -111,6 +111,7 @@ void CRecentFileList::Remove(int nIndex) {
 void CRecentFileList::ReadList() {
   CWinApp* app = AfxGetApp();
   if (!app) return;
+  quilex::ProfileReadTransaction read;  // the list as one save left it
   int out = 0;
   for (int i = 0; i < GetSize(); ++i) {
     CString entry;
@@ -329,6 +330,7 @@ static const int kStdDisplayLength = 30;  // the standard list's menu texts
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   if (nMaxMRU > 16) nMaxMRU = 16;
+  quilex::ProfileReadTransaction read;  // as one save left them
   delete m_pRecentFileList;
   m_pRecentFileList = nullptr;
   if (nMaxMRU > 0) {

@@ -236,10 +236,29 @@ bool ReadIniFile(const std::string& path, IniDocument* doc) {
   return true;
 }
 
-// An INI file as the calling thread sees it: with the changes its open
-// transaction holds.
+// The calling thread's open read transactions: the text of each INI file
+// as first read in them (nullopt: it could not be read).
+struct Reads {
+  int depth = 0;
+  std::map<std::string, std::optional<std::string>> files;
+};
+thread_local Reads t_reads;
+
+// An INI file as the calling thread sees it: inside a read transaction as
+// first read there, and with the changes its open transaction holds.
 bool ReadIni(const std::string& path, IniDocument* doc) {
-  const bool ok = ReadIniFile(path, doc);
+  bool ok;
+  if (t_reads.depth == 0) {
+    ok = ReadIniFile(path, doc);
+  } else {
+    auto it = t_reads.files.find(path);
+    if (it == t_reads.files.end()) {
+      ok = ReadIniFile(path, doc);
+      it = t_reads.files.emplace(path, ok ? std::optional<std::string>(doc->Text()) : std::nullopt).first;
+    }
+    ok = it->second.has_value();
+    doc->Parse(ok ? *it->second : std::string());
+  }
   for (auto& [file, change] : t_group.ini)
     if (file == path) change(*doc);
   return ok;
@@ -260,6 +279,7 @@ int ChangeIni(const std::string& path, const IniChange& change) {
   if (!ReadIniFile(path, &doc)) err = errno ? errno : EIO;
   else if (change(doc) && !quilex::WriteNamedFile(path.c_str(), doc.Text())) err = errno ? errno : EIO;
   if (err) DebugPrintf("profile: cannot write %s\n", path.c_str());
+  t_reads.files.erase(path);  // the thread reads its own write back
   flock(dfd, LOCK_UN);
   close(dfd);
   return err;
@@ -607,6 +627,16 @@ BOOL ProfileDeleteSection(LPCTSTR registryKey, LPCTSTR profileName, LPCTSTR sect
 }
 
 // ---- transactions ------------------------------------------------------------------------------
+
+ProfileReadTransaction::ProfileReadTransaction() {
+  ++t_reads.depth;
+  BeginRegistryRead();
+}
+
+ProfileReadTransaction::~ProfileReadTransaction() {
+  EndRegistryRead();
+  if (--t_reads.depth == 0) t_reads.files.clear();
+}
 
 ProfileTransaction::ProfileTransaction() : nested_(t_group.depth > 0) {
   if (t_group.depth++ == 0) {

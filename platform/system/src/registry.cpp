@@ -29,6 +29,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -299,30 +300,18 @@ sqlite3* OpenReader(const std::string& uri) {
 
 // The store with the changes its journal holds and its file does not yet,
 // for when the journal cannot be read in place: its index cannot be made
-// beside it (a read-only folder, a full disk).  The store and its journal
-// are copied into a folder of the session, the journal is folded in there,
-// and the result is read from memory; the copies go at once.  nullptr when
-// there is no such journal or this cannot be done (a store or journal past
-// the named-file bound is not copied).
+// beside it (a read-only folder, a full disk).  The journal is folded into a
+// copy of the store in memory (FoldRegistryJournal), which is read from
+// there; nothing is written anywhere.  nullptr when there is no such journal
+// or this cannot be done (a store or journal past the named-file bound is not
+// read).
 sqlite3* ReadThroughCopy(const std::string& path) {
   std::string store, journal, image;
-  if (!ReadNamedFile((path + "-wal").c_str(), journal) || journal.empty() || !ReadNamedFile(path.c_str(), store))
+  if (!ReadNamedFile((path + "-wal").c_str(), journal) || journal.empty() || !ReadNamedFile(path.c_str(), store) ||
+      !FoldRegistryJournal(store, journal, &image))
     return nullptr;
-  MakeDirs(SessionDir());
-  std::string dir = SessionDir() + "/store-XXXXXX";
-  if (!::mkdtemp(dir.data())) return nullptr;
-  const std::string copy = dir + "/registry.db";
-  if (WriteNamedFile(copy.c_str(), store) && WriteNamedFile((copy + "-wal").c_str(), journal)) {
-    sqlite3* db = nullptr;
-    const bool folded =
-        sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
-        Exec(db, "PRAGMA journal_mode=DELETE");
-    sqlite3_close_v2(db);
-    if (!folded || !ReadNamedFile(copy.c_str(), image)) image.clear();
-  }
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((copy + suffix).c_str());
-  ::rmdir(dir.c_str());
-  if (image.empty()) return nullptr;
+  store.clear();
+  journal.clear();
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
     auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
@@ -341,12 +330,18 @@ sqlite3* ReadThroughCopy(const std::string& path) {
 // A connection that only reads an existing store, for when it cannot be
 // written: first as a reader beside its journal; then, when the journal
 // files are missing and cannot be made (a read-only folder, a full disk),
-// through a copy that folds in a journal left beside the store, else as a
-// file nobody changes meanwhile.  nullptr when none reads the store.
+// through a copy in memory that folds in a journal left beside the store,
+// else as a file nobody changes meanwhile (a journal that cannot be folded
+// is told in the debug output).  nullptr when none reads the store.
 sqlite3* OpenForReading(const std::string& path) {
   const std::string uri = "file:" + UriPath(path);
   if (sqlite3* db = OpenReader(uri)) return db;
   if (sqlite3* db = ReadThroughCopy(path)) return db;
+  struct stat journal {};
+  if (::stat((path + "-wal").c_str(), &journal) == 0 && journal.st_size > 0)
+    Report("the journal beside the store " + path +
+           " is not read (not the store's, damaged, or too large): the store is read without its changes, and "
+           "both files are kept");
   return OpenReader(uri + "?immutable=1");
 }
 
@@ -389,6 +384,27 @@ sqlite3* OpenForWriting(const std::string& path, LSTATUS* err, bool* foreign) {
   return nullptr;
 }
 
+// The calling thread's reads that see one state of the store
+// (BeginRegistryRead): the first read begins a read transaction, which holds
+// the store as it was then, and from then on until the end (or the thread's
+// next change) the thread holds g_mutex, so that no other thread's call
+// meets that transaction on the shared connection.
+struct View {
+  int depth = 0;
+  bool begun = false;  // BEGIN ran at the first read, and g_mutex is held
+};
+thread_local View t_view;
+
+// Ends the thread's read transaction, if one runs: before a change, which is
+// never made in it, and before the connection closes.  Later reads of the
+// view begin a new one.
+void LeaveView() {
+  if (!t_view.begun) return;
+  if (g_store && g_store->pid == getpid() && !sqlite3_get_autocommit(g_store->db)) Exec(g_store->db, "COMMIT");
+  t_view.begun = false;
+  g_mutex.unlock();
+}
+
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
@@ -401,9 +417,11 @@ bool Exists(const std::string& path) {
 // caller that is to write (`write`) gets the cause, each time after trying
 // once more to open it for writing.
 sqlite3* Db(LSTATUS* err, bool write = false) {
+  if (write) LeaveView();
   std::string path = RegistryStorePath();
   pid_t pid = getpid();
   if (g_store && g_store->path == path && g_store->pid == pid && !(write && g_store->readOnly)) return g_store->db;
+  LeaveView();
   if (g_store && (g_store->path != path || g_store->pid != pid)) {
     // A connection inherited through fork() must not be used or closed here.
     CloseStore(g_store, g_store->pid == pid);
@@ -447,6 +465,18 @@ struct Batch {
   LSTATUS error = ERROR_SUCCESS;
 };
 thread_local Batch t_batch;
+
+// The store for a read: inside the thread's view, the state the view holds,
+// taken here at its first read (a thread inside its own write transaction
+// reads that one instead).
+sqlite3* ReadDb(LSTATUS* err) {
+  sqlite3* db = Db(err);
+  if (db && t_view.depth > 0 && !t_view.begun && !t_batch.begun && sqlite3_get_autocommit(db) && Exec(db, "BEGIN")) {
+    g_mutex.lock();  // besides the call's own hold: until the view ends
+    t_view.begun = true;
+  }
+  return db;
+}
 
 void FailBatch(LSTATUS cause) {
   if (t_batch.depth > 0 && t_batch.error == ERROR_SUCCESS) t_batch.error = cause;
@@ -547,7 +577,7 @@ LSTATUS KeyOf(HKEY key, sqlite3** db, std::string* path, bool write = false) {
   if (path->empty()) return ERROR_INVALID_HANDLE;
   if (write && t_batch.error != ERROR_SUCCESS) return t_batch.error;
   LSTATUS err = ERROR_SUCCESS;
-  *db = Db(&err, write);
+  *db = write ? Db(&err, true) : ReadDb(&err);
   if (!*db) {
     if (write) FailBatch(err);
     return err;
@@ -625,6 +655,88 @@ std::string LikePrefix(const std::string& path) {
 
 }  // namespace
 
+// ---- the journal ----------------------------------------------------------------------
+
+namespace {
+
+uint32_t Big32(const unsigned char* p) {
+  return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | (uint32_t)p[3];
+}
+
+// The journal's running checksum over `n` bytes (a multiple of 8), read as
+// 32-bit words in the byte order the journal's header names.
+void JournalChecksum(bool bigEndian, const unsigned char* p, size_t n, uint32_t sum[2]) {
+  for (size_t i = 0; i + 8 <= n; i += 8) {
+    const uint32_t a =
+        bigEndian ? Big32(p + i)
+                  : (uint32_t)p[i] | (uint32_t)p[i + 1] << 8 | (uint32_t)p[i + 2] << 16 | (uint32_t)p[i + 3] << 24;
+    const uint32_t b =
+        bigEndian ? Big32(p + i + 4)
+                  : (uint32_t)p[i + 4] | (uint32_t)p[i + 5] << 8 | (uint32_t)p[i + 6] << 16 | (uint32_t)p[i + 7] << 24;
+    sum[0] += a + sum[1];
+    sum[1] += b + sum[0];
+  }
+}
+
+}  // namespace
+
+// SQLite's write-ahead journal: a 32-byte header (magic, format 3007000,
+// page size, checkpoint number, two salts, checksum), then frames of a
+// 24-byte header (page number, the store's size in pages after a commit or 0,
+// the salts, the running checksum) and one page each.  The frames count up to
+// the first whose salts or checksum do not match; of those, the ones up to the
+// last commit are the journal's changes, as SQLite itself reads them.
+bool FoldRegistryJournal(std::string_view store, std::string_view journal, std::string* image) {
+  const auto* j = reinterpret_cast<const unsigned char*>(journal.data());
+  if (journal.size() < 32) return false;
+  const uint32_t magic = Big32(j), pageSize = Big32(j + 8);
+  if ((magic & ~1u) != 0x377f0682u || Big32(j + 4) != 3007000u || pageSize < 512 || pageSize > 65536 ||
+      (pageSize & (pageSize - 1)))
+    return false;
+  const bool bigEndian = magic & 1;
+  uint32_t sum[2] = {0, 0};
+  JournalChecksum(bigEndian, j, 24, sum);
+  if (sum[0] != Big32(j + 24) || sum[1] != Big32(j + 28)) return false;
+  if (store.size() >= 100) {  // a journal of another page size is not the store's
+    const auto* h = reinterpret_cast<const unsigned char*>(store.data());
+    const uint32_t storePage = (uint32_t)h[16] << 8 | h[17];
+    if ((storePage == 1 ? 65536u : storePage) != pageSize) return false;
+  }
+  const size_t frameSize = 24 + (size_t)pageSize;
+  size_t frames = 0, committed = 0;
+  uint64_t pages = 0, seen = 0, highest = 0;
+  for (size_t at = 32; at + frameSize <= journal.size(); at += frameSize, ++frames) {
+    const unsigned char* f = j + at;
+    if (Big32(f) == 0 || memcmp(f + 8, j + 16, 8) != 0) break;
+    JournalChecksum(bigEndian, f, 8, sum);
+    JournalChecksum(bigEndian, f + 24, pageSize, sum);
+    if (sum[0] != Big32(f + 16) || sum[1] != Big32(f + 20)) break;
+    seen = std::max<uint64_t>(seen, Big32(f));
+    if (const uint32_t size = Big32(f + 4)) {
+      committed = frames + 1;
+      pages = size;
+      highest = seen;
+    }
+  }
+  // Every page of the result comes from the store or a frame: a journal that
+  // says otherwise is damaged, and is not read.
+  const uint64_t available = store.size() / pageSize + committed;
+  if (committed && (pages > available || highest > available)) return false;
+  image->assign(store.data(), store.size());
+  if (committed) {
+    image->resize(std::max<size_t>(image->size(), (size_t)highest * pageSize));
+    for (size_t i = 0; i < committed; ++i) {
+      const unsigned char* f = j + 32 + i * frameSize;
+      memcpy(&(*image)[(size_t)(Big32(f) - 1) * pageSize], f + 24, pageSize);
+    }
+    image->resize((size_t)pages * pageSize);
+  }
+  if (image->size() < 100) return false;
+  // The copy is read alone: its header names no journal.
+  (*image)[18] = (*image)[19] = 1;
+  return true;
+}
+
 // ---- decoding -------------------------------------------------------------------------
 
 DecodedValue DecodeRegistryValue(DWORD type, const uint8_t* data, size_t size) {
@@ -691,6 +803,7 @@ std::string RegistryStorePath() { return HomeDir() + "/registry.db"; }
 void CloseRegistryStore() {
   std::lock_guard<std::recursive_mutex> lk(g_mutex);
   if (g_store && !t_batch.begun) {
+    LeaveView();
     CloseStore(g_store, g_store->pid == getpid());
     g_store = nullptr;
   }
@@ -704,7 +817,7 @@ LSTATUS ReadRegistryValue(HKEY key, const char* subKey, const char* valueName, D
   std::string path;
   if (LSTATUS e = Join(base, subKey, &path)) return e;
   LSTATUS err = ERROR_SUCCESS;
-  sqlite3* db = Db(&err);
+  sqlite3* db = ReadDb(&err);
   if (!db) return err;
   const std::string name = valueName ? valueName : "";
   Stmt s(db, "SELECT type, data FROM vals WHERE path = ? AND name = ?");
@@ -747,6 +860,15 @@ LSTATUS EndRegistryTransaction(bool commit) {
   }
   t_batch.error = ERROR_SUCCESS;
   return result;
+}
+
+void BeginRegistryRead() { ++t_view.depth; }
+
+void EndRegistryRead() {
+  if (t_view.depth <= 0) return;
+  if (--t_view.depth > 0 || !t_view.begun) return;
+  std::lock_guard<std::recursive_mutex> lk(g_mutex);
+  LeaveView();
 }
 
 }  // namespace quilex

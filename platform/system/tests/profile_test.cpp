@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -179,6 +180,50 @@ TEST_P(Profile, AGroupSeesItsWritesAndKeepsNothingUnlessCommitted) {
   EXPECT_EQ(ProfileGetInt(key(), app(), "S", "kept", 0), 4u);
 }
 
+// A group read in one read transaction while another program saves it again
+// reads back as one save left it: the other program saves between the first
+// value read and the rest, and the rest are still of the save the first came
+// from; the next read transaction reads the new save whole.  Inside one the
+// thread reads its own writes back.
+TEST_P(Profile, AGroupReadInOneReadTransactionIsOneSave) {
+  using namespace quilex;
+  auto save = [&](const std::string& tag, int bars) {
+    ProfileTransaction group;
+    WriteLayout(key(), app(), tag, bars);
+    return group.Commit();
+  };
+  ASSERT_EQ(save("A", 8), ERROR_SUCCESS);
+  const std::string a = ReadLayout(key(), app());
+  // The other program, started before the read and told when to save.
+  int go[2], done[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t other = quilex::testing::StartChild([&] {
+    char c = 0;
+    if (::read(go[0], &c, 1) != 1) return 2;
+    const int rc = save("B", 12) == ERROR_SUCCESS ? 0 : 1;
+    return ::write(done[1], "x", 1) == 1 ? rc : 3;
+  });
+  std::string first, rest;
+  {
+    ProfileReadTransaction read;
+    first = ProfileGetString(key(), app(), "Layout-Summary", "Tag", "?");
+    char c = 0;
+    EXPECT_EQ(::write(go[1], "x", 1), 1);
+    EXPECT_EQ(::read(done[0], &c, 1), 1);
+    rest = ReadLayout(key(), app());
+    EXPECT_TRUE(ProfileWriteInt(key(), app(), "Layout-Own", "Value", 5));
+    EXPECT_EQ(ProfileGetInt(key(), app(), "Layout-Own", "Value", 0), 5u);
+  }
+  EXPECT_TRUE(quilex::testing::WaitChild(other).ok());
+  for (int fd : {go[0], go[1], done[0], done[1]}) ::close(fd);
+  EXPECT_EQ(first, "A");
+  EXPECT_EQ(rest, a);
+  const std::string b = ReadLayout(key(), app());
+  EXPECT_EQ(b.rfind("B:", 0), 0u) << b;
+  EXPECT_NE(b.find(" 111/B bar 11/96"), std::string::npos) << b;
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, Profile, ::testing::Values("Quilex Inc", ""),
                          [](const auto& info) { return *info.param ? "Registry" : "Ini"; });
 
@@ -291,11 +336,13 @@ TEST_F(ProfileRegistry, AStoreCopiedWithItsJournalIsReadWithItsLastChanges) {
   const std::string store = RegistryStorePath();
   struct stat st {};
   ASSERT_EQ(::stat((store + "-wal").c_str(), &st), 0) << "run 7 is in the journal";
+  // the pair as it is now: the store's own connection, once closed, folds the
+  // journal into the store
+  std::string pair[2];
+  for (int i = 0; i < 2; ++i) pair[i] = ReadFile(store + (i ? "-wal" : ""));
+  ASSERT_NE(pair[1], "");
   auto copyTo = [&](const std::string& dir) {
-    for (const char* suffix : {"", "-wal"}) {
-      std::ifstream in(store + suffix, std::ios::binary);
-      std::ofstream(dir + "/registry.db" + suffix, std::ios::binary) << in.rdbuf();
-    }
+    for (int i = 0; i < 2; ++i) WriteFile(dir + "/registry.db" + (i ? "-wal" : ""), pair[i]);
   };
   LSTATUS refused = ERROR_SUCCESS;
   auto readIn = [&](const std::string& dir) {
@@ -321,16 +368,27 @@ TEST_F(ProfileRegistry, AStoreCopiedWithItsJournalIsReadWithItsLastChanges) {
   EXPECT_EQ(read, CString("/data/run 7")) << "a read-only folder";
   EXPECT_EQ(refused, ERROR_ACCESS_DENIED) << "a read-only folder";
   EXPECT_NE(::stat((readOnly + "/registry.db-shm").c_str(), &st), 0);
-  const std::string full = temp_dir() + "/full";
-  ASSERT_EQ(::mkdir(full.c_str(), 0755), 0);
-  bool passed = false;
-  const bool ran = quilex::testing::RunOnFullTmpfs(
-      full, copyTo, [&](const std::string& dir) { return readIn(dir) == "/data/run 7" && refused == ERROR_DISK_FULL; },
-      &passed);
-  if (ran) {
-    EXPECT_TRUE(passed) << "on a full tmpfs";
+  // On a disk that is really full (where the tests run as root), with the
+  // session's folder elsewhere and on the same full disk.
+  for (const bool sessionThere : {false, true}) {
+    const std::string full = temp_dir() + (sessionThere ? "/full-with-session" : "/full");
+    ASSERT_EQ(::mkdir(full.c_str(), 0755), 0);
+    bool passed = false;
+    const bool ran = quilex::testing::RunOnFullTmpfs(
+        full,
+        [&](const std::string& dir) {
+          copyTo(dir);
+          if (sessionThere) {
+            ::mkdir((dir + "/session").c_str(), 0700);
+            ::setenv("QUILEX_SESSION", (dir + "/session").c_str(), 1);
+          }
+        },
+        [&](const std::string& dir) { return readIn(dir) == "/data/run 7" && refused == ERROR_DISK_FULL; }, &passed);
+    if (ran) {
+      EXPECT_TRUE(passed) << "on a full tmpfs" << (sessionThere ? " that holds the session's folder too" : "");
+    }
   }
-  // the copies it was read through are gone
+  // it was read through no copy in the session's folder
   std::unique_ptr<DIR, int (*)(DIR*)> session(::opendir(SessionDir().c_str()), ::closedir);
   for (dirent* e; session && (e = ::readdir(session.get()));)
     EXPECT_NE(std::string(e->d_name).rfind("store-", 0), 0u) << e->d_name;

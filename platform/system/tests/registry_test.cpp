@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -341,6 +342,96 @@ TEST_F(Registry, AWriterKilledMidWriteLeavesTheStoreReadable) {
   EXPECT_GT(n, 300u);
   DWORD v = 1;
   EXPECT_EQ(RegSetValueEx(k, "after", 0, REG_DWORD, (BYTE*)&v, 4), ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
+// Every key and value a connection reads of a store, in order, as text.
+std::string ContentsOf(sqlite3* db) {
+  std::string out;
+  for (const char* sql : {"SELECT path, name, written FROM keys ORDER BY path",
+                          "SELECT id, path, name, type, hex(data) FROM vals ORDER BY id"}) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+      return "cannot read: " + std::string(sqlite3_errmsg(db));
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      for (int i = 0; i < sqlite3_column_count(s); ++i)
+        out += std::string((const char*)sqlite3_column_text(s, i)) + "|";
+      out += "\n";
+    }
+    if (rc != SQLITE_DONE) out += "failed: " + std::string(sqlite3_errmsg(db));
+    sqlite3_finalize(s);
+  }
+  return out;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// A store folded with its journal in memory reads as SQLite reads the store
+// beside that journal: over a seeded history of changes (values over many
+// pages, deleted trees that free them, checkpoints after which the journal
+// starts again over its old frames), with the journal whole and cut where a
+// crash or a copy may cut it.
+TEST_F(Registry, AJournalFoldedInMemoryReadsAsSQLiteReadsIt) {
+  std::mt19937 random(20261215);
+  HKEY k = Create("Software\\Quilex\\Fold");
+  const std::string store = quilex::RegistryStorePath();
+  for (int round = 0; round < 16; ++round) {
+    for (int c = 0, n = 1 + int(random() % 4); c < n; ++c) {
+      const std::string sub = "k" + std::to_string(random() % 6);
+      if (random() % 4 == 0) {
+        RegDeleteTree(k, sub.c_str());
+        continue;
+      }
+      HKEY s = nullptr;
+      ASSERT_EQ(RegCreateKey(k, sub.c_str(), &s), ERROR_SUCCESS);
+      std::string bytes(random() % 6000, '\0');
+      for (char& b : bytes) b = char(random());
+      const std::string name = "v" + std::to_string(random() % 5);
+      ASSERT_EQ(RegSetValueEx(s, name.c_str(), 0, REG_BINARY, (const BYTE*)bytes.data(), DWORD(bytes.size())),
+                ERROR_SUCCESS);
+      RegCloseKey(s);
+    }
+    if (random() % 5 == 0) StoreSql("PRAGMA wal_checkpoint(PASSIVE)");
+    const std::string file = FileText(store), journal = FileText(store + "-wal");
+    ASSERT_GE(journal.size(), 32u);
+    const size_t frame = 24 + 4096;
+    // whole, and cut anywhere or at a frame's end
+    const size_t cuts[] = {journal.size(), random() % 2
+                                               ? random() % journal.size()
+                                               : 32 + frame * (random() % ((journal.size() - 32) / frame + 1))};
+    for (size_t cut : cuts) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", the journal cut at " + std::to_string(cut) + " of " +
+                   std::to_string(journal.size()));
+      const std::string dir = temp_dir() + "/as-sqlite-reads-it";
+      ::mkdir(dir.c_str(), 0755);
+      for (const char* suffix : {"", "-wal", "-shm"}) ::unlink((dir + "/registry.db" + suffix).c_str());
+      std::ofstream(dir + "/registry.db", std::ios::binary) << file;
+      std::ofstream(dir + "/registry.db-wal", std::ios::binary).write(journal.data(), std::streamsize(cut));
+      sqlite3* expected = nullptr;
+      ASSERT_EQ(sqlite3_open((dir + "/registry.db").c_str(), &expected), SQLITE_OK);
+      sqlite3_db_config(expected, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      const std::string want = ContentsOf(expected);
+      sqlite3_close(expected);
+      std::string image;
+      const bool folded = quilex::FoldRegistryJournal(file, std::string_view(journal).substr(0, cut), &image);
+      EXPECT_EQ(folded, cut >= 32);
+      if (!folded) continue;
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_deserialize(db, "main", (unsigned char*)image.data(), sqlite3_int64(image.size()),
+                                    sqlite3_int64(image.size()), SQLITE_DESERIALIZE_READONLY),
+                SQLITE_OK);
+      const std::string got = ContentsOf(db);
+      sqlite3_close(db);
+      EXPECT_TRUE(got == want) << got.substr(0, 300) << "\n-- SQLite reads --\n" << want.substr(0, 300);
+    }
+  }
   RegCloseKey(k);
 }
 

@@ -146,6 +146,7 @@ BOOL SECToolBarManager::ApplyButtonSize() {
 void SECToolBarManager::LoadState(LPCTSTR lpszProfileName) {
   CWinApp* app = AfxGetApp();
   if (app != nullptr) {
+    quilex::ProfileReadTransaction read;  // the three as one save left them
     CString section;
     section.Format("%s-ToolBarManager", lpszProfileName);
     // any value other than 0 counts as on

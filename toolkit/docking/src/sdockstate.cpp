@@ -160,10 +160,12 @@ BOOL SECDockState::SaveState(LPCTSTR lpszProfileName) {
   return group.Commit();
 }
 
+// The records and the summary are read as one save left them, whole.
 BOOL SECDockState::LoadState(LPCTSTR lpszProfileName) {
   CWinApp* app = AfxGetApp();
   Clear();
   if (!app) return FALSE;
+  quilex::ProfileReadTransaction read;
   const CString summary = SummarySection(lpszProfileName);
   // A damaged count reads no further than a bounded number of sections.
   const int bars = std::clamp(int(app->GetProfileInt(summary, "Bars", 0)), 0, kMaxRecords);

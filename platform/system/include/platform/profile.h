@@ -111,4 +111,20 @@ class ProfileTransaction {
   std::string failedStore_;
 };
 
+// The profile reads the calling thread makes while a ProfileReadTransaction
+// lives see the settings as one save left them: the registry as it was at
+// the first read (BeginRegistryRead), each INI file as it was when first
+// read.  A group saved whole by another program meanwhile reads back whole,
+// all old or all new.  The thread's own writes meanwhile are read back.
+// From the first registry read to the end other threads' registry calls
+// wait: hold one while a group is read, not while a window waits for the
+// user.  They nest.
+class ProfileReadTransaction {
+ public:
+  ProfileReadTransaction();
+  ~ProfileReadTransaction();
+  ProfileReadTransaction(const ProfileReadTransaction&) = delete;
+  ProfileReadTransaction& operator=(const ProfileReadTransaction&) = delete;
+};
+
 }  // namespace quilex

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)0x80000000u)
@@ -117,6 +118,14 @@ struct DecodedValue {
 };
 DecodedValue DecodeRegistryValue(DWORD type, const uint8_t* data, size_t size);
 
+// The store's file `store` with the changes its write-ahead journal `journal`
+// holds (the transactions it committed whole, as SQLite reads them), as one
+// file in memory that names no journal: how a store is read when its
+// journal cannot be read in place.  false when the journal is not one of
+// the store's (another format or page size, a damaged header) or the result
+// would be no store.
+bool FoldRegistryJournal(std::string_view store, std::string_view journal, std::string* image);
+
 // The full path of an open key ("HKEY_CURRENT_USER\Software\..."), or "".
 std::string RegistryKeyPath(HKEY key);
 
@@ -147,5 +156,17 @@ void BeginRegistryTransaction();
 // change that fails inside a transaction fails every later one with the same
 // cause, so nothing goes in on its own.
 LSTATUS EndRegistryTransaction(bool commit);
+
+// The reads the calling thread makes between BeginRegistryRead and the
+// matching EndRegistryRead see one state of the store: the one at the first
+// of them.  A group of values another process saves in one transaction
+// meanwhile reads back whole, all before or all after.  Views nest; the
+// outermost end lets go.  From the first read to the end the store is this
+// thread's: other threads' calls wait.  A change the thread makes meanwhile
+// ends the view's state, and the reads after it see the store as it is then
+// (its own change included); inside the thread's own transaction the reads
+// see that.
+void BeginRegistryRead();
+void EndRegistryRead();
 
 }  // namespace quilex
