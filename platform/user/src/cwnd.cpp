@@ -859,13 +859,9 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   } else {
     // a window of the desktop stays whole on the work area of the monitor
     // that holds most of it (its top-left corner when it is larger)
-    RECT placed{p.x, p.y, p.x + w, p.y + h};
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    if (::GetMonitorInfo(::MonitorFromRect(&placed, MONITOR_DEFAULTTONEAREST), &mi)) {
-      p.x = std::max(mi.rcWork.left, std::min<LONG>(p.x, mi.rcWork.right - w));
-      p.y = std::max(mi.rcWork.top, std::min<LONG>(p.y, mi.rcWork.bottom - h));
-    }
+    const RECT work = quilex::user::WorkAreaOf(RECT{p.x, p.y, p.x + w, p.y + h});
+    p.x = std::max(work.left, std::min<LONG>(p.x, work.right - w));
+    p.y = std::max(work.top, std::min<LONG>(p.y, work.bottom - h));
   }
   ::SetWindowPos(m_hWnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -113,8 +113,29 @@ static bool MonitorIndex(HMONITOR m, size_t* index) {
 namespace quilex::user {
 std::vector<MonitorArea> MonitorList() { return Monitors(); }
 void SetMonitors(const std::vector<MonitorArea>& monitors) {
-  std::lock_guard<std::mutex> g(g_monitorLock);
-  g_monitors = monitors;
+  const std::vector<MonitorArea> before = Monitors();
+  {
+    std::lock_guard<std::mutex> g(g_monitorLock);
+    g_monitors = monitors;
+  }
+  TellOfMonitors(before);
+}
+void TellOfMonitors(const std::vector<MonitorArea>& before) {
+  const std::vector<MonitorArea> now = Monitors();
+  auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  if (std::equal(before.begin(), before.end(), now.begin(), now.end(), [&](const MonitorArea& a, const MonitorArea& b) {
+        return same(a.monitor, b.monitor) && same(a.work, b.work);
+      }))
+    return;
+  std::vector<HWND> tops;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    for (Wnd* t : Desktop()->children) tops.push_back(t->hwnd);
+  }
+  for (HWND h : tops)
+    if (IsWindow(h)) SendNotifyMessage(h, WM_DISPLAYCHANGE, 32, MAKELPARAM(g_screenCx, g_screenCy));
 }
 }  // namespace quilex::user
 

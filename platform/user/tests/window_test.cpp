@@ -1,6 +1,7 @@
 // Windows as objects: the order of creation and destruction messages,
 // geometry, z-order, deferred positions, placement, properties and hit tests.
 #include <platform/clock.h>
+#include <platform/testing/monitors.h>
 #include <platform/testing/session.h>
 #include <platform/user.h>
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -330,6 +332,65 @@ TEST_F(WindowTest, AWindowMovedOntoAMonitorKeepsItsCaptionWithinReach) {
           << "restart " << restart;
     }
     DestroyWindow(w);
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
+// A monitor goes while the program runs, with windows of every state on it
+// (shown, maximised, minimised from either, hidden): every window the user
+// sees, shows again or restores afterwards has its caption with the
+// caption's buttons on a monitor's work area, and a maximised one fills one.
+// Over generated desktops; the screen keeps its size or shrinks to the
+// monitors left.
+TEST_F(WindowTest, WindowsOfAMonitorThatGoesComeWithinReach) {
+  using quilex::testing::Desktop;
+  enum State { Shown, Maximised, Minimised, MinimisedFromMaximised, Hidden, States };
+  static const char* const names[] = {"shown", "maximised", "minimised", "minimised from maximised", "hidden"};
+  Register("Gone", DefWindowProc);
+  std::mt19937 rng{87};
+  auto fillsAWorkArea = [](HWND h, const Desktop& d) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return std::any_of(d.monitors.begin(), d.monitors.end(),
+                       [&](const quilex::user::MonitorArea& m) { return EqualRect(&r, &m.work) != FALSE; });
+  };
+  for (int round = 0; round < 40 && !HasFailure(); ++round) {
+    const Desktop before = quilex::testing::GeneratedDesktop(rng);
+    if (before.monitors.size() < 2) continue;
+    const size_t gone = 1 + rng() % (before.monitors.size() - 1);
+    const Desktop after = quilex::testing::WithoutMonitor(before, gone, rng() % 2 != 0);
+    SCOPED_TRACE(quilex::testing::Describe(before) + " without monitor " + std::to_string(gone) + ", then " +
+                 quilex::testing::Describe(after));
+    quilex::testing::UseDesktop(before);
+    const RECT work = before.monitors[gone].work;
+    std::vector<HWND> windows;
+    for (int state = 0; state < States; ++state) {
+      const LONG cx = 200 + LONG(rng() % unsigned(work.right - work.left - 199));
+      const LONG cy = 100 + LONG(rng() % unsigned(work.bottom - work.top - 99));
+      const LONG x = work.left + LONG(rng() % unsigned(work.right - work.left - cx + 1));
+      const LONG y = work.top + LONG(rng() % unsigned(work.bottom - work.top - cy + 1));
+      HWND h = CreateWindowEx(0, "Gone", names[state], WS_OVERLAPPEDWINDOW | (state == Hidden ? 0 : WS_VISIBLE), x, y,
+                              cx, cy, nullptr, nullptr, nullptr, nullptr);
+      ASSERT_NE(h, nullptr);
+      if (state == Maximised || state == MinimisedFromMaximised) ShowWindow(h, SW_MAXIMIZE);
+      if (state == Minimised || state == MinimisedFromMaximised) ShowWindow(h, SW_MINIMIZE);
+      windows.push_back(h);
+    }
+    quilex::testing::UseDesktop(after);
+    EXPECT_TRUE(quilex::testing::CaptionWithinReach(windows[Shown], after));
+    EXPECT_TRUE(fillsAWorkArea(windows[Maximised], after)) << names[Maximised];
+    ShowWindow(windows[Hidden], SW_SHOWNA);
+    EXPECT_TRUE(quilex::testing::CaptionWithinReach(windows[Hidden], after));
+    ShowWindow(windows[Minimised], SW_RESTORE);
+    EXPECT_TRUE(quilex::testing::CaptionWithinReach(windows[Minimised], after));
+    ShowWindow(windows[MinimisedFromMaximised], SW_RESTORE);
+    EXPECT_TRUE(fillsAWorkArea(windows[MinimisedFromMaximised], after)) << names[MinimisedFromMaximised];
+    for (State s : {Maximised, MinimisedFromMaximised}) {
+      ShowWindow(windows[s], SW_RESTORE);
+      EXPECT_TRUE(quilex::testing::CaptionWithinReach(windows[s], after));
+    }
+    for (HWND h : windows) DestroyWindow(h);
   }
   quilex::user::SetMonitors({});
   quilex::user::SetScreenSize(1280, 1024);
