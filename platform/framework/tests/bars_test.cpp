@@ -557,29 +557,25 @@ TEST_F(FrameBarsTest, ADockedToolbarWhoseFloatingPlaceHasGoneFloatsOnAMonitor) {
 // docked.  After every step a floating toolbar the user sees has its caption
 // with the caption's buttons on a monitor's work area.
 TEST_F(FrameBarsTest, AToolbarLandsWithinReachOnTheMonitorsThereAre) {
-  using quilex::testing::Desktop;
   for (unsigned seed = 1; seed <= 4 && !HasFailure(); ++seed) {
     std::mt19937 rng{seed};
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-    Desktop full = quilex::testing::GeneratedDesktop(rng);
-    while (full.monitors.size() < 2) full = quilex::testing::GeneratedDesktop(rng);
-    Desktop now = full;
-    quilex::testing::UseDesktop(now);
+    quilex::testing::ChangingDesktop desktop(rng);
     CBarsFrame* f = MakeFrame(true);
     std::string walk;
     for (int step = 0; step < 25 && !HasFailure(); ++step) {
       CToolBar& bar = f->m_wndToolBar;
       std::string what;
-      switch (pick(8)) {
+      switch (pick(7)) {
         case 0: {
-          const POINT at = quilex::testing::PointOnAMonitor(now, rng);
+          const POINT at = quilex::testing::PointOnAMonitor(desktop.Now(), rng);
           what = "float at " + std::to_string(at.x) + "," + std::to_string(at.y);
           f->FloatControlBar(&bar, at);
           break;
         }
         case 1: {
           // by its floating frame's caption, Ctrl held so that it does not dock
-          const POINT to = quilex::testing::PointOnAMonitor(now, rng);
+          const POINT to = quilex::testing::PointOnAMonitor(desktop.Now(), rng);
           what = "drag to " + std::to_string(to.x) + "," + std::to_string(to.y);
           if (bar.IsFloating() && bar.IsVisible())
             quilex::testing::DragByCaption(bar.GetParentOwner()->m_hWnd, to, true);
@@ -599,24 +595,11 @@ TEST_F(FrameBarsTest, AToolbarLandsWithinReachOnTheMonitorsThereAre) {
           f->ShowControlBar(&bar, TRUE, delay);
           break;
         }
-        case 5:
-          what = "a monitor goes";
-          now = quilex::testing::LessAMonitor(now, rng, true);
-          quilex::testing::UseDesktop(now);
-          break;
-        case 6:
-          what = "the monitors come back";
-          now = full;
-          quilex::testing::UseDesktop(now);
-          break;
+        case 5: what = desktop.WhileRunning(); break;
         default: {
           f->SaveBarState("Reach");
           DestroyFrame();
-          const int change = pick(3);
-          if (change == 0) now = quilex::testing::LessAMonitor(now, rng, pick(2) != 0);
-          if (change == 1) now = full;
-          what = change == 0 ? "restart with a monitor gone" : change == 1 ? "restart with every monitor" : "restart";
-          quilex::testing::UseDesktop(now);
+          what = desktop.BetweenRestarts();
           f = MakeFrame(true);
           f->LoadBarState("Reach");
           break;
@@ -627,8 +610,8 @@ TEST_F(FrameBarsTest, AToolbarLandsWithinReachOnTheMonitorsThereAre) {
       quilex::offscreen::Pump();
       walk += "\n  " + what;
       if (f->m_wndToolBar.IsFloating() && f->m_wndToolBar.IsVisible())
-        EXPECT_TRUE(quilex::testing::CaptionWithinReach(f->m_wndToolBar.GetParentOwner()->m_hWnd, now))
-            << "seed " << seed << ", " << quilex::testing::Describe(full) << walk;
+        EXPECT_TRUE(quilex::testing::CaptionWithinReach(f->m_wndToolBar.GetParentOwner()->m_hWnd, desktop.Now()))
+            << "seed " << seed << ", " << quilex::testing::Describe(desktop.Full()) << walk;
     }
     DestroyFrame();
   }

@@ -126,6 +126,29 @@ void UseDesktop(const Desktop& desktop) {
   quilex::user::SetMonitors(desktop.monitors);
 }
 
+ChangingDesktop::ChangingDesktop(std::mt19937& rng) : rng_(rng) {
+  do full_ = GeneratedDesktop(rng_);
+  while (full_.monitors.size() < 2);
+  now_ = full_;
+  UseDesktop(now_);
+}
+
+std::string ChangingDesktop::WhileRunning() {
+  const bool goes = rng_() % 2 != 0;
+  now_ = goes ? LessAMonitor(now_, rng_, true) : full_;
+  UseDesktop(now_);
+  return goes ? "a monitor goes" : "the monitors come back";
+}
+
+std::string ChangingDesktop::BetweenRestarts() {
+  const unsigned change = rng_() % 3;
+  const bool keepScreen = rng_() % 2 != 0;
+  if (change == 0) now_ = LessAMonitor(now_, rng_, keepScreen);
+  if (change == 1) now_ = full_;
+  UseDesktop(now_);
+  return change == 0 ? "restart with a monitor gone" : change == 1 ? "restart with every monitor" : "restart";
+}
+
 ScreenLayout AsScreenLayout(const Desktop& desktop) {
   ScreenLayout layout;
   layout.width = desktop.screen.cx;

@@ -519,7 +519,6 @@ TEST_F(ToolbarManager, ToolBarsKeepTheirShapeThroughRestartsAndButtonSizes) {
 // caption's buttons on a monitor's work area.  QUILEX_REACH_WALK="seeds,steps"
 // runs a larger walk.
 TEST_F(ToolbarManager, EveryBarLandsWithinReachOnTheMonitorsThereAre) {
-  using quilex::testing::Desktop;
   int seeds = 4, steps = 30;
   if (const char* env = getenv("QUILEX_REACH_WALK")) sscanf(env, "%d,%d", &seeds, &steps);
   panels_ = true;
@@ -527,10 +526,7 @@ TEST_F(ToolbarManager, EveryBarLandsWithinReachOnTheMonitorsThereAre) {
   for (int seed = 1; seed <= seeds && !HasFailure(); ++seed) {
     std::mt19937 rng{unsigned(seed)};
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-    Desktop full = quilex::testing::GeneratedDesktop(rng);
-    while (full.monitors.size() < 2) full = quilex::testing::GeneratedDesktop(rng);
-    Desktop now = full;
-    quilex::testing::UseDesktop(now);
+    quilex::testing::ChangingDesktop desktop(rng);
     Make();
     std::string walk;
     for (int step = 0; step < steps && !HasFailure(); ++step) {
@@ -538,17 +534,17 @@ TEST_F(ToolbarManager, EveryBarLandsWithinReachOnTheMonitorsThereAre) {
       ASSERT_NE(bar, nullptr);
       const std::string id = std::to_string(bar->GetDlgCtrlID());
       std::string what;
-      const int kind = pick(11);
+      const int kind = pick(9);
       switch (kind) {
         case 0: {
-          const POINT at = quilex::testing::PointOnAMonitor(now, rng);
+          const POINT at = quilex::testing::PointOnAMonitor(desktop.Now(), rng);
           what = "float " + id + " at " + std::to_string(at.x) + "," + std::to_string(at.y);
           frame_->FloatControlBar(bar, at);
           break;
         }
         case 1: {
           // by its floating frame's caption, Ctrl held so that it does not dock
-          const POINT to = quilex::testing::PointOnAMonitor(now, rng);
+          const POINT to = quilex::testing::PointOnAMonitor(desktop.Now(), rng);
           what = "drag " + id + " to " + std::to_string(to.x) + "," + std::to_string(to.y);
           if (bar->IsFloating() && bar->IsVisible())
             quilex::testing::DragByCaption(bar->GetParentOwner()->m_hWnd, to, true);
@@ -570,27 +566,11 @@ TEST_F(ToolbarManager, EveryBarLandsWithinReachOnTheMonitorsThereAre) {
         }
         case 5:
         case 6: what = SwitchLook(kind == 5); break;
-        case 7:
-          what = "a monitor goes";
-          now = quilex::testing::LessAMonitor(now, rng, true);
-          quilex::testing::UseDesktop(now);
-          break;
-        case 8:
-          what = "the monitors come back";
-          now = full;
-          quilex::testing::UseDesktop(now);
-          break;
-        default: {
+        case 7: what = desktop.WhileRunning(); break;
+        default:
           // a restart; a monitor may go or come back while the program is away
-          const int change = pick(3);
-          what = change == 0 ? "restart with a monitor gone" : change == 1 ? "restart with every monitor" : "restart";
-          Restart("Reach", [&] {
-            if (change == 0) now = quilex::testing::LessAMonitor(now, rng, pick(2) != 0);
-            if (change == 1) now = full;
-            quilex::testing::UseDesktop(now);
-          });
+          Restart("Reach", [&] { what = desktop.BetweenRestarts(); });
           break;
-        }
       }
       frame_->RecalcLayout();
       quilex::offscreen::Pump();
@@ -598,8 +578,8 @@ TEST_F(ToolbarManager, EveryBarLandsWithinReachOnTheMonitorsThereAre) {
       for (UINT barId : barIds) {
         CControlBar* b = frame_->GetControlBar(barId);
         if (b == nullptr || !b->IsFloating() || !b->IsVisible()) continue;
-        EXPECT_TRUE(quilex::testing::CaptionWithinReach(b->GetParentOwner()->m_hWnd, now))
-            << "bar " << barId << ", seed " << seed << ", " << quilex::testing::Describe(full) << walk;
+        EXPECT_TRUE(quilex::testing::CaptionWithinReach(b->GetParentOwner()->m_hWnd, desktop.Now()))
+            << "bar " << barId << ", seed " << seed << ", " << quilex::testing::Describe(desktop.Full()) << walk;
       }
     }
     frame_->DestroyWindow();

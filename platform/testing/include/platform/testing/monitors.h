@@ -49,6 +49,26 @@ Desktop LessAMonitor(const Desktop& desktop, std::mt19937& rng, bool keepScreen)
 // desktop backend sets them); the windows hear of the change.
 void UseDesktop(const Desktop& desktop);
 
+// The monitors of a seeded walk: a generated desktop of two monitors or more,
+// in use from the start, of which a monitor goes and every one comes back as
+// the walk goes on.  Each change is made at once and says what it was.
+class ChangingDesktop {
+ public:
+  explicit ChangingDesktop(std::mt19937& rng);
+  const Desktop& Full() const { return full_; }
+  const Desktop& Now() const { return now_; }
+  // While the program runs: a monitor goes (the screen keeps its size), or
+  // every one comes back.
+  std::string WhileRunning();
+  // While the program is away: a monitor goes (the screen keeps its size or
+  // shrinks to the monitors left), every one comes back, or nothing changes.
+  std::string BetweenRestarts();
+
+ private:
+  std::mt19937& rng_;
+  Desktop full_, now_;
+};
+
 // The layout for a virtual X server (each monitor a RandR monitor; the work
 // areas are the window manager's).
 ScreenLayout AsScreenLayout(const Desktop& desktop);
