@@ -126,6 +126,28 @@ void UseDesktop(const Desktop& desktop) {
   quilex::user::SetMonitors(desktop.monitors);
 }
 
+void AtEveryCorner(std::mt19937& rng, int rounds, SIZE size,
+                   const std::function<void(const RECT& work, POINT at)>& check) {
+  for (int round = 0; round < rounds && !::testing::Test::HasFailure(); ++round) {
+    const Desktop d = GeneratedDesktop(rng);
+    UseDesktop(d);
+    SCOPED_TRACE(Describe(d));
+    for (const MonitorArea& m : d.monitors) {
+      const RECT& w = m.work;
+      for (int corner = 0; corner < 4 && !::testing::Test::HasFailure(); ++corner)
+        check(w, POINT{(corner & 1) ? w.right - size.cx : w.left, (corner & 2) ? w.bottom - size.cy : w.top});
+    }
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
+::testing::AssertionResult WholeOn(const RECT& r, const RECT& work) {
+  if (r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Text(r) << " is not whole on the work area " << Text(work);
+}
+
 ChangingDesktop::ChangingDesktop(std::mt19937& rng) : rng_(rng) {
   do full_ = GeneratedDesktop(rng_);
   while (full_.monitors.size() < 2);

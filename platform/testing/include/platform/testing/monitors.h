@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,6 +49,17 @@ Desktop LessAMonitor(const Desktop& desktop, std::mt19937& rng, bool keepScreen)
 // The window system's screen and monitors become the desktop's (as the
 // desktop backend sets them); the windows hear of the change.
 void UseDesktop(const Desktop& desktop);
+
+// Over `rounds` desktops from the generator, each in use in its turn: the
+// work area of every monitor and each of its four corners, at which
+// something of `size` lies whole on that work area (`at`: its top-left
+// point).  Stops at a failure of the test; afterwards the screen is
+// 1280 x 1024 again, without monitors.
+void AtEveryCorner(std::mt19937& rng, int rounds, SIZE size,
+                   const std::function<void(const RECT& work, POINT at)>& check);
+
+// Whether r lies whole on the work area (a failure names both).
+::testing::AssertionResult WholeOn(const RECT& r, const RECT& work);
 
 // The monitors of a seeded walk: a generated desktop of two monitors or more,
 // in use from the start, of which a monitor goes and every one comes back as
