@@ -849,8 +849,11 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     ::GetClientRect(center, &area);
     ::MapWindowPoints(center, nullptr, (LPPOINT)&area, 2);
   } else {
-    // without an owner: the primary monitor's work area
-    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    // without an owner: the work area of the monitor where the user is,
+    // the one that holds the pointer
+    POINT at{};
+    ::GetCursorPos(&at);
+    area = quilex::user::WorkAreaOf(RECT{at.x, at.y, at.x, at.y});
   }
   const int w = me.right - me.left, h = me.bottom - me.top;
   POINT p{(area.left + area.right - w) / 2, (area.top + area.bottom - h) / 2};

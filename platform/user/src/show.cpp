@@ -16,12 +16,7 @@
 using namespace quilex::user;
 
 // ---- show, minimise, maximise ------------------------------------------------------------------------
-RECT quilex::user::WorkAreaOf(const RECT& r) {
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  if (!GetMonitorInfo(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return RECT{0, 0, g_screenCx, g_screenCy};
-  return mi.rcWork;
-}
+RECT quilex::user::WorkAreaOf(const RECT& r) { return WorkAreaIn(r, MonitorList()); }
 
 namespace {
 
@@ -83,10 +78,9 @@ RECT AtLeastItsCaption(const RECT& r, DWORD style) {
 // With sizeKept (a window that is only moved) a rectangle larger than its
 // monitor's work area whose caption lies on the work areas stays too: moved
 // onto one monitor its caption's buttons would leave the screen.
-RECT WithinReach(const RECT& r, bool sizeKept = false) {
-  const std::vector<MonitorArea> monitors = MonitorList();
+RECT WithinReach(const RECT& r, bool sizeKept, const std::vector<MonitorArea>& monitors) {
   if (Covered(r, monitors)) return r;
-  const RECT work = WorkAreaOf(r);
+  const RECT work = WorkAreaIn(r, monitors);
   const bool larger =
       (long long)r.right - r.left > work.right - work.left || (long long)r.bottom - r.top > work.bottom - work.top;
   // the caption with its buttons: the top edge over the whole width
@@ -95,6 +89,7 @@ RECT WithinReach(const RECT& r, bool sizeKept = false) {
   if ((sizeKept || !larger) && Covered(caption, monitors)) return r;
   return Into(r, work);
 }
+RECT WithinReach(const RECT& r, bool sizeKept = false) { return WithinReach(r, sizeKept, MonitorList()); }
 
 }  // namespace
 
@@ -250,8 +245,22 @@ void quilex::user::OntoTheMonitors(HWND hWnd) {
   const DWORD style = (DWORD)GetWindowLong(hWnd, GWL_STYLE);
   if ((style & WS_CAPTION) != WS_CAPTION || IsIconic(hWnd)) return;
   if (!IsZoomed(hWnd)) {
-    // a window the user may size shrinks to a smaller monitor where it must
-    PutWithinReach(hWnd, !(style & WS_THICKFRAME));
+    // Only what the change took out of reach moves: a window within reach
+    // before, or one on a monitor before and on none now.  A window the
+    // program put past a monitor's edge stays while its monitors stay.
+    // One the user may size shrinks to a smaller monitor where it must.
+    const bool sizeKept = !(style & WS_THICKFRAME);
+    RECT r;
+    if (!GetWindowRect(hWnd, &r)) return;
+    const std::vector<MonitorArea> was = MonitorsBeforeTheChange(), now = MonitorList();
+    auto onOne = [&](const std::vector<MonitorArea>& ms) {
+      return std::any_of(ms.begin(), ms.end(), [&](const MonitorArea& m) {
+        RECT common;
+        return IntersectRect(&common, &m.monitor, &r) != FALSE;
+      });
+    };
+    const RECT before = WithinReach(r, sizeKept, was);
+    if (EqualRect(&before, &r) || (onOne(was) && !onOne(now))) PutWithinReach(hWnd, sizeKept);
     return;
   }
   RECT r;

@@ -74,6 +74,11 @@ void InsertZ(Wnd* w, Wnd* parent, HWND after);
 std::shared_ptr<WndClass> FindClassLocked(LPCSTR name);
 // The monitors with their work areas (the screen when none were set).
 std::vector<MonitorArea> MonitorList();
+// The monitors before their last change (what WM_DISPLAYCHANGE tells of).
+std::vector<MonitorArea> MonitorsBeforeTheChange();
+// The work area of the monitor of `monitors` that holds most of r, else of
+// the nearest one.
+RECT WorkAreaIn(const RECT& r, const std::vector<MonitorArea>& monitors);
 // The top-level windows of this process hear WM_DISPLAYCHANGE when the
 // monitors are no longer `before`.
 void TellOfMonitors(const std::vector<MonitorArea>& before);
