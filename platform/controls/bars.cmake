@@ -4,7 +4,7 @@ set_property(GLOBAL APPEND PROPERTY QUILEX_RC_CONSTANT_HEADERS ${CMAKE_CURRENT_S
 
 quilex_add_test(NAME platform_bars_controls_tests USER_TEXT
   SOURCES tests/bars_controls_test.cpp tests/fixture.cpp
-  LIBS platform_controls platform_backend quilex_testing_offscreen
+  LIBS platform_controls platform_backend quilex_testing_offscreen quilex_testing_monitors
   LABELS unit)
 if(TARGET platform_bars_controls_tests)
   target_compile_definitions(platform_bars_controls_tests PRIVATE

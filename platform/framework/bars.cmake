@@ -6,7 +6,7 @@ set_property(GLOBAL APPEND PROPERTY QUILEX_RC_CONSTANT_HEADERS ${CMAKE_CURRENT_S
 
 quilex_add_test(NAME platform_bars_tests USER_TEXT
   SOURCES tests/bars_test.cpp
-  LIBS platform_framework platform_backend quilex_testing_offscreen
+  LIBS platform_framework platform_backend quilex_testing_offscreen quilex_testing_monitors
   LABELS unit)
 if(TARGET platform_bars_tests)
   quilex_add_resources(TARGET platform_bars_tests RC tests/bars/bars.rc)

@@ -231,13 +231,14 @@ BOOL CGXBCalculator::CreatePopup(DWORD dwStyle, const RECT& rectOwner, CWnd* pPa
   CRect size(0, 0, client.cx, client.cy);
   ::AdjustWindowRectEx(&size, dwStyle | WS_POPUP, FALSE, 0);
   if (dwStyle & GXCALC_FLAT) size.InflateRect(0, 0, 4, 4);
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  POINT corner = {rectOwner.left, rectOwner.top};
-  ::GetMonitorInfo(::MonitorFromPoint(corner, MONITOR_DEFAULTTONEAREST), &mi);
+  // below the owner, whole on the work area of the monitor that holds it:
+  // above it, or right edges lined up, where there is no room
+  const RECT work = quilex::user::WorkAreaOf(rectOwner);
   int x = rectOwner.left, y = rectOwner.bottom;
-  if (y + size.Height() >= mi.rcWork.bottom) y = rectOwner.top - size.Height();
-  if (x + size.Width() >= mi.rcWork.right) x = rectOwner.right - size.Width();
+  if (y + size.Height() >= work.bottom) y = rectOwner.top - size.Height();
+  if (x + size.Width() >= work.right) x = rectOwner.right - size.Width();
+  x = std::max<int>(work.left, std::min<int>(x, work.right - size.Width()));
+  y = std::max<int>(work.top, std::min<int>(y, work.bottom - size.Height()));
   if (!Create(0, dwStyle | WS_POPUP, x, y, pParent, 0, pContext)) return FALSE;
   SetFocus();
   return TRUE;

@@ -777,12 +777,7 @@ BOOL CGXBPopupCalendar::CreatePopup(DWORD dwStyle, const RECT& ownerRect, CWnd* 
   CRect frame(0, 0, size.cx, size.cy);
   ::AdjustWindowRectEx(frame, dwStyle | WS_POPUP, FALSE, WS_EX_LEFT);
   CRect owner(ownerRect);
-  HMONITOR mon = ::MonitorFromPoint(owner.TopLeft(), MONITOR_DEFAULTTONEAREST);
-  MONITORINFO mi = {};
-  mi.cbSize = sizeof mi;
-  CRect work(0, 0, 1 << 15, 1 << 15);
-  if (mon && ::GetMonitorInfo(mon, &mi)) work = mi.rcWork;
-  CRect r = PlacePopup(owner, frame.Size(), dwStyle, work);
+  CRect r = PlacePopup(owner, frame.Size(), dwStyle, quilex::user::WorkAreaOf(owner));
   if (!Create(dwStyle | WS_POPUP, r, pOwner, 0)) return FALSE;
   SetFocus();
   return TRUE;

@@ -144,8 +144,10 @@ int CGXCellTipStatic::BoundsFlags(const CRect& r) {
     if (r.left < client.left || r.right > client.right) f |= GX_TIP_OUTSIDE_X;
     if (r.top < client.top || r.bottom > client.bottom) f |= GX_TIP_OUTSIDE_Y;
   }
-  if (r.left < 0 || r.right > ::GetSystemMetrics(SM_CXSCREEN)) f |= GX_TIP_OFFSCREEN_X;
-  if (r.top < 0 || r.bottom > ::GetSystemMetrics(SM_CYSCREEN)) f |= GX_TIP_OFFSCREEN_Y;
+  // past the work area of the monitor that shows the text
+  const RECT area = quilex::user::WorkAreaOf(r);
+  if (r.left < area.left || r.right > area.right) f |= GX_TIP_OFFSCREEN_X;
+  if (r.top < area.top || r.bottom > area.bottom) f |= GX_TIP_OFFSCREEN_Y;
   return f;
 }
 
@@ -187,7 +189,8 @@ void CGXCellTipStatic::InitializeCellTipWnd(DWORD nRow, DWORD nCol, const CGXSty
   if (kind != GX_TIP_TEXT && kind != GX_TIP_BITMAP) return;
   Geometry m;
   if (!Measure(nRow, nCol, style, m)) return;
-  const int cxScreen = ::GetSystemMetrics(SM_CXSCREEN), cyScreen = ::GetSystemMetrics(SM_CYSCREEN);
+  // the tip lies whole on the work area of the monitor that holds the cell
+  const CRect area(quilex::user::WorkAreaOf(m.inner));
   const UINT pos = SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOZORDER;
   if (kind == GX_TIP_BITMAP) {
     HGLOBAL h = GXGetDIBPool()->LookupBitmap(m.text);
@@ -198,9 +201,10 @@ void CGXCellTipStatic::InitializeCellTipWnd(DWORD nRow, DWORD nCol, const CGXSty
     int cx = std::max<int>(m.inner.right - m.outer.left + 1, w + 1);
     int cy = std::max<int>(m.inner.bottom - m.outer.top - 1, hgt + 1);
     int x = m.inner.left, y = m.inner.top;
-    int cxFull = ::GetSystemMetrics(SM_CXFULLSCREEN), cyFull = ::GetSystemMetrics(SM_CYFULLSCREEN);
-    if (x >= cxFull - cx) x = cxFull - cx;
-    if (y >= cyFull - cy) y = cyFull - cy;
+    if (x >= area.right - cx) x = area.right - cx;
+    if (y >= area.bottom - cy) y = area.bottom - cy;
+    x = std::max<int>(x, area.left);
+    y = std::max<int>(y, area.top);
     if ((m.align & DT_BOTTOM) && hgt >= m.inner.Height()) y = m.inner.bottom - cy;
     if (tip->m_hWnd) tip->SetWindowPos(nullptr, x, y, cx, cy, pos);
     CRect r(0, 0, cx, cy);
@@ -233,22 +237,22 @@ void CGXCellTipStatic::InitializeCellTipWnd(DWORD nRow, DWORD nCol, const CGXSty
   } else {
     w = m.start.x + cx - m.inner.left;
     if (!((need & GX_TIP_OUTSIDE_X) && !centred))
-      w = std::max<int>(w, std::min<int>(cxScreen - m.inner.left + 1, m.inner.right - m.inner.left + 1));
+      w = std::max<int>(w, std::min<int>(area.right - m.inner.left + 1, m.inner.right - m.inner.left + 1));
   }
   if (need & GX_TIP_OFFSCREEN_Y) {
     h = cy;
   } else {
     h = m.start.y + cy - m.inner.top;
     if (!((need & GX_TIP_OUTSIDE_Y) && !middle))
-      h = std::max<int>(h, std::min<int>(cyScreen - m.inner.top, m.inner.bottom - m.inner.top));
+      h = std::max<int>(h, std::min<int>(area.bottom - m.inner.top, m.inner.bottom - m.inner.top));
   }
   int x = m.inner.left, y = m.inner.top;
-  if (need & GX_TIP_OFFSCREEN_X) x = x + w > cxScreen ? cxScreen : 0;
-  if (need & GX_TIP_OFFSCREEN_Y) y = y + h > cyScreen ? cyScreen : 0;
-  x = std::max(0, std::min(x, cxScreen - w));
-  y = std::max(0, std::min(y, cyScreen - h));
+  if (need & GX_TIP_OFFSCREEN_X) x = x + w > area.right ? area.right : area.left;
+  if (need & GX_TIP_OFFSCREEN_Y) y = y + h > area.bottom ? area.bottom : area.top;
+  x = std::max<int>(area.left, std::min<int>(x, area.right - w));
+  y = std::max<int>(area.top, std::min<int>(y, area.bottom - h));
   if (tip->m_hWnd) tip->SetWindowPos(nullptr, x, y, w, h, pos);
-  CPoint s(std::min<int>(m.start.x, cxScreen - cx + 2), std::min<int>(m.start.y, cyScreen - cy + 2));
+  CPoint s(std::min<int>(m.start.x, area.right - cx + 2), std::min<int>(m.start.y, area.bottom - cy + 2));
   s.Offset(-x, -y);
   CRect r(0, 0, w, h);
   if (need & GX_TIP_OFFSCREEN_X) r.left += 2;

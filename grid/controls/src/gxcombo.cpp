@@ -383,10 +383,10 @@ void CGXComboBox::DropDown(BOOL bShow) {
   if (!gw || !gw->m_hWnd) return;
   const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
   CRect cell = CGXControl::GetCellRect(m_nRow, m_nCol, nullptr, &style);
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  ::GetMonitorInfo(::MonitorFromWindow(gw->m_hWnd, MONITOR_DEFAULTTONEAREST), &mi);
-  CRect work(mi.rcWork);
+  CRect cellScreen = cell;
+  gw->ClientToScreen(&cellScreen);
+  // the work area of the monitor that holds the cell
+  const CRect work(quilex::user::WorkAreaOf(cellScreen));
 
   m_pClosedWnd.reset();
   std::unique_ptr<CGXGridCombo> drop(CreateDropDownWnd(gw, CRect(0, 0, 1, 1)));
@@ -409,8 +409,6 @@ void CGXComboBox::DropDown(BOOL bShow) {
   CRect r;
   GetDropDownRect(r, cell);
   gw->ClientToScreen(&r);
-  CRect cellScreen = cell;
-  gw->ClientToScreen(&cellScreen);
   const int itemH = std::max(1, list->GetItemHeight(0));
   // every item shows whole (an item may be higher than the cell's font)
   const int textH = std::max(m_nTextHeight, itemH);

@@ -653,10 +653,7 @@ void CGXTabbedComboBox::PlaceHeader() {
   CRect list, cell = CGXControl::GetCellRect(m_nRow, m_nCol);
   drop->GetWindowRect(&list);
   gw->ClientToScreen(&cell);
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  ::GetMonitorInfo(::MonitorFromWindow(gw->m_hWnd, MONITOR_DEFAULTTONEAREST), &mi);
-  CRect work(mi.rcWork), header;
+  CRect work(quilex::user::WorkAreaOf(cell)), header;
   header = GXPlaceTabbedHeader(list, list.top >= cell.bottom - 1, cell.top, h, work);
   ::SetWindowPos(drop->m_hWnd, HWND_TOPMOST, list.left, list.top, list.Width(), list.Height(),
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);

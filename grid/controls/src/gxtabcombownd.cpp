@@ -340,10 +340,7 @@ void CGXTabbedComboBoxWnd::PlaceList(HWND hList) {
   ::GetWindowRect(hList, &list);
   m_pWnd->GetClientRect(&client);
   m_pWnd->GetWindowRect(&combo);
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  ::GetMonitorInfo(::MonitorFromWindow(m_pWnd->m_hWnd, MONITOR_DEFAULTTONEAREST), &mi);
-  CRect work(mi.rcWork);
+  const CRect work(quilex::user::WorkAreaOf(combo));
   list.right = list.left + std::max<int>(client.Width(), m_layout.nTotalWidth);
   if (list.right > work.right) list.OffsetRect(std::max<int>(work.left - list.left, work.right - list.right), 0);
   CRect header;

@@ -6,7 +6,11 @@
 #include <grid/gxcheck.h>
 #include <grid/gxcore.h>
 
+#include <platform/testing/monitors.h>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -116,6 +120,32 @@ TEST_F(CellTipTest, TheTipWindowStaysOnTheScreen) {
   EXPECT_EQ(tip.m_pGrid, g);
   // a window of an unknown kind, or none, is left alone
   Control(g, 1, 3)->InitializeCellTipWnd(1, 3, g->LookupStyleRowCol(1, 3), nullptr);
+  tip.DestroyWindow();
+}
+
+// A tip lies whole on the work area of the monitor that holds its cell,
+// whichever monitor is the primary one and whatever monitor lies beside:
+// over generated desktops, the grid at each corner of each work area, a text
+// running past the grid's edge.
+TEST_F(CellTipTest, TheTipWindowStaysOnTheMonitorOfItsCell) {
+  CGXGridWnd* g = Grid();
+  g->SetColWidth(3, 3, 60);
+  const CString text = "a long text that runs far past the right edge of the grid and of the monitor";
+  g->SetValueRange(CGXCellRange(1, 3), text);
+  CGXTextTipWnd tip;
+  ASSERT_TRUE(tip.CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  CRect frame;
+  m_frame->GetWindowRect(&frame);
+  std::mt19937 rng{3141};
+  quilex::testing::AtEveryCorner(rng, 12, frame.Size(), [&](const RECT& work, POINT at) {
+    m_frame->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Control(g, 1, 3)->InitializeCellTipWnd(1, 3, g->LookupStyleRowCol(1, 3), &tip);
+    CRect r;
+    tip.GetWindowRect(&r);
+    SCOPED_TRACE("the grid at " + std::to_string(at.x) + "," + std::to_string(at.y));
+    EXPECT_TRUE(quilex::testing::WholeOn(r, work));
+    EXPECT_GT(r.Width(), 60);
+  });
   tip.DestroyWindow();
 }
 

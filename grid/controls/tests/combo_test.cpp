@@ -10,6 +10,8 @@
 #include <platform/offscreen.h>
 #include <platform/testing/offscreen.h>
 
+#include <platform/testing/monitors.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -179,6 +181,52 @@ TEST_F(ComboCellTest, NearTheWorkAreasBottomTheListOpensAboveTheCell) {
   g->SendMessage(WM_KEYDOWN, VK_TAB, 1);
   EXPECT_EQ(g->GetValueRowCol(10, 1), "c") << "free-text mode stores the item's text";
   quilex::user::SetMonitors({});
+}
+
+// A cell on another monitor than most of its grid: the list opens on the
+// monitor that holds the cell, whole on its work area and next to the cell
+// (above it where that work area ends below the cell), as the tabbed combo's
+// list does.
+TEST_F(ComboCellTest, TheListOpensOnTheMonitorOfItsCell) {
+  struct Kind {
+    const char* name;
+    UINT id;
+  } kinds[] = {{"combo", GX_IDS_CTRL_COMBOBOX},
+               {"drop-down list", GX_IDS_CTRL_CBS_DROPDOWNLIST_EX},
+               {"tabbed combo", GX_IDS_CTRL_TABBED_COMBOBOX}};
+  struct Restore {
+    ~Restore() { quilex::user::SetMonitors({}); }
+  } restore;
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    CGXGridWnd* g = Grid();
+    CRect grid, cell = g->CalcCellRect(10, 1);
+    g->GetWindowRect(&grid);
+    g->ClientToScreen(&cell);
+    // the cell on the left monitor, most of the grid on the right one, the
+    // primary; the left one's work area ends 20 pixels below the cell
+    const LONG edge = cell.right + 2;
+    ASSERT_GT(grid.right - edge, edge - grid.left) << "most of the grid on the right monitor";
+    const RECT left{edge - 1280, 0, edge, 1024}, right{edge, 0, edge + 1280, 1024};
+    RECT leftWork = left;
+    leftWork.bottom = cell.bottom + 20;
+    quilex::user::SetMonitors({{right, right}, {left, leftWork}});
+    g->SetStyleRange(CGXCellRange(10, 1),
+                     &CGXStyle().SetControlId(k.id).SetChoiceList("a\tone\nb\ttwo\nc\tthree\nd\tfour"));
+    ASSERT_TRUE(g->SetCurrentCell(10, 1));
+    AltDown(g);
+    CGXComboBox* c = Combo(g, 10, 1);
+    ASSERT_TRUE(c->IsDroppedDown());
+    CRect drop;
+    ASSERT_TRUE(c->GetDropDownWnd() && c->GetDropDownWnd()->m_hWnd);
+    c->GetDropDownWnd()->GetWindowRect(&drop);
+    ASSERT_FALSE(drop.IsRectEmpty());
+    EXPECT_TRUE(quilex::testing::WholeOn(drop, leftWork));
+    EXPECT_LE(drop.bottom, cell.top + 1) << "above the cell";
+    EXPECT_LT(drop.left, cell.right) << "over the cell";
+    ListKey(VK_ESCAPE);
+    quilex::user::SetMonitors({});
+  }
 }
 
 TEST_F(ComboCellTest, EscAndLostFocusCloseTheListWithoutAChange) {

@@ -14,11 +14,13 @@
 #include <platform/globalmem.h>
 #include <platform/locale.h>
 #include <platform/menu.h>
+#include <platform/testing/monitors.h>
 #include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -211,6 +213,49 @@ TEST_F(CurrencyEditTest, CalculatorOpensBelowAndItsResultGoesToTheOwner) {
   for (char k : std::string("*3=")) Char(calc, k);
   EXPECT_FALSE(::IsWindow(h));
   EXPECT_DOUBLE_EQ(Value(), 15);
+}
+
+// The calculator opens whole on the work area of the monitor that holds
+// most of its edit, next to the edit, whichever monitor is the primary one:
+// over generated desktops, the edit anywhere, across a monitor's edge too.
+TEST_F(CurrencyEditTest, CalculatorOpensOnTheMonitorOfItsEditNextToIt) {
+  edit_.SetBitmap(GX_IDB_CALCBTN);
+  std::mt19937 rng{2604};
+  for (int round = 0; round < 60 && !HasFailure(); ++round) {
+    const quilex::testing::Desktop d = quilex::testing::GeneratedDesktop(rng);
+    quilex::testing::UseDesktop(d);
+    const POINT at = quilex::testing::PointOnAMonitor(d, rng);
+    frame_.SetWindowPos(nullptr, at.x - LONG(rng() % 200), at.y - LONG(rng() % 40), 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect er;
+    edit_.GetWindowRect(&er);
+    // the monitor that holds most of the edit
+    RECT work{};
+    long most = 0;
+    for (const quilex::user::MonitorArea& m : d.monitors) {
+      CRect common;
+      if (common.IntersectRect(&er, &m.monitor) && long(common.Width()) * common.Height() > most)
+        most = long(common.Width()) * common.Height(), work = m.work;
+    }
+    if (most == 0) continue;
+    SCOPED_TRACE(quilex::testing::Describe(d) + ", the edit at " + std::to_string(er.left) + "," +
+                 std::to_string(er.top));
+    edit_.SetFocus();
+    Key(&edit_, VK_F4);
+    CWnd* calc = CWnd::GetFocus();
+    ASSERT_TRUE(calc && calc != &edit_);
+    CRect cr;
+    calc->GetWindowRect(&cr);
+    EXPECT_TRUE(quilex::testing::WholeOn(cr, work));
+    // next to it where the edit lies on that work area (one under a task bar
+    // has the calculator as near as the work area allows)
+    if (quilex::testing::WholeOn(er, work))
+      EXPECT_TRUE(cr.top == er.bottom || cr.bottom == er.top) << "not next to its edit";
+    calc->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+    Pump();
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
 }
 
 // What the context menu offered (command, greyed) and what it chooses.

@@ -52,6 +52,7 @@ std::unique_ptr<Backend> MakeGtkBackend() {
     g_signal_connect(screen, "monitors-changed", G_CALLBACK(changed), nullptr);
     g_signal_connect(screen, "size-changed", G_CALLBACK(changed), nullptr);
   }
+  gtk::WatchMonitorsGdkLeftOut(MonitorsChanged);
   return std::make_unique<GtkBackend>();
 }
 

@@ -36,6 +36,9 @@ GtkWindow* ParentOf(HWND owner);
 // Monitors (gtk_monitors.cpp): every monitor of the desktop with its work
 // area, the primary one first.
 std::vector<user::MonitorArea> Monitors();
+// Calls `changed` whenever the RandR monitors GDK leaves out or the window
+// manager's work area may have changed (X only).
+void WatchMonitorsGdkLeftOut(void (*changed)());
 
 // Keys (gtk_keys.cpp): key events of the shown windows, and the input method.
 gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer);

@@ -109,4 +109,37 @@ std::vector<user::MonitorArea> Monitors() {
   return areas;
 }
 
+void WatchMonitorsGdkLeftOut(void (*changed)()) {
+  GdkDisplay* d = gdk_display_get_default();
+  GdkWindow* root = gdk_get_default_root_window();
+  if (!d || !root || !GDK_IS_X11_DISPLAY(d)) return;
+  // A RandR monitor set or taken away, or the window manager's work area
+  // changed, tells the root window only: GDK, which hears of monitors with
+  // an output alone, says nothing.
+  static void (*s_changed)() = nullptr;
+  s_changed = changed;
+  static Atom workarea = XInternAtom(GDK_DISPLAY_XDISPLAY(d), "_NET_WORKAREA", False);
+  gdk_window_set_events(root,
+                        GdkEventMask(gdk_window_get_events(root) | GDK_STRUCTURE_MASK | GDK_PROPERTY_CHANGE_MASK));
+  gdk_window_add_filter(
+      root,
+      [](GdkXEvent* xevent, GdkEvent*, gpointer) {
+        const XEvent* e = static_cast<const XEvent*>(xevent);
+        static bool pending = false;
+        // read once the events of the change have passed, outside GDK's event handling
+        if ((e->type == ConfigureNotify || (e->type == PropertyNotify && e->xproperty.atom == workarea)) && !pending) {
+          pending = true;
+          g_idle_add(
+              [](gpointer) {
+                pending = false;
+                if (s_changed) s_changed();
+                return G_SOURCE_REMOVE;
+              },
+              nullptr);
+        }
+        return GDK_FILTER_CONTINUE;
+      },
+      nullptr);
+}
+
 }  // namespace quilex::backend::gtk

@@ -86,6 +86,8 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;  // the layer decides
 }
 
+void Place(Shown& s, HWND h);
+
 gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   HWND h = HwndOf(data);
   auto it = g_shown.find(h);
@@ -106,7 +108,11 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
     ++g_fromDesktop;
     SetWindowPos(h, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
     --g_fromDesktop;
-    GetWindowRect(h, &it->second.rect);
+    // the window itself may have gone elsewhere meanwhile (a floating frame
+    // placed out of reach comes back within it): the desktop follows
+    if (GetWindowRect(h, &r) && (x != r.left || y != r.top || cx != r.right - r.left || cy != r.bottom - r.top))
+      Place(it->second, h);
+    else it->second.rect = r;
   }
   return FALSE;
 }
@@ -268,10 +274,14 @@ void Apply(HWND h, quilex::user::TopLevelChange change) {
   auto it = g_shown.find(h);
   switch (change) {
     case C::Shown: {
+      const bool before = it != g_shown.end();
       Shown& s = Make(h);
       SetTitle(s, h);  // the framed window inside may have come since
       gtk_widget_show_all(s.window);
       if (!IsPopupKind(h)) gtk_window_present(GTK_WINDOW(s.window));
+      // shown again where the layer has it now: a window manager (twm) maps
+      // a window again where it was, not where it was moved while hidden
+      if (before) Place(s, h);
       break;
     }
     case C::Hidden:

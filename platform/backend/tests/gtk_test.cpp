@@ -18,6 +18,7 @@
 #include <platform/paint.h>
 #include <platform/propsheet.h>
 #include <platform/testing/heldframe.h>
+#include <platform/testing/monitors.h>
 #include <platform/testing/session.h>
 #include <platform/testing/xvfb.h>
 
@@ -240,15 +241,17 @@ TEST_F(GtkBackend, WindowShowsAndTakesClicksAndTyping) {
   DestroyWindow(frame);
 }
 
-// The class of plain windows in the button-face colour (registered once a process).
-const char* PlainClass() {
+// A class of windows in the button-face colour (registered once a process).
+const char* FaceClass(const char* name, WNDPROC proc) {
   WNDCLASS wc{};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = "GtkTestPlain";
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = name;
   wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
   RegisterClass(&wc);
   return wc.lpszClassName;
 }
+// The class of plain windows.
+const char* PlainClass() { return FaceClass("GtkTestPlain", DefWindowProc); }
 
 // A top-level window made visible or hidden through its style alone (as
 // the docking code does with a floating frame before showing it) is mapped
@@ -1621,29 +1624,32 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, GtkModal,
                                            DesktopCase{WindowManager::Openbox, true}),
                          DesktopCaseName);
 
+// A window with a menu bar: it notes the pop-up menu that opens, and a
+// right click opens g_contextMenu (when there is one) at the pointer.
 HMENU g_openedPopup = nullptr;
+HMENU g_contextMenu = nullptr;
 LRESULT CALLBACK MenuFrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITMENUPOPUP && !HIWORD(lp)) g_openedPopup = (HMENU)wp;
+  if (msg == WM_CONTEXTMENU && g_contextMenu) {
+    TrackPopupMenu(g_contextMenu, TPM_RIGHTBUTTON, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), 0, h, nullptr);
+    return 0;
+  }
   return DefWindowProc(h, msg, wp, lp);
 }
+const char* MenuFrameClass() { return FaceClass("QuilexMenuFrame", MenuFrameProc); }
 
 // Alt with a letter of another alphabet (a key the desktop's layout gives
 // that character) opens the menu whose mnemonic it is, in either case.
 TEST_F(GtkBackend, AltWithALetterOfAnotherAlphabetOpensItsMenu) {
   if (!OnPath("setxkbmap")) GTEST_SKIP() << "no setxkbmap to give the keyboard a layout of those letters";
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
-  WNDCLASS wc{};
-  wc.lpfnWndProc = MenuFrameProc;
-  wc.lpszClassName = "QuilexMenuFrame";
-  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-  RegisterClass(&wc);
   HMENU bar = CreateMenu();
   HMENU file = CreatePopupMenu(), edit = CreatePopupMenu();
   AppendMenu(file, MF_STRING, 1, "Item");
   AppendMenu(edit, MF_STRING, 2, "Item");
   AppendMenu(bar, MF_POPUP, (UINT_PTR)file, "&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB");  // Файл
   AppendMenu(bar, MF_POPUP, (UINT_PTR)edit, "&\xC3\x84ndern");                     // Ändern
-  HWND frame = CreateWindowEx(0, "QuilexMenuFrame", "Menu frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200,
+  HWND frame = CreateWindowEx(0, MenuFrameClass(), "Menu frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200,
                               nullptr, bar, nullptr, nullptr);
   ASSERT_TRUE(frame);
   UpdateWindow(frame);
@@ -1667,5 +1673,272 @@ TEST_F(GtkBackend, AltWithALetterOfAnotherAlphabetOpensItsMenu) {
   }
   DestroyWindow(frame);
 }
+
+// ---- where menus and bars land on two monitors ----
+
+// A primary monitor of 1024 x 768 and one of 1280 x 1024 right of it, left
+// of it or above it, as RandR monitors; the window manager's work areas.
+enum class Side { Right, Left, Above };
+struct ReachCase {
+  WindowManager::Kind manager;
+  Side side;
+};
+std::string ReachCaseName(const ::testing::TestParamInfo<ReachCase>& info) {
+  static const char* const sides[] = {"Right", "Left", "Above"};
+  return std::string(WindowManager::Program(info.param.manager)) + sides[int(info.param.side)];
+}
+
+// A frame with a docking toolbar, as a program's main frame.
+class CReachFrame : public CFrameWnd {
+ public:
+  CToolBar m_wndToolBar;
+  int OnCreate(LPCREATESTRUCT lpcs) {
+    if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
+                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_SIZE_DYNAMIC) ||
+        !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
+      return -1;
+    m_wndToolBar.SetWindowText("Reach toolbar");
+    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndToolBar);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CReachFrame, CFrameWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+class GtkReach : public GtkBackend, public ::testing::WithParamInterface<ReachCase> {
+ protected:
+  void SetUp() override {
+    const ReachCase c = GetParam();
+    const RECT primary{0, 0, 1024, 768}, second{0, 0, 1280, 1024};
+    RECT p = primary, o = second;
+    if (c.side == Side::Right) OffsetRect(&o, 1024, 0);
+    if (c.side == Side::Left) OffsetRect(&p, 1280, 0);
+    if (c.side == Side::Above) OffsetRect(&p, 0, 1024);
+    full_.monitors = {{p, p}, {o, o}};
+    full_.screen = c.side == Side::Above ? SIZE{1280, 1792} : SIZE{2304, 1024};
+    one_ = quilex::testing::WithoutMonitor(full_, 1, true);
+    SetUpScreen(quilex::testing::AsScreenLayout(full_));
+    if (IsSkipped()) return;
+    if (!wm_.Start(display_.Name(), c.manager))
+      GTEST_SKIP() << "no window manager " << WindowManager::Program(c.manager);
+  }
+  // The desktop as the layer has it now (the window manager's work areas).
+  static quilex::testing::Desktop Seen() {
+    quilex::testing::Desktop d;
+    for (POINT at : {POINT{10, 10}, POINT{1500, 10}, POINT{10, 1500}, POINT{1290, 1030}}) {
+      HMONITOR m = MonitorFromPoint(at, MONITOR_DEFAULTTONULL);
+      MONITORINFO mi{};
+      mi.cbSize = sizeof mi;
+      if (!m || !GetMonitorInfo(m, &mi)) continue;
+      if (std::any_of(d.monitors.begin(), d.monitors.end(),
+                      [&](const quilex::user::MonitorArea& a) { return EqualRect(&a.monitor, &mi.rcMonitor); }))
+        continue;
+      // the primary one first
+      d.monitors.insert((mi.dwFlags & MONITORINFOF_PRIMARY) ? d.monitors.begin() : d.monitors.end(),
+                        {mi.rcMonitor, mi.rcWork});
+    }
+    d.screen = SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return d;
+  }
+  // Whether the layer sees this many monitors (the desktop told it of a change).
+  static bool SeesMonitors(size_t n) {
+    return PumpUntil([&] { return Seen().monitors.size() == n; });
+  }
+  // The shown floating frame of the toolbar: within reach, where the
+  // desktop shows it too.
+  ::testing::AssertionResult LandedWithinReach(CReachFrame* f) {
+    if (!f->m_wndToolBar.IsFloating() || !f->m_wndToolBar.IsVisible())
+      return ::testing::AssertionFailure() << "the toolbar does not float";
+    HWND mini = ::GetAncestor(f->m_wndToolBar.m_hWnd, GA_ROOT);
+    RECT layer{}, desktop{};
+    const bool agree = PumpUntil([&] {
+      GtkWindow* w = OnScreenWithTitle("Reach toolbar");
+      layer = LayerRect(mini);
+      if (w) desktop = OnDesktop(w);
+      return w && Sides(desktop) == Sides(layer);
+    });
+    if (!agree)
+      return ::testing::AssertionFailure()
+             << "the desktop shows the toolbar at " << desktop.left << "," << desktop.top << "-" << desktop.right << ","
+             << desktop.bottom << ", the layer at " << layer.left << "," << layer.top << "-" << layer.right << ","
+             << layer.bottom;
+    return quilex::testing::CaptionWithinReach(mini, Seen());
+  }
+  CReachFrame* MakeFrame() {
+    auto* f = new CReachFrame;
+    EXPECT_TRUE(f->Create(nullptr, "Reach frame", WS_OVERLAPPEDWINDOW,
+                          CRect(full_.monitors[0].monitor.left + 40, full_.monitors[0].monitor.top + 40,
+                                full_.monitors[0].monitor.left + 640, full_.monitors[0].monitor.top + 440)));
+    f->ShowWindow(SW_SHOW);
+    f->RecalcLayout();
+    PumpUntil([] { return OnScreenWithTitle("Reach frame") != nullptr; });
+    return f;
+  }
+  quilex::testing::Desktop full_, one_;
+  WindowManager wm_;
+};
+
+// Menus of a window on the monitor that is not the primary one open there,
+// next to their anchor: the bar's drop-down under its item, the context menu
+// at the pointer, both whole on that monitor's work area, also with the
+// window at that monitor's other edge.
+TEST_P(GtkReach, MenusOpenOnTheMonitorOfTheirWindow) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  const quilex::testing::Desktop seen = Seen();
+  ASSERT_EQ(seen.monitors.size(), 2u) << "the layer does not see the desktop's monitors";
+  const RECT work = seen.monitors[1].work;
+  HMENU file = CreatePopupMenu();
+  for (const char* item : {"&New", "&Open...", "&Save", "Save &As...", "E&xit"}) AppendMenu(file, MF_STRING, 100, item);
+  HMENU bar = CreateMenu();
+  AppendMenu(bar, MF_POPUP, (UINT_PTR)file, "&File");
+  g_contextMenu = CreatePopupMenu();
+  for (const char* item : {"Copy", "Paste", "Properties"}) AppendMenu(g_contextMenu, MF_STRING, 200, item);
+  // the window in either corner of the second monitor's work area: toward
+  // the primary monitor and away from it
+  const int cx = 360, cy = 200;
+  for (POINT corner : {POINT{work.left + 10, work.top + 10}, POINT{work.right - cx - 10, work.bottom - cy - 10}}) {
+    SCOPED_TRACE("the window at " + std::to_string(corner.x) + "," + std::to_string(corner.y));
+    HWND h = CreateWindowEx(0, MenuFrameClass(), "Menu frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, corner.x, corner.y, cx,
+                            cy, nullptr, bar, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    UpdateWindow(h);
+    ASSERT_TRUE(PumpUntil([&] {
+      GtkWindow* w = OnScreenWithTitle("Menu frame");
+      return w && Sides(OnDesktop(w)) == Sides(LayerRect(h));
+    }));
+    RECT item{};
+    ASSERT_TRUE(GetMenuItemRect(h, bar, 0, &item));
+    RECT client{};
+    GetClientRect(h, &client);
+    MapWindowPoints(h, nullptr, (POINT*)&client, 2);
+    const bool nearCorner = corner.x == work.left + 10;
+    const POINT context{nearCorner ? client.left + 5 : client.right - 5,
+                        nearCorner ? client.top + 5 : client.bottom - 5};
+    struct Opened {
+      const char* what;
+      std::string click;
+      RECT layer{}, desktop{};
+    } opened[] = {
+        {"the drop-down", "mousemove " + std::to_string((item.left + item.right) / 2) + " " +
+                              std::to_string((item.top + item.bottom) / 2) + " click 1"},
+        {"the context menu", "mousemove " + std::to_string(context.x) + " " + std::to_string(context.y) + " click 3"}};
+    for (Opened& o : opened) {
+      GtkWindow* popup = nullptr;
+      auto shown = [&] {
+        HWND m = FindWindow("#32768", nullptr);
+        if (!m || !IsWindowVisible(m)) return false;
+        popup = nullptr;
+        GList* tops = gtk_window_list_toplevels();
+        for (GList* t = tops; t; t = t->next)
+          if (gtk_window_get_window_type(GTK_WINDOW(t->data)) == GTK_WINDOW_POPUP &&
+              gtk_widget_get_mapped(GTK_WIDGET(t->data)))
+            popup = GTK_WINDOW(t->data);
+        g_list_free(tops);
+        if (!popup) return false;
+        gdk_display_sync(gdk_display_get_default());
+        o.layer = LayerRect(m);
+        o.desktop = OnDesktop(popup);
+        return true;
+      };
+      UserSteps user({{[] { return true; }, [&] { Run("xdotool " + o.click); }},
+                      {shown, [&] { Run("xdotool key Escape Escape"); }}});
+      EXPECT_TRUE(PumpUntil([&] { return user.done() == 2 && !FindWindow("#32768", nullptr); })) << o.what;
+      SCOPED_TRACE(o.what);
+      EXPECT_EQ(Sides(o.desktop), Sides(o.layer)) << "the desktop shows it elsewhere";
+      EXPECT_TRUE(o.layer.left >= work.left && o.layer.top >= work.top && o.layer.right <= work.right &&
+                  o.layer.bottom <= work.bottom)
+          << o.layer.left << "," << o.layer.top << " is not on the work area of its window's monitor";
+    }
+    EXPECT_TRUE(opened[0].layer.top == item.bottom || opened[0].layer.bottom == item.top) << "not next to its item";
+    EXPECT_TRUE((opened[1].layer.right == context.x || opened[1].layer.left == context.x) &&
+                (opened[1].layer.bottom == context.y || opened[1].layer.top == context.y))
+        << "not at the pointer";
+    SetMenu(h, nullptr);  // the menu bar serves the next window
+    DestroyWindow(h);
+  }
+  DestroyMenu(bar);
+  DestroyMenu(g_contextMenu);
+  g_contextMenu = nullptr;
+}
+
+// A toolbar floating on the second monitor when that monitor goes while the
+// program runs comes onto the monitor there is; one hidden there shows on
+// it when the user shows it again; one docked whose floating place was
+// there floats on it at a double click.
+TEST_P(GtkReach, BarsComeWithinReachWhenTheirMonitorGoesWhileTheProgramRuns) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  ASSERT_EQ(Seen().monitors.size(), 2u) << "the layer does not see the desktop's monitors";
+  CWinApp app("Reach");
+  CReachFrame* f = MakeFrame();
+  const RECT other = full_.monitors[1].monitor;
+  const CPoint there(other.right - 200, other.top + 300);
+  enum How { Shown, Hidden, Docked };
+  for (How how : {Shown, Hidden, Docked}) {
+    SCOPED_TRACE(how == Shown ? "shown" : how == Hidden ? "hidden" : "docked");
+    f->FloatControlBar(&f->m_wndToolBar, there);
+    ASSERT_TRUE(LandedWithinReach(f));
+    if (how == Hidden) f->ShowControlBar(&f->m_wndToolBar, FALSE, FALSE);
+    if (how == Docked) f->m_wndToolBar.m_pDockContext->ToggleDocking();
+    ASSERT_TRUE(display_.SetLayout(quilex::testing::AsScreenLayout(one_)));
+    ASSERT_TRUE(SeesMonitors(1)) << "the layer did not hear that the monitor went";
+    if (how == Hidden) f->ShowControlBar(&f->m_wndToolBar, TRUE, FALSE);
+    if (how == Docked) f->m_wndToolBar.m_pDockContext->ToggleDocking();
+    EXPECT_TRUE(LandedWithinReach(f));
+    ASSERT_TRUE(display_.SetLayout(quilex::testing::AsScreenLayout(full_)));
+    ASSERT_TRUE(SeesMonitors(2));
+  }
+  f->DestroyWindow();
+}
+
+// A toolbar floated on the second monitor, shown or hidden, saved there;
+// the monitor goes before the next start: the toolbar comes back onto the
+// monitor there is, at once or when the user shows it again.
+TEST_P(GtkReach, BarsComeWithinReachWhenTheirMonitorGoesBetweenRestarts) {
+  const RECT other = full_.monitors[1].monitor;
+  for (bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "hidden" : "shown");
+    ASSERT_TRUE(display_.SetLayout(quilex::testing::AsScreenLayout(full_)));
+    auto program = [&](bool first) {
+      return [&, first] {
+        if (std::string(quilex::backend::Start().Name()) != "gtk") return 2;
+        CWinApp app("Reach");
+        app.SetRegistryKey("Quilex Tests");
+        CReachFrame* f = MakeFrame();
+        int result = 0;
+        if (first) {
+          f->FloatControlBar(&f->m_wndToolBar, CPoint(other.right - 200, other.top + 300));
+          if (!LandedWithinReach(f)) result = 3;
+          if (hidden) f->ShowControlBar(&f->m_wndToolBar, FALSE, FALSE);
+          f->SaveBarState("Reach");
+        } else {
+          f->LoadBarState("Reach");
+          if (hidden) f->ShowControlBar(&f->m_wndToolBar, TRUE, FALSE);
+          const ::testing::AssertionResult landed = LandedWithinReach(f);
+          if (!landed) {
+            std::fprintf(stderr, "%s\n", landed.message());
+            result = 4;
+          }
+        }
+        f->DestroyWindow();
+        return result;
+      };
+    };
+    EXPECT_EQ(quilex::testing::RunInChild(program(true), 90000).exit_code, 0);
+    ASSERT_TRUE(display_.SetLayout(quilex::testing::AsScreenLayout(one_)));
+    EXPECT_EQ(quilex::testing::RunInChild(program(false), 90000).exit_code, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, GtkReach,
+    ::testing::Values(ReachCase{WindowManager::Twm, Side::Right}, ReachCase{WindowManager::Twm, Side::Left},
+                      ReachCase{WindowManager::Twm, Side::Above}, ReachCase{WindowManager::Openbox, Side::Right},
+                      ReachCase{WindowManager::Openbox, Side::Left}, ReachCase{WindowManager::Openbox, Side::Above}),
+    ReachCaseName);
 
 }  // namespace

@@ -221,6 +221,7 @@ void Show(HWND h, TipState* st) {
   const int cx = tr.right - tr.left + 2 * 4 + 2, cy = tr.bottom - tr.top + 2 * 2 + 2;
   POINT at;
   GetCursorPos(&at);
+  RECT anchor{at.x, at.y, at.x, at.y};  // what the tip belongs to: the pointer or the tool
   at.y += kCursorDrop;
   if (ti.uFlags & TTF_CENTERTIP) {
     RECT r = ti.rect;
@@ -229,12 +230,14 @@ void Show(HWND h, TipState* st) {
     POINT tl{r.left, r.top}, br{r.right, r.bottom};
     ClientToScreen(w, &tl);
     ClientToScreen(w, &br);
+    anchor = RECT{tl.x, tl.y, br.x, br.y};
     at = POINT{(tl.x + br.x) / 2 - cx / 2, br.y + 2};
   }
-  // stay on the screen
-  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-  at.x = std::max(0, std::min<int>(at.x, sw - cx));
-  if (at.y + cy > sh) at.y = std::max(0, (int)at.y - kCursorDrop - cy - 2);
+  // whole on the work area of the monitor that holds what it belongs to,
+  // above it when there is no room below
+  const RECT work = quilex::user::WorkAreaOf(anchor);
+  at.x = std::max<LONG>(work.left, std::min<LONG>(at.x, work.right - cx));
+  if (at.y + cy > work.bottom) at.y = std::max<LONG>(work.top, at.y - kCursorDrop - cy - 2);
   Notify(h, st, TTN_SHOW);
   if (!IsWindow(h)) return;
   SetWindowPos(h, HWND_TOPMOST, at.x, at.y, cx, cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);

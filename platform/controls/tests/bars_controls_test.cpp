@@ -1,10 +1,12 @@
 // Status bar, toolbar and tool tips on the offscreen backend.
 #include <platform/barctrls.h>
 #include <platform/clock.h>
+#include <platform/testing/monitors.h>
 
 #include "bars/bars_ids.h"
 #include "fixture.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -397,6 +399,33 @@ TEST_F(ToolTipTest, TipShowsAfterTheInitialDelayAndPopsLater) {
   MoveMouse(off.x, off.y);
   Advance(200);
   EXPECT_FALSE(IsWindowVisible(tip_));
+}
+
+// A tip lies whole on the work area of the monitor that holds the pointer,
+// below it, above it where there is no room: over generated desktops
+// (monitors beside, above and below the primary one, task bars on any
+// edge), the tool at each corner of each monitor's work area.
+TEST_F(ToolTipTest, TipShowsOnTheMonitorOfThePointer) {
+  AddRectTool(1, RECT{0, 0, 300, 150}, (LPSTR) "A tip on any monitor");
+  const int initial = (int)SendMessage(tip_, TTM_GETDELAYTIME, TTDT_INITIAL, 0);
+  std::mt19937 rng{211};
+  quilex::testing::AtEveryCorner(rng, 12, SIZE{300, 160}, [&](const RECT& work, POINT host) {
+    SetWindowPos(host_, nullptr, host.x, host.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // the pointer at the tool's corner nearest the work area's corner
+    const POINT at{host.x == work.left ? host.x : host.x + 299, host.y == work.top ? host.y : host.y + 149};
+    MoveMouse(at.x, at.y);
+    Advance(initial + 10);
+    ASSERT_TRUE(IsWindowVisible(tip_));
+    RECT tr;
+    GetWindowRect(tip_, &tr);
+    SCOPED_TRACE("the pointer at " + std::to_string(at.x) + "," + std::to_string(at.y));
+    EXPECT_TRUE(quilex::testing::WholeOn(tr, work));
+    EXPECT_TRUE(tr.top > at.y || tr.bottom <= at.y) << "the tip covers the pointer";
+    // off the tool: the tip hides
+    const POINT off = HostAt(150, 155);
+    MoveMouse(off.x, off.y);
+    Advance(200);
+  });
 }
 
 TEST_F(ToolTipTest, ClickDeactivationAndTextChanges) {

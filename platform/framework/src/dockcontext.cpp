@@ -386,10 +386,8 @@ void CDockContext::ToggleDocking() {
       m_pBar->GetWindowRect(&br);
       at = br.TopLeft();
     }
+    // the last floating place may be on a monitor that has gone since: the
+    // floating frame lands within reach
     m_pDockSite->FloatControlBar(m_pBar, at, m_dwMRUFloatStyle);
-    // the last floating place may be on a monitor that has gone since (a
-    // layout restored on another desktop): the frame comes onto a monitor
-    if (CWnd* frame = m_pBar->GetParentOwner(); frame && m_pBar->IsFloating())
-      quilex::user::MoveOntoAMonitor(frame->m_hWnd);
   }
 }

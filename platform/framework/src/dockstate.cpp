@@ -455,9 +455,8 @@ void CFrameWnd::SetDockState(const CDockState& state) {
     frame->SetWindowPos(nullptr, info->m_pointPos.x, info->m_pointPos.y, 0, 0,
                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     static_cast<CFrameWnd*>(frame)->RecalcLayout(TRUE);
-    // a frame saved where no monitor is now, or with its caption out of
-    // reach, comes onto a monitor
-    quilex::user::MoveOntoAMonitor(frame->m_hWnd);
+    // shown now or later, the frame lands within reach in its final size (a
+    // place on a monitor that has gone, its caption out of reach)
     frame->ShowWindow(info->m_bVisible && dock->GetDockedVisibleCount() > 0 ? SW_SHOWNA : SW_HIDE);
   }
   RecalcLayout();

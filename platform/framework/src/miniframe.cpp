@@ -56,6 +56,9 @@ ON_WM_CLOSE()
 ON_WM_NCLBUTTONDOWN()
 ON_WM_NCLBUTTONDBLCLK()
 ON_WM_SIZE()
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_ENTERSIZEMOVE()
+ON_WM_EXITSIZEMOVE()
 END_MESSAGE_MAP()
 
 CMiniDockFrameWnd::CMiniDockFrameWnd() : m_wndDockBar(TRUE) {}
@@ -127,6 +130,38 @@ void CMiniDockFrameWnd::GetMessageString(UINT nID, CString& rMessage) const {
 }
 
 void CMiniDockFrameWnd::OnSize(UINT nType, int cx, int cy) { CFrameWnd::OnSize(nType, cx, cy); }
+
+// The frame lands wherever it shows, floats or grows: its caption with the
+// caption's buttons comes onto a monitor's work area (a place saved or
+// remembered on a monitor that has gone, a frame grown past the edge by
+// larger buttons or by being laid out when it is shown).  Whatever the order
+// in which a frame is placed, laid out and shown, the last of them sees its
+// final size.  While the user moves or sizes it, it lands at the end.
+void CMiniDockFrameWnd::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
+  CMiniFrameWnd::OnWindowPosChanged(lpwndpos);
+  if (!lpwndpos || m_bMovingOrSizing) return;
+  const bool shown = (lpwndpos->flags & SWP_SHOWWINDOW) != 0;
+  const bool placed = (lpwndpos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE);
+  if (shown || placed) LandWithinReach();
+}
+
+void CMiniDockFrameWnd::OnEnterSizeMove() {
+  m_bMovingOrSizing = true;
+  Default();
+}
+
+void CMiniDockFrameWnd::OnExitSizeMove() {
+  m_bMovingOrSizing = false;
+  Default();
+  LandWithinReach();
+}
+
+void CMiniDockFrameWnd::LandWithinReach() {
+  if (m_bLanding || !m_hWnd || !IsWindowVisible()) return;
+  m_bLanding = true;
+  quilex::user::MoveOntoAMonitor(m_hWnd);
+  m_bLanding = false;
+}
 
 // Closing hides the bars; the frame hides with its last visible bar.
 void CMiniDockFrameWnd::OnClose() { m_wndDockBar.ShowAll(FALSE); }

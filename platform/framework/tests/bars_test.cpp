@@ -7,6 +7,7 @@
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
 #include <platform/paint.h>
+#include <platform/testing/monitors.h>
 #include <platform/testing/offscreen.h>
 #include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -544,6 +546,75 @@ TEST_F(FrameBarsTest, ADockedToolbarWhoseFloatingPlaceHasGoneFloatsOnAMonitor) {
   EXPECT_TRUE(CRect(first.work).PtInRect(r.TopLeft()) && r.right <= first.work.right && r.bottom <= first.work.bottom)
       << r.left << "," << r.top << "," << r.right << "," << r.bottom;
   DestroyFrame();
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
+// Seeded walks of what a user does with a toolbar on a desktop of several
+// monitors whose monitors go and come back, while the program runs and
+// between restarts: floated by the program, by a drag of its caption or by a
+// double click, hidden and shown again (at once or at the next layout),
+// docked.  After every step a floating toolbar the user sees has its caption
+// with the caption's buttons on a monitor's work area.
+TEST_F(FrameBarsTest, AToolbarLandsWithinReachOnTheMonitorsThereAre) {
+  for (unsigned seed = 1; seed <= 4 && !HasFailure(); ++seed) {
+    std::mt19937 rng{seed};
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    quilex::testing::ChangingDesktop desktop(rng);
+    CBarsFrame* f = MakeFrame(true);
+    std::string walk;
+    for (int step = 0; step < 25 && !HasFailure(); ++step) {
+      CToolBar& bar = f->m_wndToolBar;
+      std::string what;
+      switch (pick(7)) {
+        case 0: {
+          const POINT at = quilex::testing::PointOnAMonitor(desktop.Now(), rng);
+          what = "float at " + std::to_string(at.x) + "," + std::to_string(at.y);
+          f->FloatControlBar(&bar, at);
+          break;
+        }
+        case 1: {
+          // by its floating frame's caption, Ctrl held so that it does not dock
+          const POINT to = quilex::testing::PointOnAMonitor(desktop.Now(), rng);
+          what = "drag to " + std::to_string(to.x) + "," + std::to_string(to.y);
+          if (bar.IsFloating() && bar.IsVisible())
+            quilex::testing::DragByCaption(bar.GetParentOwner()->m_hWnd, to, true);
+          break;
+        }
+        case 2:
+          what = "double click";
+          if (bar.IsVisible()) bar.m_pDockContext->ToggleDocking();
+          break;
+        case 3:
+          what = "hide";
+          f->ShowControlBar(&bar, FALSE, FALSE);
+          break;
+        case 4: {
+          const bool delay = pick(2) != 0;
+          what = std::string("show") + (delay ? " at the next layout" : "");
+          f->ShowControlBar(&bar, TRUE, delay);
+          break;
+        }
+        case 5: what = desktop.WhileRunning(); break;
+        default: {
+          f->SaveBarState("Reach");
+          DestroyFrame();
+          what = desktop.BetweenRestarts();
+          f = MakeFrame(true);
+          f->LoadBarState("Reach");
+          break;
+        }
+      }
+      f->RecalcLayout();
+      Idle();
+      quilex::offscreen::Pump();
+      walk += "\n  " + what;
+      if (f->m_wndToolBar.IsFloating() && f->m_wndToolBar.IsVisible())
+        EXPECT_TRUE(quilex::testing::CaptionWithinReach(f->m_wndToolBar.GetParentOwner()->m_hWnd, desktop.Now()))
+            << "seed " << seed << ", " << quilex::testing::Describe(desktop.Full()) << walk;
+    }
+    DestroyFrame();
+  }
   quilex::user::SetMonitors({});
   quilex::user::SetScreenSize(1280, 1024);
 }

@@ -9,8 +9,27 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace quilex::testing {
+
+bool DragByCaption(HWND top, POINT to, bool ctrl) {
+  using quilex::offscreen::Event;
+  RECT r{};
+  if (!GetWindowRect(top, &r)) return false;
+  POINT from{(r.left + r.right) / 2, r.top};
+  while (from.y < r.bottom && SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(from.x, from.y)) != HTCAPTION) ++from.y;
+  if (from.y == r.bottom) return false;
+  std::vector<Event> s{{Event::Down, from.x, from.y}};
+  if (ctrl) s.push_back({Event::KeyDown, 0, 0, quilex::offscreen::Button::Left, VK_CONTROL});
+  s.push_back({Event::Move, (from.x + to.x) / 2, (from.y + to.y) / 2});
+  s.push_back({Event::Move, to.x, to.y});
+  s.push_back({Event::Up, to.x, to.y});
+  if (ctrl) s.push_back({Event::KeyUp, 0, 0, quilex::offscreen::Button::Left, VK_CONTROL});
+  quilex::offscreen::ForgetLastClick();
+  quilex::offscreen::Play(s);
+  return true;
+}
 
 ::testing::AssertionResult WindowMatchesReference(HWND top, const std::string& reference, Tolerance tolerance,
                                                   bool paintFirst) {

@@ -54,7 +54,27 @@ bool SetMonitors(Display* x, const ScreenLayout& layout) {
   return n == int(layout.monitors.size());
 }
 
+// The server's monitors become the layout's: those set before go first.
+bool ReplaceMonitors(Display* x, const ScreenLayout& layout) {
+  const Window root = DefaultRootWindow(x);
+  int n = 0;
+  XRRMonitorInfo* set = XRRGetMonitors(x, root, False, &n);
+  for (int i = 0; set && i < n; ++i) {
+    char* name = XGetAtomName(x, set[i].name);
+    if (name && std::string(name).rfind("QUILEX-", 0) == 0) XRRDeleteMonitor(x, root, set[i].name);
+    if (name) XFree(name);
+  }
+  if (set) XRRFreeMonitors(set);
+  XSync(x, False);
+  return SetMonitors(x, layout);
+}
+
 }  // namespace
+
+bool VirtualDisplay::SetLayout(const ScreenLayout& layout) {
+  Display* x = static_cast<Display*>(connection_);
+  return x && ReplaceMonitors(x, layout);
+}
 
 bool VirtualDisplay::Start(const ScreenLayout& layout) {
   if (const char* d = getenv("QUILEX_TEST_DISPLAY")) {

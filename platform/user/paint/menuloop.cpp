@@ -85,12 +85,6 @@ thread_local Loop* t_loop = nullptr;
 thread_local bool t_calcGuard = false;
 thread_local bool t_altAlone = false;
 
-RECT WorkArea() {
-  RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfo(SPI_GETWORKAREA, 0, &r, 0);
-  return r;
-}
-
 bool Selectable(const ItemView& it) { return !it.separator(); }
 bool Choosable(const ItemView& it) { return !it.separator() && !it.grayed() && !it.sub; }
 
@@ -198,10 +192,9 @@ int FirstSelectable(const Level& lv, int from, int step) {
 }
 
 // Where a pop-up of size `s` goes: at `pt` by the alignment flags, kept in
-// the work area (flipped to the other side of the point, or of `exclude`,
-// when it does not fit).
-POINT PlacePopup(SIZE s, POINT pt, UINT flags, const RECT* exclude) {
-  const RECT work = WorkArea();
+// `work`, the work area of its anchor's monitor (flipped to the other side
+// of the point, or of `exclude`, when it does not fit).
+POINT PlacePopup(SIZE s, POINT pt, UINT flags, const RECT* exclude, const RECT& work) {
   int x = pt.x, y = pt.y;
   if (flags & TPM_CENTERALIGN) x -= s.cx / 2;
   else if (flags & TPM_RIGHTALIGN) x -= s.cx;
@@ -225,12 +218,17 @@ POINT PlacePopup(SIZE s, POINT pt, UINT flags, const RECT* exclude) {
       }
     }
   }
+  // with room on neither side it stays on the work area over the rectangle
+  x = std::max<int>(work.left, std::min<int>(x, work.right - s.cx));
+  y = std::max<int>(work.top, std::min<int>(y, work.bottom - s.cy));
   return POINT{x, y};
 }
 
-// Shows `menu` as the next level, at a screen position chosen by `place`.
+// Shows `menu` as the next level, on the monitor of `anchor` (the item or
+// the point it opens from), at a screen position chosen by `place` (its size
+// and that monitor's work area).
 template <class Place>
-Level* ShowPopup(Loop& lp, HMENU menu, int index, Place place) {
+Level* ShowPopup(Loop& lp, HMENU menu, int index, const RECT& anchor, Place place) {
   Notify(lp, WM_INITMENUPOPUP, (WPARAM)menu, MAKELONG(index, lp.system ? TRUE : FALSE));
   if (lp.ended || !IsMenu(menu)) return nullptr;
   auto lv = std::make_unique<Level>();
@@ -238,12 +236,12 @@ Level* ShowPopup(Loop& lp, HMENU menu, int index, Place place) {
   lv->owner = lp.owner;
   lv->popup = LayoutPopup(menu, lp.owner);
   lv->shown = lv->popup.size;
-  const RECT work = WorkArea();
+  const RECT work = quilex::user::WorkAreaOf(anchor);
   if (lv->shown.cy > work.bottom - work.top) {  // taller than the work area: it scrolls
     lv->shown.cy = work.bottom - work.top;
     lv->scrolls = true;
   }
-  lv->origin = place(lv->shown);
+  lv->origin = place(lv->shown, work);
   HWND root = GetAncestor(lp.owner, GA_ROOT);
   lv->wnd = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kPopupClass, "", WS_POPUP, lv->origin.x, lv->origin.y,
                            lv->shown.cx, lv->shown.cy, root, nullptr, nullptr, nullptr);
@@ -270,9 +268,8 @@ void OpenSub(Loop& lp, size_t L, bool selectFirst) {
   RECT parent{};
   if (lv.wnd) GetWindowRect(lv.wnd, &parent);
   const bool fromBar = lv.bar;
-  Level* sub = ShowPopup(lp, it.sub, lv.hot, [&](SIZE s) {
-    const RECT work = WorkArea();
-    if (fromBar) return PlacePopup(s, POINT{anchor.left, anchor.bottom}, TPM_VERTICAL, &anchor);
+  Level* sub = ShowPopup(lp, it.sub, lv.hot, anchor, [&](SIZE s, const RECT& work) {
+    if (fromBar) return PlacePopup(s, POINT{anchor.left, anchor.bottom}, TPM_VERTICAL, &anchor, work);
     POINT p{parent.right - kPopupBorder, anchor.top - kPopupBorder};
     if (p.x + s.cx > work.right) p.x = std::max<int>(work.left, parent.left - s.cx + kPopupBorder);
     if (p.y + s.cy > work.bottom) p.y = std::max<int>(work.top, work.bottom - s.cy);
@@ -443,8 +440,8 @@ bool OpenSystemFromBar(Loop& lp) {
   const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
   const int caption = (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
   const RECT icon{wr.left + frame, wr.top + frame, wr.left + frame + caption, wr.top + frame + caption};
-  Level* lv = ShowPopup(lp, menu, 0, [&](SIZE s) {
-    return PlacePopup(s, POINT{icon.left, icon.bottom}, TPM_VERTICAL, &icon);
+  Level* lv = ShowPopup(lp, menu, 0, icon, [&](SIZE s, const RECT& work) {
+    return PlacePopup(s, POINT{icon.left, icon.bottom}, TPM_VERTICAL, &icon, work);
   });
   if (!lv) {
     lp.system = lp.sysFromBar = false;
@@ -766,7 +763,9 @@ UINT TrackPopup(HMENU menu, UINT flags, POINT pt, HWND owner, const RECT* exclud
   Notify(lp, WM_INITMENU, (WPARAM)menu, 0);
   RECT ex{};
   if (exclude) ex = *exclude;
-  if (!ShowPopup(lp, menu, 0, [&](SIZE s) { return PlacePopup(s, pt, flags, exclude ? &ex : nullptr); })) {
+  const RECT anchor = exclude ? ex : RECT{pt.x, pt.y, pt.x, pt.y};
+  if (!ShowPopup(lp, menu, 0, anchor,
+                 [&](SIZE s, const RECT& work) { return PlacePopup(s, pt, flags, exclude ? &ex : nullptr, work); })) {
     lp.ended = true;
   }
   Run(lp);
@@ -832,8 +831,8 @@ void SystemLoop(HWND h, bool keyboard) {
   const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
   const int caption = (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
   const RECT icon{wr.left + frame, wr.top + frame, wr.left + frame + caption, wr.top + frame + caption};
-  Level* lv = ShowPopup(lp, menu, 0, [&](SIZE s) {
-    return PlacePopup(s, POINT{icon.left, icon.bottom}, TPM_VERTICAL, &icon);
+  Level* lv = ShowPopup(lp, menu, 0, icon, [&](SIZE s, const RECT& work) {
+    return PlacePopup(s, POINT{icon.left, icon.bottom}, TPM_VERTICAL, &icon, work);
   });
   if (!lv) lp.ended = true;
   else if (keyboard) Select(lp, 0, FirstSelectable(*lv, -1, 1));

@@ -849,8 +849,11 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     ::GetClientRect(center, &area);
     ::MapWindowPoints(center, nullptr, (LPPOINT)&area, 2);
   } else {
-    // without an owner: the primary monitor's work area
-    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    // without an owner: the work area of the monitor where the user is,
+    // the one that holds the pointer
+    POINT at{};
+    ::GetCursorPos(&at);
+    area = quilex::user::WorkAreaOf(RECT{at.x, at.y, at.x, at.y});
   }
   const int w = me.right - me.left, h = me.bottom - me.top;
   POINT p{(area.left + area.right - w) / 2, (area.top + area.bottom - h) / 2};
@@ -859,13 +862,9 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   } else {
     // a window of the desktop stays whole on the work area of the monitor
     // that holds most of it (its top-left corner when it is larger)
-    RECT placed{p.x, p.y, p.x + w, p.y + h};
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    if (::GetMonitorInfo(::MonitorFromRect(&placed, MONITOR_DEFAULTTONEAREST), &mi)) {
-      p.x = std::max(mi.rcWork.left, std::min<LONG>(p.x, mi.rcWork.right - w));
-      p.y = std::max(mi.rcWork.top, std::min<LONG>(p.y, mi.rcWork.bottom - h));
-    }
+    const RECT work = quilex::user::WorkAreaOf(RECT{p.x, p.y, p.x + w, p.y + h});
+    p.x = std::max(work.left, std::min<LONG>(p.x, work.right - w));
+    p.y = std::max(work.top, std::min<LONG>(p.y, work.bottom - h));
   }
   ::SetWindowPos(m_hWnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

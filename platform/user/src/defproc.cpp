@@ -126,6 +126,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return w ? (LRESULT)w->text.size() : 0;
     }
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_DISPLAYCHANGE: OntoTheMonitors(hWnd); return 0;
     case WM_RBUTTONUP: {
       // the right button's release asks for the window's context menu, at the pointer on the screen
       POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -93,7 +93,8 @@ BOOL AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) {
 
 // ---- monitors and parameters -------------------------------------------------------------------------------
 // Monitor handles are 1-based indexes into the list, tagged.
-static std::vector<quilex::user::MonitorArea> g_monitors;  // empty: one, the screen
+static std::vector<quilex::user::MonitorArea> g_monitors;        // empty: one, the screen
+static std::vector<quilex::user::MonitorArea> g_monitorsBefore;  // before the last change
 static std::mutex g_monitorLock;
 
 static std::vector<quilex::user::MonitorArea> Monitors() {
@@ -112,15 +113,44 @@ static bool MonitorIndex(HMONITOR m, size_t* index) {
 
 namespace quilex::user {
 std::vector<MonitorArea> MonitorList() { return Monitors(); }
-void SetMonitors(const std::vector<MonitorArea>& monitors) {
+std::vector<MonitorArea> MonitorsBeforeTheChange() {
   std::lock_guard<std::mutex> g(g_monitorLock);
-  g_monitors = monitors;
+  return g_monitorsBefore;
+}
+void SetMonitors(const std::vector<MonitorArea>& monitors) {
+  const std::vector<MonitorArea> before = Monitors();
+  {
+    std::lock_guard<std::mutex> g(g_monitorLock);
+    g_monitors = monitors;
+  }
+  TellOfMonitors(before);
+}
+void TellOfMonitors(const std::vector<MonitorArea>& before) {
+  const std::vector<MonitorArea> now = Monitors();
+  auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  if (std::equal(before.begin(), before.end(), now.begin(), now.end(), [&](const MonitorArea& a, const MonitorArea& b) {
+        return same(a.monitor, b.monitor) && same(a.work, b.work);
+      }))
+    return;
+  {
+    std::lock_guard<std::mutex> g(g_monitorLock);
+    g_monitorsBefore = before;
+  }
+  std::vector<HWND> tops;
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    for (Wnd* t : Desktop()->children) tops.push_back(t->hwnd);
+  }
+  for (HWND h : tops)
+    if (IsWindow(h)) SendNotifyMessage(h, WM_DISPLAYCHANGE, 32, MAKELPARAM(g_screenCx, g_screenCy));
 }
 }  // namespace quilex::user
 
-// The monitor that holds most of r; else, by the flags, the nearest or the primary one.
-static HMONITOR MonitorFor(const RECT& r, DWORD flags) {
-  std::vector<quilex::user::MonitorArea> ms = Monitors();
+// The index in `ms` of the monitor that holds most of r; else, by the flags,
+// of the nearest or the primary one (-1: none).
+static long MonitorIndexFor(const RECT& r, DWORD flags, const std::vector<quilex::user::MonitorArea>& ms) {
   long best = -1;
   size_t bestIndex = 0;
   for (size_t i = 0; i < ms.size(); ++i) {
@@ -132,8 +162,8 @@ static HMONITOR MonitorFor(const RECT& r, DWORD flags) {
     long area = (w > 0 && h > 0) ? w * h : (pointInside ? 0 : -1);
     if (area > best) best = area, bestIndex = i;
   }
-  if (best >= 0) return MonitorHandle(bestIndex);
-  if (flags == MONITOR_DEFAULTTONULL) return nullptr;
+  if (best >= 0) return (long)bestIndex;
+  if (flags == MONITOR_DEFAULTTONULL || ms.empty()) return -1;
   if (flags == MONITOR_DEFAULTTONEAREST) {
     double nearest = 1e300;
     for (size_t i = 0; i < ms.size(); ++i) {
@@ -143,10 +173,20 @@ static HMONITOR MonitorFor(const RECT& r, DWORD flags) {
       const double d = double(dx) * double(dx) + double(dy) * double(dy);
       if (d < nearest) nearest = d, bestIndex = i;
     }
-    return MonitorHandle(bestIndex);
+    return (long)bestIndex;
   }
-  return MonitorHandle(0);
+  return 0;
 }
+static HMONITOR MonitorFor(const RECT& r, DWORD flags) {
+  const long i = MonitorIndexFor(r, flags, Monitors());
+  return i < 0 ? nullptr : MonitorHandle((size_t)i);
+}
+namespace quilex::user {
+RECT WorkAreaIn(const RECT& r, const std::vector<MonitorArea>& monitors) {
+  const long i = MonitorIndexFor(r, MONITOR_DEFAULTTONEAREST, monitors);
+  return i < 0 ? RECT{0, 0, g_screenCx, g_screenCy} : monitors[(size_t)i].work;
+}
+}  // namespace quilex::user
 HMONITOR MonitorFromPoint(POINT pt, DWORD flags) { return MonitorFor(RECT{pt.x, pt.y, pt.x, pt.y}, flags); }
 HMONITOR MonitorFromRect(LPCRECT r, DWORD flags) { return r ? MonitorFor(*r, flags) : nullptr; }
 HMONITOR MonitorFromWindow(HWND h, DWORD flags) {

@@ -16,13 +16,82 @@
 using namespace quilex::user;
 
 // ---- show, minimise, maximise ------------------------------------------------------------------------
-// The work area of the monitor that holds most of r, else of the nearest one.
-static RECT WorkAreaFor(const RECT& r) {
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  if (!GetMonitorInfo(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return RECT{0, 0, g_screenCx, g_screenCy};
-  return mi.rcWork;
+RECT quilex::user::WorkAreaOf(const RECT& r) { return WorkAreaIn(r, MonitorList()); }
+
+namespace {
+
+bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// Whether the work areas together cover the whole of r (a rectangle without
+// area: its top-left point).
+bool Covered(const RECT& r, const std::vector<MonitorArea>& monitors) {
+  std::vector<RECT> left{r}, next;  // the parts of r no work area holds yet
+  if (IsEmpty(r)) {
+    for (const MonitorArea& m : monitors)
+      if (Contains(m.work, POINT{r.left, r.top})) return true;
+    return false;
+  }
+  for (const MonitorArea& m : monitors) {
+    next.clear();
+    for (const RECT& p : left) SubtractInto(p, m.work, next);
+    left.swap(next);
+  }
+  return left.empty();
 }
+
+// r moved into the work area a, shrunk to it where it is larger.
+RECT Into(const RECT& r, const RECT& a) {
+  const LONG cx = (LONG)std::min<long long>((long long)r.right - r.left, a.right - a.left);
+  const LONG cy = (LONG)std::min<long long>((long long)r.bottom - r.top, a.bottom - a.top);
+  const LONG x = std::clamp(r.left, a.left, a.right - cx), y = std::clamp(r.top, a.top, a.bottom - cy);
+  return RECT{x, y, x + cx, y + cy};
+}
+
+// A window with a caption at least as large as its caption with the
+// caption's buttons and the frame around them, so that they show (a damaged
+// saved value may leave it one pixel tall, or with its sides the wrong way
+// round).
+RECT AtLeastItsCaption(const RECT& r, DWORD style) {
+  if ((style & WS_CAPTION) != WS_CAPTION) return r;
+  RECT out = r;
+  const LONG cx = 3 * GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXFRAME);
+  const LONG cy = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+  if ((long long)r.right - r.left < cx) {
+    out.left = std::min(r.left, std::numeric_limits<LONG>::max() - cx);
+    out.right = out.left + cx;
+  }
+  if ((long long)r.bottom - r.top < cy) {
+    out.top = std::min(r.top, std::numeric_limits<LONG>::max() - cy);
+    out.bottom = out.top + cy;
+  }
+  return out;
+}
+
+// Where a top-level window placed from saved values is within the user's
+// reach: a rectangle the work areas hold whole is kept, and so is one whose
+// caption (its top edge over the whole width, with the caption's buttons)
+// lies on the work areas, also across monitors, unless it is larger than its
+// monitor's work area.  Any other rectangle goes into the work area of the
+// monitor that holds most of it (the nearest one when none does), shrunk to
+// that work area where it is larger.
+//
+// With sizeKept (a window that is only moved) a rectangle larger than its
+// monitor's work area whose caption lies on the work areas stays too: moved
+// onto one monitor its caption's buttons would leave the screen.
+RECT WithinReach(const RECT& r, bool sizeKept, const std::vector<MonitorArea>& monitors) {
+  if (Covered(r, monitors)) return r;
+  const RECT work = WorkAreaIn(r, monitors);
+  const bool larger =
+      (long long)r.right - r.left > work.right - work.left || (long long)r.bottom - r.top > work.bottom - work.top;
+  // the caption with its buttons: the top edge over the whole width
+  const long long captionBottom = (long long)r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
+  const RECT caption{r.left, r.top, r.right, (LONG)std::min<long long>(r.bottom, captionBottom)};
+  if ((sizeKept || !larger) && Covered(caption, monitors)) return r;
+  return Into(r, work);
+}
+RECT WithinReach(const RECT& r, bool sizeKept = false) { return WithinReach(r, sizeKept, MonitorList()); }
+
+}  // namespace
 
 static RECT MaximizedRect(Wnd* w) {
   // A top-level window fills the work area of its own monitor, the one its
@@ -30,7 +99,7 @@ static RECT MaximizedRect(Wnd* w) {
   // all: nothing of it reaches a neighbouring monitor or lies above the
   // screen, where a window manager would not leave it.
   if (!w->parent || w->parent == S().desktop.get())
-    return WorkAreaFor(w->placementValid ? w->placement.rcNormalPosition : w->rcWindow);
+    return WorkAreaOf(w->placementValid ? w->placement.rcNormalPosition : w->rcWindow);
   RECT area{0, 0, w->parent->rcClient.right - w->parent->rcClient.left,
             w->parent->rcClient.bottom - w->parent->rcClient.top};
   // a child keeps its caption in the parent's client area; an MDI child's
@@ -133,7 +202,13 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     if (restoreToMax) w->style |= WS_MAXIMIZE;
     if (w->style & WS_MAXIMIZE) target = MaximizedRect(w);
     else if (w->style & WS_MINIMIZE) target = MinimizedRect(w);
-    else target = w->placement.rcNormalPosition;
+    else {
+      // restored where it was, within reach of the monitors there are now
+      // (its monitor may have gone while it was minimised or maximised)
+      if (!(w->style & WS_CHILD) && (!w->parent || w->parent == S().desktop.get()))
+        w->placement.rcNormalPosition = WithinReach(w->placement.rcNormalPosition);
+      target = w->placement.rcNormalPosition;
+    }
     flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
     flags |= SWP_FRAMECHANGED;
   }
@@ -151,81 +226,6 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 }
 
 namespace {
-
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-// Whether the work areas together cover the whole of r (a rectangle without
-// area: its top-left point).
-bool Covered(const RECT& r, const std::vector<MonitorArea>& monitors) {
-  std::vector<RECT> left{r}, next;  // the parts of r no work area holds yet
-  if (IsEmpty(r)) {
-    for (const MonitorArea& m : monitors)
-      if (Contains(m.work, POINT{r.left, r.top})) return true;
-    return false;
-  }
-  for (const MonitorArea& m : monitors) {
-    next.clear();
-    for (const RECT& p : left) SubtractInto(p, m.work, next);
-    left.swap(next);
-  }
-  return left.empty();
-}
-
-// r moved into the work area a, shrunk to it where it is larger.
-RECT Into(const RECT& r, const RECT& a) {
-  const LONG cx = (LONG)std::min<long long>((long long)r.right - r.left, a.right - a.left);
-  const LONG cy = (LONG)std::min<long long>((long long)r.bottom - r.top, a.bottom - a.top);
-  const LONG x = std::clamp(r.left, a.left, a.right - cx), y = std::clamp(r.top, a.top, a.bottom - cy);
-  return RECT{x, y, x + cx, y + cy};
-}
-
-// A window with a caption at least as large as its caption with the
-// caption's buttons and the frame around them, so that they show (a damaged
-// saved value may leave it one pixel tall, or with its sides the wrong way
-// round).
-RECT AtLeastItsCaption(const RECT& r, DWORD style) {
-  if ((style & WS_CAPTION) != WS_CAPTION) return r;
-  RECT out = r;
-  const LONG cx = 3 * GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXFRAME);
-  const LONG cy = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
-  if ((long long)r.right - r.left < cx) {
-    out.left = std::min(r.left, std::numeric_limits<LONG>::max() - cx);
-    out.right = out.left + cx;
-  }
-  if ((long long)r.bottom - r.top < cy) {
-    out.top = std::min(r.top, std::numeric_limits<LONG>::max() - cy);
-    out.bottom = out.top + cy;
-  }
-  return out;
-}
-
-// Where a top-level window placed from saved values is within the user's
-// reach: a rectangle the work areas hold whole is kept, and so is one whose
-// caption (its top edge over the whole width, with the caption's buttons)
-// lies on the work areas, also across monitors, unless it is larger than its
-// monitor's work area.  Any other rectangle goes into the work area of the
-// monitor that holds most of it (the nearest one when none does), shrunk to
-// that work area where it is larger.
-//
-// With sizeKept (a window that is only moved) a rectangle larger than its
-// monitor's work area whose caption lies on the work areas stays too: moved
-// onto one monitor its caption's buttons would leave the screen.
-RECT WithinReach(const RECT& r, bool sizeKept = false) {
-  const std::vector<MonitorArea> monitors = MonitorList();
-  if (Covered(r, monitors)) return r;
-  const RECT work = WorkAreaFor(r);
-  const bool larger =
-      (long long)r.right - r.left > work.right - work.left || (long long)r.bottom - r.top > work.bottom - work.top;
-  // the caption with its buttons: the top edge over the whole width
-  const long long captionBottom = (long long)r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
-  const RECT caption{r.left, r.top, r.right, (LONG)std::min<long long>(r.bottom, captionBottom)};
-  if ((sizeKept || !larger) && Covered(caption, monitors)) return r;
-  return Into(r, work);
-}
-
-}  // namespace
-
-namespace {
 // Brings a top-level window placed by the program or from saved values within
 // reach: moved only (sizeKept), or moved and shrunk to a work area.
 void PutWithinReach(HWND hWnd, bool sizeKept) {
@@ -240,6 +240,37 @@ void PutWithinReach(HWND hWnd, bool sizeKept) {
 }  // namespace
 
 void quilex::user::MoveOntoAMonitor(HWND hWnd) { PutWithinReach(hWnd, true); }
+
+void quilex::user::OntoTheMonitors(HWND hWnd) {
+  const DWORD style = (DWORD)GetWindowLong(hWnd, GWL_STYLE);
+  if ((style & WS_CAPTION) != WS_CAPTION || IsIconic(hWnd)) return;
+  if (!IsZoomed(hWnd)) {
+    // Only what the change took out of reach moves: a window within reach
+    // before, or one on a monitor before and on none now.  A window the
+    // program put past a monitor's edge stays while its monitors stay.
+    // One the user may size shrinks to a smaller monitor where it must.
+    const bool sizeKept = !(style & WS_THICKFRAME);
+    RECT r;
+    if (!GetWindowRect(hWnd, &r)) return;
+    const std::vector<MonitorArea> was = MonitorsBeforeTheChange(), now = MonitorList();
+    auto onOne = [&](const std::vector<MonitorArea>& ms) {
+      return std::any_of(ms.begin(), ms.end(), [&](const MonitorArea& m) {
+        RECT common;
+        return IntersectRect(&common, &m.monitor, &r) != FALSE;
+      });
+    };
+    const RECT before = WithinReach(r, sizeKept, was);
+    if (EqualRect(&before, &r) || (onOne(was) && !onOne(now))) PutWithinReach(hWnd, sizeKept);
+    return;
+  }
+  RECT r;
+  {
+    LockedWnd w(hWnd);
+    if (!w || (w->style & WS_CHILD)) return;
+    r = MaximizedRect(w);
+  }
+  SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 void quilex::user::BringWithinReach(HWND hWnd) { PutWithinReach(hWnd, false); }
 

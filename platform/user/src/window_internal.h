@@ -74,6 +74,19 @@ void InsertZ(Wnd* w, Wnd* parent, HWND after);
 std::shared_ptr<WndClass> FindClassLocked(LPCSTR name);
 // The monitors with their work areas (the screen when none were set).
 std::vector<MonitorArea> MonitorList();
+// The monitors before their last change (what WM_DISPLAYCHANGE tells of).
+std::vector<MonitorArea> MonitorsBeforeTheChange();
+// The work area of the monitor of `monitors` that holds most of r, else of
+// the nearest one.
+RECT WorkAreaIn(const RECT& r, const std::vector<MonitorArea>& monitors);
+// The top-level windows of this process hear WM_DISPLAYCHANGE when the
+// monitors are no longer `before`.
+void TellOfMonitors(const std::vector<MonitorArea>& before);
+// A top-level window with a caption onto a monitor there is now (the default
+// WM_DISPLAYCHANGE): moved there, shrunk to it where it is larger and has a
+// sizing frame, a maximised one filling its monitor again; a minimised one
+// comes back within reach when restored.
+void OntoTheMonitors(HWND hWnd);
 // Tells the backend of a change of a top-level window of this process.
 void NotifyTopLevel(HWND hWnd, TopLevelChange change);
 

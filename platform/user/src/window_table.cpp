@@ -334,11 +334,15 @@ bool TakeUpdateRegion(HWND h, RECT* rc, std::vector<RECT>* rects, bool* erase) {
 }
 
 void SetScreenSize(int cx, int cy) {
-  std::lock_guard<std::recursive_mutex> g(Lock());
-  g_screenCx = cx;
-  g_screenCy = cy;
-  Wnd* d = Desktop();
-  d->rcWindow = d->rcClient = RECT{0, 0, cx, cy};
+  const std::vector<MonitorArea> before = MonitorList();
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    g_screenCx = cx;
+    g_screenCy = cy;
+    Wnd* d = Desktop();
+    d->rcWindow = d->rcClient = RECT{0, 0, cx, cy};
+  }
+  TellOfMonitors(before);
 }
 
 }  // namespace quilex::user

@@ -9,6 +9,7 @@
 #include <platform/offscreen.h>
 #include <platform/paint.h>
 #include <platform/testing/locales.h>
+#include <platform/testing/monitors.h>
 #include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -469,6 +471,108 @@ TEST_F(MenuLoopTest, TrackPopupMenuPlacesAlignsAndReturnsTheChoice) {
   shown(TPM_NONOTIFY, POINT{300, 300}, nullptr, &cmd, Keys({"n"}));
   EXPECT_EQ(cmd, (UINT)ID_NEW);
   EXPECT_TRUE(Trace().empty());
+}
+
+// Every pop-up opened from a window on any monitor lies whole on the work
+// area of the monitor of its anchor, next to the anchor: a bar's drop-down
+// under (or over) its item, a cascade beside its parent's item, a context
+// menu with a corner at the pointer, a menu taller than that work area
+// scrolling within it.  Over generated desktops (monitors left of, right of,
+// above and below the primary one, task bars on any edge), the window
+// anywhere on each monitor, near its edges too.
+TEST_F(MenuLoopTest, MenusOpenOnTheMonitorOfTheirAnchorNextToIt) {
+  using quilex::testing::Desktop;
+  HMENU tall = CreatePopupMenu();
+  for (int i = 0; i < 1440 / (GetSystemMetrics(SM_CYMENU) - 2) + 10; ++i)
+    AppendMenu(tall, MF_STRING, (UINT_PTR)(1000 + i), ("Item " + std::to_string(i)).c_str());
+  // the window of a shown pop-up, found through its first item
+  auto popupOf = [&](HMENU menu) {
+    RECT item{}, r{};
+    EXPECT_TRUE(GetMenuItemRect(frame_, menu, 0, &item));
+    GetWindowRect(WindowFromPoint(Center(item)), &r);
+    return r;
+  };
+  auto text = [](const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  auto within = [&](const RECT& r, const RECT& work) {
+    return r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
+  };
+  std::mt19937 rng{4110};
+  for (int round = 0; round < 12 && !HasFailure(); ++round) {
+    const Desktop d = quilex::testing::GeneratedDesktop(rng);
+    quilex::testing::UseDesktop(d);
+    for (size_t m = 0; m < d.monitors.size() && !HasFailure(); ++m) {
+      const RECT work = d.monitors[m].work;
+      const LONG cx = 250 + LONG(rng() % unsigned(std::min<LONG>(600, work.right - work.left - 250)));
+      const LONG cy = 150 + LONG(rng() % unsigned(std::min<LONG>(450, work.bottom - work.top - 150)));
+      // at an edge of the work area or anywhere between
+      auto place = [&](LONG lo, LONG hi) {
+        const unsigned k = rng() % 4;
+        return k == 0 ? lo : k == 1 ? hi : lo + LONG(rng() % unsigned(hi - lo + 1));
+      };
+      const LONG x = place(work.left, work.right - cx), y = place(work.top, work.bottom - cy);
+      SetWindowPos(frame_, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+      off::Pump();
+      const std::string where = quilex::testing::Describe(d) + ", the window at " + text(RECT{x, y, x + cx, y + cy});
+      SCOPED_TRACE(where);
+      auto workOf = [&](POINT anchor) {
+        const int k = quilex::testing::MonitorAt(d, anchor);
+        EXPECT_GE(k, 0) << "the anchor is on no monitor";
+        return k >= 0 ? d.monitors[size_t(k)].work : RECT{};
+      };
+
+      // the drop-down of a bar item, and the cascade of its item "Size"
+      const RECT view = BarItem(1);
+      RECT drop{}, parentItem{}, cascade{};
+      off::ForgetLastClick();
+      std::vector<Event> s{Press(Center(view)), Release(Center(view))};
+      for (auto& e : Keys({"down", "down", "right"})) s.push_back(e);
+      s.push_back(Do([&] {
+        drop = popupOf(view_);
+        GetMenuItemRect(frame_, view_, 1, &parentItem);
+        cascade = popupOf(size_);
+      }));
+      for (auto& e : Keys({"esc", "esc", "esc"})) s.push_back(e);
+      off::Play(s);
+      EXPECT_TRUE(within(drop, workOf(Center(view)))) << "drop-down " << text(drop) << " of " << text(view);
+      EXPECT_TRUE((drop.top == view.bottom || drop.bottom == view.top) && drop.left < view.right &&
+                  drop.right > view.left)
+          << "drop-down " << text(drop) << " of " << text(view);
+      EXPECT_TRUE(within(cascade, workOf(Center(parentItem)))) << "cascade " << text(cascade);
+      EXPECT_TRUE((cascade.left == drop.right - 3 || cascade.right == drop.left + 3) &&
+                  cascade.top < parentItem.bottom && cascade.bottom > parentItem.top)
+          << "cascade " << text(cascade) << " of " << text(parentItem) << " in " << text(drop);
+
+      // context menus at the pointer, anywhere in the window
+      RECT client;
+      GetClientRect(frame_, &client);
+      MapWindowPoints(frame_, nullptr, (POINT*)&client, 2);
+      for (HMENU menu : {file_, tall}) {
+        const POINT at{place(client.left, client.right - 1), place(client.top, client.bottom - 1)};
+        RECT shown{};
+        std::vector<Event> open{
+            Do([&] { TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, frame_, nullptr); }),
+            Do([&] { shown = popupOf(menu); })};
+        for (auto& e : Keys({"esc"})) open.push_back(e);
+        off::Play(open);
+        const RECT aw = workOf(at);
+        EXPECT_TRUE(within(shown, aw)) << "context menu " << text(shown) << " at " << at.x << "," << at.y;
+        EXPECT_TRUE(shown.left == at.x || shown.right == at.x)
+            << "context menu " << text(shown) << " at " << at.x << "," << at.y;
+        if (menu == tall) {
+          EXPECT_EQ(shown.bottom - shown.top, aw.bottom - aw.top) << "a tall menu scrolls in its monitor's work area";
+        } else {
+          EXPECT_TRUE(shown.top == at.y || shown.bottom == at.y)
+              << "context menu " << text(shown) << " at " << at.x << "," << at.y;
+        }
+      }
+    }
+  }
+  DestroyMenu(tall);
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
 }
 
 // A mnemonic is a whole character of any alphabet, in either case, however

@@ -1,6 +1,7 @@
 // Windows as objects: the order of creation and destruction messages,
 // geometry, z-order, deferred positions, placement, properties and hit tests.
 #include <platform/clock.h>
+#include <platform/testing/monitors.h>
 #include <platform/testing/session.h>
 #include <platform/user.h>
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -335,6 +337,117 @@ TEST_F(WindowTest, AWindowMovedOntoAMonitorKeepsItsCaptionWithinReach) {
   quilex::user::SetScreenSize(1280, 1024);
 }
 
+// A monitor goes while the program runs, with windows of every state on it
+// (shown, maximised, minimised from either, hidden): every window the user
+// sees, shows again or restores afterwards has its caption with the
+// caption's buttons on a monitor's work area, and a maximised one fills one.
+// Over generated desktops; the screen keeps its size or shrinks to the
+// monitors left.
+TEST_F(WindowTest, WindowsOfAMonitorThatGoesComeWithinReach) {
+  using quilex::testing::Desktop;
+  enum State { Shown, Maximised, Minimised, MinimisedFromMaximised, Hidden, States };
+  static const char* const names[] = {"shown", "maximised", "minimised", "minimised from maximised", "hidden"};
+  Register("Gone", DefWindowProc);
+  std::mt19937 rng{87};
+  auto fillsAWorkArea = [](HWND h, const Desktop& d) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return std::any_of(d.monitors.begin(), d.monitors.end(),
+                       [&](const quilex::user::MonitorArea& m) { return EqualRect(&r, &m.work) != FALSE; });
+  };
+  for (int round = 0; round < 40 && !HasFailure(); ++round) {
+    const Desktop before = quilex::testing::GeneratedDesktop(rng);
+    if (before.monitors.size() < 2) continue;
+    const size_t gone = 1 + rng() % (before.monitors.size() - 1);
+    const Desktop after = quilex::testing::WithoutMonitor(before, gone, rng() % 2 != 0);
+    SCOPED_TRACE(quilex::testing::Describe(before) + " without monitor " + std::to_string(gone) + ", then " +
+                 quilex::testing::Describe(after));
+    quilex::testing::UseDesktop(before);
+    const RECT work = before.monitors[gone].work;
+    std::vector<HWND> windows;
+    for (int state = 0; state < States; ++state) {
+      const LONG cx = 200 + LONG(rng() % unsigned(work.right - work.left - 199));
+      const LONG cy = 100 + LONG(rng() % unsigned(work.bottom - work.top - 99));
+      const LONG x = work.left + LONG(rng() % unsigned(work.right - work.left - cx + 1));
+      const LONG y = work.top + LONG(rng() % unsigned(work.bottom - work.top - cy + 1));
+      HWND h = CreateWindowEx(0, "Gone", names[state], WS_OVERLAPPEDWINDOW | (state == Hidden ? 0 : WS_VISIBLE), x, y,
+                              cx, cy, nullptr, nullptr, nullptr, nullptr);
+      ASSERT_NE(h, nullptr);
+      if (state == Maximised || state == MinimisedFromMaximised) ShowWindow(h, SW_MAXIMIZE);
+      if (state == Minimised || state == MinimisedFromMaximised) ShowWindow(h, SW_MINIMIZE);
+      windows.push_back(h);
+    }
+    quilex::testing::UseDesktop(after);
+    EXPECT_TRUE(quilex::testing::CaptionWithinReach(windows[Shown], after));
+    EXPECT_TRUE(fillsAWorkArea(windows[Maximised], after)) << names[Maximised];
+    ShowWindow(windows[Hidden], SW_SHOWNA);
+    EXPECT_TRUE(quilex::testing::CaptionWithinReach(windows[Hidden], after));
+    ShowWindow(windows[Minimised], SW_RESTORE);
+    EXPECT_TRUE(quilex::testing::CaptionWithinReach(windows[Minimised], after));
+    ShowWindow(windows[MinimisedFromMaximised], SW_RESTORE);
+    EXPECT_TRUE(fillsAWorkArea(windows[MinimisedFromMaximised], after)) << names[MinimisedFromMaximised];
+    for (State s : {Maximised, MinimisedFromMaximised}) {
+      ShowWindow(windows[s], SW_RESTORE);
+      EXPECT_TRUE(quilex::testing::CaptionWithinReach(windows[s], after));
+    }
+    for (HWND h : windows) DestroyWindow(h);
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
+// When the monitors change, a window the program placed itself on monitors
+// that all stay as they were stays where the program put it, its caption
+// past a monitor's edge included: the change took nothing out of its reach.
+// Over generated desktops losing a monitor; the window anywhere across the
+// edges of any monitor.
+TEST_F(WindowTest, AMonitorChangeLeavesAWindowWhoseMonitorsStayWhereTheProgramPutIt) {
+  using quilex::testing::Desktop;
+  Register("Placed");
+  std::mt19937 rng{1987};
+  auto same = [](const quilex::user::MonitorArea& a, const quilex::user::MonitorArea& b) {
+    return EqualRect(&a.monitor, &b.monitor) && EqualRect(&a.work, &b.work);
+  };
+  int tried = 0;
+  for (int round = 0; round < 200 && !HasFailure(); ++round) {
+    const Desktop before = quilex::testing::GeneratedDesktop(rng);
+    if (before.monitors.size() < 2) continue;
+    const Desktop after = quilex::testing::LessAMonitor(before, rng, rng() % 2 != 0);
+    const RECT m = before.monitors[rng() % before.monitors.size()].monitor;
+    const LONG cx = 200 + LONG(rng() % 600), cy = 100 + LONG(rng() % 500);
+    const LONG x = m.left - cx / 2 + LONG(rng() % unsigned(m.right - m.left));
+    const LONG y = m.top - cy / 2 + LONG(rng() % unsigned(m.bottom - m.top));
+    const RECT placed{x, y, x + cx, y + cy};
+    // every monitor the window lies on is there afterwards as it was
+    bool stays = true;
+    for (const quilex::user::MonitorArea& b : before.monitors) {
+      RECT common;
+      if (IntersectRect(&common, &b.monitor, &placed) &&
+          std::none_of(after.monitors.begin(), after.monitors.end(),
+                       [&](const quilex::user::MonitorArea& a) { return same(a, b); }))
+        stays = false;
+    }
+    if (!stays) continue;
+    ++tried;
+    quilex::testing::UseDesktop(before);
+    HWND h = CreateWindowEx(0, "Placed", "placed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                            nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    MoveWindow(h, x, y, cx, cy, TRUE);
+    quilex::testing::UseDesktop(after);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_TRUE(EqualRect(&r, &placed)) << quilex::testing::Describe(before) << ", then "
+                                        << quilex::testing::Describe(after) << ": the window placed at " << x << ","
+                                        << y << " " << cx << "x" << cy << " went to " << r.left << "," << r.top << " "
+                                        << r.right - r.left << "x" << r.bottom - r.top;
+    DestroyWindow(h);
+  }
+  EXPECT_GT(tried, 20);
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
 // Maximised, a top-level window fills the work area of its own monitor (the
 // one its normal position lies on), frame and all, and is not sized from its
 // frame.
@@ -390,17 +503,21 @@ TEST_F(WindowTest, CentredWindowStaysOnTheWorkArea) {
     std::vector<quilex::user::MonitorArea> monitors;
     RECT owner;  // empty: no owner
     POINT placed;
+    POINT pointer{10, 10};
   } cases[] = {
       {"an owner near the corner", {small}, {800, 560, 1000, 710}, {624, 440}},
       {"an owner in the middle", {small}, {312, 220, 712, 520}, {312, 220}},
       {"an owner on the second monitor", {small, right}, {2100, 900, 2300, 1000}, {1904, 724}},
       {"an owner above the screen", {small}, {100, -500, 300, -300}, {0, 0}},
-      {"no owner on two monitors", {small, right}, {}, {312, 220}},
+      {"no owner, the pointer on the primary monitor", {small, right}, {}, {312, 220}},
+      // where the user is: the monitor of the pointer
+      {"no owner, the pointer on the second monitor", {small, right}, {}, {1464, 362}, {2000, 500}},
   };
   Register("Placed");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     quilex::user::SetMonitors(c.monitors);
+    SetCursorPos(c.pointer.x, c.pointer.y);
     HWND owner = nullptr;
     if (c.owner.right > c.owner.left)
       owner = CreateWindowEx(0, "Placed", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, c.owner.left, c.owner.top,

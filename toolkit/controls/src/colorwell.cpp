@@ -457,13 +457,22 @@ void SECPopupColorWell::Reset() {
 BOOL SECPopupColorWell::PopUp(DWORD dwStyle, const CRect& rectAnchor, CWnd* pParentWnd, BOOL bShowOther,
                               LPVOID lpParam) {
   m_bShowOther = bShowOther;
-  SetDefaultSize();
-  CRect size;
-  CalcSize(size, pParentWnd, 0, 0, FALSE);
+  if (!Create((dwStyle & ~WS_VISIBLE) | 0x80000001, rectAnchor.left, rectAnchor.bottom, pParentWnd, 0, FALSE,
+              bShowOther, lpParam))
+    return FALSE;
+  // below the anchor, left edges lined up, in its size as made, whole on the
+  // work area of the monitor that holds the anchor: above the anchor, or
+  // right edges lined up, where there is no room
+  CRect made;
+  GetWindowRect(&made);
+  const RECT work = quilex::user::WorkAreaOf(rectAnchor);
   int y = rectAnchor.bottom, x = rectAnchor.left;
-  if (y + size.Height() >= ::GetSystemMetrics(SM_CYSCREEN)) y = rectAnchor.top - size.Height();
-  if (x + size.Width() >= ::GetSystemMetrics(SM_CXSCREEN)) x = rectAnchor.right - size.Width();
-  if (!Create(dwStyle | 0x80000001, x, y, pParentWnd, 0, FALSE, bShowOther, lpParam)) return FALSE;
+  if (y + made.Height() > work.bottom) y = rectAnchor.top - made.Height();
+  if (x + made.Width() > work.right) x = rectAnchor.right - made.Width();
+  x = std::max<int>(work.left, std::min<int>(x, work.right - made.Width()));
+  y = std::max<int>(work.top, std::min<int>(y, work.bottom - made.Height()));
+  SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (dwStyle & WS_VISIBLE) ShowWindow(SW_SHOW);
   SetFocus();
   m_bHover = TRUE;
   SetCapture();

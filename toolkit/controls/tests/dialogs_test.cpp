@@ -7,7 +7,9 @@
 #include "controls_support.h"
 
 #include <platform/clock.h>
+#include <platform/testing/monitors.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,31 @@ TEST_F(DialogControls, DroppedWellSendsOneColourAndEscNone) {
   quilex::offscreen::Pump();
   ASSERT_EQ(dlg_->colours.size(), 2u);
   EXPECT_EQ(dlg_->colours[1].second, well->GetCellColor(1, 2));
+}
+
+// The dropped well lies whole on the work area of the monitor that holds
+// its anchor (the button it drops from), under it (over it where there is no
+// room), whatever monitor is the primary one: over generated desktops, the
+// anchor at each corner of each monitor's work area.
+TEST_F(DialogControls, DroppedWellOpensOnTheMonitorOfItsButton) {
+  SECPopupColorWell* well = dlg_->well.GetPopupWell();
+  CRect button;
+  dlg_->well.GetWindowRect(&button);
+  std::mt19937 rng{457};
+  quilex::testing::AtEveryCorner(rng, 10, button.Size(), [&](const RECT& work, POINT at) {
+    const CRect anchor(at, button.Size());
+    well->Reset();
+    ASSERT_TRUE(well->PopUp(WS_VISIBLE, anchor, dlg_, TRUE));
+    quilex::offscreen::Pump();
+    CRect popup;
+    well->GetWindowRect(&popup);
+    SCOPED_TRACE("the button at " + std::to_string(anchor.left) + "," + std::to_string(anchor.top));
+    EXPECT_TRUE(quilex::testing::WholeOn(popup, work));
+    EXPECT_TRUE(popup.top == anchor.bottom || popup.bottom == anchor.top) << "not next to its button";
+    well->Close();
+    quilex::offscreen::Pump();
+    EXPECT_FALSE(well->IsOpen());
+  });
 }
 
 TEST_F(DialogControls, WellKeysWrapAndCustomColours) {

@@ -13,6 +13,8 @@
 #include <platform/paint.h>
 #include <platform/resources.h>
 #include <platform/testing/heldframe.h>
+#include <platform/testing/monitors.h>
+#include <platform/testing/offscreen.h>
 #include <platform/testing/savefaults.h>
 
 #include <cstdio>
@@ -185,15 +187,23 @@ class ToolbarManager : public toolkit_tests::GuiTest {
     quilex::offscreen::Pump();
   }
   SECCustomToolBar* Bar(UINT id) { return mgr_->FindToolBar(id); }
+  // Large Buttons or the cool look switched over; what was done.
+  std::string SwitchLook(bool largeButtons) {
+    if (largeButtons) mgr_->SetLargeButtons(!mgr_->IsLargeButtons());
+    else mgr_->EnableCoolLook(!mgr_->IsCoolLook(), 768);
+    return largeButtons ? "large buttons" : "cool look";
+  }
   // Saves the layout and the settings, and makes the frame and manager anew
-  // from them, as a restart of the program does.
-  void Restart(const char* profile = "Layout") {
+  // from them, as a restart of the program does; `meanwhile` runs while the
+  // program is away.
+  void Restart(const char* profile = "Layout", const std::function<void()>& meanwhile = {}) {
     SECSaveBarState(frame_, profile, mgr_);
     mgr_->SaveState("Test");
     frame_->DestroyWindow();
     delete mgr_;
     mgr_ = nullptr;
     quilex::offscreen::Pump();
+    if (meanwhile) meanwhile();
     Make(TRUE, profile);
   }
   // Every toolbar's place and size as shown: a floating one's floating
@@ -501,6 +511,87 @@ TEST_F(ToolbarManager, ToolBarsKeepTheirShapeThroughRestartsAndButtonSizes) {
   }
 }
 
+// Seeded walks of what a user does with the bars on a desktop of several
+// monitors whose monitors go and come back, while the program runs and
+// between restarts: bars floated by the program, by a drag of their caption
+// or by a double click, hidden and shown again (at once or at the next
+// layout), docked, with Large Buttons and the cool look switched.  After
+// every step each floating bar the user sees has its caption with the
+// caption's buttons on a monitor's work area.  QUILEX_REACH_WALK="seeds,steps"
+// runs a larger walk.
+TEST_F(ToolbarManager, EveryBarLandsWithinReachOnTheMonitorsThereAre) {
+  int seeds = 4, steps = 30;
+  if (const char* env = getenv("QUILEX_REACH_WALK")) sscanf(env, "%d,%d", &seeds, &steps);
+  panels_ = true;
+  const UINT barIds[] = {ID_FILE_BAR, ID_SOURCE_BAR, ID_EVENTS_BAR, ID_VIEWS_BAR, 301, 302};
+  for (int seed = 1; seed <= seeds && !HasFailure(); ++seed) {
+    std::mt19937 rng{unsigned(seed)};
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    quilex::testing::ChangingDesktop desktop(rng);
+    Make();
+    std::string walk;
+    for (int step = 0; step < steps && !HasFailure(); ++step) {
+      CControlBar* bar = frame_->GetControlBar(barIds[pick(6)]);
+      ASSERT_NE(bar, nullptr);
+      const std::string id = std::to_string(bar->GetDlgCtrlID());
+      std::string what;
+      const int kind = pick(9);
+      switch (kind) {
+        case 0: {
+          const POINT at = quilex::testing::PointOnAMonitor(desktop.Now(), rng);
+          what = "float " + id + " at " + std::to_string(at.x) + "," + std::to_string(at.y);
+          frame_->FloatControlBar(bar, at);
+          break;
+        }
+        case 1: {
+          // by its floating frame's caption, Ctrl held so that it does not dock
+          const POINT to = quilex::testing::PointOnAMonitor(desktop.Now(), rng);
+          what = "drag " + id + " to " + std::to_string(to.x) + "," + std::to_string(to.y);
+          if (bar->IsFloating() && bar->IsVisible())
+            quilex::testing::DragByCaption(bar->GetParentOwner()->m_hWnd, to, true);
+          break;
+        }
+        case 2:
+          what = "double click " + id;
+          if (bar->m_pDockContext && bar->IsVisible()) bar->m_pDockContext->ToggleDocking();
+          break;
+        case 3:
+          what = "hide " + id;
+          frame_->ShowControlBar(bar, FALSE, FALSE);
+          break;
+        case 4: {
+          const bool delay = pick(2) != 0;
+          what = "show " + id + (delay ? " at the next layout" : "");
+          frame_->ShowControlBar(bar, TRUE, delay);
+          break;
+        }
+        case 5:
+        case 6: what = SwitchLook(kind == 5); break;
+        case 7: what = desktop.WhileRunning(); break;
+        default:
+          // a restart; a monitor may go or come back while the program is away
+          Restart("Reach", [&] { what = desktop.BetweenRestarts(); });
+          break;
+      }
+      frame_->RecalcLayout();
+      quilex::offscreen::Pump();
+      walk += "\n  " + what;
+      for (UINT barId : barIds) {
+        CControlBar* b = frame_->GetControlBar(barId);
+        if (b == nullptr || !b->IsFloating() || !b->IsVisible()) continue;
+        EXPECT_TRUE(quilex::testing::CaptionWithinReach(b->GetParentOwner()->m_hWnd, desktop.Now()))
+            << "bar " << barId << ", seed " << seed << ", " << quilex::testing::Describe(desktop.Full()) << walk;
+      }
+    }
+    frame_->DestroyWindow();
+    delete mgr_;
+    mgr_ = nullptr;
+    quilex::offscreen::Pump();
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
 // Saves the layout "Walk" afresh (sections of an earlier save go first) and
 // the manager's settings; gives what the save wrote.
 std::string SaveWalk(CFrameWnd* frame, SECToolBarManager* mgr) {
@@ -534,7 +625,8 @@ TEST_F(ToolbarManager, SeededWalksComeBackTheSameAfterEveryRestart) {
       auto* sec = dynamic_cast<SECControlBar*>(bar);
       if (sec && sec->m_bAutoHidden) sec->EnableAutoHide(FALSE);
       std::string what;
-      switch (pick(8)) {
+      const int kind = pick(8);
+      switch (kind) {
         case 0:
           what = "dock " + std::to_string(bar->GetDlgCtrlID());
           frame_->DockControlBar(bar, sides[pick(4)]);
@@ -568,13 +660,7 @@ TEST_F(ToolbarManager, SeededWalksComeBackTheSameAfterEveryRestart) {
           break;
         }
         case 5:
-          what = "large buttons";
-          mgr_->SetLargeButtons(!mgr_->IsLargeButtons());
-          break;
-        case 6:
-          what = "cool look";
-          mgr_->EnableCoolLook(!mgr_->IsCoolLook(), 768);
-          break;
+        case 6: what = SwitchLook(kind == 5); break;
         default:
           what = "toggle " + std::to_string(bar->GetDlgCtrlID());
           if (bar->m_pDockContext) bar->m_pDockContext->ToggleDocking();

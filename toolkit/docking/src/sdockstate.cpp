@@ -292,10 +292,8 @@ void SECDockState::FinishBars() {
     frame->CalcWindowRect(&r);
     frame->SetWindowPos(nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (dock->GetDockedVisibleCount() > 0) frame->RecalcLayout(TRUE);
-    // a bar floated where no monitor is now (one that has gone, a smaller
-    // screen) or with its caption out of reach comes onto a monitor; a bar
-    // whose caption a monitor shows stays
-    quilex::user::MoveOntoAMonitor(frame->m_hWnd);
+    // shown now or later, the frame lands within reach in its final size (a
+    // place on a monitor that has gone, a smaller screen)
     if (dock->GetDockedVisibleCount() > 0 && info->m_bVisible) frame->ShowWindow(SW_SHOWNA);
   }
 }

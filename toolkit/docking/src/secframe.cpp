@@ -112,17 +112,13 @@ void FloatControlBar(CFrameWnd* pFrame, CControlBar* pBar, int x, int y, DWORD d
   if (!pBar || !pBar->m_hWnd) return;
   if (bClampAndShortcut) {
     // At least 10 pixels of the floating window stay on the nearest monitor.
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    if (::GetMonitorInfo(::MonitorFromPoint(CPoint(x, y), MONITOR_DEFAULTTONEAREST), &mi)) {
-      const CRect work(mi.rcWork);
-      CRect bar;
-      pBar->GetWindowRect(&bar);
-      x = std::min<int>(x, work.right - 10);
-      if (x + bar.Width() < work.left + 10) x = work.left + 10 - bar.Width();
-      y = std::min<int>(y, work.bottom - 10);
-      if (y + bar.Height() < work.top + 10) y = work.top + 10 - bar.Height();
-    }
+    const CRect work(quilex::user::WorkAreaOf(RECT{x, y, x, y}));
+    CRect bar;
+    pBar->GetWindowRect(&bar);
+    x = std::min<int>(x, work.right - 10);
+    if (x + bar.Width() < work.left + 10) x = work.left + 10 - bar.Width();
+    y = std::min<int>(y, work.bottom - 10);
+    if (y + bar.Height() < work.top + 10) y = work.top + 10 - bar.Height();
     CDockBar* dock = pBar->m_pDockBar;
     if (dock && dock->m_bFloating && dock->GetDockedVisibleCount() == 1 && (dwStyle & dock->m_dwStyle & 0xF000)) {
       if (auto* mini = dynamic_cast<SECMiniDockFrameWnd*>(dock->GetParent())) {

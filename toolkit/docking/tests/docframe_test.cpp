@@ -624,6 +624,8 @@ TEST_F(ToolkitDocFrames, AFloatingFrameSizesFromItsBorderAndMovesByItsCaption) {
   CFrameWnd* frame = FrameOf(v);
   CFrameWnd* floating = SECParentFrameOf(frame->GetParent());
   ASSERT_NE(floating, nullptr);
+  // away from the screen's edges (a frame sized past them comes back within reach)
+  floating->SetWindowPos(nullptr, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   using quilex::offscreen::Event;
   const struct {
     int hit;                       // where the press lands

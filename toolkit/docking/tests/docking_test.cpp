@@ -925,7 +925,12 @@ TEST_F(ToolkitDocking, APressInAFloatingBarBringsItsFrameToTheTop) {
   EXPECT_TRUE(above(fa, fb));
 }
 
-TEST_F(ToolkitDocking, FloatingKeepsTenPixelsOnTheMonitor) {
+// A bar floated by the program where its frame would leave the monitor
+// (past its right and bottom edges, left of and above it) lands on the work
+// area of the nearest monitor at the edge it went past, caption and all
+// (more than the 10 pixels the first clamp keeps); the second time the frame
+// is only moved.
+TEST_F(ToolkitDocking, FloatingPutsTheFrameOnTheNearestMonitor) {
   MakeFrame();
   SECControlBar* a = MakeBar(101, "A");
   frame_->DockControlBarEx(a, SEC_IDW_DOCKBAR_TOP, 0, 0, 1.0f, 80);
@@ -939,18 +944,15 @@ TEST_F(ToolkitDocking, FloatingKeepsTenPixelsOnTheMonitor) {
   ASSERT_TRUE(a->IsFloating());
   CRect fr;
   a->GetParentOwner()->GetWindowRect(&fr);
-  EXPECT_EQ(fr.left, work.right - 10);
-  EXPECT_EQ(fr.top, work.bottom - 10);
+  EXPECT_EQ(fr.right, work.right);
+  EXPECT_EQ(fr.bottom, work.bottom);
   HWND first = a->GetParentOwner()->m_hWnd;
-  // left of and above the monitor: pulled in so that 10 pixels remain; the frame is only moved
+  // left of and above the monitor: the frame is only moved
   frame_->FloatControlBar(a, work.left - 2000, work.top - 2000);
   quilex::offscreen::Pump();
   EXPECT_EQ(a->GetParentOwner()->m_hWnd, first);
-  CRect bar;
-  a->GetWindowRect(&bar);
   a->GetParentOwner()->GetWindowRect(&fr);
-  EXPECT_EQ(fr.left, work.left + 10 - bar.Width());
-  EXPECT_EQ(std::max<LONG>(0, work.top + 10 - bar.Height()), fr.top);
+  EXPECT_EQ(fr.TopLeft(), work.TopLeft());
 }
 
 // The frame's extra command target hears commands before the frame's own

@@ -540,7 +540,18 @@ class CMiniDockFrameWnd : public CMiniFrameWnd {
   afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
   afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  // Wherever the frame lands, in its final size (shown, floated, laid out
+  // again larger, moved by the program or at the end of the user's move),
+  // its caption with the caption's buttons lies on a monitor's work area.
+  afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+  afx_msg void OnEnterSizeMove();
+  afx_msg void OnExitSizeMove();
   DECLARE_MESSAGE_MAP()
+
+ private:
+  void LandWithinReach();
+  bool m_bMovingOrSizing = false;  // the user moves or sizes the frame
+  bool m_bLanding = false;         // LandWithinReach moves the frame
 };
 
 // ---- the saved layout --------------------------------------------------------------------

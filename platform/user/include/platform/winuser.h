@@ -542,7 +542,15 @@ struct MonitorArea {
   RECT monitor;
   RECT work;
 };
+// When the monitors change, every top-level window of the process hears
+// WM_DISPLAYCHANGE; by default a window with a caption comes onto a monitor
+// there is then (moved; shrunk to it where it is larger and has a sizing
+// frame; a maximised one fills its monitor again).
 void SetMonitors(const std::vector<MonitorArea>& monitors);
+// The work area of the monitor that holds most of r (a rectangle without
+// area: the one that holds its top-left point), else of the nearest one:
+// where a window or a menu placed at r lands.
+RECT WorkAreaOf(const RECT& r);
 // A top-level window placed from saved values whose caption is out of reach
 // (a floating frame restored where a monitor has gone, or with its caption
 // above or beside the screens) moves, its size kept, into the work area of

@@ -19,6 +19,11 @@ namespace quilex::testing {
 ::testing::AssertionResult WindowMatchesReference(HWND top, const std::string& reference, Tolerance tolerance = {},
                                                   bool paintFirst = true);
 
+// Drags a top-level window by its caption, as the user does with the mouse:
+// the press on the caption, the release at `to` (where the pressed point
+// goes), with Ctrl held when `ctrl`.  False when the window shows no caption.
+bool DragByCaption(HWND top, POINT to, bool ctrl);
+
 // A session on the offscreen backend with a visible owner window for
 // dialogs, and the pieces of the scripts that drive them.
 class DialogTest : public SessionTest {

@@ -32,6 +32,9 @@ class VirtualDisplay {
   ~VirtualDisplay();
   // ":N"
   const std::string& Name() const { return display_; }
+  // The server's monitors become the layout's while it runs (a monitor
+  // unplugged or plugged in); the screen keeps its size.
+  bool SetLayout(const ScreenLayout& layout);
 
  private:
   pid_t pid_ = -1;
