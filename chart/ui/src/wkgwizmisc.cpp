@@ -176,6 +176,19 @@ void ShowFontBits(CFontStyle& p, unsigned bits) {
 }
 
 int Alignment(int j) { return j >= 0 && j <= 2 ? j : 2; }
+
+// A scale of every kind (log, index, group and date scales are decimal
+// scales too) keeps its labels' font as a decimal scale does.
+bool IsScale(int type) {
+  switch (type) {
+    case WKG_TYPE_DECIMALSCALE:
+    case WKG_TYPE_LOGSCALE:
+    case WKG_TYPE_INDEXSCALE:
+    case WKG_TYPE_GROUPSCALE:
+    case WKG_TYPE_DATESCALE: return true;
+    default: return false;
+  }
+}
 }  // namespace
 
 bool WKGWizSheet::HasPageFont(WKGraphComponent* c) {
@@ -183,10 +196,9 @@ bool WKGWizSheet::HasPageFont(WKGraphComponent* c) {
     case WKG_TYPE_DISPLAY:
     case WKG_TYPE_TITLE:
     case WKG_TYPE_LEGEND:
-    case WKG_TYPE_LABEL:
-    case WKG_TYPE_DECIMALSCALE: return dynamic_cast<WKGraphTitle*>(c) != nullptr;
+    case WKG_TYPE_LABEL: return dynamic_cast<WKGraphTitle*>(c) != nullptr;
     case WKG_TYPE_TEXTPANEL: return dynamic_cast<WKGTextPanel*>(c) != nullptr;
-    default: return false;
+    default: return IsScale(c->GetTypeId()) && dynamic_cast<WKGraphTitle*>(c) != nullptr;
   }
 }
 
@@ -221,7 +233,7 @@ void WKGWizSheet::LoadFontPage(WKGraphComponent* c) {
   ShowFontBits(p, title->m_nFontStyle);
   // The size the font has without automatic size (which "Auto size" then
   // keeps); a label's and a scale's as they draw it, in their unit.
-  if (type == WKG_TYPE_LABEL || type == WKG_TYPE_DECIMALSCALE) {
+  if (type == WKG_TYPE_LABEL || IsScale(type)) {
     p.m_nSize = static_cast<WKGraphLabel*>(title)->GetLabelFontSize();
   } else {
     p.m_nSize = title->m_nFontSize;
@@ -262,7 +274,7 @@ void WKGWizSheet::ApplyFontPage(WKGraphComponent* c) {
     }
   } else {
     auto* title = dynamic_cast<WKGraphTitle*>(c);
-    const bool label = type == WKG_TYPE_LABEL || type == WKG_TYPE_DECIMALSCALE;
+    const bool label = type == WKG_TYPE_LABEL || IsScale(type);
     shown.Take(p.m_swatchText.m_crColor, [&] { title->SetTextColor(colour); });
     shown.Take(p.m_nSize, [&] {
       if (label) title->SetFontSize((double)p.m_nSize);  // a label's size is a double
@@ -270,7 +282,7 @@ void WKGWizSheet::ApplyFontPage(WKGraphComponent* c) {
     });
     shown.Take(p.m_strFace, [&] { title->SetFaceName(p.m_strFace); });
     if (changed) {
-      if (type == WKG_TYPE_DECIMALSCALE) {
+      if (IsScale(type)) {
         static_cast<WKGraphLabel*>(title)->SetFontStyle(merged(title->m_nFontStyle));  // no automatic size
       } else {
         title->m_nFontStyle = merged(title->m_nFontStyle);
