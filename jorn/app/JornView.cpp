@@ -113,14 +113,18 @@ void CJornView::StartUp() {
   // The settings as one save left them; what is wrong with them is told once
   // they are read, so that no message box waits while the store is held.
   std::vector<std::string> held;
-  m_pHeldMessages = &held;
   {
+    // Messages go to the screen again however the reads end.
+    struct Holding {
+      std::vector<std::string>*& where;
+      ~Holding() { where = nullptr; }
+    } holding{m_pHeldMessages};
+    m_pHeldMessages = &held;
     quilex::ProfileReadTransaction read;
     ReadGrouping(*m_profile, m_model.settings);
     m_model.config = ReloadConfig();
     ReadDisplay(*m_profile, m_settings);
   }
-  m_pHeldMessages = nullptr;
   for (const std::string& text : held) ShowMessage(text);
   m_model.settings.useBNC1monitor = m_settings.work.useBNC1monitor;
   m_model.settings.trodalBNC = m_settings.work.trodalBNC;
