@@ -9,6 +9,7 @@
 #include <platform/testing/session.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -159,4 +160,34 @@ RC_GTEST_PROP(ChartAxisLabelsProperty, DrawnValueLabelsReadApart, ()) {
   // (ranges narrower than the scales tell from none are not labelled)
   RC_ASSERT(!labels.empty() || last - first < 1e-12);
   RC_ASSERT(RepeatedNeighbours(labels) == "");
+}
+
+// Date readings from minutes to years on a value axis that runs across
+// (horizontal bars and Gantt charts), whose labels lie level side by side,
+// drawn at any width: the step leaves each label the room of its text, so
+// no label reaches into its neighbour.
+RC_GTEST_PROP(ChartAxisLabelsProperty, LevelDateLabelsLeaveEachOtherRoom, ()) {
+  const double span = std::pow(10.0, *rc::gen::inRange(0, 6501) / 1000.0) / 1440;
+  const double first = At(2021, 1, 1) + *rc::gen::inRange(0, 3000) + *rc::gen::inRange(0, 1440) / 1440.0;
+  const bool gantt = *rc::gen::arbitrary<bool>();
+  const int w = *rc::gen::inRange(160, 901);
+  Fixture f(gantt ? WKG_GT_GANTT : WKG_GT_HBAR, gantt ? 0x19u : WKG_AX_DATE_YX, w, 300);
+  SetReadings(f, first, first + span, 13);
+  f.Draw();
+  WKGDecimalScale* s = f.display->GetYScale();
+  RC_ASSERT(s != nullptr);
+  std::vector<std::string> texts;
+  long right = LONG_MIN;
+  std::string reached;
+  for (int i = 0; i < s->GetLabelCount() && reached.empty(); ++i) {
+    WKGraphLabel* l = s->GetLabel(i);
+    const POINT* p = l->GetShapePoints();
+    long lo = LONG_MAX, hi = LONG_MIN;
+    for (int k = 0; k < l->GetShapePointCount(); ++k) lo = std::min<long>(lo, p[k].x), hi = std::max<long>(hi, p[k].x);
+    texts.emplace_back((const char*)l->GetLabelText());
+    if (lo < right) reached = texts[texts.size() - 2] + " | " + texts.back();
+    right = std::max(right, hi);
+  }
+  RC_LOG() << "dates over " << span * 1440 << " min on " << w << " px: " << Joined(texts) << "\n";
+  RC_ASSERT(reached == "");
 }

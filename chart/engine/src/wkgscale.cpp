@@ -186,13 +186,18 @@ CString WKGDecimalScale::FormatValue(const CString& format, double v) {
 
 double WKGDecimalScale::LabelExtentAlongAxis(CDC* dc, const CString& format) {
   if (!dc) return 16;
-  CSize top = dc->GetTextExtent(FormatValue(format, m_dMaximum));
+  return TextsExtentAlongAxis(dc, FormatValue(format, m_dMaximum), FormatValue(format, m_dMinimum));
+}
+
+double WKGDecimalScale::TextsExtentAlongAxis(CDC* dc, const CString& topText, const CString& bottomText) {
+  if (!dc) return 16;
+  CSize top = dc->GetTextExtent(topText);
   // Labels turned across the axis take their text height along it. Labels
   // kept at an orientation of their own take the length of the text box
   // projected onto the axis, for the wider of the two end values, so that
   // the step leaves room for whole texts side by side.
   if (!(m_style.m_nOptions & 0x80000000u)) return top.cy;
-  CSize bottom = dc->GetTextExtent(FormatValue(format, m_dMinimum));
+  CSize bottom = dc->GetTextExtent(bottomText);
   double rel = GetOrientation() * kPi / 180.0 + AxisAngle();
   double c = std::fabs(std::cos(rel)), s = std::fabs(std::sin(rel));
   return std::max(top.cx * c + top.cy * s, bottom.cx * c + bottom.cy * s);
@@ -746,9 +751,35 @@ void WKGDateScale::GenerateLabels() {
   HGDIOBJ oldFont = SelectScaleFont(dc);
   TEXTMETRIC tm{};
   if (dc) dc->GetTextMetrics(&tm);
-  int lh = tm.tmHeight * 6 / 5;
-  int m = lh > 0 ? (int)std::max(1.0, std::min(1e9, std::floor(Lp / lh))) : 1;
   double R = m_dMaximum - m_dMinimum;
+  const bool automatic = m_strFormat.IsEmpty();
+  // The most labels the axis has room for, each taking its extent along
+  // the axis and a fifth more: a line where labels are turned across it,
+  // the text's width where they lie level along it.
+  auto roomFor = [&](double extent) {
+    const double lh = std::floor(extent * 6 / 5);
+    return lh > 0 ? (int)std::max(1.0, std::min(1e9, std::floor(Lp / lh))) : 1;
+  };
+  int m = roomFor(tm.tmHeight);
+  // The automatic step for m labels: the first of the table that far apart.
+  auto automaticStep = [&](int labels) {
+    const double least = std::max(kDateSteps[0], R / labels);
+    for (size_t k = 1; k < sizeof kDateSteps / sizeof kDateSteps[0]; ++k)
+      if (kDateSteps[k] >= least) return kDateSteps[k];
+    return 3650.0;
+  };
+  if (dc && (m_style.m_nOptions & 0x80000000u)) {
+    // Labels side by side take the room of their texts, which depends on
+    // the format the step brings: a wider text takes a larger step, whose
+    // format is never wider, so a few rounds settle.
+    for (int round = 0; round < 4; ++round) {
+      const CString fmt = automatic ? CString(kDateFormats[AutomaticDateFormat(R, automaticStep(m))]) : m_strFormat;
+      const int wanted =
+          roomFor(TextsExtentAlongAxis(dc, COleDateTime(m_dMaximum).Format(fmt), COleDateTime(m_dMinimum).Format(fmt)));
+      if (wanted >= m) break;
+      m = wanted;
+    }
+  }
   double s = m_dStep;
   // A given step that would put labels closer than a fifth of a line apart
   // (the finest a decimal scale's given step may ask), or that no longer
@@ -756,20 +787,10 @@ void WKGDateScale::GenerateLabels() {
   // number does.
   // The automatic format shows whole seconds at the finest: a given step
   // under a second would show one time at neighbouring labels.
-  const bool automatic = m_strFormat.IsEmpty();
   const bool unreadable = s > 0 && s < 29.999999 &&
                           (s < R / m / 5 || !(m_dMaximum + s > m_dMaximum) || !(m_dMinimum - s < m_dMinimum) ||
                            (automatic && s < kDateSteps[0] * (1 - 1e-9)));
-  if (s == 0 || s == 0.1 || !(s > 0) || !std::isfinite(s) || unreadable) {
-    s = std::max(kDateSteps[0], R / m);
-    double chosen = 3650;
-    for (size_t k = 1; k < sizeof kDateSteps / sizeof kDateSteps[0]; ++k)
-      if (kDateSteps[k] >= s) {
-        chosen = kDateSteps[k];
-        break;
-      }
-    s = chosen;
-  }
+  if (s == 0 || s == 0.1 || !(s > 0) || !std::isfinite(s) || unreadable) s = automaticStep(m);
   CString format = m_strFormat;
   int formatKind = AutomaticDateFormat(R, s);
   if (automatic) format = kDateFormats[formatKind];
@@ -819,6 +840,7 @@ void WKGDateScale::GenerateLabels() {
     const bool check = automatic && formatKind < kFinestDateFormat;
     bool alike = false;
     CString previous;
+    double previousDate = date;
     i = 0;
     while (bounded < 2 && i < cap) {
       if (m_bAscending ? date > m_dMaximum || (steps > 0 && date >= m_dMaximum - closeBy)
@@ -828,13 +850,18 @@ void WKGDateScale::GenerateLabels() {
       }
       if (cut && at(date) > to) break;
       CString text = COleDateTime(date).Format(format);
-      // a bound that reads as the label before it is that label
-      if (bounded && i > 0 && text == previous) break;
+      // a bound that reads as the label before it is that label; one that
+      // stands closer to it than their texts take is left out
+      if (bounded && i > 0 &&
+          (text == previous ||
+           std::fabs(at(date) - at(previousDate)) < TextsExtentAlongAxis(dc, text, previous) * 6 / 5))
+        break;
       if (check && i > 0 && text == previous) {
         alike = true;
         break;
       }
       previous = text;
+      previousDate = date;
       WKGraphLabel* label = LabelAt(i);
       label->SetAnnotation(code, text);
       double dist = std::fabs(date - startValue);
