@@ -215,7 +215,9 @@ void WKGraphDisplay::DrawRoundLabels(bool web) {
   WKGraphLabelBlock* block = m_pLabelBlock;
   WKGDecimalScale* val = m_pYScale;
   for (WKGraphLabel* l : {static_cast<WKGraphLabel*>(block), static_cast<WKGraphLabel*>(val)}) PrepareLabelObject(l);
-  CString fmt = m_strYFormat.IsEmpty() ? CString("%g") : m_strYFormat;
+  // the user's format, else the scale's automatic one, which gives the
+  // digits its step needs
+  const CString fmt = m_strYFormat;
   auto pushOr = [&](WKGraphLabel* l, unsigned bit) {
     WKGraphStyle* st = l->GetEffectiveStyle();
     st->m_nObjectStyle = (st->m_nObjectStyle & ~0xF0u) | ((opt & bit) ? 0xA0u : 0x90u);

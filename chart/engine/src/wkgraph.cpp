@@ -6,9 +6,12 @@
 #include <chart/wkgcompound.h>
 #include <chart/wkgexception.h>
 #include <chart/wkgpolygon.h>
+#include <platform/mbstring.h>
 #include <platform/msgbox.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <typeinfo>
 
 IMPLEMENT_SERIAL(WKGraph, CObject, VERSIONABLE_SCHEMA | 1)
@@ -66,7 +69,22 @@ WKGraphFeedback* WKGraph::SpareHitArea() {
   return area;
 }
 
-void WKGraph::ReportTemplateError(const char* line) { WKGMessageBox(21601, MB_ICONWARNING, line ? line : ""); }
+void WKGraph::ReportTemplateError(const char* line) {
+  // A damaged line may be megabytes long: the box shows its start, in whole
+  // characters, and marks that more follows.
+  constexpr size_t kShown = 300;
+  std::string_view text(line ? line : "");
+  size_t bytes = 0;
+  for (size_t chars = 0; bytes < text.size(); ++bytes) {
+    if (((unsigned char)text[bytes] & 0xC0) != 0x80 && chars++ == kShown) break;
+  }
+  if (bytes >= text.size()) {
+    WKGMessageBox(21601, MB_ICONWARNING, line ? line : "");
+    return;
+  }
+  const std::string shown = quilex::WholeCharsLeft(text, bytes) + "...";
+  WKGMessageBox(21601, MB_ICONWARNING, shown.c_str());
+}
 
 POSITION WKGraph::AddComponent(WKGraphComponent* component) {
   if (!component) return nullptr;

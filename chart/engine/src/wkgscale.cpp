@@ -92,6 +92,33 @@ void WKGShortenLabelText(CString& text, bool thousands) {
 
 // ---- decimal scale ---------------------------------------------------------------------
 
+namespace {
+// The significant digits the automatic format gives labels from lo to hi a
+// step s apart: six (" %g ") while they tell neighbours apart, else down to
+// the unit of the step's first digit, as many as a double holds at most.
+// Labels that need more than six and are whole numbers below 1e17 are
+// written out whole (a time stamp reads better as 1700000005000 than as
+// 1.700000005e12).
+int AutomaticDigits(double lo, double hi, double s) {
+  constexpr int kDefault = 6, kMost = 17;
+  const double largest = std::max(std::fabs(lo), std::fabs(hi)) + s;
+  if (!(s > 0) || !std::isfinite(largest) || !std::isfinite(s)) return kDefault;
+  const int top = (int)std::floor(std::log10(largest));
+  const int unit = (int)std::floor(std::log10(s) + 1e-9);
+  int digits = top - unit + 1;
+  if (digits <= kDefault) return kDefault;
+  if (top >= 0 && top < kMost) digits = std::max(digits, top + 1);
+  return std::min(digits, kMost);
+}
+
+CString AutomaticFormat(int digits) {
+  if (digits <= 6) return " %g ";
+  CString f;
+  f.Format(" %%.%dg ", digits);
+  return f;
+}
+}  // namespace
+
 WKGDecimalScale::WKGDecimalScale() {
   m_nTypeId = WKG_TYPE_DECIMALSCALE;
   m_bAvoidOverlap = 0;
@@ -159,13 +186,18 @@ CString WKGDecimalScale::FormatValue(const CString& format, double v) {
 
 double WKGDecimalScale::LabelExtentAlongAxis(CDC* dc, const CString& format) {
   if (!dc) return 16;
-  CSize top = dc->GetTextExtent(FormatValue(format, m_dMaximum));
+  return TextsExtentAlongAxis(dc, FormatValue(format, m_dMaximum), FormatValue(format, m_dMinimum));
+}
+
+double WKGDecimalScale::TextsExtentAlongAxis(CDC* dc, const CString& topText, const CString& bottomText) {
+  if (!dc) return 16;
+  CSize top = dc->GetTextExtent(topText);
   // Labels turned across the axis take their text height along it. Labels
   // kept at an orientation of their own take the length of the text box
   // projected onto the axis, for the wider of the two end values, so that
   // the step leaves room for whole texts side by side.
   if (!(m_style.m_nOptions & 0x80000000u)) return top.cy;
-  CSize bottom = dc->GetTextExtent(FormatValue(format, m_dMinimum));
+  CSize bottom = dc->GetTextExtent(bottomText);
   double rel = GetOrientation() * kPi / 180.0 + AxisAngle();
   double c = std::fabs(std::cos(rel)), s = std::fabs(std::sin(rel));
   return std::max(top.cx * c + top.cy * s, bottom.cx * c + bottom.cy * s);
@@ -250,102 +282,136 @@ void WKGDecimalScale::GenerateLabels() {
     percent = (first->m_nTypeId == WKG_TYPE_DISPLAY && type == 0x2F) || type == 0x30 || type == 0x31 || type == 0x32;
   }
   CString format = m_strFormat;
+  // the automatic format follows the step: " %g " where six digits tell
+  // neighbouring labels apart, else the digits the step needs
+  const bool automatic = format.IsEmpty() && !percent;
   if (format.IsEmpty()) format = percent ? " %.0f%% " : " %g ";
 
-  double h = LabelExtentAlongAxis(dc, format);
-  double A = 1.2 * h * R / L;
-  double E = std::max(std::fabs(m_dMinimum), std::fabs(m_dMaximum)) * kEps;
-  if (A < E) A = E;
   // a step that is no number is no step: the scale takes its own
   double given = std::isfinite(m_dStep) ? m_dStep : 0;
   if (percent && given < 0) given = 0;  // a negative step would never reach the bound
-  // A percent step grows by whole given steps up to the smallest step that
-  // can be read (whole percents under the automatic format, which shows no
-  // fraction); a given step finer than a pixel (1e-300 would take 1e300 of
-  // them) gives way to the automatic step.
-  const double percentLeast = std::max(A / 5, m_strFormat.IsEmpty() ? 1.0 : 0.0);
-  if (percent && given > 0 && given * L / R < 1) given = 0;
-  double s;
-  if (R <= A) {
-    s = R;
-  } else if (given == 0) {
-    if (percent) {
-      s = std::max(1.0, std::ceil(A));
-      if (A < s && s > 10 * E) s -= 1;
+  // The step for labels of a format: the smallest that leaves room for them.
+  auto stepFor = [&](const CString& fmt) {
+    double h = LabelExtentAlongAxis(dc, fmt);
+    double A = 1.2 * h * R / L;
+    double E = std::max(std::fabs(m_dMinimum), std::fabs(m_dMaximum)) * kEps;
+    if (A < E) A = E;
+    // A percent step grows by whole given steps up to the smallest step that
+    // can be read (whole percents under the automatic format, which shows no
+    // fraction); a given step finer than a pixel (1e-300 would take 1e300 of
+    // them) gives way to the automatic step.
+    const double percentLeast = std::max(A / 5, m_strFormat.IsEmpty() ? 1.0 : 0.0);
+    double g = given;
+    if (percent && g > 0 && g * L / R < 1) g = 0;
+    double s;
+    if (R <= A) {
+      s = R;
+    } else if (g == 0) {
+      if (percent) {
+        s = std::max(1.0, std::ceil(A));
+        if (A < s && s > 10 * E) s -= 1;
+      } else {
+        s = 1;
+        while (A > s) s *= 10;
+        if (A < s)
+          for (;;) {
+            if (s <= 10 * E) break;
+            s /= 10;
+            if (A >= s) break;
+          }
+      }
+      const double mult[4] = {1, 2, 5, 10};
+      double base = s;
+      for (double k : mult)
+        if (k * base >= A) {
+          s = k * base;
+          break;
+        }
+    } else if (percent) {
+      // counted rather than walked: the given step is at least a pixel, so
+      // the counts are no more than the axis has pixels
+      s = g;
+      if (percentLeast > s) s = std::ceil(percentLeast / g) * g;
+      // (the most whole given steps the range holds; when it holds none, the
+      // ends of the range are labelled where they can be read apart, else its
+      // start alone: never every whole percent)
+      if (R < s && s > 10 * E) {
+        const double whole = std::floor(R / g);
+        if (whole >= 1) s = whole * g;
+        else if (R >= percentLeast) s = R;
+      }
     } else {
-      s = 1;
-      while (A > s) s *= 10;
-      if (A < s)
-        for (;;) {
+      s = g < 0 ? 1 : g;
+      int guard = 0;
+      while (A / 5 > s && guard++ < 100000) s *= 10;
+      if (R < s)
+        for (guard = 0; guard < 100000; ++guard) {
           if (s <= 10 * E) break;
           s /= 10;
-          if (A >= s) break;
+          if (R >= s) break;
         }
     }
-    const double mult[4] = {1, 2, 5, 10};
-    double base = s;
-    for (double k : mult)
-      if (k * base >= A) {
-        s = k * base;
-        break;
-      }
-  } else if (percent) {
-    // counted rather than walked: the given step is at least a pixel, so
-    // the counts are no more than the axis has pixels
-    s = given;
-    if (percentLeast > s) s = std::ceil(percentLeast / given) * given;
-    // (the most whole given steps the range holds; when it holds none, the
-    // ends of the range are labelled where they can be read apart, else its
-    // start alone: never every whole percent)
-    if (R < s && s > 10 * E) {
-      const double whole = std::floor(R / given);
-      if (whole >= 1) s = whole * given;
-      else if (R >= percentLeast) s = R;
+    if (!(s > 0)) s = 1;
+    if (!(m_dMinimum + s > m_dMinimum)) s *= 10;
+    return s;
+  };
+  double s = stepFor(format);
+  int digits = 6;
+  if (automatic) {
+    digits = AutomaticDigits(m_dMinimum, m_dMaximum, s);
+    if (digits > 6) {
+      // longer texts may take a larger step, which needs no more digits
+      s = stepFor(AutomaticFormat(digits));
+      digits = AutomaticDigits(m_dMinimum, m_dMaximum, s);
+      format = AutomaticFormat(digits);
     }
-  } else {
-    s = given < 0 ? 1 : given;
-    int guard = 0;
-    while (A / 5 > s && guard++ < 100000) s *= 10;
-    if (R < s)
-      for (guard = 0; guard < 100000; ++guard) {
-        if (s <= 10 * E) break;
-        s /= 10;
-        if (R >= s) break;
-      }
   }
-  if (!(s > 0)) s = 1;
-  if (!(m_dMinimum + s > m_dMinimum)) s *= 10;
   m_dUsedStep = s;
 
   double kx = R > 0 ? ((double)m_ptEnd.x - m_ptStart.x) / R : 0, ky = R > 0 ? ((double)m_ptEnd.y - m_ptStart.y) / R : 0;
   POINT o;
   GetLabelOffset(&o);
-  double w = m_bAscending ? m_dMinimum : m_dMaximum;
-  double v = w;
+  const double w = m_bAscending ? m_dMinimum : m_dMaximum;
+  const double stepPixels = R > 0 ? s * AxisLength() / R : 0;
   int i = 0;
   // Labels only where they can be seen: from the first step that reaches
   // the visible stretch of the axis to the last; never more labels than that
-  // stretch has pixels (a tiny step on a huge range).
-  double from = 0, to = 0;
-  if (!VisibleStretch(dc, LabelReach(dc, FormatValue(format, m_dMinimum), FormatValue(format, m_dMaximum)), from, to))
-    to = -1;
-  const double stepPixels = R > 0 ? s * AxisLength() / R : 0;
-  if (stepPixels > 0 && std::isfinite(stepPixels) && from > stepPixels) {
-    const double k = std::floor(from / stepPixels);
-    v = m_bAscending ? w + k * s : w - k * s;
-  }
-  const bool cut = to < L;  // labels past the stretch are not made
-  int cap = to < 0 ? 0 : (int)std::min({L, to - from, 1e9}) + 2;
-  while (i < cap && (m_bAscending ? v <= m_dMaximum + s / 100 : v >= m_dMinimum - s / 100) &&
-         !(cut && std::fabs(v - w) / s * stepPixels > to)) {
-    WKGraphLabel* label = LabelAt(i);
-    CString text = FormatValue(format, std::fabs(v) < s / 10000 ? 0.0 : v);
-    if (!text.IsEmpty()) FormatLabelText(text);
-    label->SetText(text);
-    double dist = std::fabs(v - w);
-    label->SetAnchor(m_ptStart.x + o.x + dist * kx, m_ptStart.y + o.y + dist * ky);
-    v += m_bAscending ? s : -s;
-    ++i;
+  // stretch has pixels (a tiny step on a huge range).  Where rounding of the
+  // automatic format's last digit still makes two neighbours read alike,
+  // the labels are made again with one digit more.
+  for (;;) {
+    double from = 0, to = 0;
+    if (!VisibleStretch(dc, LabelReach(dc, FormatValue(format, m_dMinimum), FormatValue(format, m_dMaximum)), from, to))
+      to = -1;
+    double v = w;
+    if (stepPixels > 0 && std::isfinite(stepPixels) && from > stepPixels) {
+      const double k = std::floor(from / stepPixels);
+      v = m_bAscending ? w + k * s : w - k * s;
+    }
+    const bool cut = to < L;  // labels past the stretch are not made
+    const int cap = to < 0 ? 0 : (int)std::min({L, to - from, 1e9}) + 2;
+    const bool check = automatic && digits < 17;
+    bool alike = false;
+    CString previous;
+    i = 0;
+    while (i < cap && (m_bAscending ? v <= m_dMaximum + s / 100 : v >= m_dMinimum - s / 100) &&
+           !(cut && std::fabs(v - w) / s * stepPixels > to)) {
+      CString text = FormatValue(format, std::fabs(v) < s / 10000 ? 0.0 : v);
+      if (check && i > 0 && text == previous) {
+        alike = true;
+        break;
+      }
+      previous = text;
+      WKGraphLabel* label = LabelAt(i);
+      if (!text.IsEmpty()) FormatLabelText(text);
+      label->SetText(text);
+      double dist = std::fabs(v - w);
+      label->SetAnchor(m_ptStart.x + o.x + dist * kx, m_ptStart.y + o.y + dist * ky);
+      v += m_bAscending ? s : -s;
+      ++i;
+    }
+    if (!alike) break;
+    format = AutomaticFormat(++digits);
   }
   DeleteLabelsFrom(i);
   OrientLabels();
@@ -629,6 +695,31 @@ const double kDateSteps[] = {1.157407407407e-05,
                              1825,
                              3650};
 
+constexpr double kDateMinute = 0.0006944444444444, kDateHour = 0.04166666666667;
+
+// The automatic date formats, each a little finer than the one before it
+// (a step under a day shows the time beside the date, one under a minute
+// the seconds).
+const char* const kDateFormats[] = {"%S", "%M:%S", "%H:%M:%S", "%x", "%x %H:%M", "%x %H:%M:%S"};
+constexpr int kFinestDateFormat = 5;
+
+// The automatic format for labels over a range of R days, s days apart: the
+// time of the range's length, and over more than a day the date, with the
+// time as far as the step needs it.
+int AutomaticDateFormat(double R, double s) {
+  if (R <= kDateMinute) return 0;
+  if (R <= kDateHour) return 1;
+  if (R <= 1) return 2;
+  // (steps of the table are a hair under their whole minute or day)
+  if (s >= 1 - 1e-9) return 3;
+  if (s >= kDateMinute * (1 - 1e-9)) return 4;
+  return 5;
+}
+
+// The next finer format: the time forms gain the date, the date gains the
+// time, minutes gain seconds.
+int FinerDateFormat(int k) { return k == 2 ? 5 : std::min(k + 1, kFinestDateFormat); }
+
 // Moves a date by whole months, keeping midnight; a day the target month
 // lacks becomes that month's last day.
 double AddMonths(double date, long long months) {
@@ -660,33 +751,49 @@ void WKGDateScale::GenerateLabels() {
   HGDIOBJ oldFont = SelectScaleFont(dc);
   TEXTMETRIC tm{};
   if (dc) dc->GetTextMetrics(&tm);
-  int lh = tm.tmHeight * 6 / 5;
-  int m = lh > 0 ? (int)std::max(1.0, std::min(1e9, std::floor(Lp / lh))) : 1;
   double R = m_dMaximum - m_dMinimum;
+  const bool automatic = m_strFormat.IsEmpty();
+  // The most labels the axis has room for, each taking its extent along
+  // the axis and a fifth more: a line where labels are turned across it,
+  // the text's width where they lie level along it.
+  auto roomFor = [&](double extent) {
+    const double lh = std::floor(extent * 6 / 5);
+    return lh > 0 ? (int)std::max(1.0, std::min(1e9, std::floor(Lp / lh))) : 1;
+  };
+  int m = roomFor(tm.tmHeight);
+  // The automatic step for m labels: the first of the table that far apart.
+  auto automaticStep = [&](int labels) {
+    const double least = std::max(kDateSteps[0], R / labels);
+    for (size_t k = 1; k < sizeof kDateSteps / sizeof kDateSteps[0]; ++k)
+      if (kDateSteps[k] >= least) return kDateSteps[k];
+    return 3650.0;
+  };
+  if (dc && (m_style.m_nOptions & 0x80000000u)) {
+    // Labels side by side take the room of their texts, which depends on
+    // the format the step brings: a wider text takes a larger step, whose
+    // format is never wider, so a few rounds settle.
+    for (int round = 0; round < 4; ++round) {
+      const CString fmt = automatic ? CString(kDateFormats[AutomaticDateFormat(R, automaticStep(m))]) : m_strFormat;
+      const int wanted =
+          roomFor(TextsExtentAlongAxis(dc, COleDateTime(m_dMaximum).Format(fmt), COleDateTime(m_dMinimum).Format(fmt)));
+      if (wanted >= m) break;
+      m = wanted;
+    }
+  }
   double s = m_dStep;
   // A given step that would put labels closer than a fifth of a line apart
   // (the finest a decimal scale's given step may ask), or that no longer
   // moves the dates, gives way to the automatic step, as a step that is no
   // number does.
-  const bool unreadable =
-      s > 0 && s < 29.999999 && (s < R / m / 5 || !(m_dMaximum + s > m_dMaximum) || !(m_dMinimum - s < m_dMinimum));
-  if (s == 0 || s == 0.1 || !(s > 0) || !std::isfinite(s) || unreadable) {
-    s = std::max(kDateSteps[0], R / m);
-    double chosen = 3650;
-    for (size_t k = 1; k < sizeof kDateSteps / sizeof kDateSteps[0]; ++k)
-      if (kDateSteps[k] >= s) {
-        chosen = kDateSteps[k];
-        break;
-      }
-    s = chosen;
-  }
+  // The automatic format shows whole seconds at the finest: a given step
+  // under a second would show one time at neighbouring labels.
+  const bool unreadable = s > 0 && s < 29.999999 &&
+                          (s < R / m / 5 || !(m_dMaximum + s > m_dMaximum) || !(m_dMinimum - s < m_dMinimum) ||
+                           (automatic && s < kDateSteps[0] * (1 - 1e-9)));
+  if (s == 0 || s == 0.1 || !(s > 0) || !std::isfinite(s) || unreadable) s = automaticStep(m);
   CString format = m_strFormat;
-  if (format.IsEmpty()) {
-    if (R <= 0.0006944444444444) format = "%S";
-    else if (R <= 0.04166666666667) format = "%M:%S";
-    else if (R <= 1) format = "%H:%M:%S";
-    else format = "%x";
-  }
+  int formatKind = AutomaticDateFormat(R, s);
+  if (automatic) format = kDateFormats[formatKind];
   double kx = R > 0 ? ((double)m_ptEnd.x - m_ptStart.x) / R : 0, ky = R > 0 ? ((double)m_ptEnd.y - m_ptStart.y) / R : 0;
   POINT o;
   GetLabelOffset(&o);
@@ -696,54 +803,81 @@ void WKGDateScale::GenerateLabels() {
   if (calendar) date = std::floor(startValue);
   int months = s == 30 ? 1 : s == 90 ? 3 : s == 180 ? 6 : s == 730 ? 24 : s == 1825 ? 60 : s == 3650 ? 120 : 12;
   const double first = date;
-  int i = 0, bounded = 0, steps = 0;
-  // labels only on the stretch of the axis that can be seen: the walk
-  // starts at the last step before it and ends past it
-  double from = 0, to = 0;
-  const CString sample = COleDateTime(m_dMaximum).Format(format);
-  if (!VisibleStretch(dc, LabelReach(dc, sample, sample), from, to)) to = -1;
-  const bool cut = from > 0 || to < AxisLength();
+  int i = 0;
+  int code = m_pGraph ? m_pGraph->GetAnnotationCode() : 1;
+  // a step that ends on the bound (or as near it as a hundredth of a step,
+  // where sums of day fractions land) labels it once
+  const double closeBy = calendar ? 0 : s / 100;
   const double pixelsPerDay = R > 0 ? AxisLength() / R : 0;
   auto at = [&](double d) { return std::fabs(d - startValue) * pixelsPerDay; };
   auto stepped = [&](int k) {
     return calendar ? AddMonths(first, (long long)(m_bAscending ? months : -months) * k)
                     : startValue + (m_bAscending ? s : -s) * k;
   };
-  if (cut && from > 0 && pixelsPerDay > 0) {
-    // the last step at or before the stretch (steps move the date one way)
-    int lo = 0, hi = (int)std::min(1e9, R / (calendar ? months * 28.0 : s) + 2);
-    while (lo < hi) {
-      const int mid = lo + (hi - lo + 1) / 2;
-      if (at(stepped(mid)) <= from) lo = mid;
-      else hi = mid - 1;
+  // Where the rounding of a format's last field still makes two neighbours
+  // of the automatic format read alike, the labels are made again in a
+  // finer one.
+  for (;;) {
+    int bounded = 0, steps = 0;
+    date = calendar ? first : startValue;
+    // labels only on the stretch of the axis that can be seen: the walk
+    // starts at the last step before it and ends past it
+    double from = 0, to = 0;
+    const CString sample = COleDateTime(m_dMaximum).Format(format);
+    if (!VisibleStretch(dc, LabelReach(dc, sample, sample), from, to)) to = -1;
+    const bool cut = from > 0 || to < AxisLength();
+    if (cut && from > 0 && pixelsPerDay > 0) {
+      // the last step at or before the stretch (steps move the date one way)
+      int lo = 0, hi = (int)std::min(1e9, R / (calendar ? months * 28.0 : s) + 2);
+      while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (at(stepped(mid)) <= from) lo = mid;
+        else hi = mid - 1;
+      }
+      if (lo > 0) date = stepped(steps = lo);
     }
-    if (lo > 0) date = stepped(steps = lo);
-  }
-  int cap = to < 0 ? 0 : (int)std::min({Lp, to - from, 1e9}) + 4;
-  int code = m_pGraph ? m_pGraph->GetAnnotationCode() : 1;
-  // a step that ends on the bound (or as near it as a hundredth of a step,
-  // where sums of day fractions land) labels it once
-  const double closeBy = calendar ? 0 : s / 100;
-  while (bounded < 2 && i < cap) {
-    if (m_bAscending ? date > m_dMaximum || (steps > 0 && date >= m_dMaximum - closeBy)
-                     : date < m_dMinimum || (steps > 0 && date <= m_dMinimum + closeBy)) {
-      date = m_bAscending ? m_dMaximum : m_dMinimum;
-      ++bounded;
+    const int cap = to < 0 ? 0 : (int)std::min({Lp, to - from, 1e9}) + 4;
+    const bool check = automatic && formatKind < kFinestDateFormat;
+    bool alike = false;
+    CString previous;
+    double previousDate = date;
+    i = 0;
+    while (bounded < 2 && i < cap) {
+      if (m_bAscending ? date > m_dMaximum || (steps > 0 && date >= m_dMaximum - closeBy)
+                       : date < m_dMinimum || (steps > 0 && date <= m_dMinimum + closeBy)) {
+        date = m_bAscending ? m_dMaximum : m_dMinimum;
+        ++bounded;
+      }
+      if (cut && at(date) > to) break;
+      CString text = COleDateTime(date).Format(format);
+      // a bound that reads as the label before it is that label; one that
+      // stands closer to it than their texts take is left out
+      if (bounded && i > 0 &&
+          (text == previous ||
+           std::fabs(at(date) - at(previousDate)) < TextsExtentAlongAxis(dc, text, previous) * 6 / 5))
+        break;
+      if (check && i > 0 && text == previous) {
+        alike = true;
+        break;
+      }
+      previous = text;
+      previousDate = date;
+      WKGraphLabel* label = LabelAt(i);
+      label->SetAnnotation(code, text);
+      double dist = std::fabs(date - startValue);
+      double x = m_ptStart.x + o.x + dist * kx, y = m_ptStart.y + o.y + dist * ky;
+      label->SetAnchor(x, y);
+      ++i;
+      if (bounded) break;
+      // Whole months from the first date, so a day of month that one month
+      // lacks comes back in the next that has it.
+      ++steps;
+      if (calendar) date = AddMonths(first, (long long)(m_bAscending ? months : -months) * steps);
+      else date += m_bAscending ? s : -s;
     }
-    if (cut && at(date) > to) break;
-    CString text = COleDateTime(date).Format(format);
-    WKGraphLabel* label = LabelAt(i);
-    label->SetAnnotation(code, text);
-    double dist = std::fabs(date - startValue);
-    double x = m_ptStart.x + o.x + dist * kx, y = m_ptStart.y + o.y + dist * ky;
-    label->SetAnchor(x, y);
-    ++i;
-    if (bounded) break;
-    // Whole months from the first date, so a day of month that one month
-    // lacks comes back in the next that has it.
-    ++steps;
-    if (calendar) date = AddMonths(first, (long long)(m_bAscending ? months : -months) * steps);
-    else date += m_bAscending ? s : -s;
+    if (!alike) break;
+    formatKind = FinerDateFormat(formatKind);
+    format = kDateFormats[formatKind];
   }
   m_dUsedStep = s;
   DeleteLabelsFrom(i);

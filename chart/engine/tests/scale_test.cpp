@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <rapidcheck/gtest.h>
+
 #include "chart_test_util.h"
 
 TEST(ChartScale, LabelTextRules) {
@@ -577,4 +579,144 @@ TEST(ChartScale, APercentStepLargerThanTheRangeLabelsItsEnds) {
     EXPECT_EQ(ScaleFixture::Texts(s), (std::vector<std::string>{"0%", "100%"})) << step;
     EXPECT_LE(s->GetLabelCount(), automatic->GetLabelCount()) << step;
   }
+}
+
+// ---- automatic formats: neighbouring labels read apart ------------------------------------
+
+namespace {
+// Lays a scale's axis out as a display does: across a vertical axis the
+// labels are turned and take their text height along it; along a horizontal
+// one they lie level, centred under their ticks, and take their width.
+template <class S>
+S* AddAxis(ScaleFixture& f, double min, double max, int length, bool level, bool descending) {
+  S* s = level ? f.template Add<S>(min, max, POINT{10, 250}, POINT{10 + length, 250})
+               : f.template Add<S>(min, max, POINT{100, 480}, POINT{100, 480 - length});
+  if (level) {
+    s->GetEffectiveStyle()->m_nOptions |= 0x80000000u;
+    s->SetOrientation(0);
+    s->m_nAnchorKind = 2;
+  }
+  if (descending) s->SetDescending();
+  return s;
+}
+
+// The first two neighbouring labels that read the same, as "a | b", or "".
+std::string RepeatedNeighbours(const std::vector<std::string>& texts) {
+  for (size_t i = 1; i < texts.size(); ++i)
+    if (texts[i] == texts[i - 1]) return texts[i - 1] + " | " + texts[i];
+  return "";
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += (out.empty() ? "" : ", ") + t;
+  return out;
+}
+}  // namespace
+
+// Values with a large offset and a small range (air pressure, frequencies,
+// time stamps, wavelengths) and every other range from 1e-12 to 1e15, on
+// axes of any length, with the automatic step or one given: neighbouring
+// labels of the automatic format never read the same, and the format stays
+// the user's (empty).
+RC_GTEST_PROP(ChartScaleProperty, AutomaticDecimalLabelsReadApart, ()) {
+  const int exponent = *rc::gen::inRange(-12, 16);
+  const double mantissa = *rc::gen::inRange(1000, 10000) / 1000.0;
+  const bool atZero = *rc::gen::inRange(0, 6) == 0;
+  const double sign = *rc::gen::element(-1.0, 1.0);
+  // the range's width: down to a billionth of the offset
+  const double shrink = std::pow(10.0, -*rc::gen::inRange(0, 9001) / 1000.0);
+  const double offset = atZero ? 0.0 : sign * mantissa * std::pow(10.0, exponent);
+  const double width = atZero ? mantissa * std::pow(10.0, exponent) : std::fabs(offset) * shrink;
+  const int length = *rc::gen::inRange(20, 481);
+  const bool level = *rc::gen::arbitrary<bool>();
+  const bool descending = *rc::gen::inRange(0, 4) == 0;
+  const int pieces = *rc::gen::inRange(0, 40);  // a given step of width / pieces; 0 automatic
+  ScaleFixture f;
+  auto* s = AddAxis<WKGDecimalScale>(f, offset, offset + width, length, level, descending);
+  if (pieces) s->SetStep(width / pieces);
+  s->GenerateLabels();
+  const auto texts = ScaleFixture::Texts(s);
+  RC_LOG() << "range " << offset << " + " << width << ", " << length << " px, step " << s->GetUsedStep() << ": "
+           << Joined(texts) << "\n";
+  RC_ASSERT(RepeatedNeighbours(texts) == "");
+  RC_ASSERT(s->GetFormat().IsEmpty());
+}
+
+// Date spans from a minute to years, from any time of day, across the
+// spring and autumn clock changes, on axes of any length: neighbouring
+// labels of the automatic format never read the same (a step under a day
+// shows the time as well as the date), in the desktop's language.
+RC_GTEST_PROP(ChartScaleProperty, AutomaticDateLabelsReadApart, ()) {
+  static const double kChanges[] = {(double)COleDateTime(2021, 3, 28, 2, 0, 0),
+                                    (double)COleDateTime(2021, 10, 31, 3, 0, 0),
+                                    (double)COleDateTime(2024, 3, 31, 2, 0, 0)};
+  const double span = std::pow(10.0, *rc::gen::inRange(0, 6501) / 1000.0) / 1440;  // a minute to 6 years, in days
+  double start = 0;
+  if (*rc::gen::arbitrary<bool>()) {
+    // around a clock change
+    start = *rc::gen::elementOf(std::vector<double>(std::begin(kChanges), std::end(kChanges))) -
+            span * *rc::gen::inRange(0, 1001) / 1000.0;
+  } else {
+    start =
+        (double)COleDateTime(2000, 1, 1, 0, 0, 0) + *rc::gen::inRange(0, 11000) + *rc::gen::inRange(0, 86400) / 86400.0;
+  }
+  // readings often start on a whole minute, hour or day
+  switch (*rc::gen::inRange(0, 4)) {
+    case 0: start = std::floor(start); break;
+    case 1: start = std::floor(start * 24) / 24; break;
+    case 2: start = std::floor(start * 1440) / 1440; break;
+    default: break;
+  }
+  const int length = *rc::gen::inRange(20, 481);
+  const bool level = *rc::gen::arbitrary<bool>();
+  const bool descending = *rc::gen::inRange(0, 4) == 0;
+  ScaleFixture f;
+  auto* d = AddAxis<WKGDateScale>(f, 0, 0, length, level, descending);
+  d->SetMinimumDate(start);
+  d->SetMaximumDate(start + span);
+  d->GenerateLabels();
+  const auto texts = ScaleFixture::Texts(d);
+  RC_LOG() << COleDateTime(start).Format("%Y-%m-%d %H:%M:%S") << " + " << span * 1440 << " min, " << length
+           << " px, step " << d->GetUsedStep() * 1440 << " min: " << Joined(texts) << "\n";
+  RC_ASSERT(RepeatedNeighbours(texts) == "");
+  RC_ASSERT(d->GetFormat().IsEmpty());
+}
+
+// The automatic format gives the digits the step needs and no more, in C
+// notation (time stamps written out whole), and a format the user gave stays
+// the user's.
+TEST(ChartScale, TheAutomaticFormatFollowsTheStep) {
+  ScaleFixture f;
+  const struct {
+    const char* what;
+    double min, max;
+  } cases[] = {
+      {"air pressure, Pa", 101324.8, 101325.3},
+      {"a 1 MHz clock, Hz", 1e6, 1e6 + 0.12},
+      {"epoch milliseconds", 1.7e12, 1.7e12 + 48000},
+      {"a wavelength, nm", 532.1, 532.1 + 2e-6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* s = f.Add<WKGDecimalScale>(c.min, c.max, POINT{100, 480}, POINT{100, 80});
+    s->GenerateLabels();
+    const auto texts = ScaleFixture::Texts(s);
+    ASSERT_GE(texts.size(), 3u);
+    const double step = s->GetUsedStep(), unit = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    for (size_t k = 0; k < texts.size(); ++k) {
+      const std::string& t = texts[k];
+      // the value where the label stands, to the unit of the step
+      EXPECT_NEAR(quilex::CAtof(t.c_str()), c.min + k * step, unit * 0.5001) << t;
+      const size_t point = t.find('.'), e = t.find_first_of("eE");
+      if (e == std::string::npos && point != std::string::npos)
+        EXPECT_LE((double)(t.size() - point - 1), std::max(0.0, -std::log10(unit)) + 1e-9) << t << ": no more digits";
+      if (std::fabs(c.min) >= 1 && std::fabs(c.min) < 1e15) EXPECT_EQ(e, std::string::npos) << t;
+    }
+  }
+  auto* user = f.Add<WKGDecimalScale>(101324.8, 101325.3, POINT{100, 480}, POINT{100, 80});
+  user->SetFormat("%.0f");
+  user->GenerateLabels();
+  EXPECT_EQ(ScaleFixture::Texts(user).front(), "101325");
+  EXPECT_STREQ((const char*)user->GetFormat(), "%.0f");
 }

@@ -164,6 +164,35 @@ TEST(ChartTemplate, BadLinesStopReadingAndKeepEarlierComponents) {
   EXPECT_EQ(noEnd.GetComponentList()->GetCount(), 2);
 }
 
+// A damaged line of a megabyte (texts of two-, three- and four-byte
+// characters) shows its first few hundred characters in the "Syntax error"
+// box, whole, not the megabyte.
+TEST(ChartTemplate, TheErrorBoxShowsTheStartOfALongDamagedLine) {
+  quilex::dialogs::MessageBoxAnswerer answerer;
+  std::string garbage;
+  while (garbage.size() < (1u << 20)) garbage += "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80x";  // a, euro, a face, x
+  const std::string line = "title 0 0 10 10 0 0 0 0 1 2 3 \"" + garbage + " 10 0 1";
+  RecordingChart chart;
+  Load(chart, line + "\r\n");
+  ASSERT_GE(answerer.Count(), 1u);
+  const std::string shown = answerer.Last().call.text;
+  const std::string head = "Syntax error in..>";
+  ASSERT_EQ(shown.compare(0, head.size(), head), 0) << shown.substr(0, 100);
+  const std::string part = shown.substr(head.size());
+  EXPECT_LT(part.size(), 2000u);
+  // the line's start, in whole characters: a few hundred of them
+  size_t characters = 0;
+  for (unsigned char c : part) characters += (c & 0xC0) != 0x80;
+  EXPECT_GE(characters, 200u);
+  EXPECT_LE(characters, 400u);
+  size_t same = 0;
+  while (same < part.size() && part[same] == line[same]) ++same;
+  EXPECT_GT(same, 200u);
+  // what follows the cut is no broken character
+  const unsigned char next = (unsigned char)line[same];
+  EXPECT_NE(next & 0xC0, 0x80) << "cut inside a character at " << same;
+}
+
 // A template is read from the program's resource of type "WKGRAPH_TEMPLATE"
 // of that name, else from the file of that name; a file that cannot be read
 // shows "WKGraph template not found" with the stop icon and leaves the chart

@@ -4,6 +4,7 @@
 #include <platform/clipboard.h>
 #include <platform/globalmem.h>
 #include <platform/printing.h>
+#include <platform/testing/session.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,15 +86,7 @@ UINT PrintToPdf(CGXGridCore* g, const std::string& pdf, int dpi, double paperWid
   return pages;
 }
 
-std::string RunTool(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+std::string RunTool(const std::string& cmd) { return quilex::testing::CommandOutput(cmd); }
 
 void PressKeys(const std::string& script) {
   namespace off = quilex::offscreen;

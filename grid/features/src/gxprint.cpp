@@ -6,6 +6,7 @@
 #include "gxenable.h"
 
 #include <grid/gxfeatures.h>
+#include <grid/gxlongop.h>
 #include <grid/gxstate.h>
 #include <grid/gxstylesmap.h>
 #include <platform/clock.h>
@@ -17,6 +18,12 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -30,13 +37,25 @@ int FooterBottom(CGXProperties* props, const CRect& page) {
 }
 
 // The breaks of one direction: entry 0 the first row (column) of the area,
-// entry k the first of page k, the last one past the area.
-std::vector<DWORD> Breaks(CGXGridCore* g, BOOL bRows, DWORD first, DWORD last, const CRect& rect,
-                          const CDWordArray* pUser) {
+// entry k the first of page k, the last one past the area.  `roomOf` gives
+// the rectangle the cells of page row (column) k have.  Laying out the pages
+// of a large grid is a long operation that Esc stops: `stopped` is then set
+// and the breaks end where the layout stood.
+std::vector<DWORD> Breaks(CGXGridCore* g, BOOL bRows, DWORD first, DWORD last,
+                          const std::function<CRect(size_t)>& roomOf, const CDWordArray* pUser, CGXLongOperation& op,
+                          BOOL& stopped) {
   std::vector<DWORD> b{first};
   INT_PTR user = 0;
   DWORD start = first;
   for (int guard = 0; start <= last && guard < 0x7FFFFFFF; ++guard) {
+    if (op.IsWaitTimeElapsed()) {
+      CGXLongOperation::SetPercentDone(int(ULONGLONG(start - first) * 100 / (ULONGLONG(last - first) + 1)));
+      op.DoMessagesCheckAbort(stopped);
+    }
+    if (stopped) break;
+    // (rows and columns are counted from the top left of the print rectangle)
+    const CRect rect = roomOf(b.size() - 1);
+    g->SetPrintRect(rect);
     if (bRows) g->SetPrintTopLeft(start, g->GetLeftCol());
     else g->SetPrintTopLeft(g->GetTopRow(), start);
     g->ResetVisibleCaches();
@@ -55,6 +74,20 @@ std::vector<DWORD> Breaks(CGXGridCore* g, BOOL bRows, DWORD first, DWORD last, c
     start = n;
   }
   return b;
+}
+
+// The cell (r, c) of a header or footer store when it holds a value,
+// completed from its base style.
+BOOL HeaderFooterCell(CGXData& data, CGXStylesMap* pStyles, DWORD r, DWORD c, CGXStyle& s) {
+  if (!data.GetStyleRowCol(r, c, s, 0, 0) || !s.Has(CGXStyle::incValue)) return FALSE;
+  if (pStyles) s.LoadBaseStyle(*pStyles);
+  return TRUE;
+}
+
+// The number of the page at page row pr and page column pc: across then
+// down (page order 0) or down then across (1).
+UINT PageNumber(CGXProperties* props, UINT pr, UINT pc, UINT rowPages, UINT colPages) {
+  return props && props->m_nPageOrder == 1 ? pc * rowPages + pr + 1 : pr * colPages + pc + 1;
 }
 
 // Printing mode with the standard font selected into the printer DC, left
@@ -82,6 +115,191 @@ class PrintScope {
 
 }  // namespace
 
+// ---- header and footer ----
+
+namespace {
+
+// The font of a header or footer cell, selected into the page's DC while
+// its line is measured or drawn; a cell without a font keeps the DC's.
+class CellFont {
+ public:
+  CellFont(CDC* pDC, const CGXStyle& style) : m_pDC(pDC) {
+    if (!style.Has(CGXStyle::incFont)) return;
+    LOGFONT lf{};
+    style.GetFont().GetLogFontInto(lf);
+    if (m_font.CreateFontIndirect(&lf)) m_pOld = pDC->SelectObject(&m_font);
+  }
+  ~CellFont() {
+    if (m_pOld) m_pDC->SelectObject(m_pOld);
+  }
+  CellFont(const CellFont&) = delete;
+  CellFont& operator=(const CellFont&) = delete;
+  int LineHeight() const { return m_pDC->GetTextExtent("X", 1).cy; }
+
+ private:
+  CDC* m_pDC;
+  CFont m_font;
+  CFont* m_pOld = nullptr;
+};
+
+// Every line of a header or footer cell's text at a width, in the font
+// selected: its line breaks start new lines and a line wider than the width
+// goes on in the next one (the text drawing breaks a limited number of lines
+// at a time: the rest of a long text is broken on from where they end).
+// Lines past the page's height in that font are not looked for: no page
+// shows them (a cell of 32 KB costs what a page holds).
+std::vector<CString> CellTextLines(CDC* pDC, const CString& text, int width) {
+  constexpr int kMax = CGXDrawingAndFormatting::GX_MAXLINES;
+  CRect page(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
+  pDC->DPtoLP(&page);
+  const size_t most = size_t(std::max(0, page.Height()) / std::max(1, CGXDrawingAndFormatting::GetLineStep(pDC)) + 2);
+  std::vector<CString> lines;
+  const int n = text.GetLength();
+  int pos = 0;
+  while (pos < n && lines.size() < most) {
+    int starts[kMax], lengths[kMax];
+    CRect r(0, 0, std::max(1, width), INT_MAX);
+    const int count = GXGetDrawingAndFormatting()->BreakTextLines(pDC, LPCTSTR(text) + pos, n - pos, r, DT_WORDBREAK,
+                                                                  starts, lengths, kMax);
+    for (int i = 0; i < count; ++i) lines.emplace_back(LPCTSTR(text) + pos + starts[i], lengths[i]);
+    if (count < kMax) break;
+    // the last line broken ends at a space or at a line break
+    pos += starts[count - 1] + lengths[count - 1];
+    while (pos < n && text[pos] == ' ') ++pos;
+    if (pos < n && text[pos] == '\r') {
+      if (++pos < n && text[pos] == '\n') ++pos;
+    } else if (pos < n && text[pos] == '\n') {
+      ++pos;
+    }
+  }
+  if (lines.empty()) lines.emplace_back();
+  return lines;
+}
+
+// The height of a cell of so many lines: the first as high as "X" (lh),
+// each further one a step of the multi-line drawing below it.
+int CellTextHeight(CDC* pDC, int lines, int lh) { return lh + (lines - 1) * CGXDrawingAndFormatting::GetLineStep(pDC); }
+
+// The width of a header's or footer's text on the page: the page less the
+// properties' margins, less 8 on either side.
+int HeaderFooterTextWidth(CGXProperties* props, CDC* pDC) {
+  CRect page(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
+  pDC->DPtoLP(&page);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (props) props->GetMargins(top, left, bottom, right);
+  return page.Width() - left - right - 16;
+}
+
+}  // namespace
+
+// What printing measures of the header's and footer's cells: while a job
+// lays its pages out and prints them, each cell's completed style and each
+// text it shows at a width are measured once (the pages' headers and
+// footers differ at most in their page numbers).  Without a job, every
+// call measures afresh.
+class CGXPrintMeasures {
+ public:
+  struct Measure {
+    LONGLONG widest = 0;  // the widest line at the width
+    int height = 0;       // the height of the lines
+  };
+  CGXPrintMeasures(CGXProperties* props, CGXStylesMap* pStyles)
+      : m_stores{props ? &props->GetDataHeader() : nullptr, props ? &props->GetDataFooter() : nullptr},
+        m_pStyles(pStyles) {}
+  // The cell (r, c) completed from its base style when it holds a value, else null.
+  static const CGXStyle* Cell(CGXPrintMeasures* m, CGXData& data, CGXStylesMap* pStyles, DWORD r, DWORD c) {
+    const int slot = m ? m->Slot(data, pStyles, r, c) : -1;
+    if (slot < 0) {
+      thread_local std::optional<CGXStyle> scratch;
+      scratch.emplace();
+      return HeaderFooterCell(data, pStyles, r, c, *scratch) ? &*scratch : nullptr;
+    }
+    CellStyle& cell = m->m_cells[slot];
+    if (!cell.known) {
+      cell.known = true;
+      cell.has = HeaderFooterCell(data, pStyles, r, c, cell.style);
+    }
+    return cell.has ? &cell.style : nullptr;
+  }
+  // The cell's text (its tokens replaced) broken at a width, in its font.
+  static Measure Text(CGXPrintMeasures* m, CGXGridPrintImp* imp, CGXProperties* props, CDC* pDC, CGXData& data,
+                      CGXStylesMap* pStyles, DWORD r, DWORD c, const CGXStyle& s, int width) {
+    const CString text = imp->SubstTokens(props, s.GetValue());
+    const int slot = m ? m->Slot(data, pStyles, r, c) : -1;
+    const auto key = std::make_tuple(slot, width, std::string(LPCTSTR(text), size_t(text.GetLength())));
+    if (slot >= 0) {
+      auto it = m->m_texts.find(key);
+      if (it != m->m_texts.end()) return it->second;
+    }
+    CellFont font(pDC, s);
+    Measure out;
+    const std::vector<CString> lines = CellTextLines(pDC, text, width);
+    for (const CString& line : lines)
+      if (!line.IsEmpty()) out.widest = std::max<LONGLONG>(out.widest, pDC->GetTextExtent(line).cx);
+    out.height = CellTextHeight(pDC, int(lines.size()), font.LineHeight());
+    if (slot >= 0) {
+      if (m->m_texts.size() >= 4096) m->m_texts.clear();  // (a page number a page: only the last ones count)
+      m->m_texts.emplace(key, out);
+    }
+    return out;
+  }
+
+ private:
+  // The place of a cell of the properties' header or footer, -1 for
+  // another store's (those are measured afresh).
+  int Slot(const CGXData& data, CGXStylesMap* pStyles, DWORD r, DWORD c) const {
+    if (pStyles != m_pStyles || r < 1 || r > 10 || c < 1 || c > 3) return -1;
+    for (int k = 0; k < 2; ++k)
+      if (&data == m_stores[k]) return int((k * 10 + (r - 1)) * 3 + (c - 1));
+    return -1;
+  }
+  struct CellStyle {
+    bool known = false, has = false;
+    CGXStyle style;
+  };
+  const CGXData* m_stores[2];
+  CGXStylesMap* m_pStyles;
+  CellStyle m_cells[60];
+  std::map<std::tuple<int, int, std::string>, Measure> m_texts;
+};
+
+namespace {
+
+// Where the left, centred and right column of a header or footer go across
+// a rectangle from `left` to `right`: each 8 in from its sides.  While the
+// widest lines of the columns (each as it wraps across the whole width) keep
+// apart, every column spans the whole width with its alignment; columns that
+// would meet share the width in thirds instead, each wrapping in its own.
+std::array<std::pair<int, int>, 3> HeaderFooterColumns(CGXGridPrintImp* imp, CGXProperties* props, CDC* pDC,
+                                                       CGXData& data, CGXStylesMap* pStyles, int left, int right,
+                                                       CGXPrintMeasures* measures) {
+  const int width = right - left - 16;
+  LONGLONG widest[3] = {0, 0, 0};
+  for (DWORD c = 1; c <= 3; ++c)
+    for (DWORD r = 1; r <= 10; ++r) {
+      const CGXStyle* s = CGXPrintMeasures::Cell(measures, data, pStyles, r, c);
+      if (!s) continue;
+      widest[c - 1] = std::max(
+          widest[c - 1], CGXPrintMeasures::Text(measures, imp, props, pDC, data, pStyles, r, c, *s, width).widest);
+    }
+  const LONGLONG wl = widest[0], wc = widest[1], wr = widest[2];
+  // a column with nothing to print meets no other
+  const bool apart =
+      (!wl || !wc || 2 * wl + wc <= width) && (!wr || !wc || 2 * wr + wc <= width) && (!wl || !wr || wl + wr <= width);
+  std::array<std::pair<int, int>, 3> edges;
+  for (int c = 0; c < 3; ++c) {
+    if (apart) {
+      edges[c] = {left + 8, right - 8};
+      continue;
+    }
+    const int l = int(left + LONGLONG(right - left) * c / 3), r = int(left + LONGLONG(right - left) * (c + 1) / 3);
+    edges[c] = {l + 8, std::max(l + 9, r - 8)};
+  }
+  return edges;
+}
+
+}  // namespace
+
 // The document of the view a grid is, whose title the header and footer
 // show; none for a grid that is no view.
 static CDocument* GridDocument(CGXGridCore* g) {
@@ -96,6 +314,29 @@ static UINT PageOf(const std::vector<DWORD>& b, DWORD n) {
     if (b[k] <= n && n < b[k + 1]) return UINT(k);
   return 0;
 }
+
+CGXGridPrintImp::CGXGridPrintImp() = default;
+CGXGridPrintImp::~CGXGridPrintImp() = default;
+
+// The header's and footer's cells are measured once each while the pages
+// are laid out, or while a page prints; outside, every call measures.
+class CGXGridPrintImp::MeasuresScope {
+ public:
+  MeasuresScope(CGXGridPrintImp* imp, CGXGridParam* p) : m_imp(imp) {
+    imp->m_pMeasures =
+        std::make_unique<CGXPrintMeasures>(p ? p->GetProperties() : nullptr, p ? p->GetStylesMap() : nullptr);
+    imp->m_bSameRoom = imp->m_bHaveRoom = FALSE;
+  }
+  ~MeasuresScope() {
+    m_imp->m_pMeasures.reset();
+    m_imp->m_bSameRoom = m_imp->m_bHaveRoom = FALSE;
+  }
+  MeasuresScope(const MeasuresScope&) = delete;
+  MeasuresScope& operator=(const MeasuresScope&) = delete;
+
+ private:
+  CGXGridPrintImp* m_imp;
+};
 
 void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
   CGXGridParam* p = g->GetParam();
@@ -115,10 +356,14 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
   g->DelayFloatCells(CGXCellRange().SetTable());
   PrintScope scope(g, pDC);
   g->UpdatePrintFontMetrics(pDC);
-  // the token values as the page numbers stand now: the room the header
-  // and footer take depends on them
-  if (pInfo && p->GetProperties()) SetPageTokens(p->GetProperties(), pInfo, GridDocument(g), p);
-  CRect rect = PageRect(g, pDC);
+  MeasuresScope measures(this, p);
+  // (texts that read alike for any page number take one room on every page)
+  if (pInfo && p->GetProperties())
+    m_bSameRoom = HeaderFooterTexts(g, 1, 1, pInfo->GetMinPage()) == HeaderFooterTexts(g, 22, 333, pInfo->GetMinPage());
+  // the first page's rectangle: the columns' width and the one page of a
+  // selection (the header and footer take height only)
+  const CRect rect =
+      pInfo ? PageRectOf(g, pDC, pInfo, pInfo->GetMinPage(), std::max(pInfo->GetMinPage(), 1u)) : PageRect(g, pDC);
   g->SetPrintRect(rect);
   DWORD nRows = g->GetRowCount(), nCols = g->GetColCount();
   DWORD fr = g->GetFrozenRows(), fc = g->GetFrozenCols();
@@ -131,6 +376,7 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
   }
   g->m_aPrintRowBreaks.clear();
   g->m_aPrintColBreaks.clear();
+  BOOL stopped = FALSE;
   if (selection && p->m_SelRects.IsEmpty()) {
     // one page from the screen's top-left cell
     g->SetPrintTopLeft(screenTop, screenLeft);
@@ -140,11 +386,39 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
     g->m_aPrintRowBreaks = {screenTop, pastR ? nRows + 1 : r + 1};
     g->m_aPrintColBreaks = {screenLeft, pastC ? nCols + 1 : c + 1};
   } else {
+    // Laying the pages out is a long operation that Esc stops (the largest
+    // grid has tens of millions of pages).  Each page row is laid out with
+    // the room its own pages' header and footer leave: a page number that
+    // gains a digit may wrap a header line.  The page numbers and the page
+    // count those texts show come from the layout, so it is made again
+    // until they agree with it (a few rounds at most: more pages never
+    // give fewer).
+    CGXLongOperation op;
     CGXProperties* props = p->GetProperties();
-    g->m_aPrintColBreaks =
-        Breaks(g, FALSE, std::max(area.left, fc + 1), area.right, rect, props ? &props->m_awColBreaks : nullptr);
-    g->m_aPrintRowBreaks =
-        Breaks(g, TRUE, std::max(area.top, fr + 1), area.bottom, rect, props ? &props->m_awRowBreaks : nullptr);
+    g->m_aPrintColBreaks = Breaks(
+        g, FALSE, std::max(area.left, fc + 1), area.right, [&](size_t) { return rect; },
+        props ? &props->m_awColBreaks : nullptr, op, stopped);
+    const UINT colPages = UINT(std::max<size_t>(g->m_aPrintColBreaks.size(), 2) - 1);
+    UINT rowPages = 1;
+    const DWORD top = std::max(area.top, fr + 1);
+    for (int round = 0; round < 4 && !stopped; ++round) {
+      const UINT pages = UINT(std::min<ULONGLONG>(ULONGLONG(rowPages) * colPages, UINT_MAX));
+      g->m_aPrintRowBreaks = RowBreaks(g, pDC, pInfo, top, area.bottom, 0, rowPages, colPages, pages, op, stopped);
+      const UINT rows = UINT(std::max<size_t>(g->m_aPrintRowBreaks.size(), 2) - 1);
+      // texts that show no page number take the same room on every page
+      if (rows == rowPages || !pInfo || m_bSameRoom) break;
+      rowPages = rows;
+    }
+    m_nLayoutRows = UINT(std::max<size_t>(g->m_aPrintRowBreaks.size(), 2) - 1);
+    g->SetPrintRect(rect);
+  }
+  if (stopped) {
+    // no pages: nothing is printed, the preview shows none
+    g->m_aPrintRowBreaks.clear();
+    g->m_aPrintColBreaks.clear();
+    g->m_nPrintPages = 0;
+    if (pInfo) pInfo->SetMaxPage(0);
+    return;
   }
   UINT rowPages = UINT(std::max<size_t>(g->m_aPrintRowBreaks.size(), 2) - 1);
   UINT colPages = UINT(std::max<size_t>(g->m_aPrintColBreaks.size(), 2) - 1);
@@ -159,10 +433,55 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
     // the preview opens at the page that holds the screen's top-left cell
     if (pInfo->m_bPreview && !(selection && p->m_SelRects.IsEmpty())) {
       UINT pr = PageOf(g->m_aPrintRowBreaks, screenTop), pc = PageOf(g->m_aPrintColBreaks, screenLeft);
-      CGXProperties* props = p->GetProperties();
-      pInfo->m_nCurPage = props && props->m_nPageOrder == 1 ? rowPages * pc + pr + 1 : colPages * pr + pc + 1;
+      pInfo->m_nCurPage = PageNumber(p->GetProperties(), pr, pc, rowPages, colPages);
     }
   }
+}
+
+CRect CGXGridPrintImp::PageRectOf(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo, UINT page, UINT pages) {
+  CGXGridParam* p = g->GetParam();
+  CGXProperties* props = p ? p->GetProperties() : nullptr;
+  if (!props || !pInfo) return PageRect(g, pDC);
+  SetPageTokens(props, GridDocument(g), p, page, pages, pInfo->GetMinPage());
+  // a header and footer without page numbers take the same room on every page
+  if (m_bSameRoom && m_bHaveRoom) return m_room;
+  m_room = PageRect(g, pDC);
+  m_bHaveRoom = TRUE;
+  return m_room;
+}
+
+CString CGXGridPrintImp::HeaderFooterTexts(CGXGridCore* g, UINT page, UINT pages, UINT minPage) {
+  CGXGridParam* p = g->GetParam();
+  CGXProperties* props = p ? p->GetProperties() : nullptr;
+  if (!props) return CString();
+  SetPageTokens(props, GridDocument(g), p, page, pages, minPage);
+  CString texts;
+  for (CGXData* data : {&props->GetDataHeader(), &props->GetDataFooter()})
+    for (DWORD r = 1; r <= 10; ++r)
+      for (DWORD c = 1; c <= 3; ++c) {
+        if (const CGXStyle* s = CGXPrintMeasures::Cell(m_pMeasures.get(), *data, p->GetStylesMap(), r, c))
+          texts += SubstTokens(props, s->GetValue());
+        texts += '\x1f';
+      }
+  return texts;
+}
+
+std::vector<DWORD> CGXGridPrintImp::RowBreaks(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo, DWORD first, DWORD last,
+                                              size_t k0, UINT rowPages, UINT colPages, UINT pages, CGXLongOperation& op,
+                                              BOOL& stopped) {
+  CGXGridParam* p = g->GetParam();
+  CGXProperties* props = p ? p->GetProperties() : nullptr;
+  // the rows of a page row fit the shortest room of its pages
+  auto roomOf = [&](size_t k) {
+    CRect best;
+    for (UINT pc = 0; pc < colPages; ++pc) {
+      const UINT pr = UINT(std::min<size_t>(k0 + k, UINT_MAX - 1));
+      const CRect r = PageRectOf(g, pDC, pInfo, PageNumber(props, pr, pc, rowPages, colPages), pages);
+      if (pc == 0 || r.Height() < best.Height()) best = r;
+    }
+    return best;
+  };
+  return Breaks(g, TRUE, first, last, roomOf, props ? &props->m_awRowBreaks : nullptr, op, stopped);
 }
 
 // The page less its margins, as the grid adjusts it (never empty).
@@ -209,29 +528,40 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
   if (rb.size() < 2 || cb.size() < 2) return;
   CGXProperties* props = p->GetProperties();
   PrintScope scope(g, pDC);
+  MeasuresScope measures(this, p);
   // the page's token values first: the room kept for the header and
   // footer is then the room they take when they are drawn
   if (props) SetPageTokens(props, pInfo, GridDocument(g), p);
-  const CRect rect = PageRect(g, pDC);
-  if (!m_bSelection) {
-    // rows (columns) added since the pages were laid out get pages too
-    const CRect area = rect;
-    BOOL grew = FALSE;
-    auto extend = [&](std::vector<DWORD>& b, BOOL bRows, DWORD count, const CDWordArray* pUser) {
-      if (b.back() > count) return;
-      DWORD from = b[b.size() - 2];
-      std::vector<DWORD> more = Breaks(g, bRows, from, count, area, pUser);
-      b.pop_back();
-      b.insert(b.end(), more.begin() + 1, more.end());
-      grew = TRUE;
-    };
-    g->SetPrintRect(area);
-    extend(cb, FALSE, g->GetColCount(), props ? &props->m_awColBreaks : nullptr);
-    extend(rb, TRUE, g->GetRowCount(), props ? &props->m_awRowBreaks : nullptr);
-    if (grew) {
+  CRect rect = PageRect(g, pDC);
+  if (!m_bSelection && (cb.back() <= g->GetColCount() || rb.back() <= g->GetRowCount())) {
+    // rows (columns) added since the pages were laid out get pages too,
+    // laid out as the first ones were (a layout Esc stops adds none)
+    CGXLongOperation op;
+    BOOL stopped = FALSE;
+    std::vector<DWORD> cols = cb, rows = rb;
+    if (cols.back() <= g->GetColCount()) {
+      std::vector<DWORD> more = Breaks(
+          g, FALSE, cols[cols.size() - 2], g->GetColCount(), [&](size_t) { return rect; },
+          props ? &props->m_awColBreaks : nullptr, op, stopped);
+      cols.pop_back();
+      cols.insert(cols.end(), more.begin() + 1, more.end());
+    }
+    if (rows.back() <= g->GetRowCount() && !stopped) {
+      std::vector<DWORD> more =
+          RowBreaks(g, pDC, pInfo, rows[rows.size() - 2], g->GetRowCount(), rows.size() - 2,
+                    std::max(m_nLayoutRows, 1u), UINT(cols.size() - 1), pInfo->GetMaxPage(), op, stopped);
+      rows.pop_back();
+      rows.insert(rows.end(), more.begin() + 1, more.end());
+    }
+    if (!stopped) {
+      cb = cols;
+      rb = rows;
       g->m_nPrintPages = UINT((rb.size() - 1) * (cb.size() - 1));
       pInfo->SetMaxPage(g->m_nPrintPages);
     }
+    // the page's own tokens and room again
+    if (props) SetPageTokens(props, pInfo, GridDocument(g), p);
+    rect = PageRect(g, pDC);
   }
   UINT rowPages = UINT(rb.size() - 1), colPages = UINT(cb.size() - 1);
   UINT page = pInfo->m_nCurPage;
@@ -291,133 +621,20 @@ void CGXGridPrintImp::OnEndPrinting(CGXGridCore* g, CDC*, CPrintInfo*) {
   g->InvalidateGrid(TRUE);
 }
 
-// ---- header and footer ----
-
-namespace {
-
-// The font of a header or footer cell, selected into the page's DC while
-// its line is measured or drawn; a cell without a font keeps the DC's.
-class CellFont {
- public:
-  CellFont(CDC* pDC, const CGXStyle& style) : m_pDC(pDC) {
-    if (!style.Has(CGXStyle::incFont)) return;
-    LOGFONT lf{};
-    style.GetFont().GetLogFontInto(lf);
-    if (m_font.CreateFontIndirect(&lf)) m_pOld = pDC->SelectObject(&m_font);
-  }
-  ~CellFont() {
-    if (m_pOld) m_pDC->SelectObject(m_pOld);
-  }
-  CellFont(const CellFont&) = delete;
-  CellFont& operator=(const CellFont&) = delete;
-  int LineHeight() const { return m_pDC->GetTextExtent("X", 1).cy; }
-
- private:
-  CDC* m_pDC;
-  CFont m_font;
-  CFont* m_pOld = nullptr;
-};
-
-// The cell (r, c) of a header or footer store when it holds a value,
-// completed from its base style.
-BOOL HeaderFooterCell(CGXData& data, CGXStylesMap* pStyles, DWORD r, DWORD c, CGXStyle& s) {
-  if (!data.GetStyleRowCol(r, c, s, 0, 0) || !s.Has(CGXStyle::incValue)) return FALSE;
-  if (pStyles) s.LoadBaseStyle(*pStyles);
-  return TRUE;
-}
-
-// Every line of a header or footer cell's text at a width, in the font
-// selected: its line breaks start new lines and a line wider than the width
-// goes on in the next one (the text drawing breaks a limited number of lines
-// at a time: the rest of a long text is broken on from where they end).
-// Lines past the page's height in that font are not looked for: no page
-// shows them (a cell of 32 KB costs what a page holds).
-std::vector<CString> CellTextLines(CDC* pDC, const CString& text, int width) {
-  constexpr int kMax = CGXDrawingAndFormatting::GX_MAXLINES;
-  CRect page(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
-  pDC->DPtoLP(&page);
-  const size_t most = size_t(std::max(0, page.Height()) / std::max(1, CGXDrawingAndFormatting::GetLineStep(pDC)) + 2);
-  std::vector<CString> lines;
-  const int n = text.GetLength();
-  int pos = 0;
-  while (pos < n && lines.size() < most) {
-    int starts[kMax], lengths[kMax];
-    CRect r(0, 0, std::max(1, width), INT_MAX);
-    const int count = GXGetDrawingAndFormatting()->BreakTextLines(pDC, LPCTSTR(text) + pos, n - pos, r, DT_WORDBREAK,
-                                                                  starts, lengths, kMax);
-    for (int i = 0; i < count; ++i) lines.emplace_back(LPCTSTR(text) + pos + starts[i], lengths[i]);
-    if (count < kMax) break;
-    // the last line broken ends at a space or at a line break
-    pos += starts[count - 1] + lengths[count - 1];
-    while (pos < n && text[pos] == ' ') ++pos;
-    if (pos < n && text[pos] == '\r') {
-      if (++pos < n && text[pos] == '\n') ++pos;
-    } else if (pos < n && text[pos] == '\n') {
-      ++pos;
-    }
-  }
-  if (lines.empty()) lines.emplace_back();
-  return lines;
-}
-
-// The height of a cell of so many lines: the first as high as "X" (lh),
-// each further one a step of the multi-line drawing below it.
-int CellTextHeight(CDC* pDC, int lines, int lh) { return lh + (lines - 1) * CGXDrawingAndFormatting::GetLineStep(pDC); }
-
-// The width of a header's or footer's text on the page: the page less the
-// properties' margins, less 8 on either side.
-int HeaderFooterTextWidth(CGXProperties* props, CDC* pDC) {
-  CRect page(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
-  pDC->DPtoLP(&page);
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (props) props->GetMargins(top, left, bottom, right);
-  return page.Width() - left - right - 16;
-}
-
-// Where the left, centred and right column of a header or footer go across
-// a rectangle from `left` to `right`: each 8 in from its sides.  While the
-// widest lines of the columns (each as it wraps across the whole width) keep
-// apart, every column spans the whole width with its alignment; columns that
-// would meet share the width in thirds instead, each wrapping in its own.
-std::array<std::pair<int, int>, 3> HeaderFooterColumns(CGXGridPrintImp* imp, CGXProperties* props, CDC* pDC,
-                                                       CGXData& data, CGXStylesMap* pStyles, int left, int right) {
-  const int width = right - left - 16;
-  LONGLONG widest[3] = {0, 0, 0};
-  for (DWORD c = 1; c <= 3; ++c)
-    for (DWORD r = 1; r <= 10; ++r) {
-      CGXStyle s;
-      if (!HeaderFooterCell(data, pStyles, r, c, s)) continue;
-      CellFont font(pDC, s);
-      for (const CString& line : CellTextLines(pDC, imp->SubstTokens(props, s.GetValue()), width))
-        if (!line.IsEmpty()) widest[c - 1] = std::max<LONGLONG>(widest[c - 1], pDC->GetTextExtent(line).cx);
-    }
-  const LONGLONG wl = widest[0], wc = widest[1], wr = widest[2];
-  // a column with nothing to print meets no other
-  const bool apart =
-      (!wl || !wc || 2 * wl + wc <= width) && (!wr || !wc || 2 * wr + wc <= width) && (!wl || !wr || wl + wr <= width);
-  std::array<std::pair<int, int>, 3> edges;
-  for (int c = 0; c < 3; ++c) {
-    if (apart) {
-      edges[c] = {left + 8, right - 8};
-      continue;
-    }
-    const int l = int(left + LONGLONG(right - left) * c / 3), r = int(left + LONGLONG(right - left) * (c + 1) / 3);
-    edges[c] = {l + 8, std::max(l + 9, r - 8)};
-  }
-  return edges;
-}
-
-}  // namespace
-
 void CGXGridPrintImp::SetPageTokens(CGXProperties* props, CPrintInfo* pInfo, CDocument* pDoc, CGXGridParam* pParam) {
+  SetPageTokens(props, pDoc, pParam, pInfo->m_nCurPage, pInfo->GetMaxPage(), pInfo->GetMinPage());
+}
+
+void CGXGridPrintImp::SetPageTokens(CGXProperties* props, CDocument* pDoc, CGXGridParam* pParam, UINT nPage,
+                                    UINT nPages, UINT nMinPage) {
   CString values[6];
   if (pDoc) values[0] = pDoc->GetTitle();
   if (CWinApp* app = AfxGetApp()) values[1] = app->m_pszAppName ? app->m_pszAppName : "";
   // signed: a start page below 1 numbers the first pages 0, -1, ...
-  LONGLONG page = pInfo->m_nCurPage;
-  if (props->m_nFirstPage != -1) page = LONGLONG(props->m_nFirstPage) + pInfo->m_nCurPage - pInfo->GetMinPage();
+  LONGLONG page = nPage;
+  if (props->m_nFirstPage != -1) page = LONGLONG(props->m_nFirstPage) + nPage - nMinPage;
   values[2].Format("%d", int(page));
-  values[3].Format("%d", int(pInfo->GetMaxPage()));
+  values[3].Format("%d", int(nPages));
   if (pParam) values[5] = pParam->m_sSheetName;
   for (int i = 0; i < 6; ++i) m_tokens[i] = values[i];
 }
@@ -445,17 +662,16 @@ void CGXGridPrintImp::PrintHeaderFooter(CGXProperties* props, CDC* pDC, CPrintIn
 
 int CGXGridPrintImp::CalcHeaderFooterHeight(CGXProperties* props, CDC* pDC, CGXData& data, CGXStylesMap* pStyles) {
   // each cell as high as its lines in its column as drawn (tokens replaced)
-  const auto edges = HeaderFooterColumns(this, props, pDC, data, pStyles, 0, HeaderFooterTextWidth(props, pDC) + 16);
+  CGXPrintMeasures* m = m_pMeasures.get();
+  const auto edges = HeaderFooterColumns(this, props, pDC, data, pStyles, 0, HeaderFooterTextWidth(props, pDC) + 16, m);
   LONGLONG best = 0;
   for (DWORD c = 1; c <= 3; ++c) {
     const int width = edges[c - 1].second - edges[c - 1].first;
     LONGLONG sum = 0;
     for (DWORD r = 1; r <= 10; ++r) {
-      CGXStyle s;
-      if (!HeaderFooterCell(data, pStyles, r, c, s)) continue;
-      CellFont font(pDC, s);
-      sum += CellTextHeight(pDC, int(CellTextLines(pDC, SubstTokens(props, s.GetValue()), width).size()),
-                            font.LineHeight());
+      const CGXStyle* s = CGXPrintMeasures::Cell(m, data, pStyles, r, c);
+      if (!s) continue;
+      sum += CGXPrintMeasures::Text(m, this, props, pDC, data, pStyles, r, c, *s, width).height;
     }
     best = std::max(best, sum);
   }
@@ -465,7 +681,7 @@ int CGXGridPrintImp::CalcHeaderFooterHeight(CGXProperties* props, CDC* pDC, CGXD
 void CGXGridPrintImp::DrawHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInfo*, const CRect& rect, CGXData& data,
                                        CGXStylesMap* pStyles) {
   static const UINT align[3] = {DT_LEFT, DT_CENTER, DT_RIGHT};
-  const auto edges = HeaderFooterColumns(this, props, pDC, data, pStyles, rect.left, rect.right);
+  const auto edges = HeaderFooterColumns(this, props, pDC, data, pStyles, rect.left, rect.right, m_pMeasures.get());
   for (DWORD c = 1; c <= 3; ++c) {
     const int left = edges[c - 1].first, right = edges[c - 1].second;
     int y = rect.top;

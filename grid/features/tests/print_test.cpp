@@ -3,9 +3,12 @@
 #include "hints_fixture.h"
 
 #include <cairo.h>
+#include <grid/gxlongop.h>
 #include <grid/gxpools.h>
 #include <gtest/gtest.h>
 #include <platform/clock.h>
+#include <platform/cnumber.h>
+#include <platform/msgbox.h>
 #include <platform/printing.h>
 
 #include <algorithm>
@@ -13,6 +16,8 @@
 #include <cstdio>
 #include <map>
 #include <regex>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 #include <ctime>
@@ -64,11 +69,14 @@ TEST_F(PrintTest, PagesAcrossThenDownOrDownThenAcross) {
   EXPECT_EQ(std::stoul(meta.substr(at + 6)), pages);
 }
 
-// A printer DC that writes the PDF at 150 dpi.
-bool AttachPdfPrinter(CDC& dc, const std::string& pdf) {
+// A printer DC that writes the PDF at 150 dpi (on paper of that size in
+// millimetres: A4 by default).
+bool AttachPdfPrinter(CDC& dc, const std::string& pdf, double paperWidthMM = 210, double paperHeightMM = 297) {
   quilex::PrinterSettings ps;
   ps.output = pdf;
   ps.dpi = 150;
+  ps.paperWidthMM = paperWidthMM;
+  ps.paperHeightMM = paperHeightMM;
   if (!dc.Attach(quilex::CreatePdfPrinterDC(ps))) return false;
   dc.m_bPrinting = TRUE;
   return true;
@@ -775,4 +783,201 @@ TEST_F(PrintTest, ATokenSeesItsArgumentNotTheRestOfTheText) {
   EXPECT_STREQ(imp.SubstTokens(nullptr, "$D{%Y}{x}$P|$D{%m}"), "2001{x}|02");
   EXPECT_STREQ(imp.SubstTokens(nullptr, "$P{%Y}$D"), "{%Y}" + imp.SubstTokens(nullptr, "$D"));
   EXPECT_STREQ(imp.SubstTokens(nullptr, "a$D{%Y"), "a" + imp.SubstTokens(nullptr, "$D") + "{%Y");
+}
+
+// A header line that ends in the page number and just fits on pages 1 to 9
+// wraps on page 10, and a second one that fits up to page 99 wraps on page
+// 100: every page is laid out with the room its own header takes, so that
+// every row prints whole on exactly one page.  Read back from the PDF: each
+// row's number (at the foot of its cell, so that a row cut at the page's
+// frame loses it) is printed once, above the frame of its page.
+TEST_F(PrintTest, AHeaderThatGrowsOnLaterPagesLosesNoRow) {
+  const double paperW = 100, paperH = 120;  // millimetres
+  LoggingGridWnd* g = MakeGrid(2, 1);
+  g->SetColWidth(1, 1, 200);
+  CGXProperties* props = g->GetParam()->GetProperties();
+  props->m_bColHeaders = props->m_bRowHeaders = FALSE;
+  props->SetMargins(0, 20, 10, 20);
+  props->m_nDistTop = props->m_nDistBottom = 5;
+  CGXData& header = props->GetDataHeader();
+  CGXData& footer = props->GetDataFooter();
+  for (CGXData* d : {&header, &footer}) {
+    d->SetRowCount(0);
+    d->SetRowCount(10);
+    d->SetColCount(3);
+  }
+  footer.StoreStyleRowCol(1, 1, &CGXStyle().SetValue("FOOTER"), 0, 0);
+
+  // The header lines' lengths, measured on the printer as printing measures them.
+  CDC dc;
+  ASSERT_TRUE(AttachPdfPrinter(dc, OutPath("growing_header_probe.pdf"), paperW, paperH));
+  CPrintInfo info;
+  g->OnBeginPrinting(&dc, &info);
+  // (a font of their own: measured as printed, whatever the DC holds)
+  const CGXFont font = CGXFont().SetSize(10);
+  auto height = [&](const std::string& text) {
+    CGXData one;
+    one.SetRowCount(10);
+    one.SetColCount(3);
+    one.StoreStyleRowCol(1, 1, &CGXStyle().SetValue(text.c_str()).SetFont(font), 0, 0);
+    return g->m_pPrintImp->CalcHeaderFooterHeight(props, &dc, one, g->GetParam()->GetStylesMap());
+  };
+  const int oneLine = height("Messwerte");
+  // the fewest "i"s before the page number that make it wrap with `digits`
+  auto fill = [&](const char* digits) {
+    int lo = 1, hi = 2000;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (height("Messwerte " + std::string(mid, 'i') + " Seite" + digits) > oneLine) hi = mid;
+      else lo = mid + 1;
+    }
+    return "Messwerte " + std::string(lo, 'i') + " Seite";
+  };
+  const std::string tens = fill("10"), hundreds = fill("100");
+  ASSERT_EQ(height(tens + "9"), oneLine);
+  ASSERT_EQ(height(hundreds + "99"), oneLine);
+  g->OnEndPrinting(&dc, &info);
+  header.StoreStyleRowCol(1, 1, &CGXStyle().SetValue((tens + "$P").c_str()).SetFont(font), 0, 0);
+  header.StoreStyleRowCol(2, 1, &CGXStyle().SetValue((hundreds + "$P").c_str()).SetFont(font), 0, 0);
+
+  // The cells' height on the first page: the tallest row that still
+  // leaves a row of one unit beside it there.
+  int lo = 1, hi = 4000;
+  g->SetRowHeight(2, 2, 1);
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    g->SetRowHeight(1, 1, mid);
+    g->OnBeginPrinting(&dc, &info);
+    const bool both = g->m_aPrintRowBreaks.size() == 2;
+    g->OnEndPrinting(&dc, &info);
+    if (both) lo = mid;
+    else hi = mid - 1;
+  }
+  const int room = lo + 1;
+
+  // Rows as high as leaves less than a line spare on the first page, so that
+  // a page whose header takes a line more holds a row less.
+  int rowHeight = 30;
+  for (int h = 30; h <= 60; ++h)
+    if (room % h < room % rowHeight) rowHeight = h;
+  ASSERT_LT(room % rowHeight, oneLine / 2) << "room " << room;
+  const DWORD rows = DWORD(105 * (room / rowHeight));
+  g->SetRowCount(rows);
+  g->SetRowHeight(1, rows, rowHeight);
+  g->SetStyleRange(CGXCellRange(1, 1, rows, 1), &CGXStyle().SetVerticalAlignment(DT_BOTTOM), 0, 0, nullptr,
+                   GX_INVALIDATE, 0);
+  for (DWORD r = 1; r <= rows; ++r) g->SetValueRange(CGXCellRange(r, 1), ("row" + std::to_string(r)).c_str(), 0, 0);
+
+  const std::string pdf = OutPath("growing_header.pdf");
+  const UINT pages = PrintToPdf(g, pdf, 150, paperW, paperH);
+  ASSERT_GT(pages, 100u);
+
+  // Each page's frame: the lowest dark line across most of the page (at 72
+  // dpi one pixel is one point, the unit of the words' boxes).
+  const std::string stem = OutPath("growing_header_page");
+  RunTool("pdftoppm -r 72 -gray -png '" + pdf + "' '" + stem + "'");
+  std::vector<double> frameBottom(pages + 1, -1);
+  for (UINT p = 1; p <= pages; ++p) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%0*u.png", pages >= 100 ? 3 : 2, p);
+    cairo_surface_t* s = cairo_image_surface_create_from_png((stem + suffix).c_str());
+    ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS) << stem + suffix;
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const bool gray = cairo_image_surface_get_format(s) != CAIRO_FORMAT_A8;
+    for (int y = h - 1; y >= 0 && frameBottom[p] < 0; --y) {
+      int dark = 0;
+      for (int x = 0; x < w; ++x) {
+        const unsigned char* px = data + y * stride + (gray ? 4 * x : x);
+        dark += px[0] < 128;
+      }
+      if (dark > w * 2 / 5) frameBottom[p] = y + 1;
+    }
+    cairo_surface_destroy(s);
+    ASSERT_GT(frameBottom[p], 0) << "page " << p << " has no frame";
+  }
+
+  // Every row's number: printed once, whole above its page's frame.
+  const std::string html = RunTool("pdftotext -bbox '" + pdf + "' -");
+  std::map<DWORD, std::vector<std::pair<UINT, double>>> seen;  // row: (page, bottom of its number)
+  std::map<UINT, std::vector<std::string>> lines;              // the header's words, by page
+  const std::regex token(
+      R"re(<page |<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
+  UINT page = 0;
+  for (std::sregex_iterator it(html.begin(), html.end(), token), end; it != end; ++it) {
+    if ((*it)[3].length() == 0 && it->str().rfind("<page", 0) == 0) {
+      ++page;
+      continue;
+    }
+    const std::string text = (*it)[3];
+    if (text.rfind("row", 0) == 0)
+      seen[DWORD(std::stoul(text.substr(3)))].push_back({page, quilex::CAtof(std::string((*it)[2]).c_str())});
+    if (text.rfind("Seite", 0) == 0 || text == "Messwerte") lines[page].push_back(text + "@" + std::string((*it)[1]));
+  }
+  ASSERT_EQ(page, pages);
+  std::string wrong;
+  for (DWORD r = 1; r <= rows; ++r) {
+    const auto& at = seen[r];
+    if (at.size() != 1) wrong += "row " + std::to_string(r) + " printed " + std::to_string(at.size()) + " times; ";
+    else if (at[0].second > frameBottom[at[0].first] + 0.5)
+      wrong += "row " + std::to_string(r) + " cut at the frame of page " + std::to_string(at[0].first) + "; ";
+  }
+  EXPECT_EQ(wrong, "");
+  // the header took a line more on pages 10 and 100 (its page number wrapped)
+  auto lineCount = [&](UINT p) {
+    std::set<std::string> tops;
+    for (const std::string& w : lines[p]) tops.insert(w.substr(w.find('@')));
+    return tops.size();
+  };
+  auto words = [&](UINT p) {
+    std::string all;
+    for (const std::string& w : lines[p]) all += w + " ";
+    return all;
+  };
+  EXPECT_EQ(lineCount(9), 2u) << words(9);
+  EXPECT_EQ(lineCount(10), 3u) << words(10);
+  EXPECT_EQ(lineCount(99), 3u) << words(99);
+  EXPECT_EQ(lineCount(100), 4u) << words(100);
+}
+
+// Laying out the pages of the largest grid (2,147,483,646 rows) for a
+// preview or a print is a long operation that Esc stops, as copying and
+// finding are: the job then has no pages (nothing is printed) and the grid
+// is as it was.  Each row's height is looked up in a millisecond of the
+// test's clock; Esc is pressed as the layout starts.
+TEST_F(PrintTest, EscStopsLayingOutThePagesOfTheLargestGrid) {
+  struct SlowGrid : LoggingGridWnd {
+    bool slow = false;
+    long long lookups = 0;
+    int GetRowHeight(DWORD nRow) override {
+      if (slow) {
+        if (lookups++ == 0) PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        quilex::AdvanceVirtualClock(1);
+        // (the whole layout takes hundreds of millions: far past any Esc)
+        if (lookups > 2000000) throw std::runtime_error("the layout went on after Esc");
+      }
+      return LoggingGridWnd::GetRowHeight(nRow);
+    }
+  };
+  auto* g = static_cast<SlowGrid*>(GridTest::MakeGrid(2147483646u, 3, 640, 480, new SlowGrid));
+  ASSERT_EQ(g->GetRowCount(), 2147483646u);
+  for (bool preview : {true, false}) {
+    SCOPED_TRACE(preview ? "preview" : "print");
+    quilex::VirtualClockScope clock;
+    quilex::dialogs::MessageBoxAnswerer user({IDYES});
+    CDC dc;
+    ASSERT_TRUE(AttachPdfPrinter(dc, OutPath("largest.pdf")));
+    CPrintInfo info;
+    info.m_bPreview = preview;
+    g->slow = true;
+    g->lookups = 0;
+    ASSERT_NO_THROW(g->OnBeginPrinting(&dc, &info));
+    g->slow = false;
+    EXPECT_LT(info.GetMaxPage(), info.GetMinPage()) << "no pages";
+    EXPECT_EQ(g->GetPrintPageCount(), 0u);
+    g->OnEndPrinting(&dc, &info);
+    EXPECT_EQ(g->GetRowCount(), 2147483646u);
+    EXPECT_EQ(CGXLongOperation::GetLevel(), 0);
+  }
 }

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 
@@ -139,6 +140,16 @@ long long HeapInUse() {
   // a sanitizer's allocator keeps its own books; the C library's are then empty
   if (&__sanitizer_get_current_allocated_bytes) return (long long)__sanitizer_get_current_allocated_bytes();
   return (long long)mallinfo2().uordblks;
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
 }
 
 }  // namespace quilex::testing

@@ -55,6 +55,8 @@ class WKGDecimalScale : public WKGraphLabelBlock {
   CString FormatValue(const CString& format, double v);
   // Room a label takes along the axis, for the step choice.
   double LabelExtentAlongAxis(CDC* dc, const CString& format);
+  // The same for labels reading `top` (at the maximum) and `bottom`.
+  double TextsExtentAlongAxis(CDC* dc, const CString& top, const CString& bottom);
   // How far from its anchor a label of either text reaches: the text's
   // width and height.
   double LabelReach(CDC* dc, const CString& a, const CString& b);

@@ -9,6 +9,7 @@
 #include <grid/gxfindstate.h>
 
 #include <map>
+#include <memory>
 
 // Creates every per-grid feature this library holds for the grid (those it
 // has already are kept).
@@ -196,8 +197,11 @@ class CGXGridUserResizeCellsImp : public CGXAbstractGridUserResizeCellsImp {
 };
 
 // ---- printing ----
+class CGXPrintMeasures;
 class CGXGridPrintImp : public CGXAbstractGridPrintImp {
  public:
+  CGXGridPrintImp();
+  ~CGXGridPrintImp() override;
   void OnBeginPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
   void OnPrint(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
   void OnEndPrinting(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo) override;
@@ -218,10 +222,30 @@ class CGXGridPrintImp : public CGXAbstractGridPrintImp {
   // The page less its margins and less the room of header and footer lines
   // that need more than the margins leave.
   CRect PageRect(CGXGridCore* pGrid, CDC* pDC);
+  // The page rectangle as page `page` of `pages` has it: its tokens set,
+  // its header and footer taking their room (the last one worked out is
+  // kept when every page's header and footer read alike).
+  CRect PageRectOf(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo, UINT page, UINT pages);
+  // The row breaks from `first` on, page row k (from k0) laid out with the
+  // room of the shortest of its pages, numbered as `rowPages` page rows
+  // and `pages` pages are.
+  std::vector<DWORD> RowBreaks(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo, DWORD first, DWORD last, size_t k0,
+                               UINT rowPages, UINT colPages, UINT pages, CGXLongOperation& op, BOOL& stopped);
   // The token values of the page being printed.
   void SetPageTokens(CGXProperties* pProps, CPrintInfo* pInfo, CDocument* pDoc, CGXGridParam* pParam);
+  void SetPageTokens(CGXProperties* pProps, CDocument* pDoc, CGXGridParam* pParam, UINT page, UINT pages, UINT minPage);
   CString m_tokens[6];        // the values of the page being printed
   BOOL m_bSelection = FALSE;  // the job prints the selection
+  // The header's and footer's texts as page `page` of `pages` shows them.
+  CString HeaderFooterTexts(CGXGridCore* pGrid, UINT page, UINT pages, UINT minPage);
+  BOOL m_bSameRoom = FALSE;  // the header and footer take one room on every page
+  BOOL m_bHaveRoom = FALSE;  // and that room is worked out:
+  CRect m_room;
+  UINT m_nLayoutRows = 0;  // page rows the pages were numbered by
+  // the header's and footer's cells measured while the pages are laid out
+  // or a page prints
+  class MeasuresScope;
+  std::unique_ptr<CGXPrintMeasures> m_pMeasures;
 };
 
 // ---- sorting ----

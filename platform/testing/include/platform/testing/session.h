@@ -61,4 +61,8 @@ void ExitOnFault();
 // Prints a ChildStatus in GoogleTest messages.
 void PrintTo(const ChildStatus& s, std::ostream* os);
 
+// The standard output of a shell command (pdfinfo, pdftotext, ...), "" when
+// it cannot be started.
+std::string CommandOutput(const std::string& command);
+
 }  // namespace quilex::testing
