@@ -527,6 +527,46 @@ TEST_F(TextRoads, AFormulaSheetStoresANumberPutIntoAnyCellAsANumber) {
   }
 }
 
+// On a formula sheet an empty text put into a cell holding a number (an
+// empty cell copied from a table comes as "\r\n") empties it, or leaves
+// the cell as it was where its kind takes no empty value; never 0 (an
+// amount of nothing, a date of 30 December 1899).  Undo gives the number
+// back.  (A rich-text cell stores an empty document.)
+TEST_F(TextRoads, AnEmptyTextPutIntoAFormulaSheetsCellIsNoZero) {
+  for (const CellKind& k : kCells) {
+    if (k.id == GX_IDS_CTRL_RICHEDIT) continue;
+    for (const char* road : {"set", "Ctrl+V Tab", "F2 Ctrl+A Ctrl+V Tab"}) {
+      SCOPED_TRACE(::testing::Message() << "cell type " << k.id << ", " << road);
+      CGXGridWnd* g = MakeGrid(3, 3, 420, 200);
+      auto* sheet = new CGXFormulaSheet;
+      g->GetParam()->SetData(sheet, TRUE);
+      g->SetRowCount(3, 0);
+      g->SetColCount(3, 0);
+      CGXStyle style;
+      style.SetControlId(k.id).SetChoiceList(kItems).SetUserAttribute(GX_IDS_UA_PROGRESS_MAX, "100");
+      g->SetStyleRange(CGXCellRange(1, 1), &style);
+      g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetValue("7").SetValueType(CGXStyle::valueNumber));
+      g->SetFocus();
+      ASSERT_TRUE(g->SetCurrentCell(1, 1));
+      off::Pump();
+      auto expression = [&] {
+        CString e;
+        sheet->GetExpressionRowCol(1, 1, e);
+        return std::string(e);
+      };
+      const std::string before = expression();
+      quilex::controls::ClipboardSetText("\r\n");
+      if (strcmp(road, "set") == 0) g->SetControlTextRowCol(1, 1, "", GX_UPDATENOW, nullptr);
+      else PressKeys(road);
+      const std::string after = expression();
+      EXPECT_TRUE(after.empty() || after == before) << after;
+      if (after == before) continue;
+      PressKeys("Ctrl+Z");
+      EXPECT_EQ(expression(), before) << "undone";
+    }
+  }
+}
+
 // Lists take a typed character whole to find their item.
 TEST_F(TextRoads, PlatformListsFindAnItemByAWholeCharacter) {
   for (const char* cls : {"ListBox", "ComboBox"}) {
