@@ -195,6 +195,10 @@ BOOL CGXCurrencyEdit::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD 
   return TRUE;
 }
 
+BOOL CGXCurrencyEdit::StoreTextValue(DWORD nRow, DWORD nCol, const CString& value, UINT nFlags) {
+  return GXStoreCellValue(m_pGrid, nRow, nCol, value, nFlags, TRUE);
+}
+
 BOOL CGXCurrencyEdit::GetSortKey(DWORD, DWORD, const CGXSortInfo*, const CGXStyle& style, CString& key) {
   key = style.GetValue();
   if (key.IsEmpty()) return TRUE;

@@ -332,10 +332,14 @@ BOOL CGXDateTimeCtrl::Store() {
   if (!m_bModified || !IsInit()) return TRUE;
   const CString value = GetValueText(m_pEditor->GetDateTimeValue());
   SetActive(FALSE);
-  // a date's number is a number
-  if (!GXStoreCellValue(m_pGrid, m_nRow, m_nCol, value, GX_INVALIDATE, m_bValueTextMode)) return FALSE;
+  if (!StoreTextValue(m_nRow, m_nCol, value, GX_INVALIDATE)) return FALSE;
   m_bModified = FALSE;
   return TRUE;
+}
+
+BOOL CGXDateTimeCtrl::StoreTextValue(DWORD nRow, DWORD nCol, const CString& value, UINT nFlags) {
+  // a date's number is a number
+  return GXStoreCellValue(m_pGrid, nRow, nCol, value, nFlags, m_bValueTextMode);
 }
 
 BOOL CGXDateTimeCtrl::GetCurrentText(CString& str) {

@@ -547,8 +547,8 @@ BOOL CGXProgressCtrl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle,
     if (c != v) {
       CGXStyle s(*pStyle);
       CString t;
-      t.Format("%ld", (long)c);  // signed: a negative limit stays negative
-      s.SetValue(t);
+      t.Format("%ld", (long)c);                            // signed: a negative limit stays negative
+      s.SetValue(t).SetValueType(pStyle->GetValueType());  // a number stays a number
       return CGXControl::StoreStyle(nRow, nCol, &s, mt, nType, pOldStyle);
     }
   }

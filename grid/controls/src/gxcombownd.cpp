@@ -319,16 +319,18 @@ BOOL CGXComboBoxWnd::Store() {
   CString text;
   if (!GetValue(text)) return FALSE;
   SetActive(FALSE);
+  if (!StoreTextValue(m_nRow, m_nCol, text, GX_INVALIDATE)) return FALSE;
+  SetModify(FALSE);
+  return TRUE;
+}
+
+BOOL CGXComboBoxWnd::StoreTextValue(DWORD nRow, DWORD nCol, const CString& value, UINT nFlags) {
   // a drop list cannot be typed into: the item picked keeps its text (a code
   // "0002" stays a code; a number's own text is a number for formulas);
   // what can be typed is stored as the edit cell stores it: a formula sheet
   // makes a number of a number
-  if (IsDropList()
-          ? !GXStoreCellValue(m_pGrid, m_nRow, m_nCol, text, GX_INVALIDATE)
-          : !m_pGrid->SetValueRange(CGXCellRange(m_nRow, m_nCol), text, 0, GXTypedValueType(m_pGrid), GX_INVALIDATE))
-    return FALSE;
-  SetModify(FALSE);
-  return TRUE;
+  if (IsDropList()) return GXStoreCellValue(m_pGrid, nRow, nCol, value, nFlags);
+  return CGXStatic::StoreTextValue(nRow, nCol, value, nFlags);
 }
 
 BOOL CGXComboBoxWnd::ShowsButton(DWORD nRow, DWORD nCol) const {
@@ -702,7 +704,7 @@ BOOL CGXComboBoxWnd::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
   // the new text grows as it needs: no length is cut off
   int count = 0;
   CString out = GXReplaceInText(text, find, repl, from, state.m_bCase, &count);
-  if (!bEditing) out = GXShownTextAsTyped(m_pGrid->LookupStyleRowCol(nRow, nCol), text, out);
+  if (!bEditing) out = GXShownTextAsTyped(m_pGrid, m_pGrid->LookupStyleRowCol(nRow, nCol), text, out);
   if (!count || !m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)) return FALSE;
   // the window of the cell shows what was stored
   if (bEditing && IsInitAt(nRow, nCol) && HasWindow()) {

@@ -567,8 +567,11 @@ BOOL CGXControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT
   CString text = str;
   if (!ConvertControlTextToValue(text, nRow, nCol, &cell)) return FALSE;
   if (CellIsReadOnly(cell)) return FALSE;
-  text = CutToMaxLength(text, cell);
-  return m_pGrid->SetValueRowCol(nRow, nCol, text, nFlags);
+  return StoreTextValue(nRow, nCol, CutToMaxLength(text, cell), nFlags);
+}
+
+BOOL CGXControl::StoreTextValue(DWORD nRow, DWORD nCol, const CString& value, UINT nFlags) {
+  return GXStoreCellValue(m_pGrid, nRow, nCol, value, nFlags);
 }
 
 CString CGXControl::CutToMaxLength(const CString& text, const CGXStyle& style) {
@@ -833,7 +836,7 @@ BOOL CGXControl::Paste() {
     // read no further than the block, and stop at its first zero byte
     const SIZE_T size = ::GlobalSize(h);
     if (const char* p = static_cast<const char*>(::GlobalLock(h))) {
-      const CString text(p, (int)strnlen(p, std::min<SIZE_T>(size, 0x7FFFFFFF)));
+      const CString text = GXPastedText(CString(p, (int)strnlen(p, std::min<SIZE_T>(size, 0x7FFFFFFF))));
       ::GlobalUnlock(h);
       found = TRUE;
       if (CanPasteText(text)) ReplaceSel(text);
@@ -842,6 +845,8 @@ BOOL CGXControl::Paste() {
   if (bOpened) ::CloseClipboard();
   return found;
 }
+CString GXPastedText(const CString& text) { return CString(quilex::PastedText(text.view(), false)); }
+
 BOOL CGXControl::OnEndEditing() { return m_pGrid->OnEndEditing(m_nRow, m_nCol); }
 BOOL CGXControl::OnLeftCell(DWORD nNewRow, DWORD nNewCol) {
   return m_pGrid->OnLeftCell(m_nRow, m_nCol, nNewRow, nNewCol);
@@ -898,6 +903,10 @@ CRect CGXStatic::GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem, const CGXS
 CSize CGXStatic::AddBorderSize(CSize size, const CGXStyle& style) {
   size.cx += 2 * TextMargin() + 1;
   return CGXControl::AddBorderSize(size, style);
+}
+
+BOOL CGXStatic::StoreTextValue(DWORD nRow, DWORD nCol, const CString& value, UINT nFlags) {
+  return m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), value, 0, GXTypedValueType(m_pGrid), nFlags);
 }
 
 BOOL CGXStatic::CanFloatCell(DWORD nRow, DWORD nCol, const CGXStyle& style, BOOL bFloating) {

@@ -344,8 +344,9 @@ BOOL CGXEditControl::FormatNumberForEdit(CString& text, const CGXStyle& style) {
 
 CString GXShortestNumberText(double d) { return CString(GXNumberText(d).c_str()); }
 
-CString GXShownTextAsTyped(const CGXStyle& style, const CString& shown, const CString& changed) {
-  if (!style.Has(CGXStyle::incValue) || style.GetValueType() != CGXStyle::valueNumber || shown != style.GetValue())
+CString GXShownTextAsTyped(CGXGridCore* pGrid, const CGXStyle& style, const CString& shown, const CString& changed) {
+  if (GXTypedValueType(pGrid) != 1 || !style.Has(CGXStyle::incValue) || style.GetValueType() != CGXStyle::valueNumber ||
+      shown != style.GetValue())
     return changed;
   return GXUserNotation(changed);
 }
@@ -1064,7 +1065,7 @@ BOOL CGXEditControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
     out += text.Mid(from, at - from) + repl;
   if (!count) return FALSE;
   out += text.Mid(from);
-  if (!bEditing) out = GXShownTextAsTyped(m_pGrid->LookupStyleRowCol(nRow, nCol), text, out);
+  if (!bEditing) out = GXShownTextAsTyped(m_pGrid, m_pGrid->LookupStyleRowCol(nRow, nCol), text, out);
   if (!m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)) return FALSE;
   // the editor of the cell shows what was stored
   if (bEditing && IsInitAt(nRow, nCol) && HasWindow()) {

@@ -8,6 +8,7 @@
 #include "cell_find.h"
 #include "cell_keys.h"
 #include "click_text.h"
+#include "sheet_values.h"
 #include <platform/clipboard.h>
 #include <platform/mbstring.h>
 #include <platform/user.h>
@@ -336,9 +337,15 @@ BOOL CGXMaskControl::Store() {
   DWORD r = m_nRow, c = m_nCol;
   m_bActive = FALSE;
   Hide();
-  if (!m_pGrid->SetValueRange(CGXCellRange(r, c), value, 0, GX_INVALIDATE)) return FALSE;
+  if (!StoreTextValue(r, c, value, GX_INVALIDATE)) return FALSE;
   m_bModified = FALSE;
   return TRUE;
+}
+
+BOOL CGXMaskControl::StoreTextValue(DWORD nRow, DWORD nCol, const CString& value, UINT nFlags) {
+  // the mask's input as it stands: on a formula sheet a number's own text is
+  // that number, and a code of the mask ("01234") keeps its text
+  return GXStoreCellValue(m_pGrid, nRow, nCol, value, nFlags);
 }
 
 BOOL CGXMaskControl::OnValidate() {
@@ -746,7 +753,7 @@ BOOL CGXMaskControl::Paste() {
     return TRUE;
   }
   if (GXGetClipboardText(nullptr, CF_TEXT, text) || GXGetClipboardText(nullptr, CF_OEMTEXT, text)) {
-    ReplaceSel(text, FALSE);
+    ReplaceSel(GXPastedText(text), FALSE);
     return TRUE;
   }
   return FALSE;
@@ -867,7 +874,7 @@ BOOL CGXMaskControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
   if (!replaced) return FALSE;
   CString value;
   data.GetInputText(value, 0, -1, TRUE);
-  if (!m_pGrid->SetValueRange(CGXCellRange(nRow, nCol), value, 0, GX_UPDATENOW)) return FALSE;
+  if (!StoreTextValue(nRow, nCol, value, GX_UPDATENOW)) return FALSE;
   if (IsInitAt(nRow, nCol)) {
     SetValue(value);
     m_bModified = FALSE;

@@ -884,7 +884,7 @@ BOOL CGXRichEditCtrl::Paste() {
   m_bIgnoreResize = TRUE;
   BOOL ok = TRUE;
   if (haveRtf) ok = StreamInRtf(*m_pEdit, rtf, SFF_SELECTION);
-  else m_pEdit->ReplaceSel(text, TRUE);
+  else m_pEdit->ReplaceSel(GXPastedText(text), TRUE);
   m_bIgnoreResize = FALSE;
   if (!ok) {
     // no rich text after all: nothing changed

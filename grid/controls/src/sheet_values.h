@@ -44,7 +44,8 @@ inline CString GXTypedEditText(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const
 // A formula sheet keeps one that is a number's own text ("1", "-2.5") as
 // that number, which formulas read; with bNumber (an amount, a date's
 // number) the value is a number in every data store.  Other values keep
-// their text.
+// their text, and an empty value empties the cell (a formula sheet would
+// read an empty number as 0: an amount of nothing, 30 December 1899).
 inline BOOL GXStoreCellValue(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CString& value, UINT nFlags,
                              BOOL bNumber = FALSE) {
   CGXStyle s;
@@ -54,6 +55,6 @@ inline BOOL GXStoreCellValue(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const C
     const double d = quilex::CStrtod(value, &end);
     bNumber = end && !*end && std::isfinite(d) && GXNumberText(d) == (LPCTSTR)value;
   }
-  if (bNumber) s.SetValueType(CGXStyle::valueNumber);
+  if (bNumber && !value.IsEmpty()) s.SetValueType(CGXStyle::valueNumber);
   return pGrid->SetStyleRange(CGXCellRange(nRow, nCol), &s, 0, 0, nullptr, nFlags, 0);
 }

@@ -104,7 +104,8 @@ TEST_F(EditClipboardTest, AnEditedComboCopiesCutsAndPastesItsSelection) {
 
 // A block of the grid's own cells on the clipboard is pasted as cells when
 // the grid pastes whole cells, even while a cell is being edited; without
-// that setting the block's text goes into the edited cell.
+// that setting the block's text goes into the edited cell, without the
+// line break that ends its last row.
 TEST_F(EditClipboardTest, CellsOnTheClipboardArePastedAsCellsWhenTheGridPastesCells) {
   CGXGridWnd* g = Grid();
   g->SetValueRange(CGXCellRange(1, 1), "one");
@@ -128,7 +129,7 @@ TEST_F(EditClipboardTest, CellsOnTheClipboardArePastedAsCellsWhenTheGridPastesCe
   EXPECT_TRUE(c->CanPaste());
   CtrlKey('V');
   quilex::offscreen::Press(VK_RETURN);
-  EXPECT_STREQ(g->GetValueRowCol(5, 1), "one\ttwo\r\n");
+  EXPECT_STREQ(g->GetValueRowCol(5, 1), "one\ttwo");
   EXPECT_STREQ(g->GetValueRowCol(5, 2), "");
 }
 

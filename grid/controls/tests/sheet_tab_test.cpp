@@ -366,6 +366,27 @@ TEST_F(SheetTabTest, DoubleClickRenamesTheCurrentTabAndTellsTheGrid) {
   EXPECT_EQ(tabs_->GetRenamePopup(), nullptr);
 }
 
+// A line copied with its break (from a text file or a table) names the
+// sheet without the break; a text of several lines gives its first line.
+TEST_F(SheetTabTest, APastedLineRenamesTheSheetWithoutItsBreak) {
+  MakeTabs();
+  ProbeSheet* a = AddProbe("A");
+  off::Pump();
+  for (const char* pasted : {"Messung 1\n", "Messung 1\r\n", "Messung 1\r\nMessung 2\r\n"}) {
+    SCOPED_TRACE(pasted);
+    tabs_->SendMessage(GXM_BEGINRENAME, 0);
+    ASSERT_NE(tabs_->GetRenamePopup(), nullptr);
+    quilex::controls::ClipboardSetText(pasted);
+    off::Key(VK_CONTROL, true);
+    off::Press('V');
+    off::Key(VK_CONTROL, false);
+    off::Press(VK_RETURN);
+    off::Pump();
+    EXPECT_STREQ(tabs_->GetTabName(a), "Messung 1");
+    tabs_->SetTabName(0, "A", FALSE);
+  }
+}
+
 TEST_F(SheetTabTest, RenameNeedsTheSheetsConsent) {
   MakeTabs();
   ProbeSheet* a = AddProbe("A");

@@ -140,7 +140,7 @@ BOOL CGXGridFindReplaceImp::ReplaceAllInCell(CGXGridCore* g, CGXControl* pContro
                                                  state.m_bCase != FALSE, &count);
   if (!count) return FALSE;
   const CString changed{std::string_view(out)};
-  return g->SetControlTextRowCol(nRow, nCol, GXShownTextAsTyped(g->LookupStyleRowCol(nRow, nCol), text, changed),
+  return g->SetControlTextRowCol(nRow, nCol, GXShownTextAsTyped(g, g->LookupStyleRowCol(nRow, nCol), text, changed),
                                  GX_UPDATENOW, nullptr);
 }
 
@@ -164,7 +164,8 @@ void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL b
       int n = 0, at = FindIn(s, text, 0, &n);
       if (at >= 0) {
         CString out = text.Left(at) + s.m_strReplace + text.Mid(at + n);
-        g->SetControlTextRowCol(r, c, GXShownTextAsTyped(g->LookupStyleRowCol(r, c), text, out), GX_UPDATENOW, nullptr);
+        g->SetControlTextRowCol(r, c, GXShownTextAsTyped(g, g->LookupStyleRowCol(r, c), text, out), GX_UPDATENOW,
+                                nullptr);
         // stored at once (not through an edit): the cells that depend on it follow
         g->RefreshViews(TRUE, nullptr, TRUE);
         if (FindIn(s, out, at + s.m_strReplace.GetLength()) >= 0) return;

@@ -5,6 +5,7 @@
 
 #include <grid/gxcombo.h>
 #include <grid/gxctrl.h>
+#include <grid/gxnumfmt.h>
 #include <gtest/gtest.h>
 #include <platform/commdlg.h>
 #include <platform/locale.h>
@@ -169,6 +170,20 @@ TEST_F(FindTest, ReplaceInTheCellAndReplaceAllAsOneStep) {
   EXPECT_STREQ(g->GetValueRowCol(4, 2), "A");
   g->OnReplaceAll("", "never", FALSE);
   EXPECT_STREQ(g->GetValueRowCol(2, 2), "b");
+}
+
+// A plain grid keeps a text as it was typed: Replace All on a number it
+// shows in C notation changes the text the user saw, whatever the
+// desktop's decimal separator ("2.5" becomes "2.6", not "2,6").
+TEST_F(FindTest, ReplaceAllOnAPlainGridsNumberChangesTheTextShown) {
+  const GX_NUMBER_SEPARATORS saved = GXNumberSeparators();
+  GXNumberSeparators() = {",", "."};
+  LoggingGridWnd* g = MakeGrid(4, 2);
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetValue("2.5").SetValueType(CGXStyle::valueNumber));
+  g->SetCurrentCell(1, 1);
+  g->OnReplaceAll("5", "6", FALSE);
+  EXPECT_STREQ(g->GetValueRowCol(1, 1), "2.6");
+  GXNumberSeparators() = saved;
 }
 
 TEST_F(FindTest, TheDialogOpensAndItsMessageReachesTheGrid) {

@@ -16,8 +16,11 @@
 #include <grid/gxctrl.h>
 #include <grid/gxcurcell.h>
 #include <grid/gxeditvar.h>
+#include <grid/gxformula.h>
+#include <grid/gxformulasheet.h>
 #include <grid/gxlistbox.h>
 #include <grid/gxmask.h>
+#include <grid/gxnumfmt.h>
 #include <grid/gxradio.h>
 #include <grid/gxstate.h>
 #include <grid/gxstylesmap.h>
@@ -25,12 +28,15 @@
 #include <grid/richtext_cell.h>
 #include <platform/combobox.h>
 #include <platform/controls.h>
+#include <platform/cnumber.h>
 #include <platform/richedit.h>
 #include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 
 namespace {
@@ -230,6 +236,7 @@ TEST_F(TextRoads, CellsThatTakeTextKeepEveryCharacterOnEveryRoad) {
       int maxLength;
       std::string keys;
       std::string stored;
+      std::string clipboard = kTooLong;
     };
     const Road roads[] = {
         {"typed byte by byte", "old", 0, "'" + kTyped + "' Tab", kTyped},
@@ -240,11 +247,21 @@ TEST_F(TextRoads, CellsThatTakeTextKeepEveryCharacterOnEveryRoad) {
         {"pasted while editing", "x", 0, "End Ctrl+V Tab", "x" + kTooLong},
         {"edited in a value with a line break", kTwoLines.c_str(), 0, "End 'Z' Tab", kTwoLines + "Z"},
         {"an ampersand typed", "old", 0, "'R&D' Tab", "R&D"},
+        // a copied line comes without the break that ends it; a cell keeps
+        // the other lines of a text, as it keeps a value of several lines
+        {"a pasted line that ends with \\r\\n", "x", 0, "End Ctrl+V Tab", "xMessung 1", "Messung 1\r\n"},
+        {"a pasted line that ends with \\n", "x", 0, "End Ctrl+V Tab", "x12.5", "12.5\n"},
+        {"a pasted line that ends with \\r", "x", 0, "End Ctrl+V Tab", "x" + kTyped, kTyped + "\r"},
+        // (the windowed combo edits in a window of one line, which takes a
+        // text up to its first break)
+        {"a pasted text of several lines", "x", 0, "End Ctrl+V Tab",
+         k.id == GX_IDS_CTRL_CBS_DROPDOWN ? "xfirst line" : "x" + kTwoLines, kTwoLines + "\r\n"},
+        {"a pasted line into an empty cell", "", 0, "F2 Ctrl+V Tab", "12.5", "12.5\r\n"},
     };
     for (const Road& r : roads) {
       SCOPED_TRACE(r.name);
       MakeCell(k, r.value, r.maxLength);
-      quilex::controls::ClipboardSetText(kTooLong);
+      quilex::controls::ClipboardSetText(r.clipboard);
       PressKeys(r.keys);
       EXPECT_EQ(Stored(k), r.stored);
     }
@@ -330,15 +347,18 @@ TEST_F(TextRoads, EveryCellReadsBackWhatWasStored) {
 
 // The platform's text controls, on the same roads.
 TEST_F(TextRoads, PlatformTextControlsKeepEveryCharacterOnEveryRoad) {
+  enum Lines { One, Several, Paragraphs };  // a rich edit's break ends a paragraph, "\r\n"
   struct Control {
     const char* cls;
     DWORD style;
+    Lines lines;
   };
   const Control controls[] = {
-      {"Edit", ES_AUTOHSCROLL},
-      {"Edit", ES_MULTILINE | ES_AUTOVSCROLL},
-      {RICHEDIT_CLASS, ES_AUTOHSCROLL},
-      {"ComboBox", CBS_DROPDOWN | CBS_AUTOHSCROLL},
+      {"Edit", ES_AUTOHSCROLL, One},
+      {"Edit", ES_AUTOHSCROLL | ES_NUMBER, One},
+      {"Edit", ES_MULTILINE | ES_AUTOVSCROLL, Several},
+      {RICHEDIT_CLASS, ES_AUTOHSCROLL, Paragraphs},
+      {"ComboBox", CBS_DROPDOWN | CBS_AUTOHSCROLL, One},
   };
   for (const Control& c : controls) {
     SCOPED_TRACE(::testing::Message() << c.cls << " " << std::hex << c.style);
@@ -356,19 +376,194 @@ TEST_F(TextRoads, PlatformTextControlsKeepEveryCharacterOnEveryRoad) {
         {"an ampersand", 0, "'R&D'", "R&D"},
         {"undone and redone", 0, "'" + kTyped + "' Ctrl+Z Ctrl+Z", kTyped},
     };
+    const bool digits = (c.style & ES_NUMBER) != 0;
     for (const Road& r : roads) {
+      if (digits) break;  // the digits field's own roads are below
       SCOPED_TRACE(r.name);
       MakeWindow(c.cls, c.style, r.limit);
       quilex::controls::ClipboardSetText(kTooLong);
       PressKeys(r.keys);
       EXPECT_EQ(WindowText(), r.text);
     }
-    // a text with a line break is kept whole and read back whole
+    // a pasted line that ends with a line break: a field of one line takes
+    // it without the break, and a text of several lines up to its first one
+    const std::string line = digits ? "12" : "Messung 1";
+    for (const char* brk : {"\r\n", "\n", "\r"}) {
+      for (const std::string& pasted : {line + brk, line + brk + "second" + brk}) {
+        SCOPED_TRACE(::testing::Message() << "pasted " << ::testing::PrintToString(pasted));
+        MakeWindow(c.cls, c.style);
+        quilex::controls::ClipboardSetText(pasted);
+        PressKeys("Ctrl+V");
+        EXPECT_EQ(WindowText(), c.lines == One         ? line
+                                : c.lines == Several   ? pasted
+                                : pasted == line + brk ? line + "\r\n"
+                                                       : line + "\r\nsecond\r\n");
+      }
+    }
+    // a text with a line break the program sets or puts in place of the
+    // selection is kept whole and read back whole
     MakeWindow(c.cls, c.style);
     ::SetWindowText(window_, kTwoLines.c_str());
     EXPECT_EQ(WindowText(), kTwoLines);
+    MakeWindow(c.cls, c.style);
+    ::SendMessage(::GetFocus(), EM_REPLACESEL, TRUE, (LPARAM)kTwoLines.c_str());
+    EXPECT_EQ(WindowText(), kTwoLines) << "put in place of the selection";
     ::SetWindowText(window_, kTooLong.c_str());
     EXPECT_EQ(WindowText(5), "ab") << "read into a short buffer";
+  }
+}
+
+// A number as a user or another program writes it: whole, with decimals
+// (trailing zeros too), with an exponent, negative; at most 9 digits.
+struct WrittenNumber {
+  double value;
+  std::string c;     // in C notation
+  std::string user;  // as the desktop's language writes it
+};
+
+WrittenNumber RandomNumber(std::mt19937& rng) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::string digits = std::to_string(pick(0, 999999999) >> pick(0, 24));
+  std::string c;
+  switch (pick(0, 3)) {
+    case 0: c = digits; break;  // whole
+    case 1: {                   // with decimals, trailing zeros kept
+      const size_t places = (size_t)pick(1, 6);
+      if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
+      c = digits.insert(digits.size() - places, ".");
+      break;
+    }
+    case 2:  // with an exponent
+      c = digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "") + (pick(0, 1) ? "e" : "E") +
+          std::to_string(pick(-20, 20));
+      break;
+    default: c = quilex::CFormat("%.15g", quilex::CStrtod(digits.c_str(), nullptr) / 1000.0); break;  // shortest
+  }
+  if (pick(0, 3) == 0 && quilex::CStrtod(c.c_str(), nullptr) != 0) c.insert(0, "-");
+  const double v = quilex::CStrtod(c.c_str(), nullptr);
+  return {v, c, std::string(GXUserNotation(c.c_str()))};
+}
+
+// The cells that take a free text store a typed number of any notation as
+// a number on a formula sheet; the cells of states, indexes and items (and
+// the mask's input) store their own values, so a number's own text.
+bool TakesFreeText(const CellKind& k) {
+  return (k.takes == Takes::Text || k.takes == Takes::Pasted) && k.id != GX_IDS_CTRL_MASKEDIT &&
+         k.id != GX_IDS_CTRL_RICHEDIT;
+}
+
+// On a formula sheet every cell type stores a number put into it as that
+// number, on every road: put in by the program (the grid's paste of
+// cells), pasted onto the current cell, pasted into its editor, made by
+// Replace All.  (A rich-text cell stores a document, never a number.)
+TEST_F(TextRoads, AFormulaSheetStoresANumberPutIntoAnyCellAsANumber) {
+  std::mt19937 rng(86);
+  constexpr DWORD kRows = 4;  // a number on each road, a fresh one for every cell type
+  for (const CellKind& k : kCells) {
+    if (k.id == GX_IDS_CTRL_RICHEDIT) continue;
+    SCOPED_TRACE(::testing::Message() << "cell type " << k.id);
+    const bool free = TakesFreeText(k);
+    CGXGridWnd* g = MakeGrid(kRows, 2, 420, 300);
+    auto* sheet = new CGXFormulaSheet;
+    g->GetParam()->SetData(sheet, TRUE);
+    g->SetRowCount(kRows, 0);
+    g->SetColCount(2, 0);
+    CGXStyle style;
+    style.SetControlId(k.id).SetChoiceList(k.header ? CString("Name\n") + kItems : CString(kItems));
+    g->SetStyleRange(CGXCellRange(1, 1, kRows, 1), &style);
+    g->SetFocus();
+    for (DWORD r = 1; r <= kRows; ++r) {
+      const WrittenNumber n = RandomNumber(rng);
+      // the free-text cells take any notation; the others store their own
+      // values, states and indexes: a whole number (written alike in every
+      // language)
+      const double value = free ? n.value : std::trunc(std::fmod(n.value, 1e9));
+      const std::string own = GXNumberText(value), text = free ? n.user : own;
+      int road = (int)(r % 4);
+      if (road == 2 && k.takes != Takes::Text) road = 3;  // no editor to paste into
+      // Replace All: the cell holds the number with a digit changed (into a
+      // digit its text lacks, no leading zero), which Replace All changes
+      // back in the text the cell shows
+      const char from = own[own.find_first_of("0123456789")];
+      char to = '1';
+      while (own.find(to) != std::string::npos) ++to;
+      double want = value;
+      if (road == 3 && to <= '9') {
+        std::string before = own;
+        std::replace(before.begin(), before.end(), from, to);
+        g->SetStyleRange(CGXCellRange(r, 1), &CGXStyle().SetValue(before.c_str()).SetValueType(CGXStyle::valueNumber));
+        CString shown;
+        g->GetControl(r, 1)->GetControlText(shown, r, 1, nullptr, g->LookupStyleRowCol(r, 1));
+        std::string after(shown);
+        std::replace(after.begin(), after.end(), to, from);
+        char* end = nullptr;
+        const double back = quilex::CStrtod(after.c_str(), &end);
+        if (after.empty() || *end) road = 0;  // not shown as a number (a password's stars)
+        else want = back;
+      } else if (road == 3) {
+        road = 0;
+      }
+      SCOPED_TRACE(::testing::Message() << "road " << road << ", " << text);
+      ASSERT_TRUE(g->SetCurrentCell(r, 1));
+      quilex::controls::ClipboardSetText(text + "\r\n");
+      if (road == 0) g->SetControlTextRowCol(r, 1, text.c_str(), GX_UPDATENOW, nullptr);
+      if (road == 1) PressKeys("Ctrl+V Tab");
+      if (road == 2) PressKeys("F2 Ctrl+V Tab");
+      if (road == 3) g->OnReplaceAll(std::string(1, to).c_str(), std::string(1, from).c_str(), TRUE);
+      CString expression;
+      sheet->GetExpressionRowCol(r, 1, expression);
+      double stored = 0;
+      sheet->GetNumberRowCol(r, 1, &stored);
+      const bool number = !expression.IsEmpty() && expression[0] != '\'' && expression[0] != '=';
+      if (free) {
+        EXPECT_TRUE(number) << (const char*)expression;
+        EXPECT_EQ(stored, want) << (const char*)expression;
+      } else if (!expression.IsEmpty() && expression[0] == '\'') {
+        // whatever the cell made of it, it is no number kept as a text
+        const std::string kept = (const char*)expression + 1;
+        EXPECT_NE(kept, GXNumberText(quilex::CStrtod(kept.c_str(), nullptr))) << "a number stored as a text";
+      }
+    }
+  }
+}
+
+// On a formula sheet an empty text put into a cell holding a number (an
+// empty cell copied from a table comes as "\r\n") empties it, or leaves
+// the cell as it was where its kind takes no empty value; never 0 (an
+// amount of nothing, a date of 30 December 1899).  Undo gives the number
+// back.  (A rich-text cell stores an empty document.)
+TEST_F(TextRoads, AnEmptyTextPutIntoAFormulaSheetsCellIsNoZero) {
+  for (const CellKind& k : kCells) {
+    if (k.id == GX_IDS_CTRL_RICHEDIT) continue;
+    for (const char* road : {"set", "Ctrl+V Tab", "F2 Ctrl+A Ctrl+V Tab"}) {
+      SCOPED_TRACE(::testing::Message() << "cell type " << k.id << ", " << road);
+      CGXGridWnd* g = MakeGrid(3, 3, 420, 200);
+      auto* sheet = new CGXFormulaSheet;
+      g->GetParam()->SetData(sheet, TRUE);
+      g->SetRowCount(3, 0);
+      g->SetColCount(3, 0);
+      CGXStyle style;
+      style.SetControlId(k.id).SetChoiceList(kItems).SetUserAttribute(GX_IDS_UA_PROGRESS_MAX, "100");
+      g->SetStyleRange(CGXCellRange(1, 1), &style);
+      g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetValue("7").SetValueType(CGXStyle::valueNumber));
+      g->SetFocus();
+      ASSERT_TRUE(g->SetCurrentCell(1, 1));
+      off::Pump();
+      auto expression = [&] {
+        CString e;
+        sheet->GetExpressionRowCol(1, 1, e);
+        return std::string(e);
+      };
+      const std::string before = expression();
+      quilex::controls::ClipboardSetText("\r\n");
+      if (strcmp(road, "set") == 0) g->SetControlTextRowCol(1, 1, "", GX_UPDATENOW, nullptr);
+      else PressKeys(road);
+      const std::string after = expression();
+      EXPECT_TRUE(after.empty() || after == before) << after;
+      if (after == before) continue;
+      PressKeys("Ctrl+Z");
+      EXPECT_EQ(expression(), before) << "undone";
+    }
   }
 }
 

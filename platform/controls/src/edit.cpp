@@ -510,6 +510,9 @@ void Paste(HWND h, EditState* st) {
   if (ReadOnly(h)) return;
   std::string s;
   if (!ClipboardGet(&s)) return;
+  // one line takes the text up to its first line break (so a copied line
+  // comes without the break that ends it); set and replaced texts keep theirs
+  if (!Multi(h)) s = std::string(quilex::PastedText(s, true));
   if ((StyleOf(h) & ES_NUMBER) && !AllDigits(s)) {
     MessageBeep(0);
     return;

@@ -227,35 +227,39 @@ TEST_F(ControlsTest, EditStylesAndLimits) {
   EXPECT_STREQ(buf, "a");
 }
 
-// A single-line edit holds a text with line breaks whole, on every road a
-// text takes into it, and shows it on its one line: the keys reach the end
-// of the last part, and what is typed there keeps the rest.
+// A single-line edit holds a text with line breaks whole, on every road the
+// program puts a text into it, and shows it on its one line: the keys reach
+// the end of the last part, and what is typed there keeps the rest.  A
+// paste (the user's) takes the text up to its first line break.
 TEST_F(ControlsTest, SingleLineEditHoldsLineBreaksWhole) {
   const std::string two = "first line\r\nsecond line";
   struct Road {
     const char* name;
     void (*put)(HWND e, const std::string& text);
+    std::string held;
   };
   const Road roads[] = {
-      {"set", [](HWND e, const std::string& t) { SetWindowText(e, t.c_str()); }},
+      {"set", [](HWND e, const std::string& t) { SetWindowText(e, t.c_str()); }, two},
       {"replaced",
        [](HWND e, const std::string& t) {
          SendMessage(e, EM_SETSEL, 0, -1);
          SendMessage(e, EM_REPLACESEL, TRUE, (LPARAM)t.c_str());
-       }},
+       },
+       two},
       {"pasted",
        [](HWND e, const std::string& t) {
          quilex::controls::ClipboardSetText(t);
          SetFocus(e);
          SendMessage(e, EM_SETSEL, 0, -1);
          Keys("Ctrl+V");
-       }},
+       },
+       "first line"},
   };
   for (const Road& r : roads) {
     SCOPED_TRACE(r.name);
     HWND e = Make("Edit", "", ES_AUTOHSCROLL | WS_BORDER, 8, 8, 200, 60, 1);
     r.put(e, two);
-    EXPECT_EQ(Text(e), two);
+    EXPECT_EQ(Text(e), r.held);
     EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 1);
     SetFocus(e);
     Keys("Home");
@@ -263,11 +267,11 @@ TEST_F(ControlsTest, SingleLineEditHoldsLineBreaksWhole) {
     GetCaretPos(&home);
     Keys("End 'Z'");
     GetCaretPos(&end);
-    EXPECT_EQ(Text(e), two + "Z");
+    EXPECT_EQ(Text(e), r.held + "Z");
     EXPECT_EQ(end.y, home.y);  // on the one line
     EXPECT_GT(end.x, home.x);
     Keys("Ctrl+Z");
-    EXPECT_EQ(Text(e), two);
+    EXPECT_EQ(Text(e), r.held);
     DestroyWindow(e);
   }
   // made with it; the limit cuts before a line break it would split

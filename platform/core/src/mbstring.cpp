@@ -249,6 +249,13 @@ std::string quilex::WholeCharsLeft(std::string_view text, size_t max) {
   return std::string(text.substr(0, WholeCharsIn(text.data(), text.size(), max)));
 }
 
+std::string_view quilex::PastedText(std::string_view text, bool oneLine) {
+  if (oneLine) return text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
+  if (text.ends_with("\r\n")) return text.substr(0, text.size() - 2);
+  if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
 int quilex::CollectUtf8Byte(std::string& pending, unsigned char b, std::string& ch) {
   if (b < 0x80 || IsLead(b)) {
     pending.assign(1, (char)b);

@@ -127,3 +127,31 @@ TEST(MultiByte, CutsToALengthKeepWholeCharacters) {
   EXPECT_EQ(quilex::CopyWholeChars(&one, 0, "abc"), 0u);
   EXPECT_EQ(std::string(quilex::WholeCharsLeft(CString("abc"), -1)), "");
 }
+
+// A paste drops the line break that ends a copied line, of every kind; a
+// field of several lines keeps the other lines, one of one line takes the
+// text up to its first break.  Nothing else of the text is touched.
+TEST(MultiByte, APasteDropsTheBreakThatEndsACopiedLine) {
+  struct Case {
+    const char* text;
+    const char* several;  // what a field of several lines takes
+    const char* one;      // what a field of one line takes
+  };
+  const Case cases[] = {
+      {"12.5\r\n", "12.5", "12.5"},
+      {"12.5\n", "12.5", "12.5"},
+      {"12.5\r", "12.5", "12.5"},
+      {"12.5", "12.5", "12.5"},
+      {"a\r\nb\r\n", "a\r\nb", "a"},
+      {"a\nb", "a\nb", "a"},
+      {"a\r\n\r\n", "a\r\n", "a"},  // only the last break goes
+      {"\r\n", "", ""},
+      {"", "", ""},
+      {" \xE2\x82\xAC \r\n", " \xE2\x82\xAC ", " \xE2\x82\xAC "},  // blanks stay
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(quilex::PastedText(c.text, false), c.several);
+    EXPECT_EQ(quilex::PastedText(c.text, true), c.one);
+  }
+}

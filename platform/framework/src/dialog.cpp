@@ -122,7 +122,11 @@ void CheckInGroup(HWND hDlg, HWND radio) {
   Click(hDlg, radio, ::GetDlgCtrlID(radio));
 }
 
-UINT MnemonicOf(HWND h) {
+// A mnemonic is a label's: a static's or a button's.  The text of any other
+// control (an edit field, a combo box) is what the user typed or picked,
+// and its "&" is a character like any other.
+UINT MnemonicOf(HWND h, UINT code) {
+  if (!(code & (DLGC_STATIC | DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON))) return 0;
   char buf[256] = {};
   ::GetWindowText(h, buf, sizeof buf);
   return quilex::menus::MnemonicOf(buf);
@@ -135,8 +139,9 @@ bool HandleMnemonic(HWND hDlg, UINT ch) {
   std::vector<HWND> kids = Children(hDlg);
   for (size_t i = 0; i < kids.size(); ++i) {
     HWND c = kids[i];
-    if (!Usable(c) || MnemonicOf(c) != key) continue;
-    UINT code = CodeOf(c);
+    if (!Usable(c)) continue;
+    const UINT code = CodeOf(c);
+    if (MnemonicOf(c, code) != key) continue;
     if (code & DLGC_STATIC) {
       if (StyleOf(c) & SS_NOPREFIX) continue;
       // the next control that can take the focus
@@ -154,8 +159,6 @@ bool HandleMnemonic(HWND hDlg, UINT ch) {
       else ::SendMessage(c, BM_CLICK, 0, 0);
       return true;
     }
-    FocusControl(hDlg, c);
-    return true;
   }
   return false;
 }

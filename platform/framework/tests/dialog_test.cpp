@@ -49,6 +49,32 @@ class Settings : public CDialog {
 class DialogTest : public quilex::testing::DialogTest {
  protected:
   static int FocusId() { return GetFocus() ? GetDlgCtrlID(GetFocus()) : 0; }
+  // A character typed as a mnemonic: the focus on OK (a button: characters
+  // are mnemonics), then the character byte by byte, with Alt or without;
+  // the control with the id `focus` has the focus after it (IDOK: none
+  // took it).
+  struct Typed {
+    const char* typed;
+    bool alt;
+    int focus;
+  };
+  // The settings dialog with the texts `texts` sets, each case typed in
+  // turn, then Esc.
+  void TypeMnemonics(const std::function<void(HWND)>& texts, const std::vector<Typed>& cases) {
+    quilex::dialogs::MessageBoxAnswerer boxes;
+    Settings dlg(CWnd::FromHandle(owner_));
+    Script s;
+    Check(s, [&] { texts(dlg.m_hWnd); });
+    for (const Typed& c : cases) {
+      Check(s, [&dlg] { dlg.GotoDlgCtrl(dlg.GetDlgItem(IDOK)); });
+      if (c.alt) s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_MENU, {}});
+      for (const char* p = c.typed; *p; ++p) s.push_back(Ev{Ev::Char, 0, 0, off::Button::Left, (unsigned char)*p, {}});
+      if (c.alt) s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_MENU, {}});
+      Check(s, [c] { EXPECT_EQ(FocusId(), c.focus) << c.typed << (c.alt ? " with Alt" : ""); });
+    }
+    Key(s, VK_ESCAPE);
+    EXPECT_EQ(Run(dlg, std::move(s)), IDCANCEL);
+  }
 };
 
 TEST_F(DialogTest, KeysFillTheFieldsAndEnterHandsOutTheValues) {
@@ -190,41 +216,47 @@ TEST_F(DialogTest, MnemonicsDefaultButtonAndEscape) {
 // label whose mnemonic shares its first byte with another's answers only
 // for its own character.
 TEST_F(DialogTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
-  quilex::dialogs::MessageBoxAnswerer boxes;
-  Settings dlg(CWnd::FromHandle(owner_));
-  struct Case {
-    const char* typed;
-    bool alt;
-    int focus;  // the control that takes the focus (IDOK: none did)
-  } cases[] = {
-      {"\xC3\xA4", false, IDC_APPLY},  // ä: &Ändern, though &Öffnen comes first with the same first byte
-      {"\xC3\x84", true, IDC_APPLY},   {"\xC3\xB6", false, IDC_FAST}, {"\xD1\x84", false, IDC_MODE_B},  // ф
-      {"\xD0\xBF", false, IDC_MODE_C},                                                                  // п
-      {"\xD0\x9F", true, IDC_MODE_C},                                                                   // П
-      {"\xD0\x96", false, IDOK},                                                                        // Ж
-      {"\xCF\x82", false, IDC_MODE_A},                                                                  // ς: Σ
-  };
-  Script s;
-  Check(s, [&] {
-    SetDlgItemText(dlg.m_hWnd, IDC_FAST,
-                   "&\xC3\x96"
-                   "ffnen");
-    SetDlgItemText(dlg.m_hWnd, IDC_APPLY,
-                   "&\xC3\x84"
-                   "ndern");
-    SetDlgItemText(dlg.m_hWnd, IDC_MODE_A, "&\xCE\xA3\xCF\x8D\xCE\xBD\xCE\xBF\xCF\x88\xCE\xB7");
-    SetDlgItemText(dlg.m_hWnd, IDC_MODE_B, "&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB");
-    SetDlgItemText(dlg.m_hWnd, IDC_MODE_C, "&\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0");
-  });
-  for (const Case& c : cases) {
-    Check(s, [&] { dlg.GotoDlgCtrl(dlg.GetDlgItem(IDOK)); });  // a button: characters are mnemonics
-    if (c.alt) s.push_back(Ev{Ev::KeyDown, 0, 0, off::Button::Left, VK_MENU, {}});
-    for (const char* p = c.typed; *p; ++p) s.push_back(Ev{Ev::Char, 0, 0, off::Button::Left, (unsigned char)*p, {}});
-    if (c.alt) s.push_back(Ev{Ev::KeyUp, 0, 0, off::Button::Left, VK_MENU, {}});
-    Check(s, [&] { EXPECT_EQ(FocusId(), c.focus) << c.typed << (c.alt ? " with Alt" : ""); });
-  }
-  Key(s, VK_ESCAPE);
-  EXPECT_EQ(Run(dlg, std::move(s)), IDCANCEL);
+  TypeMnemonics(
+      [](HWND dlg) {
+        SetDlgItemText(dlg, IDC_FAST,
+                       "&\xC3\x96"
+                       "ffnen");
+        SetDlgItemText(dlg, IDC_APPLY,
+                       "&\xC3\x84"
+                       "ndern");
+        SetDlgItemText(dlg, IDC_MODE_A, "&\xCE\xA3\xCF\x8D\xCE\xBD\xCE\xBF\xCF\x88\xCE\xB7");
+        SetDlgItemText(dlg, IDC_MODE_B, "&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB");
+        SetDlgItemText(dlg, IDC_MODE_C, "&\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0");
+      },
+      {
+          {"\xC3\xA4", false, IDC_APPLY},  // ä: &Ändern, though &Öffnen comes first with the same first byte
+          {"\xC3\x84", true, IDC_APPLY},
+          {"\xC3\xB6", false, IDC_FAST},
+          {"\xD1\x84", false, IDC_MODE_B},  // ф
+          {"\xD0\xBF", false, IDC_MODE_C},  // п
+          {"\xD0\x9F", true, IDC_MODE_C},   // П
+          {"\xD0\x96", false, IDOK},        // Ж
+          {"\xCF\x82", false, IDC_MODE_A},  // ς: Σ
+      });
+}
+
+// A mnemonic is a label's: the "&" in a text the user typed into a field
+// is a character, and the key goes to the button whose label names it.
+TEST_F(DialogTest, AFieldsTextIsNoMnemonic) {
+  TypeMnemonics(
+      [](HWND dlg) {
+        SetDlgItemText(dlg, IDC_NAME, "AT&T");
+        SetDlgItemText(dlg, IDC_COUNT, "R&D");
+        SetDlgItemText(dlg, IDC_GAIN, "\xD0\x9E\xD0\x9E\xD0\x9E &\xD0\xA4\xD0\xB8\xD1\x80\xD0\xBC\xD0\xB0");
+        SetDlgItemText(dlg, IDC_FAST, "&Test");
+        SetDlgItemText(dlg, IDC_MODE_A, "&Delete");
+        SetDlgItemText(dlg, IDC_MODE_B, "&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB");
+      },
+      {
+          {"t", true, IDC_FAST},            // "AT&T" in a field before "&Test"
+          {"d", true, IDC_MODE_A},          // "R&D" before "&Delete"
+          {"\xD1\x84", false, IDC_MODE_B},  // ф: "ООО &Фирма" before "&Файл"
+      });
 }
 
 // A modal dialog given no parent is modal to the application's main window

@@ -163,6 +163,8 @@ class CGXDateTimeCtrl : public CGXStatic {
   // The editor's window (its buttons' style with dwStyle added), made hidden
   // over r when it has none; the value and the current field stay.
   BOOL CreateControlWindows(DWORD dwStyle, const CRect& r);
+  // a date put into the cell is stored as one picked or typed (Store)
+  BOOL StoreTextValue(DWORD nRow, DWORD nCol, const CString& value, UINT nFlags) override;
 
  private:
   // Loads a value into a hidden control with the cell's format; FALSE when

@@ -145,6 +145,8 @@ class CGXComboBoxWnd : public CGXStatic {
 
  protected:
   BOOL HasWindow() const { return m_pWnd && m_pWnd->m_hWnd; }
+  // a text put into the cell is stored as one typed or picked (Store)
+  BOOL StoreTextValue(DWORD nRow, DWORD nCol, const CString& value, UINT nFlags) override;
   // Init in two steps: binding the cell and filling the window, then
   // activating when the grid's activation word asks for it at once
   void InitCell(DWORD nRow, DWORD nCol);

@@ -458,6 +458,11 @@ class CGXControl : public CObject {
   // a text cut to the style's maximum length in the cell's measure (bytes,
   // as its window counts), in whole characters
   virtual CString CutToMaxLength(const CString& text, const CGXStyle& style);
+  // The value a text put into the cell became (SetControlText), stored as
+  // the cell's kind stores its own values: a state, an index or an item as
+  // GXStoreCellValue does (on a formula sheet a number's own text is that
+  // number, a code such as "0002" keeps its text)
+  virtual BOOL StoreTextValue(DWORD nRow, DWORD nCol, const CString& value, UINT nFlags);
   // The last step of binding for cells that edit: the cell becomes active
   // at once when the grid keeps the current cell in editing mode or (with
   // bAtInitFlag) when the grid's activation flags have GX_ACTIVATE_AT_INIT,
@@ -495,6 +500,11 @@ class CGXStatic : public CGXControl {
   // A packed DIB drawn unstretched into the rectangle, placed by the
   // style's alignment and clipped to the rectangle.
   static void DrawPicture(CDC* pDC, HGLOBAL hDIB, const CRect& r, const CGXStyle& style);
+
+ protected:
+  // a text shown as it stands is stored as a typed one: a formula sheet
+  // makes it a number, a formula or a text by its own rules
+  BOOL StoreTextValue(DWORD nRow, DWORD nCol, const CString& value, UINT nFlags) override;
 };
 
 // Header cells: static text on a raised frame.
@@ -684,12 +694,18 @@ extern BOOL g_bImeComposing;
 CString GXShortestNumberText(double d);
 
 // A cell's shown text, changed (by find and replace), as it is stored back
-// like a typed text: where the cell shows its number as the value text (C
-// notation: a formula sheet's number without a number format) and the
-// change is still a number of that notation, it goes back in the user's
-// notation, which is how a typed text is read ("2.5" with 5 replaced by 6
-// is 2.6 in every language).  Anything else is stored as it stands.
-CString GXShownTextAsTyped(const CGXStyle& style, const CString& shown, const CString& changed);
+// like a typed text: where a formula sheet shows its number as the value
+// text (C notation: no number format), the change goes back in the user's
+// notation, which is how the sheet reads a typed text ("2.5" with 5
+// replaced by 6 is 2.6 in every language).  Anything else, and every text
+// of another data store (which keeps a text as it stands), is stored as
+// the user saw it changed.
+CString GXShownTextAsTyped(CGXGridCore* pGrid, const CGXStyle& style, const CString& shown, const CString& changed);
+
+// The text a cell's editor takes from the clipboard: without the line
+// break that ends a copied line (its other lines stay, as a cell keeps a
+// value of several lines).
+CString GXPastedText(const CString& text);
 
 // Two-byte character assembly for WM_CHAR: a lead byte of a two-byte
 // character is held (pending, text empty, TRUE) until its second byte gives

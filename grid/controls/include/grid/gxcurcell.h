@@ -85,6 +85,8 @@ class CGXCurrencyEdit : public CGXBCurrencyEdit, public CGXStatic {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // an amount put into the cell is a number in every data store
+  BOOL StoreTextValue(DWORD nRow, DWORD nCol, const CString& value, UINT nFlags) override;
   BOOL ToGrid(UINT message, WPARAM wParam, LPARAM lParam);
   void FlipSign(const CString& text);
   BOOL Activate();

@@ -123,6 +123,7 @@ class CGXMaskControl : public CGXStatic {
  protected:
   // the free text's maximum length counts characters
   CString CutToMaxLength(const CString& text, const CGXStyle& style) override;
+  BOOL StoreTextValue(DWORD nRow, DWORD nCol, const CString& value, UINT nFlags) override;
   BOOL HasSel() const { return m_nSelStart >= 0 && m_nSelStart != m_nSelEnd; }
   int SelLow() const { return HasSel() ? std::min(m_nSelStart, m_nSelEnd) : m_nCaret; }
   int SelHigh() const { return HasSel() ? std::max(m_nSelStart, m_nSelEnd) : m_nCaret; }

@@ -111,6 +111,13 @@ std::string WholeCharsLeft(std::string_view text, size_t max);
 // when size is 0).
 size_t CopyWholeChars(char* buffer, size_t size, std::string_view text);
 
+// What a paste puts into a text field: the line break that ends a copied
+// line ("\r\n", "\n" or "\r") is no part of what the user means to paste,
+// and a field of one line takes the text up to its first line break.  A
+// value the program puts into a field keeps its lines: only the user's
+// paste goes through this.
+std::string_view PastedText(std::string_view text, bool oneLine);
+
 // Gathers the bytes of a UTF-8 character that arrive one at a time (as
 // WM_CHAR brings them): 1 with the character in `ch` once it is whole (an
 // ASCII byte at once), 0 while more bytes are to come, -1 for a byte that
