@@ -54,6 +54,8 @@ class Rgn {
     if (b.Empty()) pixman_region32_init(&r_);
     else pixman_region32_init_rect(&r_, b.x0, b.y0, (unsigned)b.W(), (unsigned)b.H());
   }
+  // The union of many rectangles, made at once.
+  explicit Rgn(const std::vector<IRect>& rects);
   Rgn(const Rgn& o) {
     pixman_region32_init(&r_);
     pixman_region32_copy(&r_, const_cast<pixman_region32_t*>(&o.r_));
