@@ -25,7 +25,7 @@ using quilex::controls::HwndParam;
 using quilex::controls::NoEraseHandler;
 using quilex::controls::NotifyCommand;
 using quilex::controls::PaintHandler;
-using quilex::controls::ScrollCodeTarget;
+using quilex::controls::ScrollBarTarget;
 using quilex::controls::StyleOf;
 namespace editcore = quilex::controls::editcore;
 using quilex::controls::editcore::Notify;
@@ -928,7 +928,7 @@ LRESULT OnEmLineScroll(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lP
 LRESULT OnVScroll(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!Multi(h)) return 0;
   const long page = VisibleLines(h, st), top = (long)st->top;
-  const auto to = ScrollCodeTarget(LOWORD(wParam), top, 1, page, 0x7FFFFFFF, (short)HIWORD(wParam));
+  const auto to = ScrollBarTarget(h, SB_VERT, wParam, (int)std::min<long>(top, INT_MAX), 1, page, INT_MAX);
   if (!to) return 0;
   ScrollTo(h, st, *to, st->scroll);
   return 0;
@@ -936,18 +936,10 @@ LRESULT OnVScroll(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT OnHScroll(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   const int w = VisibleWidth(h, st), step = std::max(1, LineHeight(h, st) / 2);
-  int to = st->scroll;
-  switch (LOWORD(wParam)) {
-    case SB_LINELEFT: to -= step; break;
-    case SB_LINERIGHT: to += step; break;
-    case SB_PAGELEFT: to -= w; break;
-    case SB_PAGERIGHT: to += w; break;
-    case SB_LEFT: to = 0; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: to = (short)HIWORD(wParam); break;
-    default: return 0;
-  }
-  ScrollTo(h, st, (long)st->top, to);
+  if (LOWORD(wParam) == SB_RIGHT) return 0;
+  const auto to = ScrollBarTarget(h, SB_HORZ, wParam, st->scroll, step, w, 0);
+  if (!to) return 0;
+  ScrollTo(h, st, (long)st->top, *to);
   return 0;
 }
 

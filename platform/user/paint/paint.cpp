@@ -512,7 +512,12 @@ void ScrollBarPress(HWND h, int bar, POINT at) {
   const UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
   TrackBarPress(
       h, r, at, [&](RECT rr) { return PartsOf(h, bar, rr); },
-      [&](int code, int pos) { SendMessage(h, msg, MAKEWPARAM(code, (WORD)pos), 0); });
+      [&](int code, int pos) {
+        // the message has room for 16 bits of the position: the whole of it
+        // is the bar's track position
+        if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) quilex::user::SetScrollTrackPos(h, bar, pos);
+        SendMessage(h, msg, MAKEWPARAM(code, (WORD)pos), 0);
+      });
 }
 
 // Moving (SC_MOVE) or sizing (SC_SIZE + WMSZ edge) a window with the mouse:
