@@ -13,9 +13,14 @@
 #include <grid/gxmask.h>
 #include <grid/gxtabcombo.h>
 #include <grid/richtext_cell.h>
+#include <platform/gdisurface.h>
 #include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -232,6 +237,65 @@ TEST_F(ClickActivationTest, AnEmptyDateCellStartsOnlyByADoubleClickAndTheCalenda
   EXPECT_NE(cell->Editor().m_pPopupCalendar, nullptr) << "open after the release";
   g->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
   Pump();
+}
+
+// A click on right-to-left and mixed text in an inactive edit cell puts the
+// caret at the boundary of the edge it is nearest to, where the text shows
+// it: at the left of a Hebrew word its logical end, so Backspace takes its
+// last letter; at its right its start, so Delete takes its first; between
+// two of its letters in a left-to-right line, there.
+TEST_F(ClickActivationTest, AClickOnRightToLeftTextPutsTheCaretWhereTheTextShowsIt) {
+  const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+  for (const std::string& text : {hebrew, "ab " + hebrew + " 12"}) {
+    CGXGridWnd* g = Grid(GX_IDS_CTRL_EDIT, text.c_str(), GX_ACTIVATE_ON_TEXT);
+    CGXControl* cell = g->GetControl(1, 1);
+    const CGXStyle& style = g->LookupStyleRowCol(1, 1);
+    const CRect r = cell->GetCellRect(1, 1);
+    // where the text shows its boundaries
+    std::vector<int> caret(text.size() + 1), other(text.size() + 1);
+    {
+      CClientDC dc(g);
+      CFont* old = cell->SelectStyleFont(&dc, style, nullptr);
+      quilex::GetTextCaretEdges(dc.m_hDC, text.c_str(), (int)text.size(), caret.data(), other.data());
+      if (old) dc.SelectObject(old);
+    }
+    // the word alone: its left end is its last boundary, its right end its
+    // first; in a mixed line, between its second and third letters
+    const size_t wordStart = text.find(hebrew), wordEnd = wordStart + hebrew.size(), inside = wordStart + 4;
+    struct Step {
+      int x;
+      size_t at;
+      UINT key;
+      std::string after;  // the text after the key
+    };
+    std::vector<Step> steps;
+    if (wordStart == 0) {
+      steps.push_back({caret[wordEnd] + 1, wordEnd, VK_BACK, text.substr(0, wordEnd - 2)});
+      steps.push_back({caret[wordStart] - 1, wordStart, VK_DELETE, text.substr(2)});
+    } else {
+      steps.push_back({caret[inside], inside, VK_BACK, text.substr(0, inside - 2) + text.substr(inside)});
+      steps.push_back({caret[inside], inside, VK_DELETE, text.substr(0, inside) + text.substr(inside + 2)});
+    }
+    for (const Step& st : steps) {
+      SCOPED_TRACE(text + " at x " + std::to_string(st.x));
+      if (cell->IsActive()) {
+        g->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);  // the stored text again
+        Pump();
+      }
+      ASSERT_FALSE(cell->IsActive());
+      ClickAt(g, CPoint(r.left + st.x, r.CenterPoint().y), kSingle);
+      ASSERT_TRUE(cell->IsActive());
+      int s = -1, e = -1;
+      static_cast<CGXEditControl*>(cell)->GetEditWnd()->GetSel(s, e);
+      EXPECT_EQ(s, (int)st.at);
+      EXPECT_EQ(e, (int)st.at);
+      quilex::offscreen::Press(st.key);
+      CString now;
+      cell->GetCurrentText(now);
+      EXPECT_EQ(std::string(now), st.after);
+    }
+    DropGrid();
+  }
 }
 
 }  // namespace
