@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -239,14 +241,14 @@ TEST_F(ClickActivationTest, AnEmptyDateCellStartsOnlyByADoubleClickAndTheCalenda
   Pump();
 }
 
-// A click on right-to-left and mixed text in an inactive edit cell puts the
-// caret at the boundary of the edge it is nearest to, where the text shows
-// it: at the left of a Hebrew word its logical end, so Backspace takes its
-// last letter; at its right its start, so Delete takes its first; between
-// two of its letters in a left-to-right line, there.
+// A click at every place of right-to-left and mixed text in an inactive edit
+// cell puts the caret at the boundary with the edge nearest to it, where the
+// text shows it: at the left of a Hebrew or Arabic word its logical end, at
+// its right its start, so Backspace and Delete take the characters shown on
+// either side of the click.
 TEST_F(ClickActivationTest, AClickOnRightToLeftTextPutsTheCaretWhereTheTextShowsIt) {
-  const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
-  for (const std::string& text : {hebrew, "ab " + hebrew + " 12"}) {
+  const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";
+  for (const std::string& text : {hebrew, arabic, "ab " + hebrew + " 12", "12 " + arabic + " x"}) {
     CGXGridWnd* g = Grid(GX_IDS_CTRL_EDIT, text.c_str(), GX_ACTIVATE_ON_TEXT);
     CGXControl* cell = g->GetControl(1, 1);
     const CGXStyle& style = g->LookupStyleRowCol(1, 1);
@@ -259,40 +261,44 @@ TEST_F(ClickActivationTest, AClickOnRightToLeftTextPutsTheCaretWhereTheTextShows
       quilex::GetTextCaretEdges(dc.m_hDC, text.c_str(), (int)text.size(), caret.data(), other.data());
       if (old) dc.SelectObject(old);
     }
-    // the word alone: its left end is its last boundary, its right end its
-    // first; in a mixed line, between its second and third letters
-    const size_t wordStart = text.find(hebrew), wordEnd = wordStart + hebrew.size(), inside = wordStart + 4;
-    struct Step {
-      int x;
-      size_t at;
-      UINT key;
-      std::string after;  // the text after the key
-    };
-    std::vector<Step> steps;
-    if (wordStart == 0) {
-      steps.push_back({caret[wordEnd] + 1, wordEnd, VK_BACK, text.substr(0, wordEnd - 2)});
-      steps.push_back({caret[wordStart] - 1, wordStart, VK_DELETE, text.substr(2)});
-    } else {
-      steps.push_back({caret[inside], inside, VK_BACK, text.substr(0, inside - 2) + text.substr(inside)});
-      steps.push_back({caret[inside], inside, VK_DELETE, text.substr(0, inside) + text.substr(inside + 2)});
-    }
-    for (const Step& st : steps) {
-      SCOPED_TRACE(text + " at x " + std::to_string(st.x));
-      if (cell->IsActive()) {
-        g->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);  // the stored text again
-        Pump();
+    const int width = *std::max_element(caret.begin(), caret.end());
+    std::vector<size_t> bounds;
+    for (size_t b = 0; b <= text.size(); ++b)
+      if (b == text.size() || ((unsigned char)text[b] & 0xC0) != 0x80) bounds.push_back(b);
+    // the boundary with the edge nearest to x, the first of equals
+    auto landing = [&](int x) {
+      size_t best = 0;
+      int dist = INT_MAX;
+      for (size_t b : bounds) {
+        const int d = std::min(std::abs(caret[b] - x), std::abs(other[b] - x));
+        if (d < dist) best = b, dist = d;
       }
-      ASSERT_FALSE(cell->IsActive());
-      ClickAt(g, CPoint(r.left + st.x, r.CenterPoint().y), kSingle);
-      ASSERT_TRUE(cell->IsActive());
-      int s = -1, e = -1;
-      static_cast<CGXEditControl*>(cell)->GetEditWnd()->GetSel(s, e);
-      EXPECT_EQ(s, (int)st.at);
-      EXPECT_EQ(e, (int)st.at);
-      quilex::offscreen::Press(st.key);
-      CString now;
-      cell->GetCurrentText(now);
-      EXPECT_EQ(std::string(now), st.after);
+      return best;
+    };
+    for (size_t p : bounds) {
+      const int x = std::clamp(caret[p], 1, width - 1);  // on the text
+      const size_t at = landing(x);
+      const auto it = std::find(bounds.begin(), bounds.end(), at);
+      const size_t before = it == bounds.begin() ? at : *(it - 1), after = at == text.size() ? at : *(it + 1);
+      for (UINT key : {VK_BACK, VK_DELETE}) {
+        SCOPED_TRACE(text + " at x " + std::to_string(x) + (key == VK_BACK ? ", Backspace" : ", Delete"));
+        if (cell->IsActive()) {
+          g->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);  // the stored text again
+          Pump();
+        }
+        ASSERT_FALSE(cell->IsActive());
+        ClickAt(g, CPoint(r.left + x, r.CenterPoint().y), kSingle);
+        ASSERT_TRUE(cell->IsActive());
+        int s = -1, e = -1;
+        static_cast<CGXEditControl*>(cell)->GetEditWnd()->GetSel(s, e);
+        EXPECT_EQ(s, (int)at);
+        EXPECT_EQ(e, (int)at);
+        quilex::offscreen::Press(key);
+        CString now;
+        cell->GetCurrentText(now);
+        EXPECT_EQ(std::string(now),
+                  key == VK_BACK ? text.substr(0, before) + text.substr(at) : text.substr(0, at) + text.substr(after));
+      }
     }
     DropGrid();
   }
