@@ -826,7 +826,7 @@ Box ShapeBox(DeviceContext* dc, int l, int t, int r, int b) {
   return box;
 }
 
-int Steps(double rx, double ry) { return std::clamp((int)(2 * M_PI * std::max(rx, ry) / 2.0), 16, 4096); }
+int Steps(double rx, double ry) { return (int)std::clamp(2 * M_PI * std::max(rx, ry) / 2.0, 16.0, 4096.0); }
 
 void ArcPoints(Pts& out, double cx, double cy, double rx, double ry, double a0, double sweep) {
   int n = std::max(2, (int)std::ceil(Steps(rx, ry) * std::fabs(sweep) / (2 * M_PI)));
@@ -1312,21 +1312,25 @@ BOOL DrawFocusRect(HDC hdc, const RECT* r) {
   // keeps its place along the whole border)
   const IRect seen = d.Intersect(dc->EffectiveClip().Box());
   if (seen.Empty()) return TRUE;
+  // (in 64 bits: a rectangle may span the whole coordinate range)
+  const long long w = (long long)d.x1 - d.x0, h = (long long)d.y1 - d.y0;
   std::vector<IRect> dots;
-  auto row = [&](int y, int phase) {
+  auto row = [&](int y, long long phase) {
     if (y < seen.y0 || y >= seen.y1) return;
-    for (int x = seen.x0 + (((seen.x0 - d.x0 + phase) & 1) ? 1 : 0); x < seen.x1; x += 2)
-      dots.push_back({x, y, x + 1, y + 1});
+    for (long long x = seen.x0 + ((((long long)seen.x0 - d.x0 + phase) & 1) ? 1 : 0); x < seen.x1; x += 2)
+      dots.push_back({(int)x, y, (int)x + 1, y + 1});
   };
-  auto column = [&](int x, int phase) {
+  auto column = [&](int x, long long phase) {
     if (x < seen.x0 || x >= seen.x1) return;
-    const int y0 = std::max(seen.y0, d.y0 + 1), y1 = std::min(seen.y1, d.y1 - 1);
-    for (int y = y0 + (((y0 - d.y0 + phase) & 1) ? 1 : 0); y < y1; y += 2) dots.push_back({x, y, x + 1, y + 1});
+    const long long y0 = std::max<long long>(seen.y0, (long long)d.y0 + 1),
+                    y1 = std::min<long long>(seen.y1, (long long)d.y1 - 1);
+    for (long long y = y0 + (((y0 - d.y0 + phase) & 1) ? 1 : 0); y < y1; y += 2)
+      dots.push_back({x, (int)y, x + 1, (int)y + 1});
   };
   row(d.y0, 0);
-  if (d.H() > 1) row(d.y1 - 1, d.H() - 1);
+  if (h > 1) row(d.y1 - 1, h - 1);
   column(d.x0, 0);
-  if (d.W() > 1) column(d.x1 - 1, d.W() - 1);
+  if (w > 1) column(d.x1 - 1, w - 1);
   InvertDevRgn(dc, Rgn(dots));
   return TRUE;
 }

@@ -596,3 +596,33 @@ TEST(GdiRaster, DibFormatsRoundTripThroughABitmap) {
     DeleteObject(bm);
   }
 }
+
+// Focus rectangles and dotted or dashed outlines with corners near the ends
+// of the coordinate range, moved by an origin past them: a focus rectangle
+// drawn twice leaves the picture as it was, and every outline is drawn.
+TEST(GdiRaster, OutlinesNearTheEndsOfTheCoordinateRangeDraw) {
+  const int hi = INT_MAX, lo = INT_MIN;
+  const RECT rects[] = {
+      {lo, lo, hi, hi}, {lo, 5, hi, 30}, {5, lo, 30, hi}, {hi - 10, 5, hi, 30}, {lo, lo + 3, lo + 5, hi}};
+  LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+  for (int org : {0, 1, -1, 2000000000, -2000000000}) {
+    for (const RECT& r : rects) {
+      SCOPED_TRACE(testing::Message() << org << ": " << r.left << "," << r.top << " - " << r.right << "," << r.bottom);
+      Canvas c(60, 40);
+      SetViewportOrgEx(c.dc, org, org, nullptr);
+      const auto before = c.Snapshot();
+      DrawFocusRect(c.dc, &r);
+      DrawFocusRect(c.dc, &r);
+      EXPECT_EQ(c.Snapshot(), before);
+      for (HPEN pen : {CreatePen(PS_DOT, 1, 0), ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &lb, 0, nullptr),
+                       ExtCreatePen(PS_GEOMETRIC | PS_DASHDOTDOT, 3, &lb, 0, nullptr)}) {
+        HGDIOBJ old = SelectObject(c.dc, pen);
+        SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+        EXPECT_TRUE(Rectangle(c.dc, r.left, r.top, r.right, r.bottom));
+        EXPECT_TRUE(Ellipse(c.dc, r.left, r.top, r.right, r.bottom));
+        SelectObject(c.dc, old);
+        DeleteObject(pen);
+      }
+    }
+  }
+}
