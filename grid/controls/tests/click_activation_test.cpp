@@ -242,9 +242,9 @@ TEST_F(ClickActivationTest, AnEmptyDateCellStartsOnlyByADoubleClickAndTheCalenda
 }
 
 // A click at every place of right-to-left and mixed text in an inactive edit
-// cell puts the caret at the boundary with the edge nearest to it, where the
-// text shows it: at the left of a Hebrew or Arabic word its logical end, at
-// its right its start, so Backspace and Delete take the characters shown on
+// cell puts the caret where the text shows it: on a character's glyph at the
+// boundary on the side of the half clicked (at the left of a Hebrew or Arabic
+// word its logical end, at its right its start), so Backspace and Delete take the characters shown on
 // either side of the click.
 TEST_F(ClickActivationTest, AClickOnRightToLeftTextPutsTheCaretWhereTheTextShowsIt) {
   const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";
@@ -254,19 +254,26 @@ TEST_F(ClickActivationTest, AClickOnRightToLeftTextPutsTheCaretWhereTheTextShows
     const CGXStyle& style = g->LookupStyleRowCol(1, 1);
     const CRect r = cell->GetCellRect(1, 1);
     // where the text shows its boundaries
-    std::vector<int> caret(text.size() + 1), other(text.size() + 1);
+    std::vector<int> caret(text.size() + 1), other(text.size() + 1), lead(text.size() + 1), trail(text.size() + 1);
     {
       CClientDC dc(g);
       CFont* old = cell->SelectStyleFont(&dc, style, nullptr);
-      quilex::GetTextCaretEdges(dc.m_hDC, text.c_str(), (int)text.size(), caret.data(), other.data());
+      quilex::GetTextCaretEdges(dc.m_hDC, text.c_str(), (int)text.size(), caret.data(), other.data(), lead.data(),
+                                trail.data());
       if (old) dc.SelectObject(old);
     }
     const int width = *std::max_element(caret.begin(), caret.end());
     std::vector<size_t> bounds;
     for (size_t b = 0; b <= text.size(); ++b)
       if (b == text.size() || ((unsigned char)text[b] & 0xC0) != 0x80) bounds.push_back(b);
-    // the boundary with the edge nearest to x, the first of equals
+    // on a character's glyph the boundary on the side of the half clicked,
+    // else the boundary with the edge nearest to x, the first of equals
     auto landing = [&](int x) {
+      for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const int l = lead[bounds[i]], t = trail[bounds[i]];
+        if (x >= std::min(l, t) && x < std::max(l, t))
+          return std::abs(x - l) <= std::abs(x - t) ? bounds[i] : bounds[i + 1];
+      }
       size_t best = 0;
       int dist = INT_MAX;
       for (size_t b : bounds) {

@@ -216,21 +216,28 @@ class TextMeasure : public LineRuns::Measure {
     const std::string shown = Shown(st_, from, to);
     caret_.assign(shown.size() + 1, 0);
     other_.assign(shown.size() + 1, 0);
-    quilex::GetTextCaretEdges(Dc(), shown.data(), (int)shown.size(), caret_.data(), other_.data());
+    lead_.assign(shown.size() + 1, 0);
+    trail_.assign(shown.size() + 1, 0);
+    quilex::GetTextCaretEdges(Dc(), shown.data(), (int)shown.size(), caret_.data(), other_.data(), lead_.data(),
+                              trail_.data());
     SIZE sz{};
     GetTextExtentPoint32(Dc(), shown.c_str(), (int)shown.size(), &sz);
     if (!st_->passwordChar) {
       out.caret = caret_;
       out.other = other_;
+      out.lead = lead_;
+      out.trail = trail_;
     } else {  // each character's bytes take the place of its password character
-      out.caret.assign(to - from + 1, 0);
-      out.other.assign(to - from + 1, 0);
+      for (auto* v : {&out.caret, &out.other, &out.lead, &out.trail}) v->assign(to - from + 1, 0);
       size_t k = 0;
       for (size_t p = from; p <= to; ++k) {
         const size_t next = p < to ? std::min(NextPos(st_->text, p), to) : to + 1;
         for (size_t q = p; q < next && q <= to; ++q) {
-          out.caret[q - from] = caret_[std::min(k, shown.size())];
-          out.other[q - from] = other_[std::min(k, shown.size())];
+          const size_t at = std::min(k, shown.size());
+          out.caret[q - from] = caret_[at];
+          out.other[q - from] = other_[at];
+          out.lead[q - from] = lead_[at];
+          out.trail[q - from] = trail_[at];
         }
         p = next;
       }
@@ -265,7 +272,7 @@ class TextMeasure : public LineRuns::Measure {
   const EditState* st_;
   HDC dc_ = nullptr;
   HGDIOBJ old_ = nullptr;
-  std::vector<int> caret_, other_;
+  std::vector<int> caret_, other_, lead_, trail_;
 };
 
 bool Unwrapped(HWND h) {

@@ -85,6 +85,18 @@ size_t NearestBoundary(const std::string& text, size_t from, size_t to, const Ru
   auto distance = [&](size_t p) {
     return std::min(std::labs((long)edges.caret[p - from] - target), std::labs((long)edges.other[p - from] - target));
   };
+  // a glyph under the target: the boundary on the clicked half's side
+  if (!edges.lead.empty())
+    for (size_t p = from; p < to;) {
+      const size_t q = std::min(NextBoundary(text, p), to);
+      const long lead = edges.lead[p - from], trail = edges.trail[p - from];
+      if (target >= std::min(lead, trail) && target < std::max(lead, trail)) {
+        const bool start = std::labs(target - lead) <= std::labs(target - trail);
+        if (dist) *dist = 0;
+        return start ? p : q;
+      }
+      p = q;
+    }
   size_t best = from;
   long bestDist = distance(from);
   for (size_t p = from; p < to;) {
@@ -395,6 +407,8 @@ size_t LineRuns::Hit(size_t line, int target, Measure& m) {
       const int w = Clamp(Advance(j, x, m));
       edges_.caret.assign({0, w});
       edges_.other = edges_.caret;
+      edges_.lead.assign({0, w});
+      edges_.trail.assign({w, w});
     } else {
       m.Edges(p.start, p.end, edges_);
     }

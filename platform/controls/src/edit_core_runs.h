@@ -37,13 +37,17 @@ size_t EditBytesLaidOut();
 // i - from; to - from + 1 entries, from the run's left edge): `caret` where a
 // caret at i stands, `other` the boundary's other edge (the same place
 // unless the direction of the text changes there: then the end of the
-// stretch on the other side).
+// stretch on the other side).  `lead` and `trail` (empty where not known):
+// the leading and the trailing edge of the character that starts at i.
 struct RunEdges {
-  std::vector<int> caret, other;
+  std::vector<int> caret, other, lead, trail;
 };
 
-// The boundary of text[from, to) with an edge nearest to `target`, the first
-// of equals.  `*dist` receives its distance.
+// The boundary of text[from, to) a click at `target` lands on: on a
+// character's glyph the boundary on the side of the half clicked (the
+// character's start at its leading edge, whichever way it is written), else
+// the one with an edge nearest to it, the first of equals.  `*dist` receives
+// its distance.
 size_t NearestBoundary(const std::string& text, size_t from, size_t to, const RunEdges& edges, int target,
                        int* dist = nullptr);
 

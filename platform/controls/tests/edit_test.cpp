@@ -8,6 +8,7 @@
 #include <platform/locale.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -580,9 +581,9 @@ TEST_F(ControlsTest, PositionsOnALongLineAreThoseOfItsGlyphs) {
       for (size_t p : Boundaries(t)) {
         const LRESULT at = SendMessage(e, EM_POSFROMCHAR, p, 0);
         ASSERT_EQ((short)LOWORD(at), left + caret[p]) << "at byte " << p;
-        // a click there finds the first boundary with an edge at that x
+        // a click there finds a boundary with an edge at that x (the one of
+        // the character whose glyph starts or ends there)
         const size_t hit = (size_t)SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(at), HIWORD(at) + 2));
-        ASSERT_LE(hit, p);
         ASSERT_TRUE(caret[hit] == caret[p] || other[hit] == caret[p]) << "at byte " << p << ": " << hit;
       }
       DestroyWindow(e);
@@ -855,16 +856,22 @@ TEST_F(ControlsTest, ClicksInRightToLeftTextGoWhereItsGlyphsAre) {
       RECT fr{};
       SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
       // where one layout of the line shows the boundaries
-      std::vector<int> caret(t.size() + 1), other(t.size() + 1);
+      std::vector<int> caret(t.size() + 1), other(t.size() + 1), lead(t.size() + 1), trail(t.size() + 1);
       HDC dc = GetDC(e);
       HGDIOBJ old = SelectObject(dc, font);
-      quilex::GetTextCaretEdges(dc, t.data(), (int)t.size(), caret.data(), other.data());
+      quilex::GetTextCaretEdges(dc, t.data(), (int)t.size(), caret.data(), other.data(), lead.data(), trail.data());
       SelectObject(dc, old);
       ReleaseDC(e, dc);
       const std::vector<size_t> bounds = Boundaries(t);
-      // the boundary a click at x lands on: the one with the nearest edge,
-      // the first of equals
+      // the boundary a click at x lands on: on a character's glyph the
+      // boundary on the side of the half clicked, else the one with the
+      // nearest edge, the first of equals
       auto landing = [&](int x) {
+        for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+          const int l = lead[bounds[i]], r = trail[bounds[i]];
+          if (x >= std::min(l, r) && x < std::max(l, r))
+            return std::abs(x - l) <= std::abs(x - r) ? bounds[i] : bounds[i + 1];
+        }
         size_t best = 0;
         int dist = INT_MAX;
         for (size_t p : bounds) {
@@ -951,4 +958,53 @@ TEST_F(ControlsTest, ClicksInRightToLeftTextGoWhereItsGlyphsAre) {
   }
 }
 
+}  // namespace
+
+namespace {
+// A click inside a character's glyph lands on one of that character's own
+// boundaries, the one on the clicked half's side as the character is
+// written (in a right-to-left letter its left half is its logical end), also
+// beside a change of direction, where the edges of other boundaries meet.
+TEST_F(ControlsTest, AClickOnAGlyphLandsBesideItsCharacter) {
+  const std::string he = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", ar = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";
+  const std::string texts[] = {"abc " + he + " 123 def",
+                               he + " abc 12 \xD7\x96\xD7\x94",
+                               "12 " + ar + " x",
+                               "x " + he,
+                               he + " x",
+                               "ab" + he + "cd",
+                               he + "12" + he};
+  HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  for (const std::string& t : texts) {
+    HWND e = Make("Edit", t.c_str(), ES_AUTOHSCROLL | WS_BORDER, 8, 8, 260, 24, 1);
+    RECT fr{};
+    SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
+    const int left = (short)LOWORD(SendMessage(e, EM_POSFROMCHAR, 0, 0));
+    HDC dc = GetDC(e);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<int> caret(t.size() + 1);
+    quilex::GetTextCaretEdges(dc, t.data(), (int)t.size(), caret.data(), nullptr);
+    const int x0 = left - caret[0];
+    const auto bounds = Boundaries(t);
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+      const size_t a = bounds[i], b = bounds[i + 1];
+      const unsigned char lead = (unsigned char)t[a];
+      const bool rtl = lead == 0xD7 || lead == 0xD8 || lead == 0xD9;
+      const bool ltr = std::isalnum(lead);
+      if (!rtl && !ltr) continue;
+      const auto r = quilex::GetTextRanges(dc, t.data(), (int)t.size(), (int)a, (int)b);
+      if (r.size() != 1 || r[0].second - r[0].first < 4) continue;
+      const int w = r[0].second - r[0].first;
+      const int lx = x0 + r[0].first + w / 4, rx = x0 + r[0].second - 1 - w / 4;
+      const size_t wantL = rtl ? b : a, wantR = rtl ? a : b;
+      EXPECT_EQ((size_t)SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(lx, fr.top + 3)), wantL)
+          << t << ": left half of the character at byte " << a;
+      EXPECT_EQ((size_t)SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(rx, fr.top + 3)), wantR)
+          << t << ": right half of the character at byte " << a;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(e, dc);
+    DestroyWindow(e);
+  }
+}
 }  // namespace

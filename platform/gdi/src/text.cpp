@@ -1164,9 +1164,11 @@ std::vector<int> LeadingEdges(PangoLayout* l, std::vector<int>& chars, RunsOfLin
 // character before is written the line's way and the one after is not, or
 // lies deeper in the embedding.  A boundary that is no cursor position
 // (before a mark) stands where the one before it stands.
-void CaretEdges(PangoLayout* l, std::vector<int>& chars, std::vector<int>& caret, std::vector<int>& other) {
+// `lead` and `trail` receive each character's leading and trailing edge.
+void CaretEdges(PangoLayout* l, std::vector<int>& chars, std::vector<int>& caret, std::vector<int>& other,
+                std::vector<int>& lead, std::vector<int>& trail) {
   RunsOfLine info;
-  const std::vector<int> lead = LeadingEdges(l, chars, &info);
+  lead = LeadingEdges(l, chars, &info);
   const size_t n = chars.size();
   const int lineLevel = info.rtl ? 1 : 0;
   const int lineStart = info.rtl ? info.left + info.width : info.left;
@@ -1177,7 +1179,7 @@ void CaretEdges(PangoLayout* l, std::vector<int>& chars, std::vector<int>& caret
   };
   // the trailing edge of each character: the leading edge of the next cursor
   // position of its run, else the run's end
-  std::vector<int> trail(n, 0);
+  trail.assign(n, 0);
   int next = 0, nextRun = -2;
   for (size_t c = n; c-- > 0;) {
     const int r = info.runOf[c];
@@ -1356,7 +1358,7 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT
   return TRUE;
 }
 
-BOOL quilex::GetTextCaretEdges(HDC hdc, const char* text, int count, int* caret, int* other) {
+BOOL quilex::GetTextCaretEdges(HDC hdc, const char* text, int count, int* caret, int* other, int* lead, int* trail) {
   DeviceContext* dc = DC(hdc);
   if (!dc || count < 0 || (count > 0 && !text)) return FALSE;
   Realized* rf = CurrentFont(dc);
@@ -1366,12 +1368,14 @@ BOOL quilex::GetTextCaretEdges(HDC hdc, const char* text, int count, int* caret,
       const int x = (int)std::lround(SymbolCell(rf) * b / sx);
       if (caret) caret[b] = x;
       if (other) other[b] = x;
+      if (lead) lead[b] = x;
+      if (trail) trail[b] = b < count ? (int)std::lround(SymbolCell(rf) * (b + 1) / sx) : x;
     }
     return TRUE;
   }
   ValidLayout v(dc, rf, text, count);
-  std::vector<int> chars, c, o;
-  CaretEdges(PangoOf(v.lay), chars, c, o);
+  std::vector<int> chars, c, o, ld, tr;
+  CaretEdges(PangoOf(v.lay), chars, c, o, ld, tr);
   size_t k = 0;  // the laid-out boundary at or after the byte
   for (int b = 0; b <= count; ++b) {
     const int lb = b == count ? v.length : v.At(b);
@@ -1380,10 +1384,16 @@ BOOL quilex::GetTextCaretEdges(HDC hdc, const char* text, int count, int* caret,
     if (!boundary && b > 0) {  // inside a character: the boundary before
       if (caret) caret[b] = caret[b - 1];
       if (other) other[b] = other[b - 1];
+      if (lead) lead[b] = lead[b - 1];
+      if (trail) trail[b] = trail[b - 1];
       continue;
     }
     if (caret) caret[b] = LogicalOf(c[k], rf, sx);
     if (other) other[b] = LogicalOf(o[k], rf, sx);
+    // (the character from b; at the end none: the caret's place)
+    const bool last = b == count || k >= ld.size();
+    if (lead) lead[b] = last ? LogicalOf(c[k], rf, sx) : LogicalOf(ld[k], rf, sx);
+    if (trail) trail[b] = last ? LogicalOf(c[k], rf, sx) : LogicalOf(tr[k], rf, sx);
   }
   return TRUE;
 }

@@ -100,8 +100,13 @@ unsigned long long TextBytesLaidOut();
 // place unless the direction changes at b).  Inside a cluster a boundary
 // that is no cursor position takes the place of the one before it; bytes
 // inside a character take the values of the boundary before them.  Each
-// array gets count + 1 entries (either may be null).
-BOOL GetTextCaretEdges(HDC dc, const char* text, int count, int* caret, int* other);
+// array gets count + 1 entries (either may be null).  `lead` and `trail`
+// (also count + 1 entries, may be null) receive the leading and the
+// trailing edge of the character that starts at b (on the right of a
+// right-to-left one, its leading edge is right of its trailing edge; at
+// count, the caret's place): a click between them is on that character.
+BOOL GetTextCaretEdges(HDC dc, const char* text, int count, int* caret, int* other, int* lead = nullptr,
+                       int* trail = nullptr);
 // The stretches (left, right; logical units from the layout's left edge, left
 // to right) the bytes [from, to) of text[0, count) cover in the same layout.
 std::vector<std::pair<int, int>> GetTextRanges(HDC dc, const char* text, int count, int from, int to);
