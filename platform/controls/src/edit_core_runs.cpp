@@ -86,7 +86,8 @@ size_t NearestBoundary(const std::string& text, size_t from, size_t to, const Ru
     return std::min(std::labs((long)edges.caret[p - from] - target), std::labs((long)edges.other[p - from] - target));
   };
   // a glyph under the target: the boundary on the clicked half's side
-  if (!edges.lead.empty())
+  // (where the measure told them)
+  if (edges.lead.size() == to - from + 1 && edges.trail.size() == to - from + 1)
     for (size_t p = from; p < to;) {
       const size_t q = std::min(NextBoundary(text, p), to);
       const long lead = edges.lead[p - from], trail = edges.trail[p - from];
@@ -407,9 +408,11 @@ size_t LineRuns::Hit(size_t line, int target, Measure& m) {
       const int w = Clamp(Advance(j, x, m));
       edges_.caret.assign({0, w});
       edges_.other = edges_.caret;
-      edges_.lead.assign({0, w});
-      edges_.trail.assign({w, w});
+      edges_.lead.clear();  // (the nearest edge)
+      edges_.trail.clear();
     } else {
+      edges_.lead.clear();
+      edges_.trail.clear();
       m.Edges(p.start, p.end, edges_);
     }
     int d = 0;

@@ -37,7 +37,7 @@ size_t EditBytesLaidOut();
 // i - from; to - from + 1 entries, from the run's left edge): `caret` where a
 // caret at i stands, `other` the boundary's other edge (the same place
 // unless the direction of the text changes there: then the end of the
-// stretch on the other side).  `lead` and `trail` (empty where not known):
+// stretch on the other side).  `lead` and `trail` (left empty where not known):
 // the leading and the trailing edge of the character that starts at i.
 struct RunEdges {
   std::vector<int> caret, other, lead, trail;
