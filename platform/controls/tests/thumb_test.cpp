@@ -162,6 +162,13 @@ TEST_F(ControlsTest, ThumbDragsInLongContentsGoWhereTheThumbIs) {
       EXPECT_EQ(c.view(h), want) << "thumb at " << f;
       EXPECT_EQ(BarPos(h, c.bar), want) << "thumb at " << f;
     }
+    // and to both ends of the track: the first part and the last
+    for (double f : {0.0, 1.0}) {
+      const int want = quilex::testing::DragScrollThumb(h, c.bar, f);
+      EXPECT_EQ(want > 0, f > 0);
+      EXPECT_EQ(c.view(h), want) << "thumb at " << f;
+      EXPECT_EQ(BarPos(h, c.bar), want) << "thumb at " << f;
+    }
     DestroyWindow(h);
   }
 }
