@@ -162,8 +162,11 @@ TEST_F(ControlsTest, ThumbDragsInLongContentsGoWhereTheThumbIs) {
       EXPECT_EQ(c.view(h), want) << "thumb at " << f;
       EXPECT_EQ(BarPos(h, c.bar), want) << "thumb at " << f;
     }
-    // and to both ends of the track: the first part and the last
-    for (double f : {0.0, 1.0}) {
+    // and to both ends of the track, the first part and the last, each
+    // from the other: the thumb parked at the end of its track is pressed
+    // where it is drawn, also by a second press close to the first (a
+    // double click on the bar)
+    for (double f : {1.0, 0.0, 0.0, 1.0}) {
       const int want = quilex::testing::DragScrollThumb(h, c.bar, f);
       EXPECT_EQ(want > 0, f > 0);
       EXPECT_EQ(c.view(h), want) << "thumb at " << f;

@@ -722,6 +722,11 @@ bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
       if (IsWindowVisible(h)) DrawNonClient(h);
       *result = TRUE;
       return true;
+    case WM_NCLBUTTONDBLCLK:
+      // A second press on a scroll bar soon after the first is a press of
+      // its own: the thumb follows it, the arrows and the track scroll again.
+      if (wParam != HTVSCROLL && wParam != HTHSCROLL) return false;
+      [[fallthrough]];
     case WM_NCLBUTTONDOWN: {
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (wParam == HTVSCROLL || wParam == HTHSCROLL) ScrollBarPress(h, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, at);
