@@ -114,14 +114,17 @@ BENCHMARK(BM_TypeKeyInWrappedEdit)
     ->Unit(benchmark::kMillisecond);
 
 // One paragraph of `bytes` bytes: words of Latin text with accents, a dash
-// and numbers that differ all along, no line break; `rtl`: Hebrew words
-// instead (right-to-left text, laid out in stretches of several runs).
-std::string LongLine(long bytes, bool rtl = false) {
+// and numbers that differ all along, no line break; `rtl` 1: Hebrew words
+// instead (right-to-left text, laid out in stretches of several runs); 2:
+// Hebrew words only, no numbers (one right-to-left run all along).
+std::string LongLine(long bytes, long rtl = 0) {
   std::string t;
   const char* latin[] = {"spike", "rate", "caf\xC3\xA9", "unit", "\xE2\x80\x94", "channel"};
   const char* hebrew[] = {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", "\xD7\x96\xD7\x94"};
-  for (long i = 0; (long)t.size() < bytes; ++i)
-    t.append(rtl ? hebrew[i % 3] : latin[i % 6]).append(" ").append(std::to_string(i)).append(" ");
+  for (long i = 0; (long)t.size() < bytes; ++i) {
+    t.append(rtl ? hebrew[i % 3] : latin[i % 6]).append(" ");
+    if (rtl != 2) t.append(std::to_string(i)).append(" ");
+  }
   t.resize((size_t)bytes);
   while (!t.empty() && ((unsigned char)t.back() & 0xC0) == 0x80) t.pop_back();  // no split character at the end
   if (!t.empty() && (unsigned char)t.back() >= 0xC0) t.pop_back();
@@ -131,14 +134,14 @@ std::string LongLine(long bytes, bool rtl = false) {
 // An edit of 400 x 22 pixels holding one long line, the caret in its middle.
 // state.range(0): the text's length; state.range(1): 0 a single-line edit, 1
 // a multi-line edit with ES_AUTOHSCROLL (the grid's edit cells);
-// state.range(2): 1 right-to-left words.
+// state.range(2): 1 right-to-left words, 2 right-to-left words only.
 HWND LongLineEdit(benchmark::State& state, HWND* top) {
   Setup();
   *top = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 420, 60, nullptr, nullptr, nullptr, nullptr);
   const DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | (state.range(1) ? ES_MULTILINE : 0);
   HWND e = CreateWindowEx(0, "Edit", "", style, 10, 10, 400, 22, *top, nullptr, nullptr, nullptr);
   SendMessage(e, EM_LIMITTEXT, 0x7FFFFFFE, 0);
-  SetWindowText(e, LongLine(state.range(0), state.range(2) != 0).c_str());
+  SetWindowText(e, LongLine(state.range(0), state.range(2)).c_str());
   SetFocus(e);
   const long at = (long)state.range(0) / 2;
   SendMessage(e, EM_SETSEL, at, at);
@@ -171,11 +174,13 @@ void BM_ClickInLongOneLineEdit(benchmark::State& state) {
   DestroyWindow(top);
 }
 // 32 KB and 1 MB, in a single-line and in a multi-line edit, and of
-// right-to-left words in a single-line edit
+// right-to-left words, with numbers between them and alone, in a single-line
+// edit
 void LongLineArgs(benchmark::internal::Benchmark* b) {
   for (long multi : {0, 1})
     for (long bytes : {32 * 1024, 1024 * 1024}) b->Args({bytes, multi, 0});
-  for (long bytes : {32 * 1024, 1024 * 1024}) b->Args({bytes, 0, 1});
+  for (long rtl : {1, 2})
+    for (long bytes : {32 * 1024, 1024 * 1024}) b->Args({bytes, 0, rtl});
 }
 BENCHMARK(BM_ClickInLongOneLineEdit)->Apply(LongLineArgs)->Unit(benchmark::kMillisecond);
 

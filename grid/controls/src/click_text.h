@@ -4,10 +4,17 @@
 
 #include <grid/gxctrl.h>
 #include <grid/gxcore.h>
+#include <platform/gdisurface.h>
 
-// The caret position (0..length) nearest to a click in a text drawn on one
-// line in rect with the style's font and horizontal alignment; *pOnChar
-// tells whether the click lies on a character of it.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+// The caret position (0..length, a byte offset between characters) nearest
+// to a click in a text drawn on one line in rect with the style's font and
+// horizontal alignment; *pOnChar tells whether the click lies on a
+// character of it.
 inline int GXTextPosAtClick(CGXControl* pControl, const CString& text, const CGXStyle& style, const CRect& rect,
                             CPoint pt, BOOL* pOnChar) {
   CWnd* w = pControl->Grid()->GridWnd();
@@ -18,12 +25,29 @@ inline int GXTextPosAtClick(CGXControl* pControl, const CString& text, const CGX
   const int x = (horz & DT_RIGHT)    ? rect.right - width
                 : (horz & DT_CENTER) ? rect.left + (rect.Width() - width) / 2
                                      : rect.left;
-  int at = 0, prev = 0;
-  for (int i = 1; i <= text.GetLength(); ++i) {
-    const int next = dc.GetTextExtent(text.Left(i)).cx;
-    if (pt.x < x + prev + (next - prev) / 2) break;
-    at = i;
-    prev = next;
+  // where the layout of the text shows its characters (right-to-left words
+  // reordered)
+  const int n = text.GetLength();
+  std::vector<int> caret((size_t)n + 1), other((size_t)n + 1), lead((size_t)n + 1), trail((size_t)n + 1);
+  quilex::GetTextCaretEdges(dc.m_hDC, text, n, caret.data(), other.data(), lead.data(), trail.data());
+  auto starts = [&](int i) { return i == 0 || i == n || ((unsigned char)text[i] & 0xC0) != 0x80; };
+  int at = -1;
+  // on a character's glyph: the boundary on the side of the half clicked
+  for (int i = 0, j = 0; i < n && at < 0; i = j) {
+    for (j = i + 1; !starts(j); ++j) {}
+    const long l = (long)x + lead[(size_t)i], t = (long)x + trail[(size_t)i];
+    if (pt.x >= std::min(l, t) && pt.x < std::max(l, t)) at = std::labs(pt.x - l) <= std::labs(pt.x - t) ? i : j;
+  }
+  // else the boundary with the edge nearest to it (of equally near ones the
+  // first, as the edit control takes them)
+  if (at < 0) {
+    long best = LONG_MAX;
+    for (int i = 0; i <= n; ++i) {
+      if (!starts(i)) continue;  // inside a character
+      const long d =
+          std::min(std::labs((long)x + caret[(size_t)i] - pt.x), std::labs((long)x + other[(size_t)i] - pt.x));
+      if (d < best) best = d, at = i;
+    }
   }
   if (old) dc.SelectObject(old);
   if (pOnChar) *pOnChar = !text.IsEmpty() && pt.x >= x && pt.x < x + width && rect.PtInRect(pt);

@@ -13,9 +13,16 @@
 #include <grid/gxmask.h>
 #include <grid/gxtabcombo.h>
 #include <grid/richtext_cell.h>
+#include <platform/gdisurface.h>
 #include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -232,6 +239,76 @@ TEST_F(ClickActivationTest, AnEmptyDateCellStartsOnlyByADoubleClickAndTheCalenda
   EXPECT_NE(cell->Editor().m_pPopupCalendar, nullptr) << "open after the release";
   g->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
   Pump();
+}
+
+// A click at every place of right-to-left and mixed text in an inactive edit
+// cell puts the caret where the text shows it: on a character's glyph at the
+// boundary on the side of the half clicked (at the left of a Hebrew or Arabic
+// word its logical end, at its right its start), so Backspace and Delete take the characters shown on
+// either side of the click.
+TEST_F(ClickActivationTest, AClickOnRightToLeftTextPutsTheCaretWhereTheTextShowsIt) {
+  const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";
+  for (const std::string& text : {hebrew, arabic, "ab " + hebrew + " 12", "12 " + arabic + " x"}) {
+    CGXGridWnd* g = Grid(GX_IDS_CTRL_EDIT, text.c_str(), GX_ACTIVATE_ON_TEXT);
+    CGXControl* cell = g->GetControl(1, 1);
+    const CGXStyle& style = g->LookupStyleRowCol(1, 1);
+    const CRect r = cell->GetCellRect(1, 1);
+    // where the text shows its boundaries
+    std::vector<int> caret(text.size() + 1), other(text.size() + 1), lead(text.size() + 1), trail(text.size() + 1);
+    {
+      CClientDC dc(g);
+      CFont* old = cell->SelectStyleFont(&dc, style, nullptr);
+      quilex::GetTextCaretEdges(dc.m_hDC, text.c_str(), (int)text.size(), caret.data(), other.data(), lead.data(),
+                                trail.data());
+      if (old) dc.SelectObject(old);
+    }
+    const int width = *std::max_element(caret.begin(), caret.end());
+    std::vector<size_t> bounds;
+    for (size_t b = 0; b <= text.size(); ++b)
+      if (b == text.size() || ((unsigned char)text[b] & 0xC0) != 0x80) bounds.push_back(b);
+    // on a character's glyph the boundary on the side of the half clicked,
+    // else the boundary with the edge nearest to x, the first of equals
+    auto landing = [&](int x) {
+      for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const int l = lead[bounds[i]], t = trail[bounds[i]];
+        if (x >= std::min(l, t) && x < std::max(l, t))
+          return std::abs(x - l) <= std::abs(x - t) ? bounds[i] : bounds[i + 1];
+      }
+      size_t best = 0;
+      int dist = INT_MAX;
+      for (size_t b : bounds) {
+        const int d = std::min(std::abs(caret[b] - x), std::abs(other[b] - x));
+        if (d < dist) best = b, dist = d;
+      }
+      return best;
+    };
+    for (size_t p : bounds) {
+      const int x = std::clamp(caret[p], 1, width - 1);  // on the text
+      const size_t at = landing(x);
+      const auto it = std::find(bounds.begin(), bounds.end(), at);
+      const size_t before = it == bounds.begin() ? at : *(it - 1), after = at == text.size() ? at : *(it + 1);
+      for (UINT key : {VK_BACK, VK_DELETE}) {
+        SCOPED_TRACE(text + " at x " + std::to_string(x) + (key == VK_BACK ? ", Backspace" : ", Delete"));
+        if (cell->IsActive()) {
+          g->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);  // the stored text again
+          Pump();
+        }
+        ASSERT_FALSE(cell->IsActive());
+        ClickAt(g, CPoint(r.left + x, r.CenterPoint().y), kSingle);
+        ASSERT_TRUE(cell->IsActive());
+        int s = -1, e = -1;
+        static_cast<CGXEditControl*>(cell)->GetEditWnd()->GetSel(s, e);
+        EXPECT_EQ(s, (int)at);
+        EXPECT_EQ(e, (int)at);
+        quilex::offscreen::Press(key);
+        CString now;
+        cell->GetCurrentText(now);
+        EXPECT_EQ(std::string(now),
+                  key == VK_BACK ? text.substr(0, before) + text.substr(at) : text.substr(0, at) + text.substr(after));
+      }
+    }
+    DropGrid();
+  }
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <grid/gxmask.h>
 #include <platform/gdisurface.h>
 #include <platform/offscreen.h>
+#include <platform/testing/offscreen.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -82,6 +84,45 @@ TEST_F(LongTextCellTest, F2OnAScrolledEditLaysItsTextOutOnce) {
   w->GetClientRect(&client);
   w->SendMessage(EM_GETRECT, 0, (LPARAM)&lines);
   EXPECT_LE(lines.right, client.right);
+  DropGrid();
+}
+
+// The thumbs of a grid of 100,000 rows and columns and of a scrolled edit
+// cell holding 100,000 lines, dragged with the mouse, go where they are
+// dragged (the scroll messages carry 16 bits of the position).
+TEST_F(LongTextCellTest, ThumbsOfLongGridsAndCellsGoWhereTheyAreDragged) {
+  CGXGridWnd* g = MakeGrid(100000, 100000, 400, 300);
+  g->SetFocus();
+  quilex::offscreen::Pump();
+  for (double f : {0.2, 0.4, 0.6, 0.8}) {
+    SCOPED_TRACE("thumbs at " + std::to_string(f));
+    const int down = quilex::testing::DragScrollThumb(g->m_hWnd, SB_VERT, f);
+    const int across = quilex::testing::DragScrollThumb(g->m_hWnd, SB_HORZ, 1 - f);
+    EXPECT_EQ(g->GetTopRow(), std::min<DWORD>(down * g->GetScrollFactor(SB_VERT), g->CalcLastPageTopRow()));
+    EXPECT_EQ(g->GetLeftCol(), std::min<DWORD>(across * g->GetScrollFactor(SB_HORZ), g->CalcLastPageLeftCol()));
+    EXPECT_NEAR(g->GetTopRow(), f * 100000, 1000);
+    EXPECT_NEAR(g->GetLeftCol(), (1 - f) * 100000, 1000);
+  }
+  DropGrid();
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += (i ? "\r\n" : "") + std::to_string(i);
+  g = MakeGrid(4, 2, 400, 300);
+  g->SetColWidth(1, 1, 300, nullptr, 0);
+  g->SetRowHeight(1, 1, 200, nullptr, 0);
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_SCROLLEDIT).SetValue(text.c_str()));
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  quilex::offscreen::Press(VK_F2);
+  quilex::offscreen::Pump();
+  CGXControl* c = g->GetCurrentCellControl();
+  ASSERT_TRUE(c && c->IsActive() && c->GetWndPtr());
+  CWnd* w = c->GetWndPtr();
+  ASSERT_TRUE(w->GetStyle() & WS_VSCROLL);
+  for (double f : {0.2, 0.4, 0.6, 0.8}) {
+    const int want = quilex::testing::DragScrollThumb(w->m_hWnd, SB_VERT, f);
+    EXPECT_GT(want, 0);
+    EXPECT_EQ((int)w->SendMessage(EM_GETFIRSTVISIBLELINE), want) << "thumb at " << f;
+  }
   DropGrid();
 }
 

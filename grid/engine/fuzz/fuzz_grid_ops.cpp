@@ -108,7 +108,20 @@ void Check(FuzzGrid& g) {
 
 }  // namespace
 
-constexpr uint64_t kMaxRows = 200000, kMaxCols = 20000;
+// Grids of up to a few hundred thousand rows or cells: every operation on all
+// rows or cells is linear (removing rows keeps each of their cells for undo),
+// and larger grids only make one input slow.  Rows and columns up to tens of
+// millions of pixels: what is drawn of them costs what the drawing shows.
+constexpr uint64_t kMaxRows = 200000, kMaxCols = 20000, kMaxCells = 400000;
+constexpr int kMaxSize = 1 << 26;
+
+// Whether a grid of that many rows and columns stays within the bounds.
+bool Fits(uint64_t rows, uint64_t cols) {
+  return rows <= kMaxRows && cols <= kMaxCols && rows * (cols + 1) <= kMaxCells;
+}
+
+// A row height or column width within +-kMaxSize pixels.
+int Size(uint32_t v) { return (int)v % kMaxSize; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool once = [] {
@@ -118,8 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)once;
   Reader in{data, size};
   FuzzGrid g;
-  g.SetRowCount(in.Num() % 5000, 0);
-  g.SetColCount(in.Num() % 200, 0);
+  const uint32_t rows = in.Num() % 5000, cols = in.Num() % 200;
+  g.SetRowCount(rows, 0);
+  if (Fits(rows, cols)) g.SetColCount(cols, 0);
   CDC dc;
   CBitmap bmp;
   dc.CreateCompatibleDC(nullptr);
@@ -129,19 +143,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int step = 0; step < 64 && in.n; ++step) {
     uint8_t op = in.Byte() % 30;
     switch (op) {
-      case 0: g.SetRowCount(in.Num() % 20000, 0); break;
-      case 1: g.SetColCount(in.Num() % 1000, 0); break;
+      case 0:
+        if (uint32_t n = in.Num() % 20000; Fits(n, g.GetColCount())) g.SetRowCount(n, 0);
+        break;
+      case 1:
+        if (uint32_t n = in.Num() % 1000; Fits(g.GetRowCount(), n)) g.SetColCount(n, 0);
+        break;
       case 2: {
-        // Grids of up to a few hundred thousand rows: every operation on all
-        // rows is linear, and larger grids only make one input slow.
         uint32_t at = in.Num(), count = in.Num();
-        if ((uint64_t)g.GetRowCount() + count <= kMaxRows) g.InsertRows(at, count, nullptr, 0, nullptr, nullptr, 0, 0);
+        if (Fits((uint64_t)g.GetRowCount() + count, g.GetColCount()))
+          g.InsertRows(at, count, nullptr, 0, nullptr, nullptr, 0, 0);
         break;
       }
       case 3: g.RemoveRows(in.Num(), in.Num(), 0); break;
       case 4: {
         uint32_t at = in.Num(), count = in.Num();
-        if ((uint64_t)g.GetColCount() + count <= kMaxCols) g.InsertCols(at, count, nullptr, 0, nullptr, nullptr, 0, 0);
+        if (Fits(g.GetRowCount(), (uint64_t)g.GetColCount() + count))
+          g.InsertCols(at, count, nullptr, 0, nullptr, nullptr, 0, 0);
         break;
       }
       case 5: g.RemoveCols(in.Num(), in.Num(), 0); break;
@@ -152,8 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 10: g.MoveCurrentCell(1 + in.Byte() % 12, in.Num() % 300); break;
       case 11: g.SetCurrentCell(in.Num(), in.Num(), in.Byte()); break;
       case 12: g.HitTest(CPoint((int)in.Word(), (int)in.Word())); break;
-      case 13: g.SetRowHeight(in.Num(), in.Num(), (int)in.Word(), nullptr, 0); break;
-      case 14: g.SetColWidth(in.Num(), in.Num(), (int)in.Word(), nullptr, 0); break;
+      case 13: g.SetRowHeight(in.Num(), in.Num(), Size(in.Word()), nullptr, 0); break;
+      case 14: g.SetColWidth(in.Num(), in.Num(), Size(in.Word()), nullptr, 0); break;
       case 15: g.SetZoom((int)in.Word(), 0); break;
       case 16: g.OnGridKeyDown(in.Byte(), in.Num() % 300, 0); break;
       case 17: g.OnGridMouseWheel(in.Byte() & 0x0C, (short)(in.Word() & 0xFFFF), CPoint(5, 5)); break;

@@ -4,6 +4,7 @@
 #include <grid/gxprintdev.h>
 #include <platform/commdlg.h>
 #include <platform/printing.h>
+#include <platform/scrollbar.h>
 
 #include <set>
 
@@ -83,8 +84,14 @@ BOOL GXDispatchGridMessage(CGXGridCore* pCore, CWnd* pWnd, UINT message, WPARAM 
     case WM_DESTROY: pCore->OnGridDestroy(); return FALSE;
     case WM_SETTINGCHANGE: pCore->OnGridWinIniChange((LPCTSTR)lParam); return FALSE;
     case WM_SYSCOLORCHANGE: pCore->OnGridSysColorChange(); return FALSE;
-    case WM_VSCROLL: pCore->OnGridVScroll(LOWORD(wParam), HIWORD(wParam), nullptr); return TRUE;
-    case WM_HSCROLL: pCore->OnGridHScroll(LOWORD(wParam), HIWORD(wParam), nullptr); return TRUE;
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+      // a dragged thumb's position in full (the message holds 16 bits of it)
+      const UINT pos = (UINT)quilex::user::ScrollMessagePos(pWnd->m_hWnd, message, wParam, lParam);
+      if (message == WM_VSCROLL) pCore->OnGridVScroll(LOWORD(wParam), pos, nullptr);
+      else pCore->OnGridHScroll(LOWORD(wParam), pos, nullptr);
+      return TRUE;
+    }
     case WM_SETCURSOR:
       *pResult = pCore->OnGridSetCursor(CWnd::FromHandle((HWND)wParam), LOWORD(lParam), HIWORD(lParam));
       return *pResult != 0;

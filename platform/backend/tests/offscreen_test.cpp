@@ -640,6 +640,11 @@ TEST_F(OffscreenTest, ScrollBarAndCaptionButtonPressesSendTheirCommands) {
   EXPECT_EQ(codes(), (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL}));
   off::Click(x, o.y + c.bottom - 30);  // track below the thumb (at the top)
   EXPECT_EQ(codes(), (std::vector<int>{SB_PAGEDOWN, SB_ENDSCROLL}));
+  // Two presses in a row at one place (a double click) are two presses of
+  // the bar.
+  off::Click(x, o.y + c.bottom - 8);
+  off::Click(x, o.y + c.bottom - 8);
+  EXPECT_EQ(codes(), (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL}));
 
   // Held on the arrow, the press repeats after 400 ms, then every 50 ms.
   quilex::InstallVirtualClock();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <platform/commctrl.h>
+#include <platform/scrollbar.h>
 
 #include <algorithm>
 #include <array>
@@ -137,16 +138,12 @@ inline std::optional<long> ScrollCodeTarget(int code, long pos, long line, long 
   }
 }
 
-// The same with the thumb at the scroll bar's track position (the message's
-// 16-bit position is too short for long contents).
-inline std::optional<int> ScrollBarTarget(HWND h, int bar, int code, int pos, int line, int page, int last) {
-  SCROLLINFO si{};
-  if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
-    si.cbSize = sizeof si;
-    si.fMask = SIF_TRACKPOS;
-    GetScrollInfo(h, bar, &si);
-  }
-  if (auto to = ScrollCodeTarget(code, pos, line, page, last, si.nTrackPos)) return (int)*to;
+// The same for a WM_HSCROLL / WM_VSCROLL (wParam) to `h` about its own bar
+// `bar`, the thumb at the bar's 32-bit track position (the message's 16-bit
+// position is too short for long contents; quilex::user::ScrollMessagePos).
+inline std::optional<int> ScrollBarTarget(HWND h, int bar, WPARAM wParam, int pos, int line, int page, int last) {
+  const int thumb = quilex::user::ScrollMessagePos(h, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, wParam, 0);
+  if (auto to = ScrollCodeTarget(LOWORD(wParam), pos, line, page, last, thumb)) return (int)*to;
   return std::nullopt;
 }
 

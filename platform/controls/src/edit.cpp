@@ -3,6 +3,7 @@
 // Text is UTF-8; every position (selection, caret, limits) is a byte offset
 // that always falls on a character boundary.
 #include <platform/controls.h>
+#include <platform/gdisurface.h>
 #include <platform/locale.h>
 #include <platform/mbstring.h>
 
@@ -25,7 +26,7 @@ using quilex::controls::HwndParam;
 using quilex::controls::NoEraseHandler;
 using quilex::controls::NotifyCommand;
 using quilex::controls::PaintHandler;
-using quilex::controls::ScrollCodeTarget;
+using quilex::controls::ScrollBarTarget;
 using quilex::controls::StyleOf;
 namespace editcore = quilex::controls::editcore;
 using quilex::controls::editcore::Notify;
@@ -100,6 +101,7 @@ std::string CutToBytes(const std::string& s, size_t n) {
 // Lines of the text: [start, end) without the break.
 using Line = quilex::controls::editcore::TextLine;
 using quilex::controls::editcore::LineRuns;
+using quilex::controls::editcore::RunEdges;
 // The last line that starts at or before pos.
 size_t LineOf(const std::vector<Line>& lines, size_t pos) {
   auto it = std::upper_bound(lines.begin() + 1, lines.end(), pos, [](size_t p, const Line& l) { return p < l.start; });
@@ -125,11 +127,13 @@ struct EditState {
   mutable LineRuns runs;
   // The glyph edges of the two runs measured last (asked for again and
   // again while the caret stays in one, a selection or a click reaching
-  // into the other), with the bytes they are of; the newer first.
+  // into the other), with the bytes they are of and their widths; the
+  // newer first.
   struct Edges {
     size_t from = 1, to = 0;
     std::string text;
-    std::vector<int> xs;
+    RunEdges edges;
+    int width = 0;
   };
   mutable Edges edges[2];
   // The edges of text[a, b) when they are kept.
@@ -194,40 +198,66 @@ class TextMeasure : public LineRuns::Measure {
   TextMeasure& operator=(const TextMeasure&) = delete;
 
   int Width(size_t from, size_t to) override {
-    if (const EditState::Edges* e = st_->EdgesOf(from, to)) return e->xs.back();  // the last edge is the width
+    if (const EditState::Edges* e = st_->EdgesOf(from, to)) return e->width;
     g_laidOut += to - from;
     const std::string shown = Shown(st_, from, to);
     SIZE sz{};
     GetTextExtentPoint32(Dc(), shown.c_str(), (int)shown.size(), &sz);
     return sz.cx;
   }
-  void Edges(size_t from, size_t to, std::vector<int>& xs) override {
+  // Where the layout of the shown text[from, to) puts the caret and the
+  // other edge of each boundary (one password character a character).
+  void Edges(size_t from, size_t to, RunEdges& out) override {
     if (const EditState::Edges* e = st_->EdgesOf(from, to)) {
-      xs = e->xs;
+      out = e->edges;
       return;
     }
     g_laidOut += to - from;
     const std::string shown = Shown(st_, from, to);
-    dx_.assign(std::max<size_t>(1, shown.size()), 0);
+    caret_.assign(shown.size() + 1, 0);
+    other_.assign(shown.size() + 1, 0);
+    lead_.assign(shown.size() + 1, 0);
+    trail_.assign(shown.size() + 1, 0);
+    quilex::GetTextCaretEdges(Dc(), shown.data(), (int)shown.size(), caret_.data(), other_.data(), lead_.data(),
+                              trail_.data());
     SIZE sz{};
-    GetTextExtentExPoint(Dc(), shown.c_str(), (int)shown.size(), -1, nullptr, dx_.data(), &sz);
-    xs.assign(to - from + 1, 0);
-    // each boundary at the leading edge of the character after it: the
-    // extent of the shown characters before it
-    size_t shownAt = 0;  // shown bytes before boundary p
-    for (size_t p = from; p < to;) {
-      const size_t next = NextPos(st_->text, p);
-      shownAt = st_->passwordChar ? shownAt + 1 : next - from;
-      if (next < to) xs[next - from] = dx_[shownAt - 1];
-      p = next;
+    GetTextExtentPoint32(Dc(), shown.c_str(), (int)shown.size(), &sz);
+    if (!st_->passwordChar) {
+      out.caret = caret_;
+      out.other = other_;
+      out.lead = lead_;
+      out.trail = trail_;
+    } else {  // each character's bytes take the place of its password character
+      for (auto* v : {&out.caret, &out.other, &out.lead, &out.trail}) v->assign(to - from + 1, 0);
+      size_t k = 0;
+      for (size_t p = from; p <= to; ++k) {
+        const size_t next = p < to ? std::min(NextPos(st_->text, p), to) : to + 1;
+        for (size_t q = p; q < next && q <= to; ++q) {
+          const size_t at = std::min(k, shown.size());
+          out.caret[q - from] = caret_[at];
+          out.other[q - from] = other_[at];
+          out.lead[q - from] = lead_[at];
+          out.trail[q - from] = trail_[at];
+        }
+        p = next;
+      }
     }
-    xs[to - from] = sz.cx;
     st_->edges[1] = std::move(st_->edges[0]);
     EditState::Edges& last = st_->edges[0];
     last.from = from;
     last.to = to;
     last.text.assign(st_->text, from, to - from);
-    last.xs = xs;
+    last.edges = out;
+    last.width = sz.cx;
+  }
+  void Ranges(size_t from, size_t to, size_t a, size_t b, std::vector<std::pair<int, int>>& out) override {
+    g_laidOut += to - from;
+    const std::string shown = Shown(st_, from, to);
+    if (st_->passwordChar) {  // one byte a character
+      a = Shown(st_, from, a).size() + from;
+      b = Shown(st_, from, b).size() + from;
+    }
+    out = quilex::GetTextRanges(Dc(), shown.data(), (int)shown.size(), (int)(a - from), (int)(b - from));
   }
 
  private:
@@ -242,7 +272,7 @@ class TextMeasure : public LineRuns::Measure {
   const EditState* st_;
   HDC dc_ = nullptr;
   HGDIOBJ old_ = nullptr;
-  std::vector<int> dx_;
+  std::vector<int> caret_, other_, lead_, trail_;
 };
 
 bool Unwrapped(HWND h) {
@@ -292,10 +322,10 @@ int XOnLine(TextMeasure& m, HWND h, const EditState* st, const std::vector<Line>
   int x = 0;
   if (Unwrapped(h)) {
     x = st->runs.X(line, pos, m);
-  } else if (pos > ln.start) {
-    std::vector<int> xs;
-    m.Edges(ln.start, ln.end, xs);
-    x = xs[std::min(pos, ln.end) - ln.start];
+  } else if (ln.end > ln.start) {
+    RunEdges e;
+    m.Edges(ln.start, ln.end, e);
+    x = e.caret[std::clamp(pos, ln.start, ln.end) - ln.start];
   }
   return x + Indent(h, st, m, lines, line);
 }
@@ -334,9 +364,10 @@ size_t PosInLine(HWND h, const EditState* st, size_t line, int target) {
   target -= Indent(h, st, m, lines, line);
   if (Unwrapped(h)) return st->runs.Hit(line, target, m);
   const Line ln = lines[line];
-  std::vector<int> xs;
-  m.Edges(ln.start, ln.end, xs);
-  return quilex::controls::editcore::NearestBoundary(st->text, ln.start, ln.end, xs, target);
+  if (ln.end == ln.start) return ln.start;
+  RunEdges e;
+  m.Edges(ln.start, ln.end, e);
+  return quilex::controls::editcore::NearestBoundary(st->text, ln.start, ln.end, e, target);
 }
 
 // The character boundary nearest to a client point.
@@ -689,6 +720,7 @@ void Paint(HWND h, EditState* st, HDC dc) {
   const auto& lines = Layout(h, st);
   TextMeasure m(h, st);
   std::vector<LineRuns::Run> runs;
+  std::vector<std::pair<int, int>> marked, pieces;  // selected stretches of a line, of a run
   for (size_t i = st->top; i < lines.size(); ++i) {
     const int y = fr.top + (int)(i - st->top) * lh;
     if (y >= rc.bottom) break;
@@ -701,7 +733,7 @@ void Paint(HWND h, EditState* st, HDC dc) {
       const int from = st->scroll - indent - 2 * lh;
       st->runs.Visible(i, from, from + (int)(fr.right - fr.left) + 4 * lh, m, runs);
     } else {
-      runs.assign(1, LineRuns::Run{ln.start, ln.end, 0, false});
+      runs.assign(1, LineRuns::Run{ln.start, ln.end, 0, false, LineWidth(h, st, m, lines, i)});
     }
     // (the runs that hold bytes of [from, to))
     auto draw = [&](size_t from, size_t to) {
@@ -714,19 +746,36 @@ void Paint(HWND h, EditState* st, HDC dc) {
     };
     SetTextColor(dc, textColor);
     draw(ln.start, ln.end);
-    // The selected part of this line, in the highlight colours.
+    // The selected part of this line, in the highlight colours: where the
+    // runs' layouts show its characters (a selection reaching into
+    // right-to-left text may show in pieces), and a little past the line's
+    // end when it goes on over the break.
     const size_t a = std::max(st->SelStart(), ln.start), b = std::min(st->SelEnd(), ln.end);
     const bool overBreak = st->SelEnd() > ln.end && st->SelStart() <= ln.end && i + 1 < lines.size();
     if (!showSel || (a >= b && !overBreak)) continue;
-    const int xa = XOnLine(m, h, st, lines, i, std::min(a, ln.end));
-    const int xb = XOnLine(m, h, st, lines, i, std::max(a, b)) + (overBreak ? 4 : 0);
-    RECT sel{x0 + xa, y, x0 + xb, y + lh};
-    FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
-    SaveDC(dc);
-    IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
-    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    draw(a, b);
-    RestoreDC(dc, -1);
+    marked.clear();
+    for (const LineRuns::Run& r : runs) {
+      if (r.from >= r.to || r.to <= a || r.from >= b) continue;
+      if (r.tab || (a <= r.from && r.to <= b)) {
+        marked.push_back({r.x, r.x + r.width});
+        continue;
+      }
+      m.Ranges(r.from, r.to, std::max(a, r.from), std::min(b, r.to), pieces);
+      for (const auto& [left, right] : pieces) marked.push_back({r.x + left, r.x + right});
+    }
+    if (overBreak) {
+      const int end = XOnLine(m, h, st, lines, i, ln.end) - indent;
+      marked.push_back({end, end + 4});
+    }
+    for (const auto& [left, right] : marked) {
+      RECT sel{x0 + indent + left, y, x0 + indent + right, y + lh};
+      FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+      SaveDC(dc);
+      IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
+      SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      draw(a, b);
+      RestoreDC(dc, -1);
+    }
   }
   SelectObject(dc, old);
 }
@@ -931,7 +980,7 @@ LRESULT OnEmLineScroll(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lP
 LRESULT OnVScroll(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!Multi(h)) return 0;
   const long page = VisibleLines(h, st), top = (long)st->top;
-  const auto to = ScrollCodeTarget(LOWORD(wParam), top, 1, page, 0x7FFFFFFF, (short)HIWORD(wParam));
+  const auto to = ScrollBarTarget(h, SB_VERT, wParam, (int)std::min<long>(top, INT_MAX), 1, page, INT_MAX);
   if (!to) return 0;
   ScrollTo(h, st, *to, st->scroll);
   return 0;
@@ -939,18 +988,10 @@ LRESULT OnVScroll(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT OnHScroll(HWND h, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   const int w = VisibleWidth(h, st), step = std::max(1, LineHeight(h, st) / 2);
-  int to = st->scroll;
-  switch (LOWORD(wParam)) {
-    case SB_LINELEFT: to -= step; break;
-    case SB_LINERIGHT: to += step; break;
-    case SB_PAGELEFT: to -= w; break;
-    case SB_PAGERIGHT: to += w; break;
-    case SB_LEFT: to = 0; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: to = (short)HIWORD(wParam); break;
-    default: return 0;
-  }
-  ScrollTo(h, st, (long)st->top, to);
+  if (LOWORD(wParam) == SB_RIGHT) return 0;
+  const auto to = ScrollBarTarget(h, SB_HORZ, wParam, st->scroll, step, w, 0);
+  if (!to) return 0;
+  ScrollTo(h, st, (long)st->top, *to);
   return 0;
 }
 

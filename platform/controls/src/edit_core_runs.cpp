@@ -81,14 +81,29 @@ int Clamp(long x) { return (int)std::clamp<long>(x, INT_MIN, INT_MAX); }
 
 }  // namespace
 
-size_t NearestBoundary(const std::string& text, size_t from, size_t to, const std::vector<int>& xs, int target,
-                       int* dist) {
+size_t NearestBoundary(const std::string& text, size_t from, size_t to, const RunEdges& edges, int target, int* dist) {
+  auto distance = [&](size_t p) {
+    return std::min(std::labs((long)edges.caret[p - from] - target), std::labs((long)edges.other[p - from] - target));
+  };
+  // a glyph under the target: the boundary on the clicked half's side
+  // (where the measure told them)
+  if (edges.lead.size() == to - from + 1 && edges.trail.size() == to - from + 1)
+    for (size_t p = from; p < to;) {
+      const size_t q = std::min(NextBoundary(text, p), to);
+      const long lead = edges.lead[p - from], trail = edges.trail[p - from];
+      if (target >= std::min(lead, trail) && target < std::max(lead, trail)) {
+        const bool start = std::labs(target - lead) <= std::labs(target - trail);
+        if (dist) *dist = 0;
+        return start ? p : q;
+      }
+      p = q;
+    }
   size_t best = from;
-  long bestDist = std::labs((long)target - xs[0]);
+  long bestDist = distance(from);
   for (size_t p = from; p < to;) {
     p = NextBoundary(text, p);
     if (p > to) p = to;
-    const long d = std::labs((long)xs[p - from] - target);
+    const long d = distance(p);
     if (d < bestDist) {
       best = p;
       bestDist = d;
@@ -353,10 +368,9 @@ int LineRuns::X(size_t line, size_t pos, Measure& m) {
   const size_t k = it == pieces_.begin() + (long)a ? a : (size_t)(it - pieces_.begin()) - 1;
   const Piece& p = pieces_[k];
   const long x = StartX(k, m);
-  if (pos <= p.start) return Clamp(x);
-  if (pos >= p.end) return Clamp(x + Advance(k, x, m));
-  m.Edges(p.start, p.end, xs_);
-  return Clamp(x + xs_[pos - p.start]);
+  if (p.tab) return Clamp(pos <= p.start ? x : x + Advance(k, x, m));
+  m.Edges(p.start, p.end, edges_);
+  return Clamp(x + edges_.caret[std::clamp(pos, p.start, p.end) - p.start]);
 }
 
 int LineRuns::Width(size_t line, Measure& m, int cap) {
@@ -373,7 +387,9 @@ int LineRuns::Width(size_t line, Measure& m, int cap) {
 size_t LineRuns::Hit(size_t line, int target, Measure& m) {
   const size_t a = first_[line], b = first_[line + 1];
   if (a == b) return lines_[line].start;
-  // the first run whose end reaches the target (else the last)
+  // the first run whose end reaches the target (else the last): its edges
+  // span it, left end to right end, whatever order its layout shows its
+  // characters in
   size_t k = a;
   while (k + 1 < b) {
     const long x = StartX(k, m);
@@ -388,14 +404,19 @@ size_t LineRuns::Hit(size_t line, int target, Measure& m) {
   for (size_t j = k;; --j) {
     const Piece& p = pieces_[j];
     const long x = StartX(j, m);
-    int d = 0;
     if (p.tab) {
-      xs_.assign({0, Clamp(Advance(j, x, m))});
+      const int w = Clamp(Advance(j, x, m));
+      edges_.caret.assign({0, w});
+      edges_.other = edges_.caret;
+      edges_.lead.clear();  // (the nearest edge)
+      edges_.trail.clear();
     } else {
-      m.Edges(p.start, p.end, xs_);
-      xs_.back() = Clamp(Advance(j, x, m));  // where the next run starts
+      edges_.lead.clear();
+      edges_.trail.clear();
+      m.Edges(p.start, p.end, edges_);
     }
-    const size_t at = NearestBoundary(text_, p.start, p.end, xs_, Clamp((long)target - x), &d);
+    int d = 0;
+    const size_t at = NearestBoundary(text_, p.start, p.end, edges_, Clamp((long)target - x), &d);
     if (bestDist < 0 || d <= bestDist) {
       best = at;
       bestDist = d;
@@ -412,7 +433,8 @@ void LineRuns::Visible(size_t line, int x0, int x1, Measure& m, std::vector<Run>
     const long x = StartX(k, m);
     if (x >= x1) break;
     const long w = Advance(k, x, m);
-    if (x + w > x0 || (w == 0 && x >= x0)) out.push_back({pieces_[k].start, pieces_[k].end, Clamp(x), pieces_[k].tab});
+    if (x + w > x0 || (w == 0 && x >= x0))
+      out.push_back({pieces_[k].start, pieces_[k].end, Clamp(x), pieces_[k].tab, Clamp(w)});
   }
 }
 

@@ -10,7 +10,9 @@
 // first wanted and kept; a tab's width follows from where it starts (tab
 // stops every eight blanks, the next at least one blank away, as the text
 // layout places them).  A position's x is the widths of the runs before it
-// plus its place in its own run, read from that run's glyphs.
+// plus its place in its own run, read from that run's glyphs as its layout
+// orders them (a right-to-left stretch shows its first character at its
+// right).
 //
 // A change of the text (found by comparing it with the text of the last
 // update) cuts again only the runs it touched; the runs after it keep their
@@ -31,10 +33,22 @@ namespace quilex::controls::editcore {
 // (for tests: what a step costs follows what it shows).
 size_t EditBytesLaidOut();
 
-// The boundary of text[from, to) nearest to `target`, the first of equals,
-// given the x of each boundary (xs[i - from] for boundary i; xs has
-// to - from + 1 entries).  `*dist` receives its distance.
-size_t NearestBoundary(const std::string& text, size_t from, size_t to, const std::vector<int>& xs, int target,
+// Where one layout of a run of text shows each of its boundaries i (entry
+// i - from; to - from + 1 entries, from the run's left edge): `caret` where a
+// caret at i stands, `other` the boundary's other edge (the same place
+// unless the direction of the text changes there: then the end of the
+// stretch on the other side).  `lead` and `trail` (left empty where not known):
+// the leading and the trailing edge of the character that starts at i.
+struct RunEdges {
+  std::vector<int> caret, other, lead, trail;
+};
+
+// The boundary of text[from, to) a click at `target` lands on: on a
+// character's glyph the boundary on the side of the half clicked (the
+// character's start at its leading edge, whichever way it is written), else
+// the one with an edge nearest to it, the first of equals.  `*dist` receives
+// its distance.
+size_t NearestBoundary(const std::string& text, size_t from, size_t to, const RunEdges& edges, int target,
                        int* dist = nullptr);
 
 class LineRuns {
@@ -50,16 +64,20 @@ class LineRuns {
     virtual ~Measure() = default;
     // The width in pixels of text[from, to) as shown.
     virtual int Width(size_t from, size_t to) = 0;
-    // x of the character boundaries of text[from, to) as one layout of it
-    // shows them: xs[i - from] for boundary i (xs gets to - from + 1 entries,
-    // xs[0] = 0 and the last the run's width).
-    virtual void Edges(size_t from, size_t to, std::vector<int>& xs) = 0;
+    // The edges of the character boundaries of text[from, to) as one layout
+    // of it shows them (right-to-left stretches reordered).
+    virtual void Edges(size_t from, size_t to, RunEdges& out) = 0;
+    // The stretches (left, right; pixels from the run's left edge, left to
+    // right) that the bytes [a, b) cover in one layout of text[from, to).
+    virtual void Ranges(size_t from, size_t to, size_t a, size_t b, std::vector<std::pair<int, int>>& out) = 0;
   };
-  // A run of a line and where it starts (pixels from the line's start).
+  // A run of a line, where it starts (pixels from the line's start) and how
+  // wide it is.
   struct Run {
     size_t from, to;
     int x;
     bool tab;
+    int width;
   };
 
   // Brings the runs up to date with `text`.  `multi`: lines end at "\n"
@@ -73,12 +91,15 @@ class LineRuns {
   void Reset() { valid_ = false; }
 
   const std::vector<TextLine>& Lines() const { return lines_; }
-  // x of boundary `pos` of line `line`, from the line's start.
+  // Where a caret at boundary `pos` of line `line` stands, from the line's
+  // start: where the layout of its run shows it.
   int X(size_t line, size_t pos, Measure& m);
   // The width of line `line`; once past `cap` measuring stops (the answer
   // then exceeds cap but may fall short of the whole width).
   int Width(size_t line, Measure& m, int cap = INT_MAX);
-  // The boundary of line `line` nearest to `x` (the first of equals).
+  // The boundary of line `line` with an edge nearest to `x` (the first of
+  // equals): in right-to-left text the logical end of a word lies at its
+  // left.
   size_t Hit(size_t line, int x, Measure& m);
   // The runs of line `line` that reach into [x0, x1), in order.
   void Visible(size_t line, int x0, int x1, Measure& m, std::vector<Run>& out);
@@ -123,7 +144,7 @@ class LineRuns {
   std::vector<long> x_;        // x of each run's start from its line's start (kUnknown until wanted)
   int tab_ = -1;               // pixels between tab stops (-1: not measured yet)
   size_t measured_ = 0;
-  std::vector<int> xs_;  // scratch: the edges of one run
+  RunEdges edges_;  // scratch: the edges of one run
 };
 
 }  // namespace quilex::controls::editcore

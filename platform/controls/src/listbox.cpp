@@ -950,14 +950,10 @@ LRESULT OnVScroll(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam)
     case SB_TOP: to = 0; break;
     case SB_BOTTOM: to = Count(st); break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-      // The 16-bit position of the message is too short for long lists.
-      SCROLLINFO si{};
-      si.cbSize = sizeof si;
-      si.fMask = SIF_TRACKPOS;
-      to = GetScrollInfo(h, SB_VERT, &si) && Count(st) > 0xFFFF ? si.nTrackPos : (int)HIWORD(wParam);
+    case SB_THUMBPOSITION:
+      // (the 16-bit position of the message is too short for long lists)
+      to = quilex::user::ScrollMessagePos(h, WM_VSCROLL, wParam, 0);
       break;
-    }
     default: return 0;
   }
   SetTop(h, st, to);
@@ -976,7 +972,7 @@ LRESULT OnHScroll(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam)
       case SB_LEFT: col = 0; break;
       case SB_RIGHT: col = ColumnCount(h, st); break;
       case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: col = (int)HIWORD(wParam); break;
+      case SB_THUMBPOSITION: col = quilex::user::ScrollMessagePos(h, WM_HSCROLL, wParam, 0); break;
       default: return 0;
     }
     SetTop(h, st, std::max(0, col) * rows);
@@ -992,7 +988,7 @@ LRESULT OnHScroll(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam)
     case SB_LEFT: to = 0; break;
     case SB_RIGHT: to = st->hextent; break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: to = (int)HIWORD(wParam); break;
+    case SB_THUMBPOSITION: to = quilex::user::ScrollMessagePos(h, WM_HSCROLL, wParam, 0); break;
     default: return 0;
   }
   SetXOffset(h, st, to);

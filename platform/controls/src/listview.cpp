@@ -102,7 +102,7 @@ void UpdateScrollBar(HWND h, ListState* st) {
   si.nMax = std::max(0, Count(st) - 1);
   si.nPage = (UINT)VisibleRows(h, st);
   si.nPos = st->top;
-  SetScrollInfo(h, SB_VERT, &si, TRUE);
+  SetScrollInfo(h, SB_VERT, &si, FALSE);  // drawn with the next paint (not once per item added)
 }
 
 void Changed(HWND h, ListState* st) {
@@ -390,9 +390,9 @@ void Key(HWND h, ListState* st, UINT vk) {
   Pick(h, st, to, shift, false, ctrl && !shift);
 }
 
-void Scroll(HWND h, ListState* st, int code) {
+void Scroll(HWND h, ListState* st, WPARAM wParam) {
   const int page = std::max(1, VisibleRows(h, st));
-  if (auto to = ScrollBarTarget(h, SB_VERT, code, st->top, 1, page, MaxTop(h, st))) ScrollTo(h, st, *to);
+  if (auto to = ScrollBarTarget(h, SB_VERT, wParam, st->top, 1, page, MaxTop(h, st))) ScrollTo(h, st, *to);
 }
 
 void MouseNotify(HWND h, UINT code, POINT p, int item, int sub) {
@@ -475,7 +475,7 @@ LRESULT OnKeyDown(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 LRESULT OnVScroll(HWND h, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Scroll(h, st, LOWORD(wParam));
+  Scroll(h, st, wParam);
   return 0;
 }
 

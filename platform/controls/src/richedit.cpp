@@ -27,7 +27,7 @@ using quilex::controls::HwndParam;
 using quilex::controls::NoEraseHandler;
 using quilex::controls::NotifyCommand;
 using quilex::controls::PaintHandler;
-using quilex::controls::ScrollCodeTarget;
+using quilex::controls::ScrollBarTarget;
 using quilex::controls::StyleOf;
 using quilex::controls::editcore::Notify;
 using quilex::controls::editcore::ReadOnly;
@@ -1297,7 +1297,7 @@ LRESULT OnEmCharFromPos(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM l
 
 LRESULT OnVScroll(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   const long page = VisibleLines(h, st), top = (long)st->topLine;
-  const auto to = ScrollCodeTarget(LOWORD(wParam), top, 1, page, 0x7FFFFFFF, (short)HIWORD(wParam));
+  const auto to = ScrollBarTarget(h, SB_VERT, wParam, (int)std::min<long>(top, INT_MAX), 1, page, INT_MAX);
   if (!to) return 0;
   ScrollTo(h, st, *to);
   return 0;

@@ -120,7 +120,7 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (BarState* s = StateOf(h)) *si = s->si, *disabled = s->disabled;
           },
           [h, note](int code, int pos) {
-            if (BarState* s = StateOf(h); s && code == SB_THUMBTRACK) {
+            if (BarState* s = StateOf(h); s && (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)) {
               s->si.nTrackPos = pos;
               Clamp(s->si);
             }

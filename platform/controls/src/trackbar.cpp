@@ -63,16 +63,17 @@ int TravelFrom() { return kMargin; }
 int TravelTo(HWND h) { return std::max(kMargin + 1, FrameOf(h).length - kMargin); }
 
 int PixelOf(HWND h, const TrackState* st, int value) {
-  const int span = st->max - st->min;
+  const long long span = (long long)st->max - st->min;
   if (span <= 0) return TravelFrom();
-  return TravelFrom() + (int)((long long)(value - st->min) * (TravelTo(h) - TravelFrom()) / span);
+  return TravelFrom() + (int)(((long long)value - st->min) * (TravelTo(h) - TravelFrom()) / span);
 }
 
 int ValueAt(HWND h, const TrackState* st, int pixel) {
-  const int span = st->max - st->min, len = TravelTo(h) - TravelFrom();
+  const long long span = (long long)st->max - st->min;
+  const int len = TravelTo(h) - TravelFrom();
   if (span <= 0 || len <= 0) return st->min;
   const long long off = std::clamp(pixel - TravelFrom(), 0, len);
-  return st->min + (int)((off * span + len / 2) / len);
+  return (int)(st->min + (off * span + len / 2) / len);
 }
 
 RECT ChannelRect(HWND h, const TrackState* st) {
@@ -493,6 +494,19 @@ LRESULT OnTbmSetThumbLength(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPA
 
 LRESULT OnTbmGetThumbLength(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) { return st->thumbLength; }
 
+// SBM_GETSCROLLINFO: the range, page and position as a scroll bar tells
+// them, so that the parent reads a dragged thumb's position in 32 bits
+// (the message's position has 16).
+LRESULT OnSbmGetScrollInfo(HWND h, TrackState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SCROLLINFO* out = reinterpret_cast<SCROLLINFO*>(lParam);
+  if (!out) return FALSE;
+  if (out->fMask & SIF_RANGE) out->nMin = st->min, out->nMax = st->max;
+  if (out->fMask & SIF_PAGE) out->nPage = (UINT)std::max(0, st->page);
+  if (out->fMask & SIF_POS) out->nPos = st->pos;
+  if (out->fMask & SIF_TRACKPOS) out->nTrackPos = st->pos;
+  return TRUE;
+}
+
 constexpr auto kProcRoutes = Control<TrackState, kState>::Table({
     {WM_NCDESTROY, OnNcDestroy},
     {WM_ERASEBKGND, NoEraseHandler<TrackState>},
@@ -538,6 +552,7 @@ constexpr auto kProcRoutes = Control<TrackState, kState>::Table({
     {TBM_GETCHANNELRECT, OnTbmGetChannelRect},
     {TBM_SETTHUMBLENGTH, OnTbmSetThumbLength},
     {TBM_GETTHUMBLENGTH, OnTbmGetThumbLength},
+    {SBM_GETSCROLLINFO, OnSbmGetScrollInfo},
 });
 
 LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {

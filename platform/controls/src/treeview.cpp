@@ -613,14 +613,14 @@ void TypeChar(HWND h, TreeState* st, unsigned char byte) {
   }
 }
 
-void VScroll(HWND h, TreeState* st, int code) {
+void VScroll(HWND h, TreeState* st, WPARAM wParam) {
   const int page = VisibleRows(h, st);
-  if (auto to = ScrollBarTarget(h, SB_VERT, code, st->top, 1, page, MaxTop(h, st))) ScrollTo(h, st, *to);
+  if (auto to = ScrollBarTarget(h, SB_VERT, wParam, st->top, 1, page, MaxTop(h, st))) ScrollTo(h, st, *to);
 }
 
-void HScroll(HWND h, TreeState* st, int code) {
+void HScroll(HWND h, TreeState* st, WPARAM wParam) {
   const int line = 8, page = std::max(1, ClientWidth(h));
-  if (auto to = ScrollBarTarget(h, SB_HORZ, code, st->left, line, page, MaxLeft(h, st))) ScrollLeftTo(h, st, *to);
+  if (auto to = ScrollBarTarget(h, SB_HORZ, wParam, st->left, line, page, MaxLeft(h, st))) ScrollLeftTo(h, st, *to);
 }
 
 BOOL GetItem(TreeState* st, TVITEM* out) {
@@ -710,12 +710,12 @@ LRESULT OnChar(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnVScroll(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  VScroll(h, st, LOWORD(wParam));
+  VScroll(h, st, wParam);
   return 0;
 }
 
 LRESULT OnHScroll(HWND h, TreeState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  HScroll(h, st, LOWORD(wParam));
+  HScroll(h, st, wParam);
   return 0;
 }
 

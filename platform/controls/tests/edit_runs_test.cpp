@@ -48,13 +48,17 @@ std::vector<int> LayOut(const std::string& t, size_t from, size_t to) {
 struct FakeMeasure : LineRuns::Measure {
   explicit FakeMeasure(const std::string& t) : t(t) {}
   int Width(size_t from, size_t to) override { return LayOut(t, from, to).back(); }
-  void Edges(size_t from, size_t to, std::vector<int>& xs) override {
+  void Edges(size_t from, size_t to, quilex::controls::editcore::RunEdges& out) override {
     if (from != lastFrom || t.compare(from, to - from, lastRun) != 0) {
       lastXs = LayOut(t, from, to);
       lastFrom = from;
       lastRun = t.substr(from, to - from);
     }
-    xs = lastXs;
+    out.caret = out.other = lastXs;
+  }
+  void Ranges(size_t from, size_t to, size_t a, size_t b, std::vector<std::pair<int, int>>& out) override {
+    const std::vector<int> xs = LayOut(t, from, to);
+    out.assign(1, {xs[a - from], xs[b - from]});
   }
   const std::string& t;
   // the run laid out last, and its edges
@@ -244,7 +248,8 @@ TEST(EditRuns, AKeyInALongLineMeasuresTheRunsNearIt) {
   LineRuns runs;
   runs.Update(t, false, true, nullptr);
   FakeMeasure m(t);
-  const int end = runs.X(0, t.size(), m);  // every run measured
+  const int end = runs.X(0, t.size(), m);
+  runs.Width(0, m);  // every run measured
   ASSERT_GT(runs.Runs(), 800u);
   ASSERT_EQ(runs.Measured(), runs.Runs() - std::count(t.begin(), t.end(), '\t'));
   // typing in the middle, one key at a time, with the caret's x and the line's end after each

@@ -4,9 +4,12 @@
 #include "fixture.h"
 
 #include <platform/combobox.h>
+#include <platform/gdisurface.h>
 #include <platform/locale.h>
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -567,25 +570,25 @@ TEST_F(ControlsTest, PositionsOnALongLineAreThoseOfItsGlyphs) {
       SendMessage(e, EM_LIMITTEXT, 0, 0);
       SendMessage(e, WM_SETFONT, (WPARAM)font, FALSE);
       SetWindowText(e, t.c_str());
-      // the glyphs' leading edges along one layout of the whole line
+      // where one layout of the whole line puts the caret at each boundary
+      // (and the boundary's other edge, where the direction changes)
       HDC dc = GetDC(e);
       HGDIOBJ old = SelectObject(dc, font);
-      std::vector<INT> dx(t.size());
-      SIZE whole{};
-      GetTextExtentExPoint(dc, t.c_str(), (int)t.size(), -1, nullptr, dx.data(), &whole);
+      std::vector<int> caret(t.size() + 1), other(t.size() + 1);
+      quilex::GetTextCaretEdges(dc, t.data(), (int)t.size(), caret.data(), other.data());
       SelectObject(dc, old);
       ReleaseDC(e, dc);
-      RECT fr{};
-      SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
       SendMessage(e, EM_SETSEL, 0, 0);
+      // (the view scrolled to where the caret at 0 is: on the right of a
+      // right-to-left line)
+      const int left = (short)LOWORD(SendMessage(e, EM_POSFROMCHAR, 0, 0)) - caret[0];
       for (size_t p : Boundaries(t)) {
-        const int edge = p == 0 ? 0 : p == t.size() ? (int)whole.cx : dx[p - 1];
         const LRESULT at = SendMessage(e, EM_POSFROMCHAR, p, 0);
-        ASSERT_EQ((short)LOWORD(at), fr.left + edge) << "at byte " << p;
-        // a click there finds the first boundary at that x
+        ASSERT_EQ((short)LOWORD(at), left + caret[p]) << "at byte " << p;
+        // a click there finds a boundary with an edge at that x (the one of
+        // the character whose glyph starts or ends there)
         const size_t hit = (size_t)SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(at), HIWORD(at) + 2));
-        ASSERT_LE(hit, p);
-        ASSERT_EQ((short)LOWORD(SendMessage(e, EM_POSFROMCHAR, hit, 0)), fr.left + edge) << "at byte " << p;
+        ASSERT_TRUE(caret[hit] == caret[p] || other[hit] == caret[p]) << "at byte " << p << ": " << hit;
       }
       DestroyWindow(e);
     }
@@ -837,4 +840,175 @@ TEST_F(ControlsTest, AStepInALongWrappedTextLaysOutWhatItShows) {
     }
 }
 
+// Right-to-left and mixed text, in one-line and multi-line edits: the caret
+// of each boundary stands where the layout of the line shows it, a click on
+// either edge of a character puts the caret at the boundary that edge
+// belongs to (at the left of a right-to-left word its logical end), so
+// Backspace and Delete take the characters on either side of it there, and a
+// drag highlights the characters it selects where they are shown.
+TEST_F(ControlsTest, ClicksInRightToLeftTextGoWhereItsGlyphsAre) {
+  const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";
+  const std::string texts[] = {hebrew, arabic, "abc " + hebrew + " 123 def", hebrew + " abc 12 \xD7\x96\xD7\x94",
+                               "12 " + arabic + " x"};
+  HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT) & 0xFFFFFF;
+  for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE), DWORD(ES_MULTILINE | ES_AUTOHSCROLL)}) {
+    for (const std::string& t : texts) {
+      SCOPED_TRACE(t + ", style " + std::to_string(style));
+      HWND e = Make("Edit", t.c_str(), style | WS_BORDER, 8, 8, 220, 24, 1);
+      SetFocus(e);
+      RECT fr{};
+      SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
+      // where one layout of the line shows the boundaries
+      std::vector<int> caret(t.size() + 1), other(t.size() + 1), lead(t.size() + 1), trail(t.size() + 1);
+      HDC dc = GetDC(e);
+      HGDIOBJ old = SelectObject(dc, font);
+      quilex::GetTextCaretEdges(dc, t.data(), (int)t.size(), caret.data(), other.data(), lead.data(), trail.data());
+      SelectObject(dc, old);
+      ReleaseDC(e, dc);
+      const std::vector<size_t> bounds = Boundaries(t);
+      // the boundary a click at x lands on: on a character's glyph the
+      // boundary on the side of the half clicked, else the one with the
+      // nearest edge, the first of equals
+      auto landing = [&](int x) {
+        for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+          const int l = lead[bounds[i]], r = trail[bounds[i]];
+          if (x >= std::min(l, r) && x < std::max(l, r))
+            return std::abs(x - l) <= std::abs(x - r) ? bounds[i] : bounds[i + 1];
+        }
+        size_t best = 0;
+        int dist = INT_MAX;
+        for (size_t p : bounds) {
+          const int d = std::min(std::abs(caret[p] - x), std::abs(other[p] - x));
+          if (d < dist) best = p, dist = d;
+        }
+        return best;
+      };
+      const int y = fr.top + 3;
+      auto click = [&](int x) {
+        off::ForgetLastClick();
+        const POINT at = ControlsTest::At(e, fr.left + x, y);
+        off::Click(at.x, at.y);
+      };
+      std::vector<size_t> tried;
+      for (size_t p : bounds) {
+        EXPECT_EQ((short)LOWORD(SendMessage(e, EM_POSFROMCHAR, p, 0)), fr.left + caret[p]) << "at byte " << p;
+        for (int x : {caret[p], other[p]}) {
+          const size_t q = landing(x);
+          EXPECT_EQ((size_t)SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(fr.left + x, y)), q) << "x " << x;
+          click(x);
+          EXPECT_EQ(Sel(e), std::make_pair(DWORD(q), DWORD(q))) << "a click at x " << x;
+          POINT shown{};
+          GetCaretPos(&shown);
+          EXPECT_EQ(shown.x, fr.left + caret[q]) << "the caret of byte " << q;
+          if (std::find(tried.begin(), tried.end(), q) != tried.end()) continue;
+          tried.push_back(q);
+          // Backspace and Delete at the boundary the click found
+          const size_t before = q == 0 ? 0 : *(std::find(bounds.begin(), bounds.end(), q) - 1);
+          const size_t after = q == t.size() ? q : *(std::find(bounds.begin(), bounds.end(), q) + 1);
+          Keys("Back");
+          EXPECT_EQ(Text(e), t.substr(0, before) + t.substr(q)) << "Backspace at byte " << q;
+          SetWindowText(e, t.c_str());
+          click(x);
+          Keys("Del");
+          EXPECT_EQ(Text(e), t.substr(0, q) + t.substr(after)) << "Delete at byte " << q;
+          SetWindowText(e, t.c_str());
+        }
+      }
+      // a drag from the line's left end to each boundary's place selects
+      // from where the press landed, and the highlight covers the selected
+      // characters where they are shown (along a row of the line no glyph
+      // reaches)
+      click(0);
+      HideCaret(e);
+      int row = -1;
+      {
+        HDC rdc = GetDC(e);
+        HGDIOBJ rold = SelectObject(rdc, font);
+        TEXTMETRIC tm{};
+        GetTextMetrics(rdc, &tm);
+        SelectObject(rdc, rold);
+        const COLORREF window = GetSysColor(COLOR_WINDOW) & 0xFFFFFF;
+        for (int yy = fr.top; yy < fr.top + tm.tmHeight && row < 0; ++yy) {
+          bool empty = true;
+          for (int x = fr.left; x < fr.right && empty; ++x) empty = (GetPixel(rdc, x, yy) & 0xFFFFFF) == window;
+          if (empty) row = yy;
+        }
+        ReleaseDC(e, rdc);
+      }
+      ASSERT_GE(row, 0);
+      const size_t from = landing(0);
+      for (size_t p : bounds) {
+        const POINT a = ControlsTest::At(e, fr.left, y), b = ControlsTest::At(e, fr.left + caret[p], y);
+        off::ForgetLastClick();
+        off::Play({{off::Event::Down, a.x, a.y}, {off::Event::Move, b.x, b.y}, {off::Event::Up, b.x, b.y}});
+        const size_t to = landing(caret[p]);
+        EXPECT_EQ(Sel(e), std::make_pair(DWORD(std::min(from, to)), DWORD(std::max(from, to)))) << "to byte " << p;
+        HDC sdc = GetDC(e);
+        HGDIOBJ sold = SelectObject(sdc, font);
+        const auto ranges =
+            quilex::GetTextRanges(sdc, t.data(), (int)t.size(), (int)std::min(from, to), (int)std::max(from, to));
+        SelectObject(sdc, sold);
+        for (int x = 0; x < (int)(fr.right - fr.left); ++x) {
+          bool in = false;
+          for (const auto& [l, r] : ranges) in = in || (x >= l && x < r);
+          ASSERT_EQ((GetPixel(sdc, fr.left + x, row) & 0xFFFFFF) == highlight, in)
+              << "pixel " << x << " with bytes " << std::min(from, to) << " to " << std::max(from, to) << " selected";
+        }
+        ReleaseDC(e, sdc);
+      }
+      DestroyWindow(e);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+// A click inside a character's glyph lands on one of that character's own
+// boundaries, the one on the clicked half's side as the character is
+// written (in a right-to-left letter its left half is its logical end), also
+// beside a change of direction, where the edges of other boundaries meet.
+TEST_F(ControlsTest, AClickOnAGlyphLandsBesideItsCharacter) {
+  const std::string he = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", ar = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";
+  const std::string texts[] = {"abc " + he + " 123 def",
+                               he + " abc 12 \xD7\x96\xD7\x94",
+                               "12 " + ar + " x",
+                               "x " + he,
+                               he + " x",
+                               "ab" + he + "cd",
+                               he + "12" + he};
+  HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  for (const std::string& t : texts) {
+    HWND e = Make("Edit", t.c_str(), ES_AUTOHSCROLL | WS_BORDER, 8, 8, 260, 24, 1);
+    RECT fr{};
+    SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
+    const int left = (short)LOWORD(SendMessage(e, EM_POSFROMCHAR, 0, 0));
+    HDC dc = GetDC(e);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<int> caret(t.size() + 1);
+    quilex::GetTextCaretEdges(dc, t.data(), (int)t.size(), caret.data(), nullptr);
+    const int x0 = left - caret[0];
+    const auto bounds = Boundaries(t);
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+      const size_t a = bounds[i], b = bounds[i + 1];
+      const unsigned char lead = (unsigned char)t[a];
+      const bool rtl = lead == 0xD7 || lead == 0xD8 || lead == 0xD9;
+      const bool ltr = std::isalnum(lead);
+      if (!rtl && !ltr) continue;
+      const auto r = quilex::GetTextRanges(dc, t.data(), (int)t.size(), (int)a, (int)b);
+      if (r.size() != 1 || r[0].second - r[0].first < 4) continue;
+      const int w = r[0].second - r[0].first;
+      const int lx = x0 + r[0].first + w / 4, rx = x0 + r[0].second - 1 - w / 4;
+      const size_t wantL = rtl ? b : a, wantR = rtl ? a : b;
+      EXPECT_EQ((size_t)SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(lx, fr.top + 3)), wantL)
+          << t << ": left half of the character at byte " << a;
+      EXPECT_EQ((size_t)SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(rx, fr.top + 3)), wantR)
+          << t << ": right half of the character at byte " << a;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(e, dc);
+    DestroyWindow(e);
+  }
+}
 }  // namespace

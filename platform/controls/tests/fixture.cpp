@@ -15,7 +15,8 @@ LRESULT CALLBACK HostProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_COMMAND: ControlsTest::commands.push_back({LOWORD(w), HIWORD(w), HwndFromValue((uint32_t)l)}); return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
-      ControlsTest::scrolls.push_back({m, LOWORD(w), (short)HIWORD(w), HwndFromValue((uint32_t)l)});
+      ControlsTest::scrolls.push_back(
+          {m, LOWORD(w), (short)HIWORD(w), HwndFromValue((uint32_t)l), quilex::user::ScrollMessagePos(h, m, w, l)});
       return 0;
     case WM_CTLCOLORSTATIC:
       if (ControlsTest::staticBrush) {

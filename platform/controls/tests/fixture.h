@@ -26,6 +26,7 @@ struct Scroll {
   int code;
   int pos;
   HWND from;
+  int whole;  // the position in full (quilex::user::ScrollMessagePos)
 };
 
 class ControlsTest : public quilex::testing::SessionTest {

@@ -49,6 +49,18 @@ class CSheetView : public CScrollView {
 };
 IMPLEMENT_DYNCREATE(CSheetView, CScrollView)
 
+// A sheet of millions of pixels each way.
+class CHugeView : public CScrollView {
+  DECLARE_DYNCREATE(CHugeView)
+ public:
+  void OnInitialUpdate() override {
+    SetScrollSizes(MM_TEXT, CSize(2000000, 3000000));
+    CScrollView::OnInitialUpdate();
+  }
+  void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CHugeView, CScrollView)
+
 class ViewsTest : public quilex::testing::SessionTest {
  protected:
   void SetUp() override {
@@ -149,6 +161,20 @@ TEST_F(ViewsTest, ScrollViewScrollsByKeysWheelAndBarsAndDrawsAtTheScrolledOrigin
   off::Click(wr.right - 2 - sb / 2, wr.bottom - 2 - sb - sb / 2);
   off::Pump();
   EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(450, 370));
+}
+
+// The bars' thumbs dragged over a sheet of millions of pixels: the view
+// scrolls to where the thumb is (the scroll messages hold 16 bits of it).
+TEST_F(ViewsTest, ScrollViewThumbsGoWhereTheyAreDraggedOverMillionsOfPixels) {
+  CFrameWnd* frame = MakeFrame(RUNTIME_CLASS(CHugeView));
+  auto* view = dynamic_cast<CHugeView*>(frame->GetActiveView());
+  ASSERT_NE(view, nullptr);
+  for (double f : {0.2, 0.4, 0.6, 0.8}) {
+    const int y = quilex::testing::DragScrollThumb(view->m_hWnd, SB_VERT, f);
+    const int x = quilex::testing::DragScrollThumb(view->m_hWnd, SB_HORZ, 1 - f);
+    EXPECT_GT(y, 65535);
+    EXPECT_EQ(view->GetDeviceScrollPosition(), CPoint(x, y)) << "thumbs at " << f;
+  }
 }
 
 TEST_F(ViewsTest, ScaleToFitAndCenterOnPoint) {

@@ -7,6 +7,7 @@
 // of an open line.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -625,6 +626,77 @@ bool DirectCosmeticPolyline(DeviceContext* dc, const POINT* pts, int count, int6
       });
 }
 
+// Dashed figures stroked with the dash list `d` (pen width w) where they can
+// show: a figure reaching far outside the drawing is cut to the drawing's
+// box, widened by far more than a cap or a join reaches, and each piece
+// starts its dashes where the whole figure has them there (a dash list is
+// stepped through dash by dash, so a figure millions of pixels long would
+// cost that many steps).  Figures inside the box are stroked whole.
+void StrokeDashes(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs, const std::vector<double>& d,
+                  int w) {
+  double period = 0;
+  for (double e : d) period += e;
+  const IRect c = dc->EffectiveClip().Box();
+  const double m = 6.0 * w + 1024;
+  const double bx0 = c.x0 - m, by0 = c.y0 - m, bx1 = c.x1 + m, by1 = c.y1 + m;
+  using Pt = std::pair<double, double>;
+  auto inside = [&](const Pt& p) { return p.first >= bx0 && p.first <= bx1 && p.second >= by0 && p.second <= by1; };
+  struct Piece {
+    std::vector<Pt> pts;
+    double offset;
+  };
+  std::vector<Piece> pieces;
+  std::vector<PathFigure> whole;
+  for (const PathFigure& f : figs) {
+    if (f.pts.size() < 2 || std::all_of(f.pts.begin(), f.pts.end(), inside)) {
+      whole.push_back(f);
+      continue;
+    }
+    const size_t n = f.pts.size(), segs = f.closed ? n : n - 1;
+    double along = 0;
+    bool open = false;
+    for (size_t i = 0; i < segs; ++i) {
+      const Pt a = f.pts[i], b = f.pts[(i + 1) % n];
+      const double dx = b.first - a.first, dy = b.second - a.second, len = std::hypot(dx, dy);
+      // the part of the segment inside the box: t in [t0, t1]
+      double t0 = 0, t1 = 1;
+      auto cut = [&](double p, double q) {  // p t <= q
+        if (p == 0) return q >= 0;
+        const double t = q / p;
+        if (p < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        return t0 <= t1;
+      };
+      const bool shows =
+          cut(-dx, a.first - bx0) && cut(dx, bx1 - a.first) && cut(-dy, a.second - by0) && cut(dy, by1 - a.second);
+      if (!shows) {
+        open = false;
+      } else {
+        if (!open || t0 > 0) {
+          pieces.push_back({{{a.first + t0 * dx, a.second + t0 * dy}}, std::fmod(along + t0 * len, period)});
+          open = true;
+        }
+        pieces.back().pts.push_back({a.first + t1 * dx, a.second + t1 * dy});
+        if (t1 < 1) open = false;
+      }
+      along += len;
+    }
+  }
+  if (!whole.empty()) {
+    cairo_set_dash(cr, d.data(), (int)d.size(), 0);
+    PathOf(cr, whole, 0.5, false);
+    cairo_stroke(cr);
+  }
+  for (const Piece& p : pieces) {
+    cairo_set_dash(cr, d.data(), (int)d.size(), p.offset);
+    cairo_new_path(cr);
+    cairo_move_to(cr, ClampCoord(p.pts[0].first + 0.5), ClampCoord(p.pts[0].second + 0.5));
+    for (size_t i = 1; i < p.pts.size(); ++i)
+      cairo_line_to(cr, ClampCoord(p.pts[i].first + 0.5), ClampCoord(p.pts[i].second + 0.5));
+    cairo_stroke(cr);
+  }
+}
+
 void Stroke(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs) {
   Pen* pen = dc->st.pen;
   COLORREF color = pen->dcPen ? dc->st.dcPen : pen->color;
@@ -646,8 +718,8 @@ void Stroke(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs)
     return;
   }
   int w = IsCosmetic(dc, pen) ? 1 : DeviceWidth(dc, pen);
-  PathOf(cr, figs, 0.5, false);
   cairo_set_line_width(cr, w);
+  std::vector<double> d;
   if (pen->ext && pen->geometric) {
     cairo_set_line_cap(cr, pen->endcap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
                            : pen->endcap == PS_ENDCAP_FLAT ? CAIRO_LINE_CAP_BUTT
@@ -655,7 +727,6 @@ void Stroke(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs)
     cairo_set_line_join(cr, pen->join == PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
                             : pen->join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
                                                          : CAIRO_LINE_JOIN_ROUND);
-    std::vector<double> d;
     double unit = w;
     switch (pen->style) {
       case PS_DASH: d = {3, 1}; break;
@@ -671,7 +742,7 @@ void Stroke(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs)
     for (double& e : d) e *= unit;
     bool any = false;
     for (double e : d) any = any || e > 0;
-    if (any) cairo_set_dash(cr, d.data(), (int)d.size(), 0);
+    if (!any) d.clear();
   } else {
     cairo_set_line_cap(cr, w > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(cr, w > 1 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
@@ -687,8 +758,13 @@ void Stroke(DeviceContext* dc, cairo_t* cr, const std::vector<PathFigure>& figs)
   } else {
     SetSourceColor(cr, color);
   }
-  cairo_stroke(cr);
-  cairo_set_dash(cr, nullptr, 0, 0);
+  if (d.empty()) {
+    PathOf(cr, figs, 0.5, false);
+    cairo_stroke(cr);
+  } else {
+    StrokeDashes(dc, cr, figs, d, w);
+    cairo_set_dash(cr, nullptr, 0, 0);
+  }
 }
 
 IRect FigureBounds(const std::vector<PathFigure>& figs, int pad) {
@@ -750,7 +826,7 @@ Box ShapeBox(DeviceContext* dc, int l, int t, int r, int b) {
   return box;
 }
 
-int Steps(double rx, double ry) { return std::clamp((int)(2 * M_PI * std::max(rx, ry) / 2.0), 16, 4096); }
+int Steps(double rx, double ry) { return (int)std::clamp(2 * M_PI * std::max(rx, ry) / 2.0, 16.0, 4096.0); }
 
 void ArcPoints(Pts& out, double cx, double cy, double rx, double ry, double a0, double sweep) {
   int n = std::max(2, (int)std::ceil(Steps(rx, ry) * std::fabs(sweep) / (2 * M_PI)));
@@ -1231,17 +1307,31 @@ BOOL DrawFocusRect(HDC hdc, const RECT* r) {
   if (!dc || !r) return FALSE;
   IRect d = dc->DevRect(r->left, r->top, r->right, r->bottom);
   if (d.Empty()) return TRUE;
-  // every other pixel of the one-pixel border, inverted: drawing twice removes it
-  Rgn dots;
-  for (int x = d.x0; x < d.x1; ++x) {
-    if (((x - d.x0) & 1) == 0) dots.UnionRect({x, d.y0, x + 1, d.y0 + 1});
-    if (((x - d.x0 + d.H() - 1) & 1) == 0 && d.H() > 1) dots.UnionRect({x, d.y1 - 1, x + 1, d.y1});
-  }
-  for (int y = d.y0 + 1; y < d.y1 - 1; ++y) {
-    if (((y - d.y0) & 1) == 0) dots.UnionRect({d.x0, y, d.x0 + 1, y + 1});
-    if (((y - d.y0 + d.W() - 1) & 1) == 0 && d.W() > 1) dots.UnionRect({d.x1 - 1, y, d.x1, y + 1});
-  }
-  InvertDevRgn(dc, dots);
+  // every other pixel of the one-pixel border, inverted: drawing twice
+  // removes it; only the dots the drawing can show are made (the pattern
+  // keeps its place along the whole border)
+  const IRect seen = d.Intersect(dc->EffectiveClip().Box());
+  if (seen.Empty()) return TRUE;
+  // (in 64 bits: a rectangle may span the whole coordinate range)
+  const long long w = (long long)d.x1 - d.x0, h = (long long)d.y1 - d.y0;
+  std::vector<IRect> dots;
+  auto row = [&](int y, long long phase) {
+    if (y < seen.y0 || y >= seen.y1) return;
+    for (long long x = seen.x0 + ((((long long)seen.x0 - d.x0 + phase) & 1) ? 1 : 0); x < seen.x1; x += 2)
+      dots.push_back({(int)x, y, (int)x + 1, y + 1});
+  };
+  auto column = [&](int x, long long phase) {
+    if (x < seen.x0 || x >= seen.x1) return;
+    const long long y0 = std::max<long long>(seen.y0, (long long)d.y0 + 1),
+                    y1 = std::min<long long>(seen.y1, (long long)d.y1 - 1);
+    for (long long y = y0 + (((y0 - d.y0 + phase) & 1) ? 1 : 0); y < y1; y += 2)
+      dots.push_back({x, (int)y, x + 1, (int)y + 1});
+  };
+  row(d.y0, 0);
+  if (h > 1) row(d.y1 - 1, h - 1);
+  column(d.x0, 0);
+  if (w > 1) column(d.x1 - 1, w - 1);
+  InvertDevRgn(dc, Rgn(dots));
   return TRUE;
 }
 

@@ -6,6 +6,8 @@
 #include <cairo.h>
 #include <pixman.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -54,6 +56,8 @@ class Rgn {
     if (b.Empty()) pixman_region32_init(&r_);
     else pixman_region32_init_rect(&r_, b.x0, b.y0, (unsigned)b.W(), (unsigned)b.H());
   }
+  // The union of many rectangles, made at once.
+  explicit Rgn(const std::vector<IRect>& rects);
   Rgn(const Rgn& o) {
     pixman_region32_init(&r_);
     pixman_region32_copy(&r_, const_cast<pixman_region32_t*>(&o.r_));
@@ -277,8 +281,10 @@ struct DeviceContext : Object {
   double ScaleY() const { return (double)st.vpExt.cy / (st.winExt.cy ? st.winExt.cy : 1); }
   double DevX(double x) const { return (x - st.winOrg.x) * ScaleX() + st.vpOrg.x; }
   double DevY(double y) const { return (y - st.winOrg.y) * ScaleY() + st.vpOrg.y; }
-  int IDevX(double x) const { return (int)std::floor(DevX(x) + 0.5); }
-  int IDevY(double y) const { return (int)std::floor(DevY(y) + 0.5); }
+  // (kept to the range of int: a coordinate near its ends moved by an origin)
+  static int ToInt(double v) { return (int)std::clamp(std::floor(v + 0.5), (double)INT_MIN, (double)INT_MAX); }
+  int IDevX(double x) const { return ToInt(DevX(x)); }
+  int IDevY(double y) const { return ToInt(DevY(y)); }
   double LogX(double x) const { return (x - st.vpOrg.x) / ScaleX() + st.winOrg.x; }
   double LogY(double y) const { return (y - st.vpOrg.y) / ScaleY() + st.winOrg.y; }
   IRect DevRect(int l, int t, int r, int b) const;  // normalised

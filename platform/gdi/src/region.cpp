@@ -7,6 +7,19 @@
 
 namespace quilex::gdi {
 
+Rgn::Rgn(const std::vector<IRect>& rects) {
+  std::vector<pixman_box32_t> boxes;
+  boxes.reserve(rects.size());
+  for (const IRect& r : rects)
+    if (!r.Empty()) boxes.push_back({r.x0, r.y0, r.x1, r.y1});
+  if (boxes.empty()) {
+    pixman_region32_init(&r_);
+  } else if (!pixman_region32_init_rects(&r_, boxes.data(), (int)boxes.size())) {
+    pixman_region32_fini(&r_);  // out of memory: empty
+    pixman_region32_init(&r_);
+  }
+}
+
 std::vector<IRect> Rgn::Rects() const {
   int n = 0;
   const pixman_box32_t* b = pixman_region32_rectangles(mut(), &n);

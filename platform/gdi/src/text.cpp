@@ -1033,7 +1033,19 @@ int LeadingX(const PangoGlyphString* g, const char* text, int length, PangoItem*
 // units from the layout's left edge), as pango_layout_index_to_pos gives it,
 // found in one walk over the glyphs instead of one walk per character.
 // `chars` receives the byte offset of each character in the layout's text.
-std::vector<int> LeadingEdges(PangoLayout* l, std::vector<int>& chars) {
+// What LeadingEdges can tell besides: the run of each character, each run's
+// place, width and direction, whether each character is a cursor position,
+// and the line's place and direction (Pango units).
+struct RunsOfLine {
+  std::vector<int> runOf;  // per character, -1 for none
+  std::vector<int> runLeft, runWidth;
+  std::vector<int> runLevel;  // the embedding level (odd: right to left)
+  std::vector<bool> cursor;   // per character
+  int left = 0, width = 0;
+  bool rtl = false;
+};
+
+std::vector<int> LeadingEdges(PangoLayout* l, std::vector<int>& chars, RunsOfLine* info = nullptr) {
   const char* t = pango_layout_get_text(l);
   const int n = (int)std::strlen(t);
   chars.clear();
@@ -1102,6 +1114,21 @@ std::vector<int> LeadingEdges(PangoLayout* l, std::vector<int>& chars) {
     left += pango_glyph_string_get_width(run->glyphs);
   }
   pango_glyph_string_free(part);
+  if (info) {
+    info->runOf = runOf;
+    info->runLeft = runX;
+    info->runWidth.clear();
+    info->runLevel.clear();
+    for (PangoLayoutRun* run : runs) {
+      info->runWidth.push_back(pango_glyph_string_get_width(run->glyphs));
+      info->runLevel.push_back(run->item->analysis.level);
+    }
+    info->cursor.assign((size_t)count, false);
+    for (int c = 0; c < count; ++c) info->cursor[(size_t)c] = cursorAt(c);
+    info->left = lineRect.x;
+    info->width = lineRect.width;
+    info->rtl = line && line->resolved_dir == PANGO_DIRECTION_RTL;
+  }
   // a character that is no cursor position (a mark) stands where the cursor
   // position before it stands; when that lies in an earlier run Pango asks
   // the character's own run about it
@@ -1126,6 +1153,84 @@ std::vector<int> LeadingEdges(PangoLayout* l, std::vector<int>& chars) {
     }
   }
   return x;
+}
+
+// Where a caret stands at each character boundary k of a one-line layout
+// (k from 0 to the number of characters; Pango units from its left edge) and
+// the boundary's other edge, as pango_layout_get_cursor_pos gives the strong
+// and the weak cursor, found in one walk: the trailing edge of the character
+// before k (the line's start at 0) and the leading edge of the character at
+// k (the line's end at the end); the caret takes the first when the
+// character before is written the line's way and the one after is not, or
+// lies deeper in the embedding.  A boundary that is no cursor position
+// (before a mark) stands where the one before it stands.
+// `lead` and `trail` receive each character's leading and trailing edge.
+void CaretEdges(PangoLayout* l, std::vector<int>& chars, std::vector<int>& caret, std::vector<int>& other,
+                std::vector<int>& lead, std::vector<int>& trail) {
+  RunsOfLine info;
+  lead = LeadingEdges(l, chars, &info);
+  const size_t n = chars.size();
+  const int lineLevel = info.rtl ? 1 : 0;
+  const int lineStart = info.rtl ? info.left + info.width : info.left;
+  const int lineEnd = info.rtl ? info.left : info.left + info.width;
+  auto levelOf = [&](size_t c) {
+    const int r = info.runOf[c];
+    return r < 0 ? lineLevel : info.runLevel[(size_t)r];
+  };
+  // the trailing edge of each character: the leading edge of the next cursor
+  // position of its run, else the run's end
+  trail.assign(n, 0);
+  int next = 0, nextRun = -2;
+  for (size_t c = n; c-- > 0;) {
+    const int r = info.runOf[c];
+    if (r != nextRun) {
+      nextRun = r;
+      next = r < 0                               ? lead[c]
+             : info.runLevel[(size_t)r] % 2 != 0 ? info.runLeft[(size_t)r]
+                                                 : info.runLeft[(size_t)r] + info.runWidth[(size_t)r];
+    }
+    trail[c] = next;
+    if (info.cursor[c]) next = lead[c];
+  }
+  caret.assign(n + 1, 0);
+  other.assign(n + 1, 0);
+  for (size_t k = 0; k <= n; ++k) {
+    if (k > 0 && k < n && !info.cursor[k]) {
+      caret[k] = other[k] = caret[k - 1];
+      continue;
+    }
+    const int before = k == 0 ? lineStart : trail[k - 1];
+    const int after = k == n ? lineEnd : lead[k];
+    const int level1 = k == 0 ? lineLevel : levelOf(k - 1), level2 = k == n ? lineLevel : levelOf(k);
+    const bool lineWay = level1 % 2 == lineLevel && (level2 % 2 != level1 % 2 || level1 < level2);
+    caret[k] = lineWay ? before : after;
+    other[k] = lineWay ? after : before;
+  }
+}
+
+// A layout of text[0, count) in the DC's font.  It holds valid UTF-8: bytes
+// that are not are laid out as it shows them (ValidText); At(b) is where byte
+// b of `text` lands in what it holds.
+struct ValidLayout {
+  ValidLayout(DeviceContext* dc, Realized* rf, const char* text, int count)
+      : same(g_utf8_validate(text, count, nullptr)), length(count) {
+    if (!same) {
+      valid = ValidText(text, count, at);
+      length = (int)valid.size();
+    }
+    MakeLayout(lay, dc, rf, same ? text : valid.data(), length);
+  }
+  int At(int b) const { return same ? b : at[(size_t)b]; }
+  bool same;
+  int length;  // of what the layout holds
+  std::vector<int> at;
+  std::string valid;
+  Layout lay;
+};
+
+// Pango units of a font's layout as logical units of the DC.
+int LogicalOf(int units, const Realized* rf, double sx) {
+  return (int)std::lround(std::lround(units / (double)PANGO_SCALE * rf->scaleX) / sx);
 }
 
 }  // namespace
@@ -1219,27 +1324,22 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT
   if (!dc || count < 0 || (count > 0 && !text)) return FALSE;
   Realized* rf = CurrentFont(dc);
   // the layout holds valid UTF-8: bytes that are not are measured as it shows them
-  std::vector<int> at;
-  std::string valid;
-  const bool same = g_utf8_validate(text, count, nullptr);
-  if (!same) valid = ValidText(text, count, at);
-  Layout lay;
-  MakeLayout(lay, dc, rf, same ? text : valid.data(), same ? count : (int)valid.size());
+  ValidLayout v(dc, rf, text, count);
+  Layout& lay = v.lay;
   const int total = WidthOf(lay, rf);
   const double sx = std::fabs(dc->ScaleX());
   int fitBytes = 0;
   if (dx || (fit && maxExtent >= 0)) {
     std::vector<int> chars;
     const std::vector<int> edges = LeadingEdges(PangoOf(lay), chars);
-    const int laidLength = same ? count : (int)valid.size();
     const auto starts = CharStarts(text, count);
     size_t c = 0;  // the laid-out character at or before the next start
     for (size_t i = 0; i < starts.size(); ++i) {
       const int e = i + 1 < starts.size() ? starts[i + 1] : count;
       int ext = total;
       if (e < count) {
-        const int b = same ? e : at[(size_t)e];
-        if (b < laidLength) {
+        const int b = v.At(e);
+        if (b < v.length) {
           while (c + 1 < chars.size() && chars[c + 1] <= b) ++c;
           ext = (int)std::lround(edges[c] / (double)PANGO_SCALE * rf->scaleX);
         }
@@ -1256,6 +1356,77 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT
     out->cy = (LONG)std::lround(rf->tm.tmHeight / std::fabs(dc->ScaleY()));
   }
   return TRUE;
+}
+
+BOOL quilex::GetTextCaretEdges(HDC hdc, const char* text, int count, int* caret, int* other, int* lead, int* trail) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || count < 0 || (count > 0 && !text)) return FALSE;
+  Realized* rf = CurrentFont(dc);
+  const double sx = std::fabs(dc->ScaleX());
+  if (IsSymbolFont(dc)) {  // a cell a byte, left to right
+    for (int b = 0; b <= count; ++b) {
+      const int x = (int)std::lround(SymbolCell(rf) * b / sx);
+      if (caret) caret[b] = x;
+      if (other) other[b] = x;
+      if (lead) lead[b] = x;
+      if (trail) trail[b] = b < count ? (int)std::lround(SymbolCell(rf) * (b + 1) / sx) : x;
+    }
+    return TRUE;
+  }
+  ValidLayout v(dc, rf, text, count);
+  std::vector<int> chars, c, o, ld, tr;
+  CaretEdges(PangoOf(v.lay), chars, c, o, ld, tr);
+  size_t k = 0;  // the laid-out boundary at or after the byte
+  for (int b = 0; b <= count; ++b) {
+    const int lb = b == count ? v.length : v.At(b);
+    while (k < chars.size() && chars[k] < lb) ++k;
+    const bool boundary = b == count || k >= chars.size() || chars[k] == lb;
+    if (!boundary && b > 0) {  // inside a character: the boundary before
+      if (caret) caret[b] = caret[b - 1];
+      if (other) other[b] = other[b - 1];
+      if (lead) lead[b] = lead[b - 1];
+      if (trail) trail[b] = trail[b - 1];
+      continue;
+    }
+    if (caret) caret[b] = LogicalOf(c[k], rf, sx);
+    if (other) other[b] = LogicalOf(o[k], rf, sx);
+    // (the character from b; at the end none: the caret's place)
+    const bool last = b == count || k >= ld.size();
+    if (lead) lead[b] = last ? LogicalOf(c[k], rf, sx) : LogicalOf(ld[k], rf, sx);
+    if (trail) trail[b] = last ? LogicalOf(c[k], rf, sx) : LogicalOf(tr[k], rf, sx);
+  }
+  return TRUE;
+}
+
+std::vector<std::pair<int, int>> quilex::GetTextRanges(HDC hdc, const char* text, int count, int from, int to) {
+  std::vector<std::pair<int, int>> out;
+  DeviceContext* dc = DC(hdc);
+  if (!dc || count < 0 || (count > 0 && !text)) return out;
+  from = std::clamp(from, 0, count);
+  to = std::clamp(to, from, count);
+  if (from == to) return out;
+  Realized* rf = CurrentFont(dc);
+  const double sx = std::fabs(dc->ScaleX());
+  if (IsSymbolFont(dc)) {
+    out.push_back({(int)std::lround(SymbolCell(rf) * from / sx), (int)std::lround(SymbolCell(rf) * to / sx)});
+    return out;
+  }
+  ValidLayout v(dc, rf, text, count);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(PangoOf(v.lay), 0);
+  if (!line) return out;
+  int* ranges = nullptr;
+  int n = 0;
+  pango_layout_line_get_x_ranges(line, v.At(from), v.At(to), &ranges, &n);
+  std::vector<std::pair<int, int>> all;
+  for (int i = 0; i < n; ++i) all.push_back({LogicalOf(ranges[2 * i], rf, sx), LogicalOf(ranges[2 * i + 1], rf, sx)});
+  g_free(ranges);
+  std::sort(all.begin(), all.end());
+  for (const auto& [a, b] : all) {
+    if (b <= a) continue;
+    if (!out.empty() && a <= out.back().second) out.back().second = std::max(out.back().second, b);
+    else out.push_back({a, b});
+  }
+  return out;
 }
 
 BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC out) {

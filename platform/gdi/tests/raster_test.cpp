@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "pixel_support.h"
@@ -80,6 +81,71 @@ TEST(GdiRaster, XorDrawingTwiceRestoresThePicture) {
   SelectObject(c.dc, GetStockObject(BLACK_PEN));
   DeleteObject(pen);
   DeleteObject(dashed);
+}
+
+// A focus rectangle inverts every other pixel of its border, the pattern
+// counted from its top-left corner, whatever its size: of one reaching far
+// outside the drawing only the dots the drawing shows are made (one
+// millions of pixels wide costs what 60 x 40 pixels do), inside the clip.
+TEST(GdiRaster, FocusRectanglesOfAnySizeInvertTheDotsTheDrawingShows) {
+  struct Case {
+    RECT r;
+    RECT clip;  // empty: none
+  } cases[] = {
+      {{5, 5, 40, 30}, {}},
+      {{7, 6, 8, 30}, {}},
+      {{3, 9, 50, 10}, {}},
+      {{-3, -2, 45, 33}, {}},
+      {{-4000001, 11, 4000002, 28}, {}},
+      {{13, -3000000, 31, 3000001}, {}},
+      {{-2000000, -2000001, 2000003, 2000000}, {}},
+      {{-2000001, 4, 37, 2000000}, {10, 3, 50, 20}},
+      {{6, 6, 40000000, 30}, {12, 0, 33, 40}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.r.left << "," << k.r.top << " - " << k.r.right << "," << k.r.bottom);
+    Canvas c(60, 40);
+    if (k.clip.right > k.clip.left) IntersectClipRect(c.dc, k.clip.left, k.clip.top, k.clip.right, k.clip.bottom);
+    EXPECT_TRUE(DrawFocusRect(c.dc, &k.r));
+    const long long w = (long long)k.r.right - k.r.left, h = (long long)k.r.bottom - k.r.top;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const long long dx = x - (long long)k.r.left, dy = y - (long long)k.r.top;
+        bool dot = false;
+        if (dx >= 0 && dx < w && dy >= 0 && dy < h) {
+          if (dy == 0) dot = dx % 2 == 0;
+          else if (dy == h - 1) dot = (dx + h - 1) % 2 == 0;
+          else if (dx == 0) dot = dy % 2 == 0;
+          else if (dx == w - 1) dot = (dy + w - 1) % 2 == 0;
+        }
+        if (k.clip.right > k.clip.left && !PtInRect(&k.clip, POINT{x, y})) dot = false;
+        ASSERT_EQ(Bits(c.At(x, y)), dot ? 0u : 0xFFFFFFu) << "at " << x << "," << y;
+      }
+  }
+}
+
+// A dashed wide pen along a figure reaching millions of pixels outside the
+// drawing shows the dashes where the whole figure has them: the same pixels
+// as a short figure whose dashes fall alike there.
+TEST(GdiRaster, DashedOutlinesFarOutsideTheDrawingShowTheirDashesInPlace) {
+  LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+  for (DWORD style : {DWORD(PS_DASH), DWORD(PS_DOT), DWORD(PS_DASHDOTDOT)}) {
+    // the dash lists of a 3-pixel pen repeat every 12, 6 and 24 pixels:
+    // both figures start a multiple of 120 pixels left of the drawing
+    auto draw = [&](int reach) {
+      auto c = std::make_unique<Canvas>(60, 40);
+      HPEN pen = ExtCreatePen(PS_GEOMETRIC | style | PS_ENDCAP_FLAT, 3, &lb, 0, nullptr);
+      HGDIOBJ old = SelectObject(c->dc, pen);
+      POINT pts[] = {{-reach, 10}, {reach, 10}, {reach, 30}, {-reach, 30}, {-reach, 13}};
+      Polyline(c->dc, pts, 5);
+      MoveToEx(c->dc, 31, -reach, nullptr);
+      LineTo(c->dc, 31, reach);
+      SelectObject(c->dc, old);
+      DeleteObject(pen);
+      return c->Snapshot();
+    };
+    EXPECT_EQ(draw(120 * 25000), draw(120)) << "style " << style;
+  }
 }
 
 TEST(GdiRaster, DragRectangleMovesAndErasesItsOutline) {
@@ -528,5 +594,35 @@ TEST(GdiRaster, DibFormatsRoundTripThroughABitmap) {
     EXPECT_EQ(back, bits) << k.bpp << " bits per pixel";
     DeleteDC(dc);
     DeleteObject(bm);
+  }
+}
+
+// Focus rectangles and dotted or dashed outlines with corners near the ends
+// of the coordinate range, moved by an origin past them: a focus rectangle
+// drawn twice leaves the picture as it was, and every outline is drawn.
+TEST(GdiRaster, OutlinesNearTheEndsOfTheCoordinateRangeDraw) {
+  const int hi = INT_MAX, lo = INT_MIN;
+  const RECT rects[] = {
+      {lo, lo, hi, hi}, {lo, 5, hi, 30}, {5, lo, 30, hi}, {hi - 10, 5, hi, 30}, {lo, lo + 3, lo + 5, hi}};
+  LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+  for (int org : {0, 1, -1, 2000000000, -2000000000}) {
+    for (const RECT& r : rects) {
+      SCOPED_TRACE(testing::Message() << org << ": " << r.left << "," << r.top << " - " << r.right << "," << r.bottom);
+      Canvas c(60, 40);
+      SetViewportOrgEx(c.dc, org, org, nullptr);
+      const auto before = c.Snapshot();
+      DrawFocusRect(c.dc, &r);
+      DrawFocusRect(c.dc, &r);
+      EXPECT_EQ(c.Snapshot(), before);
+      for (HPEN pen : {CreatePen(PS_DOT, 1, 0), ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &lb, 0, nullptr),
+                       ExtCreatePen(PS_GEOMETRIC | PS_DASHDOTDOT, 3, &lb, 0, nullptr)}) {
+        HGDIOBJ old = SelectObject(c.dc, pen);
+        SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+        EXPECT_TRUE(Rectangle(c.dc, r.left, r.top, r.right, r.bottom));
+        EXPECT_TRUE(Ellipse(c.dc, r.left, r.top, r.right, r.bottom));
+        SelectObject(c.dc, old);
+        DeleteObject(pen);
+      }
+    }
   }
 }

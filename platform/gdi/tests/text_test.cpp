@@ -893,3 +893,64 @@ TEST(GdiText, SimpleRunsDrawAndMeasureAsLaidOutOnes) {
   for (size_t i = 0; i < simple.pixels.size(); ++i) diff += simple.pixels[i] != laidOut.pixels[i];
   EXPECT_EQ(diff, 0u);
 }
+// Where a caret stands at each boundary and where a stretch of bytes lies,
+// along the run as one layout lays it out: left to right text as its
+// extents say, right-to-left words reordered, a line that starts with one
+// written from the right, and numbers inside right-to-left text (the caret
+// and the boundary's other edge, as the layout's strong and weak cursors).
+TEST(GdiText, CaretEdgesAndRangesFollowTheLaidOutLine) {
+  Canvas c(10, 10);
+  HFONT f = Font("Arial", -13);
+  SelectObject(c.dc, f);
+  auto edges = [&](const std::string& t) {
+    std::vector<int> caret(t.size() + 1), other(t.size() + 1);
+    EXPECT_TRUE(quilex::GetTextCaretEdges(c.dc, t.data(), (int)t.size(), caret.data(), other.data()));
+    return std::pair{caret, other};
+  };
+  // one direction: the extents, mirrored for right-to-left text
+  const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";
+  for (const std::string& t : {std::string("AVA To, Wave! fi 42"), std::string("office"), hebrew, arabic}) {
+    SCOPED_TRACE(t);
+    std::vector<int> dx(t.size());
+    SIZE whole{};
+    GetTextExtentExPoint(c.dc, t.data(), (int)t.size(), -1, nullptr, dx.data(), &whole);
+    const bool rtl = t == hebrew || t == arabic;
+    const auto [caret, other] = edges(t);
+    EXPECT_EQ(caret, other);
+    EXPECT_EQ(caret.front(), rtl ? whole.cx : 0);
+    EXPECT_EQ(caret.back(), rtl ? 0 : whole.cx);
+    for (size_t b = 1; b < t.size(); ++b)
+      if (((unsigned char)t[b] & 0xC0) != 0x80) EXPECT_EQ(caret[b], dx[b - 1]) << "at byte " << b;
+    const auto all = quilex::GetTextRanges(c.dc, t.data(), (int)t.size(), 0, (int)t.size());
+    EXPECT_EQ(all, (std::vector<std::pair<int, int>>{{0, whole.cx}}));
+  }
+  // both directions (bytes: "abc " 0-3, the word 4-11, " 12 " 12-15, "def" 16-18)
+  struct Case {
+    std::string text;
+    std::vector<int> caret, other;
+    std::vector<std::pair<int, int>> word;  // where bytes 4 to 12 lie
+  } cases[] = {
+      {"abc " + hebrew + " 12 def",
+       {0, 7, 14, 21, 25, 25, 63, 63, 56, 56, 52, 52, 43, 25, 32, 72, 76, 83, 90, 94},
+       {0, 7, 14, 21, 72, 72, 63, 63, 56, 56, 52, 52, 43, 39, 32, 39, 76, 83, 90, 94},
+       {{43, 72}}},
+      {hebrew + " abc 12 \xD7\x96\xD7\x94",
+       {89, 89, 80, 80, 73, 73, 69, 69, 60, 56, 24, 31, 38, 42, 49, 17, 13, 13, 8, 0, 0},
+       {89, 89, 80, 80, 73, 73, 69, 69, 60, 17, 24, 31, 38, 42, 49, 56, 13, 13, 8, 0, 0},
+       {{17, 38}, {56, 73}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    const auto [caret, other] = edges(k.text);
+    EXPECT_EQ(caret, k.caret);
+    EXPECT_EQ(other, k.other);
+    EXPECT_EQ(quilex::GetTextRanges(c.dc, k.text.data(), (int)k.text.size(), 4, 12), k.word);
+  }
+  // bytes that are no UTF-8 take the places of the replacement characters
+  const std::string bad = "\xFF" + hebrew + "\xC3";
+  const auto [caret, other] = edges(bad);
+  EXPECT_EQ(caret.size(), bad.size() + 1);
+  EXPECT_EQ(quilex::GetTextRanges(c.dc, bad.data(), (int)bad.size(), 1, 9).size(), 1u);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,6 +49,45 @@ bool DragByCaption(HWND top, POINT to, bool ctrl) {
   std::error_code ec;
   fs::remove(png, ec);
   return result;
+}
+
+int DragScrollThumb(HWND w, int bar, double fraction, bool control) {
+  // the bar's rectangle on the screen: the control's client area, or beside
+  // the window's (right of it, or below it)
+  RECT c{};
+  GetClientRect(w, &c);
+  const bool vert = bar == SB_VERT;
+  RECT r = c;
+  if (!control) {
+    if (vert) r = RECT{c.right, c.top, c.right + GetSystemMetrics(SM_CXVSCROLL), c.bottom};
+    else r = RECT{c.left, c.bottom, c.right, c.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+  }
+  POINT tl{r.left, r.top};
+  ClientToScreen(w, &tl);
+  OffsetRect(&r, tl.x - r.left, tl.y - r.top);
+  // its parts, as the bar lays them out: arrows as long as the bar is thick,
+  // the thumb over the track between them
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  GetScrollInfo(w, control ? SB_CTL : bar, &si);
+  const int len = vert ? r.bottom - r.top : r.right - r.left, thick = vert ? r.right - r.left : r.bottom - r.top;
+  const int arrow = std::min(thick, len / 2), track = len - 2 * arrow;
+  const long long range = (long long)si.nMax - si.nMin;
+  const int thumb =
+      std::clamp(si.nPage ? (int)((long long)si.nPage * track / (range + 1)) : thick, std::min(8, track), track);
+  const long long span = range + 1 - std::max<long long>(si.nPage, 1);
+  const int room = track - thumb;
+  const int at = span > 0 ? (int)((long long)(si.nPos - si.nMin) * room / span) : 0;
+  const int off = (int)std::lround(std::clamp(fraction, 0.0, 1.0) * room);
+  const int start = (vert ? r.top : r.left) + arrow + thumb / 2,
+            across = vert ? (r.left + r.right) / 2 : (r.top + r.bottom) / 2;
+  auto point = [&](int along) { return vert ? POINT{across, along} : POINT{along, across}; };
+  const POINT from = point(start + at), to = point(start + off);
+  using Ev = quilex::offscreen::Event;
+  quilex::offscreen::Play(
+      {{Ev::Move, from.x, from.y}, {Ev::Down, from.x, from.y}, {Ev::Move, to.x, to.y}, {Ev::Up, to.x, to.y}});
+  return si.nMin + (room > 0 ? (int)(((long long)off * span + room / 2) / room) : 0);
 }
 
 void DialogTest::SetUp() {

@@ -512,7 +512,12 @@ void ScrollBarPress(HWND h, int bar, POINT at) {
   const UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
   TrackBarPress(
       h, r, at, [&](RECT rr) { return PartsOf(h, bar, rr); },
-      [&](int code, int pos) { SendMessage(h, msg, MAKEWPARAM(code, (WORD)pos), 0); });
+      [&](int code, int pos) {
+        // the message has room for 16 bits of the position: the whole of it
+        // is the bar's track position
+        if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) quilex::user::SetScrollTrackPos(h, bar, pos);
+        SendMessage(h, msg, MAKEWPARAM(code, (WORD)pos), 0);
+      });
 }
 
 // Moving (SC_MOVE) or sizing (SC_SIZE + WMSZ edge) a window with the mouse:
@@ -717,6 +722,11 @@ bool DefaultPainting(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* re
       if (IsWindowVisible(h)) DrawNonClient(h);
       *result = TRUE;
       return true;
+    case WM_NCLBUTTONDBLCLK:
+      // A second press on a scroll bar soon after the first is a press of
+      // its own: the thumb follows it, the arrows and the track scroll again.
+      if (wParam != HTVSCROLL && wParam != HTHSCROLL) return false;
+      [[fallthrough]];
     case WM_NCLBUTTONDOWN: {
       const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (wParam == HTVSCROLL || wParam == HTHSCROLL) ScrollBarPress(h, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, at);

@@ -3,6 +3,7 @@
 #include <platform/exceptions.h>
 #include <platform/winthread.h>
 #include <platform/menu.h>
+#include <platform/scrollbar.h>
 
 #include "internal.h"
 
@@ -532,6 +533,11 @@ LRESULT CWnd::Default() {
 }
 
 // The control a parent's message is about, for reflection.
+int quilex::msgmap::ScrollPosArg(HWND self, const Call& call) {
+  const UINT msg = call.message >= WM_REFLECT_BASE ? call.message - WM_REFLECT_BASE : call.message;
+  return quilex::user::ScrollMessagePos(self, msg, call.wParam, call.lParam);
+}
+
 static HWND ReflectSource(HWND self, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CTLCOLORMSGBOX:

@@ -70,6 +70,28 @@ bool ScrollState(HWND h, int bar, SCROLLINFO* si, UINT* disabled) {
   return true;
 }
 
+void SetScrollTrackPos(HWND h, int bar, int pos) {
+  std::lock_guard<std::mutex> g(g_m);
+  auto it = g_bars.find({h, bar});
+  if (it == g_bars.end()) return;
+  it->second.si.nTrackPos = pos;
+  Clamp(it->second.si);
+}
+
+int ScrollMessagePos(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int code = LOWORD(wParam);
+  const int pos16 = (short)HIWORD(wParam);
+  if (code != SB_THUMBTRACK && code != SB_THUMBPOSITION) return pos16;
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_TRACKPOS | SIF_RANGE;
+  HWND bar = (HWND)lParam;
+  const BOOL ok = bar ? GetScrollInfo(bar, SB_CTL, &si) : GetScrollInfo(h, msg == WM_HSCROLL ? SB_HORZ : SB_VERT, &si);
+  if (!ok) return pos16;
+  if ((WORD)si.nTrackPos == HIWORD(wParam)) return si.nTrackPos;
+  return si.nMin >= 0 ? (int)HIWORD(wParam) : pos16;  // read in the bar's range
+}
+
 HWND TrackedLeave(bool* nonClient) {
   std::lock_guard<std::mutex> g(g_m);
   if (nonClient) *nonClient = g_leaveNonClient;

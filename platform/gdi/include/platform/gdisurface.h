@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <platform/types.h>
 
@@ -87,5 +89,26 @@ std::string SubstituteFace(const char* faceName, BYTE pitchAndFamily);
 // layout is made afresh or remembered): the difference over a call tells how
 // much text the call worked through.
 unsigned long long TextBytesLaidOut();
+
+// Where one layout of text[0, count) in the DC's font (the one TextOut draws,
+// right-to-left runs reordered, the paragraph's direction from its first
+// letter) shows each character boundary b (0 to count), in logical units
+// from the layout's left edge: `caret[b]` where a caret at b stands (the
+// edge of the character before b when that one is written the paragraph's
+// way, else the edge of the character after it; at the ends, the
+// paragraph's start and end), `other[b]` the boundary's other edge (the same
+// place unless the direction changes at b).  Inside a cluster a boundary
+// that is no cursor position takes the place of the one before it; bytes
+// inside a character take the values of the boundary before them.  Each
+// array gets count + 1 entries (either may be null).  `lead` and `trail`
+// (also count + 1 entries, may be null) receive the leading and the
+// trailing edge of the character that starts at b (on the right of a
+// right-to-left one, its leading edge is right of its trailing edge; at
+// count, the caret's place): a click between them is on that character.
+BOOL GetTextCaretEdges(HDC dc, const char* text, int count, int* caret, int* other, int* lead = nullptr,
+                       int* trail = nullptr);
+// The stretches (left, right; logical units from the layout's left edge, left
+// to right) the bytes [from, to) of text[0, count) cover in the same layout.
+std::vector<std::pair<int, int>> GetTextRanges(HDC dc, const char* text, int count, int from, int to);
 
 }  // namespace quilex

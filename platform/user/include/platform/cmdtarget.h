@@ -75,6 +75,9 @@ struct WndArg {
   operator T*() const;  // defined in <platform/cwnd.h>
 };
 inline POINT PointArg(LPARAM l) { return POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}; }
+// The position of a WM_HSCROLL / WM_VSCROLL sent to `self`: a dragged
+// thumb's in 32 bits (quilex::user::ScrollMessagePos).
+int ScrollPosArg(HWND self, const Call& call);
 
 }  // namespace quilex::msgmap
 
@@ -312,7 +315,7 @@ struct AFX_NOTIFY {
    0,                            \
    quilex::msgmap::kReflect,     \
    nullptr,                      \
-   QUILEX_THUNK(_p->HScroll(LOWORD(QUILEX_W), (short)HIWORD(QUILEX_W)))},
+   QUILEX_THUNK(_p->HScroll(LOWORD(QUILEX_W), quilex::msgmap::ScrollPosArg(_p->m_hWnd, _c)))},
 #define ON_WM_VSCROLL_REFLECT()  \
   {WM_REFLECT_BASE + WM_VSCROLL, \
    0,                            \
@@ -320,7 +323,7 @@ struct AFX_NOTIFY {
    0,                            \
    quilex::msgmap::kReflect,     \
    nullptr,                      \
-   QUILEX_THUNK(_p->VScroll(LOWORD(QUILEX_W), (short)HIWORD(QUILEX_W)))},
+   QUILEX_THUNK(_p->VScroll(LOWORD(QUILEX_W), quilex::msgmap::ScrollPosArg(_p->m_hWnd, _c)))},
 #define ON_WM_PARENTNOTIFY_REFLECT()  \
   {WM_REFLECT_BASE + WM_PARENTNOTIFY, \
    0,                                 \
@@ -428,10 +431,12 @@ struct AFX_NOTIFY {
 #define ON_WM_SYSCHAR() QUILEX_KEY(WM_SYSCHAR, OnSysChar)
 #define ON_WM_SYSDEADCHAR() QUILEX_KEY(WM_SYSDEADCHAR, OnSysDeadChar)
 #define ON_WM_GETDLGCODE() QUILEX_MSG(WM_GETDLGCODE, _c.result = (LRESULT)_p->OnGetDlgCode())
-#define ON_WM_HSCROLL() \
-  QUILEX_MSG(WM_HSCROLL, _p->OnHScroll((UINT)LOWORD(QUILEX_W), (UINT)(short)HIWORD(QUILEX_W), QUILEX_WND(QUILEX_L)))
-#define ON_WM_VSCROLL() \
-  QUILEX_MSG(WM_VSCROLL, _p->OnVScroll((UINT)LOWORD(QUILEX_W), (UINT)(short)HIWORD(QUILEX_W), QUILEX_WND(QUILEX_L)))
+#define ON_WM_HSCROLL()                                                                                            \
+  QUILEX_MSG(WM_HSCROLL, _p->OnHScroll((UINT)LOWORD(QUILEX_W), (UINT)quilex::msgmap::ScrollPosArg(_p->m_hWnd, _c), \
+                                       QUILEX_WND(QUILEX_L)))
+#define ON_WM_VSCROLL()                                                                                            \
+  QUILEX_MSG(WM_VSCROLL, _p->OnVScroll((UINT)LOWORD(QUILEX_W), (UINT)quilex::msgmap::ScrollPosArg(_p->m_hWnd, _c), \
+                                       QUILEX_WND(QUILEX_L)))
 #define ON_WM_CONTEXTMENU() QUILEX_MSG(WM_CONTEXTMENU, _p->OnContextMenu(QUILEX_WND(QUILEX_W), QUILEX_PT))
 #define QUILEX_CTLCOLOR(msg)                                                                     \
   QUILEX_MSG(msg, _c.result = (LRESULT)_p->OnCtlColor(QUILEX_DC(QUILEX_W), QUILEX_WND(QUILEX_L), \

@@ -105,6 +105,16 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
 namespace quilex::user {
 // The scroll state of a window's bar and whether it is disabled (ESB flags).
 bool ScrollState(HWND hWnd, int nBar, SCROLLINFO* si, UINT* disabled);
+// The track position of a window's bar (SIF_TRACKPOS): where a drag of its
+// thumb is, set before each SB_THUMBTRACK and SB_THUMBPOSITION it sends.
+void SetScrollTrackPos(HWND hWnd, int nBar, int pos);
+// The position a WM_HSCROLL / WM_VSCROLL sent to `hWnd` tells of, in full:
+// for SB_THUMBTRACK and SB_THUMBPOSITION the track position of the bar that
+// sent it (the control in lParam, else the window's own bar) when the
+// message's 16-bit position is its low half; else the message's position
+// (unsigned where the bar's range has no negative positions, else signed, as
+// for the other codes).
+int ScrollMessagePos(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Whether the window keeps the bar: it has the bar's style, or SetScrollInfo
 // hid the bar only because its content fits (ShowScrollBar ends that).
 // Controls created with a bar ask this before they set its range.

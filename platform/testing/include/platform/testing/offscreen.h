@@ -24,6 +24,13 @@ namespace quilex::testing {
 // goes), with Ctrl held when `ctrl`.  False when the window shows no caption.
 bool DragByCaption(HWND top, POINT to, bool ctrl);
 
+// Drags the thumb of a window's own scroll bar (`bar`: SB_HORZ or SB_VERT)
+// with the mouse, as a user does: pressed in its middle, moved to `fraction`
+// (0 to 1) of the track's room and let go.  `control`: the bar is a
+// scroll-bar control's (`w` is the control, `bar` says which way it lies).
+// Answers the bar's position there (what the window should show after it).
+int DragScrollThumb(HWND w, int bar, double fraction, bool control = false);
+
 // A session on the offscreen backend with a visible owner window for
 // dialogs, and the pieces of the scripts that drive them.
 class DialogTest : public SessionTest {
