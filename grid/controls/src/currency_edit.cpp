@@ -4,6 +4,7 @@
 #include <grid/gxcalc.h>
 #include <grid/gxcellclip.h>
 #include <grid/gxcurrency.h>
+#include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
 #include <platform/clipboard.h>
 #include <platform/menu.h>
@@ -12,11 +13,81 @@
 #include <platform/user.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
 constexpr char kClassName[] = "CGXBCurrencyEdit";
+constexpr UINT kBeepWarning = 0x30;  // the warning sound
+
+// A text of digits alone.
+bool AllDigits(const CString& s) {
+  for (int i = 0; i < s.GetLength(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return !s.IsEmpty();
+}
+
+// The blanks a user writes round a currency symbol: spaces, a no-break and
+// a narrow no-break space (UTF-8).
+constexpr std::string_view kBlanks[] = {" ", "\t", "\xC2\xA0", "\xE2\x80\xAF"};
+
+std::string_view TrimBlanks(std::string_view s) {
+  for (bool more = true; more;) {
+    more = false;
+    for (std::string_view b : kBlanks) {
+      if (s.substr(0, b.size()) == b) s.remove_prefix(b.size()), more = true;
+      if (s.size() >= b.size() && s.substr(s.size() - b.size()) == b) s.remove_suffix(b.size()), more = true;
+    }
+  }
+  return s;
+}
+
+// Nothing but signs, parentheses and blanks.
+bool OnlySigns(std::string_view s) {
+  for (char c : s)
+    if (!strchr(" \t-+()\xC2\xA0\xE2\x80\xAF", c)) return false;
+  return true;
+}
+
+// The amount a pasted text writes in the user's notation (the locale's
+// separators, the format's group separator too), the format's currency
+// symbol before or after the number allowed, as the format's own text of
+// it: plain digits, its decimal separator, a '-' first.  False when the
+// text reads as no amount or as one the format cannot hold.
+bool PastedAmount(const CGXBCurrencyFormat& f, const CString& text, CString& amount) {
+  std::string t(text, size_t(text.GetLength()));
+  const std::string symbol = (LPCTSTR)f.m_strCurrencySymbol;
+  if (const size_t at = symbol.empty() ? std::string::npos : t.find(symbol); at != std::string::npos) {
+    const std::string_view all(t), before = all.substr(0, at), after = all.substr(at + symbol.size());
+    if (!OnlySigns(before) && !OnlySigns(after)) return false;  // "1$2"
+    t = std::string(TrimBlanks(before)) + std::string(TrimBlanks(after));
+    if (t.find(symbol) != std::string::npos) return false;
+  }
+  GXUserNumberNotation notation;
+  const auto group = (unsigned char)f.m_cThousandSep;
+  if (group && group < 0x80 && wchar_t(group) != notation.decimal && !notation.IsGroup(wchar_t(group)))
+    notation.groups.push_back(wchar_t(group));
+  double d = 0;
+  if (!GXReadUserNumber(CString(t.c_str()), notation, FALSE, d) || !std::isfinite(d)) return false;
+  char buf[512];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::fixed);
+  if (r.ec != std::errc()) return false;
+  std::string plain(buf, r.ptr);
+  if (const size_t point = plain.find('.'); point != std::string::npos) {
+    if (!f.m_cDecimalSep) return false;
+    plain[point] = f.m_cDecimalSep;
+  }
+  if (d < 0) plain.insert(0, 1, '-');
+  double v;
+  BOOL neg;
+  if (!f.ParseValue(plain.c_str(), &v, &neg)) return false;
+  amount = plain.c_str();
+  return true;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -500,18 +571,24 @@ void CGXBCurrencyEdit::Cut() {
 
 void CGXBCurrencyEdit::PreparePasteText(CString& text) {
   BOOL beyond;
-  if (IsNumberSelected(beyond)) return;
-  CString digits;
-  for (int i = 0; i < text.GetLength(); ++i)
-    if (IsDigit(text[i])) digits += text[i];
-  text = digits;
+  if (!IsNumberSelected(beyond) && AllDigits(text)) return;  // digits at the caret go in as typed
+  CString amount;
+  if (!PastedAmount(*m_pFormat, text, amount)) amount.Empty();
+  text = amount;
 }
 
 void CGXBCurrencyEdit::Paste() {
   if (IsReadOnly()) return;
   CString text;
   if (!GXGetClipboardText(m_hWnd, CF_TEXT, text)) return;
+  BOOL beyond;
+  const bool digitsAtCaret = !IsNumberSelected(beyond) && AllDigits(text);
   PreparePasteText(text);
+  if (text.IsEmpty()) {
+    ::MessageBeep(kBeepWarning);  // no amount: the edit keeps its own
+    return;
+  }
+  if (!digitsAtCaret) SetSelection(0, -1);  // an amount replaces the whole one
   InsertText(text);
 }
 
@@ -537,11 +614,8 @@ CMenu* CGXBCurrencyEdit::CreateContextMenu() {
   m->CreatePopupMenu();
   const CString text = GetText();
   const bool ro = IsReadOnly() != 0, sel = HasSelection() || (m_nSelStart == 0 && m_nSelEnd == -1);
-  CString clip;
-  double v;
-  BOOL neg;
-  const bool canPaste =
-      !ro && GXGetClipboardText(m_hWnd, CF_TEXT, clip) && !clip.IsEmpty() && m_pFormat->ParseValue(clip, &v, &neg);
+  CString clip, amount;
+  const bool canPaste = !ro && GXGetClipboardText(m_hWnd, CF_TEXT, clip) && PastedAmount(*m_pFormat, clip, amount);
   auto item = [&](UINT id, LPCTSTR s, bool grey) { m->AppendMenu(MF_STRING | (grey ? MF_GRAYED : 0), id, s); };
   item(ID_EDIT_UNDO, "&Undo\tCtrl+Z", !m_bCanUndo || ro);
   m->AppendMenu(MF_SEPARATOR);

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <random>
 #include <utility>
 #include <vector>
@@ -123,8 +125,8 @@ TEST_F(CurrencyEditTest, BackspaceDeleteUndoAndPaste) {
   edit_.MoveCaret(1, FALSE);
   Key(&edit_, VK_DELETE);
   EXPECT_EQ(edit_.GetText(), "$234.00");
-  // pasting "abc12" at the caret inserts the digits alone
-  PutClipboardText("abc12");
+  // pasting digits at the caret inserts them as typed
+  PutClipboardText("12");
   edit_.MoveCaret(1, FALSE);
   edit_.SendMessage(WM_PASTE);
   EXPECT_EQ(edit_.GetText(), "$12,234.00");
@@ -138,6 +140,112 @@ TEST_F(CurrencyEditTest, BackspaceDeleteUndoAndPaste) {
   Type(&edit_, "9");
   Key(&edit_, VK_BACK);
   EXPECT_EQ(edit_.GetText(), "($7.50)");
+}
+
+// A pasted text gives the amount it writes in the user's notation (the
+// locale's separators, the edit's currency symbol, a sign or parentheses),
+// whether the number or only the caret is in the selection; a text that
+// writes no amount there is refused and the edit keeps its value.
+TEST_F(CurrencyEditTest, PasteGivesTheAmountTheTextWritesOrNone) {
+  struct Fixed {
+    const char* text;
+    bool read;
+    double value;
+  };
+  struct Language {
+    NumberLanguage language;
+    const char* symbol;
+    bool symbolFirst;
+    std::vector<const char*> groups;
+    std::vector<Fixed> fixed;
+  };
+  const std::vector<NumberLanguage> languages = NumberLanguages();
+  const std::vector<Language> cases = {
+      {languages[0],
+       "$",
+       true,
+       {",", " "},
+       {{"-1.5e3", true, -1500},
+        {"1.234,5", false, 0},
+        {"$1,234.50", true, 1234.5},
+        {"1,5", false, 0},
+        {"abc12", false, 0},
+        {"1$2", false, 0},
+        {"12 \xE2\x82\xAC", false, 0}}},
+      {languages[1],
+       "\xE2\x82\xAC",
+       false,
+       {".", " "},
+       {{"-1,5e3", true, -1500}, {"1.234,5", true, 1234.5}, {"$1,234.50", false, 0}, {"1,234.50", false, 0}}},
+      {languages[2],
+       "\xE2\x82\xAC",
+       false,
+       {"\u202f", "\u00a0", " "},
+       {{"-1,5e3", true, -1500}, {"1.234,5", false, 0}, {"$1,234.50", false, 0}, {"1 234,5", true, 1234.5}}},
+  };
+  std::mt19937 random(20261215);
+  for (const Language& c : cases) {
+    SCOPED_TRACE(c.language.name);
+    UserLanguageScope language(c.language.table);
+    CGXBCurrencyEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(4, 4, 196, 30), &frame_, 8));
+    edit.SetFocus();
+    Pump();
+    const char* decimal = c.language.comma ? "," : ".";
+    auto paste = [&](const std::string& text, bool atCaret, bool read, double expected) {
+      SCOPED_TRACE(text);
+      edit.SetValue(42.25);
+      const CString before = edit.GetText();
+      if (atCaret) {
+        edit.SetSelection(-1, 0);
+        edit.MoveCaret(1, FALSE);
+      } else {
+        edit.SetSelection(0, -1);
+      }
+      PutClipboardText(text.c_str());
+      edit.SendMessage(WM_PASTE);
+      Pump();
+      double d = 0;
+      edit.GetValue(d);
+      if (read) {
+        EXPECT_DOUBLE_EQ(d, expected);
+      } else {
+        EXPECT_DOUBLE_EQ(d, 42.25) << "refused";
+        EXPECT_EQ(edit.GetText(), before);
+      }
+    };
+    for (const Fixed& f : c.fixed) paste(f.text, false, f.read, f.value);
+    for (int i = 0; i < 150; ++i) {
+      // an amount of up to twelve integer digits and none to two decimals
+      const int decimals = int(random() % 3);
+      const long long whole = (long long)(random() % 1000000000000ULL) / (long long)std::pow(10, random() % 12);
+      const int fraction = decimals ? int(random() % (decimals == 1 ? 10 : 100)) : 0;
+      const bool negative = random() % 2;
+      std::string digits = std::to_string(whole), grouped;
+      const char* group = random() % 2 ? c.groups[random() % c.groups.size()] : "";
+      for (size_t k = 0; k < digits.size(); ++k) {
+        if (k && (digits.size() - k) % 3 == 0) grouped += group;
+        grouped += digits[k];
+      }
+      double expected = double(whole);
+      if (decimals) {
+        std::string frac = std::to_string(fraction);
+        frac.insert(0, size_t(decimals) - frac.size(), '0');
+        grouped += decimal + frac;
+        expected = double(whole * (decimals == 1 ? 10 : 100) + fraction) / (decimals == 1 ? 10 : 100);
+      }
+      std::string text = grouped;
+      if (random() % 2) {
+        const std::string blank = random() % 2 ? " " : "";
+        text = c.symbolFirst ? c.symbol + blank + text : text + blank + c.symbol;
+      }
+      const bool parens = negative && random() % 2;
+      if (negative) text = parens ? "(" + text + ")" : "-" + text;
+      const bool digitsAlone = text.find_first_not_of("0123456789") == std::string::npos;
+      paste(text, !digitsAlone && random() % 2, true, negative ? -expected : expected);
+    }
+    edit.DestroyWindow();
+  }
 }
 
 // Callers that speak to the edit by messages get its selection, its undo

@@ -3,7 +3,11 @@
 #include <grid/gximps.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstyle.h>
+#include <platform/locale.h>
+#include <platform/mbstring.h>
+#include <platform/variant.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -11,10 +15,94 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 GX_NUMBER_SEPARATORS& GXNumberSeparators() {
   static GX_NUMBER_SEPARATORS s;
   return s;
+}
+
+GXUserNumberNotation::GXUserNumberNotation() {
+  // the locale's one character, as the number reader takes it
+  auto item = [](LCTYPE type) -> wchar_t {
+    char text[16] = "";
+    if (::GetLocaleInfo(LOCALE_USER_DEFAULT, type, text, sizeof text) <= 1) return 0;
+    const std::wstring w = quilex::Utf8ToWide(text);
+    return w.size() == 1 ? w[0] : 0;
+  };
+  if (wchar_t d = item(LOCALE_SDECIMAL)) decimal = d;
+  const std::wstring grid = quilex::Utf8ToWide(GXNumberSeparators().thousands);
+  for (wchar_t g : {item(LOCALE_STHOUSAND), grid.size() == 1 ? grid[0] : L'\0', L' ', L'\u00A0', L'\u202F'})
+    if (g && g != decimal) groups.push_back(g);
+  // "3;0", "3;2;0": the sizes, 0 ending them
+  char grouping[32] = "";
+  ::GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SGROUPING, grouping, sizeof grouping);
+  size_t size = 0;
+  for (const char* p = grouping;; ++p) {
+    if (*p >= '0' && *p <= '9') size = std::min<size_t>(size * 10 + size_t(*p - '0'), 100);
+    else if (size) sizes.push_back(std::exchange(size, 0));
+    if (!*p) break;
+  }
+}
+
+bool GXUserNumberNotation::IsGroup(wchar_t c) const {
+  return std::find(groups.begin(), groups.end(), c) != groups.end();
+}
+
+bool GXUserNumberNotation::Grouped(const std::vector<size_t>& runs) const {
+  auto by = [&runs](const std::vector<size_t>& g) {
+    if (g.empty()) return false;
+    for (size_t j = 0; j < runs.size(); ++j) {
+      const size_t size = g[std::min(j, g.size() - 1)], run = runs[runs.size() - 1 - j];
+      if (j + 1 < runs.size() ? run != size : run == 0 || run > size) return false;
+    }
+    return true;
+  };
+  return by(sizes) || by({3});
+}
+
+namespace {
+bool IsDecimalDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+}  // namespace
+
+bool GXReadUserNumber(const CString& text, const GXUserNumberNotation& n, BOOL bKeyTest, double& value) {
+  const std::wstring w = quilex::Utf8ToWide(std::string_view(text, size_t(text.GetLength())));
+  size_t from = 0, to = w.size();
+  while (from < to && quilex::IsAsciiSpace(w[from])) ++from;
+  while (to > from && quilex::IsAsciiSpace(w[to - 1])) --to;
+  const bool parens = to - from >= 2 && w[from] == L'(' && w[to - 1] == L')';
+  if (parens) ++from, --to;
+  std::wstring plain;
+  plain.reserve(to - from);
+  // the digit runs of the whole part between group separators
+  std::vector<size_t> runs;
+  size_t run = 0;
+  bool whole = true;
+  for (size_t i = from; i < to; ++i) {
+    const wchar_t c = w[i];
+    const bool group = n.IsGroup(c);
+    const bool sign = c == L'-' || c == L'+';
+    const bool exponentSign = sign && i > from && (w[i - 1] == L'e' || w[i - 1] == L'E');
+    if (bKeyTest && !(IsDecimalDigit(c) || c == L'e' || c == n.decimal || group ||
+                      (c == L'-' && i == from && !parens) || exponentSign))
+      return false;
+    if (parens && sign && !exponentSign) return false;  // "(-3)"
+    if (group && whole && !plain.empty() && IsDecimalDigit(plain.back()) && i + 1 < to && IsDecimalDigit(w[i + 1])) {
+      runs.push_back(std::exchange(run, 0));
+      continue;
+    }
+    if (IsDecimalDigit(c) && whole) ++run;
+    else if (!(sign && plain.empty())) whole = false;
+    plain += c;
+  }
+  runs.push_back(run);
+  if (runs.size() > 1 && !n.Grouped(runs)) return false;
+  double d = 0;
+  if (FAILED(VarR8FromStr(plain.c_str(), LOCALE_USER_DEFAULT, 0, &d)) || !std::isfinite(d)) return false;
+  value = parens ? -d : d;
+  return true;
 }
 
 BOOL GXIsDateTimeFormat(const CGXStyle& style) {

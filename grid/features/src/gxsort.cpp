@@ -19,108 +19,10 @@
 
 namespace {
 
-// The characters of numbers in the user's notation: the locale's decimal
-// separator, and the group separators written between the digits before
-// it: the locale's own, the one the grid groups with where the locale has
-// none, and a blank (a no-break or narrow no-break space too), as users type
-// them.  Each is one whole character.  A separator groups as the locale
-// does (its group sizes from the right, the last repeated) or by threes, as
-// the grid shows numbers.
-struct Notation {
-  wchar_t decimal = L'.';
-  std::vector<wchar_t> groups;
-  std::vector<size_t> sizes;
-
-  Notation() {
-    // the locale's one character, as the number reader takes it
-    auto item = [](LCTYPE type) -> wchar_t {
-      char text[16] = "";
-      if (::GetLocaleInfo(LOCALE_USER_DEFAULT, type, text, sizeof text) <= 1) return 0;
-      const std::wstring w = quilex::Utf8ToWide(text);
-      return w.size() == 1 ? w[0] : 0;
-    };
-    if (wchar_t d = item(LOCALE_SDECIMAL)) decimal = d;
-    const std::wstring grid = quilex::Utf8ToWide(GXNumberSeparators().thousands);
-    for (wchar_t g : {item(LOCALE_STHOUSAND), grid.size() == 1 ? grid[0] : L'\0', L' ', L'\u00A0', L'\u202F'})
-      if (g && g != decimal) groups.push_back(g);
-    // "3;0", "3;2;0": the sizes, 0 ending them
-    char grouping[32] = "";
-    ::GetLocaleInfo(LOCALE_USER_DEFAULT, LOCALE_SGROUPING, grouping, sizeof grouping);
-    size_t size = 0;
-    for (const char* p = grouping;; ++p) {
-      if (*p >= '0' && *p <= '9') size = std::min<size_t>(size * 10 + size_t(*p - '0'), 100);
-      else if (size) sizes.push_back(std::exchange(size, 0));
-      if (!*p) break;
-    }
-  }
-  bool IsGroup(wchar_t c) const { return std::find(groups.begin(), groups.end(), c) != groups.end(); }
-  // Whether the digit runs of a whole part that separators split (left to
-  // right) are grouped: each after the first as long as its group, the
-  // first no longer.
-  bool Grouped(const std::vector<size_t>& runs) const {
-    auto by = [&runs](const std::vector<size_t>& g) {
-      if (g.empty()) return false;
-      for (size_t j = 0; j < runs.size(); ++j) {
-        const size_t size = g[std::min(j, g.size() - 1)], run = runs[runs.size() - 1 - j];
-        if (j + 1 < runs.size() ? run != size : run == 0 || run > size) return false;
-      }
-      return true;
-    };
-    return by(sizes) || by({3});
-  }
-};
-
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
 // Whether a text holds nothing but white space (an empty cell to the user).
 bool IsBlank(const CString& text) {
   for (int i = 0; i < text.GetLength(); ++i)
     if (!quilex::IsAsciiSpace((unsigned char)text[i])) return false;
-  return true;
-}
-
-// The number a text writes in the user's notation, white space around it
-// passed over: its group separators left out where they group the digits
-// before the decimal separator, a negative number also in parentheses as
-// the grid shows it ("(1.234,50)"), the rest read by the locale's number
-// reader.  With bKeyTest, only a text of digits, "e", the notation's
-// separators, a minus sign first and a sign that follows the "e" counts, as
-// the automatic key type asks.
-bool ReadNumber(const CString& text, const Notation& n, BOOL bKeyTest, double& value) {
-  const std::wstring w = quilex::Utf8ToWide(std::string_view(text, size_t(text.GetLength())));
-  size_t from = 0, to = w.size();
-  while (from < to && quilex::IsAsciiSpace(w[from])) ++from;
-  while (to > from && quilex::IsAsciiSpace(w[to - 1])) --to;
-  const bool parens = to - from >= 2 && w[from] == L'(' && w[to - 1] == L')';
-  if (parens) ++from, --to;
-  std::wstring plain;
-  plain.reserve(to - from);
-  // the digit runs of the whole part between group separators
-  std::vector<size_t> runs;
-  size_t run = 0;
-  bool whole = true;
-  for (size_t i = from; i < to; ++i) {
-    const wchar_t c = w[i];
-    const bool group = n.IsGroup(c);
-    const bool sign = c == L'-' || c == L'+';
-    const bool exponentSign = sign && i > from && (w[i - 1] == L'e' || w[i - 1] == L'E');
-    if (bKeyTest &&
-        !(IsDigit(c) || c == L'e' || c == n.decimal || group || (c == L'-' && i == from && !parens) || exponentSign))
-      return false;
-    if (parens && sign && !exponentSign) return false;  // "(-3)"
-    if (group && whole && !plain.empty() && IsDigit(plain.back()) && i + 1 < to && IsDigit(w[i + 1])) {
-      runs.push_back(std::exchange(run, 0));
-      continue;
-    }
-    if (IsDigit(c) && whole) ++run;
-    else if (!(sign && plain.empty())) whole = false;
-    plain += c;
-  }
-  runs.push_back(run);
-  if (runs.size() > 1 && !n.Grouped(runs)) return false;
-  double d = 0;
-  if (FAILED(VarR8FromStr(plain.c_str(), LOCALE_USER_DEFAULT, 0, &d)) || !std::isfinite(d)) return false;
-  value = parens ? -d : d;
   return true;
 }
 
@@ -200,7 +102,7 @@ BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, const CGXCellRange& m
   items.texts.resize(n * K);
   std::vector<CString>& texts = items.texts;
   std::vector<double>& values = items.values;
-  const Notation notation;
+  const GXUserNumberNotation notation;
   BOOL abort = FALSE;
   for (size_t i = 0; i < n && !abort; ++i) {
     DWORD pos = first + DWORD(i);
@@ -217,7 +119,7 @@ BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, const CGXCellRange& m
           if (!d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT)) info.nEval[1] = 0;
         }
         double number = 0;
-        if (info.nEval[0] && !ReadNumber(text, notation, TRUE, number)) info.nEval[0] = 0;
+        if (info.nEval[0] && !GXReadUserNumber(text, notation, TRUE, number)) info.nEval[0] = 0;
       }
     }
     if ((i & 0xFFF) == 0 && theOp.IsWaitTimeElapsed()) theOp.DoMessagesCheckAbort(abort);
@@ -242,7 +144,7 @@ BOOL CGXGridSortImp::SortItems(CGXGridCore* g, BOOL bRows, const CGXCellRange& m
       read[i] = 0;
       if (IsBlank(text)) continue;
       if (t == 2) readable = d.ParseDateTime(text, 0, LOCALE_USER_DEFAULT);
-      else readable = ReadNumber(text, notation, FALSE, read[i]);
+      else readable = GXReadUserNumber(text, notation, FALSE, read[i]);
       if (t == 2 && readable) read[i] = Linear(d.m_dt);
     }
     types[k] = readable ? t : 1;

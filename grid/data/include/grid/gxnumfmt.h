@@ -4,6 +4,9 @@
 
 #include <platform/core.h>
 
+#include <cstddef>
+#include <vector>
+
 // The locale's decimal and thousands separators, read by the library at
 // start-up ('.' and ',' until then).  Each is one whole character of UTF-8
 // with its terminating zero: a French or Russian thousands separator (a
@@ -19,6 +22,35 @@ GX_NUMBER_SEPARATORS& GXNumberSeparators();
 // locale's decimal separator, nothing else changes, so that ParseNumber
 // reads it back as the same number.  Any other text is returned as it is.
 CString GXUserNotation(const CString& cText);
+
+// The characters of numbers in the user's notation: the locale's decimal
+// separator, and the group separators written between the digits before
+// it: the locale's own, the one the grid groups with where the locale has
+// none, and a blank (a no-break or narrow no-break space too), as users type
+// them.  Each is one whole character.  A separator groups as the locale
+// does (its group sizes from the right, the last repeated) or by threes, as
+// the grid shows numbers.
+struct GXUserNumberNotation {
+  wchar_t decimal = L'.';
+  std::vector<wchar_t> groups;
+  std::vector<size_t> sizes;
+
+  GXUserNumberNotation();
+  bool IsGroup(wchar_t c) const;
+  // Whether the digit runs of a whole part that separators split (left to
+  // right) are grouped: each after the first as long as its group, the
+  // first no longer.
+  bool Grouped(const std::vector<size_t>& runs) const;
+};
+
+// The number a text writes in the user's notation, white space around it
+// passed over: its group separators left out where they group the digits
+// before the decimal separator, a negative number also in parentheses as
+// the grid shows it ("(1.234,50)"), the rest read by the locale's number
+// reader.  With bKeyTest, only a text of digits, "e", the notation's
+// separators, a minus sign first and a sign that follows the "e" counts, as
+// the automatic key type asks.
+bool GXReadUserNumber(const CString& text, const GXUserNumberNotation& n, BOOL bKeyTest, double& value);
 
 class CGXStyle;
 
