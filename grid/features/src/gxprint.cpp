@@ -387,29 +387,15 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
     g->m_aPrintColBreaks = {screenLeft, pastC ? nCols + 1 : c + 1};
   } else {
     // Laying the pages out is a long operation that Esc stops (the largest
-    // grid has tens of millions of pages).  Each page row is laid out with
-    // the room its own pages' header and footer leave: a page number that
-    // gains a digit may wrap a header line.  The page numbers and the page
-    // count those texts show come from the layout, so it is made again
-    // until they agree with it (a few rounds at most: more pages never
-    // give fewer).
+    // grid has tens of millions of pages).
     CGXLongOperation op;
     CGXProperties* props = p->GetProperties();
     g->m_aPrintColBreaks = Breaks(
         g, FALSE, std::max(area.left, fc + 1), area.right, [&](size_t) { return rect; },
         props ? &props->m_awColBreaks : nullptr, op, stopped);
     const UINT colPages = UINT(std::max<size_t>(g->m_aPrintColBreaks.size(), 2) - 1);
-    UINT rowPages = 1;
-    const DWORD top = std::max(area.top, fr + 1);
-    for (int round = 0; round < 4 && !stopped; ++round) {
-      const UINT pages = UINT(std::min<ULONGLONG>(ULONGLONG(rowPages) * colPages, UINT_MAX));
-      g->m_aPrintRowBreaks = RowBreaks(g, pDC, pInfo, top, area.bottom, 0, rowPages, colPages, pages, op, stopped);
-      const UINT rows = UINT(std::max<size_t>(g->m_aPrintRowBreaks.size(), 2) - 1);
-      // texts that show no page number take the same room on every page
-      if (rows == rowPages || !pInfo || m_bSameRoom) break;
-      rowPages = rows;
-    }
-    m_nLayoutRows = UINT(std::max<size_t>(g->m_aPrintRowBreaks.size(), 2) - 1);
+    if (!stopped)
+      g->m_aPrintRowBreaks = LayRows(g, pDC, pInfo, {std::max(area.top, fr + 1)}, area.bottom, colPages, op, stopped);
     g->SetPrintRect(rect);
   }
   if (stopped) {
@@ -467,12 +453,20 @@ CString CGXGridPrintImp::HeaderFooterTexts(CGXGridCore* g, UINT page, UINT pages
 }
 
 std::vector<DWORD> CGXGridPrintImp::RowBreaks(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo, DWORD first, DWORD last,
-                                              size_t k0, UINT rowPages, UINT colPages, UINT pages, CGXLongOperation& op,
-                                              BOOL& stopped) {
+                                              size_t k0, UINT rowPages, UINT colPages, UINT pages, UINT worst,
+                                              CGXLongOperation& op, BOOL& stopped) {
   CGXGridParam* p = g->GetParam();
   CGXProperties* props = p ? p->GetProperties() : nullptr;
+  // (the widest page numbers are the first and the last ones)
+  CRect shortest;
+  if (worst) {
+    shortest = PageRectOf(g, pDC, pInfo, 1, worst);
+    const CRect r = PageRectOf(g, pDC, pInfo, worst, worst);
+    if (r.Height() < shortest.Height()) shortest = r;
+  }
   // the rows of a page row fit the shortest room of its pages
   auto roomOf = [&](size_t k) {
+    if (worst) return shortest;
     CRect best;
     for (UINT pc = 0; pc < colPages; ++pc) {
       const UINT pr = UINT(std::min<size_t>(k0 + k, UINT_MAX - 1));
@@ -482,6 +476,41 @@ std::vector<DWORD> CGXGridPrintImp::RowBreaks(CGXGridCore* g, CDC* pDC, CPrintIn
     return best;
   };
   return Breaks(g, TRUE, first, last, roomOf, props ? &props->m_awRowBreaks : nullptr, op, stopped);
+}
+
+std::vector<DWORD> CGXGridPrintImp::LayRows(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo, std::vector<DWORD> kept,
+                                            DWORD last, UINT colPages, CGXLongOperation& op, BOOL& stopped) {
+  // Each page row is laid out with the room its own pages' header and
+  // footer leave: a page number that gains a digit may wrap a header line.
+  // The page numbers and the page count those texts show come from the
+  // layout, so it is made again until they agree with it.  More pages
+  // never give fewer, but pages numbered down then across may take a
+  // round for every few pages: after a few rounds every page row takes the
+  // room of the widest page numbers the pages can have (first the most
+  // pages the rows can fill, then the most the layout with that room has).
+  const size_t k0 = kept.size() - 1;
+  const DWORD first = kept.back();
+  auto whole = [&](const std::vector<DWORD>& more) {
+    std::vector<DWORD> b = kept;
+    b.insert(b.end(), more.begin() + 1, more.end());
+    return b;
+  };
+  auto pagesOf = [&](ULONGLONG rowPages) { return UINT(std::min<ULONGLONG>(rowPages * colPages, UINT_MAX)); };
+  UINT rowPages = UINT(k0 + 1);
+  std::vector<DWORD> more;
+  for (int round = 0; round < 4; ++round) {
+    more = RowBreaks(g, pDC, pInfo, first, last, k0, rowPages, colPages, pagesOf(rowPages), 0, op, stopped);
+    const UINT rows = UINT(k0 + std::max<size_t>(more.size(), 2) - 1);
+    // texts that show no page number take the same room on every page
+    if (stopped || rows == rowPages || !pInfo || m_bSameRoom) return whole(more);
+    rowPages = rows;
+  }
+  UINT worst = pagesOf(ULONGLONG(k0) + (ULONGLONG(last) - first + 1));
+  for (int round = 0; round < 2 && !stopped; ++round) {
+    more = RowBreaks(g, pDC, pInfo, first, last, k0, 0, colPages, 0, worst, op, stopped);
+    worst = pagesOf(k0 + std::max<size_t>(more.size(), 2) - 1);
+  }
+  return whole(more);
 }
 
 // The page less its margins, as the grid adjusts it (never empty).
@@ -546,12 +575,18 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
       cols.pop_back();
       cols.insert(cols.end(), more.begin() + 1, more.end());
     }
-    if (rows.back() <= g->GetRowCount() && !stopped) {
-      std::vector<DWORD> more =
-          RowBreaks(g, pDC, pInfo, rows[rows.size() - 2], g->GetRowCount(), rows.size() - 2,
-                    std::max(m_nLayoutRows, 1u), UINT(cols.size() - 1), pInfo->GetMaxPage(), op, stopped);
-      rows.pop_back();
-      rows.insert(rows.end(), more.begin() + 1, more.end());
+    // Every page's numbers and the count may have changed: the rows are
+    // laid out again, in a preview all of them, in a print those of the
+    // pages not yet printed (the rest of a page row printed in part keeps
+    // its rows)
+    if (!stopped) {
+      const UINT oldRows = UINT(rows.size() - 1), oldCols = UINT(cb.size() - 1);
+      const UINT index = pInfo->m_nCurPage >= 1 ? pInfo->m_nCurPage - 1 : 0;
+      const bool down = props && props->m_nPageOrder == 1;
+      const UINT pr = down ? index % oldRows : index / oldCols, pc = down ? index / oldRows : index % oldCols;
+      const size_t k0 = pInfo->m_bPreview ? 0 : std::min<size_t>(size_t(pr) + (pc > 0 ? 1 : 0), rows.size() - 2);
+      rows = LayRows(g, pDC, pInfo, std::vector<DWORD>(rows.begin(), rows.begin() + k0 + 1), g->GetRowCount(),
+                     UINT(cols.size() - 1), op, stopped);
     }
     if (!stopped) {
       cb = cols;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -785,6 +786,64 @@ TEST_F(PrintTest, ATokenSeesItsArgumentNotTheRestOfTheText) {
   EXPECT_STREQ(imp.SubstTokens(nullptr, "a$D{%Y"), "a" + imp.SubstTokens(nullptr, "$D") + "{%Y");
 }
 
+// No row or column headers, small margins, and an empty header and footer
+// of ten lines and three columns.
+void PlainPageProperties(CGXProperties* props) {
+  props->m_bColHeaders = props->m_bRowHeaders = FALSE;
+  props->SetMargins(0, 20, 10, 20);
+  props->m_nDistTop = props->m_nDistBottom = 5;
+  for (CGXData* d : {&props->GetDataHeader(), &props->GetDataFooter()}) {
+    d->SetRowCount(0);
+    d->SetRowCount(10);
+    d->SetColCount(3);
+  }
+}
+
+// Header lines in a 10-point font (measured as printed, whatever the DC
+// holds), measured on the printer as printing measures them while a job is
+// begun.
+struct HeaderLines {
+  LoggingGridWnd* g;
+  CDC& dc;
+  const CGXFont font = CGXFont().SetSize(10);
+  int Height(const std::string& text) const {
+    CGXData one;
+    one.SetRowCount(10);
+    one.SetColCount(3);
+    one.StoreStyleRowCol(1, 1, &CGXStyle().SetValue(text.c_str()).SetFont(font), 0, 0);
+    return g->m_pPrintImp->CalcHeaderFooterHeight(g->GetParam()->GetProperties(), &dc, one,
+                                                  g->GetParam()->GetStylesMap());
+  }
+  // "Messwerte iii...i<suffix>" with the fewest "i"s that make it wrap
+  // when `digits` follow it
+  std::string WrapsWith(const std::string& suffix, const char* digits) const {
+    const int oneLine = Height("Messwerte");
+    int lo = 1, hi = 2000;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (Height("Messwerte " + std::string(mid, 'i') + suffix + digits) > oneLine) hi = mid;
+      else lo = mid + 1;
+    }
+    return "Messwerte " + std::string(lo, 'i') + suffix;
+  }
+};
+
+// The largest height h for which `set(h)` leaves the grid's rows on one
+// page row.
+int TallestOnOnePage(LoggingGridWnd* g, CDC& dc, CPrintInfo& info, const std::function<void(int)>& set) {
+  int lo = 1, hi = 4000;
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    set(mid);
+    g->OnBeginPrinting(&dc, &info);
+    const bool one = g->m_aPrintRowBreaks.size() == 2;
+    g->OnEndPrinting(&dc, &info);
+    if (one) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo;
+}
+
 // A header line that ends in the page number and just fits on pages 1 to 9
 // wraps on page 10, and a second one that fits up to page 99 wraps on page
 // 100: every page is laid out with the room its own header takes, so that
@@ -796,44 +855,20 @@ TEST_F(PrintTest, AHeaderThatGrowsOnLaterPagesLosesNoRow) {
   LoggingGridWnd* g = MakeGrid(2, 1);
   g->SetColWidth(1, 1, 200);
   CGXProperties* props = g->GetParam()->GetProperties();
-  props->m_bColHeaders = props->m_bRowHeaders = FALSE;
-  props->SetMargins(0, 20, 10, 20);
-  props->m_nDistTop = props->m_nDistBottom = 5;
+  PlainPageProperties(props);
   CGXData& header = props->GetDataHeader();
-  CGXData& footer = props->GetDataFooter();
-  for (CGXData* d : {&header, &footer}) {
-    d->SetRowCount(0);
-    d->SetRowCount(10);
-    d->SetColCount(3);
-  }
-  footer.StoreStyleRowCol(1, 1, &CGXStyle().SetValue("FOOTER"), 0, 0);
+  props->GetDataFooter().StoreStyleRowCol(1, 1, &CGXStyle().SetValue("FOOTER"), 0, 0);
 
-  // The header lines' lengths, measured on the printer as printing measures them.
+  // The header lines' lengths.
   CDC dc;
   ASSERT_TRUE(AttachPdfPrinter(dc, OutPath("growing_header_probe.pdf"), paperW, paperH));
   CPrintInfo info;
   g->OnBeginPrinting(&dc, &info);
-  // (a font of their own: measured as printed, whatever the DC holds)
-  const CGXFont font = CGXFont().SetSize(10);
-  auto height = [&](const std::string& text) {
-    CGXData one;
-    one.SetRowCount(10);
-    one.SetColCount(3);
-    one.StoreStyleRowCol(1, 1, &CGXStyle().SetValue(text.c_str()).SetFont(font), 0, 0);
-    return g->m_pPrintImp->CalcHeaderFooterHeight(props, &dc, one, g->GetParam()->GetStylesMap());
-  };
+  const HeaderLines measure{g, dc};
+  const CGXFont& font = measure.font;
+  auto height = [&](const std::string& text) { return measure.Height(text); };
   const int oneLine = height("Messwerte");
-  // the fewest "i"s before the page number that make it wrap with `digits`
-  auto fill = [&](const char* digits) {
-    int lo = 1, hi = 2000;
-    while (lo < hi) {
-      const int mid = (lo + hi) / 2;
-      if (height("Messwerte " + std::string(mid, 'i') + " Seite" + digits) > oneLine) hi = mid;
-      else lo = mid + 1;
-    }
-    return "Messwerte " + std::string(lo, 'i') + " Seite";
-  };
-  const std::string tens = fill("10"), hundreds = fill("100");
+  const std::string tens = measure.WrapsWith(" Seite", "10"), hundreds = measure.WrapsWith(" Seite", "100");
   ASSERT_EQ(height(tens + "9"), oneLine);
   ASSERT_EQ(height(hundreds + "99"), oneLine);
   g->OnEndPrinting(&dc, &info);
@@ -842,18 +877,8 @@ TEST_F(PrintTest, AHeaderThatGrowsOnLaterPagesLosesNoRow) {
 
   // The cells' height on the first page: the tallest row that still
   // leaves a row of one unit beside it there.
-  int lo = 1, hi = 4000;
   g->SetRowHeight(2, 2, 1);
-  while (lo < hi) {
-    const int mid = (lo + hi + 1) / 2;
-    g->SetRowHeight(1, 1, mid);
-    g->OnBeginPrinting(&dc, &info);
-    const bool both = g->m_aPrintRowBreaks.size() == 2;
-    g->OnEndPrinting(&dc, &info);
-    if (both) lo = mid;
-    else hi = mid - 1;
-  }
-  const int room = lo + 1;
+  const int room = TallestOnOnePage(g, dc, info, [&](int h) { g->SetRowHeight(1, 1, h); }) + 1;
 
   // Rows as high as leaves less than a line spare on the first page, so that
   // a page whose header takes a line more holds a row less.
@@ -979,5 +1004,108 @@ TEST_F(PrintTest, EscStopsLayingOutThePagesOfTheLargestGrid) {
     g->OnEndPrinting(&dc, &info);
     EXPECT_EQ(g->GetRowCount(), 2147483646u);
     EXPECT_EQ(CGXLongOperation::GetLevel(), 0);
+  }
+}
+
+// Each page's rows fit the room its own header and footer leave when it
+// prints, for header and footer texts whose height changes with the page
+// number or the page count: a footer that grows on page 100, a header whose
+// page count gains a digit (99 to 100 pages), pages numbered from 95, pages
+// down then across, and rows added after the pages were laid out (before
+// the first page prints, while page 50 prints, while a preview shows the
+// last page and then pages back).  Every row prints on exactly one page,
+// and every page's rows fit its room.
+TEST_F(PrintTest, EveryPagesRowsFitTheRoomItPrintsWith) {
+  struct Case {
+    const char* name;
+    bool footer;      // the growing text is the footer's (else the header's)
+    const char* tok;  // the token that grows
+    int firstPage;    // -1: pages numbered from 1
+    int pageOrder;
+    DWORD cols;    // columns (two make two page columns)
+    DWORD rows;    // rows of two a page (of a page column)
+    DWORD added;   // rows added after the layout,
+    UINT addAt;    // as this page prints (0: none)
+    bool preview;  // a preview shows page `addAt` first, then all
+  };
+  const Case cases[] = {
+      {"footer grows on page 100", true, "$P", -1, 0, 1, 220, 0, 0, false},
+      {"page count 100", false, "$N", -1, 0, 1, 200, 0, 0, false},
+      {"first page 95", false, "$P", 95, 0, 1, 20, 0, 0, false},
+      {"down then across", false, "$P", -1, 1, 2, 220, 0, 0, false},
+      {"rows added: page count 100", false, "$N", -1, 0, 1, 198, 2, 1, false},
+      {"rows added: page 100", false, "$P", -1, 0, 1, 198, 4, 1, false},
+      {"rows added on page 50", false, "$N", -1, 0, 1, 198, 2, 50, false},
+      {"rows added in a preview", false, "$N", -1, 0, 1, 198, 2, 99, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggingGridWnd* g = MakeGrid(2, c.cols);
+    g->SetColWidth(1, c.cols, c.cols == 1 ? 200 : 300);
+    CGXProperties* props = g->GetParam()->GetProperties();
+    PlainPageProperties(props);
+    props->m_nFirstPage = c.firstPage;
+    props->m_nPageOrder = c.pageOrder;
+    CGXData& grows = c.footer ? props->GetDataFooter() : props->GetDataHeader();
+    (c.footer ? props->GetDataHeader() : props->GetDataFooter())
+        .StoreStyleRowCol(1, 1, &CGXStyle().SetValue("FIXED"), 0, 0);
+    CDC dc;
+    ASSERT_TRUE(AttachPdfPrinter(dc, OutPath("fit_probe.pdf"), 100, 120));
+    CPrintInfo info;
+    g->OnBeginPrinting(&dc, &info);
+    // wraps with a number of three digits, not of two
+    const HeaderLines lines{g, dc};
+    const std::string text = lines.WrapsWith(" ", "100");
+    ASSERT_EQ(lines.Height(text + "99"), lines.Height("Messwerte"));
+    g->OnEndPrinting(&dc, &info);
+    grows.StoreStyleRowCol(1, 1, &CGXStyle().SetValue((text + c.tok).c_str()).SetFont(lines.font), 0, 0);
+    // two rows a page while the text takes one line, one when it takes two
+    const int rowHeight = TallestOnOnePage(g, dc, info, [&](int h) { g->SetRowHeight(1, 2, h); });
+    const DWORD rows = c.rows / c.cols;
+    g->SetRowCount(rows);
+    g->SetRowHeight(1, rows, rowHeight);
+    info.m_bPreview = c.preview;
+    g->OnBeginPrinting(&dc, &info);
+    auto add = [&] {
+      g->SetRowCount(rows + c.added);
+      g->SetRowHeight(rows + 1, rows + c.added, rowHeight);
+    };
+    if (c.preview) {
+      add();
+      info.m_nCurPage = c.addAt;
+      g->OnPrint(&dc, &info);
+    }
+    std::string wrong;
+    std::vector<int> printed(rows + c.added + 1);
+    for (UINT page = 1; page <= info.GetMaxPage(); ++page) {
+      if (page == c.addAt && !c.preview) add();
+      info.m_nCurPage = page;
+      g->OnPrint(&dc, &info);
+      const auto& rb = g->m_aPrintRowBreaks;
+      const auto& cb = g->m_aPrintColBreaks;
+      const UINT rowPages = UINT(rb.size() - 1), colPages = UINT(cb.size() - 1);
+      const UINT pr = c.pageOrder == 1 ? (page - 1) % rowPages : (page - 1) / colPages;
+      const UINT pc = c.pageOrder == 1 ? (page - 1) / rowPages : (page - 1) % colPages;
+      // (the rows' heights on the printer)
+      g->SetPrinting(TRUE, FALSE);
+      g->UpdatePrintFontMetrics(&dc);
+      LONGLONG need = 0;
+      for (DWORD r = rb[pr]; r < rb[pr + 1] && r <= g->GetRowCount(); ++r) {
+        need += g->GetRowHeight(r);
+        if (pc == 0) ++printed[r];
+      }
+      g->SetPrinting(FALSE, FALSE);
+      if (need > info.m_rectDraw.Height())
+        wrong += "page " + std::to_string(page) + " needs " + std::to_string(need) + " has " +
+                 std::to_string(info.m_rectDraw.Height()) + "; ";
+    }
+    for (DWORD r = 1; r < printed.size(); ++r)
+      if (printed[r] != 1) wrong += "row " + std::to_string(r) + " printed " + std::to_string(printed[r]) + " times; ";
+    const auto& rb = g->m_aPrintRowBreaks;
+    EXPECT_EQ(rb.front(), 1u);
+    EXPECT_EQ(rb.back(), g->GetRowCount() + 1);
+    EXPECT_TRUE(std::is_sorted(rb.begin(), rb.end()) && std::adjacent_find(rb.begin(), rb.end()) == rb.end());
+    EXPECT_EQ(wrong, "");
+    g->OnEndPrinting(&dc, &info);
   }
 }

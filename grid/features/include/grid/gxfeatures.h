@@ -229,8 +229,16 @@ class CGXGridPrintImp : public CGXAbstractGridPrintImp {
   // The row breaks from `first` on, page row k (from k0) laid out with the
   // room of the shortest of its pages, numbered as `rowPages` page rows
   // and `pages` pages are.
+  // With `worst` pages or more, every page row has the shortest room a
+  // page numbered up to `worst` of `worst` pages can have.
   std::vector<DWORD> RowBreaks(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo, DWORD first, DWORD last, size_t k0,
-                               UINT rowPages, UINT colPages, UINT pages, CGXLongOperation& op, BOOL& stopped);
+                               UINT rowPages, UINT colPages, UINT pages, UINT worst, CGXLongOperation& op,
+                               BOOL& stopped);
+  // The row breaks of the page rows `kept` (the last entry the first row
+  // to lay out) followed by those of the rows up to `last`, laid out until
+  // the page numbers and count they show agree with the layout.
+  std::vector<DWORD> LayRows(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo, std::vector<DWORD> kept, DWORD last,
+                             UINT colPages, CGXLongOperation& op, BOOL& stopped);
   // The token values of the page being printed.
   void SetPageTokens(CGXProperties* pProps, CPrintInfo* pInfo, CDocument* pDoc, CGXGridParam* pParam);
   void SetPageTokens(CGXProperties* pProps, CDocument* pDoc, CGXGridParam* pParam, UINT page, UINT pages, UINT minPage);
@@ -241,7 +249,6 @@ class CGXGridPrintImp : public CGXAbstractGridPrintImp {
   BOOL m_bSameRoom = FALSE;  // the header and footer take one room on every page
   BOOL m_bHaveRoom = FALSE;  // and that room is worked out:
   CRect m_room;
-  UINT m_nLayoutRows = 0;  // page rows the pages were numbered by
   // the header's and footer's cells measured while the pages are laid out
   // or a page prints
   class MeasuresScope;
