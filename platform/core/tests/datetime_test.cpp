@@ -269,7 +269,9 @@ TEST(EveryLanguageDates, WhatUsersTypeInTheirLanguagesOwnForms) {
     COleDateTime t;
     const bool read = t.ParseDateTime(c.text);
     EXPECT_EQ(read, c.want != nullptr) << c.language << ": " << c.text;
-    if (read && c.want) EXPECT_EQ(t.Format("%Y-%m-%d %H:%M:%S"), c.want) << c.language << ": " << c.text;
+    if (read && c.want) {
+      EXPECT_EQ(t.Format("%Y-%m-%d %H:%M:%S"), c.want) << c.language << ": " << c.text;
+    }
   }
 }
 
