@@ -123,9 +123,10 @@ TEST(ChartAxisLabels, LabDataReadsApartOnThePrintedPage) {
     ASSERT_GE(lines.size(), 3u) << Joined(lines);
     EXPECT_EQ(RepeatedNeighbours(lines), "") << Joined(lines);
     // labels a step under a day apart show the time of day
-    if (c.axis == WKG_AX_CLASSIC_DATE && f.display->GetYScale()->GetUsedStep() < 1)
+    if (c.axis == WKG_AX_CLASSIC_DATE && f.display->GetYScale()->GetUsedStep() < 1) {
       EXPECT_TRUE(std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find(':') != l.npos; }))
           << "labels without the time: " << Joined(lines);
+    }
   }
 }
 

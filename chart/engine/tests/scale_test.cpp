@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
 #include "chart_test_util.h"
@@ -709,9 +710,12 @@ TEST(ChartScale, TheAutomaticFormatFollowsTheStep) {
       // the value where the label stands, to the unit of the step
       EXPECT_NEAR(quilex::CAtof(t.c_str()), c.min + k * step, unit * 0.5001) << t;
       const size_t point = t.find('.'), e = t.find_first_of("eE");
-      if (e == std::string::npos && point != std::string::npos)
+      if (e == std::string::npos && point != std::string::npos) {
         EXPECT_LE((double)(t.size() - point - 1), std::max(0.0, -std::log10(unit)) + 1e-9) << t << ": no more digits";
-      if (std::fabs(c.min) >= 1 && std::fabs(c.min) < 1e15) EXPECT_EQ(e, std::string::npos) << t;
+      }
+      if (std::fabs(c.min) >= 1 && std::fabs(c.min) < 1e15) {
+        EXPECT_EQ(e, std::string::npos) << t;
+      }
     }
   }
   auto* user = f.Add<WKGDecimalScale>(101324.8, 101325.3, POINT{100, 480}, POINT{100, 80});

@@ -357,8 +357,9 @@ TEST_F(CurrencyEditTest, CalculatorOpensOnTheMonitorOfItsEditNextToIt) {
     EXPECT_TRUE(quilex::testing::WholeOn(cr, work));
     // next to it where the edit lies on that work area (one under a task bar
     // has the calculator as near as the work area allows)
-    if (quilex::testing::WholeOn(er, work))
+    if (quilex::testing::WholeOn(er, work)) {
       EXPECT_TRUE(cr.top == er.bottom || cr.bottom == er.top) << "not next to its edit";
+    }
     calc->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
     Pump();
   }

@@ -526,7 +526,9 @@ TEST_F(FormulaSheetGrid, TheTextToEditReadsBackAsTheSameValue) {
       SCOPED_TRACE(std::string(german ? "German " : "English ") + GXNumberText(v.value) + " code " +
                    std::to_string(v.format));
       ASSERT_TRUE(fs.SetNumberRowCol(1, 1, v.value));
-      if (v.format) ASSERT_TRUE(fs.SetFormatRowCol(1, 1, v.format, 0));
+      if (v.format) {
+        ASSERT_TRUE(fs.SetFormatRowCol(1, 1, v.format, 0));
+      }
       const std::string text = ExprText(1, 1);
       ASSERT_TRUE(fs.SetExpressionRowCol(1, 1, text.c_str()));
       ASSERT_TRUE(fs.SetExpressionRowCol(2, 1, text.c_str()));

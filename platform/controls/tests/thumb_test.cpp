@@ -190,7 +190,9 @@ TEST_F(ControlsTest, ParentsHearTheWholePositionOfADraggedThumb) {
     ASSERT_FALSE(scrolls.empty());
     EXPECT_EQ(scrolls.front().code, SB_THUMBTRACK);
     for (const auto& s : scrolls)
-      if (s.code == SB_THUMBTRACK || s.code == SB_THUMBPOSITION) EXPECT_EQ(s.whole, want) << "thumb at " << f;
+      if (s.code == SB_THUMBTRACK || s.code == SB_THUMBPOSITION) {
+        EXPECT_EQ(s.whole, want) << "thumb at " << f;
+      }
   }
   // a trackbar's parent reads it as a scroll bar's
   HWND track = Make(TRACKBAR_CLASS, "", TBS_HORZ, 30, 10, 200, 30);

@@ -609,9 +609,10 @@ TEST_F(FrameBarsTest, AToolbarLandsWithinReachOnTheMonitorsThereAre) {
       Idle();
       quilex::offscreen::Pump();
       walk += "\n  " + what;
-      if (f->m_wndToolBar.IsFloating() && f->m_wndToolBar.IsVisible())
+      if (f->m_wndToolBar.IsFloating() && f->m_wndToolBar.IsVisible()) {
         EXPECT_TRUE(quilex::testing::CaptionWithinReach(f->m_wndToolBar.GetParentOwner()->m_hWnd, desktop.Now()))
             << "seed " << seed << ", " << quilex::testing::Describe(desktop.Full()) << walk;
+      }
     }
     DestroyFrame();
   }

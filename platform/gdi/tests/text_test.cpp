@@ -920,7 +920,9 @@ TEST(GdiText, CaretEdgesAndRangesFollowTheLaidOutLine) {
     EXPECT_EQ(caret.front(), rtl ? whole.cx : 0);
     EXPECT_EQ(caret.back(), rtl ? 0 : whole.cx);
     for (size_t b = 1; b < t.size(); ++b)
-      if (((unsigned char)t[b] & 0xC0) != 0x80) EXPECT_EQ(caret[b], dx[b - 1]) << "at byte " << b;
+      if (((unsigned char)t[b] & 0xC0) != 0x80) {
+        EXPECT_EQ(caret[b], dx[b - 1]) << "at byte " << b;
+      }
     const auto all = quilex::GetTextRanges(c.dc, t.data(), (int)t.size(), 0, (int)t.size());
     EXPECT_EQ(all, (std::vector<std::pair<int, int>>{{0, whole.cx}}));
   }
