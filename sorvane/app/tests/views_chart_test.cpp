@@ -346,8 +346,9 @@ TEST_F(Charts, ChartWizardsCarryTheViewsCaptionAndOkKeepsTheValues) {
     const double before = sum(chart);
     EXPECT_GT(before, 0) << c.caption;
     const std::vector<COLORREF> drawn = pixels(view);
-    if (c.cls == RUNTIME_CLASS(CPEHView))
+    if (c.cls == RUNTIME_CLASS(CPEHView)) {
       EXPECT_NE(std::count(drawn.begin(), drawn.end(), m_doc->m_crResponseRangeColor), 0) << c.caption;
+    }
     if (c.cls == RUNTIME_CLASS(CTuningCurveView)) curve = static_cast<CTuningCurveView*>(view);
     std::string caption;
     off::Play({{off::Event::Run, 0, 0, off::Button::Left, 0, [&] { view->SendMessage(WM_COMMAND, c.command); }},
