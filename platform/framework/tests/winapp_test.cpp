@@ -155,15 +155,17 @@ TEST_F(FrameworkAppTest, TheRecentFileListIsSavedWholeOrTold) {
 // A settings store that is damaged (its first bytes zeroed) is left as it is
 // and the user is told so, not of an unspecified error.
 TEST_F(FrameworkAppTest, ADamagedStoreIsToldAsDamagedAndKept) {
-  {
+  // a run of the program that opened `file` and saves its recent files
+  auto runWith = [&](const char* file) {
     CNoteApp app;
     SetArgs(app, {});
     app.InitApplication();
     app.SetRegistryKey(IDS_REGKEY);
     app.LoadStdProfileSettings(4);
-    (*app.m_pRecentFileList)[0] = "/data/run1.note";
+    (*app.m_pRecentFileList)[0] = file;
     app.ExitInstance();
-  }
+  };
+  runWith("/data/run1.note");
   quilex::CloseRegistryStore();
   const std::string store = quilex::RegistryStorePath();
   std::string bytes;
@@ -175,13 +177,7 @@ TEST_F(FrameworkAppTest, ADamagedStoreIsToldAsDamagedAndKept) {
     f << bytes;
   }
   quilex::dialogs::MessageBoxAnswerer boxes;
-  CNoteApp app;
-  SetArgs(app, {});
-  app.InitApplication();
-  app.SetRegistryKey(IDS_REGKEY);
-  app.LoadStdProfileSettings(4);
-  (*app.m_pRecentFileList)[0] = "/data/run2.note";
-  app.ExitInstance();
+  runWith("/data/run2.note");
   const auto log = boxes.Log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].call.text,
