@@ -6,9 +6,6 @@
 #include <grid/gxcore.h>
 #include <platform/gdisurface.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <vector>
 
 // The caret position (0..length, a byte offset between characters) nearest
@@ -30,25 +27,7 @@ inline int GXTextPosAtClick(CGXControl* pControl, const CString& text, const CGX
   const int n = text.GetLength();
   std::vector<int> caret((size_t)n + 1), other((size_t)n + 1), lead((size_t)n + 1), trail((size_t)n + 1);
   quilex::GetTextCaretEdges(dc.m_hDC, text, n, caret.data(), other.data(), lead.data(), trail.data());
-  auto starts = [&](int i) { return i == 0 || i == n || ((unsigned char)text[i] & 0xC0) != 0x80; };
-  int at = -1;
-  // on a character's glyph: the boundary on the side of the half clicked
-  for (int i = 0, j = 0; i < n && at < 0; i = j) {
-    for (j = i + 1; !starts(j); ++j) {}
-    const long l = (long)x + lead[(size_t)i], t = (long)x + trail[(size_t)i];
-    if (pt.x >= std::min(l, t) && pt.x < std::max(l, t)) at = std::labs(pt.x - l) <= std::labs(pt.x - t) ? i : j;
-  }
-  // else the boundary with the edge nearest to it (of equally near ones the
-  // first, as the edit control takes them)
-  if (at < 0) {
-    long best = LONG_MAX;
-    for (int i = 0; i <= n; ++i) {
-      if (!starts(i)) continue;  // inside a character
-      const long d =
-          std::min(std::labs((long)x + caret[(size_t)i] - pt.x), std::labs((long)x + other[(size_t)i] - pt.x));
-      if (d < best) best = d, at = i;
-    }
-  }
+  const int at = quilex::TextPosAtX(text, n, caret.data(), other.data(), lead.data(), trail.data(), (long)pt.x - x);
   if (old) dc.SelectObject(old);
   if (pOnChar) *pOnChar = !text.IsEmpty() && pt.x >= x && pt.x < x + width && rect.PtInRect(pt);
   return at;

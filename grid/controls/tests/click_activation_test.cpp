@@ -266,21 +266,10 @@ TEST_F(ClickActivationTest, AClickOnRightToLeftTextPutsTheCaretWhereTheTextShows
     std::vector<size_t> bounds;
     for (size_t b = 0; b <= text.size(); ++b)
       if (b == text.size() || ((unsigned char)text[b] & 0xC0) != 0x80) bounds.push_back(b);
-    // on a character's glyph the boundary on the side of the half clicked,
-    // else the boundary with the edge nearest to x, the first of equals
+    // the boundary a click at x lands on, by the text layer's rule
     auto landing = [&](int x) {
-      for (size_t i = 0; i + 1 < bounds.size(); ++i) {
-        const int l = lead[bounds[i]], t = trail[bounds[i]];
-        if (x >= std::min(l, t) && x < std::max(l, t))
-          return std::abs(x - l) <= std::abs(x - t) ? bounds[i] : bounds[i + 1];
-      }
-      size_t best = 0;
-      int dist = INT_MAX;
-      for (size_t b : bounds) {
-        const int d = std::min(std::abs(caret[b] - x), std::abs(other[b] - x));
-        if (d < dist) best = b, dist = d;
-      }
-      return best;
+      return (size_t)quilex::TextPosAtX(text.data(), (int)text.size(), caret.data(), other.data(), lead.data(),
+                                        trail.data(), x);
     };
     for (size_t p : bounds) {
       const int x = std::clamp(caret[p], 1, width - 1);  // on the text

@@ -3,6 +3,7 @@
 
 #include <fribidi.h>
 #include <glib.h>
+#include <platform/gdisurface.h>
 
 #include <algorithm>
 #include <cstring>
@@ -82,35 +83,13 @@ int Clamp(long x) { return (int)std::clamp<long>(x, INT_MIN, INT_MAX); }
 }  // namespace
 
 size_t NearestBoundary(const std::string& text, size_t from, size_t to, const RunEdges& edges, int target, int* dist) {
-  auto distance = [&](size_t p) {
-    return std::min(std::labs((long)edges.caret[p - from] - target), std::labs((long)edges.other[p - from] - target));
-  };
-  // a glyph under the target: the boundary on the clicked half's side
-  // (where the measure told them)
-  if (edges.lead.size() == to - from + 1 && edges.trail.size() == to - from + 1)
-    for (size_t p = from; p < to;) {
-      const size_t q = std::min(NextBoundary(text, p), to);
-      const long lead = edges.lead[p - from], trail = edges.trail[p - from];
-      if (target >= std::min(lead, trail) && target < std::max(lead, trail)) {
-        const bool start = std::labs(target - lead) <= std::labs(target - trail);
-        if (dist) *dist = 0;
-        return start ? p : q;
-      }
-      p = q;
-    }
-  size_t best = from;
-  long bestDist = distance(from);
-  for (size_t p = from; p < to;) {
-    p = NextBoundary(text, p);
-    if (p > to) p = to;
-    const long d = distance(p);
-    if (d < bestDist) {
-      best = p;
-      bestDist = d;
-    }
-  }
-  if (dist) *dist = Clamp(bestDist);
-  return best;
+  const bool glyphs = edges.lead.size() == to - from + 1 && edges.trail.size() == to - from + 1;
+  long d = 0;
+  const int at =
+      quilex::TextPosAtX(text.data() + from, (int)(to - from), edges.caret.data(), edges.other.data(),
+                         glyphs ? edges.lead.data() : nullptr, glyphs ? edges.trail.data() : nullptr, target, &d);
+  if (dist) *dist = Clamp(d);
+  return from + (size_t)at;
 }
 
 // ---- the lines and their runs ----

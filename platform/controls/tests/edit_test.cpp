@@ -867,22 +867,10 @@ TEST_F(ControlsTest, ClicksInRightToLeftTextGoWhereItsGlyphsAre) {
       SelectObject(dc, old);
       ReleaseDC(e, dc);
       const std::vector<size_t> bounds = Boundaries(t);
-      // the boundary a click at x lands on: on a character's glyph the
-      // boundary on the side of the half clicked, else the one with the
-      // nearest edge, the first of equals
+      // the boundary a click at x lands on, by the text layer's rule
       auto landing = [&](int x) {
-        for (size_t i = 0; i + 1 < bounds.size(); ++i) {
-          const int l = lead[bounds[i]], r = trail[bounds[i]];
-          if (x >= std::min(l, r) && x < std::max(l, r))
-            return std::abs(x - l) <= std::abs(x - r) ? bounds[i] : bounds[i + 1];
-        }
-        size_t best = 0;
-        int dist = INT_MAX;
-        for (size_t p : bounds) {
-          const int d = std::min(std::abs(caret[p] - x), std::abs(other[p] - x));
-          if (d < dist) best = p, dist = d;
-        }
-        return best;
+        return (size_t)quilex::TextPosAtX(t.data(), (int)t.size(), caret.data(), other.data(), lead.data(),
+                                          trail.data(), x);
       };
       const int y = fr.top + 3;
       auto click = [&](int x) {

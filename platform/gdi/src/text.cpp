@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -1396,6 +1397,41 @@ BOOL quilex::GetTextCaretEdges(HDC hdc, const char* text, int count, int* caret,
     if (trail) trail[b] = last ? LogicalOf(c[k], rf, sx) : LogicalOf(tr[k], rf, sx);
   }
   return TRUE;
+}
+
+int quilex::TextPosAtX(const char* text, int count, const int* caret, const int* other, const int* lead,
+                       const int* trail, long x, long* dist) {
+  if (count <= 0 || !text || !caret || !other) {
+    if (dist) *dist = count >= 0 && caret ? std::labs(x - caret[0]) : 0;
+    return 0;
+  }
+  // the boundary after the character at i (a line break of two bytes is one)
+  auto next = [&](int i) {
+    if (text[i] == '\r' && i + 1 < count && text[i + 1] == '\n') return i + 2;
+    for (++i; i < count && ((unsigned char)text[i] & 0xC0) == 0x80;) ++i;
+    return i;
+  };
+  // on a character's glyph: the boundary on the side of the half clicked
+  if (lead && trail)
+    for (int i = 0, j; i < count; i = j) {
+      j = next(i);
+      const long l = lead[i], t = trail[i];
+      if (x >= std::min(l, t) && x < std::max(l, t)) {
+        if (dist) *dist = 0;
+        return std::labs(x - l) <= std::labs(x - t) ? i : j;
+      }
+    }
+  // else the boundary with the edge nearest to x, the first of equals
+  auto distance = [&](int i) { return std::min(std::labs(caret[i] - x), std::labs(other[i] - x)); };
+  int best = 0;
+  long bestDist = distance(0);
+  for (int i = 0; i < count;) {
+    i = next(i);
+    const long d = distance(i);
+    if (d < bestDist) best = i, bestDist = d;
+  }
+  if (dist) *dist = bestDist;
+  return best;
 }
 
 std::vector<std::pair<int, int>> quilex::GetTextRanges(HDC hdc, const char* text, int count, int from, int to) {

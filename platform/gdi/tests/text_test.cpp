@@ -893,6 +893,49 @@ TEST(GdiText, SimpleRunsDrawAndMeasureAsLaidOutOnes) {
   for (size_t i = 0; i < simple.pixels.size(); ++i) diff += simple.pixels[i] != laidOut.pixels[i];
   EXPECT_EQ(diff, 0u);
 }
+// Where a click lands along laid-out text: on a glyph at the boundary on the
+// side of the half clicked (a right-to-left character's start at its right),
+// else at the boundary with the nearest edge, the first of equals; never
+// inside a character nor inside a "\r\n".
+TEST(GdiText, AClickLandsOnTheBoundaryOfTheHalfItHits) {
+  // "a", Hebrew shin (bytes 1-2) and lamed (3-4) shown right to left, "b":
+  // a [0,10) lamed [10,20) shin [20,30) b [30,40)
+  const std::string mixed =
+      "a\xD7\xA9\xD7\x9C"
+      "b";
+  const std::vector<int> caret{0, 10, 10, 20, 20, 30, 40}, other{0, 30, 30, 20, 20, 10, 40};
+  const std::vector<int> lead{0, 30, 30, 20, 20, 30, 40}, trail{10, 20, 20, 10, 10, 40, 40};
+  // "a\r\nb": the break's two bytes one character
+  const std::string br = "a\r\nb";
+  const std::vector<int> brEdges{0, 10, 15, 20, 30};
+  struct Case {
+    const std::string* text;
+    bool glyphs;
+    long x;
+    int at;
+    long dist;
+  } cases[] = {
+      {&mixed, true, 2, 0, 0},   {&mixed, true, 7, 1, 0},   {&mixed, true, 28, 1, 0},  // shin's right: its start
+      {&mixed, true, 22, 3, 0},  {&mixed, true, 25, 1, 0},                             // a tie: the leading edge
+      {&mixed, true, 12, 5, 0},  {&mixed, true, 18, 3, 0},  {&mixed, true, 45, 6, 5}, {&mixed, true, -3, 0, 3},
+      {&mixed, false, 12, 1, 2}, {&mixed, false, 22, 3, 2}, {&br, false, 15, 1, 5},   {&br, false, 17, 3, 3},
+  };
+  for (const Case& k : cases) {
+    const std::string& t = *k.text;
+    const bool m = k.text == &mixed;
+    SCOPED_TRACE(std::string(m ? "mixed" : "break") + " at x " + std::to_string(k.x));
+    long dist = -1;
+    const int* l = k.glyphs ? lead.data() : nullptr;
+    const int* r = k.glyphs ? trail.data() : nullptr;
+    EXPECT_EQ(quilex::TextPosAtX(t.data(), (int)t.size(), m ? caret.data() : brEdges.data(),
+                                 m ? other.data() : brEdges.data(), l, r, k.x, &dist),
+              k.at);
+    EXPECT_EQ(dist, k.dist);
+  }
+  const int none[] = {0};
+  EXPECT_EQ(quilex::TextPosAtX("", 0, none, none, none, none, 9, nullptr), 0);
+}
+
 // Where a caret stands at each boundary and where a stretch of bytes lies,
 // along the run as one layout lays it out: left to right text as its
 // extents say, right-to-left words reordered, a line that starts with one

@@ -107,6 +107,17 @@ unsigned long long TextBytesLaidOut();
 // count, the caret's place): a click between them is on that character.
 BOOL GetTextCaretEdges(HDC dc, const char* text, int count, int* caret, int* other, int* lead = nullptr,
                        int* trail = nullptr);
+// The character boundary of text[0, count) a click at x (logical units from
+// the layout's left edge) lands on, given the edges GetTextCaretEdges gave
+// for that text: on a character's glyph the boundary on the side of the half
+// clicked (the character's start at its leading edge, whichever way it is
+// written), else the boundary with an edge nearest to x, the first of
+// equals.  Boundaries are those of whole characters (never inside one, nor
+// between the two bytes of "\r\n").  `lead` and `trail` may be null (then
+// only the nearest edge counts); `*dist` (may be null) receives the distance
+// of the edge found, 0 on a glyph.
+int TextPosAtX(const char* text, int count, const int* caret, const int* other, const int* lead, const int* trail,
+               long x, long* dist = nullptr);
 // The stretches (left, right; logical units from the layout's left edge, left
 // to right) the bytes [from, to) of text[0, count) cover in the same layout.
 std::vector<std::pair<int, int>> GetTextRanges(HDC dc, const char* text, int count, int from, int to);
