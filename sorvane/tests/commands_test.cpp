@@ -357,6 +357,10 @@ TEST_F(SorvaneCommands, AFailedOpenKeepsTheConfigurationAndItsViews) {
   Launch();
   const std::string replay = WriteReplay("failedopen.qzd");
   ASSERT_FALSE(replay.empty());
+  // Records read before the pause still reach the histograms afterwards; a
+  // unit they would add on a slow machine is no change of the open's.
+  ASSERT_NE(Doc(), nullptr);
+  Doc()->SetAutoAddUnits(false);
   {
     quilex::dialogs::CommonDialogHooks hooks;
     hooks.file = [&](const quilex::dialogs::FileDialogRequest&) {
