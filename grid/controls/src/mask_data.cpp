@@ -118,7 +118,7 @@ int CGXMaskData::GetCount() const { return Free() ? CharsIn(m_strFree) : Size();
 
 BOOL CGXMaskData::SetPrompt(const CString& prompt, BOOL bUpdateDisplay) {
   CString p = prompt.IsEmpty() ? CString("_") : prompt;
-  if (Chars(p).size() != 1) return FALSE;
+  if (Chars(p).size() != 1 || quilex::IsCombiningMark(_mbsnextc((const unsigned char*)(LPCTSTR)p))) return FALSE;
   if (bUpdateDisplay && !Free())
     for (int i = 0; i < Size(); ++i)
       if (!m_abLiteral[i] && m_astrDisplay[i] == m_strPrompt) m_astrDisplay[i] = p;
@@ -144,11 +144,14 @@ BOOL CGXMaskData::IsValidChar(int pos, CString& ch) const {
   }
   if (ch == m_strPrompt) return TRUE;
   if (ch.IsEmpty() || Chars(ch).size() != 1) return FALSE;
-  // a letter of any alphabet with the marks that follow it, in the case the
-  // user's language gives it; a digit alone
+  // marks with no character of their own take no position, not even one for
+  // any character: read back, they would join the character before them
   const unsigned char* p = (const unsigned char*)(LPCTSTR)ch;
   const unsigned int c = _mbsnextc(p);
-  const bool letter = quilex::IsLetter(c) && !quilex::IsCombiningMark(c);
+  if (quilex::IsCombiningMark(c)) return FALSE;
+  // a letter of any alphabet with the marks that follow it, in the case the
+  // user's language gives it; a digit alone
+  const bool letter = quilex::IsLetter(c);
   const bool digit = (int)_mbclen(p) == ch.GetLength() && _ismbcdigit(c);
   const std::string_view one((LPCTSTR)ch, (size_t)ch.GetLength());
   switch (m_astrMask[pos][0]) {

@@ -121,6 +121,7 @@ TEST(MaskData, PromptAndFreeText) {
   CGXMaskData m;
   m.SetMask("###");
   EXPECT_FALSE(m.SetPrompt("ab"));
+  EXPECT_FALSE(m.SetPrompt("\u0301")) << "a mark would join the character before it";
   EXPECT_TRUE(m.SetPrompt("*"));
   EXPECT_EQ(Text(m), "***");
   EXPECT_TRUE(m.SetPrompt(""));
@@ -156,9 +157,10 @@ TEST(MaskData, CharactersWithTheirMarks) {
     const char* ch;
     bool taken;
   } chars[] = {
-      {0, "e\u0301", true},  {0, "ก่", true},  {0, "\u0301", false},   // a mark alone is no letter
-      {0, "ab", false},      {1, "बि", true}, {1, "1\u0301", false},  // a digit with a mark
-      {2, "1\u0301", false}, {2, "1", true},  {3, "1\u0301", true},  {3, "\u20DD", true},
+      {0, "e\u0301", true},      {0, "ก่", true},       {0, "\u0301", false},   // a mark alone is no letter
+      {0, "ab", false},          {1, "बि", true},      {1, "1\u0301", false},  // a digit with a mark
+      {2, "1\u0301", false},     {2, "1", true},       {3, "1\u0301", true},
+      {3, "\u24B6\u20DD", true}, {3, "\u20DD", false},  // marks alone join what is before them when read back
   };
   for (const auto& c : chars) {
     CString ch = c.ch;

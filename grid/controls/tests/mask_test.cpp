@@ -273,6 +273,37 @@ TEST_F(MaskCellTest, MarksWithoutALetterAndFreeTextsLength) {
   EXPECT_EQ(g->GetValueRowCol(2, 1), "ก่อนนี้") << "cut after the fourth character's marks";
 }
 
+// A mark typed where it joins no character (after a digit, a literal or an
+// empty position) takes no position of its own, not even one that takes any
+// character: the value would read back with the mark on another character.
+TEST_F(MaskCellTest, AMarkThatJoinsNoCharacterIsRefusedEverywhere) {
+  const struct {
+    const char *mask, *typed, *shown, *value;
+  } rows[] = {
+      {"#&", "1\u0301", "1_", "1"},      // after a digit
+      {"-&", "\u0301", "-_", ""},        // after a literal
+      {"&&", " \u0E48", "__", ""},       // after an empty position
+      {"#&&", "1\u0301a", "1a_", "1a"},  // and what follows still goes in
+  };
+  CGXGridWnd* g = MakeGrid((DWORD)std::size(rows), 1, 360, 160);
+  g->SetFocus();
+  for (DWORD i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].mask);
+    const DWORD row = i + 1;
+    g->SetStyleRange(
+        CGXCellRange(row, 1),
+        &CGXStyle().SetControlId(GX_IDS_CTRL_MASKEDIT).SetUserAttribute(GX_IDS_UA_INPUTMASK, rows[i].mask));
+    ASSERT_TRUE(g->SetCurrentCell(row, 1));
+    Type(g, rows[i].typed);
+    EXPECT_EQ(Shown(Cell(g, row, 1)), rows[i].shown);
+    Key(g, VK_TAB);
+    EXPECT_EQ(g->GetValueRowCol(row, 1), rows[i].value);
+    CString shown;
+    Cell(g, row, 1)->GetControlText(shown, row, 1, nullptr, g->LookupStyleRowCol(row, 1));
+    EXPECT_EQ(shown, *rows[i].value ? rows[i].shown : "") << "the stored value shown as typed";
+  }
+}
+
 // Letters of four scripts, each with up to three marks of its script or
 // Latin ones, are kept with their marks typed, pasted and stored.
 TEST_F(MarkedLettersTest, EveryMarkStaysWithItsLetter) {

@@ -6,7 +6,8 @@
 // mask is free text up to the maximum length; its positions are whole
 // characters.  A character is a code point with the combining marks that
 // follow it: a letter position takes a letter with its accents or vowel
-// and tone marks, a digit position a digit alone.
+// and tone marks, a digit position a digit alone, and marks with no
+// character before them take no position.
 #pragma once
 
 #include <platform/collections.h>
