@@ -262,11 +262,12 @@ bool ExtendsCharacter(unsigned cp) {
          (cp >= 0xE0020 && cp <= 0xE007F) || cp == 0xFF9E || cp == 0xFF9F;
 }
 
-// Format characters that belong to the character after them (the Arabic
-// number sign, ...).
+// Characters that belong to the character after them (the Arabic number
+// sign, Malayalam's dot reph, ...).
 bool Prepends(unsigned cp) {
   return (cp >= 0x600 && cp <= 0x605) || cp == 0x6DD || cp == 0x70F || cp == 0x890 || cp == 0x891 || cp == 0x8E2 ||
-         cp == 0x110BD || cp == 0x110CD;
+         cp == 0xD4E || cp == 0x110BD || cp == 0x110CD || cp == 0x111C2 || cp == 0x111C3 || cp == 0x1193F ||
+         cp == 0x11941 || cp == 0x11A3A || (cp >= 0x11A84 && cp <= 0x11A89) || cp == 0x11D46 || cp == 0x11F02;
 }
 
 // Line breaks, control and format characters: a character each.
@@ -344,7 +345,7 @@ size_t quilex::WholeCharsIn(const char* text, size_t n, size_t max) {
   const size_t cut = CodePointsIn(s, n, max);
   // back to the start of the character the cut would split
   const size_t from = cut > kLookBack ? cut - kLookBack : 0;
-  for (size_t at = cut, before; at > from; at = before) {
+  for (size_t at = cut, before; at > 0 && at >= from; at = before) {
     if (CharacterEndsAt(s, n, at, from)) return at;
     CodeBefore(s, n, at, &before);
   }

@@ -129,6 +129,7 @@ TEST(MultiByte, CutsToALengthKeepWholeCharacters) {
       {"\uD55C\u11A8\u1100", 5, ""},  // a syllable and a trailing consonant
       {"a\n\u0301", 2, "a\n"},        // a mark after a line break stands alone
       {"\u0600\u0661x", 3, ""},       // a number sign with its digit
+      {"\u0D4E\u0D15x", 3, ""},       // Malayalam's dot reph with its consonant
       {"\u2764\uFE0F!", 5, ""},       // a variation selector
   };
   for (const Case& c : cases) {
@@ -154,6 +155,9 @@ TEST(MultiByte, CutsToALengthKeepWholeCharacters) {
   for (int i = 0; i < 600; ++i) marks += "\u0301";
   EXPECT_EQ(quilex::WholeCharsIn(marks.data(), marks.size(), 1001), 1001u);
   EXPECT_EQ(quilex::WholeCharsIn(marks.data(), marks.size(), 300), 0u);
+  // a character that starts just as far back as a cut looks is kept whole
+  const std::string before = std::string(1000, 'b') + "\u0436" + marks.substr(1, 2 * 300);
+  EXPECT_EQ(quilex::WholeCharsIn(before.data(), before.size(), 1512), 1000u);
 }
 
 // Every cut ends where Pango places a cursor, and at the last such place
