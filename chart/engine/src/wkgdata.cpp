@@ -2,6 +2,7 @@
 
 #include <chart/wkgexception.h>
 #include <chart/wkgtemplate.h>
+#include <platform/mbstring.h>
 #include <platform/msgbox.h>
 
 #include <algorithm>
@@ -100,11 +101,7 @@ void WKGraphAnnotationList::WriteTemplateLines(WKGTemplateWriter* writer) {
       text += (s[i] == '\r' || s[i] == '\n' || s[i] == '\0') ? ' ' : s[i];
     }
     const size_t room = 254 - std::min<size_t>(254, (size_t)head.GetLength());
-    if (text.size() > room) {
-      size_t cut = room;
-      while (cut > 0 && ((unsigned char)text[cut] & 0xC0) == 0x80) --cut;
-      text.resize(cut);
-    }
+    text.resize(quilex::WholeCharsIn(text.data(), text.size(), room));
     writer->WriteLine(head + CString(text.c_str(), (int)text.size()) + "\n");
   }
 }

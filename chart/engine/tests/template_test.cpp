@@ -300,6 +300,8 @@ TEST(ChartTemplate, LabelTextsAreWrittenAsTheyReadBack) {
   const std::string longText(300, 'x');
   std::string accents;
   while (accents.size() < 300) accents += "\xC3\xA9";  // two bytes a character
+  std::string marks;
+  while (marks.size() < 300) marks += "e\u0301";  // a letter and its accent, three bytes
   // (text, what reads back)
   const struct {
     std::string text, back;
@@ -308,6 +310,7 @@ TEST(ChartTemplate, LabelTextsAreWrittenAsTheyReadBack) {
       {"two\r\nlines\rand\n\nmore", "two lines and  more"},
       {longText, longText.substr(0, 254 - std::strlen("annotation 1 "))},
       {accents, accents.substr(0, 240)},  // whole characters only
+      {marks, marks.substr(0, 240)},      // no letter without its accent
       {"  two leading blanks", "  two leading blanks"},
       {"\tand a tab", "\tand a tab"},
   };

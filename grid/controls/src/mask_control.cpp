@@ -37,7 +37,7 @@ CGXMaskData* MakeData(CRuntimeClass* c) {
   return new CGXMaskData;
 }
 
-int CharCount(LPCTSTR s) { return s ? (int)_mbslen((const unsigned char*)s) : 0; }
+int CharCount(LPCTSTR s) { return CGXMaskData::CharsIn(s); }
 
 }  // namespace
 
@@ -391,10 +391,7 @@ BOOL CGXMaskControl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValue
 
 CString CGXMaskControl::CutToMaxLength(const CString& text, const CGXStyle& style) {
   if (!style.Has(CGXStyle::incMaxLength) || style.GetMaxLength() == 0) return text;
-  const auto* s = reinterpret_cast<const unsigned char*>((LPCTSTR)text);
-  const unsigned char* p = s;
-  for (int i = 0; i < (int)style.GetMaxLength() && *p; ++i) p = _mbsinc(p);
-  return text.Left((int)(p - s));
+  return text.Left(CGXMaskData::ByteOf(text, style.GetMaxLength()));
 }
 
 BOOL CGXMaskControl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
@@ -509,6 +506,11 @@ void CGXMaskControl::Changed() {
 }
 
 void CGXMaskControl::TypeChar(const CString& typed) {
+  // a combining mark typed after a character joins it
+  if (!HasSel() && m_pMask->AttachMarks(m_pMask->PrevInputPos(m_nCaret), typed)) {
+    Changed();
+    return;
+  }
   const int low = SelLow(), high = SelHigh();
   int target = FirstInputAtOrAfter(low);
   if (target < 0 || (HasSel() && target >= high)) {

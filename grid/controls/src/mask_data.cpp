@@ -12,30 +12,65 @@ IMPLEMENT_DYNCREATE(CGXMaskData, CObject)
 
 namespace {
 
+// The bytes of the character at p: a code point with the combining marks
+// that follow it (a letter with its accents, a Thai consonant with its tone
+// mark, an Arabic letter with its vowel marks).
+size_t CharLength(const unsigned char* p) {
+  size_t n = _mbclen(p);
+  while (p[n] && quilex::IsCombiningMark(_mbsnextc(p + n))) n += _mbclen(p + n);
+  return n;
+}
+
 // The characters of a UTF-8 text, each as its own string.
 std::vector<CString> Chars(LPCTSTR psz) {
   std::vector<CString> out;
   if (!psz) return out;
   const unsigned char* p = (const unsigned char*)psz;
   while (*p) {
-    size_t n = _mbclen(p);
+    size_t n = CharLength(p);
     out.emplace_back((LPCTSTR)p, (int)n);
     p += n;
   }
   return out;
 }
 
-// Free text counts whole characters: the number of characters of a text and
-// the byte where character n starts (the end for n beyond it).
-int CharsIn(const CString& s) { return (int)_mbslen((const unsigned char*)(LPCTSTR)s); }
-int ByteOf(const CString& s, int n) {
+// Combining marks alone, with no character of their own.
+bool MarksOnly(const CString& s) {
   const unsigned char* p = (const unsigned char*)(LPCTSTR)s;
-  int at = 0;
-  for (; n > 0 && p[at]; --n) at += (int)_mbclen(p + at);
-  return std::min(at, s.GetLength());
+  if (!*p) return false;
+  for (; *p; p += _mbclen(p))
+    if (!quilex::IsCombiningMark(_mbsnextc(p))) return false;
+  return true;
+}
+
+// Inserts text into free text before character pos, within max characters:
+// the character after the text (marks at its start join the character
+// before them), -1 when it does not fit.
+int InsertFree(CString& free, int pos, const CString& text, int max) {
+  if (pos < 0 || pos > CGXMaskData::CharsIn(free)) return -1;
+  const int at = CGXMaskData::ByteOf(free, pos);
+  const CString head = free.Left(at) + text;
+  const CString all = head + free.Mid(at);
+  if (CGXMaskData::CharsIn(all) > max) return -1;
+  free = all;
+  return CGXMaskData::CharsIn(head);
 }
 
 }  // namespace
+
+int CGXMaskData::CharsIn(LPCTSTR psz) {
+  int n = 0;
+  for (const unsigned char* p = (const unsigned char*)psz; p && *p; p += CharLength(p)) ++n;
+  return n;
+}
+
+int CGXMaskData::ByteOf(LPCTSTR psz, int n) {
+  const unsigned char* p = (const unsigned char*)psz;
+  if (!p) return 0;
+  int at = 0;
+  for (; n > 0 && p[at]; --n) at += (int)CharLength(p + at);
+  return at;
+}
 
 CGXMaskData::CGXMaskData() = default;
 
@@ -83,7 +118,7 @@ int CGXMaskData::GetCount() const { return Free() ? CharsIn(m_strFree) : Size();
 
 BOOL CGXMaskData::SetPrompt(const CString& prompt, BOOL bUpdateDisplay) {
   CString p = prompt.IsEmpty() ? CString("_") : prompt;
-  if (Chars(p).size() != 1) return FALSE;
+  if (Chars(p).size() != 1 || quilex::IsCombiningMark(_mbsnextc((const unsigned char*)(LPCTSTR)p))) return FALSE;
   if (bUpdateDisplay && !Free())
     for (int i = 0; i < Size(); ++i)
       if (!m_abLiteral[i] && m_astrDisplay[i] == m_strPrompt) m_astrDisplay[i] = p;
@@ -109,20 +144,27 @@ BOOL CGXMaskData::IsValidChar(int pos, CString& ch) const {
   }
   if (ch == m_strPrompt) return TRUE;
   if (ch.IsEmpty() || Chars(ch).size() != 1) return FALSE;
-  // letters of every alphabet, in the case the user's language gives them
-  const unsigned int c = _mbsnextc((const unsigned char*)(LPCTSTR)ch);
+  // marks with no character of their own take no position, not even one for
+  // any character: read back, they would join the character before them
+  const unsigned char* p = (const unsigned char*)(LPCTSTR)ch;
+  const unsigned int c = _mbsnextc(p);
+  if (quilex::IsCombiningMark(c)) return FALSE;
+  // a letter of any alphabet with the marks that follow it, in the case the
+  // user's language gives it; a digit alone
+  const bool letter = quilex::IsLetter(c);
+  const bool digit = (int)_mbclen(p) == ch.GetLength() && _ismbcdigit(c);
   const std::string_view one((LPCTSTR)ch, (size_t)ch.GetLength());
   switch (m_astrMask[pos][0]) {
-    case '#': return _ismbcdigit(c);
+    case '#': return digit;
     case '&': return TRUE;
-    case '?': return quilex::IsLetter(c);
-    case 'A': return quilex::IsLetter(c) || _ismbcdigit(c);
+    case '?': return letter;
+    case 'A': return letter || digit;
     case 'L':
-      if (!quilex::IsLetter(c)) return FALSE;
+      if (!letter) return FALSE;
       ch = CString(quilex::CaseMappedText(one, false));
       return TRUE;
     case 'U':
-      if (!quilex::IsLetter(c)) return FALSE;
+      if (!letter) return FALSE;
       ch = CString(quilex::CaseMappedText(one, true));
       return TRUE;
   }
@@ -200,10 +242,9 @@ int CGXMaskData::GetEndPos(int pos) const {
 
 BOOL CGXMaskData::InsertAt(int pos, const CString& ch, int* pNext) {
   if (Free()) {
-    const int have = CharsIn(m_strFree), add = CharsIn(ch);
-    if (pos < 0 || pos > have || (long long)have + add > m_nMaxLength) return FALSE;
-    m_strFree.Insert(ByteOf(m_strFree, pos), ch);
-    if (pNext) *pNext = pos + add;
+    const int next = InsertFree(m_strFree, pos, ch, m_nMaxLength);
+    if (next < 0) return FALSE;
+    if (pNext) *pNext = next;
     return TRUE;
   }
   if (pos < 0 || pos >= Size()) return FALSE;
@@ -217,6 +258,20 @@ BOOL CGXMaskData::InsertAt(int pos, const CString& ch, int* pNext) {
   m_astrDisplay[pos] = ch;
   int next = NextInputPos(pos);
   if (pNext) *pNext = next < 0 ? pos + 1 : next;
+  return TRUE;
+}
+
+BOOL CGXMaskData::AttachMarks(int pos, const CString& marks) {
+  if (!MarksOnly(marks)) return FALSE;
+  if (Free()) {
+    if (pos < 0 || pos >= CharsIn(m_strFree)) return FALSE;
+    m_strFree.Insert(ByteOf(m_strFree, pos + 1), marks);
+    return TRUE;
+  }
+  if (pos < 0 || pos >= Size() || m_abLiteral[pos] || m_astrDisplay[pos] == m_strPrompt) return FALSE;
+  CString ch = m_astrDisplay[pos] + marks;
+  if (!IsValidChar(pos, ch)) return FALSE;
+  m_astrDisplay[pos] = ch;
   return TRUE;
 }
 
@@ -301,17 +356,16 @@ int CGXMaskData::PutText(LPCTSTR pszText, int pos, BOOL bInsert) {
   }
   if (pos < 0) return -1;
   if (Free()) {
-    CString text = pszText ? pszText : "";
-    const int have = CharsIn(m_strFree), add = CharsIn(text);
-    if (pos > have) return -1;
+    const CString text = pszText ? pszText : "";
     if (bInsert) {
-      if ((long long)have + add > m_nMaxLength) return -1;
-      m_strFree.Insert(ByteOf(m_strFree, pos), text);
-    } else {
-      m_strFree = m_strFree.Left(ByteOf(m_strFree, pos)) + text;
-      if (CharsIn(m_strFree) > m_nMaxLength) m_strFree = m_strFree.Left(ByteOf(m_strFree, m_nMaxLength));
+      const int next = InsertFree(m_strFree, pos, text, m_nMaxLength);
+      return next < 0 ? -1 : next - pos;
     }
-    return add;
+    if (pos > CharsIn(m_strFree)) return -1;
+    m_strFree = m_strFree.Left(ByteOf(m_strFree, pos)) + text;
+    const int next = CharsIn(m_strFree);
+    if (next > m_nMaxLength) m_strFree = m_strFree.Left(ByteOf(m_strFree, m_nMaxLength));
+    return next - pos;
   }
   if (pos > Size()) return -1;
   int start = pos;
@@ -352,7 +406,7 @@ int CGXMaskData::TextPosToIndex(int textPos) const {
     int index = 0, bytes = 0;
     const unsigned char* p = (const unsigned char*)(LPCTSTR)m_strFree;
     while (bytes < textPos && p[bytes]) {
-      bytes += (int)_mbclen(p + bytes);
+      bytes += (int)CharLength(p + bytes);
       ++index;
     }
     return index + (textPos > bytes ? textPos - bytes : 0);

@@ -121,6 +121,7 @@ TEST(MaskData, PromptAndFreeText) {
   CGXMaskData m;
   m.SetMask("###");
   EXPECT_FALSE(m.SetPrompt("ab"));
+  EXPECT_FALSE(m.SetPrompt("\u0301")) << "a mark would join the character before it";
   EXPECT_TRUE(m.SetPrompt("*"));
   EXPECT_EQ(Text(m), "***");
   EXPECT_TRUE(m.SetPrompt(""));
@@ -142,6 +143,54 @@ TEST(MaskData, PromptAndFreeText) {
   m.SetMaxLength(2147483647);
   m.DeleteRange(2, 0);
   EXPECT_EQ(Text(m), "b");
+}
+
+// A character is a code point with the combining marks that follow it: a
+// letter position takes a letter with its marks, a digit position a digit
+// alone, marks typed after a character join it, and free text is cut to its
+// length in whole characters.
+TEST(MaskData, CharactersWithTheirMarks) {
+  CGXMaskData m;
+  m.SetMask("?A#&");
+  const struct {
+    int pos;
+    const char* ch;
+    bool taken;
+  } chars[] = {
+      {0, "e\u0301", true},      {0, "ก่", true},       {0, "\u0301", false},   // a mark alone is no letter
+      {0, "ab", false},          {1, "बि", true},      {1, "1\u0301", false},  // a digit with a mark
+      {2, "1\u0301", false},     {2, "1", true},       {3, "1\u0301", true},
+      {3, "\u24B6\u20DD", true}, {3, "\u20DD", false},  // marks alone join what is before them when read back
+  };
+  for (const auto& c : chars) {
+    CString ch = c.ch;
+    EXPECT_EQ(m.IsValidChar(c.pos, ch) != FALSE, c.taken) << c.pos << " " << c.ch;
+  }
+  EXPECT_EQ(m.PutInput("ก่อน", -1, FALSE), 2);
+  EXPECT_EQ(m.m_nPlaced, 2) << "ก่ and อ; น is no digit";
+  EXPECT_EQ(Text(m), "ก่อ__");
+  EXPECT_EQ(m.IndexToTextPos(1), 6);
+  EXPECT_EQ(m.TextPosToIndex(3), 1) << "a byte inside a character";
+  EXPECT_TRUE(m.AttachMarks(1, "\u0E49\u0E31"));
+  EXPECT_FALSE(m.AttachMarks(1, "x"));
+  EXPECT_FALSE(m.AttachMarks(2, "\u0301")) << "the position holds the prompt";
+  ASSERT_EQ(m.PutText("1", 2, FALSE), 1);
+  EXPECT_FALSE(m.AttachMarks(2, "\u0301")) << "no mark on a digit";
+  EXPECT_EQ(Input(m), "ก่อ\u0E49\u0E311");
+
+  m.SetMask("");
+  m.SetMaxLength(3);
+  m.PutText("ก่อนนี้", -1, FALSE);
+  EXPECT_EQ(Text(m), "ก่อน");
+  EXPECT_EQ(m.GetCount(), 3);
+  EXPECT_TRUE(m.AttachMarks(2, "\u0E49"));
+  EXPECT_EQ(m.GetCount(), 3) << "the marks take no room";
+  int next = 0;
+  EXPECT_FALSE(m.InsertAt(3, "x", &next));
+  m.DeleteRange(1, 0);
+  EXPECT_EQ(Text(m), "อน\u0E49");
+  ASSERT_TRUE(m.InsertAt(0, "e\u0301", &next));
+  EXPECT_EQ(next, 1);
 }
 
 // The letter positions take the letters of every alphabet, and L and U give

@@ -11,6 +11,7 @@
 #include <platform/clipboard.h>
 #include <platform/globalmem.h>
 #include <platform/testing/offscreen.h>
+#include <platform/testing/property.h>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,164 @@ TEST_F(MaskCellTest, FreeTextWithAnEmptyMask) {
   EXPECT_EQ(Shown(c), "Jllo");
   Key(g, VK_TAB);
   EXPECT_EQ(g->GetValueRowCol(1, 1), "Jllo");
+}
+
+// A letter position takes a letter with the combining marks that follow it,
+// typed one code point at a time, pasted, or stored as the cell's value.
+class MarkedLettersTest : public MaskCellTest {
+ protected:
+  // The text typed into (row, 1), pasted into (row, 2) and stored in
+  // (row, 3), each in the mask's formatted form, then the values stored.
+  struct Entered {
+    CString typed, pasted, set;
+    CString typedValue, pastedValue, setValue;
+  };
+  Entered Enter(CGXGridWnd* g, DWORD row, const char* mask, const std::string& text) {
+    g->SetStyleRange(CGXCellRange(row, 1, row, 3),
+                     &CGXStyle().SetControlId(GX_IDS_CTRL_MASKEDIT).SetUserAttribute(GX_IDS_UA_INPUTMASK, mask));
+    Entered e;
+    EXPECT_TRUE(g->SetCurrentCell(row, 1));
+    Type(g, text.c_str());
+    e.typed = Shown(Cell(g, row, 1));
+    Key(g, VK_TAB);  // on to (row, 2)
+    Key(g, VK_END);  // starts editing
+    Cell(g, row, 2)->SetSel(0, -1);
+    Clip(text.c_str());
+    Cell(g, row, 2)->Paste();
+    e.pasted = Shown(Cell(g, row, 2));
+    Key(g, VK_TAB);
+    g->SetValueRange(CGXCellRange(row, 3), text.c_str());
+    Cell(g, row, 3)->GetControlText(e.set, row, 3, nullptr, g->LookupStyleRowCol(row, 3));
+    CString value = text.c_str();
+    if (Cell(g, row, 3)->ConvertControlTextToValue(value, row, 3, nullptr)) e.setValue = value;
+    e.typedValue = g->GetValueRowCol(row, 1);
+    e.pastedValue = g->GetValueRowCol(row, 2);
+    return e;
+  }
+};
+
+TEST_F(MarkedLettersTest, LetterPositionsTakeLettersWithTheirMarks) {
+  const struct {
+    const char *mask, *text, *shown, *value;
+  } rows[] = {
+      // Thai with a tone mark
+      {"??????", "ก่อน", "ก่อน___", "ก่อน"},
+      // a decomposed accent
+      {"??????", "Jose\u0301", "Jose\u0301__", "Jose\u0301"},
+      // Arabic with its vowel marks
+      {"??????", "مَرْحَبًا", "مَرْحَبًا_", "مَرْحَبًا"},
+      // Devanagari vowel signs and a virama
+      {"???", "हिन्दी", "हिन्दी", "हिन्दी"},
+      // upper case, the marks kept
+      {"UUU", "e\u0301te\u0301", "E\u0301TE\u0301", "E\u0301TE\u0301"},
+      // a mark typed after the caret passed the literal
+      {"?-?", "a\u0308o\u0308", "a\u0308-o\u0308", "a\u0308o\u0308"},
+      // an enclosing mark on any character
+      {"&&", "\u24B6\u20DD1", "\u24B6\u20DD1", "\u24B6\u20DD1"},
+  };
+  CGXGridWnd* g = MakeGrid((DWORD)std::size(rows), 3, 600, 300);
+  g->SetFocus();
+  for (DWORD i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].text);
+    const Entered e = Enter(g, i + 1, rows[i].mask, rows[i].text);
+    EXPECT_EQ(e.typed, rows[i].shown);
+    EXPECT_EQ(e.pasted, rows[i].shown);
+    EXPECT_EQ(e.set, rows[i].shown);
+    EXPECT_EQ(e.typedValue, rows[i].value);
+    EXPECT_EQ(e.pastedValue, rows[i].value);
+    EXPECT_EQ(e.setValue, rows[i].value);
+  }
+}
+
+// A mark has no position of its own in a letter position, and a digit takes
+// none; free text counts a letter with its marks as one character.
+TEST_F(MaskCellTest, MarksWithoutALetterAndFreeTextsLength) {
+  CGXGridWnd* g = Grid("?#");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXMaskControl* c = Cell(g, 1, 1);
+  Type(g, "a");
+  Key(g, VK_HOME);
+  unsigned beeps = quilex::user::BeepCount();
+  Type(g, "\u0301");
+  EXPECT_EQ(quilex::user::BeepCount(), beeps + 1) << "a mark at the start";
+  Key(g, VK_END);
+  Type(g, "1\u0301");
+  EXPECT_EQ(quilex::user::BeepCount(), beeps + 2) << "a mark on a digit";
+  EXPECT_EQ(Shown(c), "a1");
+
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetUserAttribute(GX_IDS_UA_INPUTMASK, "").SetMaxLength(4));
+  ASSERT_TRUE(g->SetCurrentCell(2, 1));
+  Type(g, "Jose\u0301s");
+  EXPECT_EQ(Shown(Cell(g, 2, 1)), "Jose\u0301");
+  Key(g, VK_TAB);
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "Jose\u0301");
+  CString cut = "ก่อนนี้";
+  ASSERT_TRUE(Cell(g, 2, 1)->SetControlText(2, 1, cut));
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "ก่อนนี้") << "four characters, each whole";
+  ASSERT_TRUE(Cell(g, 2, 1)->SetControlText(2, 1, "ก่อนนี้ๆ"));
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "ก่อนนี้") << "cut after the fourth character's marks";
+}
+
+// A mark typed where it joins no character (after a digit, a literal or an
+// empty position) takes no position of its own, not even one that takes any
+// character: the value would read back with the mark on another character.
+TEST_F(MaskCellTest, AMarkThatJoinsNoCharacterIsRefusedEverywhere) {
+  const struct {
+    const char *mask, *typed, *shown, *value;
+  } rows[] = {
+      {"#&", "1\u0301", "1_", "1"},      // after a digit
+      {"-&", "\u0301", "-_", ""},        // after a literal
+      {"&&", " \u0E48", "__", ""},       // after an empty position
+      {"#&&", "1\u0301a", "1a_", "1a"},  // and what follows still goes in
+  };
+  CGXGridWnd* g = MakeGrid((DWORD)std::size(rows), 1, 360, 160);
+  g->SetFocus();
+  for (DWORD i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].mask);
+    const DWORD row = i + 1;
+    g->SetStyleRange(
+        CGXCellRange(row, 1),
+        &CGXStyle().SetControlId(GX_IDS_CTRL_MASKEDIT).SetUserAttribute(GX_IDS_UA_INPUTMASK, rows[i].mask));
+    ASSERT_TRUE(g->SetCurrentCell(row, 1));
+    Type(g, rows[i].typed);
+    EXPECT_EQ(Shown(Cell(g, row, 1)), rows[i].shown);
+    Key(g, VK_TAB);
+    EXPECT_EQ(g->GetValueRowCol(row, 1), rows[i].value);
+    CString shown;
+    Cell(g, row, 1)->GetControlText(shown, row, 1, nullptr, g->LookupStyleRowCol(row, 1));
+    EXPECT_EQ(shown, *rows[i].value ? rows[i].shown : "") << "the stored value shown as typed";
+  }
+}
+
+// Letters of four scripts, each with up to three marks of its script or
+// Latin ones, are kept with their marks typed, pasted and stored.
+TEST_F(MarkedLettersTest, EveryMarkStaysWithItsLetter) {
+  struct Range {
+    char32_t first, last;
+  };
+  const std::vector<Range> letters = {{'a', 'z'}, {0x0E01, 0x0E2E}, {0x0628, 0x063A}, {0x0915, 0x0939}};
+  const std::vector<Range> marks = {
+      {0x0300, 0x036F}, {0x0E34, 0x0E3A}, {0x0E48, 0x0E4E}, {0x064B, 0x0652}, {0x093E, 0x094C}};
+  CGXGridWnd* g = MakeGrid(1, 3, 600, 120);
+  g->SetFocus();
+  quilex::testing::CheckProperty(25, [&] {
+    const int n = *rc::gen::inRange(1, 9);
+    std::wstring text;
+    for (int i = 0; i < n; ++i) {
+      const Range l = *rc::gen::elementOf(letters);
+      text += (wchar_t)*rc::gen::inRange<uint32_t>(l.first, l.last + 1);
+      for (int k = *rc::gen::inRange(0, 4); k > 0; --k) {
+        const Range m = *rc::gen::elementOf(marks);
+        text += (wchar_t)*rc::gen::inRange<uint32_t>(m.first, m.last + 1);
+      }
+    }
+    const std::string utf8 = quilex::WideToUtf8(text);
+    const Entered e = Enter(g, 1, std::string(n + 1, '?').c_str(), utf8);
+    RC_ASSERT(std::string(e.typedValue) == utf8);
+    RC_ASSERT(std::string(e.pastedValue) == utf8);
+    RC_ASSERT(std::string(e.setValue) == utf8);
+    RC_ASSERT(std::string(e.set) == utf8 + "_");
+  });
 }
 
 TEST_F(MaskCellTest, MaskDataFromTheClipboardIsReadWithinItsBlock) {

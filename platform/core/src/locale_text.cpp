@@ -12,6 +12,7 @@
 // after that.
 #include <platform/locale.h>
 
+#include <glib.h>
 #include <locale.h>
 #include <wctype.h>
 
@@ -616,6 +617,16 @@ bool quilex::IsLetter(unsigned int codePoint) {
   if (codePoint < 0x80) return (codePoint | 0x20) >= 'a' && (codePoint | 0x20) <= 'z';
   const Rules r = CharRules();
   return r.l && codePoint <= 0x10FFFF && iswalpha_l((wint_t)codePoint, r.l);
+}
+
+bool quilex::IsCombiningMark(uint32_t codePoint) {
+  if (codePoint < 0x300 || codePoint > 0x10FFFF) return false;
+  switch (g_unichar_type((gunichar)codePoint)) {
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK: return true;
+    default: return false;
+  }
 }
 
 int quilex::CollateText(const char* a, size_t na, const char* b, size_t nb, DWORD flags) {

@@ -1,6 +1,8 @@
 #include <platform/locale.h>
 #include <platform/mbstring.h>
 
+#include <glib.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -223,12 +225,106 @@ int WideCharToMultiByte(UINT, DWORD, LPCWSTR src, int cch, LPSTR dst, int cb, LP
   return (int)s.size();
 }
 
-size_t quilex::WholeCharsIn(const char* text, size_t n, size_t max) {
-  if (n <= max) return n;
-  if (!text) return 0;
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  // a line break's "\r\n" is one character: cut before it
-  if (max > 0 && s[max] == '\n' && s[max - 1] == '\r') return max - 1;
+namespace {
+
+// A byte that starts no whole sequence: a character of its own.
+constexpr unsigned kBroken = 0xFFFFFFFFu;
+constexpr unsigned kZeroWidthJoiner = 0x200D;
+
+// The code point of the sequence at s[at] of a text n bytes long, and its
+// length.
+unsigned CodeAt(const unsigned char* s, size_t n, size_t at, size_t* len) {
+  const unsigned c = s[at];
+  size_t k = c < 0x80 ? 1 : IsLead(c) ? (c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4) : 0;
+  for (size_t i = 1; i < k; ++i)
+    if (at + i >= n || !IsTrail(s[at + i])) k = 0;
+  *len = k ? k : 1;
+  return k ? Decode(s + at, k) : kBroken;
+}
+
+// The code point that ends at s[at] and where it starts.
+unsigned CodeBefore(const unsigned char* s, size_t n, size_t at, size_t* start) {
+  size_t lead = at - 1;
+  while (lead > 0 && at - lead < 4 && IsTrail(s[lead])) --lead;
+  size_t len;
+  const unsigned cp = CodeAt(s, n, lead, &len);
+  if (lead + len == at) {
+    *start = lead;
+    return cp;
+  }
+  *start = at - 1;
+  return kBroken;
+}
+
+// Joiners, marks and modifiers that never start a character of their own.
+bool ExtendsCharacter(unsigned cp) {
+  return quilex::IsCombiningMark(cp) || cp == 0x200C || cp == kZeroWidthJoiner || (cp >= 0x1F3FB && cp <= 0x1F3FF) ||
+         (cp >= 0xE0020 && cp <= 0xE007F) || cp == 0xFF9E || cp == 0xFF9F;
+}
+
+// Characters that belong to the character after them (the Arabic number
+// sign, Malayalam's dot reph, ...).
+bool Prepends(unsigned cp) {
+  return (cp >= 0x600 && cp <= 0x605) || cp == 0x6DD || cp == 0x70F || cp == 0x890 || cp == 0x891 || cp == 0x8E2 ||
+         cp == 0xD4E || cp == 0x110BD || cp == 0x110CD || cp == 0x111C2 || cp == 0x111C3 || cp == 0x1193F ||
+         cp == 0x11941 || cp == 0x11A3A || (cp >= 0x11A84 && cp <= 0x11A89) || cp == 0x11D46 || cp == 0x11F02;
+}
+
+// Line breaks, control and format characters: a character each.
+bool IsControl(unsigned cp) {
+  if (cp == kBroken) return true;
+  if (cp >= 0x300 && ExtendsCharacter(cp)) return false;
+  switch (g_unichar_type((gunichar)cp)) {
+    case G_UNICODE_CONTROL:
+    case G_UNICODE_LINE_SEPARATOR:
+    case G_UNICODE_PARAGRAPH_SEPARATOR: return true;
+    case G_UNICODE_FORMAT: return !Prepends(cp);
+    default: return false;
+  }
+}
+
+// The parts of a Hangul syllable: leading consonant, vowel, trailing
+// consonant, and the syllables with and without a trailing consonant.
+enum class Jamo { kNone, kL, kV, kT, kLV, kLVT };
+Jamo JamoOf(unsigned cp) {
+  if ((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0xA960 && cp <= 0xA97C)) return Jamo::kL;
+  if ((cp >= 0x1160 && cp <= 0x11A7) || (cp >= 0xD7B0 && cp <= 0xD7C6)) return Jamo::kV;
+  if ((cp >= 0x11A8 && cp <= 0x11FF) || (cp >= 0xD7CB && cp <= 0xD7FB)) return Jamo::kT;
+  if (cp >= 0xAC00 && cp <= 0xD7A3) return (cp - 0xAC00) % 28 == 0 ? Jamo::kLV : Jamo::kLVT;
+  return Jamo::kNone;
+}
+
+bool IsRegionalIndicator(unsigned cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }
+
+// A user-perceived character (a letter with its marks, an emoji sequence
+// joined by zero-width joiners or with its skin tone, a flag's two regional
+// indicators, a Hangul syllable of jamo, "\r\n") ends at s[at], 0 < at < n;
+// from is where looking back stops.
+bool CharacterEndsAt(const unsigned char* s, size_t n, size_t at, size_t from) {
+  size_t len, start;
+  const unsigned next = CodeAt(s, n, at, &len), prev = CodeBefore(s, n, at, &start);
+  if (prev == '\r' && next == '\n') return false;
+  if (IsControl(prev) || IsControl(next)) return true;
+  const Jamo a = JamoOf(prev), b = JamoOf(next);
+  if (a == Jamo::kL && b != Jamo::kNone && b != Jamo::kT) return false;
+  if ((a == Jamo::kLV || a == Jamo::kV) && (b == Jamo::kV || b == Jamo::kT)) return false;
+  if ((a == Jamo::kLVT || a == Jamo::kT) && b == Jamo::kT) return false;
+  if (ExtendsCharacter(next) || Prepends(prev) || prev == kZeroWidthJoiner) return false;
+  if (IsRegionalIndicator(prev) && IsRegionalIndicator(next)) {
+    // flags pair the indicators from the first one on
+    size_t run = 1;
+    for (size_t i = start, before; i > from && IsRegionalIndicator(CodeBefore(s, n, i, &before)); i = before) ++run;
+    return run % 2 == 0;
+  }
+  return true;
+}
+
+// How far a cut looks back for the start of a character: a longer one (a
+// letter with hundreds of marks) is cut between its code points.
+constexpr size_t kLookBack = 512;
+
+// The cut in whole code points.
+size_t CodePointsIn(const unsigned char* s, size_t n, size_t max) {
   // the lead byte of a sequence that runs over the cut: cut before it
   size_t lead = max;
   while (lead > 0 && max - lead < 3 && IsTrail(s[lead])) --lead;
@@ -238,6 +334,22 @@ size_t quilex::WholeCharsIn(const char* text, size_t n, size_t max) {
   for (size_t i = lead + 1; i < lead + len; ++i)
     if (i >= n || !IsTrail(s[i])) return max;  // broken: its bytes count one by one
   return lead;
+}
+
+}  // namespace
+
+size_t quilex::WholeCharsIn(const char* text, size_t n, size_t max) {
+  if (n <= max) return n;
+  if (!text) return 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  const size_t cut = CodePointsIn(s, n, max);
+  // back to the start of the character the cut would split
+  const size_t from = cut > kLookBack ? cut - kLookBack : 0;
+  for (size_t at = cut, before; at > 0 && at >= from; at = before) {
+    if (CharacterEndsAt(s, n, at, from)) return at;
+    CodeBefore(s, n, at, &before);
+  }
+  return from == 0 ? 0 : cut;
 }
 
 CString quilex::WholeCharsLeft(const CString& text, int max) {

@@ -445,6 +445,18 @@ TEST(Locale, NumbersAndMoneyFollowTheirOwnVariables) {
   }
 }
 
+// Combining marks of every script, spacing and enclosing ones too; the
+// letters they sit on, joiners and symbols are none.
+TEST(Locale, CombiningMarks) {
+  // an accent, a Thai tone mark, an Arabic vowel mark, a Devanagari vowel
+  // sign (spacing), a virama, an enclosing circle, a variation selector
+  for (uint32_t cp : {0x301u, 0xE48u, 0x64Eu, 0x93Fu, 0x94Du, 0x20DDu, 0xFE0Fu})
+    EXPECT_TRUE(quilex::IsCombiningMark(cp)) << std::hex << cp;
+  // letters, Thai sara am (a letter), the zero-width joiner, a skin tone
+  for (uint32_t cp : {(uint32_t)'a', 0xE01u, 0xE33u, 0x915u, 0x200Du, 0x1F3FBu, 0x110000u})
+    EXPECT_FALSE(quilex::IsCombiningMark(cp)) << std::hex << cp;
+}
+
 // One character's letter class and its other case, whole, in the user's
 // language.
 TEST(Locale, LettersAndTheirCaseInTheUsersLanguage) {

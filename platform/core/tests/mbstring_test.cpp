@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <pango/pango.h>
+#include <platform/testing/property.h>
 
 #include <platform/core.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 const unsigned char* U(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
@@ -107,13 +112,32 @@ TEST(MultiByte, CutsToALengthKeepWholeCharacters) {
       {"a\x80\x80\x80\x80", 3, "a\x80\x80"},
       {"a\xE2\x82z", 2, "a\xE2"},
       {"\xC3\xA9\x80\x80", 3, "\xC3\xA9\x80"},
+      // nor a character as the user sees it: the cut goes before the one
+      // that would lose its marks, joined emoji, skin tone, second regional
+      // indicator or jamo
+      {"Jose\u0301", 5, "Jos"},  // a decomposed accent
+      {"Jose\u0301", 6, "Jose\u0301"},
+      {"ก่อน", 5, ""},  // a Thai tone mark
+      {"ก่อน", 8, "ก่"},
+      {"a👨‍👩‍👧b", 12, "a"},  // a family joined by zero-width joiners
+      {"a👨‍👩‍👧b", 19, "a👨‍👩‍👧"},
+      {"🇩🇪🇫🇷", 12, "🇩🇪"},  // two flags
+      {"🇩🇪🇫🇷", 7, ""},
+      {"x👍🏽", 5, "x"},           // a skin tone
+      {"\u1112\u1161\u11AB!", 5, ""},  // a syllable of jamo
+      {"\u1112\u1161\u11AB!", 9, "\u1112\u1161\u11AB"},
+      {"\uD55C\u11A8\u1100", 5, ""},  // a syllable and a trailing consonant
+      {"a\n\u0301", 2, "a\n"},        // a mark after a line break stands alone
+      {"\u0600\u0661x", 3, ""},       // a number sign with its digit
+      {"\u0D4E\u0D15x", 3, ""},       // Malayalam's dot reph with its consonant
+      {"\u2764\uFE0F!", 5, ""},       // a variation selector
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << '"' << c.text << "\" to " << c.max);
     const std::string text = c.text;
     EXPECT_EQ(quilex::WholeCharsLeft(text, c.max), c.kept);
     EXPECT_EQ(std::string(quilex::WholeCharsLeft(CString(c.text), (int)c.max)), c.kept);
-    char buf[16];
+    char buf[32];
     memset(buf, '#', sizeof buf);
     EXPECT_EQ(quilex::CopyWholeChars(buf, c.max + 1, text), strlen(c.kept));
     EXPECT_STREQ(buf, c.kept);
@@ -126,6 +150,43 @@ TEST(MultiByte, CutsToALengthKeepWholeCharacters) {
   EXPECT_EQ(one, 0);
   EXPECT_EQ(quilex::CopyWholeChars(&one, 0, "abc"), 0u);
   EXPECT_EQ(std::string(quilex::WholeCharsLeft(CString("abc"), -1)), "");
+  // a letter with more marks than a cut looks back over is cut between them
+  std::string marks = "a";
+  for (int i = 0; i < 600; ++i) marks += "\u0301";
+  EXPECT_EQ(quilex::WholeCharsIn(marks.data(), marks.size(), 1001), 1001u);
+  EXPECT_EQ(quilex::WholeCharsIn(marks.data(), marks.size(), 300), 0u);
+  // a character that starts just as far back as a cut looks is kept whole
+  const std::string before = std::string(1000, 'b') + "\u0436" + marks.substr(1, 2 * 300);
+  EXPECT_EQ(quilex::WholeCharsIn(before.data(), before.size(), 1512), 1000u);
+}
+
+// Every cut ends where Pango places a cursor, and at the last such place
+// within the maximum, for texts of letters, marks, joiners, emoji, flags,
+// jamo and line breaks in any order.
+TEST(MultiByte, CutsEndWherePangoPlacesACursor) {
+  const std::vector<std::string> pieces = {
+      "a",      "e",      "\u0301", "\u0308",     "ก",      "\u0E48", "\u0E33", "क",      "\u093F", "\u200D",
+      "👨",      "👩",      "👍",      "\U0001F3FD", "🇩",      "🇪",      "🇫",      "\u1112", "\u1161", "\u11AB",
+      "\uAC00", "\uD55C", "\r",     "\n",         "\uFE0F", "\u0600", "1",      "\u20DD", " "};
+  quilex::testing::CheckProperty(300, [&] {
+    const auto picks = *rc::gen::container<std::vector<size_t>>(rc::gen::inRange<size_t>(0, pieces.size()));
+    std::string text;
+    for (size_t k : picks) text += pieces[k];
+    const size_t max = *rc::gen::inRange<size_t>(0, text.size() + 1);
+    const size_t cut = quilex::WholeCharsIn(text.data(), text.size(), max);
+    RC_ASSERT(cut <= max);
+    const int chars = g_utf8_strlen(text.data(), (gssize)text.size());
+    std::vector<PangoLogAttr> attrs((size_t)chars + 1);
+    pango_get_log_attrs(text.data(), (int)text.size(), -1, pango_language_from_string("en"), attrs.data(), chars + 1);
+    size_t last = 0;  // the last cursor place within max
+    for (int i = 0; i <= chars; ++i) {
+      const size_t at = (size_t)(g_utf8_offset_to_pointer(text.data(), i) - text.data());
+      if (at == cut) RC_ASSERT(attrs[(size_t)i].is_cursor_position);
+      if (at <= max && attrs[(size_t)i].is_cursor_position) last = at;
+    }
+    // a joiner joins only emoji for Pango: the cut stays before the text around it
+    if (text.find("\u200D") == std::string::npos) RC_ASSERT(cut == last);
+  });
 }
 
 // A paste drops the line break that ends a copied line, of every kind; a

@@ -4,7 +4,10 @@
 // characters stand between them (\ makes the next mask character a
 // literal).  Empty input positions show the prompt character.  An empty
 // mask is free text up to the maximum length; its positions are whole
-// characters.
+// characters.  A character is a code point with the combining marks that
+// follow it: a letter position takes a letter with its accents or vowel
+// and tone marks, a digit position a digit alone, and marks with no
+// character before them take no position.
 #pragma once
 
 #include <platform/collections.h>
@@ -36,6 +39,10 @@ class CGXMaskData : public CObject {
   virtual int GetEndPos(int pos) const;
   virtual BOOL InsertAt(int pos, const CString& ch, int* pNext);
   virtual void DeleteRange(int end, int start);
+  // Combining marks typed after the character at input position pos join
+  // it; FALSE when marks holds anything else, or the position holds no
+  // character that takes them.
+  BOOL AttachMarks(int pos, const CString& marks);
   virtual BOOL IsValid() const;
   virtual BOOL IsEmptyMask() const { return m_astrMask.GetSize() == 0; }
   virtual int GetCount() const;
@@ -50,6 +57,11 @@ class CGXMaskData : public CObject {
   const CString& GetPrompt() const { return m_strPrompt; }
 
   int m_nPlaced = 0;
+
+  // How many characters a text holds, and the byte where character n
+  // starts (the text's length for n beyond it).
+  static int CharsIn(LPCTSTR psz);
+  static int ByteOf(LPCTSTR psz, int n);
 
  protected:
   CStringArray m_astrMask;

@@ -326,6 +326,10 @@ FoldedText FoldTextWithPositions(std::string_view text);
 // A code point is a letter of any alphabet, by the current locale's
 // character rules.
 bool IsLetter(unsigned int codePoint);
+// A code point is a combining mark (an accent, a vowel sign, a tone mark,
+// an enclosing circle ...): it belongs to the character before it.  The
+// same in every locale.
+bool IsCombiningMark(uint32_t codePoint);
 // UpperText (upper) or LowerText: each character takes its other case whole.
 inline std::string CaseMappedText(std::string_view text, bool upper) {
   return upper ? UpperText(text) : LowerText(text);

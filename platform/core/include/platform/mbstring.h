@@ -97,11 +97,14 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
 
 // The one way to cut a text to a length: every maximum length, copy into a
 // buffer of fixed size and cut of a line goes through these, so that a cut
-// never splits a UTF-8 character (a broken sequence counts byte by byte)
-// nor a line break's "\r\n".
+// never splits a character as the user sees it: a UTF-8 sequence (a broken
+// one counts byte by byte), a letter and its combining marks, an emoji
+// sequence joined by zero-width joiners or with its skin tone, a flag's two
+// regional indicators, a Hangul syllable of jamo, a line break's "\r\n".
 namespace quilex {
 // How many bytes of a UTF-8 text n bytes long fit in max bytes without
-// splitting a character or a "\r\n".
+// splitting a character.  A character of more than 512 bytes (a letter with
+// hundreds of marks) is cut between its code points.
 size_t WholeCharsIn(const char* text, size_t n, size_t max);
 // The text cut to at most max bytes (max below 0 counts as 0).
 CString WholeCharsLeft(const CString& text, int max);
