@@ -224,6 +224,10 @@ void WKGWizView::OnContextMenu(CWnd*, POINT pt) {
   if (!popup) return;
   if (m_zoomStack.IsStackEmpty()) popup->EnableMenuItem(ID_CHART_ZOOM_OUT, MF_BYCOMMAND | MF_GRAYED);
   if (!m_bTracking) popup->EnableMenuItem(ID_WIZ_STOP_TRACKING, MF_BYCOMMAND | MF_GRAYED);
+  if (pt.x == -1 && pt.y == -1) {  // asked from the keyboard: by the preview's top-left corner
+    pt = POINT{5, 5};
+    ClientToScreen(&pt);
+  }
   popup->TrackPopupMenu(TPM_RIGHTBUTTON, pt.x, pt.y, this);
 }
 

@@ -451,8 +451,10 @@ namespace {
 struct MenuSeen {
   bool zoomGrey = false, stopGrey = false;
   UINT choose = 0;
+  POINT at{};
 } g_menu;
-UINT ChooseFromMenu(HMENU menu, UINT, POINT, HWND) {
+UINT ChooseFromMenu(HMENU menu, UINT, POINT at, HWND) {
+  g_menu.at = at;
   g_menu.zoomGrey = (::GetMenuState(menu, ID_CHART_ZOOM_OUT, MF_BYCOMMAND) & MF_GRAYED) != 0;
   g_menu.stopGrey = (::GetMenuState(menu, ID_WIZ_STOP_TRACKING, MF_BYCOMMAND) & MF_GRAYED) != 0;
   return g_menu.choose;
@@ -479,6 +481,20 @@ TEST_F(WizardPreviewTest, ContextMenuGreysWhatCannotRunAndStopsTracking) {
     EXPECT_FALSE(g_menu.stopGrey);
     EXPECT_EQ(view->m_bTracking, 0);
     EXPECT_EQ(view->m_pSelected, nullptr);
+    // from the keyboard (Shift+F10, the context-menu key) the menu opens by
+    // the preview's top-left corner, not at the screen's
+    g_menu.choose = 0;
+    const POINT corner = ScreenOf(view, {5, 5});
+    for (std::vector<UINT> keys : {std::vector<UINT>{VK_SHIFT, VK_F10}, std::vector<UINT>{VK_APPS}}) {
+      view->SetFocus();
+      g_menu.at = POINT{-7, -7};
+      std::vector<Ev> s;
+      for (UINT k : keys) s.push_back(At(Ev::KeyDown, a, k));
+      for (auto k = keys.rbegin(); k != keys.rend(); ++k) s.push_back(At(Ev::KeyUp, a, *k));
+      off::Play(std::move(s));
+      EXPECT_EQ(g_menu.at.x, corner.x) << keys.back();
+      EXPECT_EQ(g_menu.at.y, corner.y) << keys.back();
+    }
     sheet.SendMessage(WM_COMMAND, IDCANCEL);
   });
   quilex::user::SetPopupMenuHook(previous);

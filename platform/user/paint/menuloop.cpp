@@ -878,6 +878,16 @@ void Install() {
   quilex::user::SetMenuLoopEnder(&EndLoop);
 }
 
+// Shift+F10 and the context-menu key ask the window with the focus for its
+// context menu at no point (-1, -1): the handler places it by its window.
+// A held key asks once.
+static bool AskForContextMenu(HWND h, WPARAM key, LPARAM lParam) {
+  const bool shiftF10 = key == VK_F10 && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_MENU) >= 0;
+  if (!shiftF10 && key != VK_APPS) return false;
+  if (!(lParam & (1 << 30))) SendMessage(h, WM_CONTEXTMENU, (WPARAM)HwndToValue(h), MAKELPARAM(-1, -1));
+  return true;
+}
+
 bool DefaultMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   const DWORD style = (DWORD)GetWindowLong(h, GWL_STYLE);
   const bool top = !(style & WS_CHILD);
@@ -947,11 +957,16 @@ bool DefaultMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
         if (!(lParam & (1 << 30))) t_altAlone = true;  // Shift+F10 is not the menu key
       } else {
         t_altAlone = false;
+        AskForContextMenu(h, wParam, lParam);
       }
       *result = 0;
       return true;
     }
-    case WM_KEYDOWN: t_altAlone = false; return false;
+    case WM_KEYDOWN:
+      t_altAlone = false;
+      if (!AskForContextMenu(h, wParam, lParam)) return false;
+      *result = 0;
+      return true;
     case WM_SYSKEYUP:
       if ((wParam == VK_MENU || wParam == VK_F10) && t_altAlone) {
         t_altAlone = false;

@@ -97,6 +97,10 @@ LRESULT CALLBACK FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       DeleteObject(b);
       return TRUE;
     }
+    case WM_CONTEXTMENU:
+      g_trace.push_back("CONTEXTMENU " + std::string(w == (WPARAM)HwndToValue(h) ? "self" : "child") + " at " +
+                        std::to_string(GET_X_LPARAM(l)) + "," + std::to_string(GET_Y_LPARAM(l)));
+      return 0;
     case WM_DESTROY: g_trace.push_back("DESTROY"); break;
   }
   return DefWindowProc(h, m, w, l);
@@ -109,13 +113,14 @@ Event Move(POINT p) { return Event{Event::Move, p.x, p.y, off::Button::Left, 0, 
 Event Press(POINT p, off::Button b = off::Button::Left) { return Event{Event::Down, p.x, p.y, b, 0, {}}; }
 Event Release(POINT p, off::Button b = off::Button::Left) { return Event{Event::Up, p.x, p.y, b, 0, {}}; }
 
-// Keys written as text: "alt" taps Alt alone, "alt+f" a chord, "esc", "enter",
-// "up", "down", "left", "right", "f10", a single letter or a space a key tap.
+// Keys written as text: "alt" taps Alt alone, "alt+f" and "shift+f10" chords,
+// "esc", "enter", "up", "down", "left", "right", "f10", "apps" (the
+// context-menu key), a single letter or a space a key tap.
 std::vector<Event> Keys(const std::vector<std::string>& keys) {
-  static const std::map<std::string, UINT> named = {{"esc", VK_ESCAPE}, {"enter", VK_RETURN}, {"up", VK_UP},
-                                                    {"down", VK_DOWN},  {"left", VK_LEFT},    {"right", VK_RIGHT},
-                                                    {"f10", VK_F10},    {"f4", VK_F4},        {"space", VK_SPACE},
-                                                    {"home", VK_HOME},  {"end", VK_END},      {"-", 0xBD}};
+  static const std::map<std::string, UINT> named = {
+      {"esc", VK_ESCAPE},  {"enter", VK_RETURN}, {"up", VK_UP},    {"down", VK_DOWN},   {"left", VK_LEFT},
+      {"right", VK_RIGHT}, {"f10", VK_F10},      {"f4", VK_F4},    {"space", VK_SPACE}, {"home", VK_HOME},
+      {"end", VK_END},     {"-", 0xBD},          {"apps", VK_APPS}};
   auto vkOf = [&](const std::string& k) -> UINT {
     auto it = named.find(k);
     return it != named.end() ? it->second : (UINT)quilex::AsciiUpper((unsigned char)k[0]);
@@ -125,9 +130,10 @@ std::vector<Event> Keys(const std::vector<std::string>& keys) {
     if (k == "alt") {
       out.push_back(Down(VK_MENU));
       out.push_back(Up(VK_MENU));
-    } else if (k.rfind("alt+", 0) == 0) {
-      const UINT vk = vkOf(k.substr(4));
-      out.insert(out.end(), {Down(VK_MENU), Down(vk), Up(vk), Up(VK_MENU)});
+    } else if (k.rfind("alt+", 0) == 0 || k.rfind("shift+", 0) == 0) {
+      const UINT mod = k[0] == 'a' ? VK_MENU : VK_SHIFT;
+      const UINT vk = vkOf(k.substr(k.find('+') + 1));
+      out.insert(out.end(), {Down(mod), Down(vk), Up(vk), Up(mod)});
     } else {
       const UINT vk = vkOf(k);
       out.insert(out.end(), {Down(vk), Up(vk)});
@@ -299,6 +305,9 @@ TEST_F(MenuLoopTest, KeySequencesGiveTheirMessagesAndCommand) {
        {"ENTER 0", "INIT bar", "SEL File", "SEL Help", "SEL File", "SEL none", "EXIT 0"}},
       // Alt with a letter no bar item has: the owner is asked, then nothing opens
       {{"alt+q"}, {"ENTER 0", "INIT bar", "CHAR q", "SEL none", "EXIT 0"}},
+      // Shift+F10 and the context-menu key ask for the context menu from the
+      // keyboard (no point); neither opens the bar
+      {{"shift+f10", "apps"}, {"CONTEXTMENU self at -1,-1", "CONTEXTMENU self at -1,-1"}},
       // an unknown letter asks the owner (who ignores it here)
       {{"alt+f", "q", "esc", "esc"},
        {"ENTER 0", "INIT bar", "SEL File", "POPUP file 0", "SEL New", "CHAR q", "SEL none", "EXIT 0"}},
