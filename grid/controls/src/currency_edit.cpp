@@ -6,6 +6,7 @@
 #include <grid/gxcurrency.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
+#include "currency_amount.h"
 #include <platform/clipboard.h>
 #include <platform/menu.h>
 #include <platform/paint.h>
@@ -105,6 +106,22 @@ int NthDigit(const CString& s, int from, int k) {
 }
 
 }  // namespace
+
+bool GXReadAmountText(const CGXBCurrencyFormat& f, const CString& text, double& magnitude, BOOL& negative) {
+  CString amount;
+  if (PastedAmount(f, text, amount)) return f.ParseValue(amount, &magnitude, &negative);
+  double d = 0;
+  BOOL neg = FALSE;
+  if (!f.ParseValue(text, &d, &neg)) return false;
+  CString own, given = text;
+  f.FormatValue(d, own, neg);
+  own.Trim();
+  given.Trim();
+  if (own != given) return false;
+  magnitude = d;
+  negative = neg;
+  return true;
+}
 
 BOOL CGXBCurrencyEdit::RegisterClass() {
   WNDCLASS wc{};

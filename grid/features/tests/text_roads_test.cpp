@@ -15,6 +15,7 @@
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
 #include <grid/gxcurcell.h>
+#include <grid/gxcurrency.h>
 #include <grid/gxeditvar.h>
 #include <grid/gxformula.h>
 #include <grid/gxformulasheet.h>
@@ -524,6 +525,71 @@ TEST_F(TextRoads, AFormulaSheetStoresANumberPutIntoAnyCellAsANumber) {
         EXPECT_NE(kept, GXNumberText(quilex::CStrtod(kept.c_str(), nullptr))) << "a number stored as a text";
       }
     }
+  }
+}
+
+// An amount cell on a formula sheet reads a number put into it from
+// outside (by the program, the grid's paste of cells, Replace All) as the
+// amount it writes on this desktop, however the user writes it: as the
+// cell shows amounts, in the language's notation, with the currency symbol
+// before or after, with an exponent; a text that writes no amount here is
+// refused and the cell keeps its amount, never taken for another one.
+TEST_F(TextRoads, AnAmountCellReadsANumberPutIntoItAsThatAmountOrRefusesIt) {
+  constexpr DWORD kRows = 40;
+  CGXGridWnd* g = MakeGrid(kRows, 2, 420, 300);
+  auto* sheet = new CGXFormulaSheet;
+  g->GetParam()->SetData(sheet, TRUE);
+  g->SetRowCount(kRows, 0);
+  g->SetColCount(2, 0);
+  g->SetStyleRange(CGXCellRange(1, 1, kRows, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_CURRENCY));
+  g->SetFocus();
+  const CGXBCurrencyFormat f(TRUE);
+  const std::string symbol = (const char*)f.m_strCurrencySymbol;
+  const int decimals = f.m_nDecimals;
+  const bool comma = std::string(GXNumberSeparators().decimal) != ".";
+  // put into a cell holding 7; the cell's number after it
+  auto put = [&](DWORD r, const std::string& text, double& stored) {
+    g->SetValueRangeLong(CGXCellRange(r, 1), 7);
+    const BOOL ok = g->SetControlTextRowCol(r, 1, text.c_str(), GX_UPDATENOW, nullptr);
+    sheet->GetNumberRowCol(r, 1, &stored);
+    return ok;
+  };
+  std::mt19937 rng(4711);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (DWORD r = 1; r <= kRows; ++r) {
+    const double magnitude = std::ldexp((double)pick(0, 999999999), -pick(0, 20));
+    const std::string c = quilex::CFormat("%.*f", decimals, magnitude);
+    const double amount = quilex::CStrtod(c.c_str(), nullptr) * (pick(0, 3) == 0 ? -1 : 1);
+    std::string text;
+    switch (pick(0, 3)) {
+      case 0: {  // as the cell shows it
+        CString shown;
+        f.FormatValue(std::fabs(amount), shown, amount < 0);
+        text = (const char*)shown;
+        break;
+      }
+      case 1: text = (const char*)GXUserNotation(quilex::CFormat("%.*f", decimals, amount).c_str()); break;
+      case 2:
+        text = (const char*)GXUserNotation(quilex::CFormat("%.*f", decimals, amount).c_str());
+        text = pick(0, 1) ? symbol + text : text + " " + symbol;
+        break;
+      default: text = (const char*)GXUserNotation(quilex::CFormat("%.10e", amount).c_str()); break;
+    }
+    SCOPED_TRACE(text);
+    double stored = 0;
+    EXPECT_TRUE(put(r, text, stored));
+    EXPECT_EQ(stored, amount);
+  }
+  // texts that write no amount on this desktop, or another one
+  std::vector<std::string> foreign = {"1" + std::string(comma ? "." : ",") + "5", "12" + symbol + "5",
+                                      "$" + symbol + "3", "1\u00A023", "4'56"};
+  if (symbol != "$") foreign.push_back("$12");
+  for (const std::string& text : foreign) {
+    double stored = 0;
+    EXPECT_FALSE(put(1, text, stored)) << text;
+    CString expression;
+    sheet->GetExpressionRowCol(1, 1, expression);
+    EXPECT_EQ(stored, 7.0) << text << " " << (const char*)expression;
   }
 }
 
