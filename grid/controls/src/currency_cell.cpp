@@ -7,6 +7,7 @@
 #include <grid/gxcurcell.h>
 #include <grid/gxstate.h>
 #include "cell_find.h"
+#include "currency_amount.h"
 #include "click_text.h"
 #include "sheet_values.h"
 #include <platform/locale.h>
@@ -190,7 +191,7 @@ BOOL CGXCurrencyEdit::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD 
   FormatOfStyle(style, f);
   double d = 0;
   BOOL neg = FALSE;
-  if (!f.ParseValue(str, &d, &neg)) return FALSE;
+  if (!GXReadAmountText(f, str, d, neg)) return FALSE;
   str = PlainNumber(d, neg, f);
   return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <grid/gxcurrency.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
+#include "currency_amount.h"
 #include <platform/clipboard.h>
 #include <platform/menu.h>
 #include <platform/paint.h>
@@ -53,26 +54,9 @@ bool OnlySigns(std::string_view s) {
   return true;
 }
 
-// The amount a pasted text writes in the user's notation (the locale's
-// separators, the format's group separator too), the format's currency
-// symbol before or after the number allowed, as the format's own text of
-// it: plain digits, its decimal separator, a '-' first.  False when the
-// text reads as no amount or as one the format cannot hold.
-bool PastedAmount(const CGXBCurrencyFormat& f, const CString& text, CString& amount) {
-  std::string t(text, size_t(text.GetLength()));
-  const std::string symbol = (LPCTSTR)f.m_strCurrencySymbol;
-  if (const size_t at = symbol.empty() ? std::string::npos : t.find(symbol); at != std::string::npos) {
-    const std::string_view all(t), before = all.substr(0, at), after = all.substr(at + symbol.size());
-    if (!OnlySigns(before) && !OnlySigns(after)) return false;  // "1$2"
-    t = std::string(TrimBlanks(before)) + std::string(TrimBlanks(after));
-    if (t.find(symbol) != std::string::npos) return false;
-  }
-  GXUserNumberNotation notation;
-  const auto group = (unsigned char)f.m_cThousandSep;
-  if (group && group < 0x80 && wchar_t(group) != notation.decimal && !notation.IsGroup(wchar_t(group)))
-    notation.groups.push_back(wchar_t(group));
-  double d = 0;
-  if (!GXReadUserNumber(CString(t.c_str()), notation, FALSE, d) || !std::isfinite(d)) return false;
+// The amount as the format's own text of it: plain digits, its decimal
+// separator, a '-' first.  False when the format cannot hold it.
+bool PlainAmount(const CGXBCurrencyFormat& f, double d, CString& amount) {
   char buf[512];
   const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::fixed);
   if (r.ec != std::errc()) return false;
@@ -87,6 +71,43 @@ bool PastedAmount(const CGXBCurrencyFormat& f, const CString& text, CString& amo
   if (!f.ParseValue(plain.c_str(), &v, &neg)) return false;
   amount = plain.c_str();
   return true;
+}
+
+// The amount a pasted text writes, as the format's own text of it (see
+// PlainAmount): exactly as the format shows an amount (fill characters, a
+// sign or parentheses where its patterns put them), or else in the user's
+// notation (the locale's separators, the format's group separator too),
+// the format's currency symbol before or after the number allowed.  The
+// format's own text comes first: where its separators are not the user's
+// ("1,500" one and a half with a decimal comma, "91,570" grouped with the
+// comma the user writes decimals with) the user's notation would read
+// another amount out of it.  False when the text reads as no amount or as
+// one the format cannot hold.
+bool PastedAmount(const CGXBCurrencyFormat& f, const CString& text, CString& amount) {
+  double shown = 0;
+  BOOL negative = FALSE;
+  if (f.ParseValue(text, &shown, &negative)) {
+    CString own, given = text;
+    f.FormatValue(shown, own, negative);
+    own.Trim();
+    given.Trim();
+    if (own == given) return PlainAmount(f, negative ? -shown : shown, amount);
+  }
+  std::string t(text, size_t(text.GetLength()));
+  const std::string symbol = (LPCTSTR)f.m_strCurrencySymbol;
+  if (const size_t at = symbol.empty() ? std::string::npos : t.find(symbol); at != std::string::npos) {
+    const std::string_view all(t), before = all.substr(0, at), after = all.substr(at + symbol.size());
+    if (!OnlySigns(before) && !OnlySigns(after)) return false;  // "1$2"
+    t = std::string(TrimBlanks(before)) + std::string(TrimBlanks(after));
+    if (t.find(symbol) != std::string::npos) return false;
+  }
+  GXUserNumberNotation notation;
+  const auto group = (unsigned char)f.m_cThousandSep;
+  if (group && group < 0x80 && wchar_t(group) != notation.decimal && !notation.IsGroup(wchar_t(group)))
+    notation.groups.push_back(wchar_t(group));
+  double d = 0;
+  if (!GXReadUserNumber(CString(t.c_str()), notation, FALSE, d) || !std::isfinite(d)) return false;
+  return PlainAmount(f, d, amount);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -105,6 +126,11 @@ int NthDigit(const CString& s, int from, int k) {
 }
 
 }  // namespace
+
+bool GXReadAmountText(const CGXBCurrencyFormat& f, const CString& text, double& magnitude, BOOL& negative) {
+  CString amount;
+  return PastedAmount(f, text, amount) && f.ParseValue(amount, &magnitude, &negative);
+}
 
 BOOL CGXBCurrencyEdit::RegisterClass() {
   WNDCLASS wc{};

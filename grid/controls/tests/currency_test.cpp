@@ -250,6 +250,30 @@ TEST_F(CurrencyEditTest, PasteGivesTheAmountTheTextWritesOrNone) {
 
 // Callers that speak to the edit by messages get its selection, its undo
 // state and its read-only setting.
+// The edit's own text copied and pasted back is its amount again, also
+// where its separators are not the user's: a decimal comma on an English
+// desktop, where "$816,500" would read as 816500 and "$1.234" as 1.234.
+TEST_F(CurrencyEditTest, ItsOwnTextPastedBackIsTheSameAmount) {
+  CGXBCurrencyFormat f;
+  f.m_cThousandSep = '.';
+  f.m_cDecimalSep = ',';
+  for (const auto& [decimals, amount] : {std::pair{3, 816.5}, std::pair{0, 1234.0}, std::pair{2, -12.5}}) {
+    f.m_nDecimals = decimals;
+    edit_.SetFormat(f);
+    edit_.SetValue(amount);
+    const CString shown = edit_.GetText();
+    SCOPED_TRACE((const char*)shown);
+    edit_.SetSelection(0, -1);
+    edit_.SendMessage(WM_COPY);
+    edit_.SetValue(7);
+    edit_.SetSelection(0, -1);
+    edit_.SendMessage(WM_PASTE);
+    Pump();
+    EXPECT_DOUBLE_EQ(Value(), amount);
+    EXPECT_EQ(edit_.GetText(), shown);
+  }
+}
+
 TEST_F(CurrencyEditTest, SelectionUndoAndReadOnlyByMessage) {
   edit_.SetValue(12.5);  // "$12.50"
   edit_.SendMessage(EM_SETSEL, 1, 3);

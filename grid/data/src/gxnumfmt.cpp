@@ -93,8 +93,11 @@ bool GXReadUserNumber(const CString& text, const GXUserNumberNotation& n, BOOL b
       runs.push_back(std::exchange(run, 0));
       continue;
     }
+    // blanks before the first digit ("( 12.5)", "- 12.5") end no whole part:
+    // its groups are checked all the same
+    const bool lead = runs.empty() && run == 0 && (quilex::IsAsciiSpace(c) || c == L'\u00A0' || c == L'\u202F');
     if (IsDecimalDigit(c) && whole) ++run;
-    else if (!(sign && plain.empty())) whole = false;
+    else if (!(sign && plain.empty()) && !lead) whole = false;
     plain += c;
   }
   runs.push_back(run);

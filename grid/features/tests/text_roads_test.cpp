@@ -15,6 +15,7 @@
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
 #include <grid/gxcurcell.h>
+#include <grid/gxcurrency.h>
 #include <grid/gxeditvar.h>
 #include <grid/gxformula.h>
 #include <grid/gxformulasheet.h>
@@ -524,6 +525,129 @@ TEST_F(TextRoads, AFormulaSheetStoresANumberPutIntoAnyCellAsANumber) {
         EXPECT_NE(kept, GXNumberText(quilex::CStrtod(kept.c_str(), nullptr))) << "a number stored as a text";
       }
     }
+  }
+}
+
+// An amount cell on a formula sheet reads a number put into it from
+// outside (by the program, the grid's paste of cells, Replace All) as the
+// amount it writes on this desktop, however the user writes it: as the
+// cell shows amounts, in the language's notation, with the currency symbol
+// before or after, with an exponent; a text that writes no amount here is
+// refused and the cell keeps its amount, never taken for another one.
+TEST_F(TextRoads, AnAmountCellReadsANumberPutIntoItAsThatAmountOrRefusesIt) {
+  constexpr DWORD kRows = 40;
+  CGXGridWnd* g = MakeGrid(kRows, 2, 420, 300);
+  auto* sheet = new CGXFormulaSheet;
+  g->GetParam()->SetData(sheet, TRUE);
+  g->SetRowCount(kRows, 0);
+  g->SetColCount(2, 0);
+  g->SetStyleRange(CGXCellRange(1, 1, kRows, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_CURRENCY));
+  g->SetFocus();
+  const CGXBCurrencyFormat f(TRUE);
+  const std::string symbol = (const char*)f.m_strCurrencySymbol;
+  const int decimals = f.m_nDecimals;
+  const bool comma = std::string(GXNumberSeparators().decimal) != ".";
+  // put into a cell holding 7; the cell's number after it
+  auto put = [&](DWORD r, const std::string& text, double& stored) {
+    g->SetValueRangeLong(CGXCellRange(r, 1), 7);
+    const BOOL ok = g->SetControlTextRowCol(r, 1, text.c_str(), GX_UPDATENOW, nullptr);
+    sheet->GetNumberRowCol(r, 1, &stored);
+    return ok;
+  };
+  std::mt19937 rng(4711);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (DWORD r = 1; r <= kRows; ++r) {
+    const double magnitude = std::ldexp((double)pick(0, 999999999), -pick(0, 20));
+    const std::string c = quilex::CFormat("%.*f", decimals, magnitude);
+    const double amount = quilex::CStrtod(c.c_str(), nullptr) * (pick(0, 3) == 0 ? -1 : 1);
+    std::string text;
+    switch (pick(0, 3)) {
+      case 0: {  // as the cell shows it
+        CString shown;
+        f.FormatValue(std::fabs(amount), shown, amount < 0);
+        text = (const char*)shown;
+        break;
+      }
+      case 1: text = (const char*)GXUserNotation(quilex::CFormat("%.*f", decimals, amount).c_str()); break;
+      case 2:
+        text = (const char*)GXUserNotation(quilex::CFormat("%.*f", decimals, amount).c_str());
+        text = pick(0, 1) ? symbol + text : text + " " + symbol;
+        break;
+      default: text = (const char*)GXUserNotation(quilex::CFormat("%.10e", amount).c_str()); break;
+    }
+    SCOPED_TRACE(text);
+    double stored = 0;
+    EXPECT_TRUE(put(r, text, stored));
+    EXPECT_EQ(stored, amount);
+  }
+  // texts that write no amount on this desktop, or another one
+  const std::string other = comma ? "." : ",";
+  std::vector<std::string> foreign = {"1" + other + "5",
+                                      "12" + symbol + "5",
+                                      "$" + symbol + "3",
+                                      "12\u00A03",
+                                      "4'56",
+                                      "( 12" + other + "5)",
+                                      "(  1" + other + "5 " + symbol + ")"};
+  if (symbol != "$") foreign.push_back("$12");
+  for (const std::string& text : foreign) {
+    double stored = 0;
+    EXPECT_FALSE(put(1, text, stored)) << text;
+    CString expression;
+    sheet->GetExpressionRowCol(1, 1, expression);
+    EXPECT_EQ(stored, 7.0) << text << " " << (const char*)expression;
+  }
+}
+
+// The text an amount cell shows, put into a cell of the same format (a
+// copy of cells pasted), is that amount again, whatever the format: its
+// sign patterns, fill and fixed width, decimals, symbol and separators,
+// also where these are not the user's ("1,500" one and a half with a
+// decimal comma on an English desktop, "91,570" grouped with the comma a
+// Peruvian one writes decimals with).
+TEST_F(TextRoads, AnAmountCellTakesBackTheTextItShows) {
+  constexpr DWORD kTrials = 150;
+  CGXGridWnd* g = MakeGrid(2 * kTrials, 1, 420, 300);
+  auto* sheet = new CGXFormulaSheet;
+  g->GetParam()->SetData(sheet, TRUE);
+  g->SetRowCount(2 * kTrials, 0);
+  g->SetColCount(1, 0);
+  g->SetFocus();
+  const bool comma = std::string(GXNumberSeparators().decimal) != ".";
+  // the user's separators, swapped or not, and others
+  const std::vector<std::string> seps = {comma ? ",." : ".,", comma ? ".," : ",.", "0,", "0.", " ,", "'.", "_,"};
+  const char* fills[] = {" ", "0", "*", ".", ",", "_"};
+  const char* symbols[] = {"$", "\xE2\x82\xAC", "kr.", "Fr.", "S/", "0", "e"};
+  std::mt19937 rng(2718);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (DWORD t = 0; t < kTrials; ++t) {
+    const DWORD from = 2 * t + 1, to = from + 1;
+    const int decimals = pick(0, 4);
+    CGXStyle s;
+    s.SetControlId(GX_IDS_CTRL_CURRENCY);
+    s.SetUserAttribute(GX_IDS_UA_CURNUMDECIMALS, std::to_string(decimals).c_str());
+    s.SetUserAttribute(GX_IDS_UA_CURPOSFORMAT, std::to_string(pick(0, 3)).c_str());
+    s.SetUserAttribute(GX_IDS_UA_CURNEGFORMAT, std::to_string(pick(0, 15)).c_str());
+    s.SetUserAttribute(GX_IDS_UA_CURRENCYSYMBOL, symbols[pick(0, 6)]);
+    if (pick(0, 3)) s.SetUserAttribute(GX_IDS_UA_CURRENCYSEP, seps[size_t(pick(0, int(seps.size()) - 1))].c_str());
+    if (pick(0, 2) == 0) {
+      s.SetUserAttribute(GX_IDS_UA_CURRENCYDEF,
+                         (std::string(pick(0, 1) ? "1" : "0") + "1" + fills[pick(0, 5)] + "1").c_str());
+      s.SetUserAttribute(GX_IDS_UA_CURNUMDIGITS, std::to_string(pick(10, 15)).c_str());
+    }
+    g->SetStyleRange(CGXCellRange(from, 1, to, 1), &s);
+    const double magnitude = std::ldexp((double)pick(0, 999999999), -pick(0, 20));
+    const double amount =
+        quilex::CStrtod(quilex::CFormat("%.*f", decimals, magnitude).c_str(), nullptr) * (pick(0, 2) ? 1 : -1);
+    sheet->SetNumberRowCol(from, 1, amount);
+    const CString shown = g->GetCellCopyText(from, 1);
+    SCOPED_TRACE((const char*)shown);
+    g->SetValueRangeLong(CGXCellRange(to, 1), 7);
+    EXPECT_TRUE(g->SetControlTextRowCol(to, 1, shown, GX_UPDATENOW, nullptr));
+    double stored = 0;
+    sheet->GetNumberRowCol(to, 1, &stored);
+    EXPECT_EQ(stored, amount);
+    EXPECT_EQ(g->GetCellCopyText(to, 1), shown);
   }
 }
 

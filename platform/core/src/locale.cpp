@@ -285,14 +285,18 @@ std::string PictureOfStrftime(const char* f) {
 }
 
 std::string GroupingOf(const char* g) {
-  // The C library repeats its last group; "3;0" says the same.
+  // The C library repeats its last group; "3;0" says the same.  A size of
+  // CHAR_MAX or below one (the C library's sources write -1) ends the
+  // grouping: no further groups.
+  auto ends = [](char c) { return (unsigned char)c == CHAR_MAX || (signed char)c <= 0; };
   std::string out;
-  if (!g || !*g || (unsigned char)*g == CHAR_MAX) return "0";
-  for (const char* p = g; *p && (unsigned char)*p != CHAR_MAX; ++p) {
+  if (!g || ends(*g)) return "0";
+  const char* p = g;
+  for (; !ends(*p); ++p) {
     if (!out.empty()) out += ';';
     out += std::to_string((int)*p);
   }
-  if ((unsigned char)g[strlen(g) - 1] != CHAR_MAX) out += ";0";
+  if (!*p) out += ";0";
   return out;
 }
 

@@ -685,6 +685,28 @@ TEST(Locale, TextsOfALanguageInAnotherCharacterSetAreUtf8) {
   }
 }
 
+// The group sizes as the C library gives them: the last repeated, or none
+// where its sources write -1 for "no grouping" (Greek numbers, Bosnian),
+// never a size of one.
+TEST(Locale, GroupSizesOfTheLanguagesSources) {
+  const struct {
+    const char* name;
+    LCTYPE item;
+    const char* want;
+  } cases[] = {
+      {"de_DE.UTF-8", LOCALE_SGROUPING, "3;3;0"},
+      {"el_GR.UTF-8", LOCALE_SGROUPING, "0"},
+      {"el_GR.UTF-8", LOCALE_SMONGROUPING, "3;0"},
+      {"bs_BA.UTF-8", LOCALE_SGROUPING, "0"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(quilex::testing::EnsureLocale(c.name)) << c.name;
+    quilex::LocaleTable t;
+    ASSERT_TRUE(quilex::LocaleTableFromName(c.name, t)) << c.name;
+    EXPECT_EQ(t.Get(c.item), c.want) << c.name << " item " << c.item;
+  }
+}
+
 // The languages whose own case rules pair i with İ and ı with I (Crimean
 // Tatar, Kurdish in Turkey, Tatar in Latin letters) map and fold them so,
 // as Turkish does.
