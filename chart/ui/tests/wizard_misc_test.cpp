@@ -869,11 +869,16 @@ std::string StoredValues(WKGraph* g) {
 
 // What the font page shows of a component with a font (every kind but the
 // background) where that is not the component's own face and colour (a
-// text panel's body); empty where it is.
+// text panel's body); empty where it is.  A label block (not a scale) is
+// one the page does not edit: it shows nothing of it and takes no edit.
 std::string FontShown(CFontStyle& page, void* component) {
   auto* c = static_cast<WKGraphComponent*>(component);
   auto* t = dynamic_cast<WKGraphTitle*>(c);
   if (!t) return "";
+  if (c->GetTypeId() == WKG_TYPE_LABELBLOCK)
+    return page.GetDlgItem(IDC_WIZ_FONT_FACE)->IsWindowEnabled()
+               ? std::string(c->m_style.m_strName) + " (a label block) enables the font page\n"
+               : "";
   auto* panel = dynamic_cast<WKGTextPanel*>(c);
   const CString face = panel ? panel->GetBodyFace() : t->GetFaceName();
   const COLORREF colour = panel ? panel->GetBodyColor() : t->GetTextColor();
