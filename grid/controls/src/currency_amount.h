@@ -1,5 +1,7 @@
 // Reading an amount that comes into an amount cell from outside the
-// editor: put in by the program, pasted onto the cell, made by Replace All.
+// editor: put in by the program or pasted onto the cell.  (Replace All
+// changes the text the cell shows and reads it with the format's own
+// reader.)
 #pragma once
 #include <grid/gxcurrency.h>
 
