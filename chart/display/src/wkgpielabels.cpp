@@ -6,6 +6,7 @@
 #include <chart/wkgraph.h>
 #include <chart/wkgscale.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -109,9 +110,9 @@ void WKGraphDisplay::DrawPieLabels() {
           if (iso && y > cy) y += T(dz);
           if (l) {
             l->SetPosition(x, y);
-            double deg = a * 180 / kPi, e = deg + 22.5;
-            while (e < 0) e += 360;
-            while (e >= 360) e -= 360;
+            double deg = a * 180 / kPi, e = std::fmod(deg + 22.5, 360.0);
+            if (e < 0) e += 360;
+            if (!(e >= 0 && e < 360)) e = 0;
             l->m_nAnchorKind = (unsigned)T(e / 45) & 7;
             l->SetTextDirection(deg);
             l->SetFontStyle(m_nFontStyle);

@@ -5,6 +5,7 @@
 #include <chart/wkgexception.h>
 #include <chart/wkgraph.h>
 
+#include <cmath>
 #include <vector>
 
 #include "wkgrenderutil.h"
@@ -244,8 +245,9 @@ void WKGraphDisplay::DrawRoundLabels(bool web) {
       WKGraphLabel* l = block->GetLabel(k);
       if (!l) continue;
       double d = a * 180 / 3.1415926;
-      while (d < 0) d += 360;
-      while (d >= 360) d -= 360;
+      d = std::fmod(d, 360.0);
+      if (d < 0) d += 360;
+      if (!(d >= 0 && d < 360)) d = 0;
       l->m_nAnchorKind = (unsigned)(d / 45);
       l->SetPosition(at.x, at.y);
       l->SetTextDirection(d);

@@ -351,6 +351,16 @@ TEST(ChartGraphTypes, PieLabelTextsByKind) {
   WKGraphLabel* l = f.display->GetLabelBlock()->GetLabel(0);
   EXPECT_EQ(l->m_nFontStyle, 0x3u);
   EXPECT_EQ(l->m_crText, RGB(0, 0, 200));
+  // Values far larger than their small total put a label's angle beyond
+  // where adding whole turns changes it: the drawing still ends, each label
+  // anchored to one of the eight sides.
+  Fixture huge(WKG_GT_PIE);
+  huge.Set({{5, 1e300, -1e300, 1e-300}});
+  huge.Draw();
+  WKGraphLabelBlock* block = huge.display->GetLabelBlock();
+  ASSERT_NE(block, nullptr);
+  ASSERT_GT(block->GetLabelCount(), 0);
+  for (int i = 0; i < block->GetLabelCount(); ++i) EXPECT_LT(block->GetLabel(i)->m_nAnchorKind, 8u) << i;
 }
 
 TEST(ChartGraphTypes, ScatterEqualScaling) {

@@ -9,7 +9,9 @@
 #include <platform/paint.h>
 #include <platform/resources.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 int g_bChartDrawing = 0;
 
@@ -87,10 +89,14 @@ int WKGraph::AlignFixedRect(RECT* r, RECT area) {
   if (!m_bFixedRect || !r) return 0;
   int w = r->right - r->left, h = r->bottom - r->top;
   int aw = area.right - area.left, ah = area.bottom - area.top;
-  if (aw > 0)
-    while (area.right < r->right) area.right += aw;
-  if (ah > 0)
-    while (area.bottom < r->bottom) area.bottom += ah;
+  // Grow the area by whole steps until it reaches the rectangle's far edge.
+  auto reach = [](LONG& edge, LONG target, int step) {
+    if (step <= 0 || edge >= target) return;
+    long long steps = ((long long)target - edge + step - 1) / step;
+    edge = (LONG)std::min<long long>((long long)edge + steps * step, std::numeric_limits<LONG>::max());
+  };
+  reach(area.right, r->right, aw);
+  reach(area.bottom, r->bottom, ah);
   int mx = 0, my = 0;
   if (m_pDC && m_pDC->IsPrinting()) {
     mx = m_pDC->GetDeviceCaps(LOGPIXELSX) / 4;

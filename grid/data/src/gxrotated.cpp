@@ -17,8 +17,8 @@ void GXRemoveDrawRotatedTextImp() { GXDropAppImp(GXGetDataImps().pDrawRotatedTex
 POINT GXRotatedTextOrigin(int cx, int cy, const RECT& rect, UINT nFormat, LONG lfOrientation) {
   constexpr double kPi = 3.14159265358979323846;
   double angle = lfOrientation / 10.0;
-  while (angle < 0) angle += 360;
-  while (angle >= 360) angle -= 360;
+  angle = std::fmod(angle, 360.0);
+  if (angle < 0) angle += 360;
   double x = rect.left, y = rect.top;
   const double w = rect.right - rect.left, h = rect.bottom - rect.top;
   int quadrant = angle <= 90 ? 0 : angle < 180 ? 1 : angle <= 270 ? 2 : 3;
