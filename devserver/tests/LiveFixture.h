@@ -87,13 +87,18 @@ class DevServerLive : public quilex::testing::SessionTest {
   // SIGTERM, then the exit code.
   int StopServer() { return serverProcess.Stop(); }
 
+  // The blocks logged so far.  The server may be writing while this reads:
+  // a last line without its line break is still being written and is left
+  // for the next read.
   std::vector<LoggedBlock> Log() {
     std::ifstream in(logPath);
     std::stringstream text;
     text << in.rdbuf();
+    std::string whole = text.str();
+    whole.erase(whole.rfind('\n') == std::string::npos ? 0 : whole.rfind('\n') + 1);
     std::vector<LoggedBlock> blocks;
     std::string error;
-    EXPECT_TRUE(quilex::devserver::ParseCommandLog(text.str(), blocks, error)) << error;
+    EXPECT_TRUE(quilex::devserver::ParseCommandLog(whole, blocks, error)) << error;
     return blocks;
   }
 
