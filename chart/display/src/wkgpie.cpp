@@ -65,7 +65,12 @@ void WKGraphDisplay::DrawPie() {
       int pct = kExplode[(item->GetStyle()->m_nObjectStyle >> 8) & 0xF];
       double m = c + s / 2;
       POINT shift{Tr(std::cos(m) * r / 100 * pct), Tr(std::sin(m) * ry / 100 * pct)};
-      slices.push_back({i, g, (int)slices.size(), c, s, item, shift});
+      // Under fixed limits values below zero may stay in the total, and a
+      // slice may then sweep past the whole pie (by as much as 1e300 turns):
+      // one that goes round more than once is drawn as the whole pie, so its
+      // vertices stay as many as a turn has.
+      double sweep = s > kTurn + kStep ? kTurn : s;
+      slices.push_back({i, g, (int)slices.size(), c, sweep, item, shift});
       c += s;
     }
   }

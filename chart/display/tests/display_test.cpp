@@ -407,6 +407,36 @@ TEST(ChartDisplay, PieSlicesAreHitAtTheirMiddles) {
   EXPECT_EQ(f.chart.HitTest(cx + (int)r + 5, cy), nullptr);
 }
 
+// Fixed limits keep a pie from falling back to bars over values below zero,
+// which then stay in the total: 1e300 against a total of 5 sweeps 1e300
+// turns, and against a total just above the smallest the pie draws an
+// infinite angle.  Such a slice is drawn as the whole pie, flat or
+// isographic, and the drawing ends.
+TEST(ChartDisplay, PieSlicesPastTheWholePieDrawAsTheWholePie) {
+  struct Case {
+    unsigned type;
+    std::initializer_list<double> values;
+  } cases[] = {
+      {WKG_GT_PIE, {1e300, -1e300, 5}},
+      {WKG_GT_ISO_PIE, {1e300, -1e300, 5}},
+      {WKG_GT_PIE, {1e300, -1e300, 3e-16}},
+      {WKG_GT_PIE, {12, -8}},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.type, WKG_AX_NONE);
+    f.Set({c.values});
+    f.display->m_style.m_nOptions |= WKG_OPT_FIXED_LIMITS;
+    f.display->SetYLowerLimit(0);
+    f.display->SetYUpperLimit(10);
+    f.Draw();
+    EXPECT_EQ(f.display->GraphType(), c.type);
+    RECT p = f.display->GetPlotRect();
+    int cx = (p.right - p.left) / 2 + p.left, cy = (p.bottom - p.top) / 2 + p.top;
+    WKGraphFeedback* hit = f.chart.HitTest(cx + 5, cy - 3);
+    EXPECT_NE(hit, nullptr) << c.type << " " << *c.values.begin();
+  }
+}
+
 namespace {
 // The application's tuning-curve display: bars recoloured per bin and an
 // error bar on each, drawn by its own vertical bar renderer.

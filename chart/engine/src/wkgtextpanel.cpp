@@ -82,6 +82,7 @@ int WKGTextPanel::FitFont(const CString& text, const CString& face, unsigned sty
                           int thickness, int wrap) {
   CDC* dc = TextDC();
   if (!dc || !m_pGraph) return 10;
+  thickness = SeenFontSize(thickness);
   int k = std::max(1, (int)GetPrintScaleY(dc));
   int s = MulDiv(10, dc->GetDeviceCaps(LOGPIXELSY), 72);
   bool growing = true;

@@ -330,11 +330,18 @@ void WKGraphTitle::DrawContents() {
   EndText(st);
 }
 
+int WKGraphTitle::SeenFontSize(int size) const {
+  if (!m_pGraph) return size;
+  const RECT& a = m_pGraph->m_rcDraw;
+  const long long side = std::max((long long)a.right - a.left, (long long)a.bottom - a.top);
+  return side > 0 && side < size ? (int)side : size;
+}
+
 int WKGraphTitle::CalcAutoFontSize() {
   if (!HasDrawContext() || !m_pGraph) return -10;
   CDC* chartDC = TextDC();
   RECT r = GetInnerRect(m_rect.CalcDeviceRect(chartDC, m_pWnd));
-  int W = r.right - r.left, H = r.bottom - r.top;
+  int W = r.right - r.left, H = SeenFontSize(r.bottom - r.top);
   int wrap = (m_nFontStyle & WKG_FONT_NOWRAP) ? 0 : 1;
   int s = std::max(1, (int)GetPrintScaleY(m_pDC));
   int dpi = m_pDC ? m_pDC->GetDeviceCaps(LOGPIXELSY) : 96;

@@ -8,6 +8,7 @@
 #include <platform/testing/language.h>
 
 #include <cstring>
+#include <limits>
 
 #include "chart_test_util.h"
 
@@ -455,6 +456,26 @@ TEST(ChartDrawing, FixedRectangleAlignment) {
     EXPECT_TRUE(::EqualRect(&r, &c.placed)) << std::hex << c.align << std::dec << " printing " << c.printing << ": "
                                             << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     chart.m_pDC = nullptr;
+  }
+  // A fixed rectangle at the far end of the coordinates: whole areas would
+  // carry the area's edges past the largest coordinate, where they stop.
+  const LONG last = std::numeric_limits<LONG>::max();
+  const struct {
+    int align;
+    RECT placed;
+  } farCases[] = {
+      {0x22, {(last - 200) / 2, (last - 100) / 2, (last - 200) / 2 + 200, (last - 100) / 2 + 100}},
+      {0x33, {last - 200, last - 100, last, last}},
+  };
+  for (const auto& c : farCases) {
+    WKGraph chart;
+    chart.m_rcFixed = RECT{last - 300, last - 200, last - 100, last - 100};
+    chart.m_bFixedRect = 1;
+    chart.m_nAlign = c.align;
+    RECT r = chart.m_rcFixed;
+    EXPECT_EQ(chart.AlignFixedRect(&r, RECT{0, 0, 1000, 800}), 1);
+    EXPECT_TRUE(::EqualRect(&r, &c.placed))
+        << std::hex << c.align << std::dec << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
   }
   canvas.dc.m_bPrinting = FALSE;
   canvas.dc.SetAttribDC(canvas.dc.GetSafeHdc());

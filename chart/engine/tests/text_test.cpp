@@ -86,6 +86,16 @@ TEST(ChartTitle, AutoSizeAndLogFont) {
   EXPECT_TRUE(fit.cx < 400 && fit.cy < 60);
   EXPECT_FALSE(bigger.cx < 400 && bigger.cy < 60);
 
+  // A box far larger than the chart (250 x 150 here): the automatic size
+  // stops at the chart's larger side instead of trying every size up to the
+  // box's (thousands of fonts for a box of 5000 pixels).
+  for (const RECT& box : {RECT{0, 0, 2000, 2000}, RECT{-30000, -30000, 30000, 30000}}) {
+    f.title->SetRect(box);
+    const int automatic = -f.title->CalcAutoFontSize();
+    EXPECT_LE(automatic, 250) << box.right;
+    EXPECT_GT(automatic, 100) << box.right;
+  }
+
   WKGraphTitle t;
   t.m_nFontStyle = WKG_FONT_AUTOSIZE;
   LOGFONT lf{};

@@ -138,4 +138,9 @@ TEST(ChartTextPanel, LayoutRectangleAndAutomaticBodySize) {
   int small = fitted(RECT{20, 100, 120, 140}), large = fitted(RECT{150, 100, 390, 290});
   EXPECT_LT(small, -3);
   EXPECT_LT(large, small);
+  // A panel far larger than the 400 x 300 chart: the body's size stops at
+  // the chart's larger side.
+  int huge = fitted(RECT{0, 0, 20000, 20000});
+  EXPECT_GE(huge, -400);
+  EXPECT_LT(huge, large);
 }

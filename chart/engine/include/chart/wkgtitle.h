@@ -75,6 +75,11 @@ class WKGraphTitle : public WKGraphComponent {
   // The context the title measures and draws text on: the chart's current
   // one, else the component's.
   CDC* TextDC();
+  // `size` no larger than the larger side of the chart's drawing area: the
+  // automatic sizes search no further, as a letter larger than the whole
+  // chart is never seen whole (a box far larger than the chart would
+  // otherwise try every size up to its own).
+  int SeenFontSize(int size) const;
   int LineHeight();
   int TextWidth(const char* text, int count);
   // The width of the text when it is at most `limit`; else a width above
