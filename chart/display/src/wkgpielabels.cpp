@@ -110,9 +110,7 @@ void WKGraphDisplay::DrawPieLabels() {
           if (iso && y > cy) y += T(dz);
           if (l) {
             l->SetPosition(x, y);
-            double deg = a * 180 / kPi, e = std::fmod(deg + 22.5, 360.0);
-            if (e < 0) e += 360;
-            if (!(e >= 0 && e < 360)) e = 0;
+            double deg = a * 180 / kPi, e = DegreesInOneTurn(deg + 22.5);
             l->m_nAnchorKind = (unsigned)T(e / 45) & 7;
             l->SetTextDirection(deg);
             l->SetFontStyle(m_nFontStyle);

@@ -244,10 +244,7 @@ void WKGraphDisplay::DrawRoundLabels(bool web) {
       }
       WKGraphLabel* l = block->GetLabel(k);
       if (!l) continue;
-      double d = a * 180 / 3.1415926;
-      d = std::fmod(d, 360.0);
-      if (d < 0) d += 360;
-      if (!(d >= 0 && d < 360)) d = 0;
+      double d = DegreesInOneTurn(a * 180 / 3.1415926);
       l->m_nAnchorKind = (unsigned)(d / 45);
       l->SetPosition(at.x, at.y);
       l->SetTextDirection(d);

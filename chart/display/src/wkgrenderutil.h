@@ -20,6 +20,15 @@ inline int T(double v) {
   return (int)std::max(-1.0e9, std::min(1.0e9, v));
 }
 
+// An angle in degrees brought into [0, 360) by a remainder (subtracting
+// whole turns would never end for angles where 360 is below their
+// precision); 0 for an angle that is no number.
+inline double DegreesInOneTurn(double deg) {
+  double d = std::fmod(deg, 360.0);
+  if (d < 0) d += 360;
+  return d >= 0 && d < 360 ? d : 0;
+}
+
 // Whether the axis type draws its front plane shifted (pseudo-3D classic).
 inline bool IsoFrontAxis(unsigned a) { return a == 0x0b || a == 0x0d || a == 0x14 || a == 0x15; }
 
