@@ -152,6 +152,62 @@ TEST_F(SheetHistoryTest, RedoOfACellMoveLeavesTheFormulasAsTheyWere) {
   }
 }
 
+// A copy or move of cells whose destination passes the last row or column
+// is refused whole, on plain data and formula sheets alike, by each road
+// (the grid's own calls, and a cut or copy of the direct channel pasted):
+// nothing changes, no undo step is recorded, and no cell waits beyond the
+// counts to show up when the grid grows.
+TEST_F(SheetHistoryTest, ACopyOrMovePastTheLastRowOrColumnIsRefusedWhole) {
+  enum Road { kMove, kCopy, kCutPaste, kCopyPaste };
+  const struct {
+    CGXCellRange block;
+    DWORD row, col;
+  } blocks[] = {
+      {CGXCellRange(3, 2, 6, 3), 6, 3},  // two rows past the last
+      {CGXCellRange(2, 2, 3, 4), 1, 4},  // two columns past the last
+      {CGXCellRange(6, 4, 8, 5), 8, 5},  // past both
+  };
+  for (bool formulas : {false, true})
+    for (const auto& b : blocks)
+      for (Road road : {kMove, kCopy, kCutPaste, kCopyPaste}) {
+        SCOPED_TRACE(std::string(formulas ? "sheet" : "data") + " road " + std::to_string(road) + " to row " +
+                     std::to_string(b.row) + " col " + std::to_string(b.col));
+        LoggingGridWnd* g = MakeSheet(8, 5, formulas);
+        FillLetters(g, 8, 5);
+        if (formulas) Sheet(g)->SetExpressionRowCol(4, 2, "=A1&\"!\"");
+        CGXGridParam* p = g->GetParam();
+        p->EmptyUndoList();
+        g->RefreshViews(TRUE);
+        const std::string before = Cells(g, 8, 5);
+        BOOL ok = TRUE;
+        if (road == kMove) ok = g->MoveCellsDirect(b.block, b.row, b.col);
+        if (road == kCopy) ok = g->CopyCellsDirect(b.block, b.row, b.col);
+        if (road == kCutPaste || road == kCopyPaste) {
+          p->m_bDirectCut = p->m_bDirectCopy = TRUE;
+          g->SetSelection(nullptr);
+          g->SelectRange(b.block);
+          ASSERT_TRUE(road == kCutPaste ? g->Cut() : g->Copy());
+          g->SetSelection(nullptr);
+          ASSERT_TRUE(g->SetCurrentCell(b.row, b.col));
+          ok = g->Paste();
+        }
+        g->RefreshViews(TRUE);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(Cells(g, 8, 5), before);
+        EXPECT_EQ(p->m_UndoList.GetCount(), 0);
+        EXPECT_FALSE(g->Undo());
+        EXPECT_EQ(Cells(g, 8, 5), before);
+        g->SetRowCount(10);
+        g->SetColCount(7);
+        std::string beyond;
+        for (DWORD r = 1; r <= 10; ++r)
+          for (DWORD c = r > 8 ? 1 : 6; c <= 7; ++c) beyond += (const char*)g->GetValueRowCol(r, c);
+        EXPECT_EQ(beyond, "") << "nothing waited beyond the counts";
+        TearDown();
+        SetUp();
+      }
+}
+
 // Undoing a removal of rows or columns gives back the formulas that read
 // them as they were.
 TEST_F(SheetHistoryTest, UndoOfARemovalRestoresTheFormulasReadingIt) {
