@@ -20,6 +20,7 @@
 #include <platform/msgbox.h>
 #include <platform/cnumber.h>
 #include <platform/offscreen.h>
+#include <platform/testing/property.h>
 #include <rapidcheck.h>
 
 #include <cmath>
@@ -1007,24 +1008,8 @@ WKGraphComponent* GeneratedComponent(int n) {
   return c;
 }
 
-// Checks `property` over generated values as RC_GTEST_PROP does, in `cases`
-// cases unless RC_PARAMS asks for another number (it also gives the seed of a
-// case to repeat).
-template <class F>
-void CheckProperty(int cases, F property) {
-  rc::detail::TestParams params = rc::detail::configuration().testParams;
-  if (!std::getenv("RC_PARAMS")) params.maxSuccess = cases;
-  rc::detail::TestMetadata metadata;
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  metadata.id = std::string(info->test_suite_name()) + "/" + info->name();
-  metadata.description = info->name();
-  const auto result = rc::detail::checkTestable(std::move(property), metadata, params);
-  if (!result.template is<rc::detail::SuccessResult>()) {
-    std::ostringstream message;
-    rc::detail::printResultMessage(result, message);
-    ADD_FAILURE() << message.str();
-  }
-}
+// Properties run on the suite's fixed seed, with the cases each asks for.
+using quilex::testing::CheckProperty;
 }  // namespace
 
 // OK without edits changes no stored value: for components of every kind

@@ -11,7 +11,7 @@ class CGXGridCore;
 // search text finds nothing; without bCase letters match in either case,
 // as the user's language folds them (every alphabet, the Turkish pairs of
 // i), so a hit may cover another number of bytes than find: *pLength tells
-// how many.
+// how many.  A hit is whole characters of text, never a byte of one.
 int GXFindInText(const CString& text, const CString& find, int from, BOOL bCase, int* pLength = nullptr);
 
 // The text with every occurrence of find at or after from replaced by

@@ -62,6 +62,13 @@ void DeleteAll(std::vector<Placed>& v) {
 
 }  // namespace
 
+bool GXBlockFits(const CGXCellRange& range, DWORD nRow, DWORD nCol, DWORD nRows, DWORD nCols) {
+  if (range.top > range.bottom || range.left > range.right) return false;
+  const ULONGLONG bottom = ULONGLONG(nRow) + (range.bottom - range.top);
+  const ULONGLONG right = ULONGLONG(nCol) + (range.right - range.left);
+  return range.bottom <= nRows && range.right <= nCols && bottom <= nRows && right <= nCols;
+}
+
 BOOL CGXDataCopyMoveCellsImp::CopyCells(CGXData* d, DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, DWORD,
                                         DWORD nRow, DWORD nCol) {
   DWORD nToBottom, nToRight;
@@ -101,7 +108,7 @@ BOOL CGXDataCopyMoveCellsImp::MoveCells(CGXData* d, const CGXCellRange& range, D
   if (!d || !Destination(range.top, range.left, range.bottom, range.right, nRow, nCol, nToBottom, nToRight))
     return FALSE;
   // a move never drops cells beyond the rows and columns there are
-  if (nToBottom > d->GetRowCount() || nToRight > d->GetColCount()) return FALSE;
+  if (!GXBlockFits(range, nRow, nCol, d->GetRowCount(), d->GetColCount())) return FALSE;
   auto* info = DYNAMIC_DOWNCAST(CGXDataUndoMoveCellsInfo, pUndoInfo);
   std::vector<Placed> moved;
   ForStoredCells(d, range.top, range.left, range.bottom, range.right, [&](DWORD r, DWORD c, CGXStyle*) {

@@ -1,6 +1,7 @@
 // The formula sheet.
 #include <platform/cnumber.h>
 #include <platform/mbstring.h>
+#include <grid/gxcopymove.h>
 #include <grid/gxformulasheet.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxparam.h>
@@ -258,6 +259,11 @@ BOOL CGXFormulaSheet::MoveCells(const CGXCellRange& range, DWORD nRow, DWORD nCo
                                 BOOL bCreateUndo, int nCommandContext) {
   GX_RANGE_REF src;
   DWORD r, c;
+  // the engine holds cells past the counts, but no user sees them there and
+  // the move back could not fetch them: such a move is refused
+  CGXCellRange block = range;
+  block.ExpandToCells(1, 1, GetRowCount(), GetColCount());
+  if (!GXBlockFits(block, nRow, nCol, GetRowCount(), GetColCount())) return FALSE;
   if (!ToEngineRange(range, src) || !ToEngine(nRow, nCol, r, c)) return FALSE;
   GXSetRecording(m_nSheet, bCreateUndo);
   GX_CELL* stale = GXTakeRecorded(m_nSheet);

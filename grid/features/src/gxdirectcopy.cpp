@@ -16,12 +16,13 @@ CGXCellRange DestinationOf(const CGXCellRange& r, DWORD nRow, DWORD nCol) {
   return CGXCellRange(nRow, nCol, nRow + (r.bottom - r.top), nCol + (r.right - r.left));
 }
 
-// A block of cells with its corners in order and its destination within the
-// coordinates a grid may hold.
+// A block of cells with its corners in order, which with its destination
+// lies within the grid's rows and columns: a copy or move that would reach
+// past the last row or column is refused whole, as its undo could not bring
+// such cells back.
 bool Usable(CGXGridCore* g, const CGXCellRange* r, DWORD nRow, DWORD nCol) {
-  if (!r || !r->IsValid() || !r->IsCells() || r->top > r->bottom || r->left > r->right) return false;
-  ULONGLONG b = ULONGLONG(nRow) + (r->bottom - r->top), c = ULONGLONG(nCol) + (r->right - r->left);
-  return g->GetParam() && b < GX_MAX_COORD && c < GX_MAX_COORD;
+  if (!r || !r->IsValid() || !r->IsCells() || !g->GetParam()) return false;
+  return GXBlockFits(*r, nRow, nCol, g->GetRowCount(), g->GetColCount());
 }
 
 // Floating and merged areas of cells whose contents changed are worked out
@@ -103,10 +104,7 @@ BOOL CGXGridDirectCopyMoveCellsImp::CopyCellsDirect(CGXGridCore* g, const CGXCel
 
 BOOL CGXGridDirectCopyMoveCellsImp::MoveCellsDirect(CGXGridCore* g, const CGXCellRange* r, DWORD nRow, DWORD nCol,
                                                     CObject* pUndoInfo, UINT flags, int ct) {
-  // a block reaching past the last row or column could not be moved back
-  // by its undo (a move never drops cells beyond the counts): refused
-  if (g->IsReadOnly() || !Usable(g, r, nRow, nCol) || !g->GetParam()->GetData() || r->bottom > g->GetRowCount() ||
-      r->right > g->GetColCount()) {
+  if (g->IsReadOnly() || !Usable(g, r, nRow, nCol) || !g->GetParam()->GetData()) {
     delete pUndoInfo;
     return FALSE;
   }

@@ -51,12 +51,12 @@ CString CellText(CGXGridCore* g, DWORD nRow, DWORD nCol) {
 // Where the search text starts in the text at or after from (-1: nowhere),
 // and in *length how many bytes it covers there: without matching case the
 // user's language folds both (every alphabet, the Turkish pairs of i), and
-// a hit may have another length than the search text.
+// a hit may have another length than the search text.  A hit is whole
+// characters: a search text cut out of a character finds none of them.
 int FindIn(const CGXFindReplaceState& s, const CString& text, int from, int* length = nullptr) {
-  if (s.m_strFind.IsEmpty() || from < 0 || from > text.GetLength()) return -1;
-  size_t n = (size_t)s.m_strFind.GetLength();
-  const size_t at = s.m_bCase ? text.view().find(s.m_strFind.view(), (size_t)from)
-                              : quilex::FindTextNoCase(text.view(), s.m_strFind.view(), (size_t)from, &n);
+  if (from < 0) return -1;
+  size_t n = 0;
+  const size_t at = quilex::FindText(text.view(), s.m_strFind.view(), (size_t)from, s.m_bCase != FALSE, &n);
   if (at == std::string_view::npos) return -1;
   if (length) *length = (int)n;
   return (int)at;

@@ -84,11 +84,14 @@ BOOL HeaderFooterCell(CGXData& data, CGXStylesMap* pStyles, DWORD r, DWORD c, CG
   return TRUE;
 }
 
-// The number of the page at page row pr and page column pc: across then
-// down (page order 0) or down then across (1).
-UINT PageNumber(CGXProperties* props, UINT pr, UINT pc, UINT rowPages, UINT colPages) {
-  return props && props->m_nPageOrder == 1 ? pc * rowPages + pr + 1 : pr * colPages + pc + 1;
+// Pages are numbered across then down (page order 0) or down then across
+// (1).  A page's place in that order: its index among rowPages x colPages
+// pages, and a key that orders pages alike whatever their counts.
+bool DownFirst(CGXProperties* props) { return props && props->m_nPageOrder == 1; }
+ULONGLONG OrderIndex(bool down, UINT pr, UINT pc, UINT rowPages, UINT colPages) {
+  return down ? ULONGLONG(pc) * rowPages + pr : ULONGLONG(pr) * colPages + pc;
 }
+std::pair<UINT, UINT> OrderKey(bool down, UINT pr, UINT pc) { return down ? std::pair(pc, pr) : std::pair(pr, pc); }
 
 // Printing mode with the standard font selected into the printer DC, left
 // again (the DC's font given back) however the scope ends.
@@ -315,6 +318,49 @@ static UINT PageOf(const std::vector<DWORD>& b, DWORD n) {
   return 0;
 }
 
+UINT CGXGridPrintImp::PageNumberOf(CGXProperties* props, UINT pr, UINT pc, UINT rowPages, UINT colPages) const {
+  const bool down = DownFirst(props);
+  const ULONGLONG index = OrderIndex(down, pr, pc, rowPages, colPages);
+  const auto key = OrderKey(down, pr, pc);
+  const auto at = std::lower_bound(m_takenInOrder.begin(), m_takenInOrder.end(), key,
+                                   [](const auto& taken, const auto& k) { return taken.first < k; });
+  if (at != m_takenInOrder.end() && at->first == key) return at->second;
+  // after the pages taken, the others in page order
+  const ULONGLONG before = ULONGLONG(at - m_takenInOrder.begin());
+  return UINT(std::min<ULONGLONG>(m_taken.size() + 1 + index - before, UINT_MAX));
+}
+
+std::pair<UINT, UINT> CGXGridPrintImp::PageAt(CGXProperties* props, UINT page, UINT rowPages, UINT colPages) const {
+  if (page >= 1 && page <= m_taken.size()) return m_taken[page - 1];
+  const bool down = DownFirst(props);
+  // the k-th page not taken, in page order: k plus the taken pages before
+  // it, the taken ones whose index less those taken before them is k or less
+  const ULONGLONG k = page < 1 ? 0 : ULONGLONG(page) - 1 - m_taken.size();
+  auto index = [&](size_t i) {
+    const auto& key = m_takenInOrder[i].first;
+    return down ? OrderIndex(down, key.second, key.first, rowPages, colPages)
+                : OrderIndex(down, key.first, key.second, rowPages, colPages);
+  };
+  size_t lo = 0, hi = m_takenInOrder.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (index(mid) - mid <= k) lo = mid + 1;
+    else hi = mid;
+  }
+  const ULONGLONG x = k + lo;
+  if (down) return {UINT(x % std::max(rowPages, 1u)), UINT(x / std::max(rowPages, 1u))};
+  return {UINT(x / std::max(colPages, 1u)), UINT(x % std::max(colPages, 1u))};
+}
+
+void CGXGridPrintImp::TakePages(CGXProperties* props, std::vector<std::pair<UINT, UINT>> taken) {
+  const bool down = DownFirst(props);
+  m_takenInOrder.clear();
+  for (size_t i = 0; i < taken.size(); ++i)
+    m_takenInOrder.push_back({OrderKey(down, taken[i].first, taken[i].second), UINT(i + 1)});
+  std::sort(m_takenInOrder.begin(), m_takenInOrder.end());
+  m_taken = std::move(taken);
+}
+
 CGXGridPrintImp::CGXGridPrintImp() = default;
 CGXGridPrintImp::~CGXGridPrintImp() = default;
 
@@ -376,6 +422,7 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
   }
   g->m_aPrintRowBreaks.clear();
   g->m_aPrintColBreaks.clear();
+  TakePages(nullptr, {});
   BOOL stopped = FALSE;
   if (selection && p->m_SelRects.IsEmpty()) {
     // one page from the screen's top-left cell
@@ -419,7 +466,7 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
     // the preview opens at the page that holds the screen's top-left cell
     if (pInfo->m_bPreview && !(selection && p->m_SelRects.IsEmpty())) {
       UINT pr = PageOf(g->m_aPrintRowBreaks, screenTop), pc = PageOf(g->m_aPrintColBreaks, screenLeft);
-      pInfo->m_nCurPage = PageNumber(p->GetProperties(), pr, pc, rowPages, colPages);
+      pInfo->m_nCurPage = PageNumberOf(p->GetProperties(), pr, pc, rowPages, colPages);
     }
   }
 }
@@ -470,7 +517,7 @@ std::vector<DWORD> CGXGridPrintImp::RowBreaks(CGXGridCore* g, CDC* pDC, CPrintIn
     CRect best;
     for (UINT pc = 0; pc < colPages; ++pc) {
       const UINT pr = UINT(std::min<size_t>(k0 + k, UINT_MAX - 1));
-      const CRect r = PageRectOf(g, pDC, pInfo, PageNumber(props, pr, pc, rowPages, colPages), pages);
+      const CRect r = PageRectOf(g, pDC, pInfo, PageNumberOf(props, pr, pc, rowPages, colPages), pages);
       if (pc == 0 || r.Height() < best.Height()) best = r;
     }
     return best;
@@ -563,29 +610,38 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
   if (props) SetPageTokens(props, pInfo, GridDocument(g), p);
   CRect rect = PageRect(g, pDC);
   if (!m_bSelection && (cb.back() <= g->GetColCount() || rb.back() <= g->GetRowCount())) {
-    // rows (columns) added since the pages were laid out get pages too,
-    // laid out as the first ones were (a layout Esc stops adds none)
+    // Rows (columns) added since the pages were laid out get pages too,
+    // laid out as the first ones were (a layout Esc stops adds none).  In a
+    // print, the pages numbered before this one keep their numbers, rows
+    // and columns, and every other page follows them in page order; a
+    // preview, which shows any page, lays them all out again.
     CGXLongOperation op;
     BOOL stopped = FALSE;
+    const UINT oldRows = UINT(rb.size() - 1), oldCols = UINT(cb.size() - 1);
+    std::vector<std::pair<UINT, UINT>> taken;
+    UINT keptRows = 0, keptCols = 0;  // the page rows (columns) that hold such a page
+    if (!pInfo->m_bPreview)
+      for (UINT n = 1; n < pInfo->m_nCurPage && ULONGLONG(n) <= ULONGLONG(oldRows) * oldCols; ++n) {
+        taken.push_back(PageAt(props, n, oldRows, oldCols));
+        keptRows = std::max(keptRows, taken.back().first + 1);
+        keptCols = std::max(keptCols, taken.back().second + 1);
+      }
     std::vector<DWORD> cols = cb, rows = rb;
     if (cols.back() <= g->GetColCount()) {
+      // the last page column takes added columns while none of its pages is taken
+      const size_t from = keptCols < oldCols ? oldCols - 1 : oldCols;
       std::vector<DWORD> more = Breaks(
-          g, FALSE, cols[cols.size() - 2], g->GetColCount(), [&](size_t) { return rect; },
-          props ? &props->m_awColBreaks : nullptr, op, stopped);
-      cols.pop_back();
-      cols.insert(cols.end(), more.begin() + 1, more.end());
+          g, FALSE, cols[from], g->GetColCount(), [&](size_t) { return rect; }, props ? &props->m_awColBreaks : nullptr,
+          op, stopped);
+      cols.resize(from);
+      cols.insert(cols.end(), more.begin(), more.end());
     }
-    // Every page's numbers and the count may have changed: the rows are
-    // laid out again, in a preview all of them, in a print those of the
-    // pages not yet printed (the rest of a page row printed in part keeps
-    // its rows)
+    // Every page's numbers and the count may have changed: the rows of the
+    // page rows without a page taken are laid out again
+    auto oldTaken = m_taken;
     if (!stopped) {
-      const UINT oldRows = UINT(rows.size() - 1), oldCols = UINT(cb.size() - 1);
-      const UINT index = pInfo->m_nCurPage >= 1 ? pInfo->m_nCurPage - 1 : 0;
-      const bool down = props && props->m_nPageOrder == 1;
-      const UINT pr = down ? index % oldRows : index / oldCols, pc = down ? index / oldRows : index % oldCols;
-      const size_t k0 = pInfo->m_bPreview ? 0 : std::min<size_t>(size_t(pr) + (pc > 0 ? 1 : 0), rows.size() - 2);
-      rows = LayRows(g, pDC, pInfo, std::vector<DWORD>(rows.begin(), rows.begin() + k0 + 1), g->GetRowCount(),
+      TakePages(props, taken);
+      rows = LayRows(g, pDC, pInfo, std::vector<DWORD>(rows.begin(), rows.begin() + keptRows + 1), g->GetRowCount(),
                      UINT(cols.size() - 1), op, stopped);
     }
     if (!stopped) {
@@ -593,6 +649,8 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
       rb = rows;
       g->m_nPrintPages = UINT((rb.size() - 1) * (cb.size() - 1));
       pInfo->SetMaxPage(g->m_nPrintPages);
+    } else {
+      TakePages(props, std::move(oldTaken));
     }
     // the page's own tokens and room again
     if (props) SetPageTokens(props, pInfo, GridDocument(g), p);
@@ -601,23 +659,18 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
   UINT rowPages = UINT(rb.size() - 1), colPages = UINT(cb.size() - 1);
   UINT page = pInfo->m_nCurPage;
   if (page < 1 || page > rowPages * colPages) return;
-  UINT pIndex = page - 1, pr, pc;
-  if (props && props->m_nPageOrder == 1) {
-    pr = pIndex % rowPages;
-    pc = pIndex / rowPages;
-  } else {
-    pr = pIndex / colPages;
-    pc = pIndex % colPages;
-  }
+  const auto [pr, pc] = PageAt(props, page, rowPages, colPages);
   g->SetPrintRect(rect);
   g->SetPrintTopLeft(rb[pr], cb[pc]);
   g->ResetVisibleCaches();
   DWORD lastRow = std::min(rb[pr + 1] - 1, g->GetRowCount()), lastCol = std::min(cb[pc + 1] - 1, g->GetColCount());
   DWORD r = g->GetClientRow(lastRow), c = g->GetClientCol(lastCol);
   LONGLONG w = g->CalcSumOfClientColWidths(0, c), h = g->CalcSumOfClientRowHeights(0, r);
+  // centred in the room they leave; cells larger than their room start at
+  // the room's start and are cut at the far side
   CRect cells = rect;
-  if (!props || props->m_bCenterHorizontal) cells.left += int((rect.Width() - w) / 2);
-  if (props && props->m_bCenterVertical) cells.top += int((rect.Height() - h) / 2);
+  if (!props || props->m_bCenterHorizontal) cells.left += int(std::max<LONGLONG>(0, (rect.Width() - w) / 2));
+  if (props && props->m_bCenterVertical) cells.top += int(std::max<LONGLONG>(0, (rect.Height() - h) / 2));
   cells.right = int(cells.left + std::min<LONGLONG>(w, rect.Width()));
   cells.bottom = int(cells.top + std::min<LONGLONG>(h, rect.Height()));
   pInfo->m_rectDraw = rect;
@@ -643,6 +696,7 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
 
 void CGXGridPrintImp::OnEndPrinting(CGXGridCore* g, CDC*, CPrintInfo*) {
   g->SetPrinting(FALSE, FALSE);
+  TakePages(nullptr, {});
   // the printer's objects and floating areas are of no use to the screen
   g->FreeObjectCache();
   if (CGXGridParam* p = g->GetParam()) {

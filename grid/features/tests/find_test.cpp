@@ -10,6 +10,11 @@
 #include <platform/commdlg.h>
 #include <platform/locale.h>
 
+#include <platform/testing/property.h>
+
+#include <iterator>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -184,6 +189,65 @@ TEST_F(FindTest, ReplaceAllOnAPlainGridsNumberChangesTheTextShown) {
   g->OnReplaceAll("5", "6", FALSE);
   EXPECT_STREQ(g->GetValueRowCol(1, 1), "2.6");
   GXNumberSeparators() = saved;
+}
+
+// Find Next answers each hit once, as a search of the cells' texts by
+// whole characters finds them (every occurrence, in the column's order),
+// and then nothing: for search texts cut out of the cells' texts anywhere,
+// inside a character too (such a text matches whole characters only, or
+// nothing), with and without matching case.  Fixed seeds.
+TEST_F(FindTest, FindNextAnswersEachHitOnce) {
+  const char* const pieces[] = {"a", "A",           "\xC3\xA4", "\xC3\x84", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E",
+                                "x", "\xE4\xB8\xAD"};
+  const DWORD rows = 12;
+  // where find stands in text as whole characters, overlapping hits too
+  auto hits = [](const std::string& text, const std::string& find) {
+    auto starts = [&](size_t i) { return i >= text.size() || ((unsigned char)text[i] & 0xC0) != 0x80; };
+    int n = 0;
+    for (size_t at = text.find(find); !find.empty() && at != std::string::npos; at = text.find(find, at + 1))
+      n += starts(at) && starts(at + find.size());
+    return n;
+  };
+  quilex::testing::CaseWatch watch("FindTest.FindNextAnswersEachHitOnce");
+  for (unsigned seed : quilex::testing::PropertySeeds(40)) {
+    watch.Start("seed " + std::to_string(seed));
+    std::mt19937 rng{seed};
+    auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    LoggingGridWnd* g = MakeGrid(rows, 2);
+    std::vector<std::string> texts(rows + 1);
+    for (DWORD r = 2; r <= rows; ++r) {
+      for (size_t k = pick(5); k > 0; --k) texts[r] += pieces[pick(std::size(pieces))];
+      g->SetValueRange(CGXCellRange(r, 2), texts[r].c_str(), 0, 0);
+    }
+    // bytes cut out of a cell's text, or pieces
+    const std::string& from = texts[2 + pick(rows - 1)];
+    std::string find;
+    if (!from.empty() && pick(3) > 0) {
+      const size_t at = pick(from.size());
+      find = from.substr(at, 1 + pick(from.size() - at));
+    } else {
+      find = pieces[pick(std::size(pieces))];
+    }
+    const bool matchCase = pick(2) == 0;
+    // ignoring case, both texts as their letters fold
+    auto folded = [&](const std::string& t) { return matchCase ? t : quilex::FoldText(t); };
+    std::string expected, answered;
+    size_t total = 0;
+    for (DWORD r = 2; r <= rows; ++r) {
+      const int n = hits(folded(texts[r]), folded(find));
+      total += size_t(n);
+      for (int i = 0; i < n; ++i) expected += std::to_string(r) + " ";
+    }
+    g->SetCurrentCell(1, 2);
+    // (bounded: a search that answers the same hit again ends the case)
+    for (size_t call = 0; call <= total + rows && g->OnFindNext(find.c_str(), TRUE, matchCase); ++call)
+      answered += std::to_string(CurrentRow(g)) + " ";
+    std::string shown;
+    for (unsigned char ch : find) shown += ch < 0x80 ? std::string(1, char(ch)) : "\\x" + std::to_string(ch);
+    EXPECT_EQ(answered, expected) << "seed " << seed << ": \"" << shown << "\"" << (matchCase ? " matching case" : "");
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(FindTest, TheDialogOpensAndItsMessageReachesTheGrid) {

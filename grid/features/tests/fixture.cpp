@@ -1,5 +1,8 @@
 #include "fixture.h"
 
+#include <grid/gxstate.h>
+#include <grid/gxstylesmap.h>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -41,4 +44,14 @@ std::string Values(CGXGridCore* g, const CGXCellRange& r) {
     s += ";";
   }
   return s;
+}
+
+std::vector<WORD> RegisteredControls() {
+  CGXStylesMap styles;
+  GXGetAppData()->m_pControlFactory->RegisterControlIds(&styles);
+  std::vector<WORD> ids;
+  CString name;
+  for (unsigned id = 1; id <= 0xFFFF; ++id)
+    if (styles.LookupControlName((WORD)id, name)) ids.push_back((WORD)id);
+  return ids;
 }

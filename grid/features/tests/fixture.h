@@ -93,3 +93,5 @@ class FeatureTest : public GridTest {
 std::string Ranges(const CGXRangeList& list);
 // The values of a block of cells, "a,b;c,d;" (rows end with ";").
 std::string Values(CGXGridCore* g, const CGXCellRange& r);
+// The ids the control factory registers: the grid's registry of cell types.
+std::vector<WORD> RegisteredControls();

@@ -762,6 +762,154 @@ TEST_F(PrintTest, CellsAndTheHeaderDrawTheirTextThroughTheProgramsDrawingObject)
   GXSetDrawingAndFormatting(nullptr);
 }
 
+// The words of a PDF as pdftotext reads them: page (from 1), box in points
+// from the page's top left, text.
+struct PdfWord {
+  UINT page;
+  double x0, y0, x1, y1;
+  std::string text;
+};
+std::vector<PdfWord> PdfWords(const std::string& pdf) {
+  const std::string html = RunTool("pdftotext -bbox '" + pdf + "' -");
+  const std::regex token(
+      R"re(<page |<word xMin="(-?[0-9.]+)" yMin="(-?[0-9.]+)" xMax="(-?[0-9.]+)" yMax="(-?[0-9.]+)">([^<]*)</word>)re");
+  std::vector<PdfWord> words;
+  UINT page = 0;
+  for (std::sregex_iterator it(html.begin(), html.end(), token), end; it != end; ++it) {
+    if (it->str().rfind("<page", 0) == 0) {
+      ++page;
+      continue;
+    }
+    auto num = [&](int i) { return quilex::CAtof(std::string((*it)[i]).c_str()); };
+    words.push_back({page, num(1), num(2), num(3), num(4), (*it)[5]});
+  }
+  return words;
+}
+
+// Cells larger than the room a page leaves them print from the room's start
+// and are cut at its far side, centred or not: a column wider than the page
+// keeps its start and the row headers on the paper, a row taller than the
+// page its top and the column headers.  Cells that fit are centred.
+TEST_F(PrintTest, CellsLargerThanTheirRoomPrintFromTheRoomsStart) {
+  const struct {
+    int width, height;  // of cell (1, 1), in pixels
+    bool centred;       // narrower than the room: centred across it
+  } cases[] = {{200, 20, true}, {1100, 20, false}, {2400, 20, false}, {200, 1700, true}, {200, 3400, true}};
+  // (A4 at 100 dpi: the room is about 760 px wide, 1,100 px high)
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    LoggingGridWnd* g = MakeGrid(2, 2);
+    g->SetStyleRange(CGXCellRange(1, 1), CGXStyle()
+                                             .SetValue("LEFTTOP start of the cell text")
+                                             .SetHorizontalAlignment(DT_LEFT)
+                                             .SetVerticalAlignment(DT_TOP));
+    g->SetColWidth(1, 1, c.width);
+    g->SetRowHeight(1, 1, c.height);
+    CGXProperties* props = g->GetParam()->GetProperties();
+    props->m_bCenterHorizontal = props->m_bCenterVertical = TRUE;
+    const std::string pdf = OutPath("larger_than_the_room.pdf");
+    ASSERT_GE(PrintToPdf(g, pdf, 100), 1u);
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    auto first = [&](const std::string& text) -> const PdfWord* {
+      for (const PdfWord& w : words)
+        if (w.page == 1 && w.text == text) return &w;
+      return nullptr;
+    };
+    const PdfWord* start = first("LEFTTOP");
+    ASSERT_NE(start, nullptr) << "the cell's start is on the paper";
+    // (a header's text is centred in its cell: the row header's in a row
+    // taller than the page, the column header's in a column wider than it,
+    // lie past the paper)
+    if (c.height < 1000) {
+      const PdfWord* rowHeader = first("1");
+      ASSERT_NE(rowHeader, nullptr);
+      EXPECT_GT(start->x0, rowHeader->x1) << "right of the row header";
+      // centred, the cells start well inside the page; else at the left margin
+      if (c.centred) EXPECT_GT(rowHeader->x0, 100) << "centred";
+      else EXPECT_LT(rowHeader->x0, 100) << "from the room's start";
+      EXPECT_GE(rowHeader->x0, 0);
+    }
+    if (c.width < 1000) {
+      const PdfWord* colHeader = first("A");
+      ASSERT_NE(colHeader, nullptr);
+      EXPECT_GE(colHeader->y0, 0);
+      EXPECT_GT(start->y0, colHeader->y1) << "below the column header";
+      if (c.height > 1000) EXPECT_LT(colHeader->y0, 200) << "from the room's start";
+      else EXPECT_GT(colHeader->y0, 200) << "centred";
+    }
+  }
+}
+
+// Rows and columns added while a job prints are printed once, whatever the
+// page order and whenever they come: the pages printed keep their rows and
+// columns, and every cell of the grid as it ends is read back from the PDF
+// exactly once.
+TEST_F(PrintTest, CellsAddedWhileAJobPrintsArePrintedOnce) {
+  const struct {
+    int order;
+    DWORD rows, cols;  // added
+    UINT at;           // as this page prints (the last: 0)
+  } cases[] = {
+      {1, 8, 0, 3}, {1, 8, 0, 1}, {1, 30, 0, 5}, {1, 0, 3, 2},  {1, 8, 3, 4}, {1, 8, 0, 0},
+      {0, 8, 0, 2}, {0, 0, 3, 2}, {0, 0, 3, 4},  {0, 30, 3, 3}, {0, 0, 3, 0}, {0, 8, 3, 1},
+  };
+  const DWORD rows = 60, cols = 4;
+  auto fill = [](CGXGridCore* g, DWORD r0, DWORD r1, DWORD c0, DWORD c1) {
+    for (DWORD r = r0; r <= r1; ++r)
+      for (DWORD c = c0; c <= c1; ++c)
+        g->SetValueRange(CGXCellRange(r, c), ("R" + std::to_string(r) + "C" + std::to_string(c) + "X").c_str(), 0, 0);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("order " + std::to_string(c.order) + ", " + std::to_string(c.rows) + " rows and " +
+                 std::to_string(c.cols) + " columns added at page " + std::to_string(c.at));
+    LoggingGridWnd* g = MakeGrid(rows, cols);
+    fill(g, 1, rows, 1, cols);
+    // two columns and about 35 rows a page: two page columns, two page rows
+    g->SetColWidth(1, cols + c.cols, 300);
+    g->SetRowHeight(1, rows + c.rows, 30);
+    g->GetParam()->GetProperties()->m_nPageOrder = c.order;
+    const std::string pdf = OutPath("added_while_printing.pdf");
+    CDC dc;
+    ASSERT_TRUE(AttachPdfPrinter(dc, pdf, 210, 297));
+    CPrintInfo info;
+    g->OnBeginPrinting(&dc, &info);
+    const UINT before = info.GetMaxPage();
+    ASSERT_GE(g->m_aPrintColBreaks.size(), 3u);
+    ASSERT_GE(g->m_aPrintRowBreaks.size(), 3u);
+    DOCINFO di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = "grid";
+    dc.StartDoc(&di);
+    UINT printed = 0;
+    for (UINT page = 1; page <= info.GetMaxPage() && page < 200; ++page) {
+      if (page == (c.at ? c.at : before)) {
+        g->SetRowCount(rows + c.rows);
+        g->SetColCount(cols + c.cols);
+        fill(g, 1, rows + c.rows, 1, cols + c.cols);
+      }
+      dc.StartPage();
+      g->OnPrepareDC(&dc, &info);
+      info.m_nCurPage = page;
+      g->OnGridPrint(&dc, &info);
+      dc.EndPage();
+      ++printed;
+    }
+    dc.EndDoc();
+    g->OnEndPrinting(&dc, &info);
+    EXPECT_EQ(printed, info.GetMaxPage());
+    std::map<std::string, int> seen;
+    for (const PdfWord& w : PdfWords(pdf))
+      if (w.text.size() > 2 && w.text[0] == 'R' && w.text.back() == 'X') ++seen[w.text];
+    std::string wrong;
+    for (DWORD r = 1; r <= rows + c.rows; ++r)
+      for (DWORD col = 1; col <= cols + c.cols; ++col) {
+        const std::string cell = "R" + std::to_string(r) + "C" + std::to_string(col) + "X";
+        if (seen[cell] != 1) wrong += cell + " " + std::to_string(seen[cell]) + " times; ";
+      }
+    EXPECT_EQ(wrong, "");
+  }
+}
+
 }  // namespace
 
 // A token's value is handed the text after it as far as its argument in

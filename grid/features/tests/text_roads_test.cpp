@@ -203,17 +203,6 @@ class TextRoads : public FeatureTest {
   HWND window_ = nullptr;
 };
 
-// The ids the control factory registers: the grid's registry of cell types.
-std::vector<WORD> RegisteredControls() {
-  CGXStylesMap styles;
-  GXGetAppData()->m_pControlFactory->RegisterControlIds(&styles);
-  std::vector<WORD> ids;
-  CString name;
-  for (unsigned id = 1; id <= 0xFFFF; ++id)
-    if (styles.LookupControlName((WORD)id, name)) ids.push_back((WORD)id);
-  return ids;
-}
-
 TEST_F(TextRoads, EveryRegisteredCellTypeHasItsRow) {
   MakeGrid(2, 2);
   const std::vector<WORD> ids = RegisteredControls();

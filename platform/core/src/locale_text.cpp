@@ -582,6 +582,42 @@ size_t quilex::FindTextNoCase(std::string_view text, std::string_view find, size
   return starts[at];
 }
 
+namespace {
+
+// Whether byte i of text starts one of its characters as Decode reads them
+// (or is its end): a byte no lead byte before it reaches.
+bool StartsCharacter(std::string_view text, size_t i) {
+  auto s = (const unsigned char*)text.data();
+  for (size_t back = 1; back <= 3 && back <= i && i < text.size(); ++back) {
+    const unsigned c = s[i - back];
+    if ((c & 0xC0) != 0x80) {
+      size_t len = 1;
+      if (c >= 0xC2 && c <= 0xF4) Decode(s, text.size(), i - back, len);
+      return len <= back;
+    }
+  }
+  return true;
+}
+
+// The next place at or after from where text holds find by its bytes as
+// whole characters: a byte cut out of a character is found only where the
+// text holds it alone.
+size_t FindWholeBytes(std::string_view text, std::string_view find, size_t from) {
+  for (size_t at = text.find(find, from); at != std::string_view::npos; at = text.find(find, at + 1))
+    if (StartsCharacter(text, at) && StartsCharacter(text, at + find.size())) return at;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+size_t quilex::FindText(std::string_view text, std::string_view find, size_t from, bool matchCase, size_t* length) {
+  if (!matchCase) return FindTextNoCase(text, find, from, length);
+  if (find.empty() || from > text.size()) return std::string_view::npos;
+  const size_t at = FindWholeBytes(text, find, from);
+  if (at != std::string_view::npos && length) *length = find.size();
+  return at;
+}
+
 size_t quilex::MatchTextNoCase(std::string_view text, std::string_view start) {
   return NoCaseText(start).StartOf(text);
 }
@@ -593,7 +629,8 @@ std::string quilex::ReplaceAllText(std::string_view text, std::string_view find,
   std::string out;
   from = std::min(from, text.size());
   if (!find.empty() && matchCase) {
-    for (size_t at = text.find(find, from); at != std::string_view::npos; at = text.find(find, pos), ++n) {
+    for (size_t at = FindWholeBytes(text, find, from); at != std::string_view::npos;
+         at = FindWholeBytes(text, find, pos), ++n) {
       out.append(text.substr(pos, at - pos)).append(repl);
       pos = at + find.size();
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,48 @@ TEST(Locale, UserTextsFoldByTheLanguageTurkishPairsIncluded) {
     EXPECT_EQ(
         _mbsicmp((const unsigned char*)"\xD0\x9C\xD0\x9E\xD0\xA1", (const unsigned char*)"\xD0\xBC\xD0\xBE\xD1\x81"),
         0);
+  }
+}
+
+// A search matches whole characters of the text only: a byte cut out of a
+// character (or a character's first bytes) finds nothing inside one, by
+// bytes or ignoring case, and Replace All replaces nothing there; where the
+// text holds such a byte on its own it is found.
+TEST(Locale, ASearchMatchesWholeCharactersOnly) {
+  const size_t no = std::string::npos;
+  const struct {
+    const char *text, *find;
+    size_t from;
+    bool matchCase;
+    size_t at;
+  } finds[] = {
+      {"\xC3\xA4", "\xA4", 0, true, no},  // out of "ä"
+      {"\xC3\xA4", "\xA4", 0, false, no},
+      {"\xC3\xA4", "\xC3", 0, true, no},  // its first byte
+      {"x\xC3\xA4\xC3\xA4", "\xA4\xC3", 0, true, no},
+      {"\xE2\x82\xAC", "\x82\xAC", 0, true, no},  // out of "€"
+      {"\xE2\x82\xAC", "\x82", 0, false, no},
+      {"\xF0\x9D\x84\x9E", "\x9D\x84", 0, true, no},
+      {"a\xA4"
+       "b",
+       "\xA4", 0, true, 1},  // a byte on its own
+      {"\xC3\xA4\xA4", "\xA4", 0, true, 2},
+      {"\xC3\xA4x\xC3\xA4", "\xC3\xA4", 1, true, 3},  // from inside a character: the next whole one
+      {"\xC3\xA4x\xC3\xA4", "\xC3\xA4", 1, false, 3},
+      {"abcb", "b", 2, true, 3},
+  };
+  for (const auto& f : finds) {
+    size_t length = 0;
+    EXPECT_EQ(quilex::FindText(f.text, f.find, f.from, f.matchCase, &length), f.at)
+        << f.find << " in " << f.text << (f.matchCase ? " matching case" : "");
+    if (f.at != no) EXPECT_EQ(length, std::strlen(f.find));
+  }
+  for (bool matchCase : {true, false}) {
+    int count = -1;
+    EXPECT_EQ(quilex::ReplaceAllText("\xC3\xA4\xC3\xA4", "\xA4", "x", 0, matchCase, &count), "\xC3\xA4\xC3\xA4");
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(quilex::ReplaceAllText("a\xA4\xC3\xA4", "\xA4", "x", 0, matchCase, &count), "ax\xC3\xA4");
+    EXPECT_EQ(count, 1);
   }
 }
 

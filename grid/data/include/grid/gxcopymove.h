@@ -23,6 +23,12 @@ class CGXDataUndoMoveCellsInfo : public CObject {
   Record* m_pHead = nullptr;  // the newest record first
 };
 
+// Whether a block of cells (its corners in order) and the block of its size
+// at (nRow, nCol) both lie within nRows x nCols.  Only such a move can be
+// moved back whole, and only such a copy lands whole: a cell beyond the
+// counts is one no user sees and no undo brings back.
+bool GXBlockFits(const CGXCellRange& range, DWORD nRow, DWORD nCol, DWORD nRows, DWORD nCols);
+
 class CGXDataCopyMoveCellsImp : public CGXAbstractDataCopyMoveCellsImp {
  public:
   // The destination block (nRow, nCol) of the source's size takes copies of
@@ -34,7 +40,8 @@ class CGXDataCopyMoveCellsImp : public CGXAbstractDataCopyMoveCellsImp {
   // The source's styles go to the block at (nRow, nCol); what stood there is
   // kept in the undo information with bKeep (else deleted), and the records
   // of undo information passed in are put back.  Refused (FALSE, nothing
-  // changed) when the destination reaches beyond the rows or columns.
+  // changed) when the block or its destination reaches beyond the rows or
+  // columns (GXBlockFits).
   BOOL MoveCells(CGXData* pData, const CGXCellRange& range, DWORD nRow, DWORD nCol, CObject*& pUndoInfo,
                  BOOL bKeep) override;
 };

@@ -10,6 +10,8 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // Creates every per-grid feature this library holds for the grid (those it
 // has already are kept).
@@ -239,6 +241,15 @@ class CGXGridPrintImp : public CGXAbstractGridPrintImp {
   // the page numbers and count they show agree with the layout.
   std::vector<DWORD> LayRows(CGXGridCore* pGrid, CDC* pDC, CPrintInfo* pInfo, std::vector<DWORD> kept, DWORD last,
                              UINT colPages, CGXLongOperation& op, BOOL& stopped);
+  // Page numbers.  Pages are numbered across then down or down then across;
+  // when rows or columns are added while a job prints, the pages it has
+  // passed keep their numbers (m_taken, page row and page column by number)
+  // and every other page follows them in page order.
+  UINT PageNumberOf(CGXProperties* pProps, UINT pr, UINT pc, UINT rowPages, UINT colPages) const;
+  std::pair<UINT, UINT> PageAt(CGXProperties* pProps, UINT page, UINT rowPages, UINT colPages) const;
+  void TakePages(CGXProperties* pProps, std::vector<std::pair<UINT, UINT>> taken);
+  std::vector<std::pair<UINT, UINT>> m_taken;
+  std::vector<std::pair<std::pair<UINT, UINT>, UINT>> m_takenInOrder;  // (order key, number), in page order
   // The token values of the page being printed.
   void SetPageTokens(CGXProperties* pProps, CPrintInfo* pInfo, CDocument* pDoc, CGXGridParam* pParam);
   void SetPageTokens(CGXProperties* pProps, CDocument* pDoc, CGXGridParam* pParam, UINT page, UINT pages, UINT minPage);
