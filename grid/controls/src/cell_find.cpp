@@ -8,9 +8,8 @@
 
 int GXFindInText(const CString& text, const CString& find, int from, BOOL bCase, int* pLength) {
   if (find.IsEmpty() || from < 0 || from > text.GetLength()) return -1;
-  size_t length = (size_t)find.GetLength();
-  const size_t at = bCase ? text.view().find(find.view(), (size_t)from)
-                          : quilex::FindTextNoCase(text.view(), find.view(), (size_t)from, &length);
+  size_t length = 0;
+  const size_t at = quilex::FindInText(text.view(), find.view(), (size_t)from, bCase != FALSE, &length);
   if (at == std::string_view::npos) return -1;
   if (pLength) *pLength = (int)length;
   return (int)at;

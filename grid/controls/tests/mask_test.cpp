@@ -396,6 +396,20 @@ TEST_F(MaskCellTest, FindSelectsInTheFormattedTextAndReplaceKeepsTheMask) {
   EXPECT_EQ(Shown(c), "(555) 987-4567") << "the editor shows what was stored";
 }
 
+// Replace All in free text with a maximum: a replacement that would pass
+// the maximum leaves its occurrence, and the text after it stays.
+TEST_F(MaskCellTest, AReplacementPastTheFreeTextsMaximumLeavesTheText) {
+  CGXGridWnd* g = Grid("");
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetMaxLength(5));
+  g->SetValueRange(CGXCellRange(2, 1), "abcde");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXMaskControl* c = Cell(g, 1, 1);
+  EXPECT_FALSE(c->ReplaceAll(FindSettings("b", FALSE, "xx"), 2, 1));
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "abcde");
+  EXPECT_TRUE(c->ReplaceAll(FindSettings("b", FALSE, "x"), 2, 1));
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "axcde");
+}
+
 TEST_F(MaskCellTest, TheActiveCellEditsInAWindowOverTheCellAndAClickPlacesTheCaret) {
   CGXGridWnd* g = Grid("(###) ###-####");
   g->GetParam()->SetActivateOnClick(TRUE);

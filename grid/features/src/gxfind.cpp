@@ -54,9 +54,8 @@ CString CellText(CGXGridCore* g, DWORD nRow, DWORD nCol) {
 // a hit may have another length than the search text.
 int FindIn(const CGXFindReplaceState& s, const CString& text, int from, int* length = nullptr) {
   if (s.m_strFind.IsEmpty() || from < 0 || from > text.GetLength()) return -1;
-  size_t n = (size_t)s.m_strFind.GetLength();
-  const size_t at = s.m_bCase ? text.view().find(s.m_strFind.view(), (size_t)from)
-                              : quilex::FindTextNoCase(text.view(), s.m_strFind.view(), (size_t)from, &n);
+  size_t n = 0;
+  const size_t at = quilex::FindInText(text.view(), s.m_strFind.view(), (size_t)from, s.m_bCase != FALSE, &n);
   if (at == std::string_view::npos) return -1;
   if (length) *length = (int)n;
   return (int)at;

@@ -286,8 +286,14 @@ bool EqualTextNoCase(std::string_view a, std::string_view b);
 // Where find occurs in text, ignoring case, at or after byte from (at a
 // character's start): its byte position, and in *length how many bytes of
 // text it covers (not always find's length); npos when nowhere.  An empty
-// find is found nowhere.
+// find is found nowhere.  Every search and replace of this layer takes only
+// hits that part no character (quilex::IsMatchEdge): "e" is found in "e"
+// with a combining accent, which keeps its accent when the "e" is replaced,
+// but no regional indicator inside a flag and no emoji of a joined sequence
+// is found alone.
 size_t FindTextNoCase(std::string_view text, std::string_view find, size_t from = 0, size_t* length = nullptr);
+// FindTextNoCase, or by bytes when matchCase.
+size_t FindInText(std::string_view text, std::string_view find, size_t from, bool matchCase, size_t* length = nullptr);
 // How many bytes at text's start match start ignoring case; npos when text
 // does not start with it.
 size_t MatchTextNoCase(std::string_view text, std::string_view start);
