@@ -471,7 +471,8 @@ void CGXMaskControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
     return;
   }
   DrawActiveBackground(pDC, rect, style);
-  m_pWnd->SetFont(&m_font, FALSE);
+  // a new font lays the window's text out again: only when it changed
+  if ((HFONT)m_pWnd->SendMessage(WM_GETFONT) != (HFONT)m_font.m_hObject) m_pWnd->SetFont(&m_font, FALSE);
   m_pWnd->SetReadOnly(IsReadOnly());
   SyncWindow();
   CRect now;
