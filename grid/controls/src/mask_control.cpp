@@ -97,9 +97,10 @@ LRESULT CGXMaskEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // the mask decides: the edit control never changes the text itself
       if (GXCellWindowKey(m_pCell->Grid(), this, message, wParam, lParam)) return 0;
       break;
+    // the clipboard's commands (keys, the window's menu) go through the mask
     case WM_PASTE: m_pCell->Paste(); return 0;
-    case WM_CUT:
-    case WM_CLEAR:
+    case WM_CUT: m_pCell->Cut(); return 0;
+    case WM_CLEAR: m_pCell->ReplaceSel("", FALSE); return 0;
     case WM_UNDO: return 0;
     case WM_COPY: m_pCell->Copy(); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;

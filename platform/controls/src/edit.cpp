@@ -786,6 +786,54 @@ namespace quilex::controls {
 
 size_t editcore::EditBytesLaidOut() { return g_laidOut; }
 
+namespace {
+// The height of a line of the field's font.
+int FontHeightOf(HWND h) {
+  HDC dc = GetDC(h);
+  const HFONT font = (HFONT)SendMessage(h, WM_GETFONT, 0, 0);
+  HGDIOBJ old = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  return tm.tmHeight;
+}
+}  // namespace
+
+void editcore::ContextMenu(HWND h, LPARAM where, bool canUndo, bool selection) {
+  const bool readOnly = ReadOnly(h), secret = SendMessage(h, EM_GETPASSWORDCHAR, 0, 0) != 0;
+  std::string clip;
+  const bool canPaste = !readOnly && ClipboardGet(&clip) && !clip.empty();
+  HMENU menu = CreatePopupMenu();
+  auto item = [menu](UINT message, const char* text, bool enabled) {
+    AppendMenu(menu, MF_STRING | (enabled ? 0 : MF_GRAYED), message, text);
+  };
+  item(WM_UNDO, "&Undo", canUndo && !readOnly);
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  item(WM_CUT, "Cu&t", selection && !readOnly && !secret);
+  item(WM_COPY, "&Copy", selection && !secret);
+  item(WM_PASTE, "&Paste", canPaste);
+  item(WM_CLEAR, "&Delete", selection && !readOnly);
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  item(EM_SETSEL, "Select &All", GetWindowTextLength(h) > 0);
+  POINT pt{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+  if (pt.x == -1 && pt.y == -1) {
+    // from the keyboard: below the caret, or in the middle of the field
+    RECT rc;
+    GetClientRect(h, &rc);
+    if (!GetCaretPos(&pt)) pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    pt.x = std::clamp(pt.x, rc.left, rc.right);
+    pt.y = std::clamp(pt.y + FontHeightOf(h), rc.top, rc.bottom);
+    ClientToScreen(h, &pt);
+  }
+  const UINT chosen =
+      (UINT)TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pt.x, pt.y, 0, h, nullptr);
+  DestroyMenu(menu);
+  if (!chosen || !IsWindow(h)) return;
+  if (chosen == EM_SETSEL) SendMessage(h, EM_SETSEL, 0, (LPARAM)-1);
+  else SendMessage(h, chosen, 0, 0);
+}
+
 void SetClipboardSeam(ClipboardSeam seam) { g_seam = std::move(seam); }
 void ClipboardSetText(const std::string& text) { ClipboardSet(text); }
 bool ClipboardGetText(std::string* text) { return ClipboardGet(text); }
