@@ -735,17 +735,18 @@ void Paint(HWND h, EditState* st, HDC dc) {
     } else {
       runs.assign(1, LineRuns::Run{ln.start, ln.end, 0, false, LineWidth(h, st, m, lines, i)});
     }
-    // (the runs that hold bytes of [from, to))
-    auto draw = [&](size_t from, size_t to) {
+    // (the runs that hold bytes of [from, to) and reach into [left, right))
+    auto draw = [&](size_t from, size_t to, int left, int right) {
       for (const LineRuns::Run& r : runs) {
         if (r.tab || r.from >= r.to || r.to <= from || r.from >= to) continue;
+        if (r.x >= right || r.x + r.width <= left) continue;
         const std::string shown = Shown(st, r.from, r.to);
         g_laidOut += r.to - r.from;
         TextOut(dc, x0 + indent + r.x, y, shown.c_str(), (int)shown.size());
       }
     };
     SetTextColor(dc, textColor);
-    draw(ln.start, ln.end);
+    draw(ln.start, ln.end, INT_MIN, INT_MAX);
     // The selected part of this line, in the highlight colours: where the
     // runs' layouts show its characters (a selection reaching into
     // right-to-left text may show in pieces), and a little past the line's
@@ -773,7 +774,7 @@ void Paint(HWND h, EditState* st, HDC dc) {
       SaveDC(dc);
       IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
       SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-      draw(a, b);
+      draw(a, b, left, right);
       RestoreDC(dc, -1);
     }
   }

@@ -686,6 +686,9 @@ TEST_F(ControlsTest, PositionsOnALongLineAreThoseOfItsGlyphs) {
       {"right-to-left words", WordsOf({hebrew[0], hebrew[1], hebrew[2], hebrew[3]}, 1800)},
       {"joined right-to-left letters", WordsOf({arabic[0], arabic[1], arabic[2]}, 1800)},
       {"words of both directions", WordsOf({"spike", hebrew[0], hebrew[1], "caf\xC3\xA9", hebrew[2], "unit"}, 1800)},
+      // longer than the longest run of right-to-left text: its runs stand
+      // in the line's order, the last one leftmost
+      {"a long right-to-left line", WordsOf({hebrew[0], hebrew[1], hebrew[2], hebrew[3]}, 6000)},
   };
   HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
   for (const Case& c : cases) {
@@ -856,7 +859,9 @@ TEST_F(ControlsTest, AStepOnALongLineLaysOutWhatItShows) {
     size_t most;  // bytes a step lays out at the most
   } cases[] = {
       {"words", words, 8000},
-      {"right-to-left words", reversed, 6 * quilex::controls::editcore::LineRuns::kReversed},
+      // (the caret between two runs of it: both in view, and a drag's
+      // repaints show both selected)
+      {"right-to-left words", reversed, 10 * quilex::controls::editcore::LineRuns::kReversed},
   };
   for (const Case& c : cases) {
     const std::string& t = c.text;
