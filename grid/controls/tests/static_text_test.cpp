@@ -172,6 +172,33 @@ TEST_F(StaticTextTest, TheRawValuesOptionShowsStoredValues) {
   EXPECT_EQ(cellPixels(1), cellPixels(2));
 }
 
+// The right-to-left reading attribute makes a cell's text a paragraph read
+// right to left: "abc!" shows as "!abc" does without it, in a static and in
+// an edit cell, on one line and wrapped.
+TEST_F(StaticTextTest, TheRightToLeftReadingAttributeReadsTheTextFromTheRight) {
+  CGXGridWnd* g = MakeGrid(3, 2, 300, 100);
+  for (WORD control : {GX_IDS_CTRL_STATIC, GX_IDS_CTRL_EDIT}) {
+    for (BOOL wrap : {FALSE, TRUE}) {
+      SCOPED_TRACE(::testing::Message() << "control " << control << (wrap ? ", wrapped" : ""));
+      const CGXStyle s = CGXStyle().SetControlId(control).SetWrapText(wrap);
+      g->SetStyleRange(CGXCellRange(1, 1), CGXStyle(s).SetValue("abc!").SetUserAttribute(GX_IDS_UA_RTLREADING, "1"));
+      g->SetStyleRange(CGXCellRange(2, 1), CGXStyle(s).SetValue("!abc"));
+      g->SetStyleRange(CGXCellRange(3, 1), CGXStyle(s).SetValue("abc!").SetUserAttribute(GX_IDS_UA_RTLREADING, "0"));
+      auto cellPixels = [&](DWORD row) {
+        g->Redraw(GX_UPDATENOW);
+        CClientDC dc(g);
+        const CRect r = g->CalcRectFromRowColRange(row, 1, row, 1);
+        std::string pixels;
+        for (int y = r.top + 1; y < r.bottom - 1; ++y)
+          for (int x = r.left + 1; x < r.right - 1; ++x) pixels += std::to_string(dc.GetPixel(x, y) & 0xFFFFFF) + ",";
+        return pixels;
+      };
+      EXPECT_EQ(cellPixels(1), cellPixels(2));
+      EXPECT_NE(cellPixels(3), cellPixels(2)) << "\"0\" reads left to right";
+    }
+  }
+}
+
 // A sheet of formulas shows its cells' values as they were entered when the
 // grid shows raw values: a formula as its expression and a text with its
 // leading "'", drawn and measured exactly as a plain grid draws and measures

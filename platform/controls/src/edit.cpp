@@ -142,10 +142,11 @@ struct EditState {
       if (a == e.from && b == e.to && e.text.compare(0, std::string::npos, text, a, b - a) == 0) return &e;
     return nullptr;
   }
-  void ForgetEdges() {
+  void ForgetEdges() const {
     for (Edges& e : edges) e = {};
   }
   char passwordChar = 0;
+  mutable bool rtlReading = false;  // WS_EX_RTLREADING as the kept layouts were made
   bool modified = false;
   bool tracking = false;
   // Undo: one level; the state before the last change (typing runs merge).
@@ -265,6 +266,7 @@ class TextMeasure : public LineRuns::Measure {
     if (!dc_) {
       dc_ = GetDC(h_);
       old_ = SelectObject(dc_, FontOf(st_));
+      SetTextAlign(dc_, TA_LEFT | TA_TOP | (st_->rtlReading ? TA_RTLREADING : 0));
     }
     return dc_;
   }
@@ -285,8 +287,15 @@ bool Unwrapped(HWND h) {
 // between characters); soft breaks have no characters of their own.  A
 // single-line edit shows its whole text as one line (line breaks too).
 const std::vector<Line>& Layout(HWND h, const EditState* st) {
+  // WS_EX_RTLREADING: each line a paragraph read right to left, laid out whole
+  const bool rtl = (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0;
+  if (rtl != st->rtlReading) {
+    st->rtlReading = rtl;
+    st->wrapped.Reset();
+    st->ForgetEdges();
+  }
   if (Unwrapped(h)) {
-    st->runs.Update(st->text, Multi(h), !st->passwordChar, FontOf(st));
+    st->runs.Update(st->text, Multi(h), !st->passwordChar, FontOf(st), rtl);
     return st->runs.Lines();
   }
   const RECT fr = FormatRect(h, st);
@@ -718,6 +727,7 @@ void Paint(HWND h, EditState* st, HDC dc) {
   const int lh = LineHeight(h, st);
   const bool showSel = st->anchor != st->caret && (GetFocus() == h || (StyleOf(h) & ES_NOHIDESEL));
   const auto& lines = Layout(h, st);
+  SetTextAlign(dc, TA_LEFT | TA_TOP | (st->rtlReading ? TA_RTLREADING : 0));
   TextMeasure m(h, st);
   std::vector<LineRuns::Run> runs;
   std::vector<std::pair<int, int>> marked, pieces;  // selected stretches of a line, of a run

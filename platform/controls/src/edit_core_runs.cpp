@@ -190,7 +190,7 @@ size_t LineRuns::Joint(size_t line, size_t from, size_t limit) const {
 
 void LineRuns::Cut(size_t line, size_t from, size_t to, std::vector<Piece>& out) const {
   const TextLine& ln = lines_[line];
-  if (ln.end - ln.start <= kWhole) {
+  if (ln.end - ln.start <= kWhole || whole_) {
     if (from < to) out.push_back({from, to, -1, false});
     return;
   }
@@ -224,13 +224,14 @@ void LineRuns::Rebuild() {
   IndexLines();
 }
 
-bool LineRuns::Update(const std::string& text, bool multi, bool tabs, const void* font) {
-  const bool same = valid_ && multi == multi_ && tabs == tabs_ && font == font_;
+bool LineRuns::Update(const std::string& text, bool multi, bool tabs, const void* font, bool wholeLines) {
+  const bool same = valid_ && multi == multi_ && tabs == tabs_ && font == font_ && wholeLines == whole_;
   if (same && text.size() == text_.size() && std::memcmp(text.data(), text_.data(), text.size()) == 0) return false;
   if (!same) {
     valid_ = true;
     multi_ = multi;
     tabs_ = tabs;
+    whole_ = wholeLines;
     font_ = font;
     tab_ = -1;
     text_ = text;
@@ -277,8 +278,8 @@ bool LineRuns::Update(const std::string& text, bool multi, bool tabs, const void
   }
   // A short line is one run: a change in it cuts it whole.
   const size_t lineA = LineAt(rs), lineB = LineAt(re);
-  if (lines_[lineA].end - lines_[lineA].start <= kWhole) rs = lines_[lineA].start;
-  if (lines_[lineB].end - lines_[lineB].start <= kWhole) re = std::max(re, lines_[lineB].end);
+  if (lines_[lineA].end - lines_[lineA].start <= kWhole || whole_) rs = lines_[lineA].start;
+  if (lines_[lineB].end - lines_[lineB].start <= kWhole || whole_) re = std::max(re, lines_[lineB].end);
   reOld = (size_t)((long)re - delta);
   // Old runs inside old [rs, reOld) go; those after it move by delta.
   size_t k0 = (size_t)(std::lower_bound(pieces_.begin(), pieces_.end(), rs,

@@ -86,9 +86,11 @@ class LineRuns {
   // (a "\r" before it is part of the break), else the whole text is one
   // line.  `tabs`: tabs go to tab stops (else they are shown as other
   // characters).  `font` names what is measured with: another font (or
-  // other settings) measures everything again.  Answers whether anything
-  // changed.
-  bool Update(const std::string& text, bool multi, bool tabs, const void* font);
+  // other settings) measures everything again.  `wholeLines`: every line is
+  // one run, whatever its length (a paragraph read right to left shows the
+  // stretches of its line in an order of its own).  Answers whether
+  // anything changed.
+  bool Update(const std::string& text, bool multi, bool tabs, const void* font, bool wholeLines = false);
   // Forgets everything (the next Update measures afresh).
   void Reset() { valid_ = false; }
 
@@ -151,7 +153,7 @@ class LineRuns {
 
   bool valid_ = false;
   std::string text_;
-  bool multi_ = false, tabs_ = false;
+  bool multi_ = false, tabs_ = false, whole_ = false;
   const void* font_ = nullptr;
   std::vector<TextLine> lines_;
   std::vector<Piece> pieces_;

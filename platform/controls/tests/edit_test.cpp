@@ -724,6 +724,44 @@ TEST_F(ControlsTest, PositionsOnALongLineAreThoseOfItsGlyphs) {
   }
 }
 
+// WS_EX_RTLREADING makes each line a paragraph read right to left: its
+// positions are those of one such layout of the whole line ("abc שלום!"
+// shows the word and the "!" left of "abc"), also for a line longer than a
+// run and when the style changes after the edit was made.
+TEST_F(ControlsTest, RightToLeftReadingLaysEachLineOutFromTheRight) {
+  const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+  const std::string shortLine = "abc " + hebrew + "!";
+  const std::string longLine = WordsOf({"spike", hebrew.c_str(), "rate", "caf\xC3\xA9", hebrew.c_str()}, 1200) + "!";
+  HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  for (const std::string* t : {&shortLine, &longLine}) {
+    for (bool later : {false, true}) {
+      SCOPED_TRACE(std::to_string(t->size()) + " bytes" + (later ? ", the style set later" : ""));
+      HWND e = CreateWindowEx(later ? 0 : WS_EX_RTLREADING, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 8, 8,
+                              300, 24, host_, (HMENU)1, nullptr, nullptr);
+      SendMessage(e, EM_LIMITTEXT, 0, 0);
+      SendMessage(e, WM_SETFONT, (WPARAM)font, FALSE);
+      SetWindowText(e, t->c_str());
+      auto x = [&](size_t p) { return (short)LOWORD(SendMessage(e, EM_POSFROMCHAR, p, 0)); };
+      if (later) {
+        EXPECT_LT(x(1), x(6)) << "read left to right first";
+        SetWindowLong(e, GWL_EXSTYLE, WS_EX_RTLREADING);
+      }
+      HDC dc = GetDC(e);
+      HGDIOBJ old = SelectObject(dc, font);
+      SetTextAlign(dc, TA_LEFT | TA_TOP | TA_RTLREADING);
+      std::vector<int> caret(t->size() + 1), other(t->size() + 1);
+      quilex::GetTextCaretEdges(dc, t->data(), (int)t->size(), caret.data(), other.data());
+      SelectObject(dc, old);
+      ReleaseDC(e, dc);
+      SendMessage(e, EM_SETSEL, 0, 0);
+      EXPECT_GT(x(1), x(6)) << "\"a\" right of the word";
+      const int left = x(0) - caret[0];
+      for (size_t p : Boundaries(*t)) ASSERT_EQ(x(p), left + caret[p]) << "at byte " << p;
+      DestroyWindow(e);
+    }
+  }
+}
+
 // After each change the positions are those of a new edit made with the
 // text, font, width and password character as they now stand.
 TEST_F(ControlsTest, PositionsFollowEveryChangeOfTextFontWidthAndPasswordCharacter) {
