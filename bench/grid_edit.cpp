@@ -8,8 +8,10 @@
 // (the first in a grid just opened, so that the editor lays the text out as
 // the user's first F2 makes it), leaving it unchanged, storing it after a
 // key, finding a word near its end, each with its repaint; and a key typed at
-// the end of 100 KB (targets: F2 on a 1 MB edit cell under 100 ms; every step
-// of every kind well under a second).  BM_LongCell/kind/step/bytes: the kind
+// the end of 100 KB, and in the mask's free text at the end of 4 KB and 1 MB
+// (targets: F2 on a 1 MB edit cell under 100 ms; every step of every kind
+// well under a second; a key in the mask's free text within a few times its
+// cost at 4 KB).  BM_LongCell/kind/step/bytes: the kind
 // is named in the label, the steps are those of LongCellStep.
 #include <benchmark/benchmark.h>
 #include <grid/gxcombo.h>
@@ -223,6 +225,10 @@ void LongCellArgs(benchmark::internal::Benchmark* b) {
         b->Args({kind, step, 1024 * 1024});
     b->Args({kind, kKeyAtEnd, 100 * 1024});
   }
+  // the mask's free text: a key at the end of 4 KB and of 1 MB cost alike
+  for (long kind = 0; kind < (long)(sizeof kLongCellKinds / sizeof kLongCellKinds[0]); ++kind)
+    if (kLongCellKinds[kind].control == GX_IDS_CTRL_MASKEDIT)
+      for (long bytes : {4 * 1024, 1024 * 1024}) b->Args({kind, kKeyAtEnd, bytes});
 }
 BENCHMARK(BM_LongCell)->Apply(LongCellArgs)->Unit(benchmark::kMillisecond);
 

@@ -41,5 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.DeleteRange(pos, 0);
   m.IsValid();
   for (int i = -1; i <= n + 1; ++i) (void)m.TextPosToIndex(m.IndexToTextPos(i));
+  // free text after its edits has the characters of its text read afresh
+  if (m.IsEmptyMask()) {
+    m.AttachMarks(pos, "\xCC\x81");
+    CString all;
+    m.GetText(all);
+    if (m.GetCount() != CGXMaskData::CharsIn(all)) std::abort();
+    for (int i = 0; i <= m.GetCount(); ++i)
+      if (m.IndexToTextPos(i) != CGXMaskData::ByteOf(all, i)) std::abort();
+  }
   return 0;
 }

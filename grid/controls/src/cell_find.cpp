@@ -7,9 +7,9 @@
 #include <algorithm>
 
 int GXFindInText(const CString& text, const CString& find, int from, BOOL bCase, int* pLength) {
-  if (from < 0) return -1;
+  if (find.IsEmpty() || from < 0 || from > text.GetLength()) return -1;
   size_t length = 0;
-  const size_t at = quilex::FindText(text.view(), find.view(), (size_t)from, bCase != FALSE, &length);
+  const size_t at = quilex::FindInText(text.view(), find.view(), (size_t)from, bCase != FALSE, &length);
   if (at == std::string_view::npos) return -1;
   if (pLength) *pLength = (int)length;
   return (int)at;

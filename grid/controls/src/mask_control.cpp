@@ -39,6 +39,25 @@ CGXMaskData* MakeData(CRuntimeClass* c) {
 
 int CharCount(LPCTSTR s) { return CGXMaskData::CharsIn(s); }
 
+// The positions that bytes [at, at + n) of the formatted text lie in, and
+// the parts of those positions outside the bytes: a search finds a letter
+// without the marks after it, or marks without their letter, and what
+// replaces them keeps the rest of the character.
+struct Covered {
+  int start = 0, end = 0;
+  CString head, tail;
+};
+Covered CoveredBy(const CGXMaskData& d, const CString& text, int at, int n) {
+  Covered c;
+  c.start = d.TextPosToIndex(at);
+  if (c.start > 0 && d.IndexToTextPos(c.start) > at) --c.start;
+  c.end = d.TextPosToIndex(at + n);
+  const int a = d.IndexToTextPos(c.start), b = d.IndexToTextPos(c.end);
+  c.head = text.Mid(a, at - a);
+  c.tail = text.Mid(at + n, std::max(0, b - at - n));
+  return c;
+}
+
 }  // namespace
 
 CGXMaskControl::CGXMaskControl(CGXGridCore* pGrid, UINT nID, CRuntimeClass* pDataClass)
@@ -78,9 +97,10 @@ LRESULT CGXMaskEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // the mask decides: the edit control never changes the text itself
       if (GXCellWindowKey(m_pCell->Grid(), this, message, wParam, lParam)) return 0;
       break;
+    // the clipboard's commands (keys, the window's menu) go through the mask
     case WM_PASTE: m_pCell->Paste(); return 0;
-    case WM_CUT:
-    case WM_CLEAR:
+    case WM_CUT: m_pCell->Cut(); return 0;
+    case WM_CLEAR: m_pCell->ReplaceSel("", FALSE); return 0;
     case WM_UNDO: return 0;
     case WM_COPY: m_pCell->Copy(); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
@@ -452,7 +472,8 @@ void CGXMaskControl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CG
     return;
   }
   DrawActiveBackground(pDC, rect, style);
-  m_pWnd->SetFont(&m_font, FALSE);
+  // a new font lays the window's text out again: only when it changed
+  if ((HFONT)m_pWnd->SendMessage(WM_GETFONT) != (HFONT)m_font.m_hObject) m_pWnd->SetFont(&m_font, FALSE);
   m_pWnd->SetReadOnly(IsReadOnly());
   SyncWindow();
   CRect now;
@@ -475,8 +496,14 @@ int CGXMaskControl::FirstInputOf(const CGXMaskData& data, int pos) {
   return n == pos ? -1 : n;
 }
 
-void CGXMaskControl::SelectText(int from, int to) {
-  SetSel(m_pMask->TextPosToIndex(from), m_pMask->TextPosToIndex(to));
+void CGXMaskControl::SelectFound(int at, int n) {
+  CString text;
+  m_pMask->GetText(text);
+  const Covered c = CoveredBy(*m_pMask, text, at, n);
+  SetSel(c.start, c.end);
+  m_bFound = HasSel();
+  m_strFoundHead = c.head;
+  m_strFoundTail = c.tail;
 }
 
 void CGXMaskControl::SetSel(int nStart, int nEnd) {
@@ -490,11 +517,13 @@ void CGXMaskControl::SetSel(int nStart, int nEnd) {
     m_nSelEnd = nEnd;
   }
   m_nCaret = nEnd;
+  m_bFound = FALSE;
 }
 
 void CGXMaskControl::Restore(const CString& text) { m_pMask->PutText(text, -1, FALSE); }
 
 void CGXMaskControl::Changed() {
+  m_bFound = FALSE;
   m_bModified = TRUE;
   Refresh();
   // as an edit window tells its parent: id 0, the cell knows its window by
@@ -601,10 +630,8 @@ BOOL CGXMaskControl::OnKeyDownActive(UINT vk) {
     case VK_DELETE:
       if (ro) return TRUE;
       if (HasSel()) {
-        if (shift) {
-          Copy();
-        }
-        ReplaceSel("");
+        if (shift) Copy();
+        ReplaceSel("", FALSE);
         return TRUE;
       }
       if (m_nCaret < n && !m_pMask->IsLiteral(m_nCaret)) {
@@ -693,7 +720,7 @@ BOOL CGXMaskControl::ProcessKeys(CWnd*, UINT nMessage, UINT nChar, UINT nRepCnt,
       case 3: Copy(); return TRUE;
       case 22: Paste(); return TRUE;
       case 24:
-        if (Copy()) ReplaceSel("");
+        if (Copy()) ReplaceSel("", FALSE);
         return TRUE;
       case '\r':
       case '\n': return FALSE;  // the grid's Enter
@@ -734,6 +761,7 @@ BOOL CGXMaskControl::GetSelectedText(CString& str) {
 
 BOOL CGXMaskControl::Copy() {
   if (!IsInit()) return FALSE;
+  m_bFound = FALSE;  // what a cut takes is the selection shown
   int low = m_bActive ? SelLow() : 0, high = m_bActive ? SelHigh() : m_pMask->GetCount();
   if (low == high) return FALSE;  // a caret copies nothing; the clipboard stays
   CString input, shown;
@@ -759,6 +787,15 @@ BOOL CGXMaskControl::Paste() {
     return TRUE;
   }
   return FALSE;
+}
+
+BOOL CGXMaskControl::ReplaceSel(LPCTSTR pszText) {
+  // the occurrence a search selected: the parts of its characters that it
+  // did not cover stay around the replacement
+  CString text = pszText ? pszText : "";
+  if (m_bFound && HasSel()) text = m_strFoundHead + text + m_strFoundTail;
+  m_bFound = FALSE;
+  return ReplaceSel(text, FALSE);
 }
 
 BOOL CGXMaskControl::ReplaceSel(LPCTSTR pszText, BOOL bRaw) {
@@ -811,7 +848,7 @@ BOOL CGXMaskControl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWOR
     if (at < 0) return FALSE;
     if (bSelect) {
       m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
-      SelectText(at, at + n);
+      SelectFound(at, n);
       Refresh();
     }
     return TRUE;
@@ -825,7 +862,7 @@ BOOL CGXMaskControl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWOR
     if (!GXGoToFoundCell(m_pGrid, nRow, nCol)) return TRUE;
     if (IsInitAt(nRow, nCol) && !IsReadOnly() && OnStartEditing()) {
       SetActive(TRUE);
-      if (shown) SelectText(at, at + n);
+      if (shown) SelectFound(at, n);
     }
     Refresh();
   }
@@ -856,18 +893,24 @@ BOOL CGXMaskControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
   for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
     CString saved;
     data.GetText(saved);
-    int start = data.TextPosToIndex(it->first), end = data.TextPosToIndex(it->first + it->second);
-    int first = FirstInputOf(data, start);
-    if (first < 0 || (!data.IsEmptyMask() && first >= end)) continue;  // literals only
-    data.DeleteRange(end, start);
+    // the occurrence's positions go, and the replacement takes them with
+    // what the occurrence left of their characters
+    const Covered c = CoveredBy(data, saved, it->first, it->second);
+    int first = FirstInputOf(data, c.start);
+    if (first < 0 || (!data.IsEmptyMask() && first >= c.end)) continue;  // literals only
+    data.DeleteRange(c.end, c.start);
+    const CString put = c.head + repl + c.tail;
     BOOL ok = TRUE;
-    if (!repl.IsEmpty()) {
-      data.PutInput(repl, first, TRUE);
-      ok = data.m_nPlaced == CharCount(repl) && data.IsValid();
+    if (data.IsEmptyMask()) {
+      // free text: the replacement goes in as it is, within the maximum
+      ok = put.IsEmpty() || (data.PutInput(put, first, TRUE) >= 0 && data.IsValid());
+    } else if (!put.IsEmpty()) {
+      data.PutInput(put, first, TRUE);
+      ok = data.m_nPlaced == CharCount(put) && data.IsValid();
       if (!ok) {
         // the replacement as formatted text over the occurrence
         data.PutText(saved, -1, FALSE);
-        ok = data.PutText(repl, start, FALSE) >= 0 && data.IsValid();
+        ok = data.PutText(put, c.start, FALSE) >= 0 && data.IsValid();
       }
     }
     if (ok) ++replaced;

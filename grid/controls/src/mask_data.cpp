@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,24 +13,15 @@ IMPLEMENT_DYNCREATE(CGXMaskData, CObject)
 
 namespace {
 
-// The bytes of the character at p: a code point with the combining marks
-// that follow it (a letter with its accents, a Thai consonant with its tone
-// mark, an Arabic letter with its vowel marks).
-size_t CharLength(const unsigned char* p) {
-  size_t n = _mbclen(p);
-  while (p[n] && quilex::IsCombiningMark(_mbsnextc(p + n))) n += _mbclen(p + n);
-  return n;
-}
-
-// The characters of a UTF-8 text, each as its own string.
+// The characters of a UTF-8 text as the user sees them (a letter with its
+// marks, an emoji sequence, a flag, a syllable of jamo), each as its own
+// string.
 std::vector<CString> Chars(LPCTSTR psz) {
   std::vector<CString> out;
-  if (!psz) return out;
-  const unsigned char* p = (const unsigned char*)psz;
-  while (*p) {
-    size_t n = CharLength(p);
-    out.emplace_back((LPCTSTR)p, (int)n);
-    p += n;
+  const size_t n = psz ? std::strlen(psz) : 0;
+  for (size_t at = 0, len; at < n; at += len) {
+    len = quilex::WholeCharLength(psz, n, at);
+    out.emplace_back(psz + at, (int)len);
   }
   return out;
 }
@@ -43,33 +35,71 @@ bool MarksOnly(const CString& s) {
   return true;
 }
 
-// Inserts text into free text before character pos, within max characters:
-// the character after the text (marks at its start join the character
-// before them), -1 when it does not fit.
-int InsertFree(CString& free, int pos, const CString& text, int max) {
-  if (pos < 0 || pos > CGXMaskData::CharsIn(free)) return -1;
-  const int at = CGXMaskData::ByteOf(free, pos);
-  const CString head = free.Left(at) + text;
-  const CString all = head + free.Mid(at);
-  if (CGXMaskData::CharsIn(all) > max) return -1;
-  free = all;
-  return CGXMaskData::CharsIn(head);
-}
-
 }  // namespace
 
 int CGXMaskData::CharsIn(LPCTSTR psz) {
-  int n = 0;
-  for (const unsigned char* p = (const unsigned char*)psz; p && *p; p += CharLength(p)) ++n;
-  return n;
+  const size_t n = psz ? std::strlen(psz) : 0;
+  int count = 0;
+  for (size_t at = 0; at < n; at += quilex::WholeCharLength(psz, n, at)) ++count;
+  return count;
 }
 
 int CGXMaskData::ByteOf(LPCTSTR psz, int n) {
-  const unsigned char* p = (const unsigned char*)psz;
-  if (!p) return 0;
-  int at = 0;
-  for (; n > 0 && p[at]; --n) at += (int)CharLength(p + at);
-  return at;
+  const size_t size = psz ? std::strlen(psz) : 0;
+  size_t at = 0;
+  for (; n > 0 && at < size; --n) at += quilex::WholeCharLength(psz, size, at);
+  return (int)at;
+}
+
+// The free text keeps where each of its characters starts, so that a key
+// looks at the characters near the caret, whatever the text's length: a
+// change of bytes [from, to) takes the characters from the one before it
+// (a mark put after a letter joins it) up to where they meet the old ones
+// again, and the starts after that move by the change's length.
+void CGXMaskData::ReplaceFree(int from, int to, const CString& with) {
+  std::vector<int>& starts = m_anFreeStart;
+  if (to > from) m_strFree.Delete(from, to - from);
+  if (!with.IsEmpty()) m_strFree.Insert(from, with);
+  const int delta = with.GetLength() - (to - from), end = from + with.GetLength();
+  const char* s = m_strFree;
+  const size_t n = (size_t)m_strFree.GetLength();
+  size_t k = (size_t)(std::lower_bound(starts.begin(), starts.end(), from) - starts.begin());
+  if (k > 0) --k;
+  size_t old = (size_t)(std::lower_bound(starts.begin() + (long)k, starts.end(), to) - starts.begin());
+  std::vector<int> fresh;
+  for (size_t at = (size_t)starts[k];; at += quilex::WholeCharLength(s, n, at)) {
+    if ((int)at >= end) {
+      while (starts[old] + delta < (int)at) ++old;  // the text's length, last, ends the walk
+      if (starts[old] + delta == (int)at) break;
+    }
+    fresh.push_back((int)at);
+  }
+  for (size_t i = old; i < starts.size(); ++i) starts[i] += delta;
+  starts.erase(starts.begin() + (long)k, starts.begin() + (long)old);
+  starts.insert(starts.begin() + (long)k, fresh.begin(), fresh.end());
+}
+
+void CGXMaskData::EmptyFree() {
+  m_strFree.Empty();
+  m_anFreeStart.assign(1, 0);
+}
+
+int CGXMaskData::FreeByte(int index) const {
+  return index < FreeCount() ? m_anFreeStart[(size_t)std::max(index, 0)] : m_anFreeStart.back();
+}
+
+// Inserts text into free text before character pos, within max characters:
+// the character after the text (marks at its start join the character
+// before them), -1 when it does not fit.
+int CGXMaskData::InsertFree(int pos, const CString& text) {
+  if (pos < 0 || pos > FreeCount()) return -1;
+  const int at = FreeByte(pos), end = at + text.GetLength();
+  ReplaceFree(at, at, text);
+  if (FreeCount() > m_nMaxLength) {
+    ReplaceFree(at, end, CString());
+    return -1;
+  }
+  return (int)(std::lower_bound(m_anFreeStart.begin(), m_anFreeStart.end(), end) - m_anFreeStart.begin());
 }
 
 CGXMaskData::CGXMaskData() = default;
@@ -82,7 +112,7 @@ void CGXMaskData::ResetMask() {
 
 void CGXMaskData::SetMask(LPCTSTR pszMask) {
   ResetMask();
-  m_strFree.Empty();
+  EmptyFree();
   if (!pszMask || !*pszMask) {
     m_nMaxLength = INT_MAX;
     return;
@@ -114,7 +144,7 @@ BOOL CGXMaskData::IsMaskChar(const CString& ch) const {
 
 BOOL CGXMaskData::IsLiteral(int pos) const { return !Free() && pos >= 0 && pos < Size() && m_abLiteral[pos]; }
 
-int CGXMaskData::GetCount() const { return Free() ? CharsIn(m_strFree) : Size(); }
+int CGXMaskData::GetCount() const { return Free() ? FreeCount() : Size(); }
 
 BOOL CGXMaskData::SetPrompt(const CString& prompt, BOOL bUpdateDisplay) {
   CString p = prompt.IsEmpty() ? CString("_") : prompt;
@@ -128,7 +158,7 @@ BOOL CGXMaskData::SetPrompt(const CString& prompt, BOOL bUpdateDisplay) {
 
 void CGXMaskData::ClearInput() {
   if (Free()) {
-    m_strFree.Empty();
+    EmptyFree();
     return;
   }
   m_astrDisplay.SetSize(Size());
@@ -180,8 +210,8 @@ void CGXMaskData::GetText(CString& str, int from, int to) const {
     return;
   }
   if (Free()) {
-    const int b = ByteOf(m_strFree, from);
-    str = m_strFree.Mid(b, ByteOf(m_strFree, to) - b);
+    const int b = FreeByte(from);
+    str = m_strFree.Mid(b, FreeByte(to) - b);
     return;
   }
   std::string s;
@@ -214,7 +244,7 @@ int CGXMaskData::NextInputPos(int pos) const {
 }
 
 int CGXMaskData::PrevInputPos(int pos) const {
-  const int limit = Free() ? CharsIn(m_strFree) + 1 : Size();
+  const int limit = Free() ? FreeCount() + 1 : Size();
   if (limit < 1) return pos;
   if (pos <= 0) return pos - 1 < -1 ? pos - 1 : -1;
   if (Free()) return pos - 1;
@@ -224,7 +254,7 @@ int CGXMaskData::PrevInputPos(int pos) const {
 }
 
 int CGXMaskData::GetEndPos(int pos) const {
-  if (Free()) return std::min(pos, CharsIn(m_strFree));
+  if (Free()) return std::min(pos, FreeCount());
   if (Size() == 0) return 0;
   if (pos < 0) pos = 0;
   auto entered = [&](int i) { return i >= 0 && i < Size() && !m_abLiteral[i] && m_astrDisplay[i] != m_strPrompt; };
@@ -242,7 +272,7 @@ int CGXMaskData::GetEndPos(int pos) const {
 
 BOOL CGXMaskData::InsertAt(int pos, const CString& ch, int* pNext) {
   if (Free()) {
-    const int next = InsertFree(m_strFree, pos, ch, m_nMaxLength);
+    const int next = InsertFree(pos, ch);
     if (next < 0) return FALSE;
     if (pNext) *pNext = next;
     return TRUE;
@@ -264,8 +294,9 @@ BOOL CGXMaskData::InsertAt(int pos, const CString& ch, int* pNext) {
 BOOL CGXMaskData::AttachMarks(int pos, const CString& marks) {
   if (!MarksOnly(marks)) return FALSE;
   if (Free()) {
-    if (pos < 0 || pos >= CharsIn(m_strFree)) return FALSE;
-    m_strFree.Insert(ByteOf(m_strFree, pos + 1), marks);
+    if (pos < 0 || pos >= FreeCount()) return FALSE;
+    const int at = FreeByte(pos + 1);
+    ReplaceFree(at, at, marks);
     return TRUE;
   }
   if (pos < 0 || pos >= Size() || m_abLiteral[pos] || m_astrDisplay[pos] == m_strPrompt) return FALSE;
@@ -277,13 +308,8 @@ BOOL CGXMaskData::AttachMarks(int pos, const CString& marks) {
 
 void CGXMaskData::DeleteRange(int end, int start) {
   if (Free()) {
-    const int n = CharsIn(m_strFree);
     if (start < 0) start = 0;
-    if (end > n) end = n;
-    if (start < end) {
-      const int b = ByteOf(m_strFree, start);
-      m_strFree.Delete(b, ByteOf(m_strFree, end) - b);
-    }
+    if (start < end) ReplaceFree(FreeByte(start), FreeByte(end), CString());
     return;
   }
   if (end < 0 || end > Size()) return;
@@ -308,7 +334,7 @@ void CGXMaskData::DeleteRange(int end, int start) {
 }
 
 BOOL CGXMaskData::IsValid() const {
-  if (Free()) return CharsIn(m_strFree) <= m_nMaxLength;
+  if (Free()) return FreeCount() <= m_nMaxLength;
   for (int i = 0; i < Size(); ++i) {
     if (m_abLiteral[i]) {
       if (m_astrDisplay[i] != m_astrMask[i]) return FALSE;
@@ -358,13 +384,13 @@ int CGXMaskData::PutText(LPCTSTR pszText, int pos, BOOL bInsert) {
   if (Free()) {
     const CString text = pszText ? pszText : "";
     if (bInsert) {
-      const int next = InsertFree(m_strFree, pos, text, m_nMaxLength);
+      const int next = InsertFree(pos, text);
       return next < 0 ? -1 : next - pos;
     }
-    if (pos > CharsIn(m_strFree)) return -1;
-    m_strFree = m_strFree.Left(ByteOf(m_strFree, pos)) + text;
-    const int next = CharsIn(m_strFree);
-    if (next > m_nMaxLength) m_strFree = m_strFree.Left(ByteOf(m_strFree, m_nMaxLength));
+    if (pos > FreeCount()) return -1;
+    ReplaceFree(FreeByte(pos), m_strFree.GetLength(), text);
+    const int next = FreeCount();
+    if (next > m_nMaxLength) ReplaceFree(FreeByte(m_nMaxLength), m_strFree.GetLength(), CString());
     return next - pos;
   }
   if (pos > Size()) return -1;
@@ -391,8 +417,8 @@ int CGXMaskData::PutText(LPCTSTR pszText, int pos, BOOL bInsert) {
 int CGXMaskData::IndexToTextPos(int index) const {
   if (index < 0) return index;
   if (Free()) {
-    const int n = CharsIn(m_strFree);
-    return ByteOf(m_strFree, index) + (index > n ? index - n : 0);
+    const int n = FreeCount();
+    return FreeByte(index) + (index > n ? index - n : 0);
   }
   int bytes = 0;
   for (int i = 0; i < index && i < Size(); ++i) bytes += m_astrDisplay[i].GetLength();
@@ -403,13 +429,10 @@ int CGXMaskData::TextPosToIndex(int textPos) const {
   if (textPos < 0) return textPos;
   if (Free()) {
     // the first character that starts at or after the text position
-    int index = 0, bytes = 0;
-    const unsigned char* p = (const unsigned char*)(LPCTSTR)m_strFree;
-    while (bytes < textPos && p[bytes]) {
-      bytes += (int)CharLength(p + bytes);
-      ++index;
-    }
-    return index + (textPos > bytes ? textPos - bytes : 0);
+    const auto& starts = m_anFreeStart;
+    const int bytes = starts.back();
+    if (textPos > bytes) return FreeCount() + textPos - bytes;
+    return (int)(std::lower_bound(starts.begin(), starts.end(), textPos) - starts.begin());
   }
   int bytes = 0;
   for (int i = 0; i < Size(); ++i) {

@@ -222,6 +222,52 @@ TEST_F(FindCellsTest, ACellsControlSearchesAndReplacesWithTheFindRecord) {
   }
 }
 
+// Replace All and a single Replace in every kind of cell that edits text
+// change what was found and keep the rest of the characters it lies in: a
+// letter found without its marks keeps them, marks found alone keep their
+// letter, and part of a flag or of an emoji sequence is no hit.
+TEST_F(FindCellsTest, AReplaceKeepsTheRestOfTheCharactersItLiesIn) {
+  const struct {
+    const char* name;
+    WORD control;
+    const char* mask;
+  } kinds[] = {
+      {"mask", GX_IDS_CTRL_MASKEDIT, "&&&&&&&&&&&&"},
+      {"mask of free text", GX_IDS_CTRL_MASKEDIT, ""},
+      {"edit", GX_IDS_CTRL_EDIT, nullptr},
+      {"rich text", GX_IDS_CTRL_RICHEDIT, nullptr},
+  };
+  const struct {
+    const char *value, *find, *with;
+    const char *all, *one;  // after Replace All, after one Replace
+  } cases[] = {
+      {"\u0E01\u0E48\u0E2D\u0E19", "\u0E01", "\u0E02", "\u0E02\u0E48\u0E2D\u0E19", "\u0E02\u0E48\u0E2D\u0E19"},
+      {"Jose\u0301", "e", "E", "JosE\u0301", "JosE\u0301"},
+      {"Zoe\u0308 Zoe\u0308", "e", "a", "Zoa\u0308 Zoa\u0308", "Zoa\u0308 Zoe\u0308"},
+      {"\u0E01\u0E48\u0E2D\u0E19", "\u0E48", "\u0E49", "\u0E01\u0E49\u0E2D\u0E19", "\u0E01\u0E49\u0E2D\u0E19"},
+      {"🇩🇪🇫🇷", "🇪🇫", "x", "🇩🇪🇫🇷", "🇩🇪🇫🇷"},
+      {"👨\u200D👩\u200D👧!", "👩", "x", "👨\u200D👩\u200D👧!", "👨\u200D👩\u200D👧!"},
+  };
+  for (const auto& kind : kinds) {
+    for (const auto& k : cases) {
+      SCOPED_TRACE(::testing::Message() << kind.name << ": " << k.find << " in " << k.value);
+      const bool rich = kind.control == GX_IDS_CTRL_RICHEDIT;
+      CGXGridWnd* g = KindGrid(4, 2, kind.control, k.value, [&](CGXStyle& s) {
+        if (kind.mask) s.SetUserAttribute(GX_IDS_UA_INPUTMASK, kind.mask);
+      });
+      auto text = [&](DWORD row) { return rich ? Shown(g, row, 1) : g->GetValueRowCol(row, 1); };
+      ASSERT_TRUE(g->SetCurrentCell(1, 1));
+      g->OnReplaceSel(k.find, TRUE, FALSE, k.with);
+      ASSERT_TRUE(g->SetCurrentCell(3, 1));
+      EXPECT_EQ(text(1), CString(k.one)) << "one Replace";
+      ASSERT_TRUE(g->SetCurrentCell(2, 1));
+      g->OnReplaceAll(k.find, k.with, FALSE);
+      EXPECT_EQ(text(2), CString(k.all)) << "Replace All";
+      DropGrid();
+    }
+  }
+}
+
 // A cell kind of the application's own that searches its cells its own way
 // is asked by the grid's find with the record.
 class PrefixEdit : public CGXEditControl {

@@ -9,6 +9,7 @@
 #include <grid/gxeditvar.h>
 #include <grid/gxmask.h>
 #include <platform/gdisurface.h>
+#include <platform/mbstring.h>
 #include <platform/offscreen.h>
 #include <platform/testing/offscreen.h>
 
@@ -56,6 +57,42 @@ TEST_F(LongTextCellTest, EndAndAKeyAddToATextOfAnyLength) {
       DropGrid();
     }
   }
+}
+
+// A key typed and taken back at the end of a mask cell's free text looks at
+// the characters near the caret and lays out what the window shows: the
+// steps are those of a text of 4 KB also at 1 MB.  (The mask counted every
+// character of its text at each step, and each repaint gave the window its
+// font again, which laid the whole line out anew.)
+TEST_F(LongTextCellTest, KeysAtTheEndOfALongFreeTextMaskCostWhatTheyChange) {
+  struct Cost {
+    unsigned long long boundaries, laidOut;
+  };
+  auto keys = [&](size_t length) {
+    std::string text;
+    for (int i = 0; text.size() < length; ++i) text += "w" + std::to_string(i) + " ";
+    text.resize(length);
+    CGXGridWnd* g = MakeGrid(4, 2, 400, 160);
+    g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(GX_IDS_CTRL_MASKEDIT).SetValue(text.c_str()));
+    g->SetFocus();
+    EXPECT_TRUE(g->SetCurrentCell(1, 1));
+    quilex::offscreen::Press(VK_END);
+    quilex::offscreen::Pump();
+    const Cost before{quilex::CharacterBoundariesTested(), quilex::TextBytesLaidOut()};
+    quilex::offscreen::Type("x");
+    quilex::offscreen::Press(VK_BACK);
+    quilex::offscreen::Pump();
+    const Cost cost{quilex::CharacterBoundariesTested() - before.boundaries,
+                    quilex::TextBytesLaidOut() - before.laidOut};
+    CString typed;
+    g->GetCurrentCellControl()->GetCurrentText(typed);
+    EXPECT_EQ(typed.GetLength(), (int)length);
+    DropGrid();
+    return cost;
+  };
+  const Cost small = keys(4096), large = keys(1 << 20);
+  EXPECT_LE(large.boundaries, small.boundaries + 64);
+  EXPECT_LE(large.laidOut, 2 * small.laidOut + 4096);
 }
 
 // F2 on a scrolled edit cell shows the scroll bar: the edit lays its text out

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <string>
+
 namespace {
 
 CString Text(const CGXMaskData& m) {
@@ -191,6 +196,80 @@ TEST(MaskData, CharactersWithTheirMarks) {
   EXPECT_EQ(Text(m), "อน\u0E49");
   ASSERT_TRUE(m.InsertAt(0, "e\u0301", &next));
   EXPECT_EQ(next, 1);
+}
+
+// Free text counts what the user sees as one character: its maximum keeps
+// an emoji sequence, a skin tone, a flag and a syllable of jamo whole, and
+// a skin tone typed after its emoji at the maximum joins it.
+TEST(MaskData, FreeTextsMaximumCountsWholeCharacters) {
+  const struct {
+    int max;
+    const char *text, *kept;
+  } cases[] = {
+      {2, "👨\u200D👩\u200D👧\u200D👦👨\u200D👩\u200D👧\u200D👦👨\u200D👩\u200D👧\u200D👦",
+       "👨\u200D👩\u200D👧\u200D👦👨\u200D👩\u200D👧\u200D👦"},
+      {1, "👧🏽👧🏽", "👧🏽"},
+      {1, "🇩🇪🇫🇷", "🇩🇪"},
+      {2, "\u1112\u1161\u11AB\u1100\u1161x", "\u1112\u1161\u11AB\u1100\u1161"},
+      {3, "Jose\u0301!", "Jos"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CGXMaskData m;
+    m.SetMask("");
+    m.SetMaxLength(c.max);
+    m.PutText(c.text, -1, FALSE);
+    EXPECT_EQ(Text(m), c.kept);
+    EXPECT_EQ(m.GetCount(), c.max);
+    EXPECT_EQ(CGXMaskData::CharsIn(c.kept), c.max);
+  }
+  CGXMaskData m;
+  m.SetMask("");
+  m.SetMaxLength(1);
+  int next = 0;
+  ASSERT_TRUE(m.InsertAt(0, "👧", &next));
+  EXPECT_TRUE(m.InsertAt(1, "🏽", &next));
+  EXPECT_EQ(Text(m), "👧🏽");
+  EXPECT_EQ(next, 1);
+  EXPECT_FALSE(m.InsertAt(1, "x", &next));
+}
+
+// However the free text is edited (characters of any kind put in anywhere,
+// ranges taken out, marks joined to a character), it has the characters of
+// the same text read afresh.  Fixed seeds.
+TEST(MaskData, FreeTextKeepsItsCharactersThroughEveryEdit) {
+  const char* pieces[] = {"a", "e", "\u0301", "\u0E01", "\u0E48", "\u200D", "👨", "👩",  "\U0001F3FD", "🇩",
+                          "🇪", "🇫", "\u1112", "\u1161", "\u11AB", "\u0600", "1", "\r", "\n",         " "};
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return n > 0 ? (int)(rng() % (unsigned)n) : 0; };
+    CGXMaskData m;
+    m.SetMask("");
+    for (int step = 0; step < 16; ++step) {
+      const int n = m.GetCount();
+      switch (pick(3)) {
+        case 0: {
+          std::string t;
+          for (int k = pick(4) + 1; k > 0; --k) t += pieces[pick((int)std::size(pieces))];
+          m.PutText(t.c_str(), pick(n + 1), TRUE);
+          break;
+        }
+        case 1: {
+          const int a = pick(n + 1), b = pick(n + 1);
+          m.DeleteRange(std::max(a, b), std::min(a, b));
+          break;
+        }
+        default: m.AttachMarks(pick(n), pick(2) ? "\u0301" : "\u0E48\u0E31"); break;
+      }
+      CGXMaskData fresh;
+      fresh.SetMask("");
+      fresh.PutText(Text(m), -1, FALSE);
+      ASSERT_EQ(m.GetCount(), fresh.GetCount()) << "seed " << seed << ", step " << step;
+      ASSERT_EQ(m.GetCount(), CGXMaskData::CharsIn(Text(m))) << "seed " << seed << ", step " << step;
+      for (int i = 0; i <= m.GetCount(); ++i)
+        ASSERT_EQ(m.IndexToTextPos(i), fresh.IndexToTextPos(i)) << "seed " << seed << ", step " << step;
+    }
+  }
 }
 
 // The letter positions take the letters of every alphabet, and L and U give

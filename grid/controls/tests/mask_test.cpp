@@ -396,6 +396,57 @@ TEST_F(MaskCellTest, FindSelectsInTheFormattedTextAndReplaceKeepsTheMask) {
   EXPECT_EQ(Shown(c), "(555) 987-4567") << "the editor shows what was stored";
 }
 
+// Replace All in free text with a maximum: a replacement that would pass
+// the maximum leaves its occurrence, and the text after it stays.
+TEST_F(MaskCellTest, AReplacementPastTheFreeTextsMaximumLeavesTheText) {
+  CGXGridWnd* g = Grid("");
+  g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetMaxLength(5));
+  g->SetValueRange(CGXCellRange(2, 1), "abcde");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXMaskControl* c = Cell(g, 1, 1);
+  EXPECT_FALSE(c->ReplaceAll(FindSettings("b", FALSE, "xx"), 2, 1));
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "abcde");
+  EXPECT_TRUE(c->ReplaceAll(FindSettings("b", FALSE, "x"), 2, 1));
+  EXPECT_EQ(g->GetValueRowCol(2, 1), "axcde");
+}
+
+UINT g_menuChoice = 0;
+UINT ChooseFromMenu(HMENU, UINT, POINT, HWND) { return g_menuChoice; }
+
+// The commands of the edit window's menu go through the mask: Delete and
+// Cut take the selection's input characters (the literals stay), Paste
+// places input characters.
+TEST_F(MaskCellTest, TheEditWindowsMenuActsThroughTheMask) {
+  const auto previous = quilex::user::SetPopupMenuHook(ChooseFromMenu);
+  CGXGridWnd* g = Grid("(###) ###-####");
+  g->SetValueRange(CGXCellRange(1, 1), "5551234567");
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  CGXMaskControl* c = Cell(g, 1, 1);
+  Key(g, VK_END);
+  ASSERT_TRUE(c->IsActive());
+  CWnd* w = c->GetWndPtr();
+  ASSERT_TRUE(w);
+  const struct {
+    UINT command;
+    int from, to;
+    const char* shown;
+  } steps[] = {
+      {WM_CLEAR, 1, 4, "(123) 456-7___"},
+      {WM_CUT, 6, 9, "(123) 7__-____"},
+      {WM_PASTE, 1, 1, "(456) 123-7___"},
+  };
+  for (const auto& step : steps) {
+    c->SetSel(step.from, step.to);
+    c->Refresh();
+    g_menuChoice = step.command;
+    w->SendMessage(WM_CONTEXTMENU, (WPARAM)w->m_hWnd, MAKELPARAM(-1, -1));
+    Pump();
+    EXPECT_EQ(Shown(c), step.shown) << step.command;
+  }
+  g_menuChoice = 0;
+  quilex::user::SetPopupMenuHook(previous);
+}
+
 TEST_F(MaskCellTest, TheActiveCellEditsInAWindowOverTheCellAndAClickPlacesTheCaret) {
   CGXGridWnd* g = Grid("(###) ###-####");
   g->GetParam()->SetActivateOnClick(TRUE);

@@ -17,6 +17,17 @@ namespace {
 
 class StaticTextTest : public GridTest {};
 
+// The pixels inside the borders of cell (row, 1), the grid drawn first.
+std::string CellPixels(CGXGridWnd* g, DWORD row) {
+  g->Redraw(GX_UPDATENOW);
+  CClientDC dc(g);
+  const CRect r = g->CalcRectFromRowColRange(row, 1, row, 1);
+  std::string pixels;
+  for (int y = r.top + 1; y < r.bottom - 1; ++y)
+    for (int x = r.left + 1; x < r.right - 1; ++x) pixels += std::to_string(dc.GetPixel(x, y) & 0xFFFFFF) + ",";
+  return pixels;
+}
+
 // Each case draws the text through the ellipsis routine and, below it, the
 // text it should show through DrawText clipped to the same width: the two
 // must be the same pixels.
@@ -158,18 +169,28 @@ TEST_F(StaticTextTest, TheRawValuesOptionShowsStoredValues) {
   const CGXStyle stat = CGXStyle().SetControlId(GX_IDS_CTRL_STATIC);
   g->SetStyleRange(CGXCellRange(1, 1), CGXStyle(stat).SetFormat(2).SetPlaces(3).SetValue("7.5").SetValueType(1));
   g->SetStyleRange(CGXCellRange(2, 1), CGXStyle(stat).SetValue("7.5"));
-  auto cellPixels = [&](DWORD row) {
-    g->Redraw(GX_UPDATENOW);
-    CClientDC dc(g);
-    const CRect r = g->CalcRectFromRowColRange(row, 1, row, 1);
-    std::string pixels;
-    for (int y = r.top + 1; y < r.bottom - 1; ++y)
-      for (int x = r.left + 1; x < r.right - 1; ++x) pixels += std::to_string(dc.GetPixel(x, y) & 0xFFFFFF) + ",";
-    return pixels;
-  };
+  auto cellPixels = [&](DWORD row) { return CellPixels(g, row); };
   EXPECT_NE(cellPixels(1), cellPixels(2));  // "7.500" against "7.5"
   g->GetParam()->m_wSettingBeforeRedraw |= GX_SHOWRAWVALUES;
   EXPECT_EQ(cellPixels(1), cellPixels(2));
+}
+
+// The right-to-left reading attribute makes a cell's text a paragraph read
+// right to left: "abc!" shows as "!abc" does without it, in a static and in
+// an edit cell, on one line and wrapped.
+TEST_F(StaticTextTest, TheRightToLeftReadingAttributeReadsTheTextFromTheRight) {
+  CGXGridWnd* g = MakeGrid(3, 2, 300, 100);
+  for (WORD control : {GX_IDS_CTRL_STATIC, GX_IDS_CTRL_EDIT}) {
+    for (BOOL wrap : {FALSE, TRUE}) {
+      SCOPED_TRACE(::testing::Message() << "control " << control << (wrap ? ", wrapped" : ""));
+      const CGXStyle s = CGXStyle().SetControlId(control).SetWrapText(wrap);
+      g->SetStyleRange(CGXCellRange(1, 1), CGXStyle(s).SetValue("abc!").SetUserAttribute(GX_IDS_UA_RTLREADING, "1"));
+      g->SetStyleRange(CGXCellRange(2, 1), CGXStyle(s).SetValue("!abc"));
+      g->SetStyleRange(CGXCellRange(3, 1), CGXStyle(s).SetValue("abc!").SetUserAttribute(GX_IDS_UA_RTLREADING, "0"));
+      EXPECT_EQ(CellPixels(g, 1), CellPixels(g, 2));
+      EXPECT_NE(CellPixels(g, 3), CellPixels(g, 2)) << "\"0\" reads left to right";
+    }
+  }
 }
 
 // A sheet of formulas shows its cells' values as they were entered when the
@@ -182,12 +203,9 @@ TEST_F(StaticTextTest, RawValuesOfASheetAreTheEnteredExpressions) {
     CSize wide, high;
   };
   auto shown = [&](CGXGridWnd* g, DWORD row) {
-    g->Redraw(GX_UPDATENOW);
-    CClientDC dc(g);
-    const CRect r = g->CalcRectFromRowColRange(row, 1, row, 1);
     Shown s;
-    for (int y = r.top + 1; y < r.bottom - 1; ++y)
-      for (int x = r.left + 1; x < r.right - 1; ++x) s.pixels += std::to_string(dc.GetPixel(x, y) & 0xFFFFFF) + ",";
+    s.pixels = CellPixels(g, row);
+    CClientDC dc(g);
     CGXControl* c = g->GetControl(row, 1);
     const CGXStyle& style = g->LookupStyleRowCol(row, 1);
     s.wide = c->CalcSize(&dc, row, 1, style, &g->GetStandardStyle(), FALSE);

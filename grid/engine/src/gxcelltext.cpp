@@ -184,9 +184,15 @@ void CGXDrawingAndFormatting::DrawCellText(CGXControl* pControl, CDC* pDC, CRect
   int nEllipsis = 0;
   if (style.GetIncludeUserAttribute(GX_IDS_UA_ELLIPSISTYPE))
     nEllipsis = (int)style.GetUserAttribute(GX_IDS_UA_ELLIPSISTYPE).GetLongValue();
+  // the right-to-left reading attribute: each line a paragraph read right to left
+  const UINT oldAlign = pDC->GetTextAlign();
+  if (style.GetIncludeUserAttribute(GX_IDS_UA_RTLREADING) &&
+      style.GetUserAttribute(GX_IDS_UA_RTLREADING).GetLongValue() != 0)
+    pDC->SetTextAlign(oldAlign | TA_RTLREADING);
   if (bRotated) DrawRotatedText(pDC, text, -1, r, fmt & ~DT_WORDBREAK, nAngle, &r);
   else if (nEllipsis != 0) DrawTextWithEllipsis(pDC, text, text.GetLength(), r, fmt, nullptr, nEllipsis);
   else DrawTextLines(pDC, text, text.GetLength(), r, fmt, &r);
+  pDC->SetTextAlign(oldAlign);
   pDC->SetTextColor(oldColor);
   pDC->SetBkMode(oldMode);
   if (pOld) pDC->SelectObject(pOld);

@@ -54,9 +54,9 @@ CString CellText(CGXGridCore* g, DWORD nRow, DWORD nCol) {
 // a hit may have another length than the search text.  A hit is whole
 // characters: a search text cut out of a character finds none of them.
 int FindIn(const CGXFindReplaceState& s, const CString& text, int from, int* length = nullptr) {
-  if (from < 0) return -1;
+  if (s.m_strFind.IsEmpty() || from < 0 || from > text.GetLength()) return -1;
   size_t n = 0;
-  const size_t at = quilex::FindText(text.view(), s.m_strFind.view(), (size_t)from, s.m_bCase != FALSE, &n);
+  const size_t at = quilex::FindInText(text.view(), s.m_strFind.view(), (size_t)from, s.m_bCase != FALSE, &n);
   if (at == std::string_view::npos) return -1;
   if (length) *length = (int)n;
   return (int)at;

@@ -426,6 +426,55 @@ TEST_F(GtkBackend, OneLineFieldsKeepTheTextTheUserEditsWhole) {
   DestroyWindow(frame);
 }
 
+std::vector<HWND> g_menuOwners;  // the windows whose pop-up menus were asked for
+UINT g_menuChoice = 0;
+UINT ChooseFromMenu(HMENU, UINT, POINT, HWND owner) {
+  g_menuOwners.push_back(owner);
+  return g_menuChoice;
+}
+
+// The desktop's right button, Shift+F10 and menu key open an edit field's
+// own menu (the edit's and a combo box's), and the item chosen acts on it.
+TEST_F(GtkBackend, EditFieldsOpenTheirMenuByTheDesktopsButtonAndKeys) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  quilex::controls::RegisterClasses();
+  HWND frame = CreateWindowEx(0, PlainClass(), "Field menus", WS_OVERLAPPEDWINDOW, 100, 80, 360, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "spike rate", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 20,
+                             300, 26, frame, (HMENU)101, nullptr, nullptr);
+  HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, 20, 60, 300,
+                              120, frame, (HMENU)102, nullptr, nullptr);
+  SetWindowText(combo, "unit");
+  ShowWindow(frame, SW_SHOW);
+  UpdateWindow(frame);
+  ASSERT_TRUE(PumpUntil([&] { return ShownWithTitle("Field menus") != nullptr; }));
+  const auto previous = quilex::user::SetPopupMenuHook(ChooseFromMenu);
+  for (HWND field : {edit, GetWindow(combo, GW_CHILD)}) {
+    RECT r;
+    GetWindowRect(field, &r);
+    const std::string at = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+    g_menuOwners.clear();
+    Run("xdotool mousemove " + at + " click 1");
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == field; }));
+    SendMessage(field, EM_SETSEL, 0, 0);
+    Run("xdotool mousemove " + at + " click 3");
+    ASSERT_TRUE(PumpUntil([&] { return g_menuOwners.size() == 1; })) << "the right button";
+    Run("xdotool key shift+F10");
+    ASSERT_TRUE(PumpUntil([&] { return g_menuOwners.size() == 2; })) << "Shift+F10";
+    g_menuChoice = EM_SETSEL;  // Select All
+    Run("xdotool key Menu");
+    ASSERT_TRUE(PumpUntil([&] { return g_menuOwners.size() == 3; })) << "the menu key";
+    g_menuChoice = 0;
+    EXPECT_EQ(g_menuOwners, std::vector<HWND>(3, field));
+    DWORD a = 0, b = 0;
+    SendMessage(field, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
+    EXPECT_EQ(a, 0u);
+    EXPECT_EQ(b, (DWORD)GetWindowTextLength(field)) << "Select All chosen";
+  }
+  quilex::user::SetPopupMenuHook(previous);
+  DestroyWindow(frame);
+}
+
 // A top-level window of that title, shown and active, once the desktop shows
 // it (null when it never does).
 HWND ShownOwnerFrame(const char* title) {

@@ -142,10 +142,11 @@ struct EditState {
       if (a == e.from && b == e.to && e.text.compare(0, std::string::npos, text, a, b - a) == 0) return &e;
     return nullptr;
   }
-  void ForgetEdges() {
+  void ForgetEdges() const {
     for (Edges& e : edges) e = {};
   }
   char passwordChar = 0;
+  mutable bool rtlReading = false;  // WS_EX_RTLREADING as the kept layouts were made
   bool modified = false;
   bool tracking = false;
   // Undo: one level; the state before the last change (typing runs merge).
@@ -265,6 +266,7 @@ class TextMeasure : public LineRuns::Measure {
     if (!dc_) {
       dc_ = GetDC(h_);
       old_ = SelectObject(dc_, FontOf(st_));
+      SetTextAlign(dc_, TA_LEFT | TA_TOP | (st_->rtlReading ? TA_RTLREADING : 0));
     }
     return dc_;
   }
@@ -285,8 +287,15 @@ bool Unwrapped(HWND h) {
 // between characters); soft breaks have no characters of their own.  A
 // single-line edit shows its whole text as one line (line breaks too).
 const std::vector<Line>& Layout(HWND h, const EditState* st) {
+  // WS_EX_RTLREADING: each line a paragraph read right to left, laid out whole
+  const bool rtl = (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0;
+  if (rtl != st->rtlReading) {
+    st->rtlReading = rtl;
+    st->wrapped.Reset();
+    st->ForgetEdges();
+  }
   if (Unwrapped(h)) {
-    st->runs.Update(st->text, Multi(h), !st->passwordChar, FontOf(st));
+    st->runs.Update(st->text, Multi(h), !st->passwordChar, FontOf(st), rtl);
     return st->runs.Lines();
   }
   const RECT fr = FormatRect(h, st);
@@ -718,6 +727,7 @@ void Paint(HWND h, EditState* st, HDC dc) {
   const int lh = LineHeight(h, st);
   const bool showSel = st->anchor != st->caret && (GetFocus() == h || (StyleOf(h) & ES_NOHIDESEL));
   const auto& lines = Layout(h, st);
+  SetTextAlign(dc, TA_LEFT | TA_TOP | (st->rtlReading ? TA_RTLREADING : 0));
   TextMeasure m(h, st);
   std::vector<LineRuns::Run> runs;
   std::vector<std::pair<int, int>> marked, pieces;  // selected stretches of a line, of a run
@@ -735,17 +745,18 @@ void Paint(HWND h, EditState* st, HDC dc) {
     } else {
       runs.assign(1, LineRuns::Run{ln.start, ln.end, 0, false, LineWidth(h, st, m, lines, i)});
     }
-    // (the runs that hold bytes of [from, to))
-    auto draw = [&](size_t from, size_t to) {
+    // (the runs that hold bytes of [from, to) and reach into [left, right))
+    auto draw = [&](size_t from, size_t to, int left, int right) {
       for (const LineRuns::Run& r : runs) {
         if (r.tab || r.from >= r.to || r.to <= from || r.from >= to) continue;
+        if (r.x >= right || r.x + r.width <= left) continue;
         const std::string shown = Shown(st, r.from, r.to);
         g_laidOut += r.to - r.from;
         TextOut(dc, x0 + indent + r.x, y, shown.c_str(), (int)shown.size());
       }
     };
     SetTextColor(dc, textColor);
-    draw(ln.start, ln.end);
+    draw(ln.start, ln.end, INT_MIN, INT_MAX);
     // The selected part of this line, in the highlight colours: where the
     // runs' layouts show its characters (a selection reaching into
     // right-to-left text may show in pieces), and a little past the line's
@@ -773,7 +784,7 @@ void Paint(HWND h, EditState* st, HDC dc) {
       SaveDC(dc);
       IntersectClipRect(dc, sel.left, sel.top, sel.right, sel.bottom);
       SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-      draw(a, b);
+      draw(a, b, left, right);
       RestoreDC(dc, -1);
     }
   }
@@ -785,6 +796,54 @@ void Paint(HWND h, EditState* st, HDC dc) {
 namespace quilex::controls {
 
 size_t editcore::EditBytesLaidOut() { return g_laidOut; }
+
+namespace {
+// The height of a line of the field's font.
+int FontHeightOf(HWND h) {
+  HDC dc = GetDC(h);
+  const HFONT font = (HFONT)SendMessage(h, WM_GETFONT, 0, 0);
+  HGDIOBJ old = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(h, dc);
+  return tm.tmHeight;
+}
+}  // namespace
+
+void editcore::ContextMenu(HWND h, LPARAM where, bool canUndo, bool selection) {
+  const bool readOnly = ReadOnly(h), secret = SendMessage(h, EM_GETPASSWORDCHAR, 0, 0) != 0;
+  std::string clip;
+  const bool canPaste = !readOnly && ClipboardGet(&clip) && !clip.empty();
+  HMENU menu = CreatePopupMenu();
+  auto item = [menu](UINT message, const char* text, bool enabled) {
+    AppendMenu(menu, MF_STRING | (enabled ? 0 : MF_GRAYED), message, text);
+  };
+  item(WM_UNDO, "&Undo", canUndo && !readOnly);
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  item(WM_CUT, "Cu&t", selection && !readOnly && !secret);
+  item(WM_COPY, "&Copy", selection && !secret);
+  item(WM_PASTE, "&Paste", canPaste);
+  item(WM_CLEAR, "&Delete", selection && !readOnly);
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  item(EM_SETSEL, "Select &All", GetWindowTextLength(h) > 0);
+  POINT pt{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+  if (pt.x == -1 && pt.y == -1) {
+    // from the keyboard: below the caret, or in the middle of the field
+    RECT rc;
+    GetClientRect(h, &rc);
+    if (!GetCaretPos(&pt)) pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    pt.x = std::clamp(pt.x, rc.left, rc.right);
+    pt.y = std::clamp(pt.y + FontHeightOf(h), rc.top, rc.bottom);
+    ClientToScreen(h, &pt);
+  }
+  const UINT chosen =
+      (UINT)TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pt.x, pt.y, 0, h, nullptr);
+  DestroyMenu(menu);
+  if (!chosen || !IsWindow(h)) return;
+  if (chosen == EM_SETSEL) SendMessage(h, EM_SETSEL, 0, (LPARAM)-1);
+  else SendMessage(h, chosen, 0, 0);
+}
 
 void SetClipboardSeam(ClipboardSeam seam) { g_seam = std::move(seam); }
 void ClipboardSetText(const std::string& text) { ClipboardSet(text); }

@@ -97,7 +97,10 @@ LRESULT OnCaptureChanged(HWND, S* st, UINT, WPARAM, LPARAM) {
 // ---- keys, clipboard and undo --------------------------------------------------------------
 
 template <class S>
-LRESULT OnKeyDown(HWND h, S* st, UINT, WPARAM wParam, LPARAM) {
+LRESULT OnKeyDown(HWND h, S* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // the context-menu key and Shift+F10 ask for the field's menu, as in any window
+  if (wParam == VK_APPS || (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0))
+    return DefWindowProc(h, msg, wParam, lParam);
   KeyDown(h, st, (UINT)wParam);
   return 0;
 }
@@ -126,6 +129,23 @@ LRESULT OnUndo(HWND h, S* st, UINT, WPARAM, LPARAM) {
   const bool could = st->canUndo && !ReadOnly(h);
   Undo(h, st);
   return could;
+}
+
+// The field's context menu, as the desktop's text fields have it: Undo,
+// Cut, Copy, Paste, Delete and Select All, each enabled as the field
+// allows (read-only, a password, the selection, the clipboard, the undo
+// record), at the point of WM_CONTEXTMENU's lParam on the screen (from the
+// keyboard, -1 and -1: at the caret).  The field takes the focus first.  The
+// command chosen goes to the field as the message it stands for (WM_UNDO,
+// WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR, EM_SETSEL), so a window that
+// subclasses the field hears it as it hears the keys.
+void ContextMenu(HWND h, LPARAM where, bool canUndo, bool selection);
+
+template <class S>
+LRESULT OnContextMenu(HWND h, S* st, UINT, WPARAM, LPARAM lParam) {
+  if (GetFocus() != h) SetFocus(h);  // (a combo box's edit selects its text then)
+  if (IsWindow(h)) ContextMenu(h, lParam, st->canUndo, st->SelStart() != st->SelEnd());
+  return 0;
 }
 
 // ---- EM_ queries and flags -----------------------------------------------------------------
@@ -171,7 +191,7 @@ LRESULT OnEmSetReadOnly(HWND h, S*, UINT, WPARAM wParam, LPARAM) {
 template <class S, const char* Prop>
 constexpr auto SharedRoutes() {
   using Route = typename Control<S, Prop>::Route;
-  return std::array<Route, 21>{{
+  return std::array<Route, 22>{{
       {WM_ERASEBKGND, NoEraseHandler<S>},
       {WM_PAINT, PaintHandler<S>},
       {WM_ENABLE, OnEnable<S>},
@@ -185,6 +205,7 @@ constexpr auto SharedRoutes() {
       {WM_PASTE, OnPaste<S>},
       {WM_CLEAR, OnClear<S>},
       {WM_UNDO, OnUndo<S>},
+      {WM_CONTEXTMENU, OnContextMenu<S>},
       {EM_UNDO, OnUndo<S>},
       {EM_CANUNDO, OnEmCanUndo<S>},
       {EM_GETSEL, OnEmGetSel<S>},

@@ -132,24 +132,29 @@ size_t LineRuns::LineOfPiece(size_t k) const {
   return (size_t)(it - first_.begin()) - 1;
 }
 
-bool LineRuns::RightToLeftAt(size_t line, size_t q) const {
+int LineRuns::DirectionBefore(size_t line, size_t q) const {
   const TextLine& ln = lines_[line];
-  // the nearest character with a direction before q, then from q on
   for (size_t p = q; p > ln.start && q - p < kPiece;) {
     size_t b = p - 1;
     while (b > ln.start && IsContinuation((unsigned char)text_[b])) --b;
     const gunichar c = CharAt(text_, b);
-    if (const int d = c == (gunichar)-1 ? 0 : Direction(c)) {
-      if (d < 0) return true;
-      break;
-    }
+    if (const int d = c == (gunichar)-1 ? 0 : Direction(c)) return d;
     p = b;
   }
+  return 0;
+}
+
+int LineRuns::DirectionAfter(size_t line, size_t q) const {
+  const TextLine& ln = lines_[line];
   for (size_t p = q; p < ln.end && p - q < kPiece; p = NextBoundary(text_, p)) {
     const gunichar c = CharAt(text_, p);
-    if (const int d = c == (gunichar)-1 ? 0 : Direction(c)) return d < 0;
+    if (const int d = c == (gunichar)-1 ? 0 : Direction(c)) return d;
   }
-  return false;
+  return 0;
+}
+
+bool LineRuns::RightToLeftAt(size_t line, size_t q) const {
+  return DirectionBefore(line, q) < 0 || DirectionAfter(line, q) < 0;
 }
 
 size_t LineRuns::Joint(size_t line, size_t from, size_t limit) const {
@@ -185,7 +190,7 @@ size_t LineRuns::Joint(size_t line, size_t from, size_t limit) const {
 
 void LineRuns::Cut(size_t line, size_t from, size_t to, std::vector<Piece>& out) const {
   const TextLine& ln = lines_[line];
-  if (ln.end - ln.start <= kWhole) {
+  if (ln.end - ln.start <= kWhole || whole_) {
     if (from < to) out.push_back({from, to, -1, false});
     return;
   }
@@ -195,6 +200,10 @@ void LineRuns::Cut(size_t line, size_t from, size_t to, std::vector<Piece>& out)
       ++s;
       continue;
     }
+    // a run that goes on with right-to-left text the run before it holds
+    // (parted only for its length) shows left of it
+    const bool reversed =
+        s > ln.start && !(tabs_ && text_[s - 1] == '\t') && DirectionBefore(line, s) < 0 && DirectionAfter(line, s) < 0;
     const size_t limit = std::min(to, s + kPiece);
     size_t e = limit;
     if (tabs_) {
@@ -202,7 +211,7 @@ void LineRuns::Cut(size_t line, size_t from, size_t to, std::vector<Piece>& out)
       if (tab) e = (size_t)(static_cast<const char*>(tab) - text_.data());
     }
     if (e == limit && limit < to) e = std::min(to, Joint(line, s, limit));
-    out.push_back({s, e, -1, false});
+    out.push_back({s, e, -1, false, reversed});
     s = e;
   }
 }
@@ -215,13 +224,14 @@ void LineRuns::Rebuild() {
   IndexLines();
 }
 
-bool LineRuns::Update(const std::string& text, bool multi, bool tabs, const void* font) {
-  const bool same = valid_ && multi == multi_ && tabs == tabs_ && font == font_;
+bool LineRuns::Update(const std::string& text, bool multi, bool tabs, const void* font, bool wholeLines) {
+  const bool same = valid_ && multi == multi_ && tabs == tabs_ && font == font_ && wholeLines == whole_;
   if (same && text.size() == text_.size() && std::memcmp(text.data(), text_.data(), text.size()) == 0) return false;
   if (!same) {
     valid_ = true;
     multi_ = multi;
     tabs_ = tabs;
+    whole_ = wholeLines;
     font_ = font;
     tab_ = -1;
     text_ = text;
@@ -268,8 +278,8 @@ bool LineRuns::Update(const std::string& text, bool multi, bool tabs, const void
   }
   // A short line is one run: a change in it cuts it whole.
   const size_t lineA = LineAt(rs), lineB = LineAt(re);
-  if (lines_[lineA].end - lines_[lineA].start <= kWhole) rs = lines_[lineA].start;
-  if (lines_[lineB].end - lines_[lineB].start <= kWhole) re = std::max(re, lines_[lineB].end);
+  if (lines_[lineA].end - lines_[lineA].start <= kWhole || whole_) rs = lines_[lineA].start;
+  if (lines_[lineB].end - lines_[lineB].start <= kWhole || whole_) re = std::max(re, lines_[lineB].end);
   reOld = (size_t)((long)re - delta);
   // Old runs inside old [rs, reOld) go; those after it move by delta.
   size_t k0 = (size_t)(std::lower_bound(pieces_.begin(), pieces_.end(), rs,
@@ -328,6 +338,29 @@ long LineRuns::Advance(size_t k, long x, Measure& m) {
   return p.width;
 }
 
+long LineRuns::LeftX(size_t k, Measure& m) {
+  const size_t end = first_[LineOfPiece(k) + 1];
+  if (!pieces_[k].reversed && !(k + 1 < end && pieces_[k + 1].reversed)) return StartX(k, m);
+  // in a stretch of right-to-left runs, those after it come first
+  size_t g0 = k, g1 = k + 1;
+  while (pieces_[g0].reversed) --g0;  // (never the line's first run)
+  while (g1 < end && pieces_[g1].reversed) ++g1;
+  long x = StartX(g0, m);
+  for (size_t j = k + 1; j < g1; ++j) x += Advance(j, 0, m);
+  return x;
+}
+
+void LineRuns::Shown(size_t line, std::vector<size_t>& order) const {
+  order.clear();
+  const size_t a = first_[line], b = first_[line + 1];
+  for (size_t k = a; k < b;) {
+    size_t g1 = k + 1;
+    while (g1 < b && pieces_[g1].reversed) ++g1;
+    for (size_t j = g1; j-- > k;) order.push_back(j);
+    k = g1;
+  }
+}
+
 long LineRuns::StartX(size_t k, Measure& m) {
   if (x_[k] != kUnknown) return x_[k];
   const size_t first = first_[LineOfPiece(k)];
@@ -346,7 +379,7 @@ int LineRuns::X(size_t line, size_t pos, Measure& m) {
                              [](size_t v, const Piece& p) { return v < p.start; });
   const size_t k = it == pieces_.begin() + (long)a ? a : (size_t)(it - pieces_.begin()) - 1;
   const Piece& p = pieces_[k];
-  const long x = StartX(k, m);
+  const long x = LeftX(k, m);
   if (p.tab) return Clamp(pos <= p.start ? x : x + Advance(k, x, m));
   m.Edges(p.start, p.end, edges_);
   return Clamp(x + edges_.caret[std::clamp(pos, p.start, p.end) - p.start]);
@@ -366,14 +399,17 @@ int LineRuns::Width(size_t line, Measure& m, int cap) {
 size_t LineRuns::Hit(size_t line, int target, Measure& m) {
   const size_t a = first_[line], b = first_[line + 1];
   if (a == b) return lines_[line].start;
-  // the first run whose end reaches the target (else the last): its edges
-  // span it, left end to right end, whatever order its layout shows its
-  // characters in
-  size_t k = a;
-  while (k + 1 < b) {
-    const long x = StartX(k, m);
-    if (x + Advance(k, x, m) >= target) break;
-    ++k;
+  // the first run shown whose end reaches the target (else the last): its
+  // edges span it, left end to right end, whatever order its layout shows
+  // its characters in
+  Shown(line, order_);
+  size_t k = order_.back();
+  for (size_t j : order_) {
+    const long x = LeftX(j, m);
+    if (x + Advance(j, x, m) >= target) {
+      k = j;
+      break;
+    }
   }
   // its boundaries, the first of equals; those of the run before it only
   // where one of them may be as near (the run before ends left of the
@@ -382,7 +418,7 @@ size_t LineRuns::Hit(size_t line, int target, Measure& m) {
   long bestDist = -1;
   for (size_t j = k;; --j) {
     const Piece& p = pieces_[j];
-    const long x = StartX(j, m);
+    const long x = LeftX(j, m);
     if (p.tab) {
       const int w = Clamp(Advance(j, x, m));
       edges_.caret.assign({0, w});
@@ -407,9 +443,9 @@ size_t LineRuns::Hit(size_t line, int target, Measure& m) {
 
 void LineRuns::Visible(size_t line, int x0, int x1, Measure& m, std::vector<Run>& out) {
   out.clear();
-  const size_t a = first_[line], b = first_[line + 1];
-  for (size_t k = a; k < b; ++k) {
-    const long x = StartX(k, m);
+  Shown(line, order_);
+  for (size_t k : order_) {
+    const long x = LeftX(k, m);
     if (x >= x1) break;
     const long w = Advance(k, x, m);
     if (x + w > x0 || (w == 0 && x >= x0))

@@ -12,7 +12,9 @@
 // layout places them).  A position's x is the widths of the runs before it
 // plus its place in its own run, read from that run's glyphs as its layout
 // orders them (a right-to-left stretch shows its first character at its
-// right).
+// right); the runs of a right-to-left stretch parted for its length stand
+// in the opposite order, the last one leftmost, as one layout of the whole
+// stretch shows them.
 //
 // A change of the text (found by comparing it with the text of the last
 // update) cuts again only the runs it touched; the runs after it keep their
@@ -84,9 +86,11 @@ class LineRuns {
   // (a "\r" before it is part of the break), else the whole text is one
   // line.  `tabs`: tabs go to tab stops (else they are shown as other
   // characters).  `font` names what is measured with: another font (or
-  // other settings) measures everything again.  Answers whether anything
-  // changed.
-  bool Update(const std::string& text, bool multi, bool tabs, const void* font);
+  // other settings) measures everything again.  `wholeLines`: every line is
+  // one run, whatever its length (a paragraph read right to left shows the
+  // stretches of its line in an order of its own).  Answers whether
+  // anything changed.
+  bool Update(const std::string& text, bool multi, bool tabs, const void* font, bool wholeLines = false);
   // Forgets everything (the next Update measures afresh).
   void Reset() { valid_ = false; }
 
@@ -113,6 +117,9 @@ class LineRuns {
     size_t start, end;
     int width;  // -1: not measured yet (tabs are never: they follow from x)
     bool tab;
+    // it goes on with the right-to-left text of the run before it: the line
+    // shows it left of that run
+    bool reversed = false;
   };
   static constexpr long kUnknown = -1;
 
@@ -128,6 +135,16 @@ class LineRuns {
   // far): the layout may show the text on the two sides in each other's
   // place, so no run ends there.
   bool RightToLeftAt(size_t line, size_t q) const;
+  // The direction (-1, 0, 1 as a character's) of the nearest text with one
+  // before boundary q of line `line`, and from q on (at most kPiece bytes
+  // far).
+  int DirectionBefore(size_t line, size_t q) const;
+  int DirectionAfter(size_t line, size_t q) const;
+  // Where run k starts from its line's start as the line shows it (runs
+  // that go on with right-to-left text stand left of those before them),
+  // and the runs of line `line` in the order shown, left to right.
+  long LeftX(size_t k, Measure& m);
+  void Shown(size_t line, std::vector<size_t>& order) const;
   size_t LineAt(size_t pos) const;
   size_t LineOfPiece(size_t k) const;
   long StartX(size_t k, Measure& m);
@@ -136,7 +153,7 @@ class LineRuns {
 
   bool valid_ = false;
   std::string text_;
-  bool multi_ = false, tabs_ = false;
+  bool multi_ = false, tabs_ = false, whole_ = false;
   const void* font_ = nullptr;
   std::vector<TextLine> lines_;
   std::vector<Piece> pieces_;
@@ -144,7 +161,8 @@ class LineRuns {
   std::vector<long> x_;        // x of each run's start from its line's start (kUnknown until wanted)
   int tab_ = -1;               // pixels between tab stops (-1: not measured yet)
   size_t measured_ = 0;
-  RunEdges edges_;  // scratch: the edges of one run
+  RunEdges edges_;             // scratch: the edges of one run
+  std::vector<size_t> order_;  // scratch: the runs of a line in the order shown
 };
 
 }  // namespace quilex::controls::editcore

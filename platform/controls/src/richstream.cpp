@@ -141,6 +141,7 @@ LONG Find(RichState* st, DWORD flags, const CHARRANGE& cr, const char* what, CHA
   auto fits = [&](size_t k) {
     const size_t b = text.starts[k], e = text.starts[k + m];
     if (b < lo || e > hi) return false;
+    if (!quilex::IsMatchEdge(t.data(), t.size(), b) || !quilex::IsMatchEdge(t.data(), t.size(), e)) return false;
     if (whole) {
       if (b > 0 && isWord(t[b - 1]) && isWord(w.front())) return false;
       if (e < t.size() && isWord(t[e]) && isWord(w.back())) return false;

@@ -6,6 +6,7 @@
 #include <platform/combobox.h>
 #include <platform/gdisurface.h>
 #include <platform/locale.h>
+#include <platform/richedit.h>
 
 #include <algorithm>
 #include <cctype>
@@ -159,6 +160,131 @@ TEST_F(ControlsTest, EditNotifiesItsParent) {
   EXPECT_EQ(commands.size(), 2u);  // EN_UPDATE, EN_CHANGE
   EXPECT_FALSE(SendMessage(e, EM_GETMODIFY, 0, 0));
   EXPECT_FALSE(SendMessage(e, EM_CANUNDO, 0, 0));
+}
+
+// The pop-up menus shown, as the window system's chooser sees them.
+struct ShownMenu {
+  std::vector<std::string> items;  // texts, "" for a separator
+  std::string enabled;             // '1' or '0' for each item with a text
+  HWND owner = nullptr;
+};
+std::vector<ShownMenu> g_menus;
+UINT g_choose = 0;  // the command the user picks (0: none)
+
+UINT ChooseFromMenu(HMENU menu, UINT, POINT, HWND owner) {
+  ShownMenu m;
+  m.owner = owner;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[64] = "";
+    GetMenuString(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
+    m.items.push_back(text);
+    if (*text) m.enabled += (GetMenuState(menu, (UINT)i, MF_BYPOSITION) & MF_GRAYED) ? '0' : '1';
+  }
+  g_menus.push_back(m);
+  return g_choose;
+}
+
+void SetClipboard(const char* text) {
+  if (*text) {
+    quilex::controls::ClipboardSetText(text);
+    return;
+  }
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+// Every edit field (the edit, a combo box's edit, the rich edit) has the
+// desktop's menu, by the right button, Shift+F10 and the menu key: Undo,
+// Cut, Copy, Paste, Delete and Select All, each enabled as the field
+// allows, and the item chosen acts on the field.
+TEST_F(ControlsTest, EditFieldsHaveTheDesktopsContextMenu) {
+  const auto previous = quilex::user::SetPopupMenuHook(ChooseFromMenu);
+  HWND combo = Make("ComboBox", "", CBS_DROPDOWN | WS_VSCROLL, 8, 40, 160, 120, 2);
+  const struct {
+    const char* name;
+    HWND field;
+  } kinds[] = {
+      {"edit", Make("Edit", "", ES_AUTOHSCROLL, 8, 8, 160, 22, 1)},
+      {"combo box", GetDlgItem(combo, 1001)},
+      {"rich edit", Make(RICHEDIT_CLASS, "", ES_MULTILINE, 8, 80, 160, 60, 3)},
+  };
+  const std::vector<std::string> items = {"&Undo", "", "Cu&t", "&Copy", "&Paste", "&Delete", "", "Select &All"};
+  const struct {
+    const char* text;
+    int from, to;  // the selection
+    bool readOnly;
+    const char* clip;
+    const char* typed;    // typed before the menu is asked for (a change to undo)
+    const char* enabled;  // Undo, Cut, Copy, Paste, Delete, Select All
+  } states[] = {
+      {"abc", 3, 3, false, "", "", "000001"},  {"abc", 0, -1, false, "x", "", "011111"},
+      {"abc", 0, -1, true, "x", "", "001001"}, {"", 0, 0, false, "x", "", "000100"},
+      {"abc", 3, 3, false, "", "z", "100001"}, {"abc", 1, 2, true, "", "", "001001"},
+  };
+  enum Road { kRightButton, kShiftF10, kMenuKey };
+  for (const auto& kind : kinds) {
+    ASSERT_NE(kind.field, nullptr) << kind.name;
+    int road = 0;
+    for (const auto& st : states) {
+      SCOPED_TRACE(::testing::Message() << kind.name << ", \"" << st.text << "\" " << st.from << ".." << st.to
+                                        << (st.readOnly ? ", read-only" : "") << ", road " << road);
+      SetWindowText(kind.field, st.text);
+      SendMessage(kind.field, EM_SETREADONLY, st.readOnly, 0);
+      SetFocus(kind.field);
+      SendMessage(kind.field, EM_SETSEL, (WPARAM)st.from, (LPARAM)st.to);
+      off::Type(st.typed);
+      SetClipboard(st.clip);
+      g_menus.clear();
+      switch ((Road)(road++ % 3)) {
+        case kRightButton: {
+          const POINT p = At(kind.field, 20, 8);
+          off::Click(p.x, p.y, off::Button::Right);
+          break;
+        }
+        case kShiftF10:
+          off::Key(VK_SHIFT, true);
+          off::Press(VK_F10);
+          off::Key(VK_SHIFT, false);
+          break;
+        case kMenuKey: off::Press(VK_APPS); break;
+      }
+      ASSERT_EQ(g_menus.size(), 1u);
+      EXPECT_EQ(g_menus[0].items, items);
+      EXPECT_EQ(g_menus[0].enabled, st.enabled);
+      EXPECT_EQ(g_menus[0].owner, kind.field);
+    }
+    // what the items do
+    SendMessage(kind.field, EM_SETREADONLY, FALSE, 0);
+    SetWindowText(kind.field, "abc");
+    SendMessage(kind.field, EM_SETSEL, 3, 3);
+    SetClipboard("xy");
+    const struct {
+      UINT command;
+      const char* text;
+      DWORD from, to;
+    } choices[] = {{WM_PASTE, "abcxy", 5, 5}, {EM_SETSEL, "abcxy", 0, 5}, {WM_CUT, "", 0, 0}, {WM_UNDO, "abcxy", 0, 5}};
+    for (const auto& c : choices) {
+      g_choose = c.command;
+      SendMessage(kind.field, WM_CONTEXTMENU, (WPARAM)kind.field, MAKELPARAM(-1, -1));
+      g_choose = 0;
+      EXPECT_EQ(Text(kind.field), c.text) << kind.name << ", command " << c.command;
+      EXPECT_EQ(Sel(kind.field), std::make_pair(c.from, c.to)) << kind.name << ", command " << c.command;
+    }
+  }
+  // a right click on a field without the focus gives it the focus
+  SetFocus(host_);
+  const POINT p = At(kinds[0].field, 20, 8);
+  off::Click(p.x, p.y, off::Button::Right);
+  EXPECT_EQ(GetFocus(), kinds[0].field);
+  // a password is never cut or copied
+  HWND secret = Make("Edit", "abc", ES_PASSWORD, 8, 150, 160, 22, 4);
+  SendMessage(secret, EM_SETSEL, 0, -1);
+  g_menus.clear();
+  SendMessage(secret, WM_CONTEXTMENU, (WPARAM)secret, MAKELPARAM(-1, -1));
+  ASSERT_EQ(g_menus.size(), 1u);
+  EXPECT_EQ(g_menus[0].enabled, "000111");
+  quilex::user::SetPopupMenuHook(previous);
 }
 
 TEST_F(ControlsTest, EditStylesAndLimits) {
@@ -560,6 +686,9 @@ TEST_F(ControlsTest, PositionsOnALongLineAreThoseOfItsGlyphs) {
       {"right-to-left words", WordsOf({hebrew[0], hebrew[1], hebrew[2], hebrew[3]}, 1800)},
       {"joined right-to-left letters", WordsOf({arabic[0], arabic[1], arabic[2]}, 1800)},
       {"words of both directions", WordsOf({"spike", hebrew[0], hebrew[1], "caf\xC3\xA9", hebrew[2], "unit"}, 1800)},
+      // longer than the longest run of right-to-left text: its runs stand
+      // in the line's order, the last one leftmost
+      {"a long right-to-left line", WordsOf({hebrew[0], hebrew[1], hebrew[2], hebrew[3]}, 6000)},
   };
   HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
   for (const Case& c : cases) {
@@ -590,6 +719,44 @@ TEST_F(ControlsTest, PositionsOnALongLineAreThoseOfItsGlyphs) {
         const size_t hit = (size_t)SendMessage(e, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(at), HIWORD(at) + 2));
         ASSERT_TRUE(caret[hit] == caret[p] || other[hit] == caret[p]) << "at byte " << p << ": " << hit;
       }
+      DestroyWindow(e);
+    }
+  }
+}
+
+// WS_EX_RTLREADING makes each line a paragraph read right to left: its
+// positions are those of one such layout of the whole line ("abc שלום!"
+// shows the word and the "!" left of "abc"), also for a line longer than a
+// run and when the style changes after the edit was made.
+TEST_F(ControlsTest, RightToLeftReadingLaysEachLineOutFromTheRight) {
+  const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+  const std::string shortLine = "abc " + hebrew + "!";
+  const std::string longLine = WordsOf({"spike", hebrew.c_str(), "rate", "caf\xC3\xA9", hebrew.c_str()}, 1200) + "!";
+  HFONT font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  for (const std::string* t : {&shortLine, &longLine}) {
+    for (bool later : {false, true}) {
+      SCOPED_TRACE(std::to_string(t->size()) + " bytes" + (later ? ", the style set later" : ""));
+      HWND e = CreateWindowEx(later ? 0 : WS_EX_RTLREADING, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 8, 8,
+                              300, 24, host_, (HMENU)1, nullptr, nullptr);
+      SendMessage(e, EM_LIMITTEXT, 0, 0);
+      SendMessage(e, WM_SETFONT, (WPARAM)font, FALSE);
+      SetWindowText(e, t->c_str());
+      auto x = [&](size_t p) { return (short)LOWORD(SendMessage(e, EM_POSFROMCHAR, p, 0)); };
+      if (later) {
+        EXPECT_LT(x(1), x(6)) << "read left to right first";
+        SetWindowLong(e, GWL_EXSTYLE, WS_EX_RTLREADING);
+      }
+      HDC dc = GetDC(e);
+      HGDIOBJ old = SelectObject(dc, font);
+      SetTextAlign(dc, TA_LEFT | TA_TOP | TA_RTLREADING);
+      std::vector<int> caret(t->size() + 1), other(t->size() + 1);
+      quilex::GetTextCaretEdges(dc, t->data(), (int)t->size(), caret.data(), other.data());
+      SelectObject(dc, old);
+      ReleaseDC(e, dc);
+      SendMessage(e, EM_SETSEL, 0, 0);
+      EXPECT_GT(x(1), x(6)) << "\"a\" right of the word";
+      const int left = x(0) - caret[0];
+      for (size_t p : Boundaries(*t)) ASSERT_EQ(x(p), left + caret[p]) << "at byte " << p;
       DestroyWindow(e);
     }
   }
@@ -730,7 +897,9 @@ TEST_F(ControlsTest, AStepOnALongLineLaysOutWhatItShows) {
     size_t most;  // bytes a step lays out at the most
   } cases[] = {
       {"words", words, 8000},
-      {"right-to-left words", reversed, 6 * quilex::controls::editcore::LineRuns::kReversed},
+      // (the caret between two runs of it: both in view, and a drag's
+      // repaints show both selected)
+      {"right-to-left words", reversed, 10 * quilex::controls::editcore::LineRuns::kReversed},
   };
   for (const Case& c : cases) {
     const std::string& t = c.text;

@@ -11,6 +11,7 @@
 // accents deciding only between texts that are otherwise equal, and case
 // after that.
 #include <platform/locale.h>
+#include <platform/mbstring.h>
 
 #include <glib.h>
 #include <locale.h>
@@ -570,52 +571,37 @@ quilex::FoldedText quilex::FoldTextWithPositions(std::string_view text) {
   return out;
 }
 
+namespace {
+// A hit of a search that parts no character (quilex::IsMatchEdge).
+bool WholeHit(std::string_view text, size_t at, size_t end) {
+  return quilex::IsMatchEdge(text.data(), text.size(), at) && quilex::IsMatchEdge(text.data(), text.size(), end);
+}
+}  // namespace
+
 size_t quilex::FindTextNoCase(std::string_view text, std::string_view find, size_t from, size_t* length) {
   if (find.empty() || from > text.size()) return std::string_view::npos;
   const Rules r = CharRules();
   std::vector<size_t> starts;
   const std::u32string t = Folded(text, r, &starts), f = Folded(find, r, nullptr);
   const size_t first = (size_t)(std::lower_bound(starts.begin(), starts.end(), from) - starts.begin());
-  const size_t at = std::u32string_view(t).find(f, first);
-  if (at == std::u32string_view::npos) return std::string_view::npos;
-  if (length) *length = starts[at + f.size()] - starts[at];
-  return starts[at];
-}
-
-namespace {
-
-// Whether byte i of text starts one of its characters as Decode reads them
-// (or is its end): a byte no lead byte before it reaches.
-bool StartsCharacter(std::string_view text, size_t i) {
-  auto s = (const unsigned char*)text.data();
-  for (size_t back = 1; back <= 3 && back <= i && i < text.size(); ++back) {
-    const unsigned c = s[i - back];
-    if ((c & 0xC0) != 0x80) {
-      size_t len = 1;
-      if (c >= 0xC2 && c <= 0xF4) Decode(s, text.size(), i - back, len);
-      return len <= back;
-    }
+  const std::u32string_view folded(t);
+  for (size_t at = folded.find(f, first); at != std::u32string_view::npos; at = folded.find(f, at + 1)) {
+    if (!WholeHit(text, starts[at], starts[at + f.size()])) continue;
+    if (length) *length = starts[at + f.size()] - starts[at];
+    return starts[at];
   }
-  return true;
-}
-
-// The next place at or after from where text holds find by its bytes as
-// whole characters: a byte cut out of a character is found only where the
-// text holds it alone.
-size_t FindWholeBytes(std::string_view text, std::string_view find, size_t from) {
-  for (size_t at = text.find(find, from); at != std::string_view::npos; at = text.find(find, at + 1))
-    if (StartsCharacter(text, at) && StartsCharacter(text, at + find.size())) return at;
   return std::string_view::npos;
 }
 
-}  // namespace
-
-size_t quilex::FindText(std::string_view text, std::string_view find, size_t from, bool matchCase, size_t* length) {
+size_t quilex::FindInText(std::string_view text, std::string_view find, size_t from, bool matchCase, size_t* length) {
   if (!matchCase) return FindTextNoCase(text, find, from, length);
   if (find.empty() || from > text.size()) return std::string_view::npos;
-  const size_t at = FindWholeBytes(text, find, from);
-  if (at != std::string_view::npos && length) *length = find.size();
-  return at;
+  for (size_t at = text.find(find, from); at != std::string_view::npos; at = text.find(find, at + 1)) {
+    if (!WholeHit(text, at, at + find.size())) continue;
+    if (length) *length = find.size();
+    return at;
+  }
+  return std::string_view::npos;
 }
 
 size_t quilex::MatchTextNoCase(std::string_view text, std::string_view start) {
@@ -629,10 +615,15 @@ std::string quilex::ReplaceAllText(std::string_view text, std::string_view find,
   std::string out;
   from = std::min(from, text.size());
   if (!find.empty() && matchCase) {
-    for (size_t at = FindWholeBytes(text, find, from); at != std::string_view::npos;
-         at = FindWholeBytes(text, find, pos), ++n) {
+    for (size_t at = text.find(find, from); at != std::string_view::npos;) {
+      if (!WholeHit(text, at, at + find.size())) {
+        at = text.find(find, at + 1);
+        continue;
+      }
       out.append(text.substr(pos, at - pos)).append(repl);
       pos = at + find.size();
+      ++n;
+      at = text.find(find, pos);
     }
   } else if (!find.empty()) {
     const Rules r = CharRules();
@@ -640,9 +631,15 @@ std::string quilex::ReplaceAllText(std::string_view text, std::string_view find,
     const std::u32string t = Folded(text, r, &starts), f = Folded(find, r, nullptr);
     const std::u32string_view folded(t);
     size_t i = (size_t)(std::lower_bound(starts.begin(), starts.end(), from) - starts.begin());
-    for (size_t at; (at = folded.find(f, i)) != std::u32string_view::npos; i = at + f.size(), ++n) {
+    for (size_t at; (at = folded.find(f, i)) != std::u32string_view::npos;) {
+      if (!WholeHit(text, starts[at], starts[at + f.size()])) {
+        i = at + 1;
+        continue;
+      }
       out.append(text.substr(pos, starts[at] - pos)).append(repl);
       pos = starts[at + f.size()];
+      i = at + f.size();
+      ++n;
     }
   }
   out.append(text.substr(pos));

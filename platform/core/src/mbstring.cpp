@@ -352,6 +352,36 @@ size_t quilex::WholeCharsIn(const char* text, size_t n, size_t max) {
   return from == 0 ? 0 : cut;
 }
 
+namespace {
+thread_local unsigned long long t_boundariesTested = 0;
+}  // namespace
+
+size_t quilex::WholeCharLength(const char* text, size_t n, size_t at) {
+  if (!text || at >= n) return 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  size_t end = at, len = 0;
+  CodeAt(s, n, end, &len);
+  for (end += len; end < n && end - at < kLookBack; end += len) {
+    ++t_boundariesTested;
+    if (CharacterEndsAt(s, n, end, at)) break;
+    CodeAt(s, n, end, &len);
+  }
+  return end - at;
+}
+
+bool quilex::IsMatchEdge(const char* text, size_t n, size_t at) {
+  if (!text || at == 0 || at >= n) return true;
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  size_t lead = at, len;
+  while (lead > 0 && at - lead < 3 && IsTrail(s[lead])) --lead;
+  if (lead < at && IsLead(s[lead]) && (CodeAt(s, n, lead, &len), lead + len > at)) return false;  // inside a sequence
+  if (IsCombiningMark(CodeAt(s, n, at, &len))) return true;
+  ++t_boundariesTested;
+  return CharacterEndsAt(s, n, at, at > kLookBack ? at - kLookBack : 0);
+}
+
+unsigned long long quilex::CharacterBoundariesTested() { return t_boundariesTested; }
+
 CString quilex::WholeCharsLeft(const CString& text, int max) {
   const size_t n = WholeCharsIn(text, (size_t)text.GetLength(), (size_t)std::max(max, 0));
   return n == (size_t)text.GetLength() ? text : text.Left((int)n);

@@ -186,6 +186,43 @@ TEST(Locale, EveryAlphabetFoldsAndSortsInTheCLocaleAndAGermanOne) {
   }
 }
 
+// A search finds a letter without the marks after it, and marks without
+// their letter, so that a replacement keeps the rest of the character; it
+// never finds part of a flag, of an emoji sequence or of a syllable of
+// jamo.  With and without case alike.
+TEST(Locale, SearchesPartNoCharacter) {
+  const size_t no = std::string::npos;
+  const struct {
+    const char *text, *find;
+    size_t at;
+    const char *repl, *out;
+  } cases[] = {
+      {"Jose\u0301", "e", 3, "E", "JosE\u0301"},
+      {"\u0E01\u0E48\u0E2D\u0E19", "\u0E01", 0, "\u0E02", "\u0E02\u0E48\u0E2D\u0E19"},  // a Thai tone mark
+      {"\u0E01\u0E48\u0E2D\u0E19", "\u0E48", 3, "\u0E49", "\u0E01\u0E49\u0E2D\u0E19"},
+      {"Zoe\u0308 Zoe\u0308", "e", 2, "a", "Zoa\u0308 Zoa\u0308"},
+      {"🇩🇪🇫🇷", "🇪🇫", no, "x", "🇩🇪🇫🇷"},
+      {"🇩🇪🇫🇷🇪🇫", "🇪🇫", 16, "x", "🇩🇪🇫🇷x"},
+      {"🇩🇪🇫🇷", "🇫🇷", 8, "x", "🇩🇪x"},
+      {"👨\u200D👩\u200D👧", "👩", no, "x", "👨\u200D👩\u200D👧"},
+      {"👨\u200D👩", "👨", no, "x", "👨\u200D👩"},
+      {"x👍🏽", "👍", no, "x", "x👍🏽"},
+      {"\u1112\u1161\u11AB", "\u1112\u1161", no, "x", "\u1112\u1161\u11AB"},
+      {"a👍a", "a", 0, "b", "b👍b"},
+  };
+  for (const auto& c : cases) {
+    for (bool matchCase : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << c.find << " in " << c.text << (matchCase ? ", case" : ""));
+      size_t length = 0;
+      EXPECT_EQ(quilex::FindInText(c.text, c.find, 0, matchCase, &length), c.at);
+      if (c.at != no) {
+        EXPECT_EQ(length, strlen(c.find));
+      }
+      EXPECT_EQ(quilex::ReplaceAllText(c.text, c.find, c.repl, 0, matchCase), c.out);
+    }
+  }
+}
+
 // The user's texts fold by the language: in English and German every
 // alphabet's pairs and the dotted and dotless i meet their capitals; in
 // Turkish i/İ and ı/I are the pairs, and I is no capital of i.  A match may
@@ -320,7 +357,7 @@ TEST(Locale, ASearchMatchesWholeCharactersOnly) {
   };
   for (const auto& f : finds) {
     size_t length = 0;
-    EXPECT_EQ(quilex::FindText(f.text, f.find, f.from, f.matchCase, &length), f.at)
+    EXPECT_EQ(quilex::FindInText(f.text, f.find, f.from, f.matchCase, &length), f.at)
         << f.find << " in " << f.text << (f.matchCase ? " matching case" : "");
     if (f.at != no) EXPECT_EQ(length, std::strlen(f.find));
   }

@@ -116,23 +116,30 @@ FcConfig* Config() {
 struct PangoEnv {
   PangoFontMap* map = nullptr;
   PangoContext* ctx = nullptr;
+  PangoContext* rtl = nullptr;  // the same, for text read right to left (TA_RTLREADING)
   PangoEnv() {
     map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     if (map && PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), Config());
     if (!map) map = pango_cairo_font_map_new();
-    ctx = pango_font_map_create_context(map);
+    ctx = MakeContext(PANGO_DIRECTION_LTR);
+    rtl = MakeContext(PANGO_DIRECTION_RTL);
+  }
+  PangoContext* MakeContext(PangoDirection direction) {
+    PangoContext* c = pango_font_map_create_context(map);
     cairo_font_options_t* o = cairo_font_options_create();
     cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_ON);
     cairo_font_options_set_subpixel_order(o, CAIRO_SUBPIXEL_ORDER_DEFAULT);
-    pango_cairo_context_set_font_options(ctx, o);
+    pango_cairo_context_set_font_options(c, o);
     cairo_font_options_destroy(o);
-    pango_cairo_context_set_resolution(ctx, 96);
-    pango_context_set_round_glyph_positions(ctx, TRUE);
-    pango_context_set_base_dir(ctx, PANGO_DIRECTION_LTR);
+    pango_cairo_context_set_resolution(c, 96);
+    pango_context_set_round_glyph_positions(c, TRUE);
+    pango_context_set_base_dir(c, direction);
+    return c;
   }
   ~PangoEnv() {
+    g_object_unref(rtl);
     g_object_unref(ctx);
     g_object_unref(map);
   }
@@ -331,6 +338,7 @@ constexpr int kMaxCachedText = 256;  // bytes
 
 struct ReusedLayout {
   PangoLayout* l = nullptr;
+  bool rtl = false;  // made for text read right to left
   bool busy = false;
   uint64_t font = 0;  // Realized::id of the font set on the layout
   bool attrs = false;
@@ -538,9 +546,15 @@ void SetUpLayout(PangoLayout* l, DeviceContext* dc, Realized* rf, const char* te
   }
 }
 
-PangoLayout* NewLayout() {
-  PangoLayout* l = pango_layout_new(Env().ctx);
+// Whether the DC lays text out as a paragraph read right to left
+// (TA_RTLREADING): its layouts start at the right, whatever their first
+// letter (else a layout takes the direction of its first letter that has one).
+bool RightToLeftReading(const DeviceContext* dc) { return (dc->st.textAlign & TA_RTLREADING) != 0; }
+
+PangoLayout* NewLayout(bool rtl) {
+  PangoLayout* l = pango_layout_new(rtl ? Env().rtl : Env().ctx);
   pango_layout_set_single_paragraph_mode(l, TRUE);
+  if (rtl) pango_layout_set_auto_dir(l, FALSE);
   return l;
 }
 
@@ -552,12 +566,13 @@ PangoLayout* NewLayout() {
 const std::string& RunKey(std::string& key, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart,
                           int ulEnd) {
   const int32_t font = (int32_t)rf->runFont;
+  const char rtl = RightToLeftReading(dc) ? 2 : 0;
   if (ulStart == -1 && ulEnd == -1 && dc->st.charExtra == 0) {
-    key.assign(1, '\0');
+    key.assign(1, rtl);
     key.append(reinterpret_cast<const char*>(&font), sizeof font);
   } else {
     const int32_t head[4] = {font, ulStart, ulEnd, (int32_t)dc->st.charExtra};
-    key.assign(1, '\1');
+    key.assign(1, (char)(rtl + 1));
     key.append(reinterpret_cast<const char*>(head), sizeof head);
   }
   key.append(text, (size_t)len);
@@ -568,8 +583,13 @@ const std::string& RunKey(std::string& key, DeviceContext* dc, Realized* rf, con
 void ReuseLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart, int ulEnd) {
   bool attrs = false;
   ReusedLayout& reused = Reused();
+  const bool rtl = RightToLeftReading(dc);
   if (!reused.busy) {
-    if (!reused.l) reused.l = NewLayout();
+    if (reused.l && reused.rtl != rtl) {
+      g_object_unref(reused.l);
+      reused = ReusedLayout{};
+    }
+    if (!reused.l) reused.l = NewLayout(rtl), reused.rtl = rtl;
     reused.busy = true;
     reused.key.clear();
     out.reused = true;
@@ -578,7 +598,7 @@ void ReuseLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text,
     reused.font = rf->id;
     reused.attrs = attrs;
   } else {
-    out.l = NewLayout();
+    out.l = NewLayout(rtl);
     SetUpLayout(out.l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
   }
 }
@@ -586,7 +606,7 @@ void ReuseLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text,
 // Whether runs in the DC's font may be shaped simply when nothing is
 // underlined: no underline, strike-out or character spacing.
 bool PlainRuns(DeviceContext* dc) {
-  if (!SimpleShaping() || dc->st.charExtra) return false;
+  if (!SimpleShaping() || dc->st.charExtra || RightToLeftReading(dc)) return false;
   const Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
   return !f->lf.lfUnderline && !f->lf.lfStrikeOut;
 }
@@ -690,7 +710,7 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
       reused.font = 0;
       reused.attrs = false;
     } else {
-      l = NewLayout();
+      l = NewLayout(RightToLeftReading(dc));
       SetUpLayout(l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
     }
     k = &lru.Add(KeptLayout{key, l, LayoutWidth(l, rf), attrs}, DropKept);
@@ -706,7 +726,7 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
   // shaped simply, now wanted laid out (or drawn by Pango: its glyphs overlap)
   if ((pango || (drawing && !k->run)) && !k->l) {
     bool attrs = false;
-    k->l = NewLayout();
+    k->l = NewLayout(RightToLeftReading(dc));
     SetUpLayout(k->l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
   }
   // kept alive even if a nested run pushes it out
@@ -728,7 +748,7 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
 PangoLayout* PangoOf(Layout& lay) {
   if (!lay.l) {
     bool attrs = false;
-    lay.l = NewLayout();
+    lay.l = NewLayout(RightToLeftReading(lay.dc));
     SetUpLayout(lay.l, lay.dc, lay.rf, lay.text, lay.len, lay.ulStart, lay.ulEnd, true, false, &attrs);
   }
   return lay.l;
@@ -1677,6 +1697,13 @@ bool DrawnAsItStands(DeviceContext* dc, const char* text, int n, UINT fmt, const
 int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPARAMS* params) {
   DeviceContext* dc = DC(hdc);
   if (!dc || !rc || !text) return 0;
+  // DT_RTLREADING: the lines read right to left, as TA_RTLREADING makes them
+  if ((fmt & DT_RTLREADING) && !RightToLeftReading(dc)) {
+    dc->st.textAlign |= TA_RTLREADING;
+    const int r = DrawTextEx(hdc, text, count, rc, fmt, params);
+    dc->st.textAlign &= ~(UINT)TA_RTLREADING;
+    return r;
+  }
   int n = Len(text, count);
   if (n == 0) {  // nothing to draw or measure
     if (fmt & DT_CALCRECT) rc->right = rc->left, rc->bottom = rc->top;
@@ -1794,7 +1821,7 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
     cairo_clip(cr);
   }
   UINT align = dc->st.textAlign;
-  dc->st.textAlign = TA_LEFT | TA_TOP;
+  dc->st.textAlign = TA_LEFT | TA_TOP | (align & TA_RTLREADING);
   Realized* rf = CurrentFont(dc);
   for (const Line& l : lines) {
     if (!l.text.empty())

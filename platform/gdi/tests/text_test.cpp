@@ -999,3 +999,51 @@ TEST(GdiText, CaretEdgesAndRangesFollowTheLaidOutLine) {
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
 }
+
+// TA_RTLREADING (DT_RTLREADING for DrawText) lays a line out as a paragraph
+// read right to left, whatever its first letter: in "abc שלום!" the word and
+// the "!" stand left of "abc", "abc!" shows as "!abc" does, and a text is as
+// wide either way.
+TEST(GdiText, RightToLeftReadingLaysTheLineOutFromTheRight) {
+  Canvas c(120, 20);
+  HFONT f = Font("Arial", -13);
+  SelectObject(c.dc, f);
+  const std::string t = "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D!";
+  auto leads = [&] {
+    std::vector<int> caret(t.size() + 1), other(t.size() + 1), lead(t.size() + 1), trail(t.size() + 1);
+    EXPECT_TRUE(quilex::GetTextCaretEdges(c.dc, t.data(), (int)t.size(), caret.data(), other.data(), lead.data(),
+                                          trail.data()));
+    return std::pair{lead, trail};
+  };
+  SIZE ltr{}, rtl{};
+  GetTextExtentPoint32(c.dc, t.data(), (int)t.size(), &ltr);
+  const auto [lead, trail] = leads();
+  EXPECT_EQ(lead[0], 0) << "read left to right: \"a\" first";
+  SetTextAlign(c.dc, TA_LEFT | TA_TOP | TA_RTLREADING);
+  GetTextExtentPoint32(c.dc, t.data(), (int)t.size(), &rtl);
+  EXPECT_EQ(rtl.cx, ltr.cx);
+  const auto [rlead, rtrail] = leads();
+  for (size_t b : {4u, 6u, 8u, 10u, 12u}) {  // the word's letters and the "!"
+    EXPECT_LT(std::max(rlead[b], rtrail[b]), rlead[0]) << "byte " << b;
+  }
+  EXPECT_LE(std::max(rlead[12], rtrail[12]), std::min(rlead[4], rtrail[10])) << "the \"!\" leftmost";
+  // what is drawn
+  auto drawn = [&](const char* s, UINT align, UINT fmt) {
+    PatBlt(c.dc, 0, 0, c.width, c.height, WHITENESS);
+    SetTextAlign(c.dc, align);
+    RECT r{2, 2, c.width, c.height};
+    DrawText(c.dc, s, -1, &r, fmt | DT_SINGLELINE | DT_NOPREFIX);
+    return c.Snapshot();
+  };
+  const std::string shown = drawn("!abc", TA_LEFT | TA_TOP, 0);
+  EXPECT_EQ(drawn("abc!", TA_LEFT | TA_TOP, DT_RTLREADING), shown);
+  EXPECT_EQ(drawn("abc!", TA_LEFT | TA_TOP | TA_RTLREADING, 0), shown);
+  EXPECT_NE(drawn("abc!", TA_LEFT | TA_TOP, 0), shown);
+  PatBlt(c.dc, 0, 0, c.width, c.height, WHITENESS);
+  SetTextAlign(c.dc, TA_LEFT | TA_TOP | TA_RTLREADING);
+  TextOut(c.dc, 2, 2, "abc!", 4);
+  EXPECT_EQ(c.Snapshot(), shown) << "TextOut";
+  SetTextAlign(c.dc, TA_LEFT | TA_TOP);
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}

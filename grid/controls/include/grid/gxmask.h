@@ -104,7 +104,10 @@ class CGXMaskControl : public CGXStatic {
   // data as it was.
   // the selection replaced by a text (bRaw: input characters only, no
   // literals read)
-  BOOL ReplaceSel(LPCTSTR pszText) override { return ReplaceSel(pszText, FALSE); }
+  // The one-argument form replaces what a search selected keeping the
+  // parts of its characters the search did not cover (the marks of a
+  // letter found alone).
+  BOOL ReplaceSel(LPCTSTR pszText) override;
   BOOL ReplaceSel(LPCTSTR pszText, BOOL bRaw);
   BOOL GetSelectedText(CString& str) override;
   // Find and replace: the active cell searches its text from the
@@ -129,8 +132,9 @@ class CGXMaskControl : public CGXStatic {
   int SelHigh() const { return HasSel() ? std::max(m_nSelStart, m_nSelEnd) : m_nCaret; }
   int FirstInputAtOrAfter(int pos) const { return FirstInputOf(*m_pMask, pos); }
   static int FirstInputOf(const CGXMaskData& data, int pos);
-  // selects text positions [from, to) of the formatted text
-  void SelectText(int from, int to);
+  // Selects the positions that bytes [at, at + n) of the formatted text
+  // lie in, a hit of a search.
+  void SelectFound(int at, int n);
   void TypeChar(const CString& ch);
   BOOL OnKeyDownActive(UINT vk);
   BOOL StartWith(const CString& ch);
@@ -157,4 +161,8 @@ class CGXMaskControl : public CGXStatic {
   int m_nCaret = 0;
   int m_nSelStart = -1;
   int m_nSelEnd = -1;
+  // the selection is a hit of a search, which covers the parts of its
+  // first and last characters between these
+  BOOL m_bFound = FALSE;
+  CString m_strFoundHead, m_strFoundTail;
 };

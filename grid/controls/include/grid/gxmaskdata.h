@@ -4,15 +4,18 @@
 // characters stand between them (\ makes the next mask character a
 // literal).  Empty input positions show the prompt character.  An empty
 // mask is free text up to the maximum length; its positions are whole
-// characters.  A character is a code point with the combining marks that
-// follow it: a letter position takes a letter with its accents or vowel
-// and tone marks, a digit position a digit alone, and marks with no
-// character before them take no position.
+// characters.  A character is what the user sees as one (quilex::
+// WholeCharLength): a letter with its accents or vowel and tone marks, an
+// emoji sequence, a flag; a letter position takes a letter with its marks,
+// a digit position a digit alone, and marks with no character before them
+// take no position.
 #pragma once
 
 #include <platform/collections.h>
 #include <platform/cstring.h>
 #include <platform/object.h>
+
+#include <vector>
 
 class CGXMaskData : public CObject {
   DECLARE_DYNCREATE(CGXMaskData)
@@ -66,11 +69,18 @@ class CGXMaskData : public CObject {
  protected:
   CStringArray m_astrMask;
   CByteArray m_abLiteral;
-  CStringArray m_astrDisplay;  // positions of a mask
-  CString m_strFree;           // the text of free-text mode
+  CStringArray m_astrDisplay;         // positions of a mask
+  CString m_strFree;                  // the text of free-text mode
+  std::vector<int> m_anFreeStart{0};  // where its characters start, and its length last
   CString m_strPrompt = "_";
   int m_nMaxLength = 2147483647;
 
+  // The free text's bytes [from, to) replaced by with.
+  void ReplaceFree(int from, int to, const CString& with);
+  void EmptyFree();
+  int FreeCount() const { return (int)m_anFreeStart.size() - 1; }
+  int FreeByte(int index) const;
+  int InsertFree(int pos, const CString& text);
   int Size() const { return (int)m_astrMask.GetSize(); }
   BOOL Free() const { return m_astrMask.GetSize() == 0; }
 };

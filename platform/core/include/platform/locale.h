@@ -286,20 +286,19 @@ bool EqualTextNoCase(std::string_view a, std::string_view b);
 // Where find occurs in text, ignoring case, at or after byte from (at a
 // character's start): its byte position, and in *length how many bytes of
 // text it covers (not always find's length); npos when nowhere.  An empty
-// find is found nowhere.
+// find is found nowhere.  Every search and replace of this layer takes only
+// hits that part no character (quilex::IsMatchEdge): "e" is found in "e"
+// with a combining accent, which keeps its accent when the "e" is replaced,
+// but no regional indicator inside a flag and no emoji of a joined sequence
+// is found alone.
 size_t FindTextNoCase(std::string_view text, std::string_view find, size_t from = 0, size_t* length = nullptr);
-// Where find occurs in text at or after byte from, as whole characters of
-// text: by bytes when matchCase (a hit neither starts nor ends inside a
-// character, so a byte cut out of a character is found only where text
-// holds it alone), else as FindTextNoCase.  *length tells how many bytes of
-// text the hit covers; npos when nowhere.  An empty find is found nowhere.
-size_t FindText(std::string_view text, std::string_view find, size_t from, bool matchCase, size_t* length = nullptr);
+// FindTextNoCase, or by bytes when matchCase.
+size_t FindInText(std::string_view text, std::string_view find, size_t from, bool matchCase, size_t* length = nullptr);
 // How many bytes at text's start match start ignoring case; npos when text
 // does not start with it.
 size_t MatchTextNoCase(std::string_view text, std::string_view start);
 // The text with every occurrence of find at or after byte from replaced by
-// repl, left to right and not overlapping: as FindText finds it (by bytes,
-// whole characters, when matchCase), else
+// repl, left to right and not overlapping: by bytes when matchCase, else
 // ignoring case as FindTextNoCase does (the text folded once, so the cost
 // follows the text's length, however many hits).  *count tells how many; an
 // empty find replaces nothing.

@@ -106,6 +106,19 @@ namespace quilex {
 // splitting a character.  A character of more than 512 bytes (a letter with
 // hundreds of marks) is cut between its code points.
 size_t WholeCharsIn(const char* text, size_t n, size_t max);
+// The bytes of the character that starts at byte at of a UTF-8 text n bytes
+// long (0 at its end), for walking a text character by character.  A
+// character of more than 512 bytes ends between its code points.
+size_t WholeCharLength(const char* text, size_t n, size_t at);
+// Whether a hit of a search may begin or end at byte at of a UTF-8 text n
+// bytes long: between two characters, or before a combining mark (a letter
+// found alone keeps the marks after it, marks found alone the letter before
+// them); never inside a code point, an emoji sequence, a flag or a
+// syllable of jamo.
+bool IsMatchEdge(const char* text, size_t n, size_t at);
+// How many places between code points the two above have tested on this
+// thread (for tests that bound the cost of an edit).
+unsigned long long CharacterBoundariesTested();
 // The text cut to at most max bytes (max below 0 counts as 0).
 CString WholeCharsLeft(const CString& text, int max);
 std::string WholeCharsLeft(std::string_view text, size_t max);
