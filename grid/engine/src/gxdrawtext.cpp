@@ -2,6 +2,7 @@
 // the free fill, invert, edge and bitmap routines of the drawing object.
 #include <grid/gxdatetime.h>
 #include <grid/gxstate.h>
+#include <platform/gdisurface.h>
 #include <platform/paint.h>
 #include <platform/resources.h>
 
@@ -322,6 +323,11 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, LPCTSTR pszText, int nLeng
         int lastBreak = i;
         while (lastBreak > pos && s[lastBreak] != ' ') --lastBreak;
         if (lastBreak > pos && count < extra) cut = lastBreak;
+        // inside a word: between two characters as the user sees them
+        // (never between a letter and its marks, nor inside an emoji)
+        else if (!quilex::IsCaretPos(s + pos, (size_t)(end - pos), (size_t)(cut - pos)))
+          cut = pos + (int)std::max(quilex::CaretPosAtOrBefore(s + pos, (size_t)(end - pos), (size_t)(cut - pos)),
+                                    quilex::NextCaretPos(s + pos, (size_t)(end - pos), 0));
       }
       add(pos, cut - pos);
       pos = cut;

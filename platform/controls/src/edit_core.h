@@ -10,6 +10,7 @@
 #pragma once
 
 #include <platform/commctrl.h>
+#include <platform/gdisurface.h>
 
 #include <algorithm>
 #include <array>
@@ -22,19 +23,26 @@ namespace quilex::controls::editcore {
 inline bool ReadOnly(HWND h) { return (StyleOf(h) & ES_READONLY) != 0; }
 inline void Notify(HWND h, UINT code) { NotifyCommand(h, code); }
 
+// Caret positions of a control's text (quilex::IsCaretPos): the next, the
+// one before, and the one at or before a position.
+inline size_t NextPos(const std::string& s, size_t p) { return quilex::NextCaretPos(s.data(), s.size(), p); }
+inline size_t PrevPos(const std::string& s, size_t p) { return quilex::PrevCaretPos(s.data(), s.size(), p); }
+inline size_t Snap(const std::string& s, size_t p) { return quilex::CaretPosAtOrBefore(s.data(), s.size(), p); }
+
 // Ctrl+Left and Ctrl+Right: the start of the word before `p`, and of the
-// word after it, with the control's own idea of white space.
+// word after it, with the control's own idea of white space (a word
+// starting with a mark starts with the character the mark is on).
 template <class IsSpace>
 size_t WordLeft(const std::string& s, size_t p, IsSpace isSpace) {
   while (p > 0 && isSpace(s[p - 1])) --p;
   while (p > 0 && !isSpace(s[p - 1])) --p;
-  return p;
+  return Snap(s, p);
 }
 template <class IsSpace>
 size_t WordRight(const std::string& s, size_t p, IsSpace isSpace) {
   while (p < s.size() && !isSpace(s[p])) ++p;
   while (p < s.size() && isSpace(s[p])) ++p;
-  return p;
+  return Snap(s, p);
 }
 
 template <class S>

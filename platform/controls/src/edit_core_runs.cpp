@@ -20,11 +20,8 @@ bool IsBoundary(const std::string& t, size_t q) {
   return !IsContinuation((unsigned char)t[q]) && !(t[q] == '\n' && t[q - 1] == '\r');
 }
 
-// The boundary at or before q.
-size_t Back(const std::string& t, size_t q) {
-  while (q > 0 && !IsBoundary(t, q)) --q;
-  return q;
-}
+// The caret position at or before q.
+size_t Back(const std::string& t, size_t q) { return quilex::CaretPosAtOrBefore(t.data(), t.size(), q); }
 
 // The character at q, or -1 when the bytes there are no valid character.
 gunichar CharAt(const std::string& t, size_t q) {
@@ -35,10 +32,11 @@ bool Binds(gunichar c) {
   return c == 0x200C || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
 }
 
-// Whether runs may meet at boundary q: the characters on either side are
-// shaped alike apart (no mark, joiner or modifier after it, no joiner before).
+// Whether runs may meet at boundary q: a caret position (no character as
+// the user sees it parted) where the characters on either side are shaped
+// alike apart (no mark, joiner or modifier after it, no joiner before).
 bool FreeJoint(const std::string& t, size_t q) {
-  if (!IsBoundary(t, q)) return false;
+  if (!IsBoundary(t, q) || !quilex::IsCaretPos(t.data(), t.size(), q)) return false;
   const gunichar next = CharAt(t, q);
   if (next == (gunichar)-1 || g_unichar_ismark(next) || Binds(next)) return false;
   size_t p = q - 1;
@@ -155,7 +153,7 @@ bool LineRuns::RightToLeftAt(size_t line, size_t q) const {
 size_t LineRuns::Joint(size_t line, size_t from, size_t limit) const {
   // after the last blank in the last three quarters of the stretch
   for (size_t q = limit; q > from + kPiece / 4; --q)
-    if (text_[q - 1] == ' ' && IsBoundary(text_, q) && !RightToLeftAt(line, q)) return q;
+    if (text_[q - 1] == ' ' && FreeJoint(text_, q) && !RightToLeftAt(line, q)) return q;
   // else between two characters shaped alike apart
   bool reversed = false;
   for (size_t q = Back(text_, limit); q > from; q = Back(text_, q - 1)) {
