@@ -881,7 +881,7 @@ void DrawLine(const Doc& doc, const Measure& m, size_t a, size_t b, int x, int y
     // where the direction changes inside it)
     if (sa < sb)
       for (const auto& [left, right] : quilex::GetTextRanges(m.dc, t.data() + p.from, (int)(p.to - p.from),
-                                                              (int)(sa - p.from), (int)(sb - p.from))) {
+                                                             (int)(sa - p.from), (int)(sb - p.from))) {
         RECT sel{px + left, y, px + right, y + lineHeight};
         FillRect(m.dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
         SaveDC(m.dc);

@@ -71,15 +71,16 @@ TEST(GdiCaret, CaretPositionsAreTheBoundariesOfWhatTheUserSeesAsOneCharacter) {
        {}},
       {"Thai with a tone mark", Utf8(0xE01) + Utf8(0xE48) + Utf8(0xE2D) + Utf8(0xE19), {0, 6, 9, 12}, {{6, 3}}},
       {"an emoji with a skin tone", "a" + Utf8(0x1F44D) + Utf8(0x1F3FD) + "b", {0, 1, 9, 10}, {{9, 1}}},
-      {"joined emoji",
-       Utf8(0x1F468) + Utf8(0x200D) + Utf8(0x1F469) + Utf8(0x200D) + Utf8(0x1F467),
-       {0, 18},
-       {{18, 0}}},
+      {"joined emoji", Utf8(0x1F468) + Utf8(0x200D) + Utf8(0x1F469) + Utf8(0x200D) + Utf8(0x1F467), {0, 18}, {{18, 0}}},
       {"flags", Utf8(0x1F1E9) + Utf8(0x1F1EA) + Utf8(0x1F1EB) + Utf8(0x1F1F7), {0, 8, 16}, {{8, 0}, {16, 8}}},
       {"an odd flag half at the end", Utf8(0x1F1E9) + Utf8(0x1F1EA) + Utf8(0x1F1EB), {0, 8, 12}, {}},
       {"Hangul of jamo", Utf8(0x1112) + Utf8(0x1161) + Utf8(0x11AB) + "x", {0, 9, 10}, {}},
       {"a line break", "a\r\nb", {0, 1, 3, 4}, {{3, 1}}},
-      {"bytes of no character", "\xFF" "a\xC3\xA9\xC3", {0, 1, 2, 4, 5}, {{5, 4}, {1, 0}}},
+      {"bytes of no character",
+       "\xFF"
+       "a\xC3\xA9\xC3",
+       {0, 1, 2, 4, 5},
+       {{5, 4}, {1, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,7 +162,8 @@ TEST(GdiCaret, AClickOnACharacterOfSeveralCodePointsLandsBesideIt) {
     SCOPED_TRACE(t);
     const size_t n = t.size();
     std::vector<int> caret(n + 1), other(n + 1), lead(n + 1), trail(n + 1);
-    ASSERT_TRUE(quilex::GetTextCaretEdges(c.dc, t.data(), (int)n, caret.data(), other.data(), lead.data(), trail.data()));
+    ASSERT_TRUE(
+        quilex::GetTextCaretEdges(c.dc, t.data(), (int)n, caret.data(), other.data(), lead.data(), trail.data()));
     // (the character's glyphs: between its leading and trailing edges)
     const int left = std::min(lead[k.from], trail[k.from]), right = std::max(lead[k.from], trail[k.from]);
     ASSERT_GT(right, left);

@@ -84,7 +84,7 @@ inline std::string ScriptPieceOf(ScriptPiece kind, std::mt19937& rng) {
     case ScriptPiece::kDevanagari:
       s = Utf8(in(0x915, 0x939));
       if (in(0, 1)) s += Utf8(0x94D) + Utf8(in(0x915, 0x939));  // a conjunct
-      if (in(0, 1)) s += Utf8(in(0x93E, 0x94C));                 // a vowel sign
+      if (in(0, 1)) s += Utf8(in(0x93E, 0x94C));                // a vowel sign
       break;
     case ScriptPiece::kEmojiWithSkinTone:
       s = Utf8(in(0x1F466, 0x1F469));
