@@ -5,6 +5,8 @@
 // seeds and a failing seed repeats.
 #pragma once
 
+#include <platform/cstring.h>
+
 #include <cstdint>
 #include <random>
 #include <string>
@@ -12,25 +14,7 @@
 namespace quilex::testing {
 
 // UTF-8 of one code point.
-inline std::string Utf8(uint32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += (char)c;
-  } else if (c < 0x800) {
-    s += (char)(0xC0 | (c >> 6));
-    s += (char)(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += (char)(0xE0 | (c >> 12));
-    s += (char)(0x80 | ((c >> 6) & 0x3F));
-    s += (char)(0x80 | (c & 0x3F));
-  } else {
-    s += (char)(0xF0 | (c >> 18));
-    s += (char)(0x80 | ((c >> 12) & 0x3F));
-    s += (char)(0x80 | ((c >> 6) & 0x3F));
-    s += (char)(0x80 | (c & 0x3F));
-  }
-  return s;
-}
+inline std::string Utf8(uint32_t c) { return WideToUtf8(std::wstring(1, (wchar_t)c)); }
 
 // The kinds of what a user sees as one character (or a word of them).
 enum class ScriptPiece {
