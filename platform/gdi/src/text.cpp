@@ -1366,12 +1366,60 @@ struct CaretWindow {
   bool Sure(size_t p, size_t n) const { return end == n || p + kCaretAhead <= end; }
 };
 
-// Two ASCII characters that are no "\r\n" part at p: p is a caret position
-// without asking a layout.
-bool PlainAt(const char* s, size_t n, size_t p) {
-  if (p == 0 || p >= n) return true;
-  const unsigned char a = (unsigned char)s[p - 1], b = (unsigned char)s[p];
-  return a < 0x80 && b < 0x80 && !(a == '\r' && b == '\n');
+// Characters with a cursor position on either side whatever stands around
+// them: ASCII, and letters, digits, punctuation, blanks and currency and
+// mathematical signs of the scripts whose letters join nothing (no marks,
+// joiners, emoji parts, regional indicators, jamo or prepended letters, no
+// script whose viramas or split vowels have rules of their own).
+bool StandsAlone(gunichar c) {
+  if (c < 0x80) return true;
+  if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0xA960 && c <= 0xA97F) || (c >= 0xD7B0 && c <= 0xD7FF) || c == 0xE33)
+    return false;  // jamo, Thai's sara am
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_LOWERCASE_LETTER:
+    case G_UNICODE_UPPERCASE_LETTER:
+    case G_UNICODE_TITLECASE_LETTER:
+    case G_UNICODE_OTHER_LETTER:
+    case G_UNICODE_DECIMAL_NUMBER:
+    case G_UNICODE_LETTER_NUMBER:
+    case G_UNICODE_OTHER_NUMBER:
+    case G_UNICODE_CONNECT_PUNCTUATION:
+    case G_UNICODE_DASH_PUNCTUATION:
+    case G_UNICODE_OPEN_PUNCTUATION:
+    case G_UNICODE_CLOSE_PUNCTUATION:
+    case G_UNICODE_INITIAL_PUNCTUATION:
+    case G_UNICODE_FINAL_PUNCTUATION:
+    case G_UNICODE_OTHER_PUNCTUATION:
+    case G_UNICODE_SPACE_SEPARATOR:
+    case G_UNICODE_MATH_SYMBOL:
+    case G_UNICODE_CURRENCY_SYMBOL: break;
+    default: return false;
+  }
+  switch (g_unichar_get_script(c)) {
+    case G_UNICODE_SCRIPT_COMMON:
+    case G_UNICODE_SCRIPT_LATIN:
+    case G_UNICODE_SCRIPT_GREEK:
+    case G_UNICODE_SCRIPT_CYRILLIC:
+    case G_UNICODE_SCRIPT_ARMENIAN:
+    case G_UNICODE_SCRIPT_HEBREW:
+    case G_UNICODE_SCRIPT_ARABIC:
+    case G_UNICODE_SCRIPT_THAI:
+    case G_UNICODE_SCRIPT_GEORGIAN:
+    case G_UNICODE_SCRIPT_HAN:
+    case G_UNICODE_SCRIPT_HIRAGANA:
+    case G_UNICODE_SCRIPT_KATAKANA:
+    case G_UNICODE_SCRIPT_HANGUL:
+    case G_UNICODE_SCRIPT_BOPOMOFO: return true;
+    default: return false;
+  }
+}
+
+// Whether the boundary of code points at p (0 < p < n; the code point
+// before it starts at `before`) lies between two characters that stand
+// alone (no "\r\n"): a caret position without asking a layout.
+bool AloneAt(const char* s, size_t n, size_t before, size_t p) {
+  const gunichar a = UnitChar(s, n, before), b = UnitChar(s, n, p);
+  return a != (gunichar)-1 && b != (gunichar)-1 && !(a == '\r' && b == '\n') && StandsAlone(a) && StandsAlone(b);
 }
 
 }  // namespace
@@ -1578,8 +1626,8 @@ int quilex::TextPosAtX(const char* text, int count, const int* caret, const int*
 
 bool quilex::IsCaretPos(const char* text, size_t count, size_t pos) {
   if (pos == 0 || pos >= count || !text) return true;
-  if (PlainAt(text, count, pos)) return true;
   if (IsTrailByte(text[pos]) && UnitAtOrAfter(text, count, pos) != pos) return false;
+  if (AloneAt(text, count, UnitBefore(text, count, pos), pos)) return true;
   const CaretWindow w(text, count, pos, pos, kCaretLookBack);
   return w.Stop(pos);
 }
@@ -1587,7 +1635,10 @@ bool quilex::IsCaretPos(const char* text, size_t count, size_t pos) {
 size_t quilex::NextCaretPos(const char* text, size_t count, size_t pos) {
   if (!text || pos >= count) return count;
   if (text[pos] == '\r' && pos + 1 < count && text[pos + 1] == '\n') return pos + 2;
-  if ((unsigned char)text[pos] < 0x80 && PlainAt(text, count, pos + 1)) return pos + 1;
+  if (UnitAtOrAfter(text, count, pos) == pos) {  // (a character starts here)
+    const size_t next = (unsigned char)text[pos] < 0x80 ? pos + 1 : UnitAtOrAfter(text, count, pos + 1);
+    if (next >= count || AloneAt(text, count, pos, next)) return next;
+  }
   for (size_t ahead = 64;; ahead *= 2) {
     const CaretWindow w(text, count, pos, std::min(count, pos + ahead), kCaretLookBack);
     for (size_t p = pos + 1; p <= w.end; ++p)
@@ -1600,7 +1651,10 @@ size_t quilex::PrevCaretPos(const char* text, size_t count, size_t pos) {
   if (!text || pos == 0) return 0;
   pos = std::min(pos, count);
   if (pos >= 2 && text[pos - 1] == '\n' && text[pos - 2] == '\r') return pos - 2;
-  if ((unsigned char)text[pos - 1] < 0x80 && PlainAt(text, count, pos - 1)) return pos - 1;
+  if (UnitAtOrAfter(text, count, pos) == pos) {  // (a character ends here)
+    const size_t last = UnitBefore(text, count, pos);
+    if (last == 0 || AloneAt(text, count, UnitBefore(text, count, last), last)) return last;
+  }
   // from a fresh start before pos, and further back while the character
   // before pos reaches beyond it (a letter and its marks, Hangul jamo)
   for (size_t at = pos - 1;;) {

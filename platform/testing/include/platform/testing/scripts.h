@@ -55,14 +55,15 @@ inline std::string ScriptPieceOf(ScriptPiece kind, std::mt19937& rng) {
     }
     case ScriptPiece::kArabicWithVowels:
       for (uint32_t n = in(1, 4); n > 0; --n) {
-        s += Utf8(in(0x628, 0x64A));
+        s += Utf8(in(0x621, 0x64A));
         if (in(0, 1)) s += Utf8(in(0x64B, 0x652));
       }
       break;
     case ScriptPiece::kThai: {
-      static const uint32_t marks[] = {0xE31, 0xE34, 0xE35, 0xE36, 0xE37, 0xE38, 0xE39, 0xE47, 0xE48, 0xE49, 0xE4A};
+      static const uint32_t marks[] = {0xE31, 0xE33, 0xE34, 0xE35, 0xE36, 0xE37,
+                                       0xE38, 0xE39, 0xE47, 0xE48, 0xE49, 0xE4A};
       s = Utf8(in(0xE01, 0xE2E));
-      for (uint32_t n = in(0, 2); n > 0; --n) s += Utf8(marks[in(0, 10)]);
+      for (uint32_t n = in(0, 2); n > 0; --n) s += Utf8(marks[in(0, 11)]);
       break;
     }
     case ScriptPiece::kDevanagari:
