@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "control.h"
@@ -476,8 +477,7 @@ void Redraw(HWND h, EditState* st) {
 }
 
 void SetSelection(HWND h, EditState* st, size_t anchor, size_t caret) {
-  st->anchor = Snap(st->text, anchor);
-  st->caret = Snap(st->text, caret);
+  std::tie(st->anchor, st->caret) = editcore::SnapSelection(st->text, anchor, caret);
   st->typingRun = false;
   Redraw(h, st);
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "control.h"
 
@@ -28,6 +29,23 @@ inline void Notify(HWND h, UINT code) { NotifyCommand(h, code); }
 inline size_t NextPos(const std::string& s, size_t p) { return quilex::NextCaretPos(s.data(), s.size(), p); }
 inline size_t PrevPos(const std::string& s, size_t p) { return quilex::PrevCaretPos(s.data(), s.size(), p); }
 inline size_t Snap(const std::string& s, size_t p) { return quilex::CaretPosAtOrBefore(s.data(), s.size(), p); }
+// The ends of a selection: a caret (an empty one) at a caret position; a
+// selection that holds part of a character (a program's: a Find that
+// selected the letter of a letter with its marks, so that a Replace of it
+// keeps the marks) from and to boundaries of code points ("\r\n" whole).
+inline std::pair<size_t, size_t> SnapSelection(const std::string& s, size_t anchor, size_t caret) {
+  if (anchor == caret || std::min(anchor, s.size()) == std::min(caret, s.size())) {
+    const size_t p = Snap(s, caret);
+    return {p, p};
+  }
+  auto whole = [&](size_t p) {
+    p = std::min(p, s.size());
+    while (p > 0 && p < s.size() && ((unsigned char)s[p] & 0xC0) == 0x80) --p;
+    if (p > 0 && p < s.size() && s[p] == '\n' && s[p - 1] == '\r') --p;
+    return p;
+  };
+  return {whole(anchor), whole(caret)};
+}
 
 // Ctrl+Left and Ctrl+Right: the start of the word before `p`, and of the
 // word after it, with the control's own idea of white space (a word

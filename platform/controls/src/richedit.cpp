@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "richstate.h"
 
@@ -621,8 +622,7 @@ uint16_t FormatBefore(RichState* st, size_t pos) {
 }
 
 void SetSelection(HWND h, RichState* st, size_t anchor, size_t caret, bool scroll = true) {
-  st->anchor = editcore::Snap(st->doc.Text(), anchor);
-  st->caret = editcore::Snap(st->doc.Text(), caret);
+  std::tie(st->anchor, st->caret) = editcore::SnapSelection(st->doc.Text(), anchor, caret);
   st->typingRun = false;
   st->insFmt = FormatBefore(st, st->SelStart());
   if (st->anchor != st->caret) st->insFmt = st->doc.FmtAt(st->SelStart());

@@ -219,6 +219,25 @@ TEST_F(EditChars, AClickOnACharacterOfSeveralCodePointsPutsTheCaretBesideIt) {
   }
 }
 
+// A caret a program puts inside a character goes to the character's start;
+// a selection a program makes of part of one (a Find that selected the
+// letter of a letter with its marks) stays, so that replacing it keeps the
+// marks.
+TEST_F(EditChars, AProgramsSelectionOfALetterKeepsItsMarksWhenReplaced) {
+  for (Field f : kFields) {
+    SCOPED_TRACE(Name(f));
+    MakeField(f, kJose);
+    SendMessage(field_, EM_SETSEL, 4, 4);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(3), DWORD(3)));
+    SendMessage(field_, EM_SETSEL, 3, 4);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(3), DWORD(4)));
+    SendMessage(field_, EM_REPLACESEL, TRUE, (LPARAM) "E");
+    EXPECT_EQ(Text(), "JosE" + kAcute);
+    EXPECT_EQ(Sel(), std::make_pair(DWORD(6), DWORD(6))) << "the caret after the character the marks are on";
+    DestroyWindow(f == Field::kComboEdit ? GetParent(field_) : field_);
+  }
+}
+
 // In the rich edit a click on right-to-left text lands where the word is
 // drawn, as in the edit: at the word's left end its logical end (Backspace
 // there takes its last letter), at its right end its start (Delete takes its
