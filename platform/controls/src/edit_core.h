@@ -48,8 +48,8 @@ inline std::pair<size_t, size_t> SnapSelection(const std::string& s, size_t anch
 }
 
 // Ctrl+Left and Ctrl+Right: the start of the word before `p`, and of the
-// word after it, with the control's own idea of white space (a word
-// starting with a mark starts with the character the mark is on).
+// word after it, with the control's own idea of white space, on caret
+// positions (a mark on a blank goes with the blank).
 template <class IsSpace>
 size_t WordLeft(const std::string& s, size_t p, IsSpace isSpace) {
   while (p > 0 && isSpace(s[p - 1])) --p;
@@ -60,7 +60,7 @@ template <class IsSpace>
 size_t WordRight(const std::string& s, size_t p, IsSpace isSpace) {
   while (p < s.size() && !isSpace(s[p])) ++p;
   while (p < s.size() && isSpace(s[p])) ++p;
-  return Snap(s, p);
+  return quilex::CaretPosAtOrAfter(s.data(), s.size(), p);
 }
 
 template <class S>

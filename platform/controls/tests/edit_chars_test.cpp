@@ -153,7 +153,7 @@ TEST_F(EditChars, KeysStepOverWholeCharacters) {
   struct Case {
     const char* name;
     std::string start;       // the caret at its end
-    std::vector<UINT> keys;  // 'x' types an x; VK_SHIFT + key as one step: Shift held
+    std::vector<UINT> keys;  // 'x' types an x; VK_SHIFT or VK_CONTROL + key as one step: Shift or Ctrl held
     std::string text;
     DWORD selStart, selEnd;
   } cases[] = {
@@ -178,6 +178,12 @@ TEST_F(EditChars, KeysStepOverWholeCharacters) {
       {"backspace takes an emoji with its skin tone", "a" + kThumb, {VK_BACK}, "a", 1, 1},
       {"backspace takes a flag", kFlag + kFlag, {VK_BACK}, kFlag, 8, 8},
       {"backspace takes a Thai tone mark alone", kThai.substr(0, 6), {VK_BACK}, kThai.substr(0, 3), 3, 3},
+      {"ctrl+right goes on past a blank with a mark",
+       "a " + kAcute + "b c",
+       {VK_HOME, VK_CONTROL, VK_RIGHT, VK_CONTROL, VK_RIGHT},
+       "a " + kAcute + "b c",
+       6,
+       6},
   };
   for (Field f : kFields) {
     for (const Case& c : cases) {
@@ -187,6 +193,7 @@ TEST_F(EditChars, KeysStepOverWholeCharacters) {
       for (size_t i = 0; i < c.keys.size(); ++i) {
         if (c.keys[i] == 'x') off::Type("x");
         else if (c.keys[i] == VK_SHIFT) Key(c.keys[++i], true);
+        else if (c.keys[i] == VK_CONTROL) Key(c.keys[++i], false, true);
         else Key(c.keys[i]);
       }
       EXPECT_EQ(Text(), c.text);
