@@ -10,17 +10,16 @@
 #include <platform/backend.h>
 #include <platform/controls.h>
 #include <platform/gdisurface.h>
+#include <platform/testing/monitors.h>
 #include <platform/testing/session.h>
 #include <platform/testing/xvfb.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -29,21 +28,7 @@ bool OnPath(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Runs the thread's messages (the desktop's events with them) until `done`
-// holds; the time bound only ends a hang, the desktop's answers are waited for.
-bool PumpUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < end) {
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+using quilex::testing::PumpUntil;
 
 std::string TextOf(HWND h) {
   std::string s((size_t)GetWindowTextLength(h) + 1, '\0');
