@@ -12,7 +12,8 @@
 // (targets: F2 on a 1 MB edit cell under 100 ms; every step of every kind
 // well under a second; a key in the mask's free text within a few times its
 // cost at 4 KB).  BM_LongCell/kind/step/bytes: the kind
-// is named in the label, the steps are those of LongCellStep.
+// is named in the label, the steps are those of LongCellStep.  A click on
+// such a cell, one line and wrapped (BM_ClickLongCell).
 #include <benchmark/benchmark.h>
 #include <grid/gxcombo.h>
 #include <grid/gxcombownd.h>
@@ -86,6 +87,41 @@ BENCHMARK(BM_TypeKeyInWrappedAutoSizeCell)
     ->Args({32 * 1024, 0})
     ->Args({32 * 1024, 1})
     ->Unit(benchmark::kMillisecond);
+
+// A click on a later line of an inactive edit cell holding 1 MB of words,
+// which activates it with the caret where the click is (the text laid out
+// as far as the cell shows it), and the Escape that ends editing again
+// (not timed).  state.range(0): 0 one line, 1 word-wrapped.  Target: under
+// 20 ms.
+void BM_ClickLongCell(benchmark::State& state) {
+  CWnd frame;
+  auto g = MakeGrid(frame);
+  g->SetRowHeight(1, 1, 200, nullptr, 0);
+  std::string text;
+  for (long i = 0; (long)text.size() < 1024 * 1024; ++i) text += "spike " + std::to_string(i) + " ";
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetWrapText(state.range(0) != 0).SetValue(text.c_str()));
+  g->GetParam()->SetActivateCellFlags(GX_ACTIVATE_ON_CLICK);
+  g->SetFocus();
+  g->SetCurrentCell(1, 1);
+  quilex::offscreen::Pump();
+  const CRect r = g->CalcCellRectWithCovered(1, 1);
+  POINT at{r.left + 60, r.top + (state.range(0) ? 40 : 8)};
+  g->ClientToScreen(&at);
+  for (auto _ : state) {
+    quilex::offscreen::Click(at.x, at.y);
+    quilex::offscreen::Pump();
+    state.PauseTiming();
+    CGXControl* c = g->GetCurrentCellControl();
+    if (!c || !c->IsActive()) state.SkipWithError("the click did not activate the cell");
+    quilex::offscreen::Press(VK_ESCAPE);
+    quilex::offscreen::ForgetLastClick();
+    quilex::offscreen::Pump();
+    state.ResumeTiming();
+  }
+  g->DestroyWindow();
+  frame.DestroyWindow();
+}
+BENCHMARK(BM_ClickLongCell)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 struct LongCellKind {
   const char* name;

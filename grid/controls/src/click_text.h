@@ -4,32 +4,27 @@
 
 #include <grid/gxctrl.h>
 #include <grid/gxcore.h>
-#include <platform/gdisurface.h>
+#include <grid/gxstate.h>
 
-#include <vector>
-
-// The caret position (0..length, a byte offset between characters) nearest
-// to a click in a text drawn on one line in rect with the style's font and
-// horizontal alignment; *pOnChar tells whether the click lies on a
-// character of it.
+// The caret position (0..length, a byte offset between characters as the
+// user sees them) a click lands on in a text drawn in rect as the cell draws
+// it: with the style's font, horizontal and vertical alignment and word
+// wrap and reading order, on the line whose band holds the click.  *pOnChar tells whether the
+// click lies on a character of it.
 inline int GXTextPosAtClick(CGXControl* pControl, const CString& text, const CGXStyle& style, const CRect& rect,
                             CPoint pt, BOOL* pOnChar) {
   CWnd* w = pControl->Grid()->GridWnd();
   CClientDC dc(w && w->m_hWnd ? w : nullptr);
   CFont* old = pControl->SelectStyleFont(&dc, style, nullptr);
-  UINT horz = style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT;
-  const int width = dc.GetTextExtent(text).cx;
-  const int x = (horz & DT_RIGHT)    ? rect.right - width
-                : (horz & DT_CENTER) ? rect.left + (rect.Width() - width) / 2
-                                     : rect.left;
-  // where the layout of the text shows its characters (right-to-left words
-  // reordered)
-  const int n = text.GetLength();
-  std::vector<int> caret((size_t)n + 1), other((size_t)n + 1), lead((size_t)n + 1), trail((size_t)n + 1);
-  quilex::GetTextCaretEdges(dc.m_hDC, text, n, caret.data(), other.data(), lead.data(), trail.data());
-  const int at = quilex::TextPosAtX(text, n, caret.data(), other.data(), lead.data(), trail.data(), (long)pt.x - x);
+  UINT format = (style.Has(CGXStyle::incHorzAlign) ? style.GetHorizontalAlignment() : DT_LEFT) |
+                (style.Has(CGXStyle::incVertAlign) ? style.GetVerticalAlignment() : DT_TOP) | DT_NOPREFIX;
+  if (style.Has(CGXStyle::incWrapText) && style.GetWrapText()) format |= DT_WORDBREAK;
+  // a cell read from the right is hit-tested as it is drawn
+  if (style.GetIncludeUserAttribute(GX_IDS_UA_RTLREADING) &&
+      style.GetUserAttribute(GX_IDS_UA_RTLREADING).GetLongValue() != 0)
+    dc.SetTextAlign(dc.GetTextAlign() | TA_RTLREADING);
+  const int at = GXGetDrawingAndFormatting()->CaretPosAtPoint(&dc, text, text.GetLength(), rect, format, pt, pOnChar);
   if (old) dc.SelectObject(old);
-  if (pOnChar) *pOnChar = !text.IsEmpty() && pt.x >= x && pt.x < x + width && rect.PtInRect(pt);
   return at;
 }
 

@@ -8,6 +8,7 @@
 #include <grid/gxstate.h>
 #include "currency_amount.h"
 #include <platform/clipboard.h>
+#include <platform/gdisurface.h>
 #include <platform/menu.h>
 #include <platform/paint.h>
 #include <platform/resources.h>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -281,23 +283,34 @@ int CGXBCurrencyEdit::CharFromPoint(int x) const {
   CString text = GetText();
   int left = 0;
   GetTextRect(&dc, text, &left);
-  int n = 0;
-  for (int i = 0; i < text.GetLength(); ++i) {
-    int a = dc.GetTextExtent(text.Left(i)).cx, b = dc.GetTextExtent(text.Left(i + 1)).cx;
-    if (x >= left + a + (b - a) / 2) n = i + 1;
-    else break;
-  }
+  // on a character's glyph the side of the half clicked, as the text's
+  // layout shows it (a currency sign of several bytes is one character)
+  const int len = text.GetLength();
+  std::vector<int> caret((size_t)len + 1), other((size_t)len + 1), lead((size_t)len + 1), trail((size_t)len + 1);
+  quilex::GetTextCaretEdges(dc.m_hDC, text, len, caret.data(), other.data(), lead.data(), trail.data());
+  const int n = quilex::TextPosAtX(text, len, caret.data(), other.data(), lead.data(), trail.data(), x - left);
   if (old) dc.SelectObject(old);
   return n;
 }
 
+namespace {
+// Where a caret at pos of the text stands, from the text's left edge.
+int CaretX(CDC* pDC, const CString& text, int pos) {
+  std::vector<int> caret((size_t)text.GetLength() + 1);
+  quilex::GetTextCaretEdges(pDC->m_hDC, text, text.GetLength(), caret.data(), nullptr);
+  return caret[(size_t)std::clamp(pos, 0, text.GetLength())];
+}
+}  // namespace
+
 void CGXBCurrencyEdit::MoveCaret(int pos, BOOL bUpdateSel) {
   const bool extending = ::GetKeyState(VK_SHIFT) < 0 || m_bMouseSelecting;
-  const int len = GetText().GetLength();
+  const CString shown = GetText();
+  const int len = shown.GetLength();
   if (pos < 0 || pos > len) {
     if (bUpdateSel && !extending) SetSelection(-1, 0);
     return;
   }
+  pos = (int)quilex::CaretPosAtOrBefore(shown, (size_t)len, (size_t)pos);
   if (bUpdateSel) {
     if (HasSelection()) {
       if (extending) SetSelection(m_nSelStart, pos);
@@ -311,8 +324,8 @@ void CGXBCurrencyEdit::MoveCaret(int pos, BOOL bUpdateSel) {
     CClientDC dc(this);
     HGDIOBJ old = m_hFont ? dc.SelectObject((HGDIOBJ)m_hFont) : nullptr;
     int left = 0;
-    CRect r = GetTextRect(&dc, GetText(), &left);
-    int x = left + dc.GetTextExtent(GetText().Left(pos)).cx;
+    CRect r = GetTextRect(&dc, shown, &left);
+    int x = left + CaretX(&dc, shown, pos);
     if (old) dc.SelectObject(old);
     ::SetCaretPos(x, r.top);
   }
@@ -780,8 +793,17 @@ void CGXBCurrencyEdit::OnKeyDown(UINT vk) {
     case VK_BACK: BackspaceChar(); break;
     case VK_END: MoveCaret(GetText().GetLength(), TRUE); break;
     case VK_HOME: MoveCaret(0, TRUE); break;
-    case VK_LEFT: MoveCaret(m_nCaret - 1, TRUE); break;
-    case VK_RIGHT: MoveCaret(m_nCaret + 1, TRUE); break;
+    case VK_LEFT: {  // a character as the user sees it (a currency sign of several bytes)
+      const CString text = GetText();
+      MoveCaret(m_nCaret > 0 ? (int)quilex::PrevCaretPos(text, (size_t)text.GetLength(), (size_t)m_nCaret) : -1, TRUE);
+      break;
+    }
+    case VK_RIGHT: {
+      const CString text = GetText();
+      const int len = text.GetLength();
+      MoveCaret(m_nCaret < len ? (int)quilex::NextCaretPos(text, (size_t)len, (size_t)m_nCaret) : len + 1, TRUE);
+      break;
+    }
     case VK_INSERT:
       if (ctrl) PostMessage(WM_COPY);
       else if (shift) PostMessage(WM_PASTE);

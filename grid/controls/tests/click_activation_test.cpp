@@ -15,11 +15,13 @@
 #include <grid/richtext_cell.h>
 #include <platform/gdisurface.h>
 #include <platform/testing/offscreen.h>
+#include <platform/testing/scripts.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -294,6 +296,120 @@ TEST_F(ClickActivationTest, AClickOnRightToLeftTextPutsTheCaretWhereTheTextShows
         cell->GetCurrentText(now);
         EXPECT_EQ(std::string(now),
                   key == VK_BACK ? text.substr(0, before) + text.substr(at) : text.substr(0, at) + text.substr(after));
+      }
+    }
+    DropGrid();
+  }
+}
+
+// A wrapped cell, the current one and inactive, with the text and the
+// activation on any click; where it draws its lines.
+struct WrappedCell {
+  CGXGridWnd* grid;
+  CGXControl* cell;
+  CRect rect;
+  int step = 1;
+  std::vector<int> starts, lengths;
+  // where the layout of line k shows its boundaries
+  struct Edges {
+    std::vector<int> caret, other, lead, trail;
+  };
+  Edges EdgesOf(const std::string& t, size_t k) const {
+    const size_t n = (size_t)lengths[k];
+    Edges e;
+    for (auto* v : {&e.caret, &e.other, &e.lead, &e.trail}) v->assign(n + 1, 0);
+    CClientDC dc(grid);
+    CFont* old = cell->SelectStyleFont(&dc, grid->LookupStyleRowCol(1, 1), nullptr);
+    quilex::GetTextCaretEdges(dc.m_hDC, t.data() + starts[k], (int)n, e.caret.data(), e.other.data(), e.lead.data(),
+                              e.trail.data());
+    if (old) dc.SelectObject(old);
+    return e;
+  }
+};
+
+class WrappedCellClickTest : public ClickActivationTest {
+ protected:
+  WrappedCell Wrapped(const std::string& text, int width) {
+    WrappedCell w;
+    w.grid = Grid(GX_IDS_CTRL_EDIT, text.c_str(), GX_ACTIVATE_ON_CLICK);
+    w.grid->SetColWidth(1, 1, width);
+    w.grid->SetRowHeight(1, 1, 150);
+    w.grid->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetWrapText(TRUE));
+    EXPECT_TRUE(w.grid->SetCurrentCell(1, 1));
+    w.grid->UpdateWindow();
+    w.cell = w.grid->GetControl(1, 1);
+    w.rect = w.cell->GetCellRect(1, 1);
+    CClientDC dc(w.grid);
+    CFont* old = w.cell->SelectStyleFont(&dc, w.grid->LookupStyleRowCol(1, 1), nullptr);
+    int starts[CGXDrawingAndFormatting::GX_MAXLINES], lengths[CGXDrawingAndFormatting::GX_MAXLINES];
+    CRect r = w.rect;
+    const int n = GXGetDrawingAndFormatting()->BreakTextLines(&dc, text.c_str(), (int)text.size(), r, DT_WORDBREAK,
+                                                              starts, lengths, CGXDrawingAndFormatting::GX_MAXLINES);
+    w.starts.assign(starts, starts + n);
+    w.lengths.assign(lengths, lengths + n);
+    w.step = CGXDrawingAndFormatting::GetLineStep(&dc);
+    if (old) dc.SelectObject(old);
+    return w;
+  }
+  // Clicks the inactive cell at pt: the caret of the editing window.
+  static int CaretAfterClick(const WrappedCell& w, CPoint pt) {
+    if (w.cell->IsActive()) {
+      w.grid->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+      Pump();
+    }
+    EXPECT_FALSE(w.cell->IsActive());
+    ClickAt(w.grid, pt, kSingle);
+    EXPECT_TRUE(w.cell->IsActive());
+    int s = -1, e = -1;
+    static_cast<CGXEditControl*>(w.cell)->GetEditWnd()->GetSel(s, e);
+    EXPECT_EQ(s, e);
+    return e;
+  }
+};
+
+// A click on the second, third or fourth line of a wrapped cell activates it
+// with the caret on that line, at the clicked word.
+TEST_F(WrappedCellClickTest, AClickOnALaterLineOfAWrappedCellPutsTheCaretThere) {
+  const std::string text = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda";
+  const WrappedCell w = Wrapped(text, 110);
+  ASSERT_GE(w.starts.size(), 4u);
+  for (size_t k = 0; k < w.starts.size(); ++k) {
+    SCOPED_TRACE("line " + std::to_string(k));
+    const int y = w.rect.top + (int)k * w.step + w.step / 2;
+    EXPECT_EQ(CaretAfterClick(w, CPoint(w.rect.left + 1, y)), w.starts[k]) << "at the line's first letter";
+    // on the right part of a letter of the line (one wide enough to have
+    // one): after it
+    const WrappedCell::Edges e = w.EdgesOf(text, k);
+    int i = 0;
+    while (i + 1 < w.lengths[k] && e.trail[(size_t)i] - e.lead[(size_t)i] < 4) ++i;
+    EXPECT_EQ(CaretAfterClick(w, CPoint(w.rect.left + e.trail[(size_t)i] - 1, y)), w.starts[k] + i + 1)
+        << "after its letter " << i;
+  }
+  DropGrid();
+}
+
+// For texts of every script wrapped in a cell, a click on the characters of
+// any line of the inactive cell activates it with the caret on a caret
+// position, the one
+// the layout of the clicked line shows there (on a letter with its marks, an
+// emoji, a flag, on the side of the half clicked).  Fixed seeds.
+TEST_F(WrappedCellClickTest, EveryClickOnAWrappedCellLandsWhereItsLineShowsIt) {
+  for (unsigned seed = 1; seed <= 5; ++seed) {
+    std::mt19937 rng(seed);
+    const std::string text = quilex::testing::ScriptText(rng, 60, false);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + text);
+    const WrappedCell w = Wrapped(text, 120);
+    for (size_t k = 0; k < w.starts.size(); ++k) {
+      const WrappedCell::Edges e = w.EdgesOf(text, k);
+      const int y = w.rect.top + (int)k * w.step + w.step / 2;
+      // (on its characters: a click beside the text selects it all)
+      const int width = *std::max_element(e.caret.begin(), e.caret.end());
+      for (int x = 1; x < std::min(width, w.rect.Width()); x += 5) {
+        const int want = w.starts[k] + quilex::TextPosAtX(text.data() + w.starts[k], w.lengths[k], e.caret.data(),
+                                                          e.other.data(), e.lead.data(), e.trail.data(), x);
+        const int at = CaretAfterClick(w, CPoint(w.rect.left + x, y));
+        ASSERT_EQ(at, want) << "line " << k << ", x " << x;
+        ASSERT_TRUE(quilex::IsCaretPos(text.data(), text.size(), (size_t)at)) << "line " << k << ", x " << x;
       }
     }
     DropGrid();

@@ -301,6 +301,35 @@ TEST_F(CurrencyEditTest, SelectionUndoAndReadOnlyByMessage) {
   EXPECT_FALSE(edit_.IsReadOnly());
 }
 
+// A currency sign of several bytes ("\xE2\x82\xAC") is one character to the
+// arrows and the mouse: the caret never stands inside it.
+TEST_F(CurrencyEditTest, ArrowsAndClicksStepOverACurrencySignOfSeveralBytes) {
+  class Probed : public CGXBCurrencyEdit {
+   public:
+    int CharAt(int x) const { return CharFromPoint(x); }
+  };
+  edit_.DestroyWindow();
+  quilex::LocaleScope de(quilex::GermanTestLocale());
+  Probed e;
+  ASSERT_TRUE(e.Create(WS_CHILD | WS_VISIBLE, CRect(4, 4, 196, 30), &frame_, 8));
+  e.SetFocus();
+  e.SetValue(1234.5);
+  Pump();
+  const CString text = e.GetText();
+  ASSERT_EQ(text, "1.234,50 \xE2\x82\xAC");
+  Key(&e, VK_END);
+  EXPECT_EQ(e.GetCaretPos(), 12);
+  Key(&e, VK_LEFT);
+  EXPECT_EQ(e.GetCaretPos(), 9) << "before the sign";
+  Key(&e, VK_RIGHT);
+  EXPECT_EQ(e.GetCaretPos(), 12) << "after the sign";
+  for (int x = 0; x < 200; ++x) {
+    const int at = e.CharAt(x);
+    EXPECT_TRUE(at <= 9 || at == 12) << "a click at x " << x << " lands at byte " << at;
+  }
+  e.DestroyWindow();
+}
+
 TEST_F(CurrencyEditTest, CalculatorOpensBelowAndItsResultGoesToTheOwner) {
   edit_.SetBitmap(GX_IDB_CALCBTN);
   ASSERT_TRUE(edit_.HasButton());

@@ -2,6 +2,7 @@
 // the free fill, invert, edge and bitmap routines of the drawing object.
 #include <grid/gxdatetime.h>
 #include <grid/gxstate.h>
+#include <platform/gdisurface.h>
 #include <platform/paint.h>
 #include <platform/resources.h>
 
@@ -322,6 +323,11 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, LPCTSTR pszText, int nLeng
         int lastBreak = i;
         while (lastBreak > pos && s[lastBreak] != ' ') --lastBreak;
         if (lastBreak > pos && count < extra) cut = lastBreak;
+        // inside a word: between two characters as the user sees them
+        // (never between a letter and its marks, nor inside an emoji)
+        else if (!quilex::IsCaretPos(s + pos, (size_t)(end - pos), (size_t)(cut - pos)))
+          cut = pos + (int)std::max(quilex::CaretPosAtOrBefore(s + pos, (size_t)(end - pos), (size_t)(cut - pos)),
+                                    quilex::NextCaretPos(s + pos, (size_t)(end - pos), 0));
       }
       add(pos, cut - pos);
       pos = cut;
@@ -426,6 +432,34 @@ int CGXDrawingAndFormatting::HitTestText(CDC* pDC, LPCTSTR pszText, int nLength,
   }
   if (x > left + c.right + tolerance) return -1;  // c.right: the whole line's width
   return start + lineLength;
+}
+
+int CGXDrawingAndFormatting::CaretPosAtPoint(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat,
+                                             CPoint pt, BOOL* pOnChar) {
+  if (pOnChar) *pOnChar = FALSE;
+  const int nText = TextLength(pszText, nLength);
+  if (!pDC || nText == 0) return 0;
+  const TextLayout l = LayOut(this, pDC, pszText, nText, rect, nFormat);
+  if (l.count == 0) return 0;
+  const int row = pt.y < l.top ? -1 : (pt.y - l.top) / l.step;
+  const int line = std::clamp(row, 0, l.count - 1);
+  const char* s = pszText + l.starts[line];
+  int len = l.lengths[line];
+  // a long line that starts at the rectangle's left edge is laid out as far
+  // as the rectangle shows it, as it is drawn (the click lands there)
+  if (!(nFormat & (DT_RIGHT | DT_CENTER))) {
+    const int shown = ShownLength(pDC, s, len, rect.Width());
+    if (shown < len) len = (int)quilex::CaretPosAtOrAfter(s, (size_t)len, (size_t)shown);
+  }
+  const int width = pDC->GetTextExtent(s, len).cx;
+  const int x = (nFormat & DT_RIGHT)    ? rect.right - width
+                : (nFormat & DT_CENTER) ? rect.left + (rect.Width() - width) / 2
+                                        : rect.left;
+  std::vector<int> caret((size_t)len + 1), other((size_t)len + 1), lead((size_t)len + 1), trail((size_t)len + 1);
+  quilex::GetTextCaretEdges(pDC->m_hDC, s, len, caret.data(), other.data(), lead.data(), trail.data());
+  const int at = quilex::TextPosAtX(s, len, caret.data(), other.data(), lead.data(), trail.data(), (long)pt.x - x);
+  if (pOnChar) *pOnChar = len > 0 && row == line && pt.x >= x && pt.x < x + width && rect.PtInRect(pt);
+  return (int)quilex::CaretPosAtOrBefore(pszText, (size_t)nText, (size_t)(l.starts[line] + at));
 }
 
 void CGXDrawingAndFormatting::DrawButtonText(CDC* pDC, const CRect& rect, BOOL bFocus, LPCTSTR pszText, UINT nFormat) {

@@ -52,22 +52,7 @@ bool OnPath(const char* tool) {
 
 using quilex::testing::VirtualDisplay;
 
-// Runs the calling thread's messages (and with them the desktop's events)
-// until `done` holds or the time is up (a bound that only ends a hang: the
-// desktop's answers are waited for, never expected within a time).
-bool PumpUntil(const std::function<bool()>& done, int ms = 60000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+using quilex::testing::PumpUntil;
 
 int g_clicks = 0;
 std::string g_frameKeys;  // the frame's own key downs and characters

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "control.h"
@@ -77,26 +78,15 @@ int SequenceLength(unsigned char lead) {
   if ((lead & 0xF8) == 0xF0) return 4;
   return 0;  // not a lead byte
 }
-// A line break "\r\n" counts as one character.
-size_t NextPos(const std::string& s, size_t p) { return quilex::controls::editcore::NextBoundary(s, p); }
-size_t PrevPos(const std::string& s, size_t p) {
-  if (p == 0) return 0;
-  if (p >= 2 && s[p - 1] == '\n' && s[p - 2] == '\r') return p - 2;
-  --p;
-  while (p > 0 && IsContinuation((unsigned char)s[p])) --p;
-  return p;
-}
-size_t Snap(const std::string& s, size_t p) {
-  p = std::min(p, s.size());
-  while (p > 0 && p < s.size() && IsContinuation((unsigned char)s[p])) --p;
-  if (p > 0 && p < s.size() && s[p] == '\n' && s[p - 1] == '\r') --p;
-  return p;
-}
-// The longest prefix of `s` of at most `n` bytes that ends on a boundary
-// (whole characters, a line break's two bytes together).
+// Caret positions: between the characters the user sees ("\r\n" is one).
+using editcore::NextPos;
+using editcore::PrevPos;
+using editcore::Snap;
+// The longest prefix of `s` of at most `n` bytes that ends on a caret
+// position (whole characters, a line break's two bytes together).
 std::string CutToBytes(const std::string& s, size_t n) {
   if (s.size() <= n) return s;
-  return quilex::WholeCharsLeft(s, n);
+  return s.substr(0, quilex::CaretPosAtOrBefore(s.data(), s.size(), n));
 }
 // Lines of the text: [start, end) without the break.
 using Line = quilex::controls::editcore::TextLine;
@@ -496,8 +486,7 @@ void Redraw(HWND h, EditState* st) {
 }
 
 void SetSelection(HWND h, EditState* st, size_t anchor, size_t caret) {
-  st->anchor = Snap(st->text, anchor);
-  st->caret = Snap(st->text, caret);
+  std::tie(st->anchor, st->caret) = editcore::SnapSelection(st->text, anchor, caret);
   st->typingRun = false;
   Redraw(h, st);
 }
@@ -526,7 +515,9 @@ bool ReplaceSelection(HWND h, EditState* st, std::string ins, bool canUndo, bool
   if (canUndo && !(typing && st->typingRun && a == b)) SaveUndo(st);
   if (!canUndo) st->canUndo = false;
   st->text.replace(a, b - a, ins);
-  st->anchor = st->caret = a + ins.size();
+  // (after what was put in: a mark or a joiner joins it to the character
+  // after it, and the caret goes behind the whole)
+  st->anchor = st->caret = quilex::CaretPosAtOrAfter(st->text.data(), st->text.size(), a + ins.size());
   st->typingRun = typing;
   st->modified = true;
   Notify(h, EN_UPDATE);
@@ -674,7 +665,7 @@ void Char(HWND h, EditState* st, unsigned char c) {
         if (ReadOnly(h) || ctrl) return;
         if (st->anchor == st->caret) {
           if (st->caret == 0) return;
-          st->anchor = PrevPos(st->text, st->caret);
+          st->anchor = quilex::BackspaceFrom(st->text.data(), st->text.size(), st->caret);
         }
         ReplaceSelection(h, st, "", true, false);
         return;

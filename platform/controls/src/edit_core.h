@@ -10,10 +10,12 @@
 #pragma once
 
 #include <platform/commctrl.h>
+#include <platform/gdisurface.h>
 
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "control.h"
 
@@ -22,19 +24,43 @@ namespace quilex::controls::editcore {
 inline bool ReadOnly(HWND h) { return (StyleOf(h) & ES_READONLY) != 0; }
 inline void Notify(HWND h, UINT code) { NotifyCommand(h, code); }
 
+// Caret positions of a control's text (quilex::IsCaretPos): the next, the
+// one before, and the one at or before a position.
+inline size_t NextPos(const std::string& s, size_t p) { return quilex::NextCaretPos(s.data(), s.size(), p); }
+inline size_t PrevPos(const std::string& s, size_t p) { return quilex::PrevCaretPos(s.data(), s.size(), p); }
+inline size_t Snap(const std::string& s, size_t p) { return quilex::CaretPosAtOrBefore(s.data(), s.size(), p); }
+// The ends of a selection: a caret (an empty one) at a caret position; a
+// selection that holds part of a character (a program's: a Find that
+// selected the letter of a letter with its marks, so that a Replace of it
+// keeps the marks) from and to boundaries of code points ("\r\n" whole).
+inline std::pair<size_t, size_t> SnapSelection(const std::string& s, size_t anchor, size_t caret) {
+  if (anchor == caret || std::min(anchor, s.size()) == std::min(caret, s.size())) {
+    const size_t p = Snap(s, caret);
+    return {p, p};
+  }
+  auto whole = [&](size_t p) {
+    p = std::min(p, s.size());
+    while (p > 0 && p < s.size() && ((unsigned char)s[p] & 0xC0) == 0x80) --p;
+    if (p > 0 && p < s.size() && s[p] == '\n' && s[p - 1] == '\r') --p;
+    return p;
+  };
+  return {whole(anchor), whole(caret)};
+}
+
 // Ctrl+Left and Ctrl+Right: the start of the word before `p`, and of the
-// word after it, with the control's own idea of white space.
+// word after it, with the control's own idea of white space, on caret
+// positions (a mark on a blank goes with the blank).
 template <class IsSpace>
 size_t WordLeft(const std::string& s, size_t p, IsSpace isSpace) {
   while (p > 0 && isSpace(s[p - 1])) --p;
   while (p > 0 && !isSpace(s[p - 1])) --p;
-  return p;
+  return Snap(s, p);
 }
 template <class IsSpace>
 size_t WordRight(const std::string& s, size_t p, IsSpace isSpace) {
   while (p < s.size() && !isSpace(s[p])) ++p;
   while (p < s.size() && isSpace(s[p])) ++p;
-  return p;
+  return quilex::CaretPosAtOrAfter(s.data(), s.size(), p);
 }
 
 template <class S>

@@ -20,11 +20,20 @@ bool IsBoundary(const std::string& t, size_t q) {
   return !IsContinuation((unsigned char)t[q]) && !(t[q] == '\n' && t[q - 1] == '\r');
 }
 
-// The boundary at or before q.
+// The boundary of code points at or before q, and the one after q (a walk
+// looking for a joint; runs end only at caret positions, FreeJoint).
 size_t Back(const std::string& t, size_t q) {
   while (q > 0 && !IsBoundary(t, q)) --q;
   return q;
 }
+size_t Forth(const std::string& t, size_t q) {
+  if (q >= t.size()) return t.size();
+  if (t[q] == '\r' && q + 1 < t.size() && t[q + 1] == '\n') return q + 2;
+  for (++q; q < t.size() && IsContinuation((unsigned char)t[q]);) ++q;
+  return q;
+}
+// The caret position at or before q.
+size_t CaretBack(const std::string& t, size_t q) { return quilex::CaretPosAtOrBefore(t.data(), t.size(), q); }
 
 // The character at q, or -1 when the bytes there are no valid character.
 gunichar CharAt(const std::string& t, size_t q) {
@@ -35,8 +44,9 @@ bool Binds(gunichar c) {
   return c == 0x200C || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
 }
 
-// Whether runs may meet at boundary q: the characters on either side are
-// shaped alike apart (no mark, joiner or modifier after it, no joiner before).
+// Whether runs may meet at boundary q: a caret position (no character as
+// the user sees it parted) where the characters on either side are shaped
+// alike apart (no mark, joiner or modifier after it, no joiner before).
 bool FreeJoint(const std::string& t, size_t q) {
   if (!IsBoundary(t, q)) return false;
   const gunichar next = CharAt(t, q);
@@ -44,7 +54,7 @@ bool FreeJoint(const std::string& t, size_t q) {
   size_t p = q - 1;
   while (p > 0 && IsContinuation((unsigned char)t[p])) --p;
   const gunichar before = CharAt(t, p);
-  return before != 0x200D;
+  return before != 0x200D && quilex::IsCaretPos(t.data(), t.size(), q);
 }
 
 // Which way a character is written: -1 right to left (a letter of such a
@@ -146,7 +156,7 @@ int LineRuns::DirectionBefore(size_t line, size_t q) const {
 
 int LineRuns::DirectionAfter(size_t line, size_t q) const {
   const TextLine& ln = lines_[line];
-  for (size_t p = q; p < ln.end && p - q < kPiece; p = NextBoundary(text_, p)) {
+  for (size_t p = q; p < ln.end && p - q < kPiece; p = Forth(text_, p)) {
     const gunichar c = CharAt(text_, p);
     if (const int d = c == (gunichar)-1 ? 0 : Direction(c)) return d;
   }
@@ -160,7 +170,7 @@ bool LineRuns::RightToLeftAt(size_t line, size_t q) const {
 size_t LineRuns::Joint(size_t line, size_t from, size_t limit) const {
   // after the last blank in the last three quarters of the stretch
   for (size_t q = limit; q > from + kPiece / 4; --q)
-    if (text_[q - 1] == ' ' && IsBoundary(text_, q) && !RightToLeftAt(line, q)) return q;
+    if (text_[q - 1] == ' ' && FreeJoint(text_, q) && !RightToLeftAt(line, q)) return q;
   // else between two characters shaped alike apart
   bool reversed = false;
   for (size_t q = Back(text_, limit); q > from; q = Back(text_, q - 1)) {
@@ -174,17 +184,17 @@ size_t LineRuns::Joint(size_t line, size_t from, size_t limit) const {
   if (reversed) {
     const size_t end = std::min(lines_[line].end, from + kReversed);
     size_t last = 0;
-    for (size_t q = limit; q < end; q = NextBoundary(text_, q)) {
+    for (size_t q = limit; q < end; q = Forth(text_, q)) {
       if (tabs_ && text_[q] == '\t') return q;
       if (!FreeJoint(text_, q)) continue;
       if (!RightToLeftAt(line, q)) return q;
       last = q;
     }
     if (end == lines_[line].end) return end;
-    return last > from ? last : Back(text_, end);
+    return last > from ? last : CaretBack(text_, end);
   }
   // else between any two (a character longer than the stretch stays whole)
-  const size_t q = Back(text_, limit);
+  const size_t q = CaretBack(text_, limit);
   return q > from ? q : NextBoundary(text_, from);
 }
 

@@ -2,7 +2,8 @@
 // changes, so that a step on a long line costs what it shows.
 //
 // Each line is cut into runs.  A line of at most kWhole bytes is one run; a
-// longer one is cut into runs of at most kPiece bytes, after a blank near the
+// longer one is cut into runs of at most kPiece bytes, at caret positions
+// (never inside a character as the user sees it): after a blank near the
 // cut where there is one (else between two characters no mark or joiner
 // binds), each tab a run of its own.  No run ends next to right-to-left text
 // (its layout reorders it as a whole): such a stretch lies in one run, up to
@@ -19,7 +20,7 @@
 // A change of the text (found by comparing it with the text of the last
 // update) cuts again only the runs it touched; the runs after it keep their
 // widths, and the x of the runs of other lines stays.  Positions are byte
-// offsets into UTF-8 text and fall between characters ("\r\n" is one).
+// offsets into UTF-8 text and are caret positions ("\r\n" is one).
 #pragma once
 
 #include <climits>

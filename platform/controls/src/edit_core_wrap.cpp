@@ -8,6 +8,8 @@
 // ends before a change cannot be affected by it.
 #include "edit_core_wrap.h"
 
+#include <platform/gdisurface.h>
+
 #include <algorithm>
 
 namespace quilex::controls::editcore {
@@ -23,14 +25,10 @@ constexpr size_t kNone = std::string::npos;
 constexpr size_t kWholePrefix = 1024;
 constexpr size_t kJoin = 16;
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The character boundary at or before p.
-size_t Back(const std::string& s, size_t p) {
-  while (p > 0 && p < s.size() && IsContinuation((unsigned char)s[p])) --p;
-  return p;
-}
+// The caret position at or before p.
+size_t Back(const std::string& s, size_t p) { return quilex::CaretPosAtOrBefore(s.data(), s.size(), p); }
 
 // The paragraph that starts at `start`: where its text ends (before "\n" or
 // "\r\n") and where the next one starts (kNone: it is the last).
@@ -155,7 +153,8 @@ Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWra
     return true;
   };
   if (!aroundHint()) return last();
-  // Back to after the last blank; blanks right after the break stay on the line.
+  // Back to after the last blank; blanks right after the break stay on the
+  // line (and a mark on a blank with its blank).
   size_t brk = lo;
   for (size_t p = lo; p > start + 1; --p)
     if (IsBlank(t[p - 1])) {
@@ -163,19 +162,14 @@ Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWra
       break;
     }
   while (brk < e && IsBlank(t[brk])) ++brk;
+  if (brk < e && brk != lo) brk = std::min(e, quilex::CaretPosAtOrAfter(t.data(), t.size(), brk));
   if (brk >= e) return last();
   return Piece{brk, false, std::max(reach, brk + 1), lo - start};
 }
 
 }  // namespace
 
-size_t NextBoundary(const std::string& s, size_t p) {
-  if (p >= s.size()) return s.size();
-  if (s[p] == '\r' && p + 1 < s.size() && s[p + 1] == '\n') return p + 2;
-  ++p;
-  while (p < s.size() && IsContinuation((unsigned char)s[p])) ++p;
-  return p;
-}
+size_t NextBoundary(const std::string& s, size_t p) { return quilex::NextCaretPos(s.data(), s.size(), p); }
 
 const std::vector<TextLine>& LineWrapper::Wrap(const std::string& text, int width, const void* font,
                                                const Measure& measure) {

@@ -3,7 +3,8 @@
 // Lines break at the width given: after the last blank (space or tab) that
 // lets the line fit, blanks right after the break staying on the line; a word
 // wider than the line breaks between characters; each line keeps at least
-// one character.  Hard breaks ("\n" or "\r\n") end a paragraph and belong to
+// one character (as the user sees it: a letter with its marks, an emoji
+// sequence, a flag).  Hard breaks ("\n" or "\r\n") end a paragraph and belong to
 // no line.  Positions are byte offsets into UTF-8 text.
 //
 // A change re-wraps only from the first line whose breaking looked at the
@@ -20,7 +21,8 @@
 
 namespace quilex::controls::editcore {
 
-// The character boundary after `p` ("\r\n" is one character; UTF-8 sequences are whole).
+// The caret position after `p` (quilex::NextCaretPos: a character as the
+// user sees it, "\r\n" one): lines break only there.
 size_t NextBoundary(const std::string& s, size_t p);
 
 struct TextLine {

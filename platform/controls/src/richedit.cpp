@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "richstate.h"
 
@@ -123,6 +124,51 @@ std::vector<int> Xs(const Doc& doc, const Measure& m, size_t lineStart, size_t t
   return xs;
 }
 
+// Where line [a, b) shows each of its boundaries (entry i - a; x from the
+// line's left), as DrawLine draws it: each run of one format where the
+// runs before it end, its characters where that run's layout puts them
+// (right-to-left words reordered, quilex::GetTextCaretEdges): `caret`
+// where a caret at the boundary stands, `other` its other edge (where the
+// direction or the run changes), `lead` and `trail` the edges of the
+// character that starts there.
+struct LineEdges {
+  std::vector<int> caret, other, lead, trail;
+};
+LineEdges EdgesOfLine(const Doc& doc, const Measure& m, size_t a, size_t b) {
+  LineEdges e;
+  for (auto* v : {&e.caret, &e.other, &e.lead, &e.trail}) v->assign(b - a + 1, 0);
+  if (b <= a) return e;
+  const std::vector<int> xs = Xs(doc, m, a, b);
+  auto xAt = [&](size_t p) { return p <= a ? 0 : xs[p - 1 - a]; };
+  const std::string& t = doc.Text();
+  std::vector<int> c, o, l, r;
+  int end = 0;  // where the run before ends
+  for (const Piece& p : Pieces(doc, a, b)) {
+    const int left = xAt(p.from);
+    const size_t len = p.to - p.from;
+    if (t[p.from] == '\t' || t[p.from] == '\v') {
+      c.assign({0, xAt(p.to) - left});
+      o = l = c;
+      r.assign({xAt(p.to) - left, xAt(p.to) - left});
+    } else {
+      for (auto* v : {&c, &o, &l, &r}) v->assign(len + 1, 0);
+      HGDIOBJ old = SelectObject(m.dc, m.font(p.fmt));
+      quilex::GetTextCaretEdges(m.dc, t.data() + p.from, (int)len, c.data(), o.data(), l.data(), r.data());
+      SelectObject(m.dc, old);
+    }
+    for (size_t i = 0; i <= len; ++i) {
+      const size_t k = p.from + i - a;
+      e.caret[k] = left + c[i];
+      e.other[k] = left + o[i];
+      e.lead[k] = left + l[i];
+      e.trail[k] = left + r[i];
+    }
+    if (p.from > a) e.other[p.from - a] = end;
+    end = left + c[len];
+  }
+  return e;
+}
+
 // A paragraph up to this long is measured a whole run of one format at a
 // time, as it always was; a longer one a piece at a time (below).
 constexpr size_t kWholeRuns = 1024;
@@ -217,7 +263,7 @@ LineL BreakLine(const Doc& doc, size_t para, const Measure& m, Positions& xs, si
       seen = i;
       break;
     }
-    const size_t n = doc.Next(i);
+    const size_t n = quilex::NextCaretPos(t.data(), pe, i);
     const int x = xs.After(n - 1) - x0;
     if (x > m.width && i > start && t[i] != ' ') {
       end = brk > start ? brk : i;
@@ -459,9 +505,10 @@ POINT PosToPoint(HWND h, RichState* st, size_t pos) {
     for (size_t l = st->topLine; l < line; ++l) y += LineHeightAt(st, l);
   else
     for (size_t l = line; l < st->topLine; ++l) y -= LineHeightAt(st, l);
-  const auto a = LineRange(st, line).first;
+  const auto range = LineRange(st, line);
+  const size_t a = range.first, b = range.second;
   return WithScreen(h, st, [&](const Measure& m) {
-    const int x = pos > a ? Xs(st->doc, m, a, pos).back() : 0;
+    const int x = EdgesOfLine(st->doc, m, a, b).caret[std::clamp(pos, a, b) - a];
     return POINT{fr.left + AlignOffset(st, m, line) + x, y};
   });
 }
@@ -481,19 +528,12 @@ size_t PosFromPoint(HWND h, RichState* st, int x, int y) {
   const auto b = r6_.second;
   return WithScreen(h, st, [&](const Measure& m) {
     const int rx = x - fr.left - AlignOffset(st, m, line);
-    if (b == a || rx <= 0) return a;
-    const std::vector<int> xs = Xs(st->doc, m, a, b);
-    size_t best = a;
-    int prev = 0;
-    for (size_t i = a; i < b;) {
-      const size_t n = st->doc.Next(i);
-      const int right = xs[n - 1 - a];
-      if (rx < (prev + right) / 2) return i;
-      prev = right;
-      best = n;
-      i = n;
-    }
-    return best;
+    if (b == a) return a;
+    // on a glyph the position on the side of the half clicked, else the
+    // nearest, where the line shows its characters
+    const LineEdges e = EdgesOfLine(st->doc, m, a, b);
+    return a + (size_t)quilex::TextPosAtX(st->doc.Text().data() + a, (int)(b - a), e.caret.data(), e.other.data(),
+                                          e.lead.data(), e.trail.data(), rx);
   });
 }
 
@@ -582,8 +622,7 @@ uint16_t FormatBefore(RichState* st, size_t pos) {
 }
 
 void SetSelection(HWND h, RichState* st, size_t anchor, size_t caret, bool scroll = true) {
-  st->anchor = st->doc.Snap(anchor);
-  st->caret = st->doc.Snap(caret);
+  std::tie(st->anchor, st->caret) = editcore::SnapSelection(st->doc.Text(), anchor, caret);
   st->typingRun = false;
   st->insFmt = FormatBefore(st, st->SelStart());
   if (st->anchor != st->caret) st->insFmt = st->doc.FmtAt(st->SelStart());
@@ -616,7 +655,7 @@ bool ReplaceSelection(HWND h, RichState* st, const std::string& raw, bool undo, 
   const size_t room = st->limit > st->doc.Size() - (b - a) ? st->limit - (st->doc.Size() - (b - a)) : 0;
   bool truncated = false;
   if (s.size() > room) {
-    s.resize(quilex::WholeCharsIn(s.data(), s.size(), room));
+    s.resize(quilex::CaretPosAtOrBefore(s.data(), s.size(), room));
     truncated = true;
   }
   if (s.empty() && a == b) {
@@ -632,7 +671,8 @@ bool ReplaceSelection(HWND h, RichState* st, const std::string& raw, bool undo, 
   const uint16_t f = a != b ? st->doc.FmtAt(a) : st->insFmt;
   const Doc::Change ch = st->doc.Replace(a, b, s, f);
   Changed(st, ch);
-  st->anchor = st->caret = a + s.size();
+  // (a mark or joiner put in joins the character after it: the caret goes behind the whole)
+  st->anchor = st->caret = quilex::CaretPosAtOrAfter(st->doc.Text().data(), st->doc.Size(), a + s.size());
   st->insFmt = f;
   st->typingRun = typing;
   EnsureLayout(h, st);
@@ -720,11 +760,11 @@ void KeyDown(HWND h, RichState* st, UINT vk) {
   switch (vk) {
     case VK_LEFT:
       if (!shift && !ctrl && st->anchor != st->caret) to = st->SelStart();
-      else to = ctrl ? editcore::WordLeft(t, st->caret, IsSpace) : st->doc.Prev(st->caret);
+      else to = ctrl ? editcore::WordLeft(t, st->caret, IsSpace) : editcore::PrevPos(t, st->caret);
       break;
     case VK_RIGHT:
       if (!shift && !ctrl && st->anchor != st->caret) to = st->SelEnd();
-      else to = ctrl ? editcore::WordRight(t, st->caret, IsSpace) : st->doc.Next(st->caret);
+      else to = ctrl ? editcore::WordRight(t, st->caret, IsSpace) : editcore::NextPos(t, st->caret);
       break;
     case VK_HOME:
     case VK_END: {
@@ -762,7 +802,7 @@ void KeyDown(HWND h, RichState* st, UINT vk) {
       }
       if (st->anchor == st->caret) {
         if (st->caret == t.size()) return;
-        st->anchor = st->doc.Next(st->caret);
+        st->anchor = editcore::NextPos(t, st->caret);
       }
       ReplaceSelection(h, st, "", true, false);
       return;
@@ -800,7 +840,7 @@ void Char(HWND h, RichState* st, unsigned char c) {
         if (ReadOnly(h) || Down(VK_CONTROL)) return;
         if (st->anchor == st->caret) {
           if (st->caret == 0) return;
-          st->anchor = st->doc.Prev(st->caret);
+          st->anchor = quilex::BackspaceFrom(st->doc.Text().data(), st->doc.Size(), st->caret);
         }
         ReplaceSelection(h, st, "", true, false);
         return;
@@ -837,15 +877,19 @@ void DrawLine(const Doc& doc, const Measure& m, size_t a, size_t b, int x, int y
     const size_t sa = std::max(selA, p.from), sb = std::min(selB, p.to);
     SetTextColor(m.dc, TextColorOf(f));
     TextOut(m.dc, px, py, t.data() + p.from, (int)(p.to - p.from));
-    if (sa < sb) {
-      RECT sel{x + xAt(sa), y, x + xAt(sb), y + lineHeight};
-      FillRect(m.dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
-      SaveDC(m.dc);
-      IntersectClipRect(m.dc, sel.left, sel.top, sel.right, sel.bottom);
-      SetTextColor(m.dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-      TextOut(m.dc, px, py, t.data() + p.from, (int)(p.to - p.from));
-      RestoreDC(m.dc, -1);
-    }
+    // the selected characters where the run's layout shows them (in pieces
+    // where the direction changes inside it)
+    if (sa < sb)
+      for (const auto& [left, right] : quilex::GetTextRanges(m.dc, t.data() + p.from, (int)(p.to - p.from),
+                                                             (int)(sa - p.from), (int)(sb - p.from))) {
+        RECT sel{px + left, y, px + right, y + lineHeight};
+        FillRect(m.dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SaveDC(m.dc);
+        IntersectClipRect(m.dc, sel.left, sel.top, sel.right, sel.bottom);
+        SetTextColor(m.dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        TextOut(m.dc, px, py, t.data() + p.from, (int)(p.to - p.from));
+        RestoreDC(m.dc, -1);
+      }
     SelectObject(m.dc, old);
   }
   // A selected break shows as a small block after the line.

@@ -1254,6 +1254,194 @@ int LogicalOf(int units, const Realized* rf, double sx) {
   return (int)std::lround(std::lround(units / (double)PANGO_SCALE * rf->scaleX) / sx);
 }
 
+// ---- caret positions ----
+
+// Pango's cursor positions of text[0, count), bytes of no valid character
+// (and zero bytes) counted a character each, as a layout shows them:
+// stop[b] for each byte boundary b from 0 to count (never inside a
+// character), and back[b] where Backspace at b takes only the last code
+// point before it (the layout's backspace_deletes_character).
+void CursorStops(const char* text, size_t count, std::vector<char>& stop, std::vector<char>* back = nullptr) {
+  stop.assign(count + 1, 0);
+  if (back) back->assign(count + 1, 0);
+  stop[0] = 1;
+  if (count == 0) return;
+  std::vector<int> at;
+  std::string valid;
+  const bool same = g_utf8_validate(text, (gssize)count, nullptr);
+  if (!same) valid = ValidText(text, (int)count, at);
+  const char* t = same ? text : valid.data();
+  const size_t n = same ? count : valid.size();
+  const glong chars = g_utf8_strlen(t, (gssize)n);
+  std::vector<PangoLogAttr> attrs((size_t)chars + 1);
+  pango_get_log_attrs(t, (int)n, -1, pango_language_get_default(), attrs.data(), (int)chars + 1);
+  // the character of each character start of what Pango was given
+  std::vector<int> charAt(n + 1, -1);
+  int c = 0;
+  for (size_t b = 0; b < n; b = (size_t)(g_utf8_next_char(t + b) - t)) charAt[b] = c++;
+  charAt[n] = c;
+  for (size_t b = 0; b <= count; ++b) {
+    const int k = charAt[same ? b : (size_t)at[b]];
+    if (k < 0) continue;  // inside a character
+    stop[b] = attrs[(size_t)k].is_cursor_position || b == 0 || b == count;
+    if (back) (*back)[b] = attrs[(size_t)k].backspace_deletes_character;
+  }
+}
+
+bool IsTrailByte(char c) { return ((unsigned char)c & 0xC0) == 0x80; }
+
+// The start of the code point that ends at p (0 < p <= n; a byte of no
+// valid character counts alone), as a layout cuts the text.
+size_t UnitBefore(const char* s, size_t n, size_t p) {
+  for (size_t len = 2; len <= 4 && len <= p; ++len) {
+    const size_t q = p - len;
+    if (IsTrailByte(s[q])) continue;
+    const gunichar u = g_utf8_get_char_validated(s + q, (gssize)std::min<size_t>(4, n - q));
+    if (u < 0x110000 && (size_t)(g_utf8_next_char(s + q) - s) == p) return q;
+    break;
+  }
+  return p - 1;
+}
+
+// The boundary of a code point at or after p (the same units).
+size_t UnitAtOrAfter(const char* s, size_t n, size_t p) {
+  if (p >= n) return n;
+  if (!IsTrailByte(s[p])) return p;
+  const size_t from = p >= 3 ? p - 3 : 0;
+  for (size_t q = p; q-- > from;) {
+    if (IsTrailByte(s[q])) continue;
+    const gunichar u = g_utf8_get_char_validated(s + q, (gssize)std::min<size_t>(4, n - q));
+    if (u < 0x110000) {
+      const size_t end = (size_t)(g_utf8_next_char(s + q) - s);
+      if (end > p) return end;
+    }
+    break;
+  }
+  return p;  // a byte of no valid character: a unit of its own
+}
+
+bool IsRegionalIndicator(gunichar u) { return u >= 0x1F1E6 && u <= 0x1F1FF; }
+gunichar UnitChar(const char* s, size_t n, size_t q) {
+  const gunichar u = g_utf8_get_char_validated(s + q, (gssize)std::min<size_t>(4, n - q));
+  return u < 0x110000 ? u : (gunichar)-1;
+}
+
+// Whether the layout's cursor positions at and after the character at q
+// depend on no more of the text before it than the character just before:
+// an ASCII character, or a letter of a script (no mark, joiner, emoji part
+// or regional indicator), ends every sequence that runs on over it.
+bool FreshStart(const char* s, size_t n, size_t q) {
+  if ((unsigned char)s[q] < 0x80) return true;
+  const gunichar u = UnitChar(s, n, q);
+  if (u == (gunichar)-1 || !g_unichar_isalpha(u) || g_unichar_ismark(u)) return false;
+  const GUnicodeScript script = g_unichar_get_script(u);
+  return script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED &&
+         script != G_UNICODE_SCRIPT_UNKNOWN;
+}
+
+// Characters a layout sees before a fresh start (what its rules look back
+// on: a prepended letter, a carriage return, a virama), bytes after an
+// answer it needs to see (what follows a boundary: a mark, a joiner), and
+// how far back a character's start is looked for at the most: a longer one
+// (a letter with thousands of marks) is parted between its code points.
+constexpr size_t kCaretContext = 4;
+constexpr size_t kCaretAhead = 16;
+constexpr size_t kCaretLookBack = 256, kCaretLookBackMost = 64 * 1024;
+
+// The caret positions of a stretch of a text as the whole text has them,
+// from a fresh start on.
+struct CaretWindow {
+  size_t from = 0;  // answers hold from here on
+  size_t start = 0, end = 0;
+  std::vector<char> stop, back;
+  // Lays out the text around [from, to) (from a fresh start at or before
+  // `at` looked for as far as `look` bytes back).
+  CaretWindow(const char* s, size_t n, size_t at, size_t to, size_t look, bool wantBack = false) {
+    at = std::min(at, n);
+    size_t q = at;
+    const size_t limit = at > look ? at - look : 0;
+    q = UnitAtOrAfter(s, n, q);
+    if (q > at) q = at;  // (inside a character: from its own bytes)
+    while (q > 0 && !(q < n && !IsTrailByte(s[q]) && FreshStart(s, n, q))) {
+      if (q <= limit) break;
+      q = UnitBefore(s, n, q);
+    }
+    // no fresh start near: flags pair their indicators from the first one on
+    if (q > 0 && q < n && !FreshStart(s, n, q) && IsRegionalIndicator(UnitChar(s, n, q))) {
+      size_t run = 0;
+      for (size_t p = q; p >= 4 && IsRegionalIndicator(UnitChar(s, n, p - 4)) && q - p < kCaretLookBackMost * 16;
+           p -= 4)
+        ++run;
+      if (run % 2) q -= 4;
+    }
+    from = q;
+    start = q;
+    for (size_t k = 0; k < kCaretContext && start > 0; ++k) start = UnitBefore(s, n, start);
+    end = UnitAtOrAfter(s, n, std::min(n, std::max(to, at) + kCaretAhead));
+    CursorStops(s + start, end - start, stop, wantBack ? &back : nullptr);
+    if (end < n) stop.back() = 0;  // the window's end is no end of the text
+  }
+  bool Stop(size_t p) const { return stop[p - start] != 0; }
+  // whether an answer at p can be trusted (enough of the text after it seen)
+  bool Sure(size_t p, size_t n) const { return end == n || p + kCaretAhead <= end; }
+};
+
+// Characters with a cursor position on either side whatever stands around
+// them: ASCII, and letters, digits, punctuation, blanks and currency and
+// mathematical signs of the scripts whose letters join nothing (no marks,
+// joiners, emoji parts, regional indicators, jamo or prepended letters, no
+// script whose viramas or split vowels have rules of their own).
+bool StandsAlone(gunichar c) {
+  if (c < 0x80) return true;
+  if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0xA960 && c <= 0xA97F) || (c >= 0xD7B0 && c <= 0xD7FF) || c == 0xE33)
+    return false;  // jamo, Thai's sara am
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_LOWERCASE_LETTER:
+    case G_UNICODE_UPPERCASE_LETTER:
+    case G_UNICODE_TITLECASE_LETTER:
+    case G_UNICODE_OTHER_LETTER:
+    case G_UNICODE_DECIMAL_NUMBER:
+    case G_UNICODE_LETTER_NUMBER:
+    case G_UNICODE_OTHER_NUMBER:
+    case G_UNICODE_CONNECT_PUNCTUATION:
+    case G_UNICODE_DASH_PUNCTUATION:
+    case G_UNICODE_OPEN_PUNCTUATION:
+    case G_UNICODE_CLOSE_PUNCTUATION:
+    case G_UNICODE_INITIAL_PUNCTUATION:
+    case G_UNICODE_FINAL_PUNCTUATION:
+    case G_UNICODE_OTHER_PUNCTUATION:
+    case G_UNICODE_SPACE_SEPARATOR:
+    case G_UNICODE_MATH_SYMBOL:
+    case G_UNICODE_CURRENCY_SYMBOL: break;
+    default: return false;
+  }
+  switch (g_unichar_get_script(c)) {
+    case G_UNICODE_SCRIPT_COMMON:
+    case G_UNICODE_SCRIPT_LATIN:
+    case G_UNICODE_SCRIPT_GREEK:
+    case G_UNICODE_SCRIPT_CYRILLIC:
+    case G_UNICODE_SCRIPT_ARMENIAN:
+    case G_UNICODE_SCRIPT_HEBREW:
+    case G_UNICODE_SCRIPT_ARABIC:
+    case G_UNICODE_SCRIPT_THAI:
+    case G_UNICODE_SCRIPT_GEORGIAN:
+    case G_UNICODE_SCRIPT_HAN:
+    case G_UNICODE_SCRIPT_HIRAGANA:
+    case G_UNICODE_SCRIPT_KATAKANA:
+    case G_UNICODE_SCRIPT_HANGUL:
+    case G_UNICODE_SCRIPT_BOPOMOFO: return true;
+    default: return false;
+  }
+}
+
+// Whether the boundary of code points at p (0 < p < n; the code point
+// before it starts at `before`) lies between two characters that stand
+// alone (no "\r\n"): a caret position without asking a layout.
+bool AloneAt(const char* s, size_t n, size_t before, size_t p) {
+  const gunichar a = UnitChar(s, n, before), b = UnitChar(s, n, p);
+  return a != (gunichar)-1 && b != (gunichar)-1 && !(a == '\r' && b == '\n') && StandsAlone(a) && StandsAlone(b);
+}
+
 }  // namespace
 
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCTSTR text, UINT count, const INT* dx) {
@@ -1425,10 +1613,12 @@ int quilex::TextPosAtX(const char* text, int count, const int* caret, const int*
     if (dist) *dist = count >= 0 && caret ? std::labs(x - caret[0]) : 0;
     return 0;
   }
-  // the boundary after the character at i (a line break of two bytes is one)
+  // the caret position after the one at i (a character as the user sees
+  // it: a letter with its marks, an emoji sequence, a flag, "\r\n")
+  std::vector<char> stop;
+  CursorStops(text, (size_t)count, stop);
   auto next = [&](int i) {
-    if (text[i] == '\r' && i + 1 < count && text[i + 1] == '\n') return i + 2;
-    for (++i; i < count && ((unsigned char)text[i] & 0xC0) == 0x80;) ++i;
+    for (++i; i < count && !stop[(size_t)i];) ++i;
     return i;
   };
   // on a character's glyph: the boundary on the side of the half clicked
@@ -1452,6 +1642,68 @@ int quilex::TextPosAtX(const char* text, int count, const int* caret, const int*
   }
   if (dist) *dist = bestDist;
   return best;
+}
+
+bool quilex::IsCaretPos(const char* text, size_t count, size_t pos) {
+  if (pos == 0 || pos >= count || !text) return true;
+  if (IsTrailByte(text[pos]) && UnitAtOrAfter(text, count, pos) != pos) return false;
+  if (AloneAt(text, count, UnitBefore(text, count, pos), pos)) return true;
+  const CaretWindow w(text, count, pos, pos, kCaretLookBack);
+  return w.Stop(pos);
+}
+
+size_t quilex::NextCaretPos(const char* text, size_t count, size_t pos) {
+  if (!text || pos >= count) return count;
+  if (text[pos] == '\r' && pos + 1 < count && text[pos + 1] == '\n') return pos + 2;
+  if (UnitAtOrAfter(text, count, pos) == pos) {  // (a character starts here)
+    const size_t next = (unsigned char)text[pos] < 0x80 ? pos + 1 : UnitAtOrAfter(text, count, pos + 1);
+    if (next >= count || AloneAt(text, count, pos, next)) return next;
+  }
+  for (size_t ahead = 64;; ahead *= 2) {
+    const CaretWindow w(text, count, pos, std::min(count, pos + ahead), kCaretLookBack);
+    for (size_t p = pos + 1; p <= w.end; ++p)
+      if (w.Stop(p) && w.Sure(p, count)) return p;
+    if (w.end >= count) return count;
+  }
+}
+
+size_t quilex::PrevCaretPos(const char* text, size_t count, size_t pos) {
+  if (!text || pos == 0) return 0;
+  pos = std::min(pos, count);
+  if (pos >= 2 && text[pos - 1] == '\n' && text[pos - 2] == '\r') return pos - 2;
+  if (UnitAtOrAfter(text, count, pos) == pos) {  // (a character ends here)
+    const size_t last = UnitBefore(text, count, pos);
+    if (last == 0 || AloneAt(text, count, UnitBefore(text, count, last), last)) return last;
+  }
+  // from a fresh start before pos, and further back while the character
+  // before pos reaches beyond it (a letter and its marks, Hangul jamo)
+  for (size_t at = pos - 1;;) {
+    const CaretWindow w(text, count, at, pos, kCaretLookBack);
+    for (size_t p = pos; p-- > w.from;)
+      if (w.Stop(p)) return p;
+    if (w.from == 0 || pos - w.from >= kCaretLookBackMost) return w.from;  // (a character longer than that is parted)
+    at = w.from - 1;
+  }
+}
+
+size_t quilex::CaretPosAtOrBefore(const char* text, size_t count, size_t pos) {
+  pos = std::min(pos, count);
+  return IsCaretPos(text, count, pos) ? pos : PrevCaretPos(text, count, pos);
+}
+
+size_t quilex::CaretPosAtOrAfter(const char* text, size_t count, size_t pos) {
+  pos = std::min(pos, count);
+  return IsCaretPos(text, count, pos) ? pos : NextCaretPos(text, count, pos);
+}
+
+size_t quilex::BackspaceFrom(const char* text, size_t count, size_t pos) {
+  if (!text || pos == 0) return 0;
+  pos = std::min(pos, count);
+  const size_t before = PrevCaretPos(text, count, pos);
+  const size_t last = UnitBefore(text, count, pos);
+  if (last <= before || text[before] == '\r') return before;  // one code point, or a line break
+  const CaretWindow w(text, count, pos, pos, kCaretLookBack, true);
+  return w.back[pos - w.start] ? last : before;
 }
 
 std::vector<std::pair<int, int>> quilex::GetTextRanges(HDC hdc, const char* text, int count, int from, int to) {

@@ -3,8 +3,10 @@
 #include <platform/testing/monitors.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <thread>
 
 namespace quilex::testing {
 
@@ -212,3 +214,17 @@ bool OnTheWorkAreas(const RECT& r, const Desktop& desktop) {
 }
 
 }  // namespace quilex::testing
+
+bool quilex::testing::PumpUntil(const std::function<bool()>& done, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}

@@ -133,6 +133,14 @@ class CGXDrawingAndFormatting {
   // lays nLength characters of it out, the end of a line for a point on its
   // last character's right half; -1 beside or below the text.
   virtual int HitTestText(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat, int x, int y);
+  // The caret position (a byte offset between the characters the user sees,
+  // quilex::IsCaretPos) a click at pt lands on in a text DrawTextLines lays
+  // out: on the line whose band holds the click (the first or the last one
+  // above or below them), on a glyph at the side of the half clicked, where
+  // the line's layout shows it (right-to-left words reordered).  *pOnChar
+  // (may be null) tells whether the click lies on a character of that line.
+  int CaretPosAtPoint(CDC* pDC, LPCTSTR pszText, int nLength, const CRect& rect, UINT nFormat, CPoint pt,
+                      BOOL* pOnChar = nullptr);
   // Value formatting, number parsing and rotated text: passed on to the
   // application's number-formatting and rotated-text implementations.
   // Without them: the value (else the style's value when it includes one,

@@ -112,12 +112,35 @@ BOOL GetTextCaretEdges(HDC dc, const char* text, int count, int* caret, int* oth
 // for that text: on a character's glyph the boundary on the side of the half
 // clicked (the character's start at its leading edge, whichever way it is
 // written), else the boundary with an edge nearest to x, the first of
-// equals.  Boundaries are those of whole characters (never inside one, nor
-// between the two bytes of "\r\n").  `lead` and `trail` may be null (then
+// equals.  Boundaries are caret positions (IsCaretPos: never inside a
+// character as the user sees it).  `lead` and `trail` may be null (then
 // only the nearest edge counts); `*dist` (may be null) receives the distance
 // of the edge found, 0 on a glyph.
 int TextPosAtX(const char* text, int count, const int* caret, const int* other, const int* lead, const int* trail,
                long x, long* dist = nullptr);
+// Caret positions: the boundaries of the characters a user sees as one (a
+// letter with its marks, an emoji sequence with its joiners and skin tone,
+// a flag's two halves, a Hangul syllable of jamo, "\r\n"), which are the
+// cursor positions of the layout that draws the text.  Every control puts
+// its caret, its clicks, its key steps, the ends of its selections and its
+// cuts on them.  Bytes of no valid character count a character each.  Each
+// answer looks at the characters near `pos` only (a character longer than
+// 64 KB, a letter with thousands of marks, is parted between its code
+// points), so it costs the same in a 1 MB line as in a word.
+bool IsCaretPos(const char* text, size_t count, size_t pos);
+// The first caret position after pos (count at the end).
+size_t NextCaretPos(const char* text, size_t count, size_t pos);
+// The last caret position before pos (0 at the start).
+size_t PrevCaretPos(const char* text, size_t count, size_t pos);
+// pos when it is a caret position, else the one before (or after) it.
+size_t CaretPosAtOrBefore(const char* text, size_t count, size_t pos);
+size_t CaretPosAtOrAfter(const char* text, size_t count, size_t pos);
+// Where Backspace at caret position pos deletes back to: the caret position
+// before it, or, where the layout lets Backspace take a mark alone (Thai,
+// Indic, Hebrew points: scripts whose marks are typed one by one), only the
+// last code point before pos.
+size_t BackspaceFrom(const char* text, size_t count, size_t pos);
+
 // The stretches (left, right; logical units from the layout's left edge, left
 // to right) the bytes [from, to) of text[0, count) cover in the same layout.
 std::vector<std::pair<int, int>> GetTextRanges(HDC dc, const char* text, int count, int from, int to);

@@ -1,6 +1,7 @@
 // Desktops of several monitors for tests of where windows, bars and menus
 // land: layouts made from a seeded generator, a monitor taken away, and the
-// checks of what the user can reach.
+// checks of what the user can reach; the desktop's events run until what a
+// test waits for holds.
 #pragma once
 
 #include <platform/testing/xvfb.h>
@@ -14,6 +15,11 @@
 #include <vector>
 
 namespace quilex::testing {
+
+// Runs the calling thread's messages (and with them the desktop's events)
+// until `done` holds or the time is up (a bound that only ends a hang: the
+// desktop's answers are waited for, never expected within a time).
+bool PumpUntil(const std::function<bool()>& done, int ms = 60000);
 
 // The monitors as a desktop backend gives them: coordinates from (0, 0) on
 // (a monitor left of or above the primary one puts the primary one further

@@ -1,0 +1,180 @@
+// Caret positions: the characters a user sees as one, as the layout that
+// draws them has its cursor positions, answered from the text near the
+// position asked about.
+#include <gtest/gtest.h>
+#include <pango/pango.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <platform/gdisurface.h>
+#include <platform/testing/scripts.h>
+
+#include "pixel_support.h"
+
+using gditest::Canvas;
+using quilex::testing::Utf8;
+
+namespace {
+
+std::vector<size_t> Stops(const std::string& t) {
+  std::vector<size_t> out;
+  for (size_t p = 0; p <= t.size(); ++p)
+    if (quilex::IsCaretPos(t.data(), t.size(), p)) out.push_back(p);
+  return out;
+}
+
+// Pango's cursor positions of a whole valid text, byte by byte.
+std::vector<char> WholeStops(const std::string& t) {
+  const glong chars = g_utf8_strlen(t.data(), (gssize)t.size());
+  std::vector<PangoLogAttr> attrs((size_t)chars + 1);
+  pango_get_log_attrs(t.data(), (int)t.size(), -1, pango_language_get_default(), attrs.data(), (int)chars + 1);
+  std::vector<char> stop(t.size() + 1, 0);
+  size_t c = 0;
+  for (size_t b = 0;; b = (size_t)(g_utf8_next_char(t.data() + b) - t.data()), ++c) {
+    stop[b] = attrs[c].is_cursor_position;
+    if (b >= t.size()) break;
+  }
+  stop[0] = stop[t.size()] = 1;
+  return stop;
+}
+
+const std::string kAcute = Utf8(0x301), kJose = "Jose" + kAcute;
+
+}  // namespace
+
+// Each user-perceived character is whole between two caret positions: a
+// letter with its marks, a pointed Hebrew letter, an Arabic letter with its
+// vowel, a Thai consonant with its tone mark, an emoji with its skin tone or
+// joined to others, a flag, a Hangul syllable of jamo, "\r\n"; a byte of no
+// valid character stands alone.  Backspace takes a mark alone where the
+// layout says it may (Thai, Hebrew), else the whole character.
+TEST(GdiCaret, CaretPositionsAreTheBoundariesOfWhatTheUserSeesAsOneCharacter) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<size_t> stops;
+    std::vector<std::pair<size_t, size_t>> backspace;  // from a caret position, back to
+  } cases[] = {
+      {"a letter with a combining accent", kJose, {0, 1, 2, 3, 6}, {{6, 3}}},
+      {"Hebrew with points",
+       Utf8(0x5E9) + Utf8(0x5B8) + Utf8(0x5C1) + Utf8(0x5DC) + Utf8(0x5D5) + Utf8(0x5B9) + Utf8(0x5DD),
+       {0, 6, 8, 12, 14},
+       {{6, 4}, {12, 10}}},
+      {"Arabic with vowels",
+       Utf8(0x645) + Utf8(0x64E) + Utf8(0x631) + Utf8(0x652) + Utf8(0x62D) + Utf8(0x64E),
+       {0, 4, 8, 12},
+       {}},
+      {"Thai with a tone mark", Utf8(0xE01) + Utf8(0xE48) + Utf8(0xE2D) + Utf8(0xE19), {0, 6, 9, 12}, {{6, 3}}},
+      {"an emoji with a skin tone", "a" + Utf8(0x1F44D) + Utf8(0x1F3FD) + "b", {0, 1, 9, 10}, {{9, 1}}},
+      {"joined emoji", Utf8(0x1F468) + Utf8(0x200D) + Utf8(0x1F469) + Utf8(0x200D) + Utf8(0x1F467), {0, 18}, {{18, 0}}},
+      {"flags", Utf8(0x1F1E9) + Utf8(0x1F1EA) + Utf8(0x1F1EB) + Utf8(0x1F1F7), {0, 8, 16}, {{8, 0}, {16, 8}}},
+      {"an odd flag half at the end", Utf8(0x1F1E9) + Utf8(0x1F1EA) + Utf8(0x1F1EB), {0, 8, 12}, {}},
+      {"Hangul of jamo", Utf8(0x1112) + Utf8(0x1161) + Utf8(0x11AB) + "x", {0, 9, 10}, {}},
+      {"a line break", "a\r\nb", {0, 1, 3, 4}, {{3, 1}}},
+      {"bytes of no character",
+       "\xFF"
+       "a\xC3\xA9\xC3",
+       {0, 1, 2, 4, 5},
+       {{5, 4}, {1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& t = c.text;
+    EXPECT_EQ(Stops(t), c.stops);
+    for (size_t p = 0; p <= t.size(); ++p) {
+      const auto after = std::upper_bound(c.stops.begin(), c.stops.end(), p);
+      const auto before = std::lower_bound(c.stops.begin(), c.stops.end(), p);
+      EXPECT_EQ(quilex::NextCaretPos(t.data(), t.size(), p), after == c.stops.end() ? t.size() : *after) << p;
+      EXPECT_EQ(quilex::PrevCaretPos(t.data(), t.size(), p), before == c.stops.begin() ? 0 : *(before - 1)) << p;
+      EXPECT_EQ(quilex::CaretPosAtOrBefore(t.data(), t.size(), p), *(after - 1)) << p;
+    }
+    for (const auto& [from, to] : c.backspace) EXPECT_EQ(quilex::BackspaceFrom(t.data(), t.size(), from), to) << from;
+  }
+}
+
+// Each answer, found from the text near the position, is the one the
+// cursor positions of the whole text give, in texts of every script with
+// characters longer than the stretch looked at first (a letter with
+// hundreds of marks, runs of flags and of joined emoji).  Fixed seeds.
+TEST(GdiCaret, AnswersNearAPositionAreThoseOfTheWholeText) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 rng(seed);
+    std::string t;
+    while (t.size() < 3000) {
+      t += quilex::testing::ScriptText(rng, 200);
+      switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+        case 0:  // a letter with hundreds of marks
+          t += "e";
+          for (int k = std::uniform_int_distribution<int>(100, 400)(rng); k > 0; --k) t += kAcute;
+          break;
+        case 1:  // a run of flag halves, odd or even
+          for (int k = std::uniform_int_distribution<int>(60, 130)(rng); k > 0; --k) t += Utf8(0x1F1E6 + k % 26);
+          break;
+        case 2:  // a long chain of joined emoji
+          t += Utf8(0x1F468);
+          for (int k = std::uniform_int_distribution<int>(30, 80)(rng); k > 0; --k) t += Utf8(0x200D) + Utf8(0x1F469);
+          break;
+        default: break;
+      }
+    }
+    const std::vector<char> whole = WholeStops(t);
+    for (size_t p = 0; p <= t.size(); ++p) {
+      ASSERT_EQ(quilex::IsCaretPos(t.data(), t.size(), p), whole[p] != 0) << "seed " << seed << ", byte " << p;
+      size_t next = p + 1;
+      while (next < t.size() && !whole[next]) ++next;
+      ASSERT_EQ(quilex::NextCaretPos(t.data(), t.size(), p), std::min(next, t.size()))
+          << "seed " << seed << ", byte " << p;
+      size_t prev = p == 0 ? 0 : p - 1;
+      while (prev > 0 && !whole[prev]) --prev;
+      ASSERT_EQ(quilex::PrevCaretPos(t.data(), t.size(), p), prev) << "seed " << seed << ", byte " << p;
+    }
+  }
+}
+
+// A click on a character of several code points lands beside it whole: on
+// its right half after it (after the accent of "é" written with a combining
+// accent, after a skin tone, after a flag's second half), on its left half
+// before it.
+TEST(GdiCaret, AClickOnACharacterOfSeveralCodePointsLandsBesideIt) {
+  Canvas c(10, 10);
+  LOGFONT lf{};
+  lf.lfHeight = -16;
+  std::strcpy(lf.lfFaceName, "Tahoma");
+  HFONT f = CreateFontIndirect(&lf);
+  SelectObject(c.dc, f);
+  struct Case {
+    std::string text;
+    size_t from, to;  // the character clicked
+  } cases[] = {
+      {kJose, 3, 6},
+      {"x" + Utf8(0x1F44D) + Utf8(0x1F3FD) + "y", 1, 9},
+      {"x" + Utf8(0x1F1E9) + Utf8(0x1F1EA) + "y", 1, 9},
+      {Utf8(0x5E9) + Utf8(0x5B8) + Utf8(0x5C1) + Utf8(0x5DC), 0, 6},
+      {Utf8(0xE01) + Utf8(0xE48) + Utf8(0xE2D), 0, 6},
+  };
+  for (const Case& k : cases) {
+    const std::string& t = k.text;
+    SCOPED_TRACE(t);
+    const size_t n = t.size();
+    std::vector<int> caret(n + 1), other(n + 1), lead(n + 1), trail(n + 1);
+    ASSERT_TRUE(
+        quilex::GetTextCaretEdges(c.dc, t.data(), (int)n, caret.data(), other.data(), lead.data(), trail.data()));
+    // (the character's glyphs: between its leading and trailing edges)
+    const int left = std::min(lead[k.from], trail[k.from]), right = std::max(lead[k.from], trail[k.from]);
+    ASSERT_GT(right, left);
+    EXPECT_EQ(trail[k.from], lead[k.to]);
+    for (int x = left; x < right; ++x) {
+      // (the half nearer its leading edge: its start)
+      const int want = (int)(std::abs(x - lead[k.from]) <= std::abs(x - trail[k.from]) ? k.from : k.to);
+      EXPECT_EQ(quilex::TextPosAtX(t.data(), (int)n, caret.data(), other.data(), lead.data(), trail.data(), x), want)
+          << "x " << x << " of " << left << " to " << right;
+    }
+  }
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}
