@@ -357,6 +357,10 @@ class CGXGridMergeCellsImp : public CGXAbstractGridMergeCellsImp {
   // same, else split apart
   BOOL EvalHorzPair(CGXGridCore* pGrid, DWORD nRow, DWORD a, DWORD b, CGXCellRange* pWiden, BOOL bUseLookup);
   BOOL EvalVertPair(CGXGridCore* pGrid, DWORD nCol, DWORD a, DWORD b, CGXCellRange* pWiden);
+  // the pairs beyond the area merged last, left or up from it (right with
+  // bForward), while they change something
+  void FollowChain(CGXGridCore* pGrid, int nDirection, DWORD nLine, BOOL bForward, DWORD nCount, CGXCellRange* pWiden,
+                   BOOL bUseLookup);
   BOOL EvalMergeCellsImmediate(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bNoLock, CGXCellRange* pWiden,
                                BOOL bUseLookup);
   BOOL EvalMergeCellsDelayed(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bNoLock, CGXCellRange* pWiden,
