@@ -9,6 +9,7 @@
 #include <platform/namedfile.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -310,7 +311,8 @@ void CXMLArchive::Value(const char* name, bool& value) {
 
 void CXMLArchive::Value(const char* name, double& value) {
   if (IsStoring()) {
-    char buf[64];
+    // room for every double written whole: the largest has 309 digits
+    char buf[DBL_MAX_10_EXP + 16];
     quilex::CSnprintf(buf, sizeof buf, "%.2f", value);
     StoreText(name, buf);
     return;

@@ -122,6 +122,22 @@ TEST(SvaFile, EverySettingComesBackAsItWasSet) {
   EXPECT_EQ(loaded.m_unitDefs[1]->m_chan, doc.m_unitDefs[1]->m_chan);
 }
 
+// A number of any size a file held (up to the largest double) is written
+// whole: it reads back as the same number and writes the same text again.
+TEST(SvaFile, NumbersOfEverySizeWriteBackWhole) {
+  for (double v : {9.87654321e75, 1e200, 1.7976931348623157e308, 123456.75}) {
+    SCOPED_TRACE(v);
+    SorvaneDocCore doc;
+    doc.m_dStatCalcEpoch = v;
+    const std::string saved = doc.SaveConfigurationText();
+    SorvaneDocCore loaded;
+    std::string error;
+    ASSERT_TRUE(loaded.LoadConfigurationText(saved, error)) << error;
+    EXPECT_EQ(loaded.m_dStatCalcEpoch, v);
+    EXPECT_TRUE(loaded.SaveConfigurationText() == saved);
+  }
+}
+
 // A file written by an earlier version reads, and writes back unchanged.
 TEST(SvaFile, EarlierFilesReadAndWriteBackUnchanged) {
   std::string path = std::string(SORVANE_SVA_SAMPLES) + "/full.sva";
