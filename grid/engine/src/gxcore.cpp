@@ -1410,6 +1410,11 @@ BOOL CGXGridCore::StoreDefaultColWidth(int nWidth) {
 
 // ---- hidden rows and covered cells ----
 
+DWORD CGXAbstractGridHideCellsImp::PastHidden(CGXGridCore* g, BOOL bRows, DWORD n, DWORD nLimit) {
+  while (n != nLimit && (bRows ? IsRowHidden(g, n) : IsColHidden(g, n))) n = nLimit < n ? n - 1 : n + 1;
+  return n;
+}
+
 BOOL CGXGridCore::HideRows(DWORD nFrom, DWORD nTo, BOOL bHide, UINT flags, int ctCmd) {
   if (!m_pHideCellsImp) return FALSE;
   DelaySpannedCells();

@@ -122,10 +122,8 @@ BOOL AreaOf(CGXGridCore* g, int nDirection, DWORD nRow, DWORD nCol, CGXCellRange
 
 // Hidden rows (columns) do not break a merge with mode flag 0x10: the
 // neighbour sought lies past them.
-DWORD PastHidden(CGXGridCore* g, BOOL bRows, DWORD n, BOOL bUp, DWORD nLimit) {
-  if (!(MergeMode(g) & 0x10)) return n;
-  while (n != nLimit && (bRows ? g->IsRowHidden(n) : g->IsColHidden(n))) n = bUp ? n - 1 : n + 1;
-  return n;
+DWORD PastHidden(CGXGridCore* g, BOOL bRows, DWORD n, DWORD nLimit) {
+  return MergeMode(g) & 0x10 ? g->PastHidden(bRows, n, nLimit) : n;
 }
 
 }  // namespace
@@ -155,10 +153,10 @@ void CGXGridMergeCellsImp::DelayMergeCells(CGXGridCore* g, const CGXCellRange& r
   if (!p || (p->m_wMergeCellsMode & 3) != 1 || !CellsWithin(g, range, 0, 0, cells)) return;
   if (p->m_wMergeCellsMode & 0x10) {
     DWORD rows = g->GetRowCount(), cols = g->GetColCount();
-    while (cells.top > 0 && g->IsRowHidden(cells.top)) --cells.top;
-    while (cells.bottom < rows && g->IsRowHidden(cells.bottom)) ++cells.bottom;
-    while (cells.left > 0 && g->IsColHidden(cells.left)) --cells.left;
-    while (cells.right < cols && g->IsColHidden(cells.right)) ++cells.right;
+    cells.top = g->PastHidden(TRUE, cells.top, 0);
+    cells.bottom = g->PastHidden(TRUE, cells.bottom, rows);
+    cells.left = g->PastHidden(FALSE, cells.left, 0);
+    cells.right = g->PastHidden(FALSE, cells.right, cols);
   }
   CGXDelayedRangePool* pool = DelayedPool(g, p->m_pDelayedMergePool, 0);
   AddPending(g, pool, cells, 0);
@@ -208,24 +206,24 @@ BOOL CGXGridMergeCellsImp::EvalMergeCell(CGXGridCore* g, DWORD nRow, DWORD nCol,
   if (!(mode & 0x8)) {
     if (nCol != 0 && nCol <= cols) {
       last.m_bValid = FALSE;
-      left = EvalHorzPair(g, nRow, PastHidden(g, FALSE, nCol - 1, TRUE, 0), nCol, pWiden, bUseLookup);
+      left = EvalHorzPair(g, nRow, PastHidden(g, FALSE, nCol - 1, 0), nCol, pWiden, bUseLookup);
       if (left && last.IsValid()) FollowChain(g, 0, nRow, FALSE, cols, pWiden, bUseLookup);
     }
     if (nCol < cols) {
       last.m_bValid = FALSE;
-      right = EvalHorzPair(g, nRow, nCol, PastHidden(g, FALSE, nCol + 1, FALSE, cols), pWiden, bUseLookup);
+      right = EvalHorzPair(g, nRow, nCol, PastHidden(g, FALSE, nCol + 1, cols), pWiden, bUseLookup);
       if (right && last.IsValid()) FollowChain(g, 0, nRow, TRUE, cols, pWiden, bUseLookup);
     }
   }
   if (!(mode & 0x4)) {
     if (nRow != 0 && nRow <= rows) {
       last.m_bValid = FALSE;
-      up = EvalVertPair(g, nCol, PastHidden(g, TRUE, nRow - 1, TRUE, 0), nRow, pWiden);
+      up = EvalVertPair(g, nCol, PastHidden(g, TRUE, nRow - 1, 0), nRow, pWiden);
       if (up && last.IsValid()) FollowChain(g, 1, nCol, FALSE, rows, pWiden, bUseLookup);
     }
     if (nRow < rows) {
       last.m_bValid = FALSE;
-      down = EvalVertPair(g, nCol, nRow, PastHidden(g, TRUE, nRow + 1, FALSE, rows), pWiden);
+      down = EvalVertPair(g, nCol, nRow, PastHidden(g, TRUE, nRow + 1, rows), pWiden);
     }
   }
   return left || right || up || down;

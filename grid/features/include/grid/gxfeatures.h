@@ -154,6 +154,7 @@ class CGXGridHideCellsImp : public CGXAbstractGridHideCellsImp {
   BOOL StoreHideCol(CGXGridCore* pGrid, DWORD nCol, BOOL bHide) override;
   DWORD GetHiddenRowCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
   DWORD GetHiddenColCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
+  DWORD PastHidden(CGXGridCore* pGrid, BOOL bRows, DWORD n, DWORD nLimit) override;
   void InsertRows(CGXGridCore* pGrid, DWORD nRow, DWORD nCount) override;
   void RemoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
   void InsertCols(CGXGridCore* pGrid, DWORD nCol, DWORD nCount) override;
