@@ -5,9 +5,11 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 #include <platform/exceptions.h>
+#include <platform/mbstring.h>
 #include <platform/namedfile.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -261,6 +263,12 @@ bool ParseInteger(const std::string& text, int64_t lo, int64_t hi, int64_t& out)
 
 }  // namespace
 
+// The value as the message shows it: a value of megabytes would make a box
+// as wide as itself that takes minutes to lay out, so its start is shown.
+void CXMLArchive::BadValue(const char* name, const std::string& text) {
+  m_badValues.push_back(std::string(name) + " = \"" + quilex::ShownStart(text) + "\"");
+}
+
 void CXMLArchive::Value(const char* name, int32_t& value) {
   if (IsStoring()) {
     StoreText(name, std::to_string(value));
@@ -270,7 +278,7 @@ void CXMLArchive::Value(const char* name, int32_t& value) {
   if (!LoadedText(name, text)) return;
   int64_t v = 0;
   if (!ParseInteger(text, INT32_MIN, INT32_MAX, v)) {
-    m_badValues.push_back(std::string(name) + " = \"" + text + "\"");
+    BadValue(name, text);
     return;
   }
   value = static_cast<int32_t>(v);
@@ -286,7 +294,7 @@ void CXMLArchive::Value(const char* name, uint32_t& value) {
   int64_t v = 0;
   // Written as the same 32 bits in signed form; read back either form.
   if (!ParseInteger(text, INT32_MIN, UINT32_MAX, v)) {
-    m_badValues.push_back(std::string(name) + " = \"" + text + "\"");
+    BadValue(name, text);
     return;
   }
   value = static_cast<uint32_t>(v);
@@ -303,7 +311,8 @@ void CXMLArchive::Value(const char* name, bool& value) {
 
 void CXMLArchive::Value(const char* name, double& value) {
   if (IsStoring()) {
-    char buf[64];
+    // room for every double written whole: the largest has 309 digits
+    char buf[DBL_MAX_10_EXP + 16];
     quilex::CSnprintf(buf, sizeof buf, "%.2f", value);
     StoreText(name, buf);
     return;
@@ -312,7 +321,7 @@ void CXMLArchive::Value(const char* name, double& value) {
   if (!LoadedText(name, text)) return;
   double v = quilex::CStrtod(text.c_str(), nullptr);  // no digits gives 0.0
   if (!std::isfinite(v)) {
-    m_badValues.push_back(std::string(name) + " = \"" + text + "\"");
+    BadValue(name, text);
     return;
   }
   value = v;

@@ -122,6 +122,22 @@ TEST(SvaFile, EverySettingComesBackAsItWasSet) {
   EXPECT_EQ(loaded.m_unitDefs[1]->m_chan, doc.m_unitDefs[1]->m_chan);
 }
 
+// A number of any size a file held (up to the largest double) is written
+// whole: it reads back as the same number and writes the same text again.
+TEST(SvaFile, NumbersOfEverySizeWriteBackWhole) {
+  for (double v : {9.87654321e75, 1e200, 1.7976931348623157e308, 123456.75}) {
+    SCOPED_TRACE(v);
+    SorvaneDocCore doc;
+    doc.m_dStatCalcEpoch = v;
+    const std::string saved = doc.SaveConfigurationText();
+    SorvaneDocCore loaded;
+    std::string error;
+    ASSERT_TRUE(loaded.LoadConfigurationText(saved, error)) << error;
+    EXPECT_EQ(loaded.m_dStatCalcEpoch, v);
+    EXPECT_TRUE(loaded.SaveConfigurationText() == saved);
+  }
+}
+
 // A file written by an earlier version reads, and writes back unchanged.
 TEST(SvaFile, EarlierFilesReadAndWriteBackUnchanged) {
   std::string path = std::string(SORVANE_SVA_SAMPLES) + "/full.sva";
@@ -229,6 +245,11 @@ TEST(SvaFile, BadFilesAreRefusedAndChangeNothing) {
       {"double inf", head + "<m_dStatCalcEpoch>1e309</m_dStatCalcEpoch>" + tail, "m_dStatCalcEpoch"},
       {"double nan", head + "<m_dStatCalcEpoch>nan</m_dStatCalcEpoch>" + tail, "m_dStatCalcEpoch"},
       {"limit mode 7", head + "<m_TCLimitMode>7</m_TCLimitMode>" + tail, "m_TCLimitMode"},
+      // a value of megabytes is quoted by its start (the message stays short)
+      {"two million digits", head + "<m_dStatCalcEpoch>" + std::string(2000000, '9') + "</m_dStatCalcEpoch>" + tail,
+       "m_dStatCalcEpoch = \"9999"},
+      {"an int of a million digits",
+       head + "<m_iLayoutXTCGrid>" + std::string(1000000, '7') + "</m_iLayoutXTCGrid>" + tail, "77...\""},
       {"doctype with entities",
        "<!DOCTYPE CSorvaneDoc [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>" + head +
            "<m_uiMaxToAutoAdd>&b;</m_uiMaxToAutoAdd>" + tail,
@@ -246,8 +267,9 @@ TEST(SvaFile, BadFilesAreRefusedAndChangeNothing) {
     WriteAll(path, c.text);
     std::string error;
     EXPECT_FALSE(doc.LoadConfiguration(path, error)) << c.name;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
-    EXPECT_EQ(error.rfind("Failed to open document", 0), 0u) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error.substr(0, 400);
+    EXPECT_LT(error.size(), 500u) << c.name;
+    EXPECT_EQ(error.rfind("Failed to open document", 0), 0u) << error.substr(0, 400);
     EXPECT_EQ(doc.SaveConfigurationText(), before) << c.name;
   }
   // A file that cannot be read says why: a missing name, a folder, a file the

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_canvas.h"
+
 namespace {
 using Bytes = std::vector<BYTE>;
 
@@ -47,36 +49,13 @@ Bytes StoreOf(T& ob) {
   return out;
 }
 
-// Draws the chart on a 400 x 300 canvas, as a window of that size would.
-void Draw(WKGraph& chart) {
-  HDC mem = ::CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = ::CreateBitmap(400, 300, 1, 32, nullptr);
-  HGDIOBJ old = ::SelectObject(mem, bitmap);
-  {
-    CDC dc;
-    dc.Attach(mem);
-    chart.m_rcFixed = RECT{0, 0, 400, 300};
-    chart.m_bFixedRect = 1;
-    chart.SetBuffered(0);
-    try {
-      chart.Draw(&dc, nullptr);
-    } catch (WKGraphException* e) {
-      e->Delete();
-    }
-    dc.Detach();
-  }
-  ::SelectObject(mem, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(mem);
-}
-
-void DrawLoaded(WKGraph& chart, const Bytes&) { Draw(chart); }
+void DrawLoaded(WKGraph& chart, const Bytes&) { chartfuzz::Draw(chart); }
 void DrawLoaded(WKGCompoundComponent&, const Bytes& stored) {
   WKGraph chart;
   auto* part = new WKGCompoundComponent;
   if (!LoadFrom(*part, stored)) std::abort();
   chart.AddComponent(part);
-  Draw(chart);
+  chartfuzz::Draw(chart);
 }
 void DrawLoaded(WKGDataManager&, const Bytes&) {}
 

@@ -534,6 +534,35 @@ void WKGraphLegend::DrawKey(int left, int top, int right, int bottom, int index,
   }
 }
 
+namespace {
+// The first of the sizes from, from - unit, from - 2 unit, ... above the
+// floor that fits (a size fits when a larger one does), the floor when none
+// does.  The steps below a size that does not fit double until one fits and
+// the interval between is then halved: a few fonts are made whatever size
+// the search starts from.
+template <class Fits>
+int StepDownToFit(int from, int floor, int unit, Fits fits) {
+  if (from <= floor) return floor;
+  const long long last = ((long long)from - floor - 1) / unit;  // the last step above the floor
+  auto size = [&](long long k) { return (int)(from - k * unit); };
+  long long bad = -1, good = -1;
+  for (long long k = 0;; k = std::min(k ? 2 * k : 1, last)) {
+    if (fits(size(k))) {
+      good = k;
+      break;
+    }
+    bad = k;
+    if (k == last) return floor;
+  }
+  while (good - bad > 1) {
+    const long long mid = bad + (good - bad) / 2;
+    if (fits(size(mid))) good = mid;
+    else bad = mid;
+  }
+  return size(good);
+}
+}  // namespace
+
 int WKGraphLegend::CalcAutoFontSize() {
   int u = std::max(1, (int)GetPrintScaleY(m_pDC));
   int d = 3 * u;
@@ -552,30 +581,54 @@ int WKGraphLegend::CalcAutoFontSize() {
     font.Detach();  // the chart's cache owns it
     return s;
   };
+  // The cell an entry takes in a font of height r.
+  auto cell = [&](int r, double& w, double& h) {
+    SIZE s = charSize(r);
+    w = std::ceil(kw) + (double)m_nTextChars * s.cx;
+    h = std::ceil((m_nTextLines + 0.15) * s.cy);
+  };
+  // Searches start no higher than the chart's larger side: a font larger
+  // than the chart shows nowhere, whatever box a file or the wizard gave.
   int r;
   if (m_style.m_nOptions & 0x2u) {
     int cols = FixedCount(m_style.m_dItemSize), rows = FixedCount(m_style.m_dDepth);
     int W = lw / cols, H = lh / rows;
-    r = (int)(H / (m_nTextLines + 0.15));
-    while (r > d) {
-      SIZE s = charSize(r);
-      if (std::ceil(kw) + m_nTextChars * s.cx <= W && std::ceil((m_nTextLines + 0.15) * s.cy) <= H) break;
-      r -= u;
-    }
+    r = SeenFontSize(Part(H / (m_nTextLines + 0.15)));
+    r = StepDownToFit(r, d, u, [&](int size) {
+      double w, h;
+      cell(size, w, h);
+      return w <= W && h <= H;
+    });
   } else {
-    r = (int)(std::min(lw, lh) / (m_nTextLines + 0.15));
+    r = SeenFontSize(Part(std::min(lw, lh) / (m_nTextLines + 0.15)));
+    auto counts = [&](int size, double& C, double& D) {
+      double w, h;
+      cell(size, w, h);
+      C = w > 0 ? lw / w : 0, D = h > 0 ? lh / h : 0;
+    };
     while (r > d) {
-      SIZE s = charSize(r);
-      double cellW = std::ceil(kw) + m_nTextChars * s.cx, cellH = std::ceil((m_nTextLines + 0.15) * s.cy);
-      double C = cellW > 0 ? lw / cellW : 0, D = cellH > 0 ? lh / cellH : 0;
+      double C, D;
+      counts(r, C, D);
       if (C < 1 || D < 1) {
         int e = (int)std::ceil(std::min(C, D) * r);
-        if (e < r) r = e;
-        else r -= u;
+        if (e < r) {
+          r = e;
+          continue;
+        }
+        // one cell nearly fits: the first size below whose cell fits
+        r = StepDownToFit(r - u, d, u, [&](int size) {
+          counts(size, C, D);
+          return C >= 1 && D >= 1;
+        });
       } else if (std::floor(C) * std::floor(D) >= labels) {
         break;
       } else {
-        r -= u;
+        // cells fit, too few of them: the first size below with enough
+        r = StepDownToFit(r - u, d, u, [&](int size) {
+          counts(size, C, D);
+          return C >= 1 && D >= 1 && std::floor(C) * std::floor(D) >= labels;
+        });
+        break;
       }
     }
   }

@@ -731,16 +731,18 @@ void WKGraphComponent::DrawImage(CBitmap* bitmap, RECT area) {
     const int th = std::max(1, (int)(GetPrintScaleY(dc) * bm.bmHeight));
     // Only the tiles that can show, in their places from the area's corner:
     // an area far larger than the output (a rectangle a damaged file holds)
-    // costs what shows, not its whole size.
-    long long x0 = 0, y0 = 0, x1 = aw, y1 = ah;
+    // costs what shows, not its whole size, and an area that shows nowhere
+    // (outside the output, or clipped away) draws no tile.
     RECT clip{};
     const int kind = dc->GetClipBox(&clip);
-    if ((kind == SIMPLEREGION || kind == COMPLEXREGION) && clip.right > clip.left && clip.bottom > clip.top) {
-      x0 = std::max(0LL, ((long long)clip.left - area.left) / tw * tw);
-      y0 = std::max(0LL, ((long long)clip.top - area.top) / th * th);
-      x1 = std::min<long long>(aw, (long long)clip.right - area.left);
-      y1 = std::min<long long>(ah, (long long)clip.bottom - area.top);
+    if ((kind != SIMPLEREGION && kind != COMPLEXREGION) || clip.right <= clip.left || clip.bottom <= clip.top) {
+      WKGSelect(&mem, old);
+      return;
     }
+    const long long x0 = std::max(0LL, ((long long)clip.left - area.left) / tw * tw);
+    const long long y0 = std::max(0LL, ((long long)clip.top - area.top) / th * th);
+    const long long x1 = std::min<long long>(aw, (long long)clip.right - area.left);
+    const long long y1 = std::min<long long>(ah, (long long)clip.bottom - area.top);
     for (long long y = y0; y < y1; y += th)
       for (long long x = x0; x < x1; x += tw)
         dc->StretchBlt(area.left + (int)x, area.top + (int)y, tw, th, &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);

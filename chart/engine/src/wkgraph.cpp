@@ -70,20 +70,8 @@ WKGraphFeedback* WKGraph::SpareHitArea() {
 }
 
 void WKGraph::ReportTemplateError(const char* line) {
-  // A damaged line may be megabytes long: the box shows its start, in whole
-  // characters, and marks that more follows.
-  constexpr size_t kShown = 300;
-  std::string_view text(line ? line : "");
-  size_t bytes = 0;
-  for (size_t chars = 0; bytes < text.size(); ++bytes) {
-    if (((unsigned char)text[bytes] & 0xC0) != 0x80 && chars++ == kShown) break;
-  }
-  if (bytes >= text.size()) {
-    WKGMessageBox(21601, MB_ICONWARNING, line ? line : "");
-    return;
-  }
-  const std::string shown = quilex::WholeCharsLeft(text, bytes) + "...";
-  WKGMessageBox(21601, MB_ICONWARNING, shown.c_str());
+  // A damaged line may be megabytes long: the box shows its start.
+  WKGMessageBox(21601, MB_ICONWARNING, quilex::ShownStart(line ? line : "").c_str());
 }
 
 POSITION WKGraph::AddComponent(WKGraphComponent* component) {

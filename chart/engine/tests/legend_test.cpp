@@ -168,29 +168,41 @@ TEST(ChartLegend, HugeCharactersKeysAndMarginsKeepTheLegendsCoordinates) {
     }
 }
 
+namespace {
+// Characters as wide and as high as the font; counts the fonts measured.
+struct SquareLegend : WKGraphLegend {
+  int measured = 0;
+  SIZE* GetCharSize(SIZE* out, CFont* font) override {
+    ++measured;
+    LOGFONT lf{};
+    if (font && font->GetSafeHandle()) font->GetLogFont(&lf);
+    int h = std::abs((int)lf.lfHeight);
+    *out = SIZE{h, h};
+    return out;
+  }
+};
+}  // namespace
+
 // The automatic font is the largest whose cells fit: with fixed columns and
 // rows the cell each entry gets, otherwise enough cells for every entry in
-// the legend's rectangle.
+// the legend's rectangle.  In a box far taller or wider than the chart (a
+// Bottom typed in the wizard, a stored chart) the search measures a few
+// fonts, none larger than the chart.
 TEST(ChartLegend, AutomaticFontFitsTheCells) {
-  // Characters as wide and as high as the font.
-  struct SquareLegend : WKGraphLegend {
-    SIZE* GetCharSize(SIZE* out, CFont* font) override {
-      LOGFONT lf{};
-      if (font && font->GetSafeHandle()) font->GetLogFont(&lf);
-      int h = std::abs((int)lf.lfHeight);
-      *out = SIZE{h, h};
-      return out;
-    }
-  };
   struct Case {
     const char* what;
-    bool fixed;
+    int fixed;  // columns and rows each, 0 without the lock
     int entries;
     RECT rect;
   } cases[] = {
-      {"two by two fixed cells", true, 4, RECT{0, 0, 400, 100}},
-      {"cells for six entries", false, 6, RECT{0, 0, 400, 100}},
-      {"a rectangle narrower than one cell", false, 2, RECT{0, 0, 120, 200}},
+      {"two by two fixed cells", 2, 4, RECT{0, 0, 400, 100}},
+      {"cells for six entries", 0, 6, RECT{0, 0, 400, 100}},
+      {"a rectangle narrower than one cell", 0, 2, RECT{0, 0, 120, 200}},
+      {"one fixed cell 60000 px tall", 1, 1, RECT{0, 0, 390, 60000}},
+      {"one fixed cell 200000 px tall", 1, 1, RECT{0, 0, 390, 200000}},
+      {"two by two fixed cells two billion px tall", 2, 4, RECT{0, 0, 390, 2000000000}},
+      {"forty entries in a box 200000 px each way", 0, 40, RECT{0, 0, 200000, 200000}},
+      {"forty entries 200000 px tall", 0, 40, RECT{0, 0, 390, 200000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,26 +213,32 @@ TEST(ChartLegend, AutomaticFontFitsTheCells) {
     legend->SetRect(c.rect);
     legend->m_style.m_nComponentStyle = 0;
     legend->m_dMarginX = legend->m_dMarginY = 0.0;
+    legend->m_nFontStyle |= WKG_FONT_AUTOSIZE;
     if (c.fixed) {
       legend->m_style.m_nOptions |= 0x2u;
-      legend->m_style.m_dItemSize = 2;
-      legend->m_style.m_dDepth = 2;
+      legend->m_style.m_dItemSize = c.fixed;
+      legend->m_style.m_dDepth = c.fixed;
     }
     chart.AddComponent(legend);
     canvas.Draw(chart);  // lays the legend out
+    EXPECT_LE(legend->measured, 200);
+    EXPECT_LE(chart.m_fontCache.GetCount(), 100);
     legend->SetDrawContext(&canvas.dc, nullptr);
+    legend->measured = 0;
     const int r = -legend->CalcAutoFontSize();
+    EXPECT_LE(legend->measured, 80);
     RECT L = legend->GetLegendRect();
-    const int W = L.right - L.left, H = L.bottom - L.top;
+    const double W = (double)L.right - L.left, H = (double)L.bottom - L.top;
     const int kw = (int)std::ceil(1.2 * legend->GetKeySizePixels());
     auto fits = [&](int h) {
-      int cellW = kw + 10 * h, cellH = (int)std::ceil(1.15 * h);
-      if (c.fixed) return cellW <= W / 2 && cellH <= H / 2;
-      return (W / cellW) * (H / cellH) >= c.entries;
+      double cellW = kw + 10.0 * h, cellH = std::ceil(1.15 * h);
+      if (c.fixed) return cellW <= std::floor(W / c.fixed) && cellH <= std::floor(H / c.fixed);
+      return std::floor(W / cellW) * std::floor(H / cellH) >= c.entries;
     };
     EXPECT_GT(r, 3);
+    EXPECT_LE(r, 500);  // the chart's larger side
     EXPECT_TRUE(fits(r)) << r;
-    EXPECT_FALSE(fits(r + 1)) << r;
+    if (r < 500) EXPECT_FALSE(fits(r + 1)) << r;
     legend->ReleaseDrawContext();
   }
 }

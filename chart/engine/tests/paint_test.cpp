@@ -108,6 +108,38 @@ TEST(ChartPainting, MissingFileImageShowsThePlaceholder) {
   EXPECT_TRUE(b->m_style.m_nFlags & 0x01000000u);
 }
 
+// A tiled picture over an area that shows nowhere (beside the canvas, or far
+// outside it, as a template or a damaged archive may place a component)
+// draws no tile and ends at once; one reaching into the canvas shows its
+// tiles in their places from the area's corner.
+TEST(ChartPainting, TiledImagesOutsideTheCanvasDrawNoTile) {
+  const struct {
+    const char* what;
+    RECT box;
+    POINT diagonal;  // a point on a tile's diagonal that shows, or none
+  } cases[] = {
+      {"beside the canvas", RECT{100000, 100000, 1000000000, 1000000000}, POINT{-1, -1}},
+      {"right of the canvas", RECT{2000, 0, 1000000000, 100}, POINT{-1, -1}},
+      {"above and left", RECT{-1000000000, -1000000000, -100000, -100000}, POINT{-1, -1}},
+      {"from inside to far outside", RECT{20, 20, 1000000000, 1000000000}, POINT{30, 30}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChartCanvas canvas(200, 120);
+    WKGraph chart;
+    WKGraphBackground* b = Box(chart, c.box, 0x600);  // tiled: the 64 x 64 placeholder picture
+    b->SetImageName("");
+    canvas.Draw(chart);
+    if (c.diagonal.x < 0) {
+      EXPECT_EQ(canvas.At(100, 60), RGB(255, 255, 255));
+    } else {
+      EXPECT_EQ(canvas.At(c.diagonal.x, c.diagonal.y), RGB(128, 128, 128));
+      EXPECT_EQ(canvas.At(c.diagonal.x + 64, c.diagonal.y + 64), RGB(128, 128, 128));  // the next tile's
+      EXPECT_EQ(canvas.At(100, 60), RGB(255, 255, 255));                               // off both diagonals of its tile
+    }
+  }
+}
+
 namespace {
 // Whether two canvases hold the same pixels.
 bool SamePixels(const ChartCanvas& a, const ChartCanvas& b) {

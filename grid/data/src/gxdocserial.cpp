@@ -2,6 +2,7 @@
 #include <grid/gxformulasheet.h>
 #include <grid/gxparam.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -477,8 +478,16 @@ void CGXGridDocSerializeImp::SerializeGridParam(CGXGridParam* p, CArchive& ar) {
   word(p->m_wAllowTrackColWidth);
   dword(p->m_nFrozenRows);
   dword(p->m_nFrozenCols);
-  dword(p->m_nDefaultWidth);
-  dword(p->m_nDefaultHeight);
+  // default sizes as SetDefaultColWidth and SetDefaultRowHeight take them
+  // (more than none): a damaged file's size of none or below keeps the
+  // object's own, where rows of no height would make every paint visit all
+  for (int* size : {&p->m_nDefaultWidth, &p->m_nDefaultHeight}) {
+    if (store) {
+      ar << (DWORD)*size;
+    } else if (const int read = (int)ReadDWord(ar); read > 0) {
+      *size = read;
+    }
+  }
   if (store) ar << p->m_sSheetName;
   else ar >> p->m_sSheetName;
   word(p->m_wCurrentCellSetting);
@@ -514,6 +523,15 @@ void CGXGridDocSerializeImp::SerializeGridParam(CGXGridParam* p, CArchive& ar) {
     }
     if (!store) p->m_bOwnPD = ownPD;
   }
+  // frozen and header counts within the cells the file brings, as
+  // SetFrozenRows and SetFrozenCols bound them by the grid (counts beyond
+  // the grid make its walks visit billions of rows and columns)
+  if (!store)
+    if (CGXData* data = p->GetData()) {
+      const DWORD rows = data->GetRowCount(), cols = data->GetColCount();
+      for (DWORD* n : {&p->m_nFrozenRows, &p->m_nHeaderRows}) *n = std::min(*n, rows);
+      for (DWORD* n : {&p->m_nFrozenCols, &p->m_nHeaderCols}) *n = std::min(*n, cols);
+    }
 
   // 5. range lists
   if (!store) {

@@ -1,8 +1,11 @@
 // Text drawn at an angle.
 #include <grid/gximps.h>
 #include <grid/gxnumfmt.h>
+#include <grid/gxtextpieces.h>
 #include <platform/gdi.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -45,11 +48,47 @@ int CGXDrawRotatedTextImp::DrawRotatedText(CDC* pDC, LPCTSTR pszText, int nCount
                                            LONG lfOrientation, const RECT* pClip) {
   if (!pDC || !pszText) return 0;
   CString text = nCount < 0 ? CString(pszText) : CString(pszText, nCount);
-  SIZE extent = pDC->GetTextExtent(text);
+  const int n = text.GetLength();
   int saved = pDC->SaveDC();
   pDC->IntersectClipRect(pClip ? pClip : &rect);
-  POINT origin = GXRotatedTextOrigin(extent.cx, extent.cy, rect, nFormat, lfOrientation);
-  pDC->TextOut(origin.x, origin.y, text);
+  if (n <= gxtext::kLongText) {
+    SIZE extent = pDC->GetTextExtent(text);
+    POINT origin = GXRotatedTextOrigin(extent.cx, extent.cy, rect, nFormat, lfOrientation);
+    pDC->TextOut(origin.x, origin.y, text);
+  } else {
+    // A long text: its width taken piece by piece, and only the characters
+    // along the baseline that can reach into the clip drawn (with some
+    // beyond), where the whole text puts them, so that a paint costs what
+    // the cell shows (shaping near the cuts is out of sight).
+    gxtext::PieceWalk walk(pDC, text, n);
+    const int cx = walk.Width();
+    const int cy = pDC->GetTextExtent(text, gxtext::NextChar(text, n, 0)).cy;
+    const POINT origin = GXRotatedTextOrigin(cx, cy, rect, nFormat, lfOrientation);
+    constexpr double kPi = 3.14159265358979323846;
+    const double a = lfOrientation / 10.0 * kPi / 180.0, ux = std::cos(a), uy = -std::sin(a);
+    RECT clip{};
+    pDC->GetClipBox(&clip);
+    // the clip's corners along the baseline, from the origin
+    double t0 = 0, t1 = 0;
+    bool first = true;
+    for (LONG x : {clip.left, clip.right})
+      for (LONG y : {clip.top, clip.bottom}) {
+        const double t = (x - origin.x) * ux + (y - origin.y) * uy;
+        t0 = first ? t : std::min(t0, t), t1 = first ? t : std::max(t1, t);
+        first = false;
+      }
+    TEXTMETRIC tm{};
+    pDC->GetTextMetrics(&tm);
+    const double margin = 4.0 * std::max<LONG>(tm.tmMaxCharWidth, tm.tmHeight);
+    auto at = [](double v) { return (int)std::clamp(v, (double)INT_MIN / 2, (double)INT_MAX / 2); };
+    walk.BackTo(at(t0 - margin));
+    const gxtext::CharAt from = walk.Find(at(t0 - margin), 0);
+    const gxtext::CharAt to = walk.Find(at(t1 + margin), from.at);
+    const int end = to.at < n ? gxtext::NextChar(text, n, to.at) : n;
+    if (end > from.at)
+      pDC->TextOut((int)std::lround(origin.x + from.left * ux), (int)std::lround(origin.y + from.left * uy),
+                   (LPCTSTR)text + from.at, end - from.at);
+  }
   pDC->RestoreDC(saved);
   return 0;
 }

@@ -1232,13 +1232,17 @@ BOOL CGXGridCore::StoreColWidth(DWORD nCol, int nWidth) {
   return TRUE;
 }
 
-int CGXGridCore::GetDefaultRowHeight() { return m_pParam ? UnitsToHeight(m_pParam->m_nDefaultHeight) : 0; }
-int CGXGridCore::GetDefaultColWidth() { return m_pParam ? UnitsToWidth(m_pParam->m_nDefaultWidth) : 0; }
+// Sizes as the setters take them, whatever a file or a program stored: a
+// default of at least one pixel (SetDefaultRowHeight refuses less, and a
+// grid of rows of no height would make every paint visit all of them), a
+// row's or a column's own size not below none.
+int CGXGridCore::GetDefaultRowHeight() { return m_pParam ? std::max(1, UnitsToHeight(m_pParam->m_nDefaultHeight)) : 0; }
+int CGXGridCore::GetDefaultColWidth() { return m_pParam ? std::max(1, UnitsToWidth(m_pParam->m_nDefaultWidth)) : 0; }
 
 int CGXGridCore::GetRowHeight(DWORD nRow) {
   if (!m_pParam || IsRowHidden(nRow)) return 0;
   LONG units = 0;
-  int h = m_pParam->m_RowHeights.Lookup(nRow, units) ? UnitsToHeight(units) : GetDefaultRowHeight();
+  int h = m_pParam->m_RowHeights.Lookup(nRow, units) ? std::max(0, UnitsToHeight(units)) : GetDefaultRowHeight();
   DWORD fr = GetFrozenRows();
   if (m_bLimitRowHeight && nRow > fr && !m_bPrinting && m_pGridWnd && m_pGridWnd->m_hWnd &&
       m_pGridWnd->IsWindowVisible()) {
@@ -1252,7 +1256,7 @@ int CGXGridCore::GetRowHeight(DWORD nRow) {
 int CGXGridCore::GetColWidth(DWORD nCol) {
   if (!m_pParam || IsColHidden(nCol)) return 0;
   LONG units = 0;
-  int w = m_pParam->m_ColWidths.Lookup(nCol, units) ? UnitsToWidth(units) : GetDefaultColWidth();
+  int w = m_pParam->m_ColWidths.Lookup(nCol, units) ? std::max(0, UnitsToWidth(units)) : GetDefaultColWidth();
   DWORD fc = GetFrozenCols();
   if (m_bLimitColWidth && nCol > fc && !m_bPrinting && m_pGridWnd && m_pGridWnd->m_hWnd &&
       m_pGridWnd->IsWindowVisible()) {
@@ -1405,6 +1409,11 @@ BOOL CGXGridCore::StoreDefaultColWidth(int nWidth) {
 }
 
 // ---- hidden rows and covered cells ----
+
+DWORD CGXAbstractGridHideCellsImp::PastHidden(CGXGridCore* g, BOOL bRows, DWORD n, DWORD nLimit) {
+  while (n != nLimit && (bRows ? IsRowHidden(g, n) : IsColHidden(g, n))) n = nLimit < n ? n - 1 : n + 1;
+  return n;
+}
 
 BOOL CGXGridCore::HideRows(DWORD nFrom, DWORD nTo, BOOL bHide, UINT flags, int ctCmd) {
   if (!m_pHideCellsImp) return FALSE;

@@ -64,11 +64,14 @@ CRect CGXGridCore::CalcCellRectCached(DWORD nClientRow, DWORD nClientCol) {
     m_nCacheX = g.left;
   }
   LONGLONG maxY = 2LL * g.bottom, maxX = 2LL * g.right;
+  // (hidden rows and columns take no room: passed in blocks)
   while (m_nCacheRow < nClientRow && m_nCacheY <= maxY) {
+    if ((m_nCacheRow = PastHiddenPositions(TRUE, m_nCacheRow, nClientRow)) >= nClientRow) break;
     m_nCacheY += GetRowHeight(GetRow(m_nCacheRow));
     ++m_nCacheRow;
   }
   while (m_nCacheCol < nClientCol && m_nCacheX <= maxX) {
+    if ((m_nCacheCol = PastHiddenPositions(FALSE, m_nCacheCol, nClientCol)) >= nClientCol) break;
     m_nCacheX += GetColWidth(GetCol(m_nCacheCol));
     ++m_nCacheCol;
   }
@@ -157,28 +160,57 @@ CSize CGXGridCore::AddBorders(CSize size, const CGXStyle& style) {
 
 // ---- sums and positions ----
 
+// (hidden rows and columns add nothing and are passed in blocks)
 LONGLONG CGXGridCore::CalcSumOfRowHeights(DWORD nFrom, DWORD nTo, LONGLONG nMax) {
   LONGLONG sum = 0;
-  for (ULONGLONG r = nFrom; r <= nTo && (nMax == 0 || sum <= nMax); ++r) sum += GetRowHeight((DWORD)r);
+  for (ULONGLONG r = nFrom; r <= nTo && (nMax == 0 || sum <= nMax); ++r) {
+    r = PastHidden(TRUE, (DWORD)r, nTo);
+    sum += GetRowHeight((DWORD)r);
+  }
   return sum;
 }
 
 LONGLONG CGXGridCore::CalcSumOfColWidths(DWORD nFrom, DWORD nTo, LONGLONG nMax) {
   LONGLONG sum = 0;
-  for (ULONGLONG c = nFrom; c <= nTo && (nMax == 0 || sum <= nMax); ++c) sum += GetColWidth((DWORD)c);
+  for (ULONGLONG c = nFrom; c <= nTo && (nMax == 0 || sum <= nMax); ++c) {
+    c = PastHidden(FALSE, (DWORD)c, nTo);
+    sum += GetColWidth((DWORD)c);
+  }
   return sum;
 }
 
 LONGLONG CGXGridCore::CalcSumOfClientRowHeights(DWORD nFrom, DWORD nTo, LONGLONG nMax) {
   LONGLONG sum = 0;
-  for (ULONGLONG p = nFrom; p <= nTo && (nMax == 0 || sum <= nMax); ++p) sum += GetRowHeight(GetRow((DWORD)p));
+  for (ULONGLONG p = nFrom; p <= nTo && (nMax == 0 || sum <= nMax); ++p) {
+    p = PastHiddenPositions(TRUE, (DWORD)p, nTo);
+    sum += GetRowHeight(GetRow((DWORD)p));
+  }
   return sum;
 }
 
 LONGLONG CGXGridCore::CalcSumOfClientColWidths(DWORD nFrom, DWORD nTo, LONGLONG nMax) {
   LONGLONG sum = 0;
-  for (ULONGLONG p = nFrom; p <= nTo && (nMax == 0 || sum <= nMax); ++p) sum += GetColWidth(GetCol((DWORD)p));
+  for (ULONGLONG p = nFrom; p <= nTo && (nMax == 0 || sum <= nMax); ++p) {
+    p = PastHiddenPositions(FALSE, (DWORD)p, nTo);
+    sum += GetColWidth(GetCol((DWORD)p));
+  }
   return sum;
+}
+
+// The display position p moved past hidden rows (columns) towards pLast,
+// within the frozen part or the scrolled part it lies in: the frozen rows
+// show at their own positions, the scrolled ones from the top row on, one
+// position each.
+DWORD CGXGridCore::PastHiddenPositions(BOOL bRows, DWORD p, DWORD pLast) {
+  if (!m_pHideCellsImp || p == pLast) return p;
+  const BOOL bUp = pLast < p;
+  const DWORD frozen = bRows ? GetFrozenRows() : GetFrozenCols();
+  if (p <= frozen) return PastHidden(bRows, p, bUp ? pLast : std::min(frozen, pLast));
+  const DWORD limit = bUp ? std::max(pLast, frozen + 1) : pLast;
+  const DWORD n = bRows ? GetRow(p) : GetCol(p), last = bRows ? GetRow(limit) : GetCol(limit);
+  if (bUp ? n <= last : n >= last) return p;
+  const DWORD m = PastHidden(bRows, n, last);
+  return bUp ? p - (n - m) : p + (m - n);
 }
 
 int CGXGridCore::CalcClientRowTop(DWORD nClientRow) {
@@ -199,10 +231,15 @@ int CGXGridCore::CalcClientColFromPt(CPoint pt, int* pLeft) {
   CRect g = GetGridRect();
   LONGLONG x = g.left;
   DWORD cols = GetColCount();
+  const DWORD lastShown = GetClientCol(cols);
   int last = -1;
   for (DWORD p = 0;; ++p) {
     DWORD c = GetCol(p);
     if (x > pt.x || c > cols) break;
+    if (const DWORD q = PastHiddenPositions(FALSE, p, lastShown); q != p) {
+      last = (int)(q - 1);  // hidden columns take no room
+      c = GetCol(p = q);
+    }
     if (pLeft) *pLeft = (int)x;
     x += GetColWidth(c);
     last = (int)p;
@@ -219,10 +256,15 @@ int CGXGridCore::CalcClientRowFromPt(CPoint pt, int* pTop) {
   CRect g = GetGridRect();
   LONGLONG y = g.top;
   DWORD rows = GetRowCount();
+  const DWORD lastShown = GetClientRow(rows);
   int last = -1;
   for (DWORD p = 0;; ++p) {
     DWORD r = GetRow(p);
     if (y > pt.y || r > rows) break;
+    if (const DWORD q = PastHiddenPositions(TRUE, p, lastShown); q != p) {
+      last = (int)(q - 1);  // hidden rows take no room
+      r = GetRow(p = q);
+    }
     if (pTop) *pTop = (int)y;
     y += GetRowHeight(r);
     last = (int)p;
@@ -355,7 +397,8 @@ int CGXGridCore::HitTest(CPoint pt, DWORD* pRow, DWORD* pCol, LPRECT pRect) {
         } else {
           code = GX_VERTLINE;
           DWORD p2 = (DWORD)cc - 1;
-          while (p2 > 0 && GetColWidth(GetCol(p2)) == 0) --p2;
+          for (; p2 > 0; --p2)
+            if ((p2 = PastHiddenPositions(FALSE, p2, 0)) == 0 || GetColWidth(GetCol(p2)) != 0) break;
           hitCol = GetCol(p2);
         }
       }
@@ -373,7 +416,8 @@ int CGXGridCore::HitTest(CPoint pt, DWORD* pRow, DWORD* pCol, LPRECT pRect) {
         } else {
           code = GX_HORZLINE;
           DWORD p2 = (DWORD)cr - 1;
-          while (p2 > 0 && GetRowHeight(GetRow(p2)) == 0) --p2;
+          for (; p2 > 0; --p2)
+            if ((p2 = PastHiddenPositions(TRUE, p2, 0)) == 0 || GetRowHeight(GetRow(p2)) != 0) break;
           hitRow = GetRow(p2);
         }
       }
@@ -536,6 +580,7 @@ DWORD CGXGridCore::LastPageStart(BOOL bRows, LONGLONG nArea) {
   DWORD m = count;
   LONGLONG sum = 0;
   while (true) {
+    m = PastHidden(bRows, m, first);
     sum += bRows ? GetRowHeight(m) : GetColWidth(m);
     if (sum >= nArea || m <= first) break;
     --m;
@@ -611,19 +656,33 @@ BOOL CGXGridCore::ScrollBy(int direction, DWORD nCount) {
     DWORD m = LastPageStart(bRows, std::max<LONGLONG>(areaSize, 1));
     DWORD limit = m > cur ? m - cur : 0;
     ULONGLONG n = nCount;
-    while (n < limit && size((DWORD)(cur + n - 1)) == 0) ++n;
+    // rows of no height scroll away with the step (hidden ones in blocks)
+    while (n < limit) {
+      const DWORD r = (DWORD)(cur + n - 1);
+      n += PastHidden(bRows, r, (DWORD)(cur + limit - 1)) - r;
+      if (n >= limit || size((DWORD)(cur + n - 1)) != 0) break;
+      ++n;
+    }
     n = std::min<ULONGLONG>(n, limit);
     if (n == 0) {
       --m_nScrollInProgress;
       return FALSE;
     }
-    for (ULONGLONG i = 0; i < n && dist < areaSize; ++i) dist += size((DWORD)(cur + i));
+    for (ULONGLONG i = 0; i < n && dist < areaSize; ++i) {
+      i = PastHidden(bRows, (DWORD)(cur + i), (DWORD)(cur + n - 1)) - cur;
+      dist += size((DWORD)(cur + i));
+    }
     target = (DWORD)(cur + n);
   } else {
     DWORD first = frozen + 1;
     DWORD tg = cur > nCount && cur - nCount > first ? cur - nCount : first;
     DWORD c = cur;
     while (c > first && dist < areaSize) {
+      // hidden rows below pass at once
+      if (const DWORD m = PastHidden(bRows, c - 1, first); m != c - 1) {
+        c = std::max(first, (bRows ? IsRowHidden(m) : IsColHidden(m)) ? m : m + 1);
+        if (c <= first) break;
+      }
       if (c <= tg && size(c - 1) != 0) break;
       --c;
       dist += size(c);
@@ -722,6 +781,7 @@ BOOL CGXGridCore::ScrollCellInView(DWORD nRow, DWORD nCol, UINT flags, BOOL bFlo
       LONGLONG sum = 0;
       DWORD n = nRow;
       while (true) {
+        n = PastHidden(TRUE, n, fr + 1);
         sum += GetRowHeight(n);
         if (sum >= h || n <= fr + 1) break;
         --n;
@@ -744,6 +804,7 @@ BOOL CGXGridCore::ScrollCellInView(DWORD nRow, DWORD nCol, UINT flags, BOOL bFlo
       LONGLONG sum = 0;
       DWORD n = nCol;
       while (true) {
+        n = PastHidden(FALSE, n, fc + 1);
         sum += GetColWidth(n);
         if (sum >= w || n <= fc + 1) break;
         --n;

@@ -537,23 +537,27 @@ BOOL CGXGridCore::FindNextCell(int direction, DWORD& nRow, DWORD& nCol) {
   // no cell of a hidden column is entered up or down, nor one of a hidden
   // row left or right: found at once, however many rows or columns there are
   if (vertical ? GetColWidth(c) == 0 : GetRowHeight(r) == 0) return FALSE;
-  // the walk over skipped cells is bounded by the counts; hidden rows are
-  // the common reason to skip and are few
+  // the walk over skipped cells is bounded by the counts
+  // (hidden rows and columns are passed in blocks)
   switch (direction) {
     case GX_UP:
-      while (r > hr && !usable(r, c)) --r;
+      for (; r > hr; --r)
+        if (usable(r = PastHidden(TRUE, r, hr + 1), c)) break;
       if (r <= hr) return FALSE;
       break;
     case GX_DOWN:
-      while (r <= rows && !usable(r, c)) ++r;
+      for (; r <= rows; ++r)
+        if (usable(r = PastHidden(TRUE, r, rows), c)) break;
       if (r > rows) return FALSE;
       break;
     case GX_LEFT:
-      while (c > hc && !usable(r, c)) --c;
+      for (; c > hc; --c)
+        if (usable(r, c = PastHidden(FALSE, c, hc + 1))) break;
       if (c <= hc) return FALSE;
       break;
     case GX_RIGHT:
-      while (c <= cols && !usable(r, c)) ++c;
+      for (; c <= cols; ++c)
+        if (usable(r, c = PastHidden(FALSE, c, cols))) break;
       if (c > cols) return FALSE;
       break;
     default: return FALSE;

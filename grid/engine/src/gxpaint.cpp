@@ -334,6 +334,24 @@ void CGXGridCore::PaintGridDC(CDC* pDC, const CRect& rectClip) {
   pDC->RestoreDC(saved);
 }
 
+// The display positions first..last in runs, the long runs of hidden rows
+// (columns) between them left out; one run without any.
+std::vector<std::pair<DWORD, DWORD>> CGXGridCore::ShownRuns(BOOL bRows, DWORD first, DWORD last) {
+  constexpr DWORD kLongRun = 64;  // shorter ones stay in the block, as rows of no height
+  std::vector<std::pair<DWORD, DWORD>> runs;
+  DWORD start = first;
+  for (ULONGLONG p = first; p <= last; ++p) {
+    const DWORD q = PastHiddenPositions(bRows, (DWORD)p, last);
+    if (q - p >= kLongRun) {
+      if (p > start) runs.emplace_back(start, (DWORD)p - 1);
+      start = q;
+    }
+    p = q;
+  }
+  runs.emplace_back(start, last);
+  return runs;
+}
+
 void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
   if (!m_pParam) return;
   CRect g = GetGridRect();
@@ -344,7 +362,11 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
   int saved = pDC->SaveDC();
   pDC->IntersectClipRect(&clip);
   try {
-    DrawGridArea(r0, c0, r1, c1, pDC);
+    // the block without its long runs of hidden rows and columns, so that a
+    // paint costs the rows and columns it shows
+    const auto rows = ShownRuns(TRUE, r0, r1), cols = ShownRuns(FALSE, c0, c1);
+    for (const auto& r : rows)
+      for (const auto& c : cols) DrawGridArea(r.first, c.first, r.second, c.second, pDC);
   } catch (CException*) {
     pDC->RestoreDC(saved);
     throw;

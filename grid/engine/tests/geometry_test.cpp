@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 using GridGeometryTest = GridTest;
@@ -386,6 +389,75 @@ TEST_F(GridGeometryTest, AProportionalBarKeepsTheLastPageReachableOverHiddenRows
   g->StoreTopRow(last + 10);
   g->UpdateScrollbars(TRUE, FALSE);
   EXPECT_EQ(g->GetTopRow(), last);
+}
+
+// A grid file holding frozen and header counts beyond its cells and default
+// sizes of no or negative height: the grid takes them as its setters would,
+// and setting it up, a paint and a few keys cost what the window shows,
+// counted in the rows and columns measured.
+TEST_F(GridGeometryTest, AGridFilesCountsAndSizesCostWhatIsShown) {
+  struct CountingGrid : CGXGridWnd {
+    long measured = 0;
+    int GetRowHeight(DWORD r) override {
+      ++measured;
+      return CGXGridWnd::GetRowHeight(r);
+    }
+    int GetColWidth(DWORD c) override {
+      ++measured;
+      return CGXGridWnd::GetColWidth(c);
+    }
+  };
+  const struct {
+    const char* what;
+    DWORD rows;
+    DWORD frozenRows, frozenCols, headerRows, headerCols;
+    int defaultHeight, defaultWidth;  // in the parameter object's units
+  } cases[] = {
+      {"frozen counts far beyond the grid", 50, 0xFFFFFFF0u, 0x7FFFFFFFu, 0xFFFFFFF0u, 0x7FFFFFFFu, 1200, 10000},
+      {"frozen columns beyond, rows within", 50, 3, 0x7FFFFFFFu, 1, 0, 1200, 10000},
+      {"default sizes of none", 1000000, 0, 0, 0, 0, 0, 0},
+      {"default sizes of -1", 1000000, 0, 0, 0, 0, -1, -1},
+      {"default sizes of -1200", 1000000, 1, 1, 0, 0, -1200, -10000},
+      {"default sizes of INT_MIN", 1000000, 0, 0, 0, 0, INT_MIN, INT_MIN},
+      {"default sizes below one pixel", 1000000, 0, 0, 0, 0, 1, 1},
+  };
+  EnableGridDocSerialize();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* g = new CountingGrid;
+    MakeGrid(c.rows, 6, 640, 480, g);
+    // the grid's parameter object as a file holds it, read back
+    CMemFile file;
+    {
+      CGXGridParam* p = g->GetParam();
+      p->m_nFrozenRows = c.frozenRows, p->m_nFrozenCols = c.frozenCols;
+      p->m_nHeaderRows = c.headerRows, p->m_nHeaderCols = c.headerCols;
+      p->m_nDefaultHeight = c.defaultHeight, p->m_nDefaultWidth = c.defaultWidth;
+      CArchive ar(&file, CArchive::store);
+      ar.WriteObject(p);
+    }
+    file.SeekToBegin();
+    CObject* read = nullptr;
+    {
+      CArchive ar(&file, CArchive::load);
+      read = ar.ReadObject(RUNTIME_CLASS(CGXGridParam));
+    }
+    ASSERT_NE(dynamic_cast<CGXGridParam*>(read), nullptr);
+    g->measured = 0;
+    g->SetParam(static_cast<CGXGridParam*>(read), TRUE);
+    g->Initialize();
+    ASSERT_EQ(g->GetRowCount(), c.rows);
+    EXPECT_LE(g->GetFrozenRows(), c.rows);
+    EXPECT_LE(g->GetFrozenCols(), 6u);
+    EXPECT_GE(g->GetDefaultRowHeight(), 1);
+    EXPECT_GE(g->GetDefaultColWidth(), 1);
+    g->Redraw(GX_UPDATENOW);
+    g->SetFocus();
+    g->SetCurrentCell(std::min(g->GetFrozenRows() + 1, c.rows), std::min<DWORD>(g->GetFrozenCols() + 1, 6));
+    PressKeys("Down Right Ctrl+End Up Ctrl+Home");
+    g->Redraw(GX_UPDATENOW);
+    EXPECT_LT(g->measured, 200000);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -18,14 +19,19 @@
 
 namespace {
 
-// A memory DC that counts the bytes handed to DrawText.
+// A memory DC that counts the bytes handed to DrawText and TextOut.
 class CountingDC : public CDC {
  public:
   using CDC::DrawText;
+  using CDC::TextOut;
   size_t drawn = 0;
   int DrawText(LPCTSTR text, int count, LPRECT r, UINT format) override {
     drawn += count < 0 ? std::strlen(text) : (size_t)count;
     return CDC::DrawText(text, count, r, format);
+  }
+  BOOL TextOut(int x, int y, LPCTSTR text, int count) override {
+    drawn += (size_t)count;
+    return CDC::TextOut(x, y, text, count);
   }
 };
 
@@ -224,6 +230,71 @@ TEST_F(TextCostTest, AnUnwrappedLongLineDrawnInPartLooksAsTheWholeLine) {
     if (w[k] != i[k]) first = std::min(first, int(k % wide.Width())), last = std::max(last, int(k % wide.Width()));
   ASSERT_GE(last, first) << "the marks differ";
   EXPECT_NEAR((first + last) / 2.0, wide.Width() / 2.0, 4.0);
+}
+
+// A long text at an angle: only the part along its baseline that reaches
+// into its cell is drawn, where the whole text puts it (within the pixel
+// its width was rounded to), and the text is measured once, piece by piece,
+// to place it.
+TEST_F(TextCostTest, ALongTextAtAnAngleIsDrawnAsFarAsItsCellShows) {
+  const CRect cell(10, 10, 110, 110);
+  const struct {
+    LONG angle;  // tenths of a degree
+    UINT format;
+  } cases[] = {{900, DT_LEFT | DT_TOP},    {2700, DT_LEFT | DT_TOP}, {1800, DT_LEFT | DT_BOTTOM},
+               {450, DT_LEFT | DT_BOTTOM}, {3599, DT_LEFT | DT_TOP}, {900, DT_RIGHT | DT_BOTTOM}};
+  auto useAngle = [&](LONG angle) {
+    dc.SelectStockObject(SYSTEM_FONT);
+    font.DeleteObject();
+    LOGFONT lf{};
+    lf.lfHeight = -10;
+    lf.lfEscapement = lf.lfOrientation = angle;
+    std::strcpy(lf.lfFaceName, "Sans");
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    dc.SelectObject(&font);
+  };
+  const std::string text = Paragraph(64 * 1024), huge = Paragraph(1 << 20);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angle << " " << c.format);
+    useAngle(c.angle);
+    // the whole text, placed by its whole width
+    Clear();
+    const SIZE extent = dc.GetTextExtent(text.data(), (int)text.size());
+    const POINT at = GXRotatedTextOrigin(extent.cx, extent.cy, cell, c.format, c.angle);
+    const int saved = dc.SaveDC();
+    dc.IntersectClipRect(&cell);
+    dc.TextOut(at.x, at.y, text.data(), (int)text.size());
+    dc.RestoreDC(saved);
+    const auto whole = Pixels(cell);
+    Clear();
+    d->DrawRotatedText(&dc, text.data(), (int)text.size(), cell, c.format, c.angle, &cell);
+    // the same ink in the same place
+    const auto part = Pixels(cell);
+    struct Ink {
+      long count = 0;
+      int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+    };
+    auto inkOf = [&](const std::vector<COLORREF>& px) {
+      Ink ink;
+      for (size_t k = 0; k < px.size(); ++k)
+        if (GetRValue(px[k]) < 128) {
+          const int x = int(k % cell.Width()), y = int(k / cell.Width());
+          ++ink.count, ink.x0 = std::min(ink.x0, x), ink.y0 = std::min(ink.y0, y);
+          ink.x1 = std::max(ink.x1, x), ink.y1 = std::max(ink.y1, y);
+        }
+      return ink;
+    };
+    const Ink a = inkOf(whole), b = inkOf(part);
+    ASSERT_GT(a.count, 50) << "ink";
+    EXPECT_NEAR(b.count, a.count, a.count / 10);
+    for (auto [u, v] : {std::pair{a.x0, b.x0}, {a.y0, b.y0}, {a.x1, b.x1}, {a.y1, b.y1}}) EXPECT_NEAR(u, v, 1);
+    // a megabyte: a few kilobytes drawn, the text measured once
+    dc.drawn = 0;
+    const auto laid =
+        LaidOut([&] { d->DrawRotatedText(&dc, huge.data(), (int)huge.size(), cell, c.format, c.angle, &cell); });
+    EXPECT_LE(dc.drawn, 8192u);
+    EXPECT_LE(laid, huge.size() + huge.size() / 4 + dc.drawn);
+  }
 }
 
 // A word after thousands of characters of no width (zero-width spaces,

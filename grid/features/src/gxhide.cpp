@@ -48,6 +48,37 @@ DWORD CGXGridHideCellsImp::GetHiddenColCount(CGXGridCore* g, DWORD nFrom, DWORD 
   return DWORD(std::upper_bound(v.begin(), v.end(), nTo) - std::lower_bound(v.begin(), v.end(), nFrom));
 }
 
+// A run of hidden rows is passed at once: from the list, the run of rows
+// in a row after n (before it upwards) ends where the list's entries stop
+// following each other, found by halving.  Rows hidden for another reason
+// (the header rows of a pane, row 0 in a printout) are few and passed one
+// by one.
+DWORD CGXGridHideCellsImp::PastHidden(CGXGridCore* g, BOOL bRows, DWORD n, DWORD nLimit) {
+  if (!g->GetParam()) return n;
+  const BOOL bUp = nLimit < n;
+  const std::vector<DWORD>& v = Sorted(g, bRows);
+  while (n != nLimit && (bRows ? IsRowHidden(g, n) : IsColHidden(g, n))) {
+    const auto at = std::lower_bound(v.begin(), v.end(), n);
+    if (at == v.end() || *at != n) {
+      n = bUp ? n - 1 : n + 1;
+      continue;
+    }
+    // the entries k of the run from `at` on hold n + k (n - k upwards)
+    const size_t i = size_t(at - v.begin());
+    size_t lo = 0, hi = bUp ? i : v.size() - 1 - i;  // the run reaches lo; is it longer?
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo + 1) / 2;
+      if (bUp ? v[i - mid] == n - mid : v[i + mid] == n + mid) lo = mid;
+      else hi = mid - 1;
+    }
+    // past the run, not past the limit
+    const ULONGLONG room = bUp ? ULONGLONG(n) - nLimit : ULONGLONG(nLimit) - n;
+    const ULONGLONG step = std::min<ULONGLONG>(ULONGLONG(lo) + 1, room);
+    n = bUp ? DWORD(n - step) : DWORD(n + step);
+  }
+  return n;
+}
+
 BOOL CGXGridHideCellsImp::IsRowHidden(CGXGridCore* g, DWORD nRow) {
   CGXGridParam* p = g->GetParam();
   if (!p) return FALSE;

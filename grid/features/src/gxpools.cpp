@@ -13,10 +13,8 @@ IMPLEMENT_SERIAL(CGXDelayedRangePool, CObject, 1)
 namespace {
 
 constexpr DWORD kNoSpan = CGXSpanCellPool::kNoSpan;
-// Spans and arrays stay within what a grid can show: a larger request (a
-// corrupt archive, a whole-column range) is refused like a failed allocation.
-constexpr DWORD kMaxIndex = 1u << 24;
-constexpr DWORD kMaxExtent = 1u << 20;
+constexpr DWORD kMaxIndex = CGXSpanCellPool::kMaxIndex;
+constexpr DWORD kMaxExtent = CGXSpanCellPool::kMaxExtent;
 
 DWORD At(const CDWordArray* a, DWORD i) { return a && (INT_PTR)i < a->GetSize() ? a->GetAt(i) : kNoSpan; }
 

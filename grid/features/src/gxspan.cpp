@@ -122,10 +122,8 @@ BOOL AreaOf(CGXGridCore* g, int nDirection, DWORD nRow, DWORD nCol, CGXCellRange
 
 // Hidden rows (columns) do not break a merge with mode flag 0x10: the
 // neighbour sought lies past them.
-DWORD PastHidden(CGXGridCore* g, BOOL bRows, DWORD n, BOOL bUp, DWORD nLimit) {
-  if (!(MergeMode(g) & 0x10)) return n;
-  while (n != nLimit && (bRows ? g->IsRowHidden(n) : g->IsColHidden(n))) n = bUp ? n - 1 : n + 1;
-  return n;
+DWORD PastHidden(CGXGridCore* g, BOOL bRows, DWORD n, DWORD nLimit) {
+  return MergeMode(g) & 0x10 ? g->PastHidden(bRows, n, nLimit) : n;
 }
 
 }  // namespace
@@ -155,10 +153,10 @@ void CGXGridMergeCellsImp::DelayMergeCells(CGXGridCore* g, const CGXCellRange& r
   if (!p || (p->m_wMergeCellsMode & 3) != 1 || !CellsWithin(g, range, 0, 0, cells)) return;
   if (p->m_wMergeCellsMode & 0x10) {
     DWORD rows = g->GetRowCount(), cols = g->GetColCount();
-    while (cells.top > 0 && g->IsRowHidden(cells.top)) --cells.top;
-    while (cells.bottom < rows && g->IsRowHidden(cells.bottom)) ++cells.bottom;
-    while (cells.left > 0 && g->IsColHidden(cells.left)) --cells.left;
-    while (cells.right < cols && g->IsColHidden(cells.right)) ++cells.right;
+    cells.top = g->PastHidden(TRUE, cells.top, 0);
+    cells.bottom = g->PastHidden(TRUE, cells.bottom, rows);
+    cells.left = g->PastHidden(FALSE, cells.left, 0);
+    cells.right = g->PastHidden(FALSE, cells.right, cols);
   }
   CGXDelayedRangePool* pool = DelayedPool(g, p->m_pDelayedMergePool, 0);
   AddPending(g, pool, cells, 0);
@@ -208,27 +206,24 @@ BOOL CGXGridMergeCellsImp::EvalMergeCell(CGXGridCore* g, DWORD nRow, DWORD nCol,
   if (!(mode & 0x8)) {
     if (nCol != 0 && nCol <= cols) {
       last.m_bValid = FALSE;
-      left = EvalHorzPair(g, nRow, PastHidden(g, FALSE, nCol - 1, TRUE, 0), nCol, pWiden, bUseLookup);
-      if (left && last.IsValid())
-        for (DWORD l = last.left; l > 0 && EvalHorzPair(g, nRow, l - 1, l, pWiden, bUseLookup);) --l;
+      left = EvalHorzPair(g, nRow, PastHidden(g, FALSE, nCol - 1, 0), nCol, pWiden, bUseLookup);
+      if (left && last.IsValid()) FollowChain(g, 0, nRow, FALSE, cols, pWiden, bUseLookup);
     }
     if (nCol < cols) {
       last.m_bValid = FALSE;
-      right = EvalHorzPair(g, nRow, nCol, PastHidden(g, FALSE, nCol + 1, FALSE, cols), pWiden, bUseLookup);
-      if (right && last.IsValid())
-        for (DWORD r = last.right; r < cols && EvalHorzPair(g, nRow, r, r + 1, pWiden, bUseLookup);) ++r;
+      right = EvalHorzPair(g, nRow, nCol, PastHidden(g, FALSE, nCol + 1, cols), pWiden, bUseLookup);
+      if (right && last.IsValid()) FollowChain(g, 0, nRow, TRUE, cols, pWiden, bUseLookup);
     }
   }
   if (!(mode & 0x4)) {
     if (nRow != 0 && nRow <= rows) {
       last.m_bValid = FALSE;
-      up = EvalVertPair(g, nCol, PastHidden(g, TRUE, nRow - 1, TRUE, 0), nRow, pWiden);
-      if (up && last.IsValid())
-        for (DWORD t = last.top; t > 0 && EvalVertPair(g, nCol, t - 1, t, pWiden);) --t;
+      up = EvalVertPair(g, nCol, PastHidden(g, TRUE, nRow - 1, 0), nRow, pWiden);
+      if (up && last.IsValid()) FollowChain(g, 1, nCol, FALSE, rows, pWiden, bUseLookup);
     }
     if (nRow < rows) {
       last.m_bValid = FALSE;
-      down = EvalVertPair(g, nCol, nRow, PastHidden(g, TRUE, nRow + 1, FALSE, rows), pWiden);
+      down = EvalVertPair(g, nCol, nRow, PastHidden(g, TRUE, nRow + 1, rows), pWiden);
     }
   }
   return left || right || up || down;
@@ -281,23 +276,100 @@ struct Pair {
 };
 }  // namespace
 
-BOOL CGXGridMergeCellsImp::EvalHorzPair(CGXGridCore* g, DWORD nRow, DWORD a, DWORD b, CGXCellRange* pWiden,
-                                        BOOL bUseLookup) {
+namespace {
+// What a pair of neighbours is: left as it is (hidden cells with flag 0x10
+// along a row), apart or alike.
+enum class Judged { Skip, Apart, Alike };
+
+Judged JudgeHorz(CGXGridCore* g, DWORD nRow, DWORD a, DWORD b, BOOL bUseLookup) {
   GridStyleCache& cache = g->m_MergeStyleCache;
   CellStyle sa(g, cache, nRow, a, !bUseLookup), sb(g, cache, nRow, b, !bUseLookup);
   BOOL ma = g->CanMergeCell(sa.Control(), nRow, a, sa.Get(), 0);
   BOOL mb = g->CanMergeCell(sb.Control(), nRow, b, sb.Get(), 0);
-  if ((MergeMode(g) & 0x10) && (g->IsRowHidden(nRow) || g->IsColHidden(b))) return TRUE;
-  return Pair{g, 0, nRow}.Join(ma && mb && g->CanMergeCells(sa.Get(), sb.Get()), a, b, pWiden);
+  if ((MergeMode(g) & 0x10) && (g->IsRowHidden(nRow) || g->IsColHidden(b))) return Judged::Skip;
+  return ma && mb && g->CanMergeCells(sa.Get(), sb.Get()) ? Judged::Alike : Judged::Apart;
 }
 
-BOOL CGXGridMergeCellsImp::EvalVertPair(CGXGridCore* g, DWORD nCol, DWORD a, DWORD b, CGXCellRange* pWiden) {
+Judged JudgeVert(CGXGridCore* g, DWORD nCol, DWORD a, DWORD b) {
   // down a column the styles always come from the core's lookup
   GridStyleCache none;
   CellStyle sa(g, none, a, nCol, FALSE), sb(g, none, b, nCol, FALSE);
   BOOL ma = g->CanMergeCell(sa.Control(), a, nCol, sa.Get(), 1);
   BOOL mb = g->CanMergeCell(sb.Control(), b, nCol, sb.Get(), 1);
-  return Pair{g, 1, nCol}.Join(ma && mb && g->CanMergeCells(sa.Get(), sb.Get()), a, b, pWiden);
+  return ma && mb && g->CanMergeCells(sa.Get(), sb.Get()) ? Judged::Alike : Judged::Apart;
+}
+}  // namespace
+
+BOOL CGXGridMergeCellsImp::EvalHorzPair(CGXGridCore* g, DWORD nRow, DWORD a, DWORD b, CGXCellRange* pWiden,
+                                        BOOL bUseLookup) {
+  Judged j = JudgeHorz(g, nRow, a, b, bUseLookup);
+  return j == Judged::Skip || Pair{g, 0, nRow}.Join(j == Judged::Alike, a, b, pWiden);
+}
+
+BOOL CGXGridMergeCellsImp::EvalVertPair(CGXGridCore* g, DWORD nCol, DWORD a, DWORD b, CGXCellRange* pWiden) {
+  return Pair{g, 1, nCol}.Join(JudgeVert(g, nCol, a, b) == Judged::Alike, a, b, pWiden);
+}
+
+// The chain of pairs beyond the area merged last, one pair at a time as
+// EvalHorzPair (EvalVertPair) does, while they change something: leftwards
+// (upwards) from the area's first cell, or rightwards from its last one
+// (bForward).  A pair that only joins its neighbour's area to the growing
+// one is judged and its join kept, and the joins are recorded at once when
+// the chain ends or a pair does anything else: the pools end as the pairs
+// one by one leave them, and a chain of alike cells costs its length (each
+// join recorded alone rewrites the whole area, which made a long column of
+// one value cost its length squared).
+void CGXGridMergeCellsImp::FollowChain(CGXGridCore* g, int dir, DWORD line, BOOL bForward, DWORD count,
+                                       CGXCellRange* pWiden, BOOL bUseLookup) {
+  CGXCellRange& last = g->m_rangeLastMerged;
+  const Pair pair{g, dir, line};
+  auto areaAt = [&](DWORD n, CGXCellRange& area) {
+    return AreaOf(g, dir, dir == 1 ? n : line, dir == 1 ? line : n, area);
+  };
+  // the area as the pairs made it, [first, end], and the side of it the
+  // pool still holds from an earlier recording (its first cell, or its last
+  // one forwards)
+  struct {
+    BOOL on = FALSE;
+    DWORD first = 0, end = 0, pooled = 0;
+  } run;
+  auto take = [&] {
+    run.on = last.IsValid();
+    if (!run.on) return;
+    run.first = pair.lo(last), run.end = pair.hi(last);
+    run.pooled = bForward ? run.end : run.first;
+  };
+  auto record = [&] {
+    if (!run.on || run.pooled == (bForward ? run.end : run.first)) return;
+    const CGXCellRange at = pair.cell(run.pooled, run.pooled), all = pair.cell(run.first, run.end);
+    if (pair.record(run.first, run.end)) Widen(pWiden, at.top, at.left, all.top, all.left, all.bottom, all.right);
+    run.pooled = bForward ? run.end : run.first;
+  };
+  take();
+  if (!run.on) return;
+  for (DWORD n = bForward ? run.end : run.first; bForward ? n < count : n > 0; bForward ? ++n : --n) {
+    const DWORD a = bForward ? n : n - 1, b = bForward ? n + 1 : n;
+    if (run.on && n == (bForward ? run.end : run.first)) {
+      // the neighbour's area joins the growing one, or the chain ends
+      // (nothing changes when they are apart)
+      const Judged j = dir == 1 ? JudgeVert(g, line, a, b) : JudgeHorz(g, line, a, b, bUseLookup);
+      if (j == Judged::Skip) continue;
+      if (j == Judged::Apart) break;
+      CGXCellRange next;
+      areaAt(bForward ? b : a, next);
+      const DWORD first = bForward ? run.first : pair.lo(next), end = bForward ? pair.hi(next) : run.end;
+      if (end - first < CGXSpanCellPool::kMaxExtent && end < CGXSpanCellPool::kMaxIndex) {
+        run.first = first, run.end = end;
+        continue;
+      }
+      // an area the pool refuses: the pair itself, as it fares
+    }
+    record();
+    last.m_bValid = FALSE;
+    if (!(dir == 1 ? EvalVertPair(g, line, a, b, pWiden) : EvalHorzPair(g, line, a, b, pWiden, bUseLookup))) break;
+    take();
+  }
+  record();
 }
 
 CGXCellRange* CGXGridMergeCellsImp::GetMergedCellsRowCol(CGXGridCore* g, DWORD nRow, DWORD nCol, CGXCellRange& range,

@@ -96,6 +96,57 @@ TEST_F(HideTest, HiddenRowsHaveNoHeightAndUndoGivesThemBack) {
   EXPECT_EQ(g->m_pHideCellsImp->GetHiddenColCount(g, 1, 5), 2u);
 }
 
+// Hidden rows and columns cost nothing: a paint, the moves over them and to
+// the ends and back cost what the window shows, counted in the rows and
+// columns measured, whether the hidden ones lie between shown ones or make
+// up the whole grid; the cells found are those a row-by-row walk finds.
+TEST_F(HideTest, HiddenRowsAndColumnsArePassedInBlocks) {
+  struct CountingGrid : LoggingGridWnd {
+    long measured = 0;
+    int GetRowHeight(DWORD r) override {
+      ++measured;
+      return LoggingGridWnd::GetRowHeight(r);
+    }
+    int GetColWidth(DWORD c) override {
+      ++measured;
+      return LoggingGridWnd::GetColWidth(c);
+    }
+  };
+  const DWORD rows = 1000000, cols = 100000;
+  const struct {
+    const char* what;
+    DWORD hideRowsFrom, hideRowsTo, hideColsFrom, hideColsTo;
+    DWORD endRow, endCol;  // the current cell after Ctrl+End
+    DWORD downRow;         // after Ctrl+Home, Down
+  } cases[] = {
+      {"rows between the first and the last", 2, rows - 1, 0, 0, rows, cols, rows},
+      {"columns between the first and the last", 0, 0, 2, cols - 1, rows, cols, 2},
+      {"both", 2, rows - 1, 2, cols - 1, rows, cols, rows},
+      {"every row but the first", 2, rows, 0, 0, 1, cols, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* g = static_cast<CountingGrid*>(GridTest::MakeGrid(rows, cols, 640, 480, new CountingGrid));
+    if (c.hideRowsFrom) ASSERT_TRUE(g->HideRows(c.hideRowsFrom, c.hideRowsTo, TRUE, nullptr, 0, 0));
+    if (c.hideColsFrom) ASSERT_TRUE(g->HideCols(c.hideColsFrom, c.hideColsTo, TRUE, nullptr, 0, 0));
+    g->SetFocus();
+    g->SetCurrentCell(1, 1);
+    g->measured = 0;
+    g->Redraw(GX_UPDATENOW);
+    PressKeys("Ctrl+End");
+    DWORD r = 0, col = 0;
+    g->GetCurrentCell(r, col);
+    EXPECT_EQ(r, c.endRow);
+    EXPECT_EQ(col, c.endCol);
+    PressKeys("Ctrl+Home Down Right");
+    g->GetCurrentCell(r, col);
+    EXPECT_EQ(r, c.downRow);
+    PressKeys("Up Left");
+    g->Redraw(GX_UPDATENOW);
+    EXPECT_LT(g->measured, 100000);
+  }
+}
+
 // Hidden rows that come with a copied or read parameter object replace
 // what the views knew: the counts follow them, and a removed hidden row
 // comes back hidden.  Hiding a hidden row again is one (empty) undo step.

@@ -2,7 +2,11 @@
 // they look.
 #include "fixture.h"
 
+#include <grid/gxpools.h>
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -193,6 +197,45 @@ TEST_F(SpanTest, AreasAreKeptInThePoolsAndWorkedOutAgainOnlyAfterAChange) {
   g->EvalFloatCells(row20);
   ASSERT_NE(g->GetFloatedCellsRowCol(20, 3, r), nullptr);
   EXPECT_GE(r.right, right);
+}
+
+// A column of one value (a unit, a date, a channel name) merged down its
+// rows: moving to its end and back works the area out at a cost that grows
+// with its length, not with its length squared, counted in the cells the
+// pools record.
+TEST_F(SpanTest, AColumnOfOneValueMergesAtTheCostOfItsLength) {
+  struct CountingPool : CGXSpanCellPool {
+    ULONGLONG* cells = nullptr;
+    BOOL SetSpanCellsRowCol(DWORD t, DWORD l, DWORD b, DWORD r, BOOL bSet) override {
+      if (t <= b && l <= r) *cells += ULONGLONG(b - t + 1) * (r - l + 1);
+      return CGXSpanCellPool::SetSpanCellsRowCol(t, l, b, r, bSet);
+    }
+  };
+  const DWORD rows = 20000;
+  for (WORD mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    LoggingGridWnd* g = MakeGrid(rows, 3);
+    CGXGridParam* p = g->GetParam();
+    ULONGLONG cells = 0;
+    for (CObject** slot : {&p->m_pHorzMergePool, &p->m_pVertMergePool}) {
+      auto* pool = new CountingPool;
+      pool->cells = &cells;
+      delete *slot;
+      *slot = pool;
+    }
+    p->m_wMergeCellsMode = mode;
+    g->SetValueRange(CGXCellRange(1, 1, rows, 2), "same", 0, 0);
+    g->SetStyleRange(CGXCellRange(1, 1, rows, 2), CGXStyle().SetMergeCell(1 | 2 | 4), 0);
+    g->SetCurrentCell(1, 3);
+    g->SetFocus();
+    g->Redraw(GX_UPDATENOW);
+    PressKeys("Down Ctrl+End Ctrl+Home Left Left");
+    g->Redraw(GX_UPDATENOW);
+    CGXCellRange r;
+    EXPECT_EQ(Area(g->GetMergedCellsRowCol(rows - 1, 1, r, 1)), "1,1-" + std::to_string(rows) + ",1");
+    EXPECT_EQ(Area(g->GetMergedCellsRowCol(2, 2, r, 1)), "1,2-" + std::to_string(rows) + ",2");
+    EXPECT_LT(cells, 200ull * rows);
+  }
 }
 
 }  // namespace

@@ -391,6 +391,14 @@ std::string quilex::WholeCharsLeft(std::string_view text, size_t max) {
   return std::string(text.substr(0, WholeCharsIn(text.data(), text.size(), max)));
 }
 
+std::string quilex::ShownStart(std::string_view text, size_t chars) {
+  size_t bytes = 0;
+  for (size_t n = 0; bytes < text.size(); ++bytes)
+    if (((unsigned char)text[bytes] & 0xC0) != 0x80 && n++ == chars) break;
+  if (bytes >= text.size()) return std::string(text);
+  return WholeCharsLeft(text, bytes) + "...";
+}
+
 std::string_view quilex::PastedText(std::string_view text, bool oneLine) {
   if (oneLine) return text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
   if (text.ends_with("\r\n")) return text.substr(0, text.size() - 2);

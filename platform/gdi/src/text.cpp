@@ -279,8 +279,10 @@ Realized* Realize(Font* f, int devHeight, int devWidth, int dpi) {
   int cellUnits = std::max(1, fm.winAscent + fm.winDescent);
   int h = devHeight;
   if (h == 0) h = 16;  // the default cell height
-  double em = h < 0 ? -h : (double)h * fm.upem / cellUnits;
-  if (std::abs(h) > 16384) em = 16384;
+  // (any int, INT_MIN too: the size is taken in doubles and bounded)
+  const double size = std::fabs((double)h);
+  double em = h < 0 ? size : size * fm.upem / cellUnits;
+  if (size > 16384) em = 16384;
   r->em = em;
   pango_font_description_set_absolute_size(r->desc, std::max(1.0, em) * PANGO_SCALE);
   TEXTMETRIC& tm = r->tm;

@@ -1,6 +1,7 @@
 // Fonts and text: substitute faces, metrics, extents, DrawText and a reference image.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -559,10 +560,11 @@ Runs DrawRuns(HFONT plain, HFONT underlined) {
 }  // namespace
 
 // A font may ask for any height (a damaged chart archive asks for millions
-// of pixels): it is realized, measured and drawn like any other.
+// of pixels, or for the ends of an int): it is realized, measured and drawn
+// like any other.
 TEST(GdiText, FontsOfMillionsOfPixelsAreRealized) {
   Canvas c(40, 40);
-  for (int height : {-22368269, 22368269, -40000, -13}) {
+  for (int height : {-22368269, 22368269, -40000, -13, INT_MIN, INT_MIN + 1, INT_MAX}) {
     HFONT f = Font("Arial", height);
     SelectObject(c.dc, f);
     TEXTMETRIC tm{};

@@ -75,6 +75,8 @@ class CXMLArchive {
 
  private:
   bool LoadedText(const char* name, std::string& text);
+  // Keeps a value that cannot be taken for the message that refuses the file.
+  void BadValue(const char* name, const std::string& text);
   void StoreText(const char* name, const std::string& text);
 
   bool m_bLoading;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Update flags of every change and redraw (the first three), and the further
@@ -349,6 +350,15 @@ class CGXGridCore {
   }
   virtual BOOL IsRowHidden(DWORD nRow) { return m_pHideCellsImp ? m_pHideCellsImp->IsRowHidden(this, nRow) : FALSE; }
   virtual BOOL IsColHidden(DWORD nCol) { return m_pHideCellsImp ? m_pHideCellsImp->IsColHidden(this, nCol) : FALSE; }
+  // n moved past the hidden rows (columns, !bRows) towards nLimit: the
+  // first one from n on that is not hidden, nLimit when all up to it are.
+  // Walks over rows go through this, so that hidden rows cost nothing.
+  DWORD PastHidden(BOOL bRows, DWORD n, DWORD nLimit) {
+    return m_pHideCellsImp ? m_pHideCellsImp->PastHidden(this, bRows, n, nLimit) : n;
+  }
+  // the same over display positions (frozen rows, then from the top row)
+  DWORD PastHiddenPositions(BOOL bRows, DWORD p, DWORD pLast);
+  std::vector<std::pair<DWORD, DWORD>> ShownRuns(BOOL bRows, DWORD first, DWORD last);
   virtual CGXCellRange* GetCoveredCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
   // merged and floating cells (absent: null); the block a cell is drawn in
   // (covered, else merged, else floating)

@@ -34,6 +34,11 @@ class CGXAbstractGridHideCellsImp : public CGXImplementation {
   virtual BOOL IsColHidden(CGXGridCore* pGrid, DWORD nCol) = 0;
   virtual BOOL StoreHideRow(CGXGridCore* pGrid, DWORD nRow, BOOL bHide) = 0;
   virtual BOOL StoreHideCol(CGXGridCore* pGrid, DWORD nCol, BOOL bHide) = 0;
+  // n moved past the hidden rows (columns, !bRows) towards nLimit (upwards
+  // when nLimit is before n): the first row from n on that is not hidden,
+  // nLimit when every row up to it is.  This one steps row by row; an
+  // implementation that keeps its hidden rows in order passes them in blocks.
+  virtual DWORD PastHidden(CGXGridCore* pGrid, BOOL bRows, DWORD n, DWORD nLimit);
   // Hidden rows (columns) in nFrom..nTo.
   virtual DWORD GetHiddenRowCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) = 0;
   virtual DWORD GetHiddenColCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) = 0;

@@ -156,6 +156,7 @@ class CGXGridHideCellsImp : public CGXAbstractGridHideCellsImp {
   BOOL StoreHideCol(CGXGridCore* pGrid, DWORD nCol, BOOL bHide) override;
   DWORD GetHiddenRowCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
   DWORD GetHiddenColCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
+  DWORD PastHidden(CGXGridCore* pGrid, BOOL bRows, DWORD n, DWORD nLimit) override;
   void InsertRows(CGXGridCore* pGrid, DWORD nRow, DWORD nCount) override;
   void RemoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
   void InsertCols(CGXGridCore* pGrid, DWORD nCol, DWORD nCount) override;
@@ -368,6 +369,10 @@ class CGXGridMergeCellsImp : public CGXAbstractGridMergeCellsImp {
   // same, else split apart
   BOOL EvalHorzPair(CGXGridCore* pGrid, DWORD nRow, DWORD a, DWORD b, CGXCellRange* pWiden, BOOL bUseLookup);
   BOOL EvalVertPair(CGXGridCore* pGrid, DWORD nCol, DWORD a, DWORD b, CGXCellRange* pWiden);
+  // the pairs beyond the area merged last, left or up from it (right with
+  // bForward), while they change something
+  void FollowChain(CGXGridCore* pGrid, int nDirection, DWORD nLine, BOOL bForward, DWORD nCount, CGXCellRange* pWiden,
+                   BOOL bUseLookup);
   BOOL EvalMergeCellsImmediate(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bNoLock, CGXCellRange* pWiden,
                                BOOL bUseLookup);
   BOOL EvalMergeCellsDelayed(CGXGridCore* pGrid, const CGXCellRange& range, BOOL bNoLock, CGXCellRange* pWiden,

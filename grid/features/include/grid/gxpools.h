@@ -28,6 +28,11 @@ class CGXSpanCellPool : public CObject {
   DECLARE_SERIAL(CGXSpanCellPool)
  public:
   static constexpr DWORD kNoSpan = 0xFFFFFFFF;
+  // Spans and arrays stay within what a grid can show: a span reaching past
+  // the last index or longer than the largest extent (a corrupt archive, a
+  // whole-column range) is refused like a failed allocation.
+  static constexpr DWORD kMaxIndex = 1u << 24;
+  static constexpr DWORD kMaxExtent = 1u << 20;
   CGXSpanCellPool() = default;
   CGXSpanCellPool(const CGXSpanCellPool&) = delete;
   void Serialize(CArchive& ar) override;

@@ -126,6 +126,10 @@ std::string WholeCharsLeft(std::string_view text, size_t max);
 // cut in whole characters; answers the bytes copied (nothing is written
 // when size is 0).
 size_t CopyWholeChars(char* buffer, size_t size, std::string_view text);
+// A text a message quotes (a damaged line, a value a file holds, which may
+// be megabytes long): its first `chars` characters, cut in whole characters
+// and marked with "..." where more follows; a shorter text as it is.
+std::string ShownStart(std::string_view text, size_t chars = 300);
 
 // What a paste puts into a text field: the line break that ends a copied
 // line ("\r\n", "\n" or "\r") is no part of what the user means to paste,
