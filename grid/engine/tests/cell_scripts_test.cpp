@@ -1,0 +1,48 @@
+// Cells in scripts the built-in faces lack (a Japanese desktop's date, Thai)
+// are drawn with the desktop's fonts.
+#include <platform/gdisurface.h>
+#include <platform/testing/fonts.h>
+
+#include <string>
+
+#include "fixture.h"
+
+namespace {
+
+class GridScriptsTest : public GridTest {};
+
+TEST_F(GridScriptsTest, CellsShowScriptsTheBuiltInFacesLackWithTheDesktopsFonts) {
+  CGXGridWnd* g = MakeGrid(4, 2, 400, 120);
+  g->SetColWidth(1, 1, 300, nullptr, 0);
+  // the grid as it paints the cell (2, 1) showing `text`
+  auto shot = [&](const std::string& text) {
+    g->SetValueRange(CGXCellRange(2, 1), text.c_str());
+    CClientDC screen(g);
+    CDC mem;
+    CBitmap bmp;
+    mem.CreateCompatibleDC(&screen);
+    bmp.CreateCompatibleBitmap(&screen, 400, 120);
+    CBitmap* old = mem.SelectObject(&bmp);
+    g->OnGridDraw(&mem);
+    quilex::testing::Pixels shown =
+        quilex::testing::PixelsOf(quilex::GetBitmapSurface(static_cast<HBITMAP>(bmp.m_hObject)));
+    mem.SelectObject(old);
+    return shown;
+  };
+  const std::string texts[] = {
+      "1999\xE5\xB9\xB4"
+      "11\xE6\x9C\x88"
+      "28\xE6\x97\xA5",                                                                         // a Japanese date
+      "\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2"};  // Thai
+  std::string missing;
+  for (const std::string& t : texts) {
+    if (quilex::testing::DesktopFontFor(t).empty()) {
+      missing += " " + t;
+      continue;
+    }
+    EXPECT_TRUE(quilex::testing::DrawnWithGlyphs(shot, t));
+  }
+  if (!missing.empty()) GTEST_SKIP() << "the desktop has no font for" << missing;
+}
+
+}  // namespace
