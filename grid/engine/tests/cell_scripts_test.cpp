@@ -29,20 +29,8 @@ TEST_F(GridScriptsTest, CellsShowScriptsTheBuiltInFacesLackWithTheDesktopsFonts)
     mem.SelectObject(old);
     return shown;
   };
-  const std::string texts[] = {
-      "1999\xE5\xB9\xB4"
-      "11\xE6\x9C\x88"
-      "28\xE6\x97\xA5",                                                                         // a Japanese date
-      "\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2"};  // Thai
-  std::string missing;
-  for (const std::string& t : texts) {
-    if (quilex::testing::DesktopFontFor(t).empty()) {
-      missing += " " + t;
-      continue;
-    }
-    EXPECT_TRUE(quilex::testing::DrawnWithGlyphs(shot, t));
-  }
-  if (!missing.empty()) GTEST_SKIP() << "the desktop has no font for" << missing;
+  const std::string missing = quilex::testing::ExpectSamplesDrawnWithGlyphs(shot);
+  if (!missing.empty()) GTEST_SKIP() << missing;
 }
 
 }  // namespace

@@ -767,26 +767,12 @@ TEST_F(GtkBackend, EditsShowScriptsTheBuiltInFacesLackWithTheDesktopsFonts) {
   ShowWindow(frame, SW_SHOW);
   UpdateWindow(frame);
   ASSERT_TRUE(PumpUntil([&] { return Run("xdotool search --name 'Scripts' >/dev/null 2>&1") == 0; }));
-  const std::string texts[] = {
-      "1999\xE5\xB9\xB4"
-      "11\xE6\x9C\x88"
-      "28\xE6\x97\xA5",                                                                         // a Japanese date
-      "\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2"};  // Thai
-  std::string missing;
-  for (const std::string& t : texts) {
-    if (quilex::testing::DesktopFontFor(t).empty()) {
-      missing += " " + t;
-      continue;
-    }
-    EXPECT_TRUE(quilex::testing::DrawnWithGlyphs(
-        [&](const std::string& shown) {
-          SetWindowText(edit, shown.c_str());
-          return quilex::testing::ClientPixels(edit);
-        },
-        t));
-  }
+  const std::string missing = quilex::testing::ExpectSamplesDrawnWithGlyphs([&](const std::string& shown) {
+    SetWindowText(edit, shown.c_str());
+    return quilex::testing::ClientPixels(edit);
+  });
   DestroyWindow(frame);
-  if (!missing.empty()) GTEST_SKIP() << "the desktop has no font for" << missing;
+  if (!missing.empty()) GTEST_SKIP() << missing;
 }
 
 // Save As with the document's path opens in the document's folder with the

@@ -2,6 +2,7 @@
 // Thai): drawn with the desktop's fonts, measured and hit as drawn.
 #include <platform/testing/fonts.h>
 
+#include <algorithm>
 #include <string>
 
 #include "fixture.h"
@@ -11,11 +12,6 @@ namespace {
 using quilex::testing::DesktopFontFor;
 using qxtest::ControlsTest;
 
-const std::string kJapaneseDate =
-    "1999\xE5\xB9\xB4"
-    "11\xE6\x9C\x88"
-    "28\xE6\x97\xA5";
-const std::string kThai = "\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2";
 const std::string kDay = "\xE6\x97\xA5";  // one CJK character
 
 int PosX(HWND e, size_t at) { return (short)LOWORD(SendMessage(e, EM_POSFROMCHAR, at, 0)); }
@@ -30,20 +26,13 @@ int InkRight(const quilex::testing::Pixels& p, const quilex::testing::Pixels& em
 }
 
 TEST_F(ControlsTest, EditsShowScriptsTheBuiltInFacesLackWithTheDesktopsFonts) {
-  std::string missing;
   HWND e = Make("Edit", "", ES_AUTOHSCROLL | WS_BORDER, 8, 8, 220, 24, 1);
   auto shot = [&](const std::string& t) {
     SetWindowText(e, t.c_str());
     return quilex::testing::ClientPixels(e);
   };
-  for (const std::string& t : {kJapaneseDate, kThai}) {
-    if (DesktopFontFor(t).empty()) {
-      missing += " " + t;
-      continue;
-    }
-    EXPECT_TRUE(quilex::testing::DrawnWithGlyphs(shot, t));
-  }
-  if (DesktopFontFor(kDay).empty()) GTEST_SKIP() << "the desktop has no font for" << missing << " " << kDay;
+  const std::string missing = quilex::testing::ExpectSamplesDrawnWithGlyphs(shot);
+  if (DesktopFontFor(kDay).empty()) GTEST_SKIP() << "the desktop has no font for CJK characters; " << missing;
   // A CJK character is as wide in the edit's positions as its glyph's advance
   // drawn: one after another, each starts where the last one's position ends.
   const quilex::testing::Pixels empty = shot("");
@@ -63,7 +52,7 @@ TEST_F(ControlsTest, EditsShowScriptsTheBuiltInFacesLackWithTheDesktopsFonts) {
     EXPECT_EQ(from, (DWORD)want) << "click at " << x;
     EXPECT_EQ(to, (DWORD)want) << "click at " << x;
   }
-  if (!missing.empty()) GTEST_SKIP() << "the desktop has no font for" << missing;
+  if (!missing.empty()) GTEST_SKIP() << missing;
 }
 
 }  // namespace

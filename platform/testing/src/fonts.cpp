@@ -119,4 +119,27 @@ Pixels PixelsOf(cairo_surface_t* image) {
   return ::testing::AssertionSuccess() << "\"" << text << "\" ink " << Describe(ink) << ", boxes " << Describe(boxInk);
 }
 
+const std::vector<ScriptSample>& ScriptSamples() {
+  static const std::vector<ScriptSample> samples = {
+      {"a Japanese date",
+       "1999\xE5\xB9\xB4"
+       "11\xE6\x9C\x88"
+       "28\xE6\x97\xA5"},
+      {"a Thai word", "\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2"},
+  };
+  return samples;
+}
+
+std::string ExpectSamplesDrawnWithGlyphs(const std::function<Pixels(const std::string&)>& draw) {
+  std::string missing;
+  for (const ScriptSample& s : ScriptSamples()) {
+    if (DesktopFontFor(s.text).empty()) {
+      missing += std::string(missing.empty() ? "" : ", ") + s.what;
+      continue;
+    }
+    EXPECT_TRUE(DrawnWithGlyphs(draw, s.text)) << s.what;
+  }
+  return missing.empty() ? "" : "the desktop has no font for " + missing + " (Debian: scripts/setup installs them)";
+}
+
 }  // namespace quilex::testing

@@ -37,4 +37,17 @@ Pixels PixelsOf(cairo_surface_t* image);
 ::testing::AssertionResult DrawnWithGlyphs(const std::function<Pixels(const std::string&)>& draw,
                                            const std::string& text);
 
+// Texts in scripts the built-in faces lack: a Japanese desktop's date and a
+// Thai word.
+struct ScriptSample {
+  const char* what;
+  std::string text;
+};
+const std::vector<ScriptSample>& ScriptSamples();
+
+// Expects DrawnWithGlyphs(draw, text) of every sample the desktop has a font
+// for; returns the message a test skips the others with ("" when the desktop
+// has fonts for all).
+std::string ExpectSamplesDrawnWithGlyphs(const std::function<Pixels(const std::string&)>& draw);
+
 }  // namespace quilex::testing
