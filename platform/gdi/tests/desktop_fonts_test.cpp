@@ -271,3 +271,26 @@ TEST(GdiDesktopFonts, ColourEmojiDrawOnEveryTarget) {
   std::filesystem::remove(path, ec);
   DeleteObject(f);
 }
+
+// A face name picks a built-in face, the name of a desktop font too (the
+// desktop's fonts only fill in characters), and the families listed are the
+// built-in ones.
+TEST(GdiDesktopFonts, FaceNamesPickOnlyTheBuiltInFaces) {
+  std::set<std::string> listed;
+  EnumFontFamilies(
+      nullptr, nullptr,
+      [](const LOGFONT* lf, const TEXTMETRIC*, DWORD, LPARAM p) -> int {
+        reinterpret_cast<std::set<std::string>*>(p)->insert(lf->lfFaceName);
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&listed));
+  EXPECT_EQ(listed, kBuiltInFamilies);
+  const std::string desktop = DesktopFontFor(kScripts[0].text);
+  if (desktop.empty()) GTEST_SKIP() << "the desktop has no font for " << kScripts[0].what;
+  Canvas c(4, 4);
+  HFONT f = Font(desktop.c_str(), -12);
+  SelectObject(c.dc, f);
+  EXPECT_EQ(quilex::FacesOfCharacters(c.dc, "Ab", 2), (std::vector<std::string>{"DejaVu Sans", "DejaVu Sans"}));
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}
