@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <platform/gdisurface.h>
+#include <platform/metafile.h>
 #include <platform/testing/fonts.h>
 #include <platform/testing/session.h>
 
@@ -245,6 +246,20 @@ TEST(GdiDesktopFonts, ColourEmojiDrawOnEveryTarget) {
     SelectObject(dc, oldBitmap);
     DeleteObject(mono);
     DeleteDC(dc);
+  }
+  {  // a recording played back
+    HDC rec = CreateEnhMetaFile(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(rec);
+    HGDIOBJ oldFont = SelectObject(rec, f);
+    TextOut(rec, 2, 4, text.data(), (int)text.size());
+    SelectObject(rec, oldFont);
+    HENHMETAFILE drawing = CloseEnhMetaFile(rec);
+    ASSERT_TRUE(drawing);
+    Canvas c(120, 30);
+    const RECT whole{0, 0, 120, 30};
+    EXPECT_TRUE(PlayEnhMetaFile(c.dc, drawing, &whole));
+    EXPECT_TRUE(Coloured(c));
+    DeleteEnhMetaFile(drawing);
   }
   const std::string path =
       (std::filesystem::temp_directory_path() / ("quilex-emoji-" + std::to_string(getpid()) + ".pdf")).string();
