@@ -5,7 +5,7 @@
 target_link_libraries(platform_paint PUBLIC platform_resources)
 
 quilex_add_test(NAME platform_menu_loop_tests USER_TEXT
-  SOURCES tests/menu_loop_test.cpp
+  SOURCES tests/menu_loop_test.cpp tests/menu_scripts_test.cpp
   LIBS platform_backend quilex_testing_offscreen quilex_testing_monitors
   LABELS gui)
 if(TARGET platform_menu_loop_tests)

@@ -17,8 +17,10 @@
 #include <platform/msgbox.h>
 #include <platform/paint.h>
 #include <platform/propsheet.h>
+#include <platform/testing/fonts.h>
 #include <platform/testing/heldframe.h>
 #include <platform/testing/monitors.h>
+#include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 #include <platform/testing/xvfb.h>
 
@@ -785,6 +787,26 @@ TEST_F(GtkBackend, AFontPickedOnTheDesktopKeepsWholeCharactersOfItsName) {
   FcConfigDestroy(fonts);
   ASSERT_TRUE(picked) << "steps done: " << user.done();
   EXPECT_EQ(std::string(lf.lfFaceName), family.substr(0, 30));
+}
+
+// Text in scripts the built-in faces lack (a Japanese desktop's date, Thai)
+// shows with the desktop's fonts on the desktop backend too.
+TEST_F(GtkBackend, EditsShowScriptsTheBuiltInFacesLackWithTheDesktopsFonts) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  quilex::controls::RegisterClasses();
+  HWND frame = CreateWindowEx(0, PlainClass(), "Scripts", WS_OVERLAPPEDWINDOW, 100, 80, 320, 120, nullptr, nullptr,
+                              nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 280, 26,
+                             frame, (HMENU)101, nullptr, nullptr);
+  ShowWindow(frame, SW_SHOW);
+  UpdateWindow(frame);
+  ASSERT_TRUE(PumpUntil([&] { return Run("xdotool search --name 'Scripts' >/dev/null 2>&1") == 0; }));
+  const std::string missing = quilex::testing::ExpectSamplesDrawnWithGlyphs([&](const std::string& shown) {
+    SetWindowText(edit, shown.c_str());
+    return quilex::testing::ClientPixels(edit);
+  });
+  DestroyWindow(frame);
+  if (!missing.empty()) GTEST_SKIP() << missing;
 }
 
 // Save As with the document's path opens in the document's folder with the

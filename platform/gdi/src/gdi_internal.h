@@ -369,4 +369,8 @@ void SetDirectDrawing(bool on);
 // Turns the shaping of simple runs without Pango layouts off and on (tests
 // compare both).
 void SetSimpleShaping(bool on);
+// The family of the font that draws each character of a run in the DC's
+// font, "" for a character drawn as a box (no font has it); tests see by it
+// where the characters of a text come from.
+std::vector<std::string> FacesOfCharacters(HDC dc, const char* text, int len);
 }  // namespace quilex

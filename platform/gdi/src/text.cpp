@@ -1,8 +1,9 @@
 // Fonts and text on Pango.
 //
-// Faces: a LOGFONT face name maps to one installed face (SubstituteFace);
-// fontconfig sees only the Liberation and DejaVu files, so nothing else can be
-// picked.  Rendering options are fixed: grey antialiasing, no hinting of
+// Faces: a LOGFONT face name maps to one installed face (SubstituteFace) of
+// the Liberation and DejaVu files, which fontconfig is given first; the
+// desktop's fonts come after them, for the characters none of those files
+// has.  Rendering options are fixed: grey antialiasing, no hinting of
 // outlines, metrics hinted to whole pixels, so that advances and extents are
 // integers and images are the same on every run.
 #include <fontconfig/fontconfig.h>
@@ -41,6 +42,61 @@ namespace {
 
 // the bytes of text this thread has measured or laid out (TextBytesLaidOut)
 thread_local unsigned long long gTextBytes = 0;
+
+// The family names of the built-in files (Config), as fontconfig gives them.
+std::vector<std::string>& BuiltInFamilies() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+bool IsBuiltInFamily(const char* name) {
+  for (const std::string& f : BuiltInFamilies())
+    if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(f.c_str()), reinterpret_cast<const FcChar8*>(name)) == 0)
+      return true;
+  return false;
+}
+
+// Adds the fonts of the desktop's own fontconfig configuration (its folders,
+// the fonts it accepts and rejects) to `fonts`, which holds the built-in
+// files, each with only the characters that none of the built-in files has:
+// a character those have is drawn from the same file as it would be without
+// the desktop's fonts, and one they lack comes from a desktop font that has
+// it (fontconfig's order: the item's language first).  Other faces of the
+// built-in families (narrow, condensed, light, obliques) are left out, so
+// that the face a font asks for is always a built-in file.
+void AddDesktopFonts(FcFontSet* fonts) {
+  FcCharSet* covered = FcCharSetCreate();
+  for (int i = 0; i < fonts->nfont; ++i) {
+    FcCharSet* cs = nullptr;
+    if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &cs) == FcResultMatch) FcCharSetMerge(covered, cs, nullptr);
+    FcChar8* family = nullptr;
+    for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k)
+      if (!IsBuiltInFamily(reinterpret_cast<const char*>(family)))
+        BuiltInFamilies().emplace_back(reinterpret_cast<const char*>(family));
+  }
+  if (FcConfig* desktop = FcInitLoadConfigAndFonts()) {
+    FcFontSet* theirs = FcConfigGetFonts(desktop, FcSetSystem);
+    for (int i = 0; theirs && i < theirs->nfont; ++i) {
+      FcPattern* p = theirs->fonts[i];
+      FcChar8* family = nullptr;
+      bool builtIn = false;
+      for (int k = 0; !builtIn && FcPatternGetString(p, FC_FAMILY, k, &family) == FcResultMatch; ++k)
+        builtIn = IsBuiltInFamily(reinterpret_cast<const char*>(family));
+      FcCharSet* cs = nullptr;
+      if (builtIn || FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) != FcResultMatch) continue;
+      FcCharSet* rest = FcCharSetSubtract(cs, covered);
+      if (rest && FcCharSetCount(rest) > 0) {
+        FcPattern* copy = FcPatternDuplicate(p);
+        FcPatternDel(copy, FC_CHARSET);
+        FcPatternAddCharSet(copy, FC_CHARSET, rest);
+        if (!FcFontSetAdd(fonts, copy)) FcPatternDestroy(copy);
+      }
+      if (rest) FcCharSetDestroy(rest);
+    }
+    FcConfigDestroy(desktop);
+  }
+  FcCharSetDestroy(covered);
+}
 
 FcConfig* Config() {
   static FcConfig* cfg = [] {
@@ -87,7 +143,9 @@ FcConfig* Config() {
         pos = end + 1;
       }
     }
-    // a slanted face asked for where the family has none is the upright one sheared
+    // A slanted face asked for where the family has none is the upright one
+    // sheared.  A face of bitmaps (a desktop's colour emoji) is scaled from
+    // its one size to the size asked for.
     static const char kSynthetic[] = R"(<?xml version="1.0"?>
 <fontconfig>
   <match target="font">
@@ -98,6 +156,16 @@ FcConfig* Config() {
     </edit>
     <edit name="slant" mode="assign"><const>oblique</const></edit>
   </match>
+  <match target="font">
+    <test name="outline" compare="eq"><bool>false</bool></test>
+    <test name="scalable" compare="eq"><bool>true</bool></test>
+    <edit name="matrix" mode="assign">
+      <times><name>matrix</name><matrix>
+        <divide><name target="pattern">pixelsize</name><name target="font">pixelsize</name></divide><double>0</double>
+        <double>0</double><divide><name target="pattern">pixelsize</name><name target="font">pixelsize</name></divide>
+      </matrix></times>
+    </edit>
+  </match>
 </fontconfig>)";
     FcConfigParseAndLoadFromMemory(c, reinterpret_cast<const FcChar8*>(kSynthetic), FcFalse);
     for (const std::string& f : files)
@@ -107,6 +175,7 @@ FcConfig* Config() {
       return FcInitLoadConfigAndFonts();
     }
     FcConfigBuildFonts(c);
+    AddDesktopFonts(FcConfigGetFonts(c, FcSetApplication));
     FcConfigReference(c);  // held for the life of the process, whatever the font maps do
     return c;
   }();
@@ -952,6 +1021,41 @@ int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const ch
 using namespace quilex::gdi;
 
 unsigned long long quilex::TextBytesLaidOut() { return gTextBytes; }
+
+std::vector<std::string> quilex::FacesOfCharacters(HDC hdc, const char* text, int len) {
+  DeviceContext* dc = DC(hdc);
+  if (!dc || !text || len <= 0) return {};
+  Realized* rf = CurrentFont(dc);
+  PangoLayout* l = NewLayout();
+  bool attrs = false;
+  SetUpLayout(l, dc, rf, text, len, -1, -1, true, false, &attrs);
+  const char* laid = pango_layout_get_text(l);
+  std::vector<int> charAt(std::strlen(laid) + 1, -1);  // the character of each byte's start
+  int chars = 0;
+  for (const char* p = laid; *p; p = g_utf8_next_char(p)) charAt[(size_t)(p - laid)] = chars++;
+  std::vector<std::string> faces((size_t)chars);
+  std::vector<bool> box((size_t)chars, false);
+  PangoLayoutIter* it = pango_layout_get_iter(l);
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+    if (!run) continue;
+    PangoFontDescription* d = pango_font_describe(run->item->analysis.font);
+    const char* family = d ? pango_font_description_get_family(d) : nullptr;
+    for (int b = run->item->offset; b < run->item->offset + run->item->length; ++b)
+      if (charAt[(size_t)b] >= 0) faces[(size_t)charAt[(size_t)b]] = family ? family : "";
+    for (int g = 0; g < run->glyphs->num_glyphs; ++g)
+      if (run->glyphs->glyphs[g].glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
+        const int c = charAt[(size_t)(run->item->offset + run->glyphs->log_clusters[g])];
+        if (c >= 0) box[(size_t)c] = true;
+      }
+    if (d) pango_font_description_free(d);
+  } while (pango_layout_iter_next_run(it));
+  pango_layout_iter_free(it);
+  g_object_unref(l);
+  for (int c = 0; c < chars; ++c)
+    if (box[(size_t)c]) faces[(size_t)c].clear();
+  return faces;
+}
 
 std::string quilex::SubstituteFace(const char* faceName, BYTE pitchAndFamily) {
   static const std::map<std::string, std::string> kFaces = {
@@ -2102,8 +2206,12 @@ int EnumFamilies(const char* face, BYTE charset, FONTENUMPROC proc, LPARAM lPara
   int n = 0;
   pango_font_map_list_families(quilex::gdi::Env().map, &families, &n);
   std::vector<std::pair<std::string, bool>> names;
+  // the families a face name can pick, not the desktop's (those only fill in
+  // characters), unless the built-in files are missing and the desktop's are all there is
+  const bool all = quilex::gdi::BuiltInFamilies().empty();
   for (int i = 0; i < n; ++i)
-    names.emplace_back(pango_font_family_get_name(families[i]), pango_font_family_is_monospace(families[i]) != 0);
+    if (all || quilex::gdi::IsBuiltInFamily(pango_font_family_get_name(families[i])))
+      names.emplace_back(pango_font_family_get_name(families[i]), pango_font_family_is_monospace(families[i]) != 0);
   g_free(families);
   std::sort(names.begin(), names.end());
   int result = 1;

@@ -2,7 +2,9 @@
 #include "text_glyphs.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -279,6 +281,17 @@ std::shared_ptr<const GlyphRun> GlyphRunBuilder::Finish() {
   return std::move(run_);
 }
 
+namespace {
+// Whether the font's glyphs are pictures in colours of their own (emoji),
+// which no coverage mask in the text colour can give.
+bool ColourFont(PangoFont* font) {
+  if (!PANGO_IS_FC_FONT(font)) return true;
+  FcPattern* p = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+  FcBool colour = FcFalse;
+  return !p || (FcPatternGetBool(p, FC_COLOR, 0, &colour) == FcResultMatch && colour);
+}
+}  // namespace
+
 std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout) {
   if (pango_layout_get_line_count(layout) != 1) return nullptr;
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
@@ -294,7 +307,7 @@ std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout) {
   for (GSList* r = line->runs; r; r = r->next) {
     auto* item = static_cast<PangoGlyphItem*>(r->data);
     PangoFont* font = item->item->analysis.font;
-    if (!font || !PANGO_IS_CAIRO_FONT(font)) return nullptr;
+    if (!font || !PANGO_IS_CAIRO_FONT(font) || ColourFont(font)) return nullptr;
     cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
     if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return nullptr;
     int pos = 0;

@@ -4,8 +4,8 @@
 // masks in the text colour as Cairo's image backend does for a solid source:
 // the same pixels, without the renderer, gstate and compositor set-up that
 // each run costs through Pango.  Runs whose glyph masks overlap (Cairo then
-// composites through one combined mask), glyphs Pango draws as boxes, and
-// very large glyphs stay with Pango.
+// composites through one combined mask), glyphs Pango draws as boxes, glyphs
+// of colour fonts and very large glyphs stay with Pango.
 #pragma once
 
 #include <cairo.h>

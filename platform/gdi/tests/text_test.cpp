@@ -166,7 +166,9 @@ TEST(GdiText, PartialExtentsOfEveryCharacterFollowTheLaidOutRun) {
       {"Times New Roman", 17, true,
        "na\xC3\xAFve caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC"
        "12"},
-      {"Arial", -12, false, "\xE4\xB8\xAD\xE6\x96\x87 ab \xCE\xB1\xCE\xB2"},
+      // characters of three bytes from another built-in face (the desktop's fonts would
+      // make the widths of CJK characters those of whichever font it has)
+      {"Arial", -12, false, "\xE2\x98\x83\xE2\x9C\x93 ab \xCE\xB1\xCE\xB2"},
       {"Arial", -12, false, "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12 \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A x"},
       {"Verdana", -13, false, "e\xCC\x81 n\xCC\x83 ffi\xCC\x81 a\xCC\x8A\xCC\x81"},
       {"Courier New", -13, false, "\xFF bad \xC3 caf\xE9 x\x01y"},
@@ -176,7 +178,7 @@ TEST(GdiText, PartialExtentsOfEveryCharacterFollowTheLaidOutRun) {
       {8, 16, 24, 27, 34, 41, 45, 49, 61, 68, 75, 82, 86, 90, 94, 97, 101, 108, 115, 4, 115},
       {9, 14, 19, 24, 32, 41, 46, 51, 55, 60, 66, 75, 80, 89, 94, 99, 104, 114, 123, 133, 139, 4, 139},
       {8, 15, 19, 19, 27, 34, 38, 45, 52, 57, 64, 64, 68, 83, 83, 83, 87, 95, 95, 95, 103, 111, 5, 111},
-      {17, 17, 17, 34, 34, 34, 37, 44, 51, 54, 61, 61, 68, 68, 3, 68},
+      {11, 11, 11, 21, 21, 21, 24, 31, 38, 41, 48, 48, 55, 55, 7, 55},
       {7, 14, 20, 98, 89, 89, 82, 82, 79, 79, 71, 71, 53, 60, 53, 50, 43, 43, 36, 36, 33, 33, 98, 98, 101, 107, 3, 107},
       {0, 8, 8, 12, 12, 20, 20, 24, 29, 33, 33, 37, 37, 41, 41, 41, 41, 49, 49, 9, 49},
       // the replacement characters of bad bytes as the whole text lays them out

@@ -1,5 +1,6 @@
 // Pictures of windows and the dialog fixture on the offscreen backend.
 #include <platform/backend.h>
+#include <platform/gdisurface.h>
 #include <platform/paint.h>
 #include <platform/testing/offscreen.h>
 
@@ -49,6 +50,23 @@ bool DragByCaption(HWND top, POINT to, bool ctrl) {
   std::error_code ec;
   fs::remove(png, ec);
   return result;
+}
+
+Pixels ClientPixels(HWND w) {
+  UpdateWindow(w);
+  RECT r{};
+  GetClientRect(w, &r);
+  HDC from = GetDC(w);
+  HDC mem = CreateCompatibleDC(from);
+  HBITMAP bitmap = CreateBitmap(std::max<LONG>(r.right, 1), std::max<LONG>(r.bottom, 1), 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  BitBlt(mem, 0, 0, r.right, r.bottom, from, 0, 0, SRCCOPY);
+  Pixels out = PixelsOf(quilex::GetBitmapSurface(bitmap));
+  SelectObject(mem, old);
+  DeleteObject(bitmap);
+  DeleteDC(mem);
+  ReleaseDC(w, from);
+  return out;
 }
 
 int DragScrollThumb(HWND w, int bar, double fraction, bool control) {

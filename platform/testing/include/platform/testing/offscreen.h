@@ -4,6 +4,7 @@
 #pragma once
 
 #include <platform/offscreen.h>
+#include <platform/testing/fonts.h>
 #include <platform/testing/picture.h>
 #include <platform/testing/session.h>
 
@@ -18,6 +19,10 @@ namespace quilex::testing {
 // the image as it is, for a picture taken inside a loop that has painted.
 ::testing::AssertionResult WindowMatchesReference(HWND top, const std::string& reference, Tolerance tolerance = {},
                                                   bool paintFirst = true);
+
+// The pixels of a window's client area as it shows them, once what is due
+// is painted (read back from the window, on any backend).
+Pixels ClientPixels(HWND w);
 
 // Drags a top-level window by its caption, as the user does with the mouse:
 // the press on the caption, the release at `to` (where the pressed point

@@ -1,0 +1,311 @@
+// Text in scripts the built-in faces lack: drawn, measured and printed with
+// the desktop's fonts, while every character the built-in files have stays
+// theirs.
+#include <gtest/gtest.h>
+
+#include <fontconfig/fontconfig.h>
+#include <glib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <platform/gdisurface.h>
+#include <platform/metafile.h>
+#include <platform/testing/fonts.h>
+#include <platform/testing/session.h>
+
+#include "pixel_support.h"
+
+namespace quilex {
+std::vector<std::string> FacesOfCharacters(HDC dc, const char* text, int len);
+void SetDirectDrawing(bool on);
+}  // namespace quilex
+
+using gditest::Canvas;
+using quilex::testing::DesktopFontFor;
+
+namespace {
+
+HFONT Font(const char* face, int height, int weight = FW_NORMAL, bool italic = false) {
+  LOGFONT lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  lf.lfItalic = italic;
+  std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  return CreateFontIndirect(&lf);
+}
+
+// A face of each built-in family, upright and slanted, light and bold.
+std::vector<HFONT> Faces() {
+  return {Font("Arial", -12),
+          Font("Times New Roman", -16, FW_BOLD),
+          Font("Courier New", -13),
+          Font("Tahoma", -11),
+          Font("Georgia", -15, FW_NORMAL, true),
+          Font("Lucida Console", -12, FW_BOLD),
+          Font("Arial", -13, FW_NORMAL, true)};
+}
+
+const std::set<std::string> kBuiltInFamilies = {"Liberation Sans", "Liberation Serif", "Liberation Mono",
+                                                "DejaVu Sans",     "DejaVu Serif",     "DejaVu Sans Mono"};
+
+// Texts of scripts the built-in files lack: a Japanese desktop's date, a
+// Thai word, Chinese and Korean words.
+struct Script {
+  const char* what;
+  std::string text;
+};
+const Script kScripts[] = {
+    {"a Japanese date",
+     "1999\xE5\xB9\xB4"
+     "11\xE6\x9C\x88"
+     "28\xE6\x97\xA5"},
+    {"a Thai word", "\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2"},
+    {"Chinese", "\xE4\xB8\xAD\xE6\x96\x87 12"},
+    {"Korean", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4"},
+};
+// An emoji the built-in files lack (a crab): a picture in colours of its own.
+const std::string kEmoji = "\xF0\x9F\xA6\x80";
+
+quilex::testing::Pixels Shot(HFONT f, const std::string& text) {
+  Canvas c(240, 40);
+  SelectObject(c.dc, f);
+  SetBkMode(c.dc, TRANSPARENT);
+  TextOut(c.dc, 4, 8, text.data(), (int)text.size());
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  return quilex::testing::PixelsOf(c.Surface());
+}
+
+// Whether a picture has a pixel of a colour of its own (not a grey).
+bool Coloured(const Canvas& c) {
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const COLORREF p = c.At(x, y);
+      const int r = GetRValue(p), g = GetGValue(p), b = GetBValue(p);
+      if (std::max({r, g, b}) - std::min({r, g, b}) > 60) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+// Characters the built-in faces lack are drawn with glyphs of the desktop's
+// fonts, in every face, and measured as they are drawn: a run drawn whole is
+// the run drawn in two pieces, the second where the first measures its end.
+TEST(GdiDesktopFonts, ScriptsTheBuiltInFacesLackAreDrawnWithTheDesktopsFonts) {
+  std::string missing;
+  for (const Script& s : kScripts) {
+    if (DesktopFontFor(s.text).empty()) {
+      missing += std::string(missing.empty() ? "" : ", ") + s.what;
+      continue;
+    }
+    SCOPED_TRACE(s.what);
+    for (HFONT f : Faces()) {
+      Canvas probe(4, 4);
+      SelectObject(probe.dc, f);
+      const std::vector<std::string> faces = quilex::FacesOfCharacters(probe.dc, s.text.data(), (int)s.text.size());
+      size_t i = 0;
+      for (const char* p = s.text.c_str(); *p; p = g_utf8_next_char(p), ++i) {
+        ASSERT_LT(i, faces.size());
+        if ((unsigned char)*p < 0x80) continue;
+        EXPECT_FALSE(faces[i].empty()) << "character " << i << " drawn as a box";
+        EXPECT_EQ(kBuiltInFamilies.count(faces[i]), 0u) << faces[i];
+      }
+      EXPECT_TRUE(quilex::testing::DrawnWithGlyphs([&](const std::string& t) { return Shot(f, t); }, s.text));
+      // the run with a Latin letter after it, whole and in two pieces (upright
+      // faces: slanted glyphs reach over the next one, and a run drawn whole
+      // covers their common pixels once)
+      LOGFONT lf{};
+      GetObject(f, sizeof lf, &lf);
+      SIZE first{};
+      GetTextExtentPoint32(probe.dc, s.text.data(), (int)s.text.size(), &first);
+      const std::string whole = s.text + "W";
+      Canvas a(240, 40), b(240, 40);
+      for (Canvas* c : {&a, &b}) SelectObject(c->dc, f), SetBkMode(c->dc, TRANSPARENT);
+      TextOut(a.dc, 4, 8, whole.data(), (int)whole.size());
+      TextOut(b.dc, 4, 8, s.text.data(), (int)s.text.size());
+      TextOut(b.dc, 4 + first.cx, 8, "W", 1);
+      if (!lf.lfItalic) EXPECT_TRUE(a.Snapshot() == b.Snapshot()) << lf.lfFaceName << " measured " << first.cx;
+      std::vector<INT> dx(whole.size());
+      SIZE all{};
+      GetTextExtentExPoint(probe.dc, whole.data(), (int)whole.size(), 0, nullptr, dx.data(), &all);
+      EXPECT_EQ(dx[s.text.size() - 1], first.cx);
+      for (Canvas* c : {&a, &b, &probe}) SelectObject(c->dc, GetStockObject(SYSTEM_FONT));
+      DeleteObject(f);
+    }
+  }
+  if (!missing.empty()) GTEST_SKIP() << "the desktop has no font for " << missing << " (Debian: scripts/setup)";
+}
+
+// Every character that a built-in file has is drawn from a built-in file,
+// whatever fonts the desktop has: all of them, in every face.
+TEST(GdiDesktopFonts, CharactersOfTheBuiltInFilesStayTheirs) {
+  static const char* const kFiles[] = {"liberation/LiberationSans-Regular.ttf",
+                                       "liberation/LiberationSans-Bold.ttf",
+                                       "liberation/LiberationSans-Italic.ttf",
+                                       "liberation/LiberationSans-BoldItalic.ttf",
+                                       "liberation/LiberationSerif-Regular.ttf",
+                                       "liberation/LiberationSerif-Bold.ttf",
+                                       "liberation/LiberationSerif-Italic.ttf",
+                                       "liberation/LiberationSerif-BoldItalic.ttf",
+                                       "liberation/LiberationMono-Regular.ttf",
+                                       "liberation/LiberationMono-Bold.ttf",
+                                       "liberation/LiberationMono-Italic.ttf",
+                                       "liberation/LiberationMono-BoldItalic.ttf",
+                                       "dejavu/DejaVuSans.ttf",
+                                       "dejavu/DejaVuSans-Bold.ttf",
+                                       "dejavu/DejaVuSerif.ttf",
+                                       "dejavu/DejaVuSerif-Bold.ttf",
+                                       "dejavu/DejaVuSansMono.ttf",
+                                       "dejavu/DejaVuSansMono-Bold.ttf"};
+  FcCharSet* all = FcCharSetCreate();
+  for (const char* f : kFiles) {
+    const std::string path = std::string("/usr/share/fonts/truetype/") + f;
+    int count = 0;
+    FcBlanks* blanks = nullptr;
+    if (FcPattern* p = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, blanks, &count)) {
+      FcCharSet* cs = nullptr;
+      if (FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) == FcResultMatch) FcCharSetMerge(all, cs, nullptr);
+      FcPatternDestroy(p);
+    }
+  }
+  // the printable characters, forty to a run
+  std::vector<std::string> runs(1);
+  FcChar32 map[FC_CHARSET_MAP_SIZE], next = 0;
+  for (FcChar32 page = FcCharSetFirstPage(all, map, &next); page != FC_CHARSET_DONE;
+       page = FcCharSetNextPage(all, map, &next))
+    for (int w = 0; w < FC_CHARSET_MAP_SIZE; ++w)
+      for (int bit = 0; bit < 32; ++bit) {
+        const gunichar c = page + (FcChar32)w * 32 + (FcChar32)bit;
+        if (!(map[w] & (1u << bit)) || !g_unichar_isgraph(c) || g_unichar_ismark(c) ||
+            g_unichar_type(c) == G_UNICODE_LINE_SEPARATOR || g_unichar_type(c) == G_UNICODE_PARAGRAPH_SEPARATOR)
+          continue;
+        char buf[8];
+        if (g_utf8_strlen(runs.back().c_str(), -1) >= 40) runs.emplace_back();
+        runs.back().append(buf, (size_t)g_unichar_to_utf8(c, buf));
+      }
+  FcCharSetDestroy(all);
+  if (runs.size() < 10) GTEST_SKIP() << "the built-in font files are not installed";
+  Canvas c(4, 4);
+  for (HFONT f : Faces()) {
+    SelectObject(c.dc, f);
+    for (const std::string& run : runs) {
+      const std::vector<std::string> faces = quilex::FacesOfCharacters(c.dc, run.data(), (int)run.size());
+      for (size_t i = 0; i < faces.size(); ++i)
+        if (kBuiltInFamilies.count(faces[i]) == 0) {
+          const char* at = g_utf8_offset_to_pointer(run.c_str(), (glong)i);
+          ADD_FAILURE() << "U+" << std::hex << g_utf8_get_char(at) << " drawn from \"" << faces[i] << "\"";
+          break;
+        }
+    }
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+  }
+}
+
+// An emoji of a colour font is drawn in its colours on a memory DC, the
+// same through the direct glyph path and Pango, first and again (a kept
+// run); a monochrome bitmap, a recording and a PDF page take it too.
+TEST(GdiDesktopFonts, ColourEmojiDrawOnEveryTarget) {
+  if (DesktopFontFor(kEmoji).empty()) GTEST_SKIP() << "the desktop has no colour emoji font (Debian: scripts/setup)";
+  HFONT f = Font("Arial", -16);
+  const std::string text = "ok " + kEmoji + " 12";
+  std::string pictures[2];
+  for (bool direct : {true, false}) {
+    quilex::SetDirectDrawing(direct);
+    Canvas c(120, 30);
+    SelectObject(c.dc, f);
+    for (int again = 0; again < 2; ++again) {
+      SetBkMode(c.dc, again ? OPAQUE : TRANSPARENT);
+      TextOut(c.dc, 2, 4, text.data(), (int)text.size());
+      EXPECT_TRUE(Coloured(c)) << (direct ? "direct " : "Pango ") << again;
+    }
+    pictures[direct] = c.Snapshot();
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  }
+  quilex::SetDirectDrawing(true);
+  EXPECT_EQ(pictures[0], pictures[1]);
+
+  {  // a monochrome bitmap: black where the picture is dark
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP mono = CreateBitmap(120, 30, 1, 1, nullptr);
+    HGDIOBJ oldBitmap = SelectObject(dc, mono);
+    PatBlt(dc, 0, 0, 120, 30, WHITENESS);
+    HGDIOBJ oldFont = SelectObject(dc, f);
+    TextOut(dc, 2, 4, text.data(), (int)text.size());
+    int black = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 120; ++x) black += GetPixel(dc, x, y) == RGB(0, 0, 0);
+    EXPECT_GT(black, 0);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(mono);
+    DeleteDC(dc);
+  }
+  {  // a recording played back
+    HDC rec = CreateEnhMetaFile(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(rec);
+    HGDIOBJ oldFont = SelectObject(rec, f);
+    TextOut(rec, 2, 4, text.data(), (int)text.size());
+    SelectObject(rec, oldFont);
+    HENHMETAFILE drawing = CloseEnhMetaFile(rec);
+    ASSERT_TRUE(drawing);
+    Canvas c(120, 30);
+    const RECT whole{0, 0, 120, 30};
+    EXPECT_TRUE(PlayEnhMetaFile(c.dc, drawing, &whole));
+    EXPECT_TRUE(Coloured(c));
+    DeleteEnhMetaFile(drawing);
+  }
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("quilex-emoji-" + std::to_string(getpid()) + ".pdf")).string();
+  quilex::PrinterSettings s;
+  s.output = path;
+  HDC pdf = quilex::CreatePdfPrinterDC(s);
+  ASSERT_TRUE(pdf);
+  DOCINFO di{sizeof(DOCINFO), "emoji", nullptr, nullptr, 0};
+  ASSERT_GT(StartDoc(pdf, &di), 0);
+  ASSERT_GT(StartPage(pdf), 0);
+  HFONT big = Font("Arial", -200);
+  HGDIOBJ old = SelectObject(pdf, big);
+  const std::string all = text + " " + kScripts[0].text + " " + kScripts[1].text;
+  TextOut(pdf, 300, 300, all.data(), (int)all.size());
+  SelectObject(pdf, old);
+  DeleteObject(big);
+  EXPECT_GT(EndPage(pdf), 0);
+  EXPECT_GT(EndDoc(pdf), 0);
+  DeleteDC(pdf);
+  const std::string images = quilex::testing::CommandOutput("pdfimages -list '" + path + "' 2>/dev/null");
+  if (!images.empty()) EXPECT_NE(images.find("rgb"), std::string::npos) << images;  // the emoji's picture
+  std::error_code ec;
+  EXPECT_GT(std::filesystem::file_size(path, ec), 0u);
+  std::filesystem::remove(path, ec);
+  DeleteObject(f);
+}
+
+// A face name picks a built-in face, the name of a desktop font too (the
+// desktop's fonts only fill in characters), and the families listed are the
+// built-in ones.
+TEST(GdiDesktopFonts, FaceNamesPickOnlyTheBuiltInFaces) {
+  std::set<std::string> listed;
+  EnumFontFamilies(
+      nullptr, nullptr,
+      [](const LOGFONT* lf, const TEXTMETRIC*, DWORD, LPARAM p) -> int {
+        reinterpret_cast<std::set<std::string>*>(p)->insert(lf->lfFaceName);
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&listed));
+  EXPECT_EQ(listed, kBuiltInFamilies);
+  const std::string desktop = DesktopFontFor(kScripts[0].text);
+  if (desktop.empty()) GTEST_SKIP() << "the desktop has no font for " << kScripts[0].what;
+  Canvas c(4, 4);
+  HFONT f = Font(desktop.c_str(), -12);
+  SelectObject(c.dc, f);
+  EXPECT_EQ(quilex::FacesOfCharacters(c.dc, "Ab", 2), (std::vector<std::string>{"DejaVu Sans", "DejaVu Sans"}));
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}
