@@ -11,7 +11,8 @@ target_sources(grid_controls PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/more_userattrs.cpp
 )
 
-quilex_add_test(NAME grid_cells_dates_tests DECIMAL_COMMA
+# also as a Japanese desktop: dates in its own forms
+quilex_add_test(NAME grid_cells_dates_tests DECIMAL_COMMA LANGUAGES ja_JP
   SOURCES
     ${PROJECT_SOURCE_DIR}/grid/engine/tests/fixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/datetime_test.cpp

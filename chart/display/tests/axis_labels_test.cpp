@@ -130,6 +130,46 @@ TEST(ChartAxisLabels, LabDataReadsApartOnThePrintedPage) {
   }
 }
 
+// Yearly readings over centuries on a scatter display's date axis, whose
+// labels are drawn without hiding any: the step grows past ten years (20,
+// 50, 100 ... years) until each label has its line, and labels a century
+// apart show their years whole.
+TEST(ChartAxisLabels, DateAxesOverCenturiesGiveEachLabelItsLine) {
+  const struct { int first, last; } spans[] = {{1700, 2024}, {1650, 2150}, {100, 9999}};
+  for (const auto& span : spans)
+    for (int h : {160, 300, 700}) {
+      SCOPED_TRACE(std::to_string(span.first) + " to " + std::to_string(span.last) + " on " + std::to_string(h) +
+                   " px");
+      Fixture f(WKG_GT_XYSCATTERA, WKG_AX_SCATTER_DATE_Y, 400, h);
+      const int n = 40;
+      for (int i = 0; i < n; ++i) {
+        f.chart.SetValue(2 * i, 0, i);
+        f.chart.SetValue(2 * i + 1, 0, At(span.first + (span.last - span.first) * i / (n - 1), 1, 1));
+      }
+      f.display->m_style.m_nOptions |= WKG_OPT_NO_ZERO;
+      f.Draw();
+      WKGDecimalScale* s = f.display->GetYScale();
+      ASSERT_NE(s, nullptr);
+      std::vector<std::string> texts;
+      long top = LONG_MAX;
+      std::string overlap;
+      for (int i = 0; i < s->GetLabelCount(); ++i) {
+        WKGraphLabel* l = s->GetLabel(i);
+        const POINT* p = l->GetShapePoints();
+        long lo = LONG_MAX, hi = LONG_MIN;
+        for (int k = 0; k < l->GetShapePointCount(); ++k)
+          lo = std::min<long>(lo, p[k].y), hi = std::max<long>(hi, p[k].y);
+        texts.emplace_back((const char*)l->GetLabelText());
+        // (upwards from the axis's start)
+        if (i > 0 && hi > top && overlap.empty()) overlap = texts[texts.size() - 2] + " | " + texts.back();
+        top = std::min(top, lo);
+      }
+      ASSERT_GE(texts.size(), 2u) << Joined(texts);
+      EXPECT_EQ(overlap, "") << Joined(texts);
+      EXPECT_EQ(RepeatedNeighbours(texts), "") << Joined(texts);
+    }
+}
+
 // Line and horizontal-bar displays of readings with any offset and range,
 // and of dates from minutes to years across the clock changes, drawn at any
 // size: the value labels read apart.

@@ -668,40 +668,35 @@ WKGDateScale::WKGDateScale() {
 }
 
 namespace {
-const double kDateSteps[] = {1.157407407407e-05,
-                             2.314814814814e-05,
-                             5.787037037035e-05,
-                             0.0001157407407407,
-                             0.0003472222222221,
-                             0.0006944444444444,
-                             0.001388888888889,
-                             0.003472222222222,
-                             0.006944444444444,
-                             0.02083333333333,
-                             0.04166666666667,
-                             0.083333333332,
-                             0.125,
-                             0.166666666664,
-                             0.25,
-                             0.333333333333,
-                             1,
-                             7,
-                             14,
-                             30,
-                             90,
-                             180,
-                             365,
-                             730,
-                             1825,
-                             3650};
+const double kDateSteps[] = {1.157407407407e-05, 2.314814814814e-05, 5.787037037035e-05, 0.0001157407407407,
+                             0.0003472222222221, 0.0006944444444444, 0.001388888888889, 0.003472222222222,
+                             0.006944444444444, 0.02083333333333, 0.04166666666667, 0.083333333332, 0.125,
+                             0.166666666664, 0.25, 0.333333333333, 1, 7, 14, 30, 90, 180, 365, 730, 1825, 3650,
+                             // (axes over centuries: 20, 50, 100, 200, 500, 1000, 2000 and 5000 years)
+                             7300, 18250, 36500, 73000, 182500, 365000, 730000, 1825000};
+constexpr size_t kDateStepCount = sizeof kDateSteps / sizeof kDateSteps[0];
+
+// The months of a calendar step (30 days and more).
+int StepMonths(double s) {
+  static const struct {
+    double days;
+    int months;
+  } kMonths[] = {{30, 1},        {90, 3},         {180, 6},        {730, 24},       {1825, 60},
+                 {3650, 120},    {7300, 240},     {18250, 600},    {36500, 1200},   {73000, 2400},
+                 {182500, 6000}, {365000, 12000}, {730000, 24000}, {1825000, 60000}};
+  for (const auto& m : kMonths)
+    if (s == m.days) return m.months;
+  return 12;
+}
 
 constexpr double kDateMinute = 0.0006944444444444, kDateHour = 0.04166666666667;
 
 // The automatic date formats, each a little finer than the one before it
 // (a step under a day shows the time beside the date, one under a minute
-// the seconds).
-const char* const kDateFormats[] = {"%S", "%M:%S", "%H:%M:%S", "%x", "%x %H:%M", "%x %H:%M:%S"};
-constexpr int kFinestDateFormat = 5;
+// the seconds), and the year alone, for steps of whole years whose dates
+// read alike.
+const char* const kDateFormats[] = {"%S", "%M:%S", "%H:%M:%S", "%x", "%x %H:%M", "%x %H:%M:%S", "%Y"};
+constexpr int kShortDateFormat = 3, kFinestDateFormat = 5, kYearFormat = 6;
 
 // The automatic format for labels over a range of R days, s days apart: the
 // time of the range's length, and over more than a day the date, with the
@@ -764,9 +759,9 @@ void WKGDateScale::GenerateLabels() {
   // The automatic step for m labels: the first of the table that far apart.
   auto automaticStep = [&](int labels) {
     const double least = std::max(kDateSteps[0], R / labels);
-    for (size_t k = 1; k < sizeof kDateSteps / sizeof kDateSteps[0]; ++k)
+    for (size_t k = 1; k < kDateStepCount; ++k)
       if (kDateSteps[k] >= least) return kDateSteps[k];
-    return 3650.0;
+    return kDateSteps[kDateStepCount - 1];
   };
   if (dc && (m_style.m_nOptions & 0x80000000u)) {
     // Labels side by side take the room of their texts, which depends on
@@ -801,7 +796,7 @@ void WKGDateScale::GenerateLabels() {
   double date = startValue;
   bool calendar = s > 29.999999;
   if (calendar) date = std::floor(startValue);
-  int months = s == 30 ? 1 : s == 90 ? 3 : s == 180 ? 6 : s == 730 ? 24 : s == 1825 ? 60 : s == 3650 ? 120 : 12;
+  const int months = StepMonths(s);
   const double first = date;
   int i = 0;
   int code = m_pGraph ? m_pGraph->GetAnnotationCode() : 1;
@@ -842,14 +837,23 @@ void WKGDateScale::GenerateLabels() {
     CString previous;
     double previousDate = date;
     i = 0;
-    while (bounded < 2 && i < cap) {
+    for (int walked = 0; bounded < 2 && walked < cap; ++walked) {
       if (m_bAscending ? date > m_dMaximum || (steps > 0 && date >= m_dMaximum - closeBy)
                        : date < m_dMinimum || (steps > 0 && date <= m_dMinimum + closeBy)) {
         date = m_bAscending ? m_dMaximum : m_dMinimum;
         ++bounded;
       }
       if (cut && at(date) > to) break;
-      CString text = COleDateTime(date).Format(format);
+      // no label where no date exists (before the year 100, after 9999)
+      const COleDateTime when(date);
+      if (when.GetStatus() != COleDateTime::valid) {
+        if (bounded) break;
+        ++steps;
+        if (calendar) date = AddMonths(first, (long long)(m_bAscending ? months : -months) * steps);
+        else date += m_bAscending ? s : -s;
+        continue;
+      }
+      CString text = when.Format(format);
       // a bound that reads as the label before it is that label; one that
       // stands closer to it than their texts take is left out
       if (bounded && i > 0 &&
@@ -876,7 +880,10 @@ void WKGDateScale::GenerateLabels() {
       else date += m_bAscending ? s : -s;
     }
     if (!alike) break;
-    formatKind = FinerDateFormat(formatKind);
+    // labels whole years apart that read alike (a two-digit year a century
+    // on) show their years whole; others a finer time
+    formatKind =
+        calendar && months % 12 == 0 && formatKind == kShortDateFormat ? kYearFormat : FinerDateFormat(formatKind);
     format = kDateFormats[formatKind];
   }
   m_dUsedStep = s;

@@ -684,6 +684,29 @@ RC_GTEST_PROP(ChartScaleProperty, AutomaticDateLabelsReadApart, ()) {
   RC_ASSERT(d->GetFormat().IsEmpty());
 }
 
+// A date axis over values before the year 100 or after 9999 (plain numbers
+// or stacked dates put on it) labels no step where no date exists, and the
+// steps that are dates as dates.
+TEST(ChartScale, DateAxesLabelNoStepOutsideTheCalendar) {
+  const struct {
+    double minimum, maximum;
+    bool dates;  // some steps are dates
+  } ranges[] = {{3e6, 4e6, false}, {-1e6, -9e5, false}, {-1e6, 3e6, true}, {2.9e6, 3.1e6, true}};
+  for (const auto& r : ranges)
+    for (bool automatic : {true, false}) {
+      ScaleFixture f;
+      auto* d = f.Add<WKGDateScale>(0, 0, POINT{100, 480}, POINT{100, 80});
+      d->SetMinimumDate(r.minimum);
+      d->SetMaximumDate(r.maximum);
+      if (!automatic) d->SetFormat("%Y-%m-%d");
+      d->GenerateLabels();
+      const auto texts = ScaleFixture::Texts(d);
+      EXPECT_EQ(texts.empty(), !r.dates) << r.minimum << " " << r.maximum << ": " << Joined(texts);
+      for (const std::string& t : texts) EXPECT_EQ(t.find("Invalid"), std::string::npos) << t;
+      EXPECT_EQ(d->GetPositionList()->GetCount(), d->GetLabelCount());
+    }
+}
+
 // The automatic format gives the digits the step needs and no more, in C
 // notation (time stamps written out whole), and a format the user gave stays
 // the user's.

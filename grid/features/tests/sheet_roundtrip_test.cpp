@@ -6,6 +6,7 @@
 #include "fixture.h"
 
 #include <grid/gxformulasheet.h>
+#include <grid/gxnumfmt.h>
 #include <platform/testing/languages.h>
 #include <platform/testing/property.h>
 
@@ -43,7 +44,23 @@ struct Kept {
 
 enum Road { kEditAndEnter, kTypeOverAndUndo, kRemoveRowAndUndo, kExpressionWrittenBack };
 
-class SheetRoundTripTest : public FeatureTest {
+// A grid of 4 x 3 cells on a formula sheet, focused; hidden where no key
+// reaches it.
+class SheetGridTest : public FeatureTest {
+ protected:
+  CGXFormulaSheet* MakeSheetGrid(LoggingGridWnd*& g, bool hidden) {
+    g = MakeGrid(4, 3);
+    auto* sheet = new CGXFormulaSheet;
+    g->GetParam()->SetData(sheet, TRUE);
+    g->SetRowCount(4, 0);
+    g->SetColCount(3, 0);
+    g->SetFocus();
+    if (hidden) m_frame->ShowWindow(SW_HIDE);
+    return sheet;
+  }
+};
+
+class SheetRoundTripTest : public SheetGridTest {
  protected:
   // For each language in turn, a generated value and places, and the number
   // format codes dealt out over the languages: the road leaves cell A2 with
@@ -55,14 +72,9 @@ class SheetRoundTripTest : public FeatureTest {
         cases,
         [&] {
           const int first = *rc::gen::inRange(0, 32);
-          LoggingGridWnd* g = MakeGrid(4, 3);
-          auto* sheet = new CGXFormulaSheet;
-          g->GetParam()->SetData(sheet, TRUE);
-          g->SetRowCount(4, 0);
-          g->SetColCount(3, 0);
-          g->SetFocus();
+          LoggingGridWnd* g = nullptr;
           // roads without keys need no window on the screen: nothing is painted
-          if (road == kRemoveRowAndUndo || road == kExpressionWrittenBack) m_frame->ShowWindow(SW_HIDE);
+          CGXFormulaSheet* sheet = MakeSheetGrid(g, road == kRemoveRowAndUndo || road == kExpressionWrittenBack);
           for (size_t k = 0; k < every.names().size(); ++k) {
             UserLanguageScope language(every.tables()[k]);
             const double value = GeneratedValue();
@@ -122,6 +134,69 @@ class SheetRoundTripTest : public FeatureTest {
         false);
   }
 };
+
+// What a date or time cell shows, typed back by a program
+// (SetExpressionRowCol) or with keys over the cell, reads as the date or
+// time it shows (in the cell's format code), for every date and time format
+// code and every language the C library has.
+class ShownDatesTypedBackTest : public SheetGridTest {
+ protected:
+  void Check(bool keys, int cases) {
+    quilex::testing::EveryLanguage every;
+    if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
+    static const UINT kDateCodes[] = {8, 9, 10, 11, 13, 16, 17, 18, 25, 26, 27};
+    const size_t codes = sizeof kDateCodes / sizeof kDateCodes[0];
+    quilex::testing::CheckProperty(
+        cases,
+        [&] {
+          const size_t first = (size_t)*rc::gen::inRange(0, (int)codes);
+          LoggingGridWnd* g = nullptr;
+          CGXFormulaSheet* sheet = MakeSheetGrid(g, !keys);
+          for (size_t k = 0; k < every.names().size(); ++k) {
+            UserLanguageScope language(every.tables()[k]);
+            // a day, a day and a time of day, a time of day
+            const int y = *rc::gen::inRange(100, 10000), mo = *rc::gen::inRange(1, 13), d = *rc::gen::inRange(1, 29);
+            const int h = *rc::gen::inRange(0, 24), mi = *rc::gen::inRange(0, 60), sec = *rc::gen::inRange(0, 60);
+            const int kind = *rc::gen::inRange(0, 3);
+            const double value = COleDateTime(kind == 2 ? 1899 : y, kind == 2 ? 12 : mo, kind == 2 ? 30 : d,
+                                              kind ? h : 0, kind ? mi : 0, kind ? sec : 0)
+                                     .m_dt;
+            const UINT code = kDateCodes[(first + k) % codes];
+            auto shownAs = [&](double v) {
+              CGXNumberFormattingImp imp;
+              CString text;
+              imp.FormatValue(text, TRUE, code, 0, GXNumberText(v).c_str(), 1);
+              return text;
+            };
+            const CString shown = shownAs(value);
+            RC_ASSERT(sheet->SetNumberRowCol(2, 1, value));
+            RC_ASSERT(sheet->SetFormatRowCol(2, 1, code, 0));
+            if (keys) {
+              RC_ASSERT(g->SetCurrentCell(2, 1));
+              quilex::offscreen::Type(shown.str());
+              quilex::offscreen::Press(VK_RETURN);
+            } else {
+              RC_ASSERT(sheet->SetExpressionRowCol(2, 1, shown));
+            }
+            GX_CELL* cell = sheet->FindCell(2, 1);
+            double now = 0;
+            sheet->GetNumberRowCol(2, 1, &now);
+            if (!cell || cell->ValueType() != GX_VT_NUMBER || shownAs(now) != shown) {
+              CString stored;
+              sheet->GetExpressionRowCol(2, 1, stored);
+              RC_FAIL(every.names()[k] + ", code " + std::to_string(code) + ": \"" + shown.str() + "\" of " +
+                      COleDateTime(value).Format("%Y-%m-%d %H:%M:%S").str() + " typed back is " + stored.str());
+            }
+            g->GetParam()->EmptyUndoList();
+          }
+        },
+        false);
+  }
+};
+
+TEST_F(ShownDatesTypedBackTest, WrittenByAProgram) { Check(false, 4); }
+
+TEST_F(ShownDatesTypedBackTest, TypedOverTheCell) { Check(true, 1); }
 
 // Each case goes through every language with a value of its own; the roads
 // with keys take longest.

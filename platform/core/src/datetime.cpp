@@ -4,6 +4,8 @@
 #include <platform/locale.h>
 #include <platform/mbstring.h>
 
+#include "strftime_field.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -39,8 +41,13 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 }
 
 constexpr int64_t kOleEpochDays = 25569;       // 1 Jan 1970 - 30 Dec 1899
-constexpr double kMinOleDate = -657434.0;      // 1 Jan 100
+constexpr double kMinOleDay = -657434.0;       // 1 Jan 100
 constexpr double kMaxOleDate = 2958465.99999;  // 31 Dec 9999 23:59:59
+
+// A value of the calendar's years 100 to 9999.  The days before 1899 keep
+// their time as a positive fraction, so the first day's times lie between
+// its value and the value of the day before.
+bool InCalendar(double dt) { return dt > kMinOleDay - 1 && dt <= kMaxOleDate + 0.00001; }
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int DaysInMonth(int y, int m) {
@@ -49,15 +56,23 @@ int DaysInMonth(int y, int m) {
 }
 
 // strftime forms over broken-down fields, in the current locale's names and
-// forms.  "%#" drops leading zeros (and makes %c/%x long forms).
+// forms.  A field takes the C library's flags: "-" drops the padding, "_"
+// pads with blanks, "0" with zeros, "^" writes the field in upper case;
+// "#" drops leading zeros (and makes %c/%x long forms).  The E and O
+// modifiers (a locale's era and its alternative digits) write the plain
+// field: the platform carries neither, as its date pictures do not, so
+// that what "%x" writes reads back as the date it is.
 struct Fields {
   int y, mo, d, h, mi, s, wday, yday;  // wday 0 = Sunday, yday 1-based
 };
 
-void Num(std::string& out, int v, int width, bool noZeros) {
+// A number of a field: at least `width` digits, padded with zeros ('0') or
+// blanks (' ' or '_'), else not padded.
+void Num(std::string& out, int v, int width, char pad) {
   char b[32];
-  if (noZeros) snprintf(b, sizeof b, "%d", v);
-  else snprintf(b, sizeof b, "%0*d", width, v);
+  if (pad == '0') snprintf(b, sizeof b, "%0*d", width, v);
+  else if (pad == '_' || pad == ' ') snprintf(b, sizeof b, "%*d", width, v);
+  else snprintf(b, sizeof b, "%d", v);
   out += b;
 }
 
@@ -94,66 +109,66 @@ std::string FormatFields(const char* fmt, const Fields& f, int depth = 0) {
       out += *p;
       continue;
     }
-    ++p;
-    bool alt = false;
-    if (*p == '#') {
-      alt = true;
-      ++p;
-    }
-    int h12 = f.h % 12 == 0 ? 12 : f.h % 12;
-    switch (*p) {
-      case 'a': out += DayName(*t, f.wday, true); break;
-      case 'A': out += DayName(*t, f.wday, false); break;
+    const quilex::StrftimeField field = quilex::ReadStrftimeField(p);
+    if (!field.conversion) break;
+    const bool alt = field.alt;
+    // a number padded as the field asks: its own padding, none with "#"
+    auto num = [&](std::string& o, int v, int width, char ownPad) {
+      Num(o, v, width, alt && !field.pad ? '-' : field.pad ? field.pad : ownPad);
+    };
+    const int h12 = f.h % 12 == 0 ? 12 : f.h % 12;
+    std::string text;
+    switch (field.conversion) {
+      case 'a': text = DayName(*t, f.wday, true); break;
+      case 'A': text = DayName(*t, f.wday, false); break;
       case 'b':
-      case 'h': out += MonthName(*t, f.mo, true); break;
-      case 'B': out += MonthName(*t, f.mo, false); break;
+      case 'h': text = MonthName(*t, f.mo, true); break;
+      case 'B': text = MonthName(*t, f.mo, false); break;
       case 'c':
         if (alt) {
-          out += Picture(LOCALE_SLONGDATE, f) + ", " + FormatFields("%H:%M:%S", f, depth + 1);
+          text = Picture(LOCALE_SLONGDATE, f) + ", " + FormatFields("%H:%M:%S", f, depth + 1);
         } else {
-          out += FormatFields(t->strftimeDateTime.c_str(), f, depth + 1);
+          text = FormatFields(t->strftimeDateTime.c_str(), f, depth + 1);
         }
         break;
-      case 'd': Num(out, f.d, 2, alt); break;
-      case 'e': {
-        char b[8];
-        snprintf(b, sizeof b, "%2d", f.d);
-        out += b;
-        break;
-      }
-      case 'H': Num(out, f.h, 2, alt); break;
-      case 'k': Num(out, f.h, 1, true); break;
-      case 'I': Num(out, h12, 2, alt); break;
-      case 'l': Num(out, h12, 1, true); break;
-      case 'j': Num(out, f.yday, 3, alt); break;
-      case 'm': Num(out, f.mo, 2, alt); break;
-      case 'M': Num(out, f.mi, 2, alt); break;
-      case 'p': out += quilex::TimeMarker(*t, f.h); break;
-      case 'S': Num(out, f.s, 2, alt); break;
-      case 'w': Num(out, f.wday, 1, true); break;
-      case 'x': out += alt ? Picture(LOCALE_SLONGDATE, f) : FormatFields(t->strftimeDate.c_str(), f, depth + 1); break;
-      case 'X': out += FormatFields(t->strftimeTime.c_str(), f, depth + 1); break;
-      case 'D': out += FormatFields("%m/%d/%y", f, depth + 1); break;
-      case 'F': out += FormatFields("%Y-%m-%d", f, depth + 1); break;
-      case 'T': out += FormatFields("%H:%M:%S", f, depth + 1); break;
-      case 'R': out += FormatFields("%H:%M", f, depth + 1); break;
-      case 'r': out += FormatFields("%I:%M:%S %p", f, depth + 1); break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'y': Num(out, ((f.y % 100) + 100) % 100, 2, alt); break;
-      case 'Y': Num(out, f.y, 1, true); break;
+      case 'C': num(text, ((f.y / 100) % 100 + 100) % 100, 2, '0'); break;
+      case 'd': num(text, f.d, 2, '0'); break;
+      case 'e': num(text, f.d, 2, ' '); break;
+      case 'H': num(text, f.h, 2, '0'); break;
+      case 'k': num(text, f.h, 2, '-'); break;
+      case 'I': num(text, h12, 2, '0'); break;
+      case 'l': num(text, h12, 2, '-'); break;
+      case 'j': num(text, f.yday, 3, '0'); break;
+      case 'm': num(text, f.mo, 2, '0'); break;
+      case 'M': num(text, f.mi, 2, '0'); break;
+      case 'p': text = quilex::TimeMarker(*t, f.h); break;
+      case 'P': text = quilex::LowerText(quilex::TimeMarker(*t, f.h)); break;
+      case 'S': num(text, f.s, 2, '0'); break;
+      case 'w': num(text, f.wday, 1, '-'); break;
+      case 'x': text = alt ? Picture(LOCALE_SLONGDATE, f) : FormatFields(t->strftimeDate.c_str(), f, depth + 1); break;
+      case 'X': text = FormatFields(t->strftimeTime.c_str(), f, depth + 1); break;
+      case 'D': text = FormatFields("%m/%d/%y", f, depth + 1); break;
+      case 'F': text = FormatFields("%Y-%m-%d", f, depth + 1); break;
+      case 'T': text = FormatFields("%H:%M:%S", f, depth + 1); break;
+      case 'R': text = FormatFields("%H:%M", f, depth + 1); break;
+      case 'r': text = FormatFields("%I:%M:%S %p", f, depth + 1); break;
+      case 'n': text = "\n"; break;
+      case 't': text = "\t"; break;
+      case 'y': num(text, ((f.y % 100) + 100) % 100, 2, '0'); break;
+      case 'Y': num(text, f.y, 4, '-'); break;
       case 'U':
       case 'W': {
-        int wd = *p == 'U' ? f.wday : (f.wday + 6) % 7;
-        Num(out, (f.yday - 1 + 7 - wd) / 7, 2, alt);
+        int wd = field.conversion == 'U' ? f.wday : (f.wday + 6) % 7;
+        num(text, (f.yday - 1 + 7 - wd) / 7, 2, '0');
         break;
       }
       case 'z':
       case 'Z': break;  // no time zone names here
-      case '%': out += '%'; break;
-      case 0: return out;
-      default: out += '%'; out += *p;
+      case '%': text = "%"; break;
+      default: text.assign(p, field.length);  // no field the platform knows: as it stands
     }
+    out += field.upper ? quilex::UpperText(text) : text;
+    p += field.length - 1;
   }
   // a form that ends in a dropped field ("%r %Z") keeps no trailing blank
   if (depth > 0)
@@ -361,7 +376,7 @@ DATE quilex::LinearToOleDate(double linear) {
 }
 
 bool quilex::OleDateToFields(DATE dt, int& y, int& mo, int& d, int& h, int& mi, int& s, int& wday, int& yday) {
-  if (!(dt >= kMinOleDate && dt <= kMaxOleDate + 0.00001)) return false;
+  if (!InCalendar(dt)) return false;
   double linear = OleDateToLinear(dt);
   long long total = llround(linear * 86400.0);
   long long day = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);
@@ -386,7 +401,7 @@ bool quilex::FieldsToOleDate(int y, int mo, int d, int h, int mi, int s, DATE& o
   return true;
 }
 
-void COleDateTime::CheckRange() { m_status = (m_dt >= kMinOleDate && m_dt <= kMaxOleDate + 0.00001) ? valid : invalid; }
+void COleDateTime::CheckRange() { m_status = InCalendar(m_dt) ? valid : invalid; }
 
 COleDateTime::COleDateTime(const SYSTEMTIME& st) {
   SetDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
@@ -668,12 +683,13 @@ void SortLongestFirst(std::vector<Name>& v) {
 // the table it was made for.
 struct Reading {
   std::shared_ptr<const quilex::LocaleTable> table;
-  std::vector<Name> months;      // full and abbreviated names, longest first
-  std::vector<Name> fullMonths;  // full names alone (a prefix of three letters or more names one)
-  std::vector<Name> days;        // full and abbreviated weekday names, longest first
-  std::vector<Name> marks;       // the locale's AM/PM marks and the English ones, longest first
-  std::vector<Name> initials;    // the first characters of the locale's marks, for a picture's "t"
-  std::vector<Name> ownMarks;    // the locale's own marks (they may hold blanks and points)
+  std::vector<Name> months;       // full and abbreviated names, longest first
+  std::vector<Name> splitMonths;  // those of them with digits, blanks or separators, longest first
+  std::vector<Name> fullMonths;   // full names alone (a prefix of three letters or more names one)
+  std::vector<Name> days;         // full and abbreviated weekday names, longest first
+  std::vector<Name> marks;        // the locale's AM/PM marks and the English ones, longest first
+  std::vector<Name> initials;     // the first characters of the locale's marks, for a picture's "t"
+  std::vector<Name> ownMarks;     // the locale's own marks (they may hold blanks and points)
   // the forms a text may have, in the order they are tried: a date followed
   // by a time, a date, a time
   std::vector<Form> forms;
@@ -709,8 +725,25 @@ const Reading& CurrentReading() {
     const size_t first = _mbclen((const unsigned char*)mark.c_str());
     if (first < mark.size()) r.initials.push_back({mark.substr(0, first), pm});
   }
-  for (const char* english : {"am", "a", "pm", "p"}) r.marks.push_back({english, english[0] == 'p'});
+  // the English marks; their initials alone only where the language writes
+  // its marks so ("AM"/"PM", "a. m."/"p. m."): elsewhere "10 a" is ten ares
+  // and "3 p" three pages
+  const std::string am = quilex::FoldText(Trimmed(cur->Get(LOCALE_S1159)));
+  const std::string pm = quilex::FoldText(Trimmed(cur->Get(LOCALE_S2359)));
+  const bool initials = am.rfind('a', 0) == 0 && pm.rfind('p', 0) == 0;
+  for (const char* english : {"am", "a", "pm", "p"})
+    if (english[1] || initials) r.marks.push_back({english, english[0] == 'p'});
   SortLongestFirst(r.months);
+  for (const Name& m : r.months) {
+    // (a closing point stays with the word: "Dec.")
+    bool split = false, letters = false;
+    for (size_t i = 0; i < m.text.size(); ++i) {
+      const unsigned char c = (unsigned char)m.text[i];
+      split = split || (!IsWordByte(c) && !(c == '.' && i + 1 == m.text.size()));
+      letters = letters || IsWordByte(c);
+    }
+    if (split && letters) r.splitMonths.push_back(m);
+  }
   SortLongestFirst(r.days);
   SortLongestFirst(r.marks);
   SortLongestFirst(r.ownMarks);
@@ -724,8 +757,11 @@ const Reading& CurrentReading() {
     times.push_back(time);
     for (Form& q : WithoutSeconds(time)) times.push_back(std::move(q));
   }
+  // after a date also the time of every language ("%x %H:%M")
+  std::vector<Form> timesAfterDates = times;
+  for (const char* p : {"HH:mm:ss", "HH:mm"}) timesAfterDates.push_back(FormItems(p));
   for (const Form& date : dates)
-    for (const Form& t : times) {
+    for (const Form& t : timesAfterDates) {
       r.forms.push_back(date);
       r.forms.back().insert(r.forms.back().end(), t.begin(), t.end());
     }
@@ -885,6 +921,22 @@ bool Tokenize(const std::string& s, const Reading& r, std::vector<Token>& out) {
       }
     }
     if (mark) continue;
+    // a month name that holds digits, blanks or separators (" 3月", "Thg 1",
+    // "S-Ɔ") is one word as well
+    bool month = false;
+    if (wordStart && (p == 0 || !quilex::IsAsciiDigit((unsigned char)s[p - 1]))) {
+      for (const Name& m : r.splitMonths) {
+        const size_t end = p + m.text.size();
+        if (StartsWith(s, p, m.text) &&
+            (end == s.size() || (!IsWordByte((unsigned char)s[end]) && !quilex::IsAsciiDigit((unsigned char)s[end])))) {
+          out.push_back({Token::Word, m.text});
+          p = end;
+          month = true;
+          break;
+        }
+      }
+      if (month) continue;
+    }
     if (quilex::IsAsciiDigit(c)) {
       Token t{Token::Number, ""};
       while (p < s.size() && quilex::IsAsciiDigit((unsigned char)s[p])) t.text += s[p++];
@@ -907,14 +959,17 @@ bool Tokenize(const std::string& s, const Reading& r, std::vector<Token>& out) {
   return true;
 }
 
-// A prefix of three letters or more of a month name, or an abbreviation: the
-// locale's names, or English ones.
+// A month name or an abbreviation (its closing point left out: "gen."),
+// else a prefix of three letters or more of a month name: the locale's
+// names, or English ones.  A name is taken before a prefix ("jui" is
+// July in French, not June's "juin").
 int MonthOfWord(const std::string& w, const Reading& r) {
+  for (const Name& n : r.months)
+    if (n.text == w || (n.text.size() == w.size() + 1 && n.text.back() == '.' && n.text.compare(0, w.size(), w) == 0))
+      return n.value;
   if (w.size() < 3) return 0;
   for (const Name& n : r.fullMonths)
     if (n.text.compare(0, w.size(), w) == 0) return n.value;
-  for (const Name& n : r.months)
-    if (n.text == w) return n.value;
   return 0;
 }
 
@@ -933,6 +988,23 @@ int TimeMarkOf(const std::string& w, const Reading& r) {
 }
 
 int FullYear(const Token& t) { return YearOf((int)t.value, (int)t.text.size()); }
+
+// The date of a year and two numbers that are its month and day: in the
+// order asked (day first, or month first), else in the other order where
+// only that gives a date.  False where neither does.
+bool DayAndMonth(int year, long a, long b, bool dayFirst, int& y, int& mo, int& d) {
+  DATE check;
+  for (bool dayAhead : {dayFirst, !dayFirst}) {
+    const long month = dayAhead ? b : a, day = dayAhead ? a : b;
+    if (quilex::FieldsToOleDate(year, (int)month, (int)day, 0, 0, 0, check)) {
+      y = year;
+      mo = (int)month;
+      d = (int)day;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool ReadGeneric(const std::string& text, const Reading& r, int& y, int& mo, int& d, int& h, int& mi, int& s,
                  bool& hasDate, bool& hasTime) {
@@ -997,13 +1069,17 @@ bool ReadGeneric(const std::string& text, const Reading& r, int& y, int& mo, int
     std::vector<Token> nums;
     int month = 0;
     char sepSeen = 0;
-    for (const Token& t : date) {
+    bool monthThenSep = false;  // "Mar-24": a month and a year
+    for (size_t i = 0; i < date.size(); ++i) {
+      const Token& t = date[i];
       if (t.kind == Token::Number) {
         nums.push_back(t);
       } else if (t.kind == Token::Word) {
         int m = MonthOfWord(t.text, r);
         if (m && !month) {
           month = m;
+          monthThenSep =
+              nums.empty() && i + 1 < date.size() && date[i + 1].kind == Token::Sep && date[i + 1].sep != ',';
         } else if (!IsDayName(t.text, r)) {
           return false;
         }
@@ -1017,7 +1093,7 @@ bool ReadGeneric(const std::string& text, const Reading& r, int& y, int& mo, int
     if (month) {
       mo = month;
       if (nums.size() == 1) {
-        if (nums[0].text.size() > 2 || nums[0].value > 31) {
+        if (nums[0].text.size() > 2 || nums[0].value > 31 || monthThenSep) {
           y = FullYear(nums[0]);
           d = 1;
         } else {
@@ -1039,32 +1115,28 @@ bool ReadGeneric(const std::string& text, const Reading& r, int& y, int& mo, int
         return false;
       }
     } else if (nums.size() == 3) {
-      if (nums[0].text.size() > 2 || (yearFirst && nums[2].text.size() <= 2)) {  // year.month.day
-        y = FullYear(nums[0]);
-        mo = (int)nums[1].value;
-        d = (int)nums[2].value;
-      } else if (dayFirst) {  // day.month.year
-        d = (int)nums[0].value;
-        mo = (int)nums[1].value;
-        y = FullYear(nums[2]);
-      } else {  // month/day/year
-        mo = (int)nums[0].value;
-        d = (int)nums[1].value;
-        y = FullYear(nums[2]);
+      // The year is the number of three or four digits, first or last.  Of
+      // numbers of two digits the last is the year, but the first where the
+      // locale's short date starts with it, unless they are written with
+      // points: no language writes a two-digit year first with points.
+      // Before the year day and month come in the locale's order, and on a
+      // desktop whose dates start with the year (or with points: no
+      // language writes month.day.year) day first; where that order gives
+      // no date the other one is tried.
+      const bool yearAtStart = nums[0].text.size() > 2 || (nums[2].text.size() <= 2 && yearFirst && sepSeen != '.');
+      if (yearAtStart) {
+        if (!DayAndMonth(FullYear(nums[0]), nums[1].value, nums[2].value, false, y, mo, d)) return false;
+      } else {
+        const bool dayAhead = dayFirst || yearFirst || sepSeen == '.';
+        if (!DayAndMonth(FullYear(nums[2]), nums[0].value, nums[1].value, dayAhead, y, mo, d)) return false;
       }
     } else if (nums.size() == 2 && sepSeen && sepSeen != '.') {  // "3.5" is a number, not a date
       if (nums[1].text.size() > 2 || nums[1].value > 31) {       // month/year
         mo = (int)nums[0].value;
         y = FullYear(nums[1]);
         d = 1;
-      } else if (dayFirst) {  // day/month of this year
-        d = (int)nums[0].value;
-        mo = (int)nums[1].value;
-        y = now.wYear;
-      } else {  // month/day of this year
-        mo = (int)nums[0].value;
-        d = (int)nums[1].value;
-        y = now.wYear;
+      } else if (!DayAndMonth(now.wYear, nums[0].value, nums[1].value, dayFirst, y, mo, d)) {  // of this year
+        return false;
       }
     } else {
       return false;

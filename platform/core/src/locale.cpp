@@ -2,6 +2,8 @@
 #include <platform/locale.h>
 #include <platform/mbstring.h>
 
+#include "strftime_field.h"
+
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -232,32 +234,34 @@ std::string PictureOfStrftime(const char* f) {
       lit(*p);
       continue;
     }
-    ++p;
-    while (*p == '-' || *p == '_' || *p == '0' || *p == '^' || *p == '#' || *p == 'E' || *p == 'O') ++p;
-    switch (*p) {
+    // the E and O modifiers change no field's picture
+    const quilex::StrftimeField field = quilex::ReadStrftimeField(p);
+    p += field.length - 1;
+    // the field writes leading zeros: its own way, or as its flag asks
+    auto zeros = [&](bool own) { return field.pad ? field.pad == '0' : own && !field.alt; };
+    switch (field.conversion) {
       case 'C': {  // the century followed by the year in it is the whole year ("%OC%Oy")
-        const char* q = p + 1;
-        if (*q == '%') {
-          ++q;
-          while (*q == '-' || *q == '_' || *q == '0' || *q == '^' || *q == '#' || *q == 'E' || *q == 'O') ++q;
-          if (*q == 'y') {
+        if (p[1] == '%') {
+          const quilex::StrftimeField year = quilex::ReadStrftimeField(p + 1);
+          if (year.conversion == 'y') {
             pic("yyyy");
-            p = q;
+            p += year.length;
           }
         }
         break;
       }
-      case 'd': pic("dd"); break;
-      case 'e': pic("d"); break;
-      case 'm': pic("MM"); break;
-      case 'y': pic("yy"); break;
+      // a number without its zeros ("%-d") is the picture of one letter
+      case 'd':
+      case 'e': pic(zeros(field.conversion == 'd') ? "dd" : "d"); break;
+      case 'm': pic(zeros(true) ? "MM" : "M"); break;
+      case 'y': pic(zeros(true) ? "yy" : "y"); break;
       case 'Y': pic("yyyy"); break;
-      case 'H': pic("HH"); break;
-      case 'k': pic("H"); break;
-      case 'I': pic("hh"); break;
-      case 'l': pic("h"); break;
-      case 'M': pic("mm"); break;
-      case 'S': pic("ss"); break;
+      case 'H':
+      case 'k': pic(zeros(field.conversion == 'H') ? "HH" : "H"); break;
+      case 'I':
+      case 'l': pic(zeros(field.conversion == 'I') ? "hh" : "h"); break;
+      case 'M': pic(zeros(true) ? "mm" : "m"); break;
+      case 'S': pic(zeros(true) ? "ss" : "s"); break;
       case 'p':
       case 'P': pic("tt"); break;
       case 'a': pic("ddd"); break;
@@ -273,7 +277,7 @@ std::string PictureOfStrftime(const char* f) {
       case 'n':
       case 't': lit(' '); break;
       case '%': lit('%'); break;
-      case 0: --p; break;
+      case 0: break;
       default: break;  // time zones and the like have no picture
     }
   }

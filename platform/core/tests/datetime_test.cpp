@@ -36,6 +36,7 @@ TEST_F(DateTime, OleDatesSplitAndBuildAroundTheEpoch) {
       {36526.0, 2000, 1, 1, 0, 0, 0, 7},       {36585.0, 2000, 2, 29, 0, 0, 0, 3},  // leap day
       {37051.999996, 2001, 6, 10, 0, 0, 0, 1},                                      // rounds up to the next midnight
       {2958465.0, 9999, 12, 31, 0, 0, 0, 6},   {-657434.0, 100, 1, 1, 0, 0, 0, 6},
+      {-657434.5, 100, 1, 1, 12, 0, 0, 6},  // the first day's times
   };
   for (const Case& c : cases) {
     COleDateTime t(c.dt);
@@ -55,6 +56,8 @@ TEST_F(DateTime, OleDatesSplitAndBuildAroundTheEpoch) {
   EXPECT_EQ(COleDateTime(1899, 12, 29, 6, 0, 0).m_dt, -1.25);
   EXPECT_EQ(COleDateTime(3e6).GetStatus(), COleDateTime::invalid);
   EXPECT_EQ(COleDateTime(3e6).GetYear(), -1);
+  EXPECT_EQ(COleDateTime(-657435.0).GetStatus(), COleDateTime::invalid);  // 31 Dec 99
+  EXPECT_EQ(COleDateTime(100, 1, 1, 0, 0, 1).Format("%Y-%m-%d %H:%M:%S"), "100-01-01 00:00:01");
   // invalid fields give an invalid value and 1
   COleDateTime bad;
   EXPECT_EQ(bad.SetDateTime(1900, 2, 29, 0, 0, 0), 1);
@@ -112,7 +115,15 @@ TEST_F(DateTime, ParseTable) {
       {"12/05/2001 13", 0, nullptr},
       {"120501", 0, nullptr},
       {"2/29/1900", 0, nullptr},
-      {"13/1/2001", 0, nullptr},
+      {"13/1/2001", 0, "2001-01-13 00:00:00"},  // the order that gives a date
+      {"13/13/2001", 0, nullptr},
+      {"05.04.2024", 0, "2024-04-05 00:00:00"},  // points: day first in every language
+      {"25/04", 0, "2001-04-25 00:00:00"},
+      {"Mar-24", 0, "2024-03-01 00:00:00"},  // a month and a year, as "%b-%y" writes them
+      {"Mar 24", 0, "2001-03-24 00:00:00"},
+      {"24-Mar", 0, "2001-03-24 00:00:00"},
+      {"10 a", 0, "1899-12-30 10:00:00"},  // English writes "AM" and "PM": their initials are marks
+      {"3 p", 0, "1899-12-30 15:00:00"},
       {"25:00", 0, nullptr},
       {"13:00 PM", 0, nullptr},
       {"99999999999/1/1", 0, nullptr},
@@ -163,6 +174,35 @@ TEST_F(DateTime, FormatTable) {
   COleDateTime again;
   ASSERT_TRUE(again.ParseDateTime(both.Format()));
   EXPECT_EQ(again, both);
+}
+
+// The fields of the C library's locale data: flags, and the E and O
+// modifiers (the platform carries no eras and no alternative digits: the
+// plain field), in a form and inside a locale's "%x", "%X" and "%c".
+TEST_F(DateTime, FieldsWithTheCLibrarysFlagsAndModifiers) {
+  quilex::LocaleTable czech = quilex::EnglishUSLocale();
+  czech.strftimeDate = "%-d.%-m.%Y";
+  czech.strftimeTime = "%_H:%M:%S";
+  czech.strftimeDateTime = "%a %-d. %B %Y, %X";
+  quilex::LocaleScope scope(czech);
+  const COleDateTime t(2001, 3, 5, 9, 4, 7);  // Monday
+  const struct {
+    const char* form;
+    const char* want;
+  } cases[] = {
+      {"%-d.%-m.%Y %-H:%-M:%-S", "5.3.2001 9:4:7"},
+      {"%_d|%_m|%_H|%_y", " 5| 3| 9| 1"},
+      {"%0e|%0k|%0l|%0Y", "05|09|09|2001"},
+      {"%e|%k|%l|%-e", " 5|9|9|5"},
+      {"%^a %^B %^p %P", "MON MARCH AM am"},
+      {"%Oy/%Om/%Od %OH:%OM:%OS %OI %Op", "01/03/05 09:04:07 09 AM"},
+      {"%d/%m/%Ey %EY %EC %OC%Oy", "05/03/01 2001 20 2001"},
+      {"%-j %#d %#j %C", "64 5 64 20"},
+      {"%x|%X|%c", "5.3.2001| 9:04:07|Mon 5. March 2001,  9:04:07"},
+      {"%^x", "5.3.2001"},
+      {"%Q|%-Q|%Eq|%", "%Q|%-Q|%Eq|"},  // no field: the form as it stands
+  };
+  for (const auto& c : cases) EXPECT_EQ(t.Format(c.form), c.want) << c.form;
 }
 
 TEST_F(DateTime, CTimeUsesLocalTimeAndTheClockHook) {
@@ -260,6 +300,28 @@ TEST(EveryLanguageDates, WhatUsersTypeInTheirLanguagesOwnForms) {
       {"fa_IR.UTF-8", "20/03/15", "2020-03-15 00:00:00"},
       {"ca_ES.UTF-8", "6:00 p. m.", "1899-12-30 18:00:00"},
       {"ca_ES.UTF-8", "6:00 a. m.", "1899-12-30 06:00:00"},
+      {"ca_ES.UTF-8", "6 p", "1899-12-30 18:00:00"},
+      // a date with the year last on a desktop whose dates start with the
+      // year reads day first, and in the order that gives a date
+      {"de_AT.UTF-8", "05.04.2024", "2024-04-05 00:00:00"},
+      {"de_AT.UTF-8", "25.04.2024", "2024-04-25 00:00:00"},
+      {"de_AT.UTF-8", "05.04.24", "2024-04-05 00:00:00"},
+      {"de_AT.UTF-8", "2024-04-05", "2024-04-05 00:00:00"},
+      {"de_AT.UTF-8", "24-04-05", "2024-04-05 00:00:00"},
+      {"de_AT.UTF-8", "3/15/2024", "2024-03-15 00:00:00"},
+      {"de_AT.UTF-8", "5 a", nullptr},
+      {"de_DE.UTF-8", "3 p", nullptr},
+      {"sv_SE.UTF-8", "05/04/2024", "2024-04-05 00:00:00"},
+      {"hu_HU.UTF-8", "2024. 04. 05.", "2024-04-05 00:00:00"},
+      {"lt_LT.UTF-8", "05.04.2024", "2024-04-05 00:00:00"},
+      {"ja_JP.UTF-8", "05.04.2024", "2024-04-05 00:00:00"},
+      {"ja_JP.UTF-8", "10 a", nullptr},
+      {"ko_KR.UTF-8", "25.04.24", "2024-04-25 00:00:00"},
+      {"en_US.UTF-8", "05.04.2024", "2024-04-05 00:00:00"},
+      {"en_US.UTF-8", "25/04/2024", "2024-04-25 00:00:00"},
+      {"en_US.UTF-8", "5 p", "1899-12-30 17:00:00"},
+      {"cs_CZ.UTF-8", "5.4.2024", "2024-04-05 00:00:00"},
+      {"ce_RU.UTF-8", "2024.25.04", "2024-04-25 00:00:00"},
   };
   for (const auto& c : cases) {
     size_t k = 0;
@@ -275,19 +337,23 @@ TEST(EveryLanguageDates, WhatUsersTypeInTheirLanguagesOwnForms) {
   }
 }
 
-// A number with a unit ("10 m", "5 s", "3h") is no time in any language: an
-// hour takes the language's whole AM/PM mark (or the English "a", "p", "am",
-// "pm"), never the first letter of a mark ("m" of Albanian "MD").
+// A number with a unit ("10 m", "5 s", "3h", "10 a", "3 p") is no time in
+// any language: an hour takes the language's whole AM/PM mark (or the
+// English "am", "pm"), never the first letter of a mark ("m" of Albanian
+// "MD"); "a" and "p" alone only where the language's own marks start with
+// them ("AM"/"PM", "a. m."/"p. m.").
 TEST(EveryLanguageDates, ANumberWithAUnitIsNoTime) {
   quilex::testing::EveryLanguage every;
   if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
-  const char* const units[] = {"m", "s", "h", "g", "n", "v", "f", "e", "b", "c", "k", "t", "u", "nm", "µ"};
+  const char* const units[] = {"m", "s", "h", "g", "n", "v", "f", "e", "b", "c", "k", "t", "u", "nm", "µ", "a", "p"};
   for (size_t k = 0; k < every.names().size(); ++k) {
     const quilex::LocaleTable& table = every.tables()[k];
     quilex::LocaleScope scope(table);
+    const std::string am = quilex::FoldText(table.Get(LOCALE_S1159)), pm = quilex::FoldText(table.Get(LOCALE_S2359));
+    const bool writesAP = am.rfind('a', 0) == 0 && pm.rfind('p', 0) == 0;
     for (const char* unit : units) {
       // a language whose own mark is the unit ("m" and "f" in Scottish Gaelic) reads it as its mark
-      bool mark = false;
+      bool mark = (unit == std::string("a") || unit == std::string("p")) && writesAP;
       for (int hour : {0, 12})
         mark = mark || quilex::FoldText(quilex::TimeMarker(table, hour)) == quilex::FoldText(unit);
       if (mark) continue;
@@ -298,4 +364,105 @@ TEST(EveryLanguageDates, ANumberWithAUnitIsNoTime) {
       }
     }
   }
+}
+
+namespace {
+
+// The forms dates are shown in: the chart's automatic labels and the grid's
+// date and time format codes (with the locale's own forms of Format()).
+const char* const kChartDateForms[] = {"%S", "%M:%S", "%H:%M:%S", "%x", "%x %H:%M", "%x %H:%M:%S"};
+const char* const kGridDateForms[] = {"%d-%b-%y", "%d-%b",    "%b-%y",       "%d.%m.%Y",
+                                      "%Y-%m-%d", "%I:%M %p", "%I:%M:%S %p", "%H:%M"};
+
+// A date of the years 100 to 9999 with a time of day, of a day every month
+// has.
+COleDateTime GeneratedDate() {
+  const int y = *rc::gen::inRange(100, 10000), mo = *rc::gen::inRange(1, 13), d = *rc::gen::inRange(1, 29);
+  return COleDateTime(y, mo, d, *rc::gen::inRange(0, 24), *rc::gen::inRange(0, 60), *rc::gen::inRange(0, 60));
+}
+
+}  // namespace
+
+// In every language the C library has, the forms of its locale data ("%x",
+// "%X", "%c") and every form the chart and the grid show dates in fill
+// every field, and the chart's forms tell two dates a label step apart
+// from each other.
+TEST(EveryLanguageDates, EveryFormFillsItsFieldsAndStepsReadApart) {
+  quilex::testing::EveryLanguage every;
+  if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
+  const struct {
+    const char* form;
+    double step;  // days
+  } steps[] = {
+      {"%S", 1 / 86400.0},
+      {"%M:%S", 1 / 86400.0},
+      {"%H:%M:%S", 1 / 86400.0},
+      {"%x %H:%M:%S", 1 / 86400.0},
+      {"%x %H:%M", 60 / 86400.0},
+      {"%X", 60 / 86400.0},
+      {"%c", 60 / 86400.0},
+      {"%x", 1},
+      {"%x", 7},
+      {"%x", 30},
+      {"%x", 365},
+      {"%x", 3650},
+  };
+  quilex::testing::CheckProperty(8, [&] {
+    const COleDateTime date = GeneratedDate();
+    for (size_t k = 0; k < every.names().size(); ++k) {
+      const std::string& name = every.names()[k];
+      quilex::LocaleScope scope(every.tables()[k]);
+      std::vector<const char*> forms = {"%x", "%X", "%c", "%#x", "%#c"};
+      forms.insert(forms.end(), std::begin(kChartDateForms), std::end(kChartDateForms));
+      forms.insert(forms.end(), std::begin(kGridDateForms), std::end(kGridDateForms));
+      for (const char* form : forms) {
+        const std::string text = date.Format(form).str();
+        if (text.find('%') != std::string::npos) RC_FAIL(name + ": " + form + " writes \"" + text + "\"");
+      }
+      for (const auto& s : steps) {
+        const COleDateTime next = date + COleDateTimeSpan(s.step);
+        if (next.GetStatus() != COleDateTime::valid) continue;
+        if (date.Format(s.form) == next.Format(s.form))
+          RC_FAIL(name + ": " + s.form + " writes " + date.Format("%Y-%m-%d %H:%M:%S").str() + " and " +
+                  next.Format("%Y-%m-%d %H:%M:%S").str() + " alike, \"" + date.Format(s.form).str() + "\"");
+      }
+    }
+  });
+}
+
+// In every language, a date or time shown in the language's own forms
+// (Format(), "%x", "%X", "%c"), the grid's date and time formats and the
+// chart's labels, typed back, reads as what it shows: the date read shows
+// the same text again.
+TEST(EveryLanguageDates, ShownDatesTypedBackReadAsShown) {
+  quilex::testing::EveryLanguage every;
+  if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
+  quilex::testing::CheckProperty(8, [&] {
+    const COleDateTime date = GeneratedDate();
+    const COleDateTime day(date.GetYear(), date.GetMonth(), date.GetDay(), 0, 0, 0);
+    const COleDateTime time(1899, 12, 30, date.GetHour(), date.GetMinute(), date.GetSecond());
+    for (size_t k = 0; k < every.names().size(); ++k) {
+      const std::string& name = every.names()[k];
+      quilex::LocaleScope scope(every.tables()[k]);
+      // (a form and the value it shows; nullptr: Format() of the value)
+      std::vector<std::pair<const char*, const COleDateTime*>> shown = {
+          {nullptr, &date}, {nullptr, &day}, {nullptr, &time},    {"%x", &date},          {"%X", &date},
+          {"%c", &date},    {"%#x", &date},  {"%x %H:%M", &date}, {"%x %H:%M:%S", &date}, {"%H:%M:%S", &date}};
+      for (const char* form : kGridDateForms) shown.emplace_back(form, &date);
+      for (const auto& [form, value] : shown) {
+        // what the form shows of a value (Format() leaves out a time it
+        // shows as midnight: its date and its time are compared)
+        auto show = [&, form = form](const COleDateTime& t) {
+          return form ? t.Format(form) : t.Format(VAR_DATEVALUEONLY) + " " + t.Format(VAR_TIMEVALUEONLY);
+        };
+        const CString text = form ? value->Format(form) : value->Format();
+        COleDateTime back;
+        const std::string what = name + ": \"" + text.str() + "\" (" + (form ? form : "Format()") + ")";
+        if (!back.ParseDateTime(text)) RC_FAIL(what + " does not read");
+        if (show(back) != show(*value))
+          RC_FAIL(what + " reads as " + back.Format("%Y-%m-%d %H:%M:%S").str() + ", shown \"" + show(back).str() +
+                  "\"");
+      }
+    }
+  });
 }

@@ -622,7 +622,10 @@ TEST(Locale, OleDatesFollowTheLocale) {
   EXPECT_EQ(p.GetDay(), 5);
   ASSERT_TRUE(p.ParseDateTime("13/1/2002"));  // day first
   EXPECT_EQ(p.GetMonth(), 1);
-  EXPECT_FALSE(p.ParseDateTime("1/13/2002"));  // month 13
+  ASSERT_TRUE(p.ParseDateTime("1/13/2002"));  // no month 13: the order that gives a date
+  EXPECT_EQ(p.GetMonth(), 1);
+  EXPECT_EQ(p.GetDay(), 13);
+  EXPECT_FALSE(p.ParseDateTime("13/13/2002"));
 }
 
 // Month names typed in either case, as the language folds them.
@@ -784,6 +787,35 @@ TEST(Locale, GroupSizesOfTheLanguagesSources) {
     quilex::LocaleTable t;
     ASSERT_TRUE(quilex::LocaleTableFromName(c.name, t)) << c.name;
     EXPECT_EQ(t.Get(c.item), c.want) << c.name << " item " << c.item;
+  }
+}
+
+// The short date's picture of a language's C library form: a number
+// without zeros ("%-d", "%e") is one letter, the E and O modifiers change
+// no field, the century and its year are the year.
+TEST(Locale, DatePicturesOfTheLanguagesSources) {
+  const struct {
+    const char* name;
+    const char* shortDate;
+    const char* date;  // 5 April 2024
+  } cases[] = {
+      {"cs_CZ.UTF-8", "d.M.yyyy", "5.4.2024"},      {"ne_NP.UTF-8", "yy/M/d", "24/4/5"},
+      {"fa_IR.UTF-8", "yy/MM/dd", "24/04/05"},      {"th_TH.UTF-8", "dd/MM/yy", "05/04/24"},
+      {"bg_BG.UTF-8", "d.MM.yyyy", "5.04.2024"},    {"de_AT.UTF-8", "yyyy-MM-dd", "2024-04-05"},
+      {"my_MM.UTF-8", "yyyy MMM dd dddd", nullptr},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(quilex::testing::EnsureLocale(c.name)) << c.name;
+    quilex::LocaleTable t;
+    ASSERT_TRUE(quilex::LocaleTableFromName(c.name, t)) << c.name;
+    EXPECT_EQ(t.Get(LOCALE_SSHORTDATE), c.shortDate) << c.name;
+    quilex::LocaleScope scope(t);
+    const COleDateTime date(2024, 4, 5, 0, 0, 0);
+    if (c.date) {
+      EXPECT_EQ(date.Format(), c.date) << c.name;
+      CString x = date.Format("%x");  // (" 5.04.2024": "%e" pads with a blank)
+      EXPECT_EQ(x.Trim(), date.Format()) << c.name;
+    }
   }
 }
 
