@@ -1026,7 +1026,7 @@ std::vector<std::string> quilex::FacesOfCharacters(HDC hdc, const char* text, in
   DeviceContext* dc = DC(hdc);
   if (!dc || !text || len <= 0) return {};
   Realized* rf = CurrentFont(dc);
-  PangoLayout* l = NewLayout();
+  PangoLayout* l = NewLayout(RightToLeftReading(dc));
   bool attrs = false;
   SetUpLayout(l, dc, rf, text, len, -1, -1, true, false, &attrs);
   const char* laid = pango_layout_get_text(l);
