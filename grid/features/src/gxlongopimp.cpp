@@ -7,9 +7,18 @@
 #include <platform/mbstring.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 constexpr UINT kSetMessageString = 0x362;  // WM_SETMESSAGESTRING
+
+// The outermost operation is work under way: the closes and commands its
+// pumping meets (the desktop's close, a document close) wait until it has
+// ended, and then run, so that no window goes away under the operation.
+std::optional<quilex::user::WorkHold>& OperationHold() {
+  static std::optional<quilex::user::WorkHold> hold;
+  return hold;
+}
 
 HWND StatusWindow(GX_LONGOP_STATE& s) {
   if (s.hStatusWnd && ::IsWindow(s.hStatusWnd)) return s.hStatusWnd;
@@ -54,7 +63,7 @@ CString QuestionAlone(const CString& question) {
 void CGXLongOperationImp::Start(CGXLongOperation* op) {
   // the status window is found when the first status line goes out: most
   // operations end before their first update
-  GXEnterLongOperationLevel();
+  if (GXEnterLongOperationLevel() == 1) OperationHold().emplace();
   op->m_dwStart = op->m_dwLastUpdate = GXLongOperationTicks();
   op->m_bRestoreStatus = op->m_bShowStatus = TRUE;
 }
@@ -69,6 +78,7 @@ void CGXLongOperationImp::End(CGXLongOperation* op) {
     HWND w = StatusWindow(s);
     if (op->m_bRestoreStatus && w) ::SendMessage(w, kSetMessageString, 0, (LPARAM)(LPCTSTR)s.sIdleStatus);
   }
+  if (s.nLevel == 0) OperationHold().reset();
 }
 
 void CGXLongOperationImp::FreeStatusText() {

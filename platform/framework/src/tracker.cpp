@@ -252,6 +252,7 @@ BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWnd
   // work on the normalised rectangle; the handle names its side on the screen
   m_rect.NormalizeRect();
   const CRect rectSave = m_rect;
+  quilex::user::WorkHold drag;  // no close takes the window away under the drag
   pWnd->SetCapture();
   pWnd->UpdateWindow();
   if (pWndClipTo) pWndClipTo->UpdateWindow();
