@@ -147,7 +147,10 @@ void CGXLongOperationImp::PumpMessages(CGXLongOperation*) {
   while (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
     UINT m = msg.message;
     if (m == WM_KEYDOWN && (msg.wParam == VK_ESCAPE || msg.wParam == VK_CANCEL)) s.bEscPressed = TRUE;
-    if ((m >= 0x100 && m <= 0x109) || (m >= 0x200 && m <= 0x20D) || (m >= 0xA0 && m <= 0xA9) || m == WM_COMMAND) {
+    // The user's keys and mouse are swallowed.  A command (File Close, a
+    // second command a program posted) is not lost: like the desktop's
+    // close it waits for the operation (OperationHold) and runs afterwards.
+    if ((m >= 0x100 && m <= 0x109) || (m >= 0x200 && m <= 0x20D) || (m >= 0xA0 && m <= 0xA9)) {
       if (app) app->RestoreWaitCursor();
       ::PeekMessage(&msg, nullptr, m, m, PM_REMOVE);
       continue;

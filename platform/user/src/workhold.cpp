@@ -75,6 +75,11 @@ void quilex::user::WorkHold::Release() {
   }
 }
 
+bool quilex::user::WorkUnderWay() {
+  const WorkState* s = State();
+  return s && !s->work.empty();
+}
+
 bool quilex::user::WaitsForWork(const MSG& msg) {
   WorkState* s = State();
   if (!s || s->work.empty() || !IsCloseOrCommand(msg) || !Covered(*s, msg.hwnd)) return false;

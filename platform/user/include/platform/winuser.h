@@ -454,6 +454,10 @@ class WorkHold {
  private:
   bool released_ = false;
 };
+// Whether work is under way on the calling thread (a message being handled,
+// a WorkHold): idle time then frees no temporary objects, which the work
+// may still hold.
+bool WorkUnderWay();
 
 class ModalMousePass;
 // For the window system: a top-level window just made (before WM_NCCREATE)
