@@ -281,12 +281,14 @@ BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWnd
 
   bool moved = false, accepted = false;
   for (;;) {
+    // capture lost (also before the next message comes): cancelled
+    if (CWnd::GetCapture() != pWnd) break;
     MSG msg;
     if (!::GetMessage(&msg, nullptr, 0, 0)) {
       ::PostQuitMessage((int)msg.wParam);
       break;
     }
-    if (CWnd::GetCapture() != pWnd) break;  // capture lost: cancelled
+    if (CWnd::GetCapture() != pWnd) break;
     if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
       CPoint p((short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam));
       if (msg.hwnd != pWnd->GetSafeHwnd()) {
