@@ -315,8 +315,12 @@ TEST_F(Kmb2UiTest, AFailedOpenKeepsTheReportAndItsFile) {
 TEST_F(Kmb2UiTest, WhileATestRunsTheProgramCannotBeClosedUnderIt) {
   CBasicCmdsDlg* dlg = OpenTests();
   ASSERT_NE(dlg, nullptr);
-  // During the data-bus test: File > Exit, the frame's close box and a second
-  // Execute arrive through the report's message pumping.
+  // During the data-bus test: File > Exit, the frame's close box, File > New
+  // and the dialog's Cancel arrive through the report's message pumping.
+  // They wait until the test has ended and then run in their order, each
+  // asking as it does: Exit (No), the close and New ask to save the report
+  // (Cancel), the dialog asks whether to quit (No).
+  for (int answer : {IDNO, IDCANCEL, IDCANCEL, IDNO}) boxes_->Queue(answer);
   bool sentDuringTest = false;
   DuringAction(dlg, IDC_RADIO_DATABUS, [&] {
     sentDuringTest = quilex::kmb2::IsActionRunning();
@@ -329,9 +333,9 @@ TEST_F(Kmb2UiTest, WhileATestRunsTheProgramCannotBeClosedUnderIt) {
   EXPECT_TRUE(::IsWindow(hFrame_));
   EXPECT_TRUE(::IsWindowEnabled(hFrame_));  // enabled again afterwards
   EXPECT_TRUE(dlg->IsWindowVisible());
-  for (const std::string& t : BoxTexts()) {
-    EXPECT_EQ(t.find("Are you sure"), std::string::npos) << t;
-  }
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"Are you sure you want to exit?", "Save changes to Untitled?",
+                                      "Save changes to Untitled?", "Are you sure you want to quit Command Testing?"}));
   EXPECT_NE(Report().find("Data Bus Test completed successfully"), std::string::npos);
   EXPECT_NE(Report().find("KMB2 Utility    Start Time is"), std::string::npos);  // not a new report
   // Afterwards File > Exit asks again; No keeps the program.

@@ -75,16 +75,12 @@ void WKEScrollView::PrintDirect() {
   if (!pd.hDC || !dc.Attach(pd.hDC)) return FailedToStart();
   pd.hDC = nullptr;  // the DC is ours now
   dc.m_bPrinting = TRUE;
+  // the job holds the whole program until it has ended (closes and commands
+  // run afterwards), so the view outlives its job
+  quilex::user::ModalHold job(nullptr);
   OnBeginPrinting(&dc, &info);
   ::SetAbortProc(dc.m_hDC, &ChartPrintAbortProc);
-  CWnd* main = app ? app->m_pMainWnd : nullptr;
-  const bool disable = main && main->m_hWnd && main->IsWindowEnabled();
-  if (disable) main->EnableWindow(FALSE);
-  auto restore = [&] {
-    if (disable && main->m_hWnd) main->EnableWindow(TRUE);
-  };
   if (dc.StartDoc(&di) == SP_ERROR) {
-    restore();
     OnEndPrinting(&dc, &info);
     dc.DeleteDC();
     return FailedToStart();
@@ -116,7 +112,6 @@ void WKEScrollView::PrintDirect() {
   const bool written = !error && dc.EndDoc() >= 0;
   const int err = errno;
   if (error) dc.AbortDoc();
-  restore();
   if (!error && !written) {
     errno = err;
     quilex::framework::ReportFailedPrint(output);

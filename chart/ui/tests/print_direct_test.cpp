@@ -88,3 +88,20 @@ TEST_F(PrintDirectTest, TheProgramsEndCutsTheJobShortAndStillEndsTheProgram) {
   EXPECT_TRUE(frame_->IsWindowEnabled());
   EXPECT_EQ(chart_->m_bFixedRect, 0);
 }
+
+// The desktop's close of the view's frame that comes while the view prints
+// waits until the job has ended: every page is printed, then the frame
+// closes with its document.
+TEST_F(PrintDirectTest, TheDesktopsCloseDuringTheJobClosesTheFrameOnceTheJobHasEnded) {
+  ::remove(pdf_.c_str());
+  qd::ScopedCommonDialogHooks user(hooks_);
+  app_->m_pMainWnd = nullptr;  // a frame of the program, not its main window
+  const HWND frame = frame_->m_hWnd;
+  ::PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);  // as the desktop's close button posts it
+  scroll_->PrintDirect();
+  ASSERT_TRUE(::IsWindow(frame)) << "the view outlives its job";
+  EXPECT_EQ(PdfPages(pdf_), scroll_->m_nPagesAcross * scroll_->m_nPagesDown);
+  off::Pump();
+  EXPECT_FALSE(::IsWindow(frame)) << "then the close runs";
+  frame_ = nullptr;
+}

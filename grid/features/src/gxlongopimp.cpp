@@ -7,9 +7,18 @@
 #include <platform/mbstring.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 constexpr UINT kSetMessageString = 0x362;  // WM_SETMESSAGESTRING
+
+// The outermost operation is work under way: the closes and commands its
+// pumping meets (the desktop's close, a document close) wait until it has
+// ended, and then run, so that no window goes away under the operation.
+std::optional<quilex::user::WorkHold>& OperationHold() {
+  static std::optional<quilex::user::WorkHold> hold;
+  return hold;
+}
 
 HWND StatusWindow(GX_LONGOP_STATE& s) {
   if (s.hStatusWnd && ::IsWindow(s.hStatusWnd)) return s.hStatusWnd;
@@ -54,7 +63,7 @@ CString QuestionAlone(const CString& question) {
 void CGXLongOperationImp::Start(CGXLongOperation* op) {
   // the status window is found when the first status line goes out: most
   // operations end before their first update
-  GXEnterLongOperationLevel();
+  if (GXEnterLongOperationLevel() == 1) OperationHold().emplace();
   op->m_dwStart = op->m_dwLastUpdate = GXLongOperationTicks();
   op->m_bRestoreStatus = op->m_bShowStatus = TRUE;
 }
@@ -69,6 +78,7 @@ void CGXLongOperationImp::End(CGXLongOperation* op) {
     HWND w = StatusWindow(s);
     if (op->m_bRestoreStatus && w) ::SendMessage(w, kSetMessageString, 0, (LPARAM)(LPCTSTR)s.sIdleStatus);
   }
+  if (s.nLevel == 0) OperationHold().reset();
 }
 
 void CGXLongOperationImp::FreeStatusText() {
@@ -137,7 +147,10 @@ void CGXLongOperationImp::PumpMessages(CGXLongOperation*) {
   while (::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
     UINT m = msg.message;
     if (m == WM_KEYDOWN && (msg.wParam == VK_ESCAPE || msg.wParam == VK_CANCEL)) s.bEscPressed = TRUE;
-    if ((m >= 0x100 && m <= 0x109) || (m >= 0x200 && m <= 0x20D) || (m >= 0xA0 && m <= 0xA9) || m == WM_COMMAND) {
+    // The user's keys and mouse are swallowed.  A command (File Close, a
+    // second command a program posted) is not lost: like the desktop's
+    // close it waits for the operation (OperationHold) and runs afterwards.
+    if ((m >= 0x100 && m <= 0x109) || (m >= 0x200 && m <= 0x20D) || (m >= 0xA0 && m <= 0xA9)) {
       if (app) app->RestoreWaitCursor();
       ::PeekMessage(&msg, nullptr, m, m, PM_REMOVE);
       continue;

@@ -1,12 +1,17 @@
 // The long-operation implementation: the status line after the wait delays,
 // percentages and the spinner, input swallowed, Esc and the abort question.
 #include "fixture.h"
+#include "hints_fixture.h"
 
 #include <gtest/gtest.h>
 #include <grid/gxformulasheet.h>
 #include <grid/gxlongop.h>
 #include <platform/clock.h>
+#include <platform/commdlg.h>
 #include <platform/msgbox.h>
+#include <platform/printing.h>
+
+#include <functional>
 
 namespace {
 
@@ -547,6 +552,134 @@ TEST_F(StoreRangeTest, AStoppedChangeOnAFormulaSheetLeavesEveryCellAsItWas) {
     EXPECT_EQ(state(), before);
     EXPECT_EQ(CGXLongOperation::GetLevel(), 0);
   }
+}
+
+// A grid view whose cells take their time on the fake clock while `slow` is
+// set (every style read and row height 100 ms), so that an operation on it
+// pumps messages; it tells whether a marker posted to it arrived meanwhile.
+class CSlowGridView : public CHintSharedView {
+  DECLARE_DYNCREATE(CSlowGridView)
+ public:
+  static constexpr UINT kMarker = WM_USER + 77;
+  static bool slow;
+  static int markersWhileSlow;
+  static std::function<void()> onSlowStep;
+  BOOL GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mt, int nType) override {
+    Step();
+    return CHintSharedView::GetStyleRowCol(nRow, nCol, style, mt, nType);
+  }
+  int GetRowHeight(DWORD nRow) override {
+    Step();
+    return CHintSharedView::GetRowHeight(nRow);
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kMarker) {
+      if (slow) ++markersWhileSlow;
+      return 0;
+    }
+    return CHintSharedView::WindowProc(message, wParam, lParam);
+  }
+  static void Step() {
+    if (!slow) return;
+    quilex::AdvanceVirtualClock(100);
+    if (onSlowStep) onSlowStep();
+  }
+};
+bool CSlowGridView::slow = false;
+int CSlowGridView::markersWhileSlow = 0;
+std::function<void()> CSlowGridView::onSlowStep;
+IMPLEMENT_DYNCREATE(CSlowGridView, CHintSharedView)
+
+// The desktop's close, the program's close or File Close posted while a long
+// operation of a grid view runs (find, Replace All, sort, the print
+// preview's page layout, a print job) waits until the operation has ended:
+// it ends whole with its view, and the frame closes afterwards.
+TEST_F(LongOpTest, AClosePostedWhileAnOperationRunsClosesTheFrameAfterIt) {
+  quilex::VirtualClockScope clock;
+  GXLoadLongOperationTexts();
+  auto* app = new CWinApp("GridCloseDuringWork");
+  quilex::dialogs::MessageBoxAnswerer boxes;  // "not found" and the like
+  const std::string pdf = OutPath("close_during_print.pdf");
+  quilex::dialogs::CommonDialogHooks hooks;
+  hooks.print = [](PRINTDLG&) { return TRUE; };
+  hooks.file = [pdf](const quilex::dialogs::FileDialogRequest&) {
+    quilex::dialogs::FileDialogChoice c;
+    c.paths.push_back(pdf);
+    return std::optional<quilex::dialogs::FileDialogChoice>(c);
+  };
+  quilex::dialogs::ScopedCommonDialogHooks user(hooks);
+  constexpr DWORD kRows = 300;
+  const struct Operation {
+    const char* what;
+    std::function<void(CGXGridView*)> run;
+    std::function<bool(CGXGridView*)> done;  // it ended whole
+  } operations[] = {
+      {"find next", [](CGXGridView* g) { g->OnFindNext("absent", TRUE, FALSE); },
+       [](CGXGridView* g) { return Values(g, CGXCellRange(kRows, 1, kRows, 1)) == "same 000;"; }},
+      {"replace all", [](CGXGridView* g) { g->OnReplaceAll("same", "other", FALSE); },
+       [](CGXGridView* g) { return Values(g, CGXCellRange(kRows, 1, kRows, 1)).substr(0, 5) == "other"; }},
+      {"sort",
+       [](CGXGridView* g) {
+         CGXSortInfoArray keys;
+         keys.SetSize(1);
+         keys[0].nRC = 1;
+         keys[0].sortType = CGXSortInfo::alphanumeric;
+         g->SortRows(CGXCellRange().SetTable(), keys);
+       },
+       [](CGXGridView* g) { return Values(g, CGXCellRange(1, 1, 1, 1)) == "same 000;"; }},
+      {"print preview", [](CGXGridView* g) { g->GetParentFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW); },
+       [](CGXGridView* g) { return dynamic_cast<CPreviewView*>(g->GetParentFrame()->GetActiveView()) != nullptr; }},
+      {"print job", [](CGXGridView* g) { g->GetParentFrame()->SendMessage(WM_COMMAND, ID_FILE_PRINT); },
+       [&pdf](CGXGridView*) { return ::access(pdf.c_str(), F_OK) == 0; }},
+  };
+  const struct Close {
+    const char* what;
+    UINT msg;
+    WPARAM wParam;
+  } closes[] = {
+      {"the desktop's close", WM_SYSCOMMAND, SC_CLOSE},
+      {"the program's close", WM_CLOSE, 0},
+      {"File Close", WM_COMMAND, ID_FILE_CLOSE},
+  };
+  for (const Operation& op : operations)
+    for (const Close& close : closes)
+      for (int at : {1, 25}) {  // posted at the operation's first or 25th step
+        // a preview shows no document: File Close has nothing to close there
+        if (close.msg == WM_COMMAND && std::string(op.what) == "print preview") continue;
+        SCOPED_TRACE(testing::Message() << op.what << ", " << close.what << " at step " << at);
+        ::remove(pdf.c_str());
+        auto* doc = new CHintDoc;
+        auto* view = static_cast<CSlowGridView*>(OpenHintView(doc, RUNTIME_CLASS(CSlowGridView)));
+        ASSERT_NE(view, nullptr);
+        view->SetRowCount(kRows, 0);
+        view->SetColCount(1, 0);
+        for (DWORD r = 1; r <= kRows; ++r) {
+          CString note;
+          note.Format("same %03u", (kRows - r));
+          view->SetValueRange(CGXCellRange(r, 1), note, 0, 0);
+        }
+        view->SetCurrentCell(1, 1);
+        doc->SetModifiedFlag(FALSE);
+        const HWND frame = view->GetParentFrame()->m_hWnd;
+        int steps = 0;
+        CSlowGridView::markersWhileSlow = 0;
+        CSlowGridView::onSlowStep = [&] {
+          if (++steps != at) return;
+          ::PostMessage(frame, close.msg, close.wParam, 0);
+          ::PostMessage(view->m_hWnd, CSlowGridView::kMarker, 0, 0);
+        };
+        CSlowGridView::slow = true;
+        op.run(view);
+        CSlowGridView::slow = false;
+        CSlowGridView::onSlowStep = nullptr;
+        ASSERT_TRUE(::IsWindow(frame)) << "the frame is there until the operation has ended";
+        EXPECT_EQ(CSlowGridView::markersWhileSlow, 1) << "the operation ran the program's messages";
+        EXPECT_TRUE(op.done(view));
+        quilex::offscreen::Pump();
+        EXPECT_FALSE(::IsWindow(frame)) << "then the close runs";
+        if (::IsWindow(frame)) doc->OnCloseDocument();
+      }
+  delete app;
 }
 
 }  // namespace

@@ -206,6 +206,7 @@ void CDockContext::StartResize(int nHitTest, CPoint pt) {
   InitLoop();
   DrawFocusRect(FALSE);
   CWnd* bar = m_pBar;
+  quilex::user::WorkHold drag;  // no close takes the bar away under the drag
   while (CWnd::GetCapture() == bar) {
     MSG msg;
     if (!::GetMessage(&msg, nullptr, 0, 0)) {
@@ -276,6 +277,7 @@ void CDockContext::EndResize() {
 }
 
 BOOL CDockContext::Track() {
+  quilex::user::WorkHold drag;  // no close takes the bar away under the drag
   m_pBar->UpdateWindow();
   CWnd* bar = m_pBar;
   while (CWnd::GetCapture() == bar) {

@@ -3,6 +3,7 @@
 #include <platform/debug.h>
 #include <platform/menu.h>
 #include <platform/namedfile.h>
+#include <platform/printing.h>
 #include <platform/resources.h>
 
 #include <algorithm>
@@ -499,6 +500,10 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 }
 
 void CFrameWnd::OnClose() {
+  // A frame showing a print preview closes as it does without it: the
+  // preview ends first, so that the printed view's document is asked.
+  if (m_pViewActive && m_pViewActive->IsKindOf(RUNTIME_CLASS(CPreviewView)))
+    m_pViewActive->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
   CDocument* doc = GetActiveDocument();
   if (doc && !doc->CanCloseFrame(this)) return;  // the user kept it
   CWinApp* app = AfxGetApp();

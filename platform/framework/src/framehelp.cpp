@@ -154,6 +154,7 @@ void CFrameWnd::ExitHelpMode() {
 
 void CFrameWnd::OnContextHelp() {
   if (m_bHelpMode || !m_hWnd) return;
+  quilex::user::WorkHold mode;  // a close waits until the mode has ended
   m_bHelpMode = TRUE;
   SetCapture();
   ::SetCursor(::LoadCursor(nullptr, IDC_HELP));

@@ -364,6 +364,11 @@ void CView::OnFilePrint() {
   di.lpszDocName = docName;
   di.lpszOutput = output.c_str();
 
+  // The job holds the whole program as a modal window does: no window takes
+  // input, and no close or command reaches one (the program's own, a
+  // signal's, the desktop's) before the job has ended, so the view outlives
+  // its job.  They run afterwards.
+  quilex::user::ModalHold job(nullptr);
   OnBeginPrinting(&dcPrint, &printInfo);
   if (printInfo.GetMaxPage() < printInfo.GetMinPage()) {
     // a view with no pages: no job and no file
@@ -372,12 +377,8 @@ void CView::OnFilePrint() {
     return;
   }
   ::SetAbortProc(dcPrint.m_hDC, &PrintAbortProc);
-  CWnd* mainWnd = app ? app->m_pMainWnd : nullptr;
-  BOOL mainWasEnabled = mainWnd && mainWnd->m_hWnd && mainWnd->IsWindowEnabled();
-  if (mainWasEnabled) mainWnd->EnableWindow(FALSE);
 
   if (dcPrint.StartDoc(&di) == SP_ERROR) {
-    if (mainWasEnabled && mainWnd->m_hWnd) mainWnd->EnableWindow(TRUE);
     OnEndPrinting(&dcPrint, &printInfo);
     dcPrint.DeleteDC();
     FailedToStartPrinting();
@@ -414,7 +415,6 @@ void CView::OnFilePrint() {
   const bool written = !bError && dcPrint.EndDoc() >= 0;
   const int err = errno;
   if (bError) dcPrint.AbortDoc();
-  if (mainWasEnabled && mainWnd->m_hWnd) mainWnd->EnableWindow(TRUE);
   if (!bError && !written) {
     errno = err;
     quilex::framework::ReportFailedPrint(output);

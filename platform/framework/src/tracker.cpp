@@ -252,6 +252,7 @@ BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWnd
   // work on the normalised rectangle; the handle names its side on the screen
   m_rect.NormalizeRect();
   const CRect rectSave = m_rect;
+  quilex::user::WorkHold drag;  // no close takes the window away under the drag
   pWnd->SetCapture();
   pWnd->UpdateWindow();
   if (pWndClipTo) pWndClipTo->UpdateWindow();
@@ -280,12 +281,14 @@ BOOL CRectTracker::TrackHandle(int nHandle, CWnd* pWnd, CPoint point, CWnd* pWnd
 
   bool moved = false, accepted = false;
   for (;;) {
+    // capture lost (also before the next message comes): cancelled
+    if (CWnd::GetCapture() != pWnd) break;
     MSG msg;
     if (!::GetMessage(&msg, nullptr, 0, 0)) {
       ::PostQuitMessage((int)msg.wParam);
       break;
     }
-    if (CWnd::GetCapture() != pWnd) break;  // capture lost: cancelled
+    if (CWnd::GetCapture() != pWnd) break;
     if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
       CPoint p((short)LOWORD(msg.lParam), (short)HIWORD(msg.lParam));
       if (msg.hwnd != pWnd->GetSafeHwnd()) {

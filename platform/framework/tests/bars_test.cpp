@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ class CBarsFrame : public CFrameWnd {
   DECLARE_DYNCREATE(CBarsFrame)
  public:
   static bool s_docking;
+  static std::function<void(CBarsFrame*)> s_onClose;
   CToolBar m_wndToolBar;
   CStatusBar m_wndStatusBar;
 
@@ -59,6 +61,10 @@ class CBarsFrame : public CFrameWnd {
     }
     return 0;
   }
+  void OnClose() {
+    if (s_onClose) s_onClose(this);
+    CFrameWnd::OnClose();
+  }
   void OnRed() { g_commands.push_back(ID_TOOL_RED); }
   void OnGreen() { g_commands.push_back(ID_TOOL_GREEN); }
   void OnBlue() { g_commands.push_back(ID_TOOL_BLUE); }
@@ -67,9 +73,11 @@ class CBarsFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 };
 bool CBarsFrame::s_docking = false;
+std::function<void(CBarsFrame*)> CBarsFrame::s_onClose;
 IMPLEMENT_DYNCREATE(CBarsFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CBarsFrame, CFrameWnd)
 ON_WM_CREATE()
+ON_WM_CLOSE()
 ON_COMMAND(ID_TOOL_RED, OnRed)
 ON_COMMAND(ID_TOOL_GREEN, OnGreen)
 ON_COMMAND(ID_TOOL_BLUE, OnBlue)
@@ -288,6 +296,35 @@ TEST_F(FrameBarsTest, FlyByHelpAndTipsOfButtons) {
   // a program's own message text
   f->SetMessageText("Working");
   EXPECT_EQ(PaneText(f->m_wndStatusBar, 0), "Working");
+}
+
+// The desktop's close that comes while a bar is dragged waits until the drag
+// has ended: the bar lands where it was dropped, then the frame closes.
+TEST_F(FrameBarsTest, TheDesktopsCloseDuringABarsDragWaitsUntilTheDragHasEnded) {
+  CBarsFrame* f = MakeFrame(true);
+  app_->m_pMainWnd = nullptr;  // its end posts no quit
+  CRect tbr;
+  f->m_wndToolBar.GetWindowRect(&tbr);
+  const CPoint grip(tbr.left + 4, tbr.top + tbr.Height() / 2);
+  const CPoint to(grip.x + 60, grip.y + 120);
+  const HWND fw = f->m_hWnd;
+  int closes = 0;
+  bool floatedAtTheClose = false;
+  CBarsFrame::s_onClose = [&](CBarsFrame* frame) {
+    ++closes;
+    floatedAtTheClose = frame->m_wndToolBar.IsFloating();
+  };
+  quilex::offscreen::Play(
+      {{Event::Down, grip.x, grip.y},
+       {Event::Move, grip.x + 20, grip.y + 40},
+       {Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, [fw] { ::PostMessage(fw, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+       {Event::Move, to.x, to.y},
+       {Event::Up, to.x, to.y}});
+  CBarsFrame::s_onClose = nullptr;
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(floatedAtTheClose) << "the drag ended before the close";
+  EXPECT_FALSE(::IsWindow(fw));
+  frame_ = nullptr;
 }
 
 TEST_F(FrameBarsTest, DraggedByItsGripperTheBarFloatsAndDocksBack) {

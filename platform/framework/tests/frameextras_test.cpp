@@ -428,6 +428,26 @@ TEST_F(FrameExtrasTest, HelpOpensTheManualAtTheContextOfTheWindowOrCommand) {
   unsetenv("QUILEX_OPENER");
 }
 
+// The desktop's close that comes during Shift+F1 help mode waits until the
+// mode has ended (the frame the mode runs on stays), then closes the frame.
+TEST_F(FrameExtrasTest, TheDesktopsCloseDuringHelpModeWaitsUntilTheModeHasEnded) {
+  LookFrame* f = NewFrame();
+  f->MoveWindow(0, 0, 300, 200);
+  f->ShowWindow(SW_SHOW);
+  const HWND fw = f->m_hWnd;
+  bool modeEndedOnItsFrame = false;
+  off::Play({{off::Event::Run, 0, 0, off::Button::Left, 0,
+              [&] {
+                ::PostMessage(fw, WM_SYSCOMMAND, SC_CLOSE, 0);  // as the desktop's close button posts it
+                f->OnContextHelp();
+                modeEndedOnItsFrame = ::IsWindow(fw) && !f->m_bHelpMode;
+              }},
+             {off::Event::KeyDown, 0, 0, off::Button::Left, VK_ESCAPE},
+             {off::Event::KeyUp, 0, 0, off::Button::Left, VK_ESCAPE}});
+  EXPECT_TRUE(modeEndedOnItsFrame);
+  EXPECT_FALSE(::IsWindow(fw)) << "the close runs afterwards";
+}
+
 TEST_F(FrameExtrasTest, OleNamesAnswerThatThereIsNoItemAndNoControl) {
   COleDocument doc;
   doc.m_bAutoDelete = FALSE;

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -432,6 +433,122 @@ TEST_F(PrintTest, PreviewShowsPageOneThenPagesOnAndGivesTheViewBack) {
   EXPECT_TRUE(view_->IsWindowVisible());
   EXPECT_EQ(frame_->GetActiveView(), view_);
   EXPECT_EQ(g_steps.back(), "end");
+}
+
+// A view that posts something to the program while its first page prints
+// (a close, a document close), and tells when it is gone.
+class CClosingView : public CPagesView {
+  DECLARE_DYNCREATE(CClosingView)
+ public:
+  static std::function<void(CView*)> onFirstPage;
+  ~CClosingView() override { g_steps.push_back("view gone"); }
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override {
+    CPagesView::OnPrint(pDC, pInfo);
+    if (pInfo->m_nCurPage == 1 && onFirstPage) onFirstPage(this);
+  }
+};
+std::function<void(CView*)> CClosingView::onFirstPage;
+IMPLEMENT_DYNCREATE(CClosingView, CPagesView)
+
+// A close that comes while a view prints (the program's own, as a signal's
+// end posts it; File Close; the desktop's close of the view's own window)
+// waits until the job has ended: every page is printed, the view outlives
+// its job, and the window closes afterwards.  Meanwhile no window of the
+// program takes input.
+TEST_F(PrintTest, AClosePostedDuringTheJobRunsOnceTheJobHasEnded) {
+  struct Case {
+    const char* what;
+    bool viewInMainWindow;
+    UINT msg;
+    WPARAM wParam;
+  };
+  const Case cases[] = {
+      {"the program's close of the main window", true, WM_CLOSE, 0},
+      {"File Close", false, WM_COMMAND, ID_FILE_CLOSE},
+      {"the desktop's close of the view's frame", false, WM_SYSCOMMAND, SC_CLOSE},
+  };
+  CWnd other;  // another window of the program
+  ASSERT_TRUE(
+      other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::remove(pdf_.c_str());
+    qd::ScopedCommonDialogHooks user(User([](PRINTDLG&) { return TRUE; }, pdf_));
+    auto* doc = new CPagesDoc;
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CClosingView);
+    ctx.m_pCurrentDoc = doc;
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(
+        frame->Create(nullptr, "Closing", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, nullptr, 0, &ctx));
+    frame->InitialUpdateFrame(doc, TRUE);
+    const HWND frameWnd = frame->m_hWnd;
+    if (c.viewInMainWindow) app_->m_pMainWnd = frame;
+    bool otherTookInput = true;
+    CClosingView::onFirstPage = [&](CView*) {
+      otherTookInput = quilex::user::TakesInput(other.m_hWnd) || quilex::user::TakesInput(frameWnd);
+      ::PostMessage(frameWnd, c.msg, c.wParam, 0);
+    };
+    g_steps.clear();
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+    CClosingView::onFirstPage = nullptr;
+    EXPECT_FALSE(otherTookInput);
+    EXPECT_EQ(PdfPages(pdf_), 3);
+    ASSERT_FALSE(g_steps.empty());
+    EXPECT_EQ(g_steps.back(), "end") << "the view is there until its job has ended";
+    EXPECT_TRUE(::IsWindow(frameWnd));
+    EXPECT_TRUE(quilex::user::TakesInput(other.m_hWnd));
+    quilex::offscreen::Pump();
+    EXPECT_FALSE(::IsWindow(frameWnd)) << "then the close runs";
+    EXPECT_EQ(g_steps.back(), "view gone");
+    app_->m_pMainWnd = frame_;
+    MSG quit;
+    while (::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+  }
+  other.DestroyWindow();
+}
+
+// The close of a frame that shows a print preview asks to save its modified
+// document as it does without the preview: Cancel keeps the document, its
+// frame and view; No closes them.
+int g_prompts = 0;
+int g_answer = IDCANCEL;
+int PromptAnswer(LPCTSTR, UINT) { return ++g_prompts, g_answer; }
+
+TEST_F(PrintTest, AFrameInPreviewAsksToSaveItsModifiedDocumentWhenClosed) {
+  qf::SetMessageBoxHandler(&PromptAnswer);
+  for (int answer : {IDCANCEL, IDNO}) {
+    SCOPED_TRACE(answer == IDCANCEL ? "Cancel" : "No");
+    auto* doc = new CPagesDoc;
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(CPagesView);
+    ctx.m_pCurrentDoc = doc;
+    auto* frame = new CFrameWnd;  // not the main window: as an MDI child or a second window
+    ASSERT_TRUE(
+        frame->Create(nullptr, "Second", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, nullptr, 0, &ctx));
+    frame->InitialUpdateFrame(doc, TRUE);
+    const HWND frameWnd = frame->m_hWnd;
+    doc->SetModifiedFlag(TRUE);
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    ASSERT_NE(dynamic_cast<CPreviewView*>(frame->GetActiveView()), nullptr);
+    g_prompts = 0;
+    g_answer = answer;
+    ::PostMessage(frameWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    quilex::offscreen::Pump();
+    EXPECT_EQ(g_prompts, 1);
+    if (answer == IDCANCEL) {
+      ASSERT_TRUE(::IsWindow(frameWnd));
+      EXPECT_TRUE(doc->IsModified());
+      CView* view = frame->GetActiveView();
+      ASSERT_NE(view, nullptr);
+      EXPECT_EQ(view->GetDocument(), doc);
+      doc->SetModifiedFlag(FALSE);
+      doc->OnCloseDocument();
+    } else {
+      EXPECT_FALSE(::IsWindow(frameWnd));
+    }
+  }
+  qf::SetMessageBoxHandler(nullptr);
 }
 
 }  // namespace

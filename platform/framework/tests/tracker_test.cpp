@@ -154,6 +154,27 @@ TEST_F(TrackerTest, DerivedTrackerAdjustsEachStepAndHearsEachChange) {
   EXPECT_EQ(t.olds[0], kRect);
 }
 
+// The desktop's close that comes during a drag waits until the drag has
+// ended: the rectangle lands where it was dropped, then the window closes.
+TEST_F(TrackerTest, TheDesktopsCloseDuringADragWaitsUntilTheDragHasEnded) {
+  CRectTracker t(&kRect, CRectTracker::solidLine);
+  BOOL result = FALSE;
+  bool thereAtTheEnd = false;
+  const HWND view = view_.m_hWnd;
+  const POINT to = Screen(110, 90);
+  off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0,
+                [&] {
+                  ::PostMessage(view, WM_SYSCOMMAND, SC_CLOSE, 0);
+                  result = t.Track(&view_, CPoint(90, 70));
+                  thereAtTheEnd = ::IsWindow(view);
+                }},
+             Ev{Ev::Move, (int)to.x, (int)to.y}, Ev{Ev::Up, (int)to.x, (int)to.y}});
+  EXPECT_TRUE(thereAtTheEnd);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(t.m_rect, CRect(60, 60, 160, 120));
+  EXPECT_FALSE(::IsWindow(view)) << "then the close runs";
+}
+
 TEST_F(TrackerTest, DrawingShowsHandlesAndHatchAndTheFeedbackLeavesNoTrace) {
   CRectTracker t(&kRect, kExplorerStyle);
   {

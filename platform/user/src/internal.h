@@ -121,6 +121,7 @@ struct Wnd {
   WINDOWPLACEMENT placement{};  // normal position while minimised or maximised
   bool placementValid = false;
   uint8_t modalHeld = 0;  // held by a modal window (ModalHold): 1 enabled afterwards, 2 left disabled
+  uint64_t made = 0;      // the order of its making in the process (1, 2, ...): see WorkHold
 };
 
 // The lock over windows, classes and the handle maps of this process.  Never
@@ -168,6 +169,12 @@ void StartListener();
 // (ERROR_TIMEOUT; the receiver still handles the message, its reply is dropped).
 LRESULT RemoteSend(int pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool wantsReply, bool* ok,
                    DWORD timeoutMs = INFINITE);
+
+// Work under way (WorkHold): the number the next window made gets; whether
+// DispatchMessage keeps `msg` back for the work (it is posted again once no
+// work covers its window).
+uint64_t NextWindowMade();
+bool WaitsForWork(const MSG& msg);
 
 // Delivery.
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

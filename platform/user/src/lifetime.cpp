@@ -69,6 +69,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     h = HwndFromValue(value);
     w = std::make_shared<Wnd>();
     w->hwnd = h;
+    w->made = NextWindowMade();
     w->cls = cls;
     w->proc = cls->proc;
     w->style = dwStyle & ~WS_VISIBLE;

@@ -107,6 +107,7 @@ quilex::user::ModalHold::~ModalHold() { Release(); }
 void quilex::user::ModalHold::Release() {
   if (released_) return;
   released_ = true;
+  work_.Release();
   {
     std::lock_guard<std::mutex> g(g_holdsLock);
     g_holds.erase(std::remove_if(g_holds.begin(), g_holds.end(), [this](const auto& h) { return h.second == this; }),

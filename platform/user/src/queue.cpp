@@ -724,6 +724,7 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
+  if (WaitsForWork(*lpMsg)) return 0;  // a close or command that would pull the work's windows away
   return CallProc(w->proc, lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 

@@ -296,6 +296,7 @@ bool FindPaint(Queue& q, HWND filter, MSG* out) {
 }
 
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WorkHold work;  // the message's handling is work under way for the loops it runs
   if (!proc) return DefWindowProc(hwnd, msg, wParam, lParam);
   return proc(hwnd, msg, wParam, lParam);
 }

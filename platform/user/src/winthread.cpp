@@ -206,7 +206,10 @@ BOOL CWinThread::OnIdle(LONG lCount) {
     }
     return TRUE;
   }
-  // later idle calls: temporary window objects go, and the drawing layer's
+  // later idle calls: temporary window objects go, and the drawing layer's;
+  // not while work is under way (a long operation pumping from inside a
+  // handler): the work may hold some
+  if (quilex::user::WorkUnderWay()) return FALSE;
   CWnd::DeleteTempMap();
   if (quilex::user::TempObjectsFree f = g_tempObjectsFree.load()) f();
   return FALSE;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -380,6 +381,128 @@ TEST_F(QueueTest, QuitEndsAModalLoopAndReachesTheOuterLoop) {
   EXPECT_FALSE(GetMessage(&m, nullptr, 0, 0));
   EXPECT_EQ(m.wParam, 3u);
   dlg.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// What reached the windows of the work test, and whether work was running.
+struct Arrival {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wParam;
+  bool duringWork;
+  bool duringNestedWork;
+};
+std::vector<Arrival>* g_arrivals = nullptr;
+bool g_inWork = false;
+bool g_inNestedWork = false;
+HWND g_madeDuringWork = nullptr;
+const UINT kStartWork = WM_USER + 60;  // lParam: what to post; the handler then pumps as a long operation does
+const UINT kNestedWork = WM_USER + 61;
+using Posts = std::vector<std::function<void()>>;
+
+void PumpAll() {
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+}
+
+LRESULT CALLBACK WorkProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case kStartWork:
+      g_madeDuringWork = Make("QWork", WorkProc);
+      for (const auto& post : *reinterpret_cast<const Posts*>(lp)) post();
+      g_inWork = true;
+      PumpAll();
+      g_inWork = false;
+      return 0;
+    case kNestedWork:
+      // a window's own handler pumps: its own close waits for that handler
+      PostMessage(h, WM_CLOSE, 0, 0);
+      g_inNestedWork = true;
+      PumpAll();
+      g_inNestedWork = false;
+      return 0;
+    case WM_CLOSE:
+    case WM_COMMAND:
+    case WM_SYSCOMMAND:
+    case WM_USER + 1:
+      // recorded only: a close destroys nothing here
+      if (g_arrivals) g_arrivals->push_back(Arrival{h, msg, wp, g_inWork, g_inNestedWork});
+      return 0;
+    default: return DefWindowProc(h, msg, wp, lp);
+  }
+}
+
+// While a message is being handled, the loops its handler runs dispatch no
+// close and no command of the windows that were there before it began: they
+// come afterwards, in their order.  Notifications, other messages and the
+// windows made during the work get theirs at once.
+TEST_F(QueueTest, ClosesAndCommandsWaitUntilTheWorkUsingTheirWindowsHasEnded) {
+  std::vector<Arrival> arrivals;
+  g_arrivals = &arrivals;
+  HWND work = Make("QWork", WorkProc);
+  HWND other = Make("QWork", WorkProc);
+  HWND child = Make("QWork", WorkProc, other, WS_CHILD);
+  HWND made = nullptr;  // by the work, before it pumps
+  struct Case {
+    HWND* target;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool waits;
+  };
+  const Case cases[] = {
+      {&work, WM_USER + 1, 0, 0, false},                 // an ordinary message
+      {&work, WM_CLOSE, 0, 0, true},                     // the program's close of the working window
+      {&other, WM_SYSCOMMAND, SC_CLOSE, 0, true},        // the desktop's close of another window
+      {&other, WM_SYSCOMMAND, SC_MINIMIZE, 0, false},    // not a close
+      {&child, WM_COMMAND, 57602, 0, true},              // a command (File Close) to a window in it
+      {&other, WM_COMMAND, MAKEWPARAM(7, 0), 1, false},  // a control's notification
+      {&made, WM_CLOSE, 0, 0, false},                    // a window made during the work
+      {&made, WM_COMMAND, 1, 0, false},
+  };
+  Posts posts;
+  for (const Case& c : cases)
+    posts.push_back([&c, &made] {
+      made = g_madeDuringWork;
+      PostMessage(*c.target, c.msg, c.wParam, c.lParam);
+    });
+  SendMessage(work, kStartWork, 0, (LPARAM)&posts);
+  PumpAll();  // the main loop's turn
+  // each case arrived once: during the work unless it waits; those that
+  // waited afterwards, in the order they were posted
+  std::vector<std::pair<HWND, UINT>> seenLate, wantLate;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "message " << std::hex << c.msg << " wParam " << c.wParam);
+    int n = 0;
+    for (const Arrival& a : arrivals)
+      if (a.hwnd == *c.target && a.msg == c.msg && a.wParam == c.wParam) {
+        ++n;
+        EXPECT_EQ(a.duringWork, !c.waits);
+      }
+    EXPECT_EQ(n, 1);
+    if (c.waits) wantLate.emplace_back(*c.target, c.msg);
+  }
+  for (const Arrival& a : arrivals)
+    if (!a.duringWork) seenLate.emplace_back(a.hwnd, a.msg);
+  EXPECT_EQ(seenLate, wantLate);
+
+  // nested: the close a window's own handler meets waits for that handler
+  // only, and arrives while the outer work still pumps (the window is newer)
+  arrivals.clear();
+  HWND madeBefore = made;
+  Posts nested{[] { PostMessage(g_madeDuringWork, kNestedWork, 0, 0); }};
+  SendMessage(work, kStartWork, 0, (LPARAM)&nested);
+  ASSERT_EQ(arrivals.size(), 1u);
+  EXPECT_EQ(arrivals[0].hwnd, g_madeDuringWork);
+  EXPECT_EQ(arrivals[0].msg, (UINT)WM_CLOSE);
+  EXPECT_TRUE(arrivals[0].duringWork);
+  EXPECT_FALSE(arrivals[0].duringNestedWork);
+  g_arrivals = nullptr;
+  for (HWND h : {madeBefore, g_madeDuringWork, child, other, work})
+    if (IsWindow(h)) DestroyWindow(h);
 }
 
 }  // namespace

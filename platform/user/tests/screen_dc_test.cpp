@@ -269,5 +269,22 @@ TEST_F(ScreenDcTest, IdleTimeFreesTheTemporaryWrappersOfDcsAndDrawingObjects) {
   for (int i = 0; i < 1000; ++i) draw();
   EXPECT_LT(quilex::testing::HeapInUse() - before, 4000) << "bytes kept by 1,000 drawings";
   EXPECT_EQ(PixelOf(h, 5, 5), RGB(200, 0, 0));
+
+  // A handler that pumps (a long operation) runs idle time with wrappers of
+  // its own in hand: they stay until the work has ended.
+  static CWinThread* s_thread = &thread;
+  WNDCLASS wc{};
+  wc.lpszClassName = "IdleWhileWorking";
+  wc.lpfnWndProc = [](HWND w, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (msg != WM_USER) return DefWindowProc(w, msg, wp, lp);
+    HBRUSH b = (HBRUSH)GetStockObject(GRAY_BRUSH);
+    CBrush* held = CBrush::FromHandle(b);
+    s_thread->OnIdle(1);
+    return held->GetSafeHandle() == b;
+  };
+  RegisterClass(&wc);
+  HWND worker = CreateWindowEx(0, "IdleWhileWorking", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(SendMessage(worker, WM_USER, 0, 0), 1);
+  DestroyWindow(worker);
   DestroyWindow(h);
 }

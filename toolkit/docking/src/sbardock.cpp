@@ -767,6 +767,8 @@ int SECDockBar::OnSplitterDrag(Splitter* s, CPoint point) {
   if (CWnd::GetCapture() || !GetParentFrame()) return 0;
   SetSplitterLimits(s);
   if (s->m_nMin > s->m_nMax) return 0;  // no room to move
+  // no close takes the bar away under the drag
+  quilex::user::WorkHold drag;
   SetCapture();
   UpdateWindow();
   CFrameWnd* frame = GetParentFrame();

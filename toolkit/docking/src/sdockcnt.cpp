@@ -247,6 +247,7 @@ void SECDockContext::Cancel() {
 }
 
 BOOL SECDockContext::TrackLoop() {
+  quilex::user::WorkHold drag;  // no close takes the bar away under the drag
   CWnd* bar = m_pBar;
   bar->UpdateWindow();
   while (CWnd::GetCapture() == bar) {

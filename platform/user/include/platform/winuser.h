@@ -5,6 +5,7 @@
 // dispatch rules.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -428,6 +429,36 @@ bool TakesInput(HWND hWnd);
 // window of the calling thread lets the mouse through to it (ModalMousePass).
 bool TakesMouse(HWND hWnd);
 
+// Work under way on the calling thread: every message being handled (so
+// every message loop a handler runs: modal windows, menus, drags, help mode,
+// a long operation's or a print job's pumping), and whatever declares itself
+// with a WorkHold (a long operation, a print job, a drag or a mode started
+// outside any handler).  While work is under way, DispatchMessage runs no
+// close and no command for a window that lies in a top-level window made
+// before the innermost work began (the work may be using it): WM_CLOSE,
+// WM_SYSCOMMAND SC_CLOSE (the desktop's close) and WM_COMMAND with lParam 0
+// (a menu's, an accelerator's or a program's command; a control's
+// notification goes through) wait, in their order, and are posted again as
+// soon as no work under way covers their window, so that the close then runs.
+// Windows made during the work (its modal windows and their controls) get
+// theirs at once.
+class WorkHold {
+ public:
+  WorkHold();
+  ~WorkHold() { Release(); }
+  WorkHold(const WorkHold&) = delete;
+  WorkHold& operator=(const WorkHold&) = delete;
+  // The work has ended (the destructor then does nothing more).
+  void Release();
+
+ private:
+  bool released_ = false;
+};
+// Whether work is under way on the calling thread (a message being handled,
+// a WorkHold): idle time then frees no temporary objects, which the work
+// may still hold.
+bool WorkUnderWay();
+
 class ModalMousePass;
 // For the window system: a top-level window just made (before WM_NCCREATE)
 // is held with the window it belongs to, or is the modal window being made.
@@ -457,6 +488,8 @@ HWND ModalOwner(HWND requested);
 // nest: the newest one is the innermost.
 class ModalHold {
  public:
+  // A modal window is work under way too (WorkHold): closes and commands of
+  // the windows that were there when it began wait until it has gone.
   explicit ModalHold(HWND requested);
   ~ModalHold();
   ModalHold(const ModalHold&) = delete;
@@ -487,6 +520,7 @@ class ModalHold {
   friend bool TakesMouse(HWND);
   friend HWND ModalOwner(HWND);
   friend void HoldIfBehindModal(HWND);
+  WorkHold work_;
   HWND owner_ = nullptr;
   HWND window_ = nullptr;
   bool ownerHeld_ = false;
