@@ -292,6 +292,117 @@ bool ColourFont(PangoFont* font) {
 }
 }  // namespace
 
+namespace {
+// Colour glyphs are pictures that the renderer makes as large as the glyph
+// is drawn; past this side (device pixels) a glyph is drawn from a picture
+// of this side, scaled: a page of text never has larger ones, and a font
+// height of thousands of pixels costs what is shown, not a picture of
+// gigabytes.  (Emoji fonts hold bitmaps of about 128 pixels.)
+constexpr double kMaxColourPicture = 256;
+
+// The side in device pixels of an em of `font` drawn on `cr`.
+double DeviceEm(cairo_t* cr, cairo_scaled_font_t* font) {
+  cairo_matrix_t m, ctm;
+  cairo_scaled_font_get_font_matrix(font, &m);
+  cairo_get_matrix(cr, &ctm);
+  cairo_matrix_multiply(&m, &m, &ctm);
+  return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+}
+
+// Draws glyph `glyph` of `font` with its origin at (x, y) of `cr`'s user
+// space, from a picture of it at `scale` of its size, scaled up.
+void ShowScaledPicture(cairo_t* cr, cairo_scaled_font_t* font, unsigned long glyph, double x, double y, double scale) {
+  cairo_matrix_t m, identity;
+  cairo_scaled_font_get_font_matrix(font, &m);
+  cairo_matrix_scale(&m, scale, scale);
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_scaled_font_get_font_options(font, options);
+  cairo_scaled_font_t* small = cairo_scaled_font_create(cairo_scaled_font_get_font_face(font), &m, &identity, options);
+  cairo_font_options_destroy(options);
+  cairo_glyph_t g{glyph, 0, 0};
+  cairo_text_extents_t e;
+  cairo_scaled_font_glyph_extents(small, &g, 1, &e);
+  const double x0 = std::floor(e.x_bearing) - 1, y0 = std::floor(e.y_bearing) - 1;
+  const double w = std::ceil(e.x_bearing + e.width) + 1 - x0, h = std::ceil(e.y_bearing + e.height) + 1 - y0;
+  if (cairo_scaled_font_status(small) == CAIRO_STATUS_SUCCESS && e.width > 0 && e.height > 0 &&
+      w <= 4 * kMaxColourPicture && h <= 4 * kMaxColourPicture) {
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (int)w, (int)h);
+    cairo_t* pc = cairo_create(picture);
+    cairo_set_source(pc, cairo_get_source(cr));  // for parts in the text's colour
+    cairo_set_scaled_font(pc, small);
+    g.x = -x0;
+    g.y = -y0;
+    cairo_show_glyphs(pc, &g, 1);
+    cairo_destroy(pc);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, 1 / scale, 1 / scale);
+    cairo_set_source_surface(cr, picture, x0, y0);
+    cairo_rectangle(cr, x0, y0, w, h);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(picture);
+  }
+  cairo_scaled_font_destroy(small);
+}
+
+struct Picture {
+  cairo_scaled_font_t* font;
+  unsigned long glyph;
+  double x, y;  // the glyph's origin, from the layout's top-left corner (pixels)
+  double scale;
+};
+
+// The colour glyphs of `layout` larger than kMaxColourPicture on `cr`;
+// with `blank`, each is made an empty glyph in the layout.
+std::vector<Picture> LargeColourGlyphs(cairo_t* cr, PangoLayout* layout, bool blank) {
+  std::vector<Picture> out;
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run(it);
+    if (!run || !run->item->analysis.font || !PANGO_IS_CAIRO_FONT(run->item->analysis.font) ||
+        !ColourFont(run->item->analysis.font))
+      continue;
+    cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+    if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) continue;
+    const double em = DeviceEm(cr, font);
+    if (!(em > kMaxColourPicture)) continue;
+    PangoRectangle logical;
+    pango_layout_iter_get_run_extents(it, nullptr, &logical);
+    const int baseline = pango_layout_iter_get_baseline(it);
+    int x = logical.x;
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+      PangoGlyphInfo& gi = run->glyphs->glyphs[i];
+      if (!(gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) && gi.glyph != PANGO_GLYPH_EMPTY) {
+        out.push_back(Picture{font, gi.glyph, (double)(x + gi.geometry.x_offset) / PANGO_SCALE,
+                              (double)(baseline + gi.geometry.y_offset) / PANGO_SCALE, kMaxColourPicture / em});
+        if (blank) gi.glyph = PANGO_GLYPH_EMPTY;
+      }
+      x += gi.geometry.width;
+    }
+  } while (pango_layout_iter_next_run(it));
+  pango_layout_iter_free(it);
+  return out;
+}
+}  // namespace
+
+void ShowLayout(cairo_t* cr, PangoLayout* layout) {
+  if (LargeColourGlyphs(cr, layout, false).empty()) {
+    pango_cairo_show_layout(cr, layout);
+    return;
+  }
+  // a copy without them (the layout may be kept and drawn again), then each
+  // from its picture
+  double x = 0, y = 0;
+  cairo_get_current_point(cr, &x, &y);
+  PangoLayout* copy = pango_layout_copy(layout);
+  const std::vector<Picture> pictures = LargeColourGlyphs(cr, copy, true);
+  pango_cairo_show_layout(cr, copy);
+  for (const Picture& p : pictures) ShowScaledPicture(cr, p.font, p.glyph, x + p.x, y + p.y, p.scale);
+  g_object_unref(copy);
+}
+
 std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout) {
   if (pango_layout_get_line_count(layout) != 1) return nullptr;
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);

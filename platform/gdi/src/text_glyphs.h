@@ -73,4 +73,9 @@ std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout);
 void DrawGlyphRun(const GlyphRun& run, const DirectTarget& t, int x, int y, uint32_t pixel, const IRect& limit,
                   IRect& dirty);
 
+// Draws `layout` at the current point of `cr` as pango_cairo_show_layout
+// does, but a glyph of a colour font drawn larger than a page of text has
+// from a picture of the size of such text, scaled.
+void ShowLayout(cairo_t* cr, PangoLayout* layout);
+
 }  // namespace quilex::gdi
