@@ -74,8 +74,8 @@ void DrawGlyphRun(const GlyphRun& run, const DirectTarget& t, int x, int y, uint
                   IRect& dirty);
 
 // Draws `layout` at the current point of `cr` as pango_cairo_show_layout
-// does, but a glyph of a colour font drawn larger than a page of text has
-// from a picture of the size of such text, scaled.
+// does, but glyphs of colour fonts on a page (PDF), or larger than a page of
+// text has, from pictures of a few hundred pixels, scaled.
 void ShowLayout(cairo_t* cr, PangoLayout* layout);
 
 }  // namespace quilex::gdi

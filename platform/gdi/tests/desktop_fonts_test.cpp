@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -295,13 +296,33 @@ TEST(GdiDesktopFonts, ColourEmojiDrawOnEveryTarget) {
   HGDIOBJ old = SelectObject(pdf, big);
   const std::string all = text + " " + kScripts[0].text + " " + kScripts[1].text;
   TextOut(pdf, 300, 300, all.data(), (int)all.size());
+  TextOut(pdf, 300, 600, all.data(), (int)all.size());
   SelectObject(pdf, old);
   DeleteObject(big);
   EXPECT_GT(EndPage(pdf), 0);
   EXPECT_GT(EndDoc(pdf), 0);
   DeleteDC(pdf);
+  // the page reads back; the emoji's picture is on it once, with the pixels
+  // its font has (some 128 an em), not those of the page's units
+  const std::string read = quilex::testing::CommandOutput("pdftotext '" + path + "' - 2>/dev/null");
+  if (!read.empty()) EXPECT_NE(read.find(kScripts[0].text), std::string::npos) << read;
   const std::string images = quilex::testing::CommandOutput("pdfimages -list '" + path + "' 2>/dev/null");
-  if (!images.empty()) EXPECT_NE(images.find("rgb"), std::string::npos) << images;  // the emoji's picture
+  if (!images.empty()) {
+    std::istringstream rows(images);
+    std::string row;
+    std::set<std::string> pictures;  // by object number
+    while (std::getline(rows, row)) {
+      std::istringstream cells(row);
+      std::string page, number, type, colour, comp, bpc, enc, interp, object;
+      int width = 0, height = 0;
+      if (!(cells >> page >> number >> type >> width >> height >> colour >> comp >> bpc >> enc >> interp >> object) ||
+          type != "image")
+        continue;
+      pictures.insert(object);
+      EXPECT_GE(std::min(width, height), 100) << images;
+    }
+    EXPECT_EQ(pictures.size(), 1u) << images;
+  }
   std::error_code ec;
   EXPECT_GT(std::filesystem::file_size(path, ec), 0u);
   std::filesystem::remove(path, ec);
