@@ -1631,7 +1631,10 @@ TEST_P(GtkModal, AModalWindowOpenedFromAModalDialogHoldsIt) {
                        Run(clicks);
                      }});
     if (desktops)
-      steps.push_back({[&] { return gtk_window_has_toplevel_focus(shown) && ++ticks % 25 == 0; },
+      // (ticks counts every tick, with the keyboard or without: the focus
+      // step below asks for it again each 25th, also when the clicks above
+      // took it away after this step first saw it)
+      steps.push_back({[&] { return ++ticks % 25 == 0 && gtk_window_has_toplevel_focus(shown); },
                        [&] { Run(std::string("xdotool key ") + (kind == Box ? "Return" : "Escape")); },
                        UserSteps::kAgain});
     UserSteps user(std::move(steps));

@@ -971,7 +971,7 @@ void DrawLayout(DeviceContext* dc, Realized* rf, Layout& lay, int width, double 
   int baseline = pango_layout_get_baseline(l) / PANGO_SCALE;
   cairo_move_to(cr, 0, rf->tm.tmAscent - baseline);
   if (rf->scaleX != 1) cairo_scale(cr, rf->scaleX, 1);
-  pango_cairo_show_layout(cr, l);
+  ShowLayout(cr, l);
   cairo_restore(cr);
   dc->EndDraw();
 }

@@ -292,6 +292,181 @@ bool ColourFont(PangoFont* font) {
 }
 }  // namespace
 
+namespace {
+// Colour glyphs are pictures that the renderer makes as large as the glyph
+// is drawn: on a page (PDF) in the page's units, about 90 dots an inch, and
+// on the screen as large as the font.  They are drawn from a picture of this
+// side (pixels of an em) instead, scaled, on pages always and elsewhere past
+// this size: pages print them as sharp as their fonts hold them (emoji fonts
+// hold bitmaps of about 128 pixels), and a font height of thousands of
+// pixels costs what is shown, not a picture of gigabytes.
+constexpr double kColourPicture = 256;
+
+// The side of an em of `font`: in `cr`'s user space, or in its device pixels.
+double Em(cairo_t* cr, cairo_scaled_font_t* font, bool device) {
+  cairo_matrix_t m, ctm;
+  cairo_scaled_font_get_font_matrix(font, &m);
+  cairo_get_matrix(cr, &ctm);
+  if (device) cairo_matrix_multiply(&m, &m, &ctm);
+  return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+}
+
+// Whether `cr` draws on a page rather than on pixels.
+bool OnPage(cairo_t* cr) {
+  const cairo_surface_type_t t = cairo_surface_get_type(cairo_get_target(cr));
+  return t == CAIRO_SURFACE_TYPE_PDF || t == CAIRO_SURFACE_TYPE_PS || t == CAIRO_SURFACE_TYPE_SVG;
+}
+
+// A glyph's picture with the glyph's origin at (-x0, -y0) of it.
+struct GlyphPicture {
+  cairo_font_face_t* face = nullptr;  // held
+  unsigned long glyph = 0;
+  double matrix[4] = {};
+  double rgba[4] = {};  // the text's colour
+  cairo_surface_t* picture = nullptr;
+  double x0 = 0, y0 = 0;
+};
+
+// The pictures made on this thread, the last few hundred: a page that shows
+// one emoji many times holds one picture of it.
+struct GlyphPictures {
+  std::vector<GlyphPicture> kept;
+  ~GlyphPictures() { Clear(); }
+  void Clear() {
+    for (GlyphPicture& p : kept) {
+      cairo_surface_destroy(p.picture);
+      cairo_font_face_destroy(p.face);
+    }
+    kept.clear();
+  }
+};
+
+// The picture of glyph `glyph` of `face` drawn with font matrix `m` (device
+// pixels) in `colour` (for parts in the text's colour); null when it has no
+// ink or would be larger than a few ems.
+const GlyphPicture* PictureOf(cairo_scaled_font_t* font, const cairo_matrix_t& m, unsigned long glyph,
+                              cairo_pattern_t* colour) {
+  thread_local GlyphPictures pictures;
+  cairo_font_face_t* face = cairo_scaled_font_get_font_face(font);
+  const double matrix[4] = {m.xx, m.yx, m.xy, m.yy};
+  double rgba[4] = {0, 0, 0, 1};
+  cairo_pattern_get_rgba(colour, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+  for (const GlyphPicture& p : pictures.kept)
+    if (p.face == face && p.glyph == glyph && std::equal(p.matrix, p.matrix + 4, matrix) &&
+        std::equal(p.rgba, p.rgba + 4, rgba))
+      return p.picture ? &p : nullptr;
+  if (pictures.kept.size() >= 512) pictures.Clear();
+  GlyphPicture made{cairo_font_face_reference(face),
+                    glyph,
+                    {m.xx, m.yx, m.xy, m.yy},
+                    {rgba[0], rgba[1], rgba[2], rgba[3]},
+                    nullptr,
+                    0,
+                    0};
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_scaled_font_get_font_options(font, options);
+  cairo_scaled_font_t* small = cairo_scaled_font_create(face, &m, &identity, options);
+  cairo_font_options_destroy(options);
+  cairo_glyph_t g{glyph, 0, 0};
+  cairo_text_extents_t e;
+  cairo_scaled_font_glyph_extents(small, &g, 1, &e);
+  const double x0 = std::floor(e.x_bearing) - 1, y0 = std::floor(e.y_bearing) - 1;
+  const double w = std::ceil(e.x_bearing + e.width) + 1 - x0, h = std::ceil(e.y_bearing + e.height) + 1 - y0;
+  if (cairo_scaled_font_status(small) == CAIRO_STATUS_SUCCESS && e.width > 0 && e.height > 0 &&
+      w <= 4 * kColourPicture && h <= 4 * kColourPicture) {
+    made.picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (int)w, (int)h);
+    made.x0 = x0;
+    made.y0 = y0;
+    cairo_t* pc = cairo_create(made.picture);
+    cairo_set_source(pc, colour);
+    cairo_set_scaled_font(pc, small);
+    g.x = -x0;
+    g.y = -y0;
+    cairo_show_glyphs(pc, &g, 1);
+    cairo_destroy(pc);
+  }
+  cairo_scaled_font_destroy(small);
+  pictures.kept.push_back(made);
+  return made.picture ? &pictures.kept.back() : nullptr;
+}
+
+// Draws glyph `glyph` of `font` with its origin at (x, y) of `cr`'s user
+// space from its picture at `scale` of its size.
+void ShowScaledPicture(cairo_t* cr, cairo_scaled_font_t* font, unsigned long glyph, double x, double y, double scale) {
+  cairo_matrix_t m;
+  cairo_scaled_font_get_font_matrix(font, &m);
+  cairo_matrix_scale(&m, scale, scale);
+  const GlyphPicture* p = PictureOf(font, m, glyph, cairo_get_source(cr));
+  if (!p) return;
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, 1 / scale, 1 / scale);
+  cairo_set_source_surface(cr, p->picture, p->x0, p->y0);
+  cairo_rectangle(cr, p->x0, p->y0, cairo_image_surface_get_width(p->picture),
+                  cairo_image_surface_get_height(p->picture));
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+struct Picture {
+  cairo_scaled_font_t* font;
+  unsigned long glyph;
+  double x, y;  // the glyph's origin, from the layout's top-left corner (pixels)
+  double scale;
+};
+
+// The colour glyphs of `layout` that `cr` draws from pictures; with
+// `blank`, each is made an empty glyph in the layout.
+std::vector<Picture> PictureGlyphs(cairo_t* cr, PangoLayout* layout, bool blank) {
+  std::vector<Picture> out;
+  const bool page = OnPage(cr);
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run(it);
+    if (!run || !run->item->analysis.font || !PANGO_IS_CAIRO_FONT(run->item->analysis.font) ||
+        !ColourFont(run->item->analysis.font))
+      continue;
+    cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+    if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) continue;
+    const double em = Em(cr, font, false);
+    if (!(em > 0) || !(page || Em(cr, font, true) > kColourPicture)) continue;
+    PangoRectangle logical;
+    pango_layout_iter_get_run_extents(it, nullptr, &logical);
+    const int baseline = pango_layout_iter_get_baseline(it);
+    int x = logical.x;
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+      PangoGlyphInfo& gi = run->glyphs->glyphs[i];
+      if (!(gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) && gi.glyph != PANGO_GLYPH_EMPTY) {
+        out.push_back(Picture{font, gi.glyph, (double)(x + gi.geometry.x_offset) / PANGO_SCALE,
+                              (double)(baseline + gi.geometry.y_offset) / PANGO_SCALE, kColourPicture / em});
+        if (blank) gi.glyph = PANGO_GLYPH_EMPTY;
+      }
+      x += gi.geometry.width;
+    }
+  } while (pango_layout_iter_next_run(it));
+  pango_layout_iter_free(it);
+  return out;
+}
+}  // namespace
+
+void ShowLayout(cairo_t* cr, PangoLayout* layout) {
+  if (PictureGlyphs(cr, layout, false).empty()) {
+    pango_cairo_show_layout(cr, layout);
+    return;
+  }
+  // a copy without them (the layout may be kept and drawn again), then each
+  // from its picture
+  double x = 0, y = 0;
+  cairo_get_current_point(cr, &x, &y);
+  PangoLayout* copy = pango_layout_copy(layout);
+  const std::vector<Picture> pictures = PictureGlyphs(cr, copy, true);
+  pango_cairo_show_layout(cr, copy);
+  for (const Picture& p : pictures) ShowScaledPicture(cr, p.font, p.glyph, x + p.x, y + p.y, p.scale);
+  g_object_unref(copy);
+}
+
 std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout) {
   if (pango_layout_get_line_count(layout) != 1) return nullptr;
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);

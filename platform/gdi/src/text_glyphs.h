@@ -73,4 +73,9 @@ std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout);
 void DrawGlyphRun(const GlyphRun& run, const DirectTarget& t, int x, int y, uint32_t pixel, const IRect& limit,
                   IRect& dirty);
 
+// Draws `layout` at the current point of `cr` as pango_cairo_show_layout
+// does, but glyphs of colour fonts on a page (PDF), or larger than a page of
+// text has, from pictures of a few hundred pixels, scaled.
+void ShowLayout(cairo_t* cr, PangoLayout* layout);
+
 }  // namespace quilex::gdi

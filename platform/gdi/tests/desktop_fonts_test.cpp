@@ -5,12 +5,15 @@
 
 #include <fontconfig/fontconfig.h>
 #include <glib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,25 @@ bool Coloured(const Canvas& c) {
       if (std::max({r, g, b}) - std::min({r, g, b}) > 60) return true;
     }
   return false;
+}
+
+// The box of the pixels of a canvas that are not white.
+struct InkBox {
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+};
+InkBox Ink(const Canvas& c) {
+  InkBox b;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      if (c.At(x, y) != RGB(255, 255, 255))
+        b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x + 1), b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y + 1);
+  return b;
+}
+
+long PeakKilobytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
 }
 
 }  // namespace
@@ -274,17 +296,90 @@ TEST(GdiDesktopFonts, ColourEmojiDrawOnEveryTarget) {
   HGDIOBJ old = SelectObject(pdf, big);
   const std::string all = text + " " + kScripts[0].text + " " + kScripts[1].text;
   TextOut(pdf, 300, 300, all.data(), (int)all.size());
+  TextOut(pdf, 300, 600, all.data(), (int)all.size());
   SelectObject(pdf, old);
   DeleteObject(big);
   EXPECT_GT(EndPage(pdf), 0);
   EXPECT_GT(EndDoc(pdf), 0);
   DeleteDC(pdf);
+  // the page reads back; the emoji's picture is on it once, with the pixels
+  // its font has (some 128 an em), not those of the page's units
+  const std::string read = quilex::testing::CommandOutput("pdftotext '" + path + "' - 2>/dev/null");
+  if (!read.empty()) EXPECT_NE(read.find(kScripts[0].text), std::string::npos) << read;
   const std::string images = quilex::testing::CommandOutput("pdfimages -list '" + path + "' 2>/dev/null");
-  if (!images.empty()) EXPECT_NE(images.find("rgb"), std::string::npos) << images;  // the emoji's picture
+  if (!images.empty()) {
+    std::istringstream rows(images);
+    std::string row;
+    std::set<std::string> pictures;  // by object number
+    while (std::getline(rows, row)) {
+      std::istringstream cells(row);
+      std::string page, number, type, colour, comp, bpc, enc, interp, object;
+      int width = 0, height = 0;
+      if (!(cells >> page >> number >> type >> width >> height >> colour >> comp >> bpc >> enc >> interp >> object) ||
+          type != "image")
+        continue;
+      pictures.insert(object);
+      EXPECT_GE(std::min(width, height), 100) << images;
+    }
+    EXPECT_EQ(pictures.size(), 1u) << images;
+  }
   std::error_code ec;
   EXPECT_GT(std::filesystem::file_size(path, ec), 0u);
   std::filesystem::remove(path, ec);
   DeleteObject(f);
+}
+
+// A colour glyph larger than a page of text has is drawn as large and where
+// it is asked for, in its colours, at the cost of what is shown: at the
+// largest font height, upright and turned, the process grows by far less
+// than a picture of the whole glyph (a gigabyte) would take.
+TEST(GdiDesktopFonts, LargeColourGlyphsCostWhatIsShown) {
+  if (DesktopFontFor(kEmoji).empty()) GTEST_SKIP() << "the desktop has no colour emoji font (Debian: scripts/setup)";
+  // the ink's box from the point the text is drawn at
+  auto inkAt = [](int height, int escapement) {
+    const int at = -2 * height;
+    Canvas c(2 * at, 2 * at);
+    LOGFONT lf{};
+    lf.lfHeight = height;
+    lf.lfEscapement = lf.lfOrientation = escapement;
+    std::strcpy(lf.lfFaceName, "Arial");
+    HFONT f = CreateFontIndirect(&lf);
+    SelectObject(c.dc, f);
+    SetBkMode(c.dc, TRANSPARENT);
+    TextOut(c.dc, at, at, kEmoji.data(), (int)kEmoji.size());
+    EXPECT_TRUE(Coloured(c)) << height;
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+    InkBox b = Ink(c);
+    return InkBox{b.x0 - at, b.y0 - at, b.x1 - at, b.y1 - at};
+  };
+  // three times the height, three times the ink's box (one glyph below the
+  // size of a picture scaled, one above it), upright and turned
+  for (int escapement : {0, 900, 450}) {
+    SCOPED_TRACE(escapement);
+    const InkBox small = inkAt(-100, escapement), large = inkAt(-300, escapement);
+    EXPECT_NEAR(large.x0, 3 * small.x0, 6);
+    EXPECT_NEAR(large.y0, 3 * small.y0, 6);
+    EXPECT_NEAR(large.x1, 3 * small.x1, 6);
+    EXPECT_NEAR(large.y1, 3 * small.y1, 6);
+  }
+
+  const long before = PeakKilobytes();
+  for (int escapement : {0, 900}) {
+    Canvas c(64, 64);
+    LOGFONT lf{};
+    lf.lfHeight = -16384;
+    lf.lfEscapement = lf.lfOrientation = escapement;
+    std::strcpy(lf.lfFaceName, "Arial");
+    HFONT f = CreateFontIndirect(&lf);
+    SelectObject(c.dc, f);
+    // the canvas on the middle of the glyph (upright)
+    TextOut(c.dc, 32 - 16384 * 60 / 100, 32 - 16384 * 58 / 100, kEmoji.data(), (int)kEmoji.size());
+    if (escapement == 0) EXPECT_TRUE(Coloured(c));
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+  }
+  EXPECT_LT(PeakKilobytes() - before, 256 * 1024) << "kilobytes more at the peak";
 }
 
 // A face name picks a built-in face, the name of a desktop font too (the
