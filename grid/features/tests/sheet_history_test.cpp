@@ -219,6 +219,51 @@ TEST_F(SheetHistoryTest, ACopyOrMovePastTheLastRowOrColumnIsRefusedWhole) {
       }
 }
 
+// A direct copy or move of a block that takes in the header row or column,
+// or lands on it, is done whole on plain data (which holds header cells
+// too), undone and redone exactly; a formula sheet holds no header cells
+// and refuses it whole: nothing changes and nothing is recorded.
+TEST_F(SheetHistoryTest, ACopyOrMoveTouchingTheHeadersIsDoneWholeOrRefused) {
+  const struct {
+    CGXCellRange block;
+    DWORD row, col;
+  } blocks[] = {
+      {CGXCellRange(0, 1, 1, 1), 4, 2},  // from the header row
+      {CGXCellRange(2, 0, 2, 1), 4, 2},  // from the header column
+      {CGXCellRange(2, 1, 3, 1), 0, 2},  // to the header row
+      {CGXCellRange(2, 2, 3, 2), 4, 0},  // to the header column
+  };
+  for (bool formulas : {false, true})
+    for (bool move : {true, false})
+      for (const auto& b : blocks) {
+        SCOPED_TRACE(std::string(formulas ? "sheet " : "data ") + (move ? "move " : "copy ") +
+                     std::to_string(b.block.top) + "," + std::to_string(b.block.left) + " to " + std::to_string(b.row) +
+                     "," + std::to_string(b.col));
+        LoggingGridWnd* g = MakeSheet(6, 3, formulas);
+        FillLetters(g, 6, 3);
+        g->GetParam()->EmptyUndoList();
+        g->RefreshViews(TRUE);
+        const std::string start = Cells(g, 6, 3);
+        const BOOL done = move ? g->MoveCellsDirect(b.block, b.row, b.col) : g->CopyCellsDirect(b.block, b.row, b.col);
+        g->RefreshViews(TRUE);
+        const std::string after = Cells(g, 6, 3);
+        EXPECT_EQ(bool(done), !formulas);
+        if (!done) {
+          EXPECT_EQ(after, start);
+          EXPECT_EQ(g->GetParam()->m_UndoList.GetCount(), 0);
+        } else {
+          ASSERT_TRUE(g->Undo());
+          g->RefreshViews(TRUE);
+          EXPECT_EQ(Cells(g, 6, 3), start) << "undone";
+          ASSERT_TRUE(g->Redo());
+          g->RefreshViews(TRUE);
+          EXPECT_EQ(Cells(g, 6, 3), after) << "redone";
+        }
+        TearDown();
+        SetUp();
+      }
+}
+
 // Undoing a removal of rows or columns gives back the formulas that read
 // them as they were.
 TEST_F(SheetHistoryTest, UndoOfARemovalRestoresTheFormulasReadingIt) {
