@@ -6,6 +6,7 @@
 #include <grid/gxcombo.h>
 #include <grid/gxctrl.h>
 #include <grid/gxnumfmt.h>
+#include <grid/richtext_cell.h>
 #include <gtest/gtest.h>
 #include <platform/commdlg.h>
 #include <platform/locale.h>
@@ -304,6 +305,35 @@ TEST_F(FindTest, ASearchCutOutOfACharacterMatchesNoKindOfCell) {
         g->ResetCurrentCell();
         ASSERT_EQ(Values(g, CGXCellRange(1, 2, 3, 2)), before);
       }
+    TearDown();
+    SetUp();
+  }
+}
+
+// Replace All in a rich text cell replaces every occurrence once, also with
+// a replacement that holds a line break (which the cell keeps as one
+// character) or the search text itself.
+TEST_F(FindTest, ReplaceAllInARichTextCellReplacesEveryOccurrenceOnce) {
+  const struct {
+    const char *text, *find, *replace, *replaced;
+  } cases[] = {
+      {"aa", "a", "a\r\nb", "a\r\nba\r\nb"},
+      {"b-b", "b", "\r\nb", "\r\nb-\r\nb"},
+      {"aba", "a", "aa", "aabaa"},
+      {"aba", "a", "", "b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + ": " + c.find);
+    LoggingGridWnd* g = MakeGrid(1, 2);
+    g->SetStyleRange(CGXCellRange(1, 2), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT));
+    g->SetValueRange(CGXCellRange(1, 2), c.text, 0, 0);
+    g->SetCurrentCell(1, 2);
+    g->OnReplaceAll(c.find, c.replace, TRUE);
+    g->ResetCurrentCell();
+    CString shown;
+    const CGXStyle& style = g->LookupStyleRowCol(1, 2);
+    ASSERT_TRUE(g->GetRegisteredControl(GX_IDS_CTRL_RICHEDIT)->GetControlText(shown, 1, 2, nullptr, style));
+    EXPECT_STREQ(shown, c.replaced);
     TearDown();
     SetUp();
   }
