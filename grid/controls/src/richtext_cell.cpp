@@ -701,12 +701,14 @@ BOOL CGXRichEditCtrl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
   if (editing) m_pEdit->GetSel(from, end);
   else Load(m_wndConvert, m_sConvertCache, style.GetValue());
   // each occurrence replaced where it stands, the search going on behind
-  // the replacement, so the formatting around it stays
+  // the replacement as the window holds it (a line break in it may take
+  // another number of characters there), so the formatting around it stays
   int count = 0;
   for (CHARRANGE hit = FindIn(wnd, find, state.m_bCase, from); hit.cpMin >= 0;
-       hit = FindIn(wnd, find, state.m_bCase, hit.cpMin + repl.GetLength()), ++count) {
+       hit = FindIn(wnd, find, state.m_bCase, hit.cpMax), ++count) {
     wnd.SetSel(hit);
     wnd.ReplaceSel(repl, FALSE);
+    wnd.GetSel(hit);
   }
   if (!count) return FALSE;
   if (editing) {

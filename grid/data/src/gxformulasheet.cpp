@@ -244,9 +244,25 @@ BOOL CGXFormulaSheet::UndoAdvanced(CObject* pInfo, BOOL bCreateUndo, BOOL bOnlyR
   return TRUE;
 }
 
+namespace {
+
+// Whether a block of cells and the block of its size at (nRow, nCol) both
+// lie among the cells the engine holds for the grid: within the counts
+// (cells past them no user sees and no move back could fetch) and off the
+// headers (the engine has no row or column 0: it would take the first
+// one's place, so the block would land elsewhere than its undo looks).
+bool EngineBlock(const CGXCellRange& range, DWORD nRow, DWORD nCol, DWORD nRows, DWORD nCols) {
+  CGXCellRange block = range;
+  block.ExpandToCells(1, 1, nRows, nCols);
+  return block.top >= 1 && block.left >= 1 && nRow >= 1 && nCol >= 1 && GXBlockFits(block, nRow, nCol, nRows, nCols);
+}
+
+}  // namespace
+
 BOOL CGXFormulaSheet::CopyCells(const CGXCellRange& range, DWORD nRow, DWORD nCol) {
   GX_RANGE_REF src;
   DWORD r, c;
+  if (!EngineBlock(range, nRow, nCol, GetRowCount(), GetColCount())) return FALSE;
   if (!ToEngineRange(range, src) || !ToEngine(nRow, nCol, r, c)) return FALSE;
   GXCopyCells(m_nSheet, src, r, c, TRUE);
   GXAddRecalcRange(m_nSheet, GXMakeRangeRef(r, c, std::min<DWORD>(r + GXRefBottom(src) - GXRefTop(src), GX_MAX_ROW),
@@ -259,11 +275,7 @@ BOOL CGXFormulaSheet::MoveCells(const CGXCellRange& range, DWORD nRow, DWORD nCo
                                 BOOL bCreateUndo, int nCommandContext) {
   GX_RANGE_REF src;
   DWORD r, c;
-  // the engine holds cells past the counts, but no user sees them there and
-  // the move back could not fetch them: such a move is refused
-  CGXCellRange block = range;
-  block.ExpandToCells(1, 1, GetRowCount(), GetColCount());
-  if (!GXBlockFits(block, nRow, nCol, GetRowCount(), GetColCount())) return FALSE;
+  if (!EngineBlock(range, nRow, nCol, GetRowCount(), GetColCount())) return FALSE;
   if (!ToEngineRange(range, src) || !ToEngine(nRow, nCol, r, c)) return FALSE;
   GXSetRecording(m_nSheet, bCreateUndo);
   GX_CELL* stale = GXTakeRecorded(m_nSheet);

@@ -6,12 +6,14 @@
 #include <grid/gxcombo.h>
 #include <grid/gxctrl.h>
 #include <grid/gxnumfmt.h>
+#include <grid/richtext_cell.h>
 #include <gtest/gtest.h>
 #include <platform/commdlg.h>
 #include <platform/locale.h>
 
 #include <platform/testing/property.h>
 
+#include <cstdio>
 #include <iterator>
 #include <random>
 #include <string>
@@ -271,6 +273,70 @@ TEST_F(FindTest, TheDialogOpensAndItsMessageReachesTheGrid) {
   EXPECT_FALSE(s.m_bFindOnly);
   s.Dialog()->SendMessage(WM_CLOSE);
   EXPECT_EQ(s.Dialog(), nullptr);
+}
+
+// In every kind of cell, a search text cut out of a character (a byte of
+// "\xC3\xA4", the tail of "\xE2\x82\xAC", a letter with the first byte of its
+// mark) matches nothing, with and without matching case: Find Next answers
+// no cell (so a program's "find all" ends), and Replace All changes none.
+TEST_F(FindTest, ASearchCutOutOfACharacterMatchesNoKindOfCell) {
+  const std::string text = "M\xC3\xA4r e\xCC\x81 \xC3\xA4\xE2\x82\xAC";
+  for (WORD kind : RegisteredControls()) {
+    LoggingGridWnd* g = MakeGrid(3, 2);
+    for (DWORD r = 1; r <= 3; ++r) {
+      g->SetStyleRange(CGXCellRange(r, 2), CGXStyle().SetControlId(kind));
+      g->SetValueRange(CGXCellRange(r, 2), text.c_str(), 0, 0);
+    }
+    const std::string before = Values(g, CGXCellRange(1, 2, 3, 2));
+    for (const char* find : {"\xA4", "\xC3", "\x82\xAC", "\xA4r", "e\xCC"})
+      for (bool matchCase : {true, false}) {
+        std::string shown;
+        for (unsigned char ch : std::string(find)) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", ch);
+          shown += ch < 0x80 ? std::string(1, char(ch)) : hex;
+        }
+        SCOPED_TRACE("kind " + std::to_string(kind) + ", \"" + shown + "\"" + (matchCase ? " matching case" : ""));
+        g->SetCurrentCell(1, 2);
+        EXPECT_FALSE(g->OnFindNext(find, TRUE, matchCase));
+        g->ResetCurrentCell();
+        g->SetCurrentCell(1, 2);
+        g->OnReplaceAll(find, "x", matchCase);
+        g->ResetCurrentCell();
+        ASSERT_EQ(Values(g, CGXCellRange(1, 2, 3, 2)), before);
+      }
+    TearDown();
+    SetUp();
+  }
+}
+
+// Replace All in a rich text cell replaces every occurrence once, also with
+// a replacement that holds a line break (which the cell keeps as one
+// character) or the search text itself.
+TEST_F(FindTest, ReplaceAllInARichTextCellReplacesEveryOccurrenceOnce) {
+  const struct {
+    const char *text, *find, *replace, *replaced;
+  } cases[] = {
+      {"aa", "a", "a\r\nb", "a\r\nba\r\nb"},
+      {"b-b", "b", "\r\nb", "\r\nb-\r\nb"},
+      {"aba", "a", "aa", "aabaa"},
+      {"aba", "a", "", "b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + ": " + c.find);
+    LoggingGridWnd* g = MakeGrid(1, 2);
+    g->SetStyleRange(CGXCellRange(1, 2), CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT));
+    g->SetValueRange(CGXCellRange(1, 2), c.text, 0, 0);
+    g->SetCurrentCell(1, 2);
+    g->OnReplaceAll(c.find, c.replace, TRUE);
+    g->ResetCurrentCell();
+    CString shown;
+    const CGXStyle& style = g->LookupStyleRowCol(1, 2);
+    ASSERT_TRUE(g->GetRegisteredControl(GX_IDS_CTRL_RICHEDIT)->GetControlText(shown, 1, 2, nullptr, style));
+    EXPECT_STREQ(shown, c.replaced);
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

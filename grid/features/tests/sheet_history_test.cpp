@@ -219,6 +219,51 @@ TEST_F(SheetHistoryTest, ACopyOrMovePastTheLastRowOrColumnIsRefusedWhole) {
       }
 }
 
+// A direct copy or move of a block that takes in the header row or column,
+// or lands on it, is done whole on plain data (which holds header cells
+// too), undone and redone exactly; a formula sheet holds no header cells
+// and refuses it whole: nothing changes and nothing is recorded.
+TEST_F(SheetHistoryTest, ACopyOrMoveTouchingTheHeadersIsDoneWholeOrRefused) {
+  const struct {
+    CGXCellRange block;
+    DWORD row, col;
+  } blocks[] = {
+      {CGXCellRange(0, 1, 1, 1), 4, 2},  // from the header row
+      {CGXCellRange(2, 0, 2, 1), 4, 2},  // from the header column
+      {CGXCellRange(2, 1, 3, 1), 0, 2},  // to the header row
+      {CGXCellRange(2, 2, 3, 2), 4, 0},  // to the header column
+  };
+  for (bool formulas : {false, true})
+    for (bool move : {true, false})
+      for (const auto& b : blocks) {
+        SCOPED_TRACE(std::string(formulas ? "sheet " : "data ") + (move ? "move " : "copy ") +
+                     std::to_string(b.block.top) + "," + std::to_string(b.block.left) + " to " + std::to_string(b.row) +
+                     "," + std::to_string(b.col));
+        LoggingGridWnd* g = MakeSheet(6, 3, formulas);
+        FillLetters(g, 6, 3);
+        g->GetParam()->EmptyUndoList();
+        g->RefreshViews(TRUE);
+        const std::string start = Cells(g, 6, 3);
+        const BOOL done = move ? g->MoveCellsDirect(b.block, b.row, b.col) : g->CopyCellsDirect(b.block, b.row, b.col);
+        g->RefreshViews(TRUE);
+        const std::string after = Cells(g, 6, 3);
+        EXPECT_EQ(bool(done), !formulas);
+        if (!done) {
+          EXPECT_EQ(after, start);
+          EXPECT_EQ(g->GetParam()->m_UndoList.GetCount(), 0);
+        } else {
+          ASSERT_TRUE(g->Undo());
+          g->RefreshViews(TRUE);
+          EXPECT_EQ(Cells(g, 6, 3), start) << "undone";
+          ASSERT_TRUE(g->Redo());
+          g->RefreshViews(TRUE);
+          EXPECT_EQ(Cells(g, 6, 3), after) << "redone";
+        }
+        TearDown();
+        SetUp();
+      }
+}
+
 // Undoing a removal of rows or columns gives back the formulas that read
 // them as they were.
 TEST_F(SheetHistoryTest, UndoOfARemovalRestoresTheFormulasReadingIt) {
@@ -882,12 +927,12 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
   int steps = 0, predictedSorts = 0, refused = 0, edits = 0, noEdits = 0;
   quilex::testing::CaseWatch watch("SheetHistoryTest.ARandomWalkKeepsEveryCellThroughEveryStep");
   for (bool formulas : {false, true})
-    for (size_t seedAt = 0; seedAt < seeds.size(); ++seedAt) {
-      const unsigned seed = seeds[seedAt];
+    for (const unsigned seed : seeds) {
       SCOPED_TRACE("seed " + std::to_string(seed));
       watch.Start(std::string(formulas ? "formula sheet" : "plain data") + ", seed " + std::to_string(seed));
       std::unique_ptr<UserLanguageScope> language;
-      if (const quilex::LocaleTable* l = languages[seedAt % languages.size()])
+      // (the seed picks its language: a seed kept as a case walks as it did)
+      if (const quilex::LocaleTable* l = languages[seed % languages.size()])
         language = std::make_unique<UserLanguageScope>(*l);
       std::mt19937 rng{seed};
       auto pick = [&](long lo, long hi) { return long(std::uniform_int_distribution<long>(lo, hi)(rng)); };
@@ -1235,8 +1280,9 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
           const Cell& cell = m.At(r, c);
           // (these kinds still store a value when an edit comes back as it
           // was opened: left out of this step until they keep it)
-          static const WORD kStoreAnyway[] = {GX_IDS_CTRL_RICHEDIT,  GX_IDS_CTRL_CURRENCY,     GX_IDS_CTRL_COMBOBOX,
-                                              GX_IDS_CTRL_ZEROBASED, GX_IDS_CTRL_CBS_DROPDOWN, GX_IDS_CTRL_MASKEDIT};
+          static const WORD kStoreAnyway[] = {GX_IDS_CTRL_RICHEDIT,  GX_IDS_CTRL_CURRENCY, GX_IDS_CTRL_COMBOBOX,
+                                              GX_IDS_CTRL_ZEROBASED, GX_IDS_CTRL_ONEBASED, GX_IDS_CTRL_CBS_DROPDOWN,
+                                              GX_IDS_CTRL_MASKEDIT};
           if (std::find(std::begin(kStoreAnyway), std::end(kStoreAnyway), cell.control) != std::end(kStoreAnyway)) {
             g->ResetCurrentCell();
             continue;

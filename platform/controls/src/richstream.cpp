@@ -101,18 +101,11 @@ LRESULT StreamOut(RichState* st, WPARAM format, EDITSTREAM* es) {
 
 namespace {
 
-// A text as units to search: its bytes when case matters, else its
-// characters folded by the user's language (every alphabet; a match may
-// then cover another number of bytes than the text searched for).
-quilex::FoldedText Units(const std::string& s, bool matchCase) {
-  if (!matchCase) return quilex::FoldTextWithPositions(s);
-  quilex::FoldedText u;
-  u.codes.reserve(s.size());
-  for (unsigned char c : s) u.codes += (char32_t)c;
-  u.starts.resize(s.size() + 1);
-  for (size_t i = 0; i <= s.size(); ++i) u.starts[i] = i;
-  return u;
-}
+// A text as units to search: its characters, as they stand when case
+// matters, else folded by the user's language (every alphabet; a match may
+// then cover another number of bytes than the text searched for).  A match
+// is whole characters: a search text cut out of a character finds none.
+quilex::FoldedText Units(const std::string& s, bool matchCase) { return quilex::FoldTextWithPositions(s, !matchCase); }
 
 }  // namespace
 

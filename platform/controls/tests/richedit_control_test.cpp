@@ -385,6 +385,25 @@ TEST_F(RichEditTest, FindIgnoresCaseInEveryAlphabet) {
   EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, FR_DOWN, (LPARAM)&ft), -1);
 }
 
+// A search matches whole characters, with and without matching case, both
+// ways: a text cut out of a character (a byte of "\xC3\xA4", the tail of
+// "\xE2\x82\xAC", a base letter's last byte with the first of its mark)
+// finds nothing inside one, and a whole character is found where it stands.
+TEST_F(RichEditTest, FindMatchesWholeCharactersOnly) {
+  SetWindowText(re_, "M\xC3\xA4r e\xCC\x81 \xE2\x82\xAC");
+  const struct {
+    const char* find;
+    LONG at;
+  } finds[] = {{"\xA4", -1},  {"\xC3", -1},    {"\xA4r", -1},      {"\x82\xAC", -1},
+               {"e\xCC", -1}, {"\xC3\xA4", 1}, {"\xE2\x82\xAC", 9}};
+  for (const auto& f : finds)
+    for (DWORD flags : {DWORD(FR_DOWN | FR_MATCHCASE), DWORD(FR_DOWN), DWORD(FR_MATCHCASE), DWORD(0)}) {
+      FINDTEXTEX ft{{0, -1}, f.find, {0, 0}};
+      EXPECT_EQ(SendMessage(re_, EM_FINDTEXTEX, flags, (LPARAM)&ft), f.at) << f.find << " flags " << flags;
+      if (f.at >= 0) EXPECT_EQ(ft.chrgText.cpMax, f.at + LONG(std::strlen(f.find)));
+    }
+}
+
 TEST_F(RichEditTest, TextQueriesFindAndLimit) {
   SetWindowText(re_, "Alpha beta\r\nGamma alphabet");
   char buf[32];

@@ -169,13 +169,14 @@ std::string Mapped(std::string_view text, Map map) {
 
 // The folded characters of a text, and (when asked) where each starts in
 // it, with the text's length after the last.
-std::u32string Folded(std::string_view text, const Rules& r, std::vector<size_t>* starts) {
+std::u32string Folded(std::string_view text, const Rules& r, std::vector<size_t>* starts, bool fold = true) {
   auto s = (const unsigned char*)text.data();
   const size_t n = text.size();
   std::u32string out;
   out.reserve(n);
   for (size_t i = 0, len = 0; i < n; i += len) {
-    out += (char32_t)FoldOf(Decode(s, n, i, len), r);
+    const unsigned cp = Decode(s, n, i, len);
+    out += (char32_t)(fold ? FoldOf(cp, r) : cp);
     if (starts) starts->push_back(i);
   }
   if (starts) starts->push_back(n);
@@ -565,9 +566,9 @@ bool quilex::NoCaseText::Equals(std::string_view other) const { return StartOf(o
 
 bool quilex::EqualTextNoCase(std::string_view a, std::string_view b) { return NoCaseText(b).Equals(a); }
 
-quilex::FoldedText quilex::FoldTextWithPositions(std::string_view text) {
+quilex::FoldedText quilex::FoldTextWithPositions(std::string_view text, bool fold) {
   FoldedText out;
-  out.codes = Folded(text, CharRules(), &out.starts);
+  out.codes = Folded(text, fold ? CharRules() : Rules(), &out.starts, fold);
   return out;
 }
 

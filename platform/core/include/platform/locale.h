@@ -322,13 +322,15 @@ class NoCaseText {
   bool turkic_;
 };
 // A text folded once, for many searches in it: its characters in FoldText's
-// form, and where each starts in the text (the text's length after the
-// last).  A match of codes [i, j) covers bytes [starts[i], starts[j]).
+// form (with fold false, as they stand), and where each starts in the text
+// (the text's length after the last).  A match of codes [i, j) covers bytes
+// [starts[i], starts[j]): whole characters, as a byte that starts none is a
+// code of its own that no character's code equals.
 struct FoldedText {
   std::u32string codes;
   std::vector<size_t> starts;
 };
-FoldedText FoldTextWithPositions(std::string_view text);
+FoldedText FoldTextWithPositions(std::string_view text, bool fold = true);
 // A code point is a letter of any alphabet, by the current locale's
 // character rules.
 bool IsLetter(unsigned int codePoint);
