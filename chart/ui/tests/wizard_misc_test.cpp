@@ -26,7 +26,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <vector>
 
 namespace off = quilex::offscreen;
 namespace qd = quilex::dialogs;
@@ -1007,23 +1009,54 @@ WKGraphComponent* GeneratedComponent(int n) {
   return c;
 }
 
+// Cases that once failed, by test, as RapidCheck wrote them to repeat.
+const std::map<std::string, std::vector<const char*>> kFailedOnce = {
+    // an axis manager standing on its own lost its name on the way back
+    {"OkWithoutEditsChangesNoStoredValue",
+     {"BEzVppXYyRWTpN3YUV2c09yTrdVa0h2b1RXRklGdzNEah52ZlNnTvNFdvJXZkZVYsVXZN5xIVU+erTTTeMSFlv3600kHjUR57tONN5xIVU+"
+      "erTDgQAADkBAAAcBAHAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"}},
+};
+
+// Listens to nothing: the result says what failed.
+struct QuietListener : rc::detail::TestListener {
+  void onTestCaseFinished(const rc::detail::CaseDescription&) override {}
+  void onShrinkTried(const rc::detail::CaseDescription&, bool) override {}
+  void onTestFinished(const rc::detail::TestMetadata&, const rc::detail::TestResult&) override {}
+};
+
 // Checks `property` over generated values as RC_GTEST_PROP does, in `cases`
-// cases unless RC_PARAMS asks for another number (it also gives the seed of a
-// case to repeat).
+// cases from a fixed seed, so that every run tries the same cases, unless
+// RC_PARAMS asks for another number or seed (or a case to repeat).  The
+// cases of the test that once failed (kFailedOnce) run first.
 template <class F>
 void CheckProperty(int cases, F property) {
   rc::detail::TestParams params = rc::detail::configuration().testParams;
-  if (!std::getenv("RC_PARAMS")) params.maxSuccess = cases;
+  const char* asked = std::getenv("RC_PARAMS");
+  if (!asked || !std::strstr(asked, "max_success")) params.maxSuccess = cases;
+  if (!asked || !std::strstr(asked, "seed")) params.seed = 20261216;
   rc::detail::TestMetadata metadata;
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   metadata.id = std::string(info->test_suite_name()) + "/" + info->name();
   metadata.description = info->name();
-  const auto result = rc::detail::checkTestable(std::move(property), metadata, params);
-  if (!result.template is<rc::detail::SuccessResult>()) {
+  auto report = [](const rc::detail::TestResult& result) {
+    if (result.template is<rc::detail::SuccessResult>()) return;
     std::ostringstream message;
     rc::detail::printResultMessage(result, message);
     ADD_FAILURE() << message.str();
+  };
+  QuietListener quiet;
+  const auto failed = kFailedOnce.find(info->name());
+  for (const char* again : failed == kFailedOnce.end() ? std::vector<const char*>() : failed->second) {
+    const auto config = rc::detail::configFromString(std::string("reproduce=") + again);
+    const auto result =
+        rc::detail::checkProperty(rc::detail::toProperty(property), metadata, params, quiet, config.reproduce);
+    // RapidCheck says so when the case it repeated holds now
+    std::ostringstream message;
+    rc::detail::printResultMessage(result, message);
+    if (message.str().find("Reproduced result is not a failure") != std::string::npos) continue;
+    report(result);
   }
+  report(rc::detail::checkTestable(std::move(property), metadata, params));
 }
 }  // namespace
 
@@ -1085,6 +1118,38 @@ TEST_F(WizardMiscTest, OkWithoutEditsChangesNoStoredValue) {
     RC_ASSERT(sheet.ApplyToGraph(0) == 1);
     RC_ASSERT(StoredValues(chart_) == opened);
   });
+}
+
+// An axis manager that stands on its own in a program's chart (no page
+// adds one) comes back from OK without edits as it was: its name, unit,
+// rectangle, style and scope, which its own archive does not hold.
+TEST_F(WizardMiscTest, AnAxisManagerOfItsOwnComesBackWhole) {
+  chart_->RemoveAllComponents();
+  auto* axis = new WKGAxisManager;
+  axis->m_style.m_strName = "Left axis";
+  axis->SetMeasurement(3);
+  axis->SetRect(2, 10, 12, 90);
+  axis->m_style.m_nComponentStyle = 0x101;
+  axis->SetScope(1, 4, 0, 2);
+  axis->SetUserWord(7);
+  chart_->AddComponent(axis);
+  const std::string before = StoredValues(chart_);
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  qd::MessageBoxAnswerer boxes;
+  std::string working;
+  INT_PTR r = Run(sheet, [&] {
+    working = StoredValues(sheet.GetWorkingGraph());
+    sheet.SendMessage(WM_COMMAND, IDOK);
+    if (::IsWindow(sheet.m_hWnd) && sheet.IsWindowVisible() && sheet.ContinueModal())
+      sheet.SendMessage(WM_COMMAND, IDCANCEL);
+  });
+  EXPECT_EQ(r, (INT_PTR)IDOK);
+  EXPECT_EQ(working, before) << "the wizard's copy";
+  ASSERT_EQ(sheet.ApplyToGraph(0), 1);
+  EXPECT_EQ(StoredValues(chart_), before);
+  auto* back = dynamic_cast<WKGAxisManager*>(static_cast<CObject*>(chart_->GetComponentList()->GetHead()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetUserWord(), 7);
 }
 
 // An edit writes what it shows and nothing else: the other sides keep their

@@ -284,6 +284,7 @@ BOOL CGXCurrencyEdit::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
     SetValue(value);
     m_bInitializing = init;
     m_bModified = FALSE;
+    NoteOpened();
   }
   return TRUE;
 }
@@ -323,6 +324,7 @@ void CGXCurrencyEdit::Init(DWORD nRow, DWORD nCol) {
   }
   if (m_hWnd) SetSelection(0, -1);
   m_bActive = FALSE;
+  NoteOpened();
   if (m_hWnd) ActivateAtBinding(TRUE);
   m_bInitializing = FALSE;
   m_bModified = FALSE;
@@ -341,7 +343,7 @@ void CGXCurrencyEdit::Hide() {
   if (hadFocus && m_pGrid->GridWnd()) m_pGrid->GridWnd()->SetFocus();
 }
 
-BOOL CGXCurrencyEdit::Store() {
+BOOL CGXCurrencyEdit::StoreEdit() {
   if (!IsInit() || !m_bModified) return TRUE;
   CString text;
   if (!GetValue(text)) return TRUE;
@@ -351,6 +353,12 @@ BOOL CGXCurrencyEdit::Store() {
   if (!GXStoreCellValue(m_pGrid, r, c, text, GX_INVALIDATE, TRUE)) return FALSE;
   m_bModified = FALSE;
   return TRUE;
+}
+
+CString CGXCurrencyEdit::EditedState() {
+  // the amount as the editing window holds it, active or not (a sign
+  // flipped on the inactive cell is an edit too)
+  return m_hWnd ? GetText() : CString();
 }
 
 BOOL CGXCurrencyEdit::GetCurrentText(CString& str) {

@@ -8,6 +8,7 @@
 #include <grid/gxcalc.h>
 #include <grid/gxcellclip.h>
 #include <grid/gxcurcell.h>
+#include <grid/gxformulasheet.h>
 #include <grid/gxcore.h>
 #include <grid/gxmask.h>
 #include <platform/clipboard.h>
@@ -487,6 +488,49 @@ TEST_F(CurrencyCellTest, TypingOnTheCellStoresAPlainAmount) {
   Key(g, VK_SPACE);
   ASSERT_TRUE(g->SetCurrentCell(4, 1));
   EXPECT_EQ(g->GetValueRowCol(3, 1), "-12.50");
+}
+
+// An amount with more decimals than the cell shows (a program's or a
+// paste's), opened, a digit typed and taken back, and Enter: the text came
+// back as it was opened and the cell keeps its amount whole, with two
+// decimals shown and with none (as a Japanese desktop shows amounts), on
+// plain data and on a formula sheet.  The sign flipped twice with Space is
+// no change either.
+TEST_F(CurrencyCellTest, AnAmountOpenedAndGivenBackKeepsItsDecimals) {
+  for (bool sheet : {false, true})
+    for (const char* decimals : {"2", "0"})
+      for (const char* amount : {"12.345", "1234.5678", "-0.125"}) {
+        SCOPED_TRACE(std::string(sheet ? "sheet, " : "plain, ") + decimals + " decimals, " + amount);
+        CGXGridWnd* g = Grid();
+        if (sheet) {
+          g->GetParam()->SetData(new CGXFormulaSheet, TRUE);
+          g->SetRowCount(6, 0);
+          g->SetColCount(3, 0);
+          g->SetStyleRange(CGXCellRange(1, 1, 6, 2), &CGXStyle().SetControlId(GX_IDS_CTRL_CURRENCY));
+        }
+        g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle()
+                                                  .SetValue(amount)
+                                                  .SetValueType(CGXStyle::valueNumber)
+                                                  .SetUserAttribute(GX_IDS_UA_CURNUMDECIMALS, decimals));
+        const CString held = g->GetValueRowCol(2, 1);
+        ASSERT_TRUE(g->SetCurrentCell(2, 1));
+        Key(g, VK_F2);
+        CGXCurrencyEdit* c = Cell(g, 2, 1);
+        ASSERT_TRUE(c->IsActive());
+        const CString opened = c->GetText();
+        Key(c, VK_HOME);
+        Char(c, '7');
+        EXPECT_NE(c->GetText(), opened);
+        Key(c, VK_BACK);
+        ASSERT_EQ(c->GetText(), opened);
+        Key(c, VK_RETURN);
+        EXPECT_EQ(g->GetValueRowCol(2, 1), held);
+        ASSERT_TRUE(g->SetCurrentCell(2, 1));
+        Key(g, VK_SPACE);
+        Key(g, VK_SPACE);
+        ASSERT_TRUE(g->SetCurrentCell(3, 1));
+        EXPECT_EQ(g->GetValueRowCol(2, 1), held) << "the sign flipped and back";
+      }
 }
 
 TEST_F(CurrencyCellTest, CalculatorResultReplacesTheAmount) {
