@@ -184,6 +184,9 @@ TEST_F(DialogTest, ANumberFieldGivesBackTheValueItShowed) {
     dlg.gain = gain;
     std::vector<Ev> s;
     Key(s, VK_RETURN);
+    Check(s, [&dlg] {  // a refused OK leaves the dialog open: it is closed
+      if (::IsWindow(dlg.GetSafeHwnd())) dlg.EndDialog(IDCANCEL);
+    });
     EXPECT_EQ(Run(dlg, std::move(s)), IDOK) << gain;
     EXPECT_EQ(boxes.Count(), 0u) << gain;
     EXPECT_EQ(dlg.gain, gain);
