@@ -468,8 +468,10 @@ BOOL CGXCurrencyEdit::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT
   const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
   if (nMessage == WM_KEYDOWN && !m_bActive && !ctrl) {
     if (nChar == VK_SPACE) {
-      CString text;
-      GetControlText(text, m_nRow, m_nCol, nullptr, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
+      // the amount as it stands: a sign flipped before and not yet stored
+      // is flipped back
+      CString text = GetText();
+      if (!m_bModified) GetControlText(text, m_nRow, m_nCol, nullptr, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
       FlipSign(text.IsEmpty() ? CString("0") : text);
       Refresh();
       return TRUE;
