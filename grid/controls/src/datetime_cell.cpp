@@ -343,7 +343,11 @@ BOOL CGXDateTimeCtrl::StoreTextValue(DWORD nRow, DWORD nCol, const CString& valu
   return GXStoreCellValue(m_pGrid, nRow, nCol, value, nFlags, m_bValueTextMode);
 }
 
-CString CGXDateTimeCtrl::EditedState() { return GetValueText(m_pEditor->GetDateTimeValue()); }
+CString CGXDateTimeCtrl::EditedState() {
+  // the fields as the editor shows them: a field changed and changed back
+  // is no change (the editor's value then stands at a whole second)
+  return m_pEditor->GetDisplayText();
+}
 
 BOOL CGXDateTimeCtrl::GetCurrentText(CString& str) {
   if (!m_bModified) return CGXStatic::GetCurrentText(str);

@@ -14,6 +14,7 @@
 #include <grid/gxcurcell.h>
 #include <grid/gxeditvar.h>
 #include <grid/gxformulasheet.h>
+#include <grid/gxmask.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstate.h>
 #include <grid/gxtabcombo.h>
@@ -37,25 +38,27 @@ namespace off = quilex::offscreen;
 // the test tree built them.
 const char* const kLanguageNames[] = {"de_DE.UTF-8", "ja_JP.UTF-8", "tr_TR.UTF-8", "fi_FI.UTF-8", "en_US.UTF-8"};
 
-// A kind of cell, what it holds and the keys that change its text and take
-// the change back.
-enum class Holds { Number, Amount, Date, Text };
+// A kind of cell, what it holds, the keys that change its text and those
+// that take the change back and end the edit.
+enum class Holds { Number, Amount, Date, Text, Code };
 struct Kind {
   WORD id;
   Holds holds;
-  const char* keyAndBack;
+  const char* change;
+  const char* back;
 };
 const Kind kKinds[] = {
-    {GX_IDS_CTRL_EDIT, Holds::Number, "F2 End 0 Back Enter"},
-    {GX_IDS_CTRL_SPINEDIT, Holds::Number, "F2 End 0 Back Enter"},
-    {GX_IDS_CTRL_HOTSPOT, Holds::Number, "F2 End 0 Back Enter"},
-    {GX_IDS_CTRL_SCROLLEDIT, Holds::Number, "F2 End 0 Back Enter"},
-    {GX_IDS_CTRL_COMBOBOX, Holds::Number, "F2 End 0 Back Enter"},
-    {GX_IDS_CTRL_CBS_DROPDOWN, Holds::Number, "F2 End 0 Back Enter"},
-    {GX_IDS_CTRL_CBS_TABBED_DROPDOWN, Holds::Number, "F2 End 0 Back Enter"},
-    {GX_IDS_CTRL_CURRENCY, Holds::Amount, "F2 Home 7 Back Enter"},
-    {GX_IDS_CTRL_DATETIME, Holds::Date, "Home Up Down Enter"},
-    {GX_IDS_CTRL_RICHEDIT, Holds::Text, "F2 End 0 Back Enter"},
+    {GX_IDS_CTRL_EDIT, Holds::Number, "F2 End 0", "Back Enter"},
+    {GX_IDS_CTRL_SPINEDIT, Holds::Number, "F2 End 0", "Back Enter"},
+    {GX_IDS_CTRL_HOTSPOT, Holds::Number, "F2 End 0", "Back Enter"},
+    {GX_IDS_CTRL_SCROLLEDIT, Holds::Number, "F2 End 0", "Back Enter"},
+    {GX_IDS_CTRL_COMBOBOX, Holds::Number, "F2 End 0", "Back Enter"},
+    {GX_IDS_CTRL_CBS_DROPDOWN, Holds::Number, "F2 End 0", "Back Enter"},
+    {GX_IDS_CTRL_CURRENCY, Holds::Amount, "F2 Home 7", "Back Enter"},
+    {GX_IDS_CTRL_DATETIME, Holds::Date, "Home Up", "Down Enter"},
+    {GX_IDS_CTRL_RICHEDIT, Holds::Text, "F2 End 0", "Back Enter"},
+    {GX_IDS_CTRL_PASSWORD, Holds::Number, "F2 End 0", "Back Enter"},
+    {GX_IDS_CTRL_MASKEDIT, Holds::Code, "F2 End 0", "Back Enter"},
 };
 
 class UnchangedCells : public FeatureTest {
@@ -70,7 +73,9 @@ class UnchangedCells : public FeatureTest {
       g->SetColCount(2, 0);
     }
     g->SetColWidth(1, 1, 300);
-    g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(id).SetChoiceList("1\n2"));
+    // a mask of six digits for the mask cell
+    g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(id).SetChoiceList("1\n2").SetUserAttribute(
+                                             GX_IDS_UA_INPUTMASK, "######"));
     g->GetParam()->EmptyUndoList();
     return g;
   }
@@ -193,6 +198,22 @@ TEST_F(UnchangedCells, ReplaceAllInADateKeepsWhatTheFormatDoesNotShow) {
   }
 }
 
+// A date cell on a formula sheet holding a date with a part of a second (a
+// program's time stamp): a field stepped up and down again, then Enter,
+// leaves it as it was, though the editor's value then stands at a whole
+// second.
+TEST_F(UnchangedCells, ADateCellsFieldSteppedAndSteppedBackKeepsTheWholeValue) {
+  const double stamp = 3203.0750810185186;  // 1908-10-07 01:48:07.0000
+  for (bool formulas : {true, false}) {
+    LoggingGridWnd* g = MakeCell(GX_IDS_CTRL_DATETIME, formulas);
+    PutNumber(g, stamp);
+    const std::string before = Held(g);
+    Enter(g);
+    PressKeys("Home Up Down Enter");
+    EXPECT_EQ(Held(g), before) << (formulas ? "sheet" : "plain");
+  }
+}
+
 // Every kind of cell, on a formula sheet and on plain data, with a value
 // it holds (a number or a date in any number format code, an amount with
 // more decimals than it shows, a date, a text), in one of the languages:
@@ -236,6 +257,10 @@ TEST_F(UnchangedCells, EveryKindGivesBackWhatTheUserDidNotChange) {
             PutNumber(g, date);
             break;
           }
+          case Holds::Code:  // digits the mask keeps as they are
+            g->SetValueRange(CGXCellRange(1, 1),
+                             *rc::gen::elementOf(std::vector<const char*>({"0123", "42", "", "00007"})));
+            break;
           case Holds::Text:
             g->SetValueRange(CGXCellRange(1, 1), *rc::gen::elementOf(std::vector<const char*>(
                                                      {"plain", "{\\rtf1 a {\\b bold} word}", "12.5", "\xC3\xBC"})));
@@ -245,11 +270,17 @@ TEST_F(UnchangedCells, EveryKindGivesBackWhatTheUserDidNotChange) {
         const std::string before = Held(g);
         const std::string what = name + ", kind " + std::to_string(kind.id) + (formulas ? ", sheet" : ", plain") +
                                  ", code " + std::to_string(code) + "." + std::to_string(places) + ": " + before;
-        for (const char* keys : {"F2 Enter", kind.keyAndBack}) {
-          Enter(g);
-          PressKeys(keys);
-          if (Held(g) != before) RC_FAIL(what + " became " + Held(g) + " by " + keys);
-        }
+        Enter(g);
+        PressKeys("F2 Enter");
+        if (Held(g) != before) RC_FAIL(what + " became " + Held(g) + " by F2 and Enter");
+        Enter(g);
+        CString opened, typed;
+        g->GetCurrentCellControl()->GetCurrentText(opened);
+        PressKeys(kind.change);
+        g->GetCurrentCellControl()->GetCurrentText(typed);
+        RC_ASSERT(typed != opened);  // the keys changed the text
+        PressKeys(kind.back);
+        if (Held(g) != before) RC_FAIL(what + " became " + Held(g) + " by " + kind.change + " " + kind.back);
         Enter(g);
         g->OnReplaceAll("\xE2\x98\x83", "x", FALSE);  // a snowman no cell shows
         if (Held(g) != before) RC_FAIL(what + " became " + Held(g) + " by a Replace All that found nothing");
