@@ -154,8 +154,8 @@ void Difference(const std::string& a, const std::string& b, std::string& find, s
 // date (the month's name, the day, the hour) gives that date, and the year,
 // the time and the format stay: "15-M\xC3\xA4r" with "M\xC3\xA4" replaced by
 // "Ap" is 15 April 2020 18:00:36, not this year's, and a day replaced keeps
-// its time.  In English, German and Japanese (their month names, dates and
-// times).
+// its time.  Replace on the current cell does the same.  In English, German
+// and Japanese (their month names, dates and times).
 TEST_F(UnchangedCells, ReplaceAllInADateKeepsWhatTheFormatDoesNotShow) {
   quilex::testing::EveryLanguage every;
   std::vector<std::pair<std::string, const quilex::LocaleTable*>> languages = {{"C", nullptr}};
@@ -194,6 +194,13 @@ TEST_F(UnchangedCells, ReplaceAllInADateKeepsWhatTheFormatDoesNotShow) {
       ASSERT_TRUE(g->Undo());
       sheet->GetNumberRowCol(1, 1, &now);
       EXPECT_EQ(now, held) << "undone";
+      // Replace on the current cell, as the dialog's Replace does it
+      g->OnReplaceSel(find.c_str(), TRUE, TRUE, replace.c_str());
+      g->TransferCurrentCell();  // an editor that holds the text shown took the replacement
+      sheet->GetNumberRowCol(1, 1, &now);
+      EXPECT_EQ(COleDateTime(now).Format("%Y-%m-%d %H:%M:%S"), COleDateTime(c.replaced).Format("%Y-%m-%d %H:%M:%S"))
+          << "Replace";
+      EXPECT_EQ(sheet->GetFormatRowCol(1, 1), c.code) << "Replace";
     }
   }
 }
