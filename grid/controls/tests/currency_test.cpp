@@ -12,6 +12,7 @@
 #include <grid/gxcore.h>
 #include <grid/gxmask.h>
 #include <platform/clipboard.h>
+#include <platform/cnumber.h>
 #include <platform/globalmem.h>
 #include <platform/locale.h>
 #include <platform/menu.h>
@@ -531,6 +532,31 @@ TEST_F(CurrencyCellTest, AnAmountOpenedAndGivenBackKeepsItsDecimals) {
         ASSERT_TRUE(g->SetCurrentCell(3, 1));
         EXPECT_EQ(g->GetValueRowCol(2, 1), held) << "the sign flipped and back";
       }
+}
+
+// Replace All of digits an amount cell shows keeps the decimals it does not
+// show: 12.345 shown "$12.35" with "12" replaced by "13" holds 13.345; on
+// plain data and on a formula sheet.
+TEST_F(CurrencyCellTest, ReplaceAllKeepsTheDecimalsTheCellDoesNotShow) {
+  for (bool sheet : {false, true}) {
+    SCOPED_TRACE(sheet ? "sheet" : "plain");
+    CGXGridWnd* g = Grid();
+    if (sheet) {
+      g->GetParam()->SetData(new CGXFormulaSheet, TRUE);
+      g->SetRowCount(6, 0);
+      g->SetColCount(3, 0);
+      g->SetStyleRange(CGXCellRange(1, 1, 6, 2), &CGXStyle().SetControlId(GX_IDS_CTRL_CURRENCY));
+    }
+    const struct {
+      const char *held, *find, *replace, *now;
+    } cases[] = {{"12.345", "12", "13", "13.345"}, {"-0.125", "0.1", "1.1", "-1.125"}, {"7.5", "7", "8", "8.50"}};
+    for (const auto& c : cases) {
+      g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetValue(c.held).SetValueType(CGXStyle::valueNumber));
+      ASSERT_TRUE(g->SetCurrentCell(2, 1));
+      g->OnReplaceAll(c.find, c.replace, TRUE);
+      EXPECT_EQ(quilex::CAtof(g->GetValueRowCol(2, 1)), quilex::CAtof(c.now)) << c.held;
+    }
+  }
 }
 
 TEST_F(CurrencyCellTest, CalculatorResultReplacesTheAmount) {
