@@ -455,8 +455,14 @@ TEST_F(CurrencyEditTest, ContextMenuGreysWhatCannotBeDoneAndRunsTheChoice) {
 
 class CurrencyCellTest : public EnglishGridTest {
  protected:
-  CGXGridWnd* Grid() {
+  // amount cells in columns 1 and 2, on plain data or a formula sheet
+  CGXGridWnd* Grid(bool sheet = false) {
     CGXGridWnd* g = MakeGrid(6, 3, 360, 160);
+    if (sheet) {
+      g->GetParam()->SetData(new CGXFormulaSheet, TRUE);
+      g->SetRowCount(6, 0);
+      g->SetColCount(3, 0);
+    }
     g->SetColWidth(1, 2, 120);
     g->SetStyleRange(CGXCellRange(1, 1, 6, 2), &CGXStyle().SetControlId(GX_IDS_CTRL_CURRENCY));
     g->SetFocus();
@@ -502,13 +508,7 @@ TEST_F(CurrencyCellTest, AnAmountOpenedAndGivenBackKeepsItsDecimals) {
     for (const char* decimals : {"2", "0"})
       for (const char* amount : {"12.345", "1234.5678", "-0.125"}) {
         SCOPED_TRACE(std::string(sheet ? "sheet, " : "plain, ") + decimals + " decimals, " + amount);
-        CGXGridWnd* g = Grid();
-        if (sheet) {
-          g->GetParam()->SetData(new CGXFormulaSheet, TRUE);
-          g->SetRowCount(6, 0);
-          g->SetColCount(3, 0);
-          g->SetStyleRange(CGXCellRange(1, 1, 6, 2), &CGXStyle().SetControlId(GX_IDS_CTRL_CURRENCY));
-        }
+        CGXGridWnd* g = Grid(sheet);
         g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle()
                                                   .SetValue(amount)
                                                   .SetValueType(CGXStyle::valueNumber)
@@ -540,13 +540,7 @@ TEST_F(CurrencyCellTest, AnAmountOpenedAndGivenBackKeepsItsDecimals) {
 TEST_F(CurrencyCellTest, ReplaceAllKeepsTheDecimalsTheCellDoesNotShow) {
   for (bool sheet : {false, true}) {
     SCOPED_TRACE(sheet ? "sheet" : "plain");
-    CGXGridWnd* g = Grid();
-    if (sheet) {
-      g->GetParam()->SetData(new CGXFormulaSheet, TRUE);
-      g->SetRowCount(6, 0);
-      g->SetColCount(3, 0);
-      g->SetStyleRange(CGXCellRange(1, 1, 6, 2), &CGXStyle().SetControlId(GX_IDS_CTRL_CURRENCY));
-    }
+    CGXGridWnd* g = Grid(sheet);
     const struct {
       const char *held, *find, *replace, *now;
     } cases[] = {{"12.345", "12", "13", "13.345"}, {"-0.125", "0.1", "1.1", "-1.125"}, {"7.5", "7", "8", "8.50"}};
