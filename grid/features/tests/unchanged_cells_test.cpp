@@ -4,7 +4,7 @@
 // format as they were, also what the format does not show (a date's year
 // and time, an amount's decimals); a Replace All of a field the cell shows
 // changes that field and nothing else.  On formula sheets and plain data,
-// for every number format code, in several languages.
+// for every number format code, in the languages of the C library.
 #include "fixture.h"
 #include "generated_values.h"
 
@@ -33,10 +33,6 @@
 namespace {
 
 namespace off = quilex::offscreen;
-
-// The languages beside the process's own (C) the properties run in, where
-// the test tree built them.
-const char* const kLanguageNames[] = {"de_DE.UTF-8", "ja_JP.UTF-8", "tr_TR.UTF-8", "fi_FI.UTF-8", "en_US.UTF-8"};
 
 // A kind of cell, what it holds, the keys that change its text and those
 // that take the change back and end the edit.
@@ -223,7 +219,8 @@ TEST_F(UnchangedCells, ADateCellsFieldSteppedAndSteppedBackKeepsTheWholeValue) {
 
 // Every kind of cell, on a formula sheet and on plain data, with a value
 // it holds (a number or a date in any number format code, an amount with
-// more decimals than it shows, a date, a text), in one of the languages:
+// more decimals than it shows, a date, a text), in one of the languages
+// the C library has (their dates, times, numbers and money):
 // F2 then Enter, the keys that change its text and take the change back,
 // and Replace All of a text the cell does not show leave the value and the
 // format exactly as they were; Replace All of one field of a date the cell
@@ -231,9 +228,7 @@ TEST_F(UnchangedCells, ADateCellsFieldSteppedAndSteppedBackKeepsTheWholeValue) {
 TEST_F(UnchangedCells, EveryKindGivesBackWhatTheUserDidNotChange) {
   quilex::testing::EveryLanguage every;
   std::vector<std::pair<std::string, const quilex::LocaleTable*>> languages = {{"C", nullptr}};
-  for (size_t k = 0; k < every.names().size(); ++k)
-    for (const char* name : kLanguageNames)
-      if (every.names()[k] == name) languages.emplace_back(name, &every.tables()[k]);
+  for (size_t k = 0; k < every.names().size(); ++k) languages.emplace_back(every.names()[k], &every.tables()[k]);
   quilex::testing::CheckProperty(
       40,
       [&] {
