@@ -1,6 +1,7 @@
 // The chart wizard's sheet: the working chart and its preview, the layout
 // steps and configure mode, the GRAPHTYPE lists, naming, copying charts.
 #include <chart/wkgbackground.h>
+#include <chart/wkgcompound.h>
 #include <chart/wkgdisplay.h>
 #include <chart/wkgexception.h>
 #include <chart/wkglegend.h>
@@ -891,6 +892,39 @@ LRESULT WKGWizSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- copies -------------------------------------------------------------------------------------
 
+namespace {
+// An axis manager's archive holds its parts only (stored charts rely on
+// that layout), so one that stands on its own in a chart loses on the way
+// what a program gave it as a component: its name, rectangle, style, scope
+// and the settings of its parts' drawing.  They go across here.
+void CarryAxisManagers(WKGraph* source, WKGraph* destination) {
+  CObList* from = source->GetComponentList();
+  CObList* to = destination->GetComponentList();
+  for (POSITION a = from->GetHeadPosition(), b = to->GetHeadPosition(); a && b;) {
+    auto* was = dynamic_cast<WKGAxisManager*>(static_cast<CObject*>(from->GetNext(a)));
+    auto* now = dynamic_cast<WKGAxisManager*>(static_cast<CObject*>(to->GetNext(b)));
+    if (!was || !now) continue;
+    CMemFile file(256);
+    {
+      CArchive ar(&file, CArchive::store);
+      was->WKGraphComponent::Serialize(ar);
+    }
+    file.SeekToBegin();
+    {
+      CArchive ar(&file, CArchive::load);
+      now->WKGraphComponent::Serialize(ar);
+    }
+    now->m_bRedrawOnTop = was->m_bRedrawOnTop;
+    now->m_bTwoPass = was->m_bTwoPass;
+    now->m_bPartsHook = was->m_bPartsHook;
+    now->m_bHookAfterParts = was->m_bHookAfterParts;
+    now->m_bFrameHook = was->m_bFrameHook;
+    now->m_bOwnFrame = was->m_bOwnFrame;
+    now->m_nUserWord = was->m_nUserWord;
+  }
+}
+}  // namespace
+
 int WKGWizSheet::CopyGraph(WKGraph* source, WKGraph* destination, int whole) {
   if (!source || !destination) return 0;
   CMemFile file(1024);
@@ -921,6 +955,7 @@ int WKGWizSheet::CopyGraph(WKGraph* source, WKGraph* destination, int whole) {
     CObList* list = scratch.GetComponentList();
     while (!list->IsEmpty()) destination->AddComponent(static_cast<WKGraphComponent*>(list->RemoveHead()));
   }
+  CarryAxisManagers(source, destination);
   CObList* list = destination->GetComponentList();
   for (POSITION pos = list->GetHeadPosition(); pos;)
     static_cast<WKGraphComponent*>(list->GetNext(pos))->SetGraph(destination);

@@ -27,7 +27,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <vector>
 
 namespace off = quilex::offscreen;
 namespace qd = quilex::dialogs;
@@ -1023,53 +1025,95 @@ using quilex::testing::CheckProperty;
 TEST_F(WizardMiscTest, OkWithoutEditsChangesNoStoredValue) {
   for (int g = 0; g < 4; ++g)  // data for every graph type generated (vectors and candles take four groups)
     for (int i = 0; i < 3; ++i) chart_->SetValue(i, g, 10 + 3 * i + g);
-  CheckProperty(12, [&] {
-    chart_->RemoveAllComponents();
-    const int n = *rc::gen::inRange(1, 6);
-    for (int i = 0; i < n; ++i) chart_->AddComponent(GeneratedComponent(i));
-    chart_->SetDataSetAnnotation(OneOf<const char*>({"", "Unit 4", "Rates"}), 1);
-    const int okPage = *rc::gen::inRange(0, 3), okComponent = *rc::gen::inRange(0, n);
-    WKGWizSheet sheet(chart_, "Chart Wizard");
-    qd::MessageBoxAnswerer boxes;
-    std::string opened, applied, fontShown;
-    INT_PTR r = Run(sheet, [&] {
-      WKGComponentPage* pages[] = {&sheet.m_main, &sheet.m_fill, &sheet.m_font};
-      auto select = [&](WKGComponentPage* page, int i) {
-        sheet.SetActivePage(page);
-        page->m_component.SetCurSel(i);
-        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE), (LPARAM)page->m_component.m_hWnd);
-      };
-      sheet.GetPreview()->Invalidate(FALSE);
-      off::Pump();  // the preview has drawn the working chart
-      opened = StoredValues(sheet.GetWorkingGraph());
-      for (int i = 0; i < n; ++i)
-        for (WKGComponentPage* page : pages) {
-          select(page, i);
-          if (page == &sheet.m_font) fontShown += FontShown(sheet.m_font, page->m_component.GetItemDataPtr(i));
-          sheet.SendMessage(WM_COMMAND, 12321);  // Apply Now
-          // a text panel's title part too, then its body again
-          const bool fill = page == &sheet.m_fill;
-          CWnd* title = page->GetDlgItem(fill ? IDC_WIZ_FILL_PART_TITLE : IDC_WIZ_FONT_PART_TITLE);
-          if (page != &sheet.m_main && title->IsWindowVisible()) {
-            title->SendMessage(BM_CLICK);
-            sheet.SendMessage(WM_COMMAND, 12321);
-            page->GetDlgItem(fill ? IDC_WIZ_FILL_PART_BODY : IDC_WIZ_FONT_PART_BODY)->SendMessage(BM_CLICK);
-          }
-        }
-      applied = StoredValues(sheet.GetWorkingGraph());
-      select(pages[okPage], okComponent);
-      sheet.SendMessage(WM_COMMAND, IDOK);
-      if (::IsWindow(sheet.m_hWnd) && sheet.IsWindowVisible() && sheet.ContinueModal())
-        sheet.SendMessage(WM_COMMAND, IDCANCEL);
-    });
-    RC_ASSERT(r == (INT_PTR)IDOK);
-    RC_ASSERT((boxes.Count() ? boxes.Last().call.text : std::string()) == std::string());
-    RC_ASSERT(fontShown == std::string());
-    RC_ASSERT(applied == opened);
-    RC_ASSERT(StoredValues(sheet.GetWorkingGraph()) == opened);
-    RC_ASSERT(sheet.ApplyToGraph(0) == 1);
-    RC_ASSERT(StoredValues(chart_) == opened);
+  CheckProperty(
+      12,
+      [&] {
+        chart_->RemoveAllComponents();
+        const int n = *rc::gen::inRange(1, 6);
+        for (int i = 0; i < n; ++i) chart_->AddComponent(GeneratedComponent(i));
+        chart_->SetDataSetAnnotation(OneOf<const char*>({"", "Unit 4", "Rates"}), 1);
+        const int okPage = *rc::gen::inRange(0, 3), okComponent = *rc::gen::inRange(0, n);
+        WKGWizSheet sheet(chart_, "Chart Wizard");
+        qd::MessageBoxAnswerer boxes;
+        std::string opened, applied, fontShown;
+        INT_PTR r = Run(sheet, [&] {
+          WKGComponentPage* pages[] = {&sheet.m_main, &sheet.m_fill, &sheet.m_font};
+          auto select = [&](WKGComponentPage* page, int i) {
+            sheet.SetActivePage(page);
+            page->m_component.SetCurSel(i);
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_WIZ_COMPONENT, CBN_SELCHANGE),
+                              (LPARAM)page->m_component.m_hWnd);
+          };
+          sheet.GetPreview()->Invalidate(FALSE);
+          off::Pump();  // the preview has drawn the working chart
+          opened = StoredValues(sheet.GetWorkingGraph());
+          for (int i = 0; i < n; ++i)
+            for (WKGComponentPage* page : pages) {
+              select(page, i);
+              if (page == &sheet.m_font) fontShown += FontShown(sheet.m_font, page->m_component.GetItemDataPtr(i));
+              sheet.SendMessage(WM_COMMAND, 12321);  // Apply Now
+              // a text panel's title part too, then its body again
+              const bool fill = page == &sheet.m_fill;
+              CWnd* title = page->GetDlgItem(fill ? IDC_WIZ_FILL_PART_TITLE : IDC_WIZ_FONT_PART_TITLE);
+              if (page != &sheet.m_main && title->IsWindowVisible()) {
+                title->SendMessage(BM_CLICK);
+                sheet.SendMessage(WM_COMMAND, 12321);
+                page->GetDlgItem(fill ? IDC_WIZ_FILL_PART_BODY : IDC_WIZ_FONT_PART_BODY)->SendMessage(BM_CLICK);
+              }
+            }
+          applied = StoredValues(sheet.GetWorkingGraph());
+          select(pages[okPage], okComponent);
+          sheet.SendMessage(WM_COMMAND, IDOK);
+          if (::IsWindow(sheet.m_hWnd) && sheet.IsWindowVisible() && sheet.ContinueModal())
+            sheet.SendMessage(WM_COMMAND, IDCANCEL);
+        });
+        RC_ASSERT(r == (INT_PTR)IDOK);
+        RC_ASSERT((boxes.Count() ? boxes.Last().call.text : std::string()) == std::string());
+        RC_ASSERT(fontShown == std::string());
+        RC_ASSERT(applied == opened);
+        RC_ASSERT(StoredValues(sheet.GetWorkingGraph()) == opened);
+        RC_ASSERT(sheet.ApplyToGraph(0) == 1);
+        RC_ASSERT(StoredValues(chart_) == opened);
+      },
+      true,
+      {// an axis manager standing on its own lost its name on the way back
+       "reproduce=BEzVppXYyRWTpN3YUV2c09yTrdVa0h2b1RXRklGdzNEah52ZlNnTvNFdvJXZkZVYsVXZN5xIVU+"
+       "erTTTeMSFlv3600kHjUR57tONN5xIVU+"
+       "erTDgQAADkBAAAcBAHAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+       // a legend of automatic size with its rows and columns fixed in a box far taller than the chart
+       "seed=12847304597298025681", "seed=6911426", "seed=154149978"});
+}
+
+// An axis manager that stands on its own in a program's chart (no page
+// adds one) comes back from OK without edits as it was: its name, unit,
+// rectangle, style and scope, which its own archive does not hold.
+TEST_F(WizardMiscTest, AnAxisManagerOfItsOwnComesBackWhole) {
+  chart_->RemoveAllComponents();
+  auto* axis = new WKGAxisManager;
+  axis->m_style.m_strName = "Left axis";
+  axis->SetMeasurement(3);
+  axis->SetRect(2, 10, 12, 90);
+  axis->m_style.m_nComponentStyle = 0x101;
+  axis->SetScope(1, 4, 0, 2);
+  axis->SetUserWord(7);
+  chart_->AddComponent(axis);
+  const std::string before = StoredValues(chart_);
+  WKGWizSheet sheet(chart_, "Chart Wizard");
+  qd::MessageBoxAnswerer boxes;
+  std::string working;
+  INT_PTR r = Run(sheet, [&] {
+    working = StoredValues(sheet.GetWorkingGraph());
+    sheet.SendMessage(WM_COMMAND, IDOK);
+    if (::IsWindow(sheet.m_hWnd) && sheet.IsWindowVisible() && sheet.ContinueModal())
+      sheet.SendMessage(WM_COMMAND, IDCANCEL);
   });
+  EXPECT_EQ(r, (INT_PTR)IDOK);
+  EXPECT_EQ(working, before) << "the wizard's copy";
+  ASSERT_EQ(sheet.ApplyToGraph(0), 1);
+  EXPECT_EQ(StoredValues(chart_), before);
+  auto* back = dynamic_cast<WKGAxisManager*>(static_cast<CObject*>(chart_->GetComponentList()->GetHead()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetUserWord(), 7);
 }
 
 // An edit writes what it shows and nothing else: the other sides keep their

@@ -247,6 +247,35 @@ BOOL CGXCurrencyEdit::FindText(const CGXFindReplaceState& state, DWORD nRow, DWO
   return TRUE;
 }
 
+namespace {
+// The decimals of a held amount the cell does not show, kept in an amount
+// made from its shown text changed: the new amount plus what the held one
+// has beyond its shown text (12.345 shown "$12.35", "12" replaced by "13":
+// 13.345).  Worked out in the held amount's own decimals, as a decimal
+// text; the new amount as it is where the cell would show the sum
+// otherwise, or where the decimals are too many to count exactly.
+CString WithHiddenDecimals(const CString& held, double shown, const CString& changed, const CGXBCurrencyFormat& f) {
+  char* end = nullptr;
+  const double h = quilex::CStrtod(held, &end);
+  if (held.IsEmpty() || !end || *end || !std::isfinite(h)) return changed;
+  const std::string digits = GXNumberText(h);
+  const size_t point = digits.find('.');
+  if (digits.find_first_of("eE") != std::string::npos || point == std::string::npos) return changed;
+  const int places = int(digits.size() - point - 1);
+  const double n = quilex::CAtof(changed), scale = std::pow(10.0, places);
+  if (places > 9 || std::fabs(h) >= 1e8 || std::fabs(n) >= 1e8) return changed;
+  const long long sum = std::llround(n * scale) + std::llround(h * scale) - std::llround(shown * scale);
+  if (sum == std::llround(n * scale)) return changed;
+  const std::string text = quilex::CFormat("%s%lld.%0*lld", sum < 0 ? "-" : "", std::llabs(sum) / (long long)scale,
+                                           places, std::llabs(sum) % (long long)scale);
+  CString a, b;
+  const double v = quilex::CAtof(text.c_str());
+  f.FormatValue(std::fabs(v), a, v < 0);
+  f.FormatValue(std::fabs(n), b, n < 0 || (n == 0 && changed.Left(1) == "-"));
+  return a == b ? CString(text.c_str()) : changed;
+}
+}  // namespace
+
 BOOL CGXCurrencyEdit::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DWORD nCol) {
   CString find = state.m_strFind, repl = state.m_strReplace;
   if (find.IsEmpty()) return FALSE;
@@ -276,6 +305,10 @@ BOOL CGXCurrencyEdit::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
   any.m_nIntDigits = -1;
   if (!any.ParseValue(out, &d, &neg)) return FALSE;  // no amount left: nothing replaced
   CString value = PlainNumber(d, neg, f);
+  double shown = 0;
+  BOOL shownNeg = FALSE;
+  if (!editing && style.Has(CGXStyle::incValue) && any.ParseValue(text, &shown, &shownNeg))
+    value = WithHiddenDecimals(GXEditedValue(m_pGrid, nRow, nCol, style), shownNeg ? -shown : shown, value, f);
   if (!GXStoreCellValue(m_pGrid, nRow, nCol, value, GX_UPDATENOW, TRUE)) return FALSE;
   if (IsInitAt(nRow, nCol) && m_hWnd) {
     // the editor shows the stored amount
@@ -284,6 +317,7 @@ BOOL CGXCurrencyEdit::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
     SetValue(value);
     m_bInitializing = init;
     m_bModified = FALSE;
+    NoteOpened();
   }
   return TRUE;
 }
@@ -323,6 +357,7 @@ void CGXCurrencyEdit::Init(DWORD nRow, DWORD nCol) {
   }
   if (m_hWnd) SetSelection(0, -1);
   m_bActive = FALSE;
+  NoteOpened();
   if (m_hWnd) ActivateAtBinding(TRUE);
   m_bInitializing = FALSE;
   m_bModified = FALSE;
@@ -341,7 +376,7 @@ void CGXCurrencyEdit::Hide() {
   if (hadFocus && m_pGrid->GridWnd()) m_pGrid->GridWnd()->SetFocus();
 }
 
-BOOL CGXCurrencyEdit::Store() {
+BOOL CGXCurrencyEdit::StoreEdit() {
   if (!IsInit() || !m_bModified) return TRUE;
   CString text;
   if (!GetValue(text)) return TRUE;
@@ -351,6 +386,12 @@ BOOL CGXCurrencyEdit::Store() {
   if (!GXStoreCellValue(m_pGrid, r, c, text, GX_INVALIDATE, TRUE)) return FALSE;
   m_bModified = FALSE;
   return TRUE;
+}
+
+CString CGXCurrencyEdit::EditedState() {
+  // the amount as the editing window holds it, active or not (a sign
+  // flipped on the inactive cell is an edit too)
+  return m_hWnd ? GetText() : CString();
 }
 
 BOOL CGXCurrencyEdit::GetCurrentText(CString& str) {
@@ -460,8 +501,10 @@ BOOL CGXCurrencyEdit::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT
   const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
   if (nMessage == WM_KEYDOWN && !m_bActive && !ctrl) {
     if (nChar == VK_SPACE) {
-      CString text;
-      GetControlText(text, m_nRow, m_nCol, nullptr, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
+      // the amount as it stands: a sign flipped before and not yet stored
+      // is flipped back
+      CString text = GetText();
+      if (!m_bModified) GetControlText(text, m_nRow, m_nCol, nullptr, m_pGrid->LookupStyleRowCol(m_nRow, m_nCol));
       FlipSign(text.IsEmpty() ? CString("0") : text);
       Refresh();
       return TRUE;

@@ -211,6 +211,7 @@ void CGXDateTimeCtrl::Init(DWORD nRow, DWORD nCol) {
   if (mode) ed.SetDateTimeRange(lo, hi, mode);
   ed.SetAutoAdvance(AttrInt(style, GX_IDS_UA_DATEAUTOADVANCE, 1) != 0);
   ed.m_nStateFlags = 0;
+  NoteOpened();
   // the grid may ask for the bound cell to be active at once
   ActivateAtBinding(TRUE);
   SetModify(FALSE);
@@ -328,7 +329,7 @@ BOOL CGXDateTimeCtrl::OnValidate() {
   return CGXStatic::OnValidate();
 }
 
-BOOL CGXDateTimeCtrl::Store() {
+BOOL CGXDateTimeCtrl::StoreEdit() {
   if (!m_bModified || !IsInit()) return TRUE;
   const CString value = GetValueText(m_pEditor->GetDateTimeValue());
   SetActive(FALSE);
@@ -340,6 +341,12 @@ BOOL CGXDateTimeCtrl::Store() {
 BOOL CGXDateTimeCtrl::StoreTextValue(DWORD nRow, DWORD nCol, const CString& value, UINT nFlags) {
   // a date's number is a number
   return GXStoreCellValue(m_pGrid, nRow, nCol, value, nFlags, m_bValueTextMode);
+}
+
+CString CGXDateTimeCtrl::EditedState() {
+  // the fields as the editor shows them: a field changed and changed back
+  // is no change (the editor's value then stands at a whole second)
+  return m_pEditor->GetDisplayText();
 }
 
 BOOL CGXDateTimeCtrl::GetCurrentText(CString& str) {
@@ -1026,6 +1033,7 @@ BOOL CGXDateTimeCtrl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
     m_pEditor->SetDateTimeValue(m_wndConvert.GetDateTimeValue());
     m_pEditor->SetCurrentGadget(cur);
     m_bModified = FALSE;
+    NoteOpened();
     Refresh();
   }
   return TRUE;

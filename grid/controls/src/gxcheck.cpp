@@ -417,7 +417,7 @@ BOOL CGXCheckBoxEx::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT n
   return CGXCheckBox::ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags);
 }
 
-BOOL CGXCheckBoxEx::Store() {
+BOOL CGXCheckBoxEx::StoreEdit() {
   const CGXStyle* s = GetModify() && IsInit() ? LoadStyle() : nullptr;
   if (!s) return TRUE;
   CString value = s->GetValue();

@@ -210,6 +210,7 @@ void CGXComboBox::SetActive(BOOL bActive) {
     CString shown;
     if (!GetControlText(shown, m_nRow, m_nCol, nullptr, s)) shown.Empty();
     m_strText = shown;
+    NoteOpened(shown);
   }
 }
 
@@ -218,7 +219,7 @@ void CGXComboBox::Reset() {
   CGXEditControl::Reset();
 }
 
-BOOL CGXComboBox::Store() {
+BOOL CGXComboBox::StoreEdit() {
   if (!GetModify() || !IsInit()) return TRUE;
   const CGXStyle style = m_pGrid->LookupStyleRowCol(m_nRow, m_nCol);
   CString v = UsesEditWindow() ? EditText() : m_strText;

@@ -139,6 +139,7 @@ void CGXComboBoxWnd::InitCell(DWORD nRow, DWORD nCol) {
     }
     SetValue(GXTypedEditText(m_pGrid, nRow, nCol, style));
     ApplyTextLimit(style);
+    NoteOpened();
   }
   SetModify(FALSE);
 }
@@ -308,7 +309,7 @@ void CGXComboBoxWnd::SetCurrentText(const CString& str) {
   m_pGrid->OnModifyCell(m_nRow, m_nCol);
 }
 
-BOOL CGXComboBoxWnd::Store() {
+BOOL CGXComboBoxWnd::StoreEdit() {
   if (!IsInit()) return TRUE;
   if (IsReadOnly()) {
     Init(m_nRow, m_nCol);
@@ -679,9 +680,19 @@ BOOL CGXComboBoxWnd::FindText(const CGXFindReplaceState& state, DWORD nRow, DWOR
   }
   CString text;
   if (!GetControlText(text, nRow, nCol, nullptr, m_pGrid->LookupStyleRowCol(nRow, nCol))) return FALSE;
+  // as the edit cell: a hit in a shown text the window does not hold (a
+  // date with its year and time) leaves the cell current without editing
+  auto windowHoldsOther = [&] {
+    if (!IsInitAt(nRow, nCol) || !HasWindow()) return false;
+    CString editing;
+    GetCurrentText(editing);
+    // a number in the user's notation has its characters where they are shown
+    return editing != text && !(editing.GetLength() == text.GetLength() && GXUserNotation(text) == editing);
+  };
+  if (!bCurrentPos && !m_bActive && m_pGrid->IsCurrentCell(nRow, nCol) && windowHoldsOther()) return FALSE;
   int n = 0, at = GXFindInText(text, find, 0, state.m_bCase, &n);
   if (at < 0) return FALSE;
-  if (bSelect && GXGoToFoundCell(m_pGrid, nRow, nCol) && IsInitAt(nRow, nCol) && HasWindow()) {
+  if (bSelect && GXGoToFoundCell(m_pGrid, nRow, nCol) && IsInitAt(nRow, nCol) && HasWindow() && !windowHoldsOther()) {
     if (!m_bActive) SetActive(TRUE);
     SetEditSel(at, at + n);
     Refresh();
@@ -703,13 +714,17 @@ BOOL CGXComboBoxWnd::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
   }
   // the new text grows as it needs: no length is cut off
   int count = 0;
-  CString out = GXReplaceInText(text, find, repl, from, state.m_bCase, &count);
-  if (!bEditing) out = GXShownTextAsTyped(m_pGrid, m_pGrid->LookupStyleRowCol(nRow, nCol), text, out);
-  if (!count || !m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)) return FALSE;
+  const CString out = GXReplaceInText(text, find, repl, from, state.m_bCase, &count);
+  if (!count) return FALSE;
+  // the text being edited holds the whole value; a shown one may not
+  if (bEditing ? !m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)
+               : !GXStoreChangedShownText(m_pGrid, nRow, nCol, text, out, GX_UPDATENOW))
+    return FALSE;
   // the window of the cell shows what was stored
   if (bEditing && IsInitAt(nRow, nCol) && HasWindow()) {
     SetValue(GXTypedEditText(m_pGrid, nRow, nCol, m_pGrid->LookupStyleRowCol(nRow, nCol)));
     SetModify(FALSE);
+    NoteOpened();
   }
   return TRUE;
 }

@@ -198,6 +198,7 @@ void CGXControl::Init(DWORD nRow, DWORD nCol) {
   m_nCol = nCol;
   m_bInit = TRUE;
   m_bModified = FALSE;
+  m_bOpened = FALSE;
   FreeStyle(FALSE);
   m_pFocusChild = nullptr;
   // the buttons are in place for the first click, before any paint
@@ -215,6 +216,7 @@ void CGXControl::ActivateAtBinding(BOOL bAtInitFlag) {
 void CGXControl::Reset() {
   m_bActive = FALSE;
   m_bModified = FALSE;
+  m_bOpened = FALSE;
   FreeStyle(TRUE);
   // the row and column stay as they were: the cell last bound
   m_bInit = FALSE;
@@ -432,8 +434,25 @@ CFont* CGXControl::SelectStyleFont(CDC* pDC, const CGXStyle& style, const CGXSty
 }
 
 BOOL CGXControl::Store() {
+  if (IsInit() && GetModify() && m_bOpened && EditedState() == m_strOpened) {
+    // changed and changed back: the cell stays as it was
+    SetModify(FALSE);
+    if (m_bPendingValue) FreeStyle(TRUE);
+    SetActive(FALSE);
+    return TRUE;
+  }
+  return StoreEdit();
+}
+
+BOOL CGXControl::StoreEdit() {
   // nothing typed: nothing to store
   return TRUE;
+}
+
+CString CGXControl::EditedState() {
+  CString text;
+  GetCurrentText(text);
+  return text;
 }
 
 BOOL CGXControl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,
@@ -579,10 +598,10 @@ CString CGXControl::CutToMaxLength(const CString& text, const CGXStyle& style) {
   return quilex::WholeCharsLeft(text, (int)style.GetMaxLength());
 }
 
-BOOL CGXControl::CellIsReadOnly(const CGXStyle& style) {
-  CGXGridParam* p = m_pGrid->GetParam();
+BOOL CGXControl::IsCellReadOnly(CGXGridCore* pGrid, const CGXStyle& style) {
+  CGXGridParam* p = pGrid->GetParam();
   if (p && !p->m_bHonorReadOnly) return FALSE;
-  return m_pGrid->IsReadOnly() || (style.Has(CGXStyle::incReadOnly) && style.GetReadOnly());
+  return pGrid->IsReadOnly() || (style.Has(CGXStyle::incReadOnly) && style.GetReadOnly());
 }
 
 BOOL CGXControl::GetCurrentText(CString& str) {
@@ -764,6 +783,8 @@ BOOL CGXControl::OnStartEditing() {
   // the cell being edited is in view, unless the grid's one-shot lock says
   // the next scroll is not to happen
   if (!m_pGrid->IsScrollCellInViewLocked()) m_pGrid->ScrollCellInView(m_nRow, m_nCol, GX_UPDATENOW, TRUE);
+  // a kind that did not say what it opened on: what it holds as its editing starts
+  if (!m_bOpened && !GetModify()) NoteOpened();
   return TRUE;
 }
 BOOL CGXControl::OnModifyCell() {

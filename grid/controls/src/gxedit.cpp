@@ -119,7 +119,6 @@ void CGXEditControl::Init(DWORD nRow, DWORD nCol) {
   g_bImeComposing = FALSE;
   CGXStatic::Init(nRow, nCol);
   m_strMbPending.Empty();
-  m_bOpened = FALSE;
   if (!UsesEditWindow()) {
     m_bActive = FALSE;
     m_strText = m_pGrid->GetComputedValueRowCol(nRow, nCol);
@@ -164,8 +163,8 @@ void CGXEditControl::SetValue(LPCTSTR pszRawValue) {
   // text that holds all of it (the cell may show less: no year, no time)
   if (sheetNumber && shown == raw) shown = GXUserNotation(raw);
   if (sheetNumber && GXIsDateTimeFormat(style)) shown = GXNumberToEdit(number, &style).c_str();
-  m_strOpened = shown;
-  m_bOpened = !pszRawValue;
+  if (pszRawValue) m_bOpened = FALSE;
+  else NoteOpened(shown);
   m_bSettingText = TRUE;
   m_pWnd->SetWindowText(shown);
   m_bSettingText = FALSE;
@@ -180,8 +179,7 @@ void CGXEditControl::SetActive(BOOL bActive) {
       const CGXStyle* style = LoadStyle();
       if (!(style && FormatNumberForEdit(m_strText, *style)) && sheetNumber) m_strText = GXUserNotation(m_strText);
       if (sheetNumber && style && GXIsDateTimeFormat(*style)) m_strText = GXNumberToEdit(number, style).c_str();
-      m_strOpened = m_strText;
-      m_bOpened = TRUE;
+      NoteOpened(m_strText);
       m_nFoundStart = m_nFoundEnd = -1;
     }
     CGXStatic::SetActive(bActive);
@@ -351,6 +349,26 @@ CString GXShownTextAsTyped(CGXGridCore* pGrid, const CGXStyle& style, const CStr
   return GXUserNotation(changed);
 }
 
+BOOL GXStoreChangedShownText(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CString& shown, const CString& changed,
+                             UINT nFlags) {
+  const CGXStyle style = pGrid->LookupStyleRowCol(nRow, nCol);
+  // a number the cell shows as a date or a time: the changed text is read
+  // in that format, and what the format does not show stays as it was
+  if (GXIsDateTimeFormat(style) && style.Has(CGXStyle::incValue) && style.GetValueType() == CGXStyle::valueNumber) {
+    CString digits = style.GetValue();
+    GXEveryDigitText(GXCellData(pGrid), nRow, nCol, style, digits);
+    const double old = quilex::CAtof(digits);
+    CString before;
+    GXGetDrawingAndFormatting()->FormatValue(before, style, style.GetValue(), style.GetValueType());
+    double value = 0;
+    if (before == shown && GXReadShownDateTime(style, old, changed, value)) {
+      if (CGXControl::IsCellReadOnly(pGrid, style)) return FALSE;
+      return GXStoreCellValue(pGrid, nRow, nCol, GXNumberText(value).c_str(), nFlags, TRUE);
+    }
+  }
+  return pGrid->SetControlTextRowCol(nRow, nCol, GXShownTextAsTyped(pGrid, style, shown, changed), nFlags, nullptr);
+}
+
 BOOL CGXEditControl::ParseNumber(CString& text, const CGXStyle& style, double* pValue) {
   if (!IsNumberFormat(&style)) return FALSE;
   double d = 0;
@@ -385,13 +403,9 @@ BOOL CGXEditControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, 
   return StoreNumberOrText(nRow, nCol, text, cell, nFlags);
 }
 
-BOOL CGXEditControl::Store() {
+BOOL CGXEditControl::StoreEdit() {
   if (!UsesEditWindow()) {
     if (!m_bModified || !IsInit()) return TRUE;
-    if (m_bOpened && m_strText == m_strOpened) {  // changed and changed back: nothing to store
-      m_bModified = FALSE;
-      return TRUE;
-    }
     // a copy: storing gives the control the cell's new style
     const CGXStyle style = *LoadStyle();
     if (!StoreNumberOrText(m_nRow, m_nCol, m_strText, style, GX_INVALIDATE)) return FALSE;
@@ -401,11 +415,6 @@ BOOL CGXEditControl::Store() {
   if (!IsInit() || !GetModify()) return TRUE;
   CString text;
   if (!GetCurrentText(text)) return TRUE;
-  if (m_bOpened && text == m_strOpened) {  // changed and changed back: the cell stays as it was
-    SetModify(FALSE);
-    SetActive(FALSE);
-    return TRUE;
-  }
   const CGXStyle style = *LoadStyle();
   // a refused store keeps the typed text in the editor
   if (!StoreNumberOrText(m_nRow, m_nCol, text, style, GX_INVALIDATE)) return FALSE;
@@ -1031,12 +1040,25 @@ BOOL CGXEditControl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWOR
   }
   CString text;
   if (!GetControlText(text, nRow, nCol, nullptr, m_pGrid->LookupStyleRowCol(nRow, nCol))) return FALSE;
+  // The editor of the current cell opens on another text than the cell
+  // shows (a number with every digit, a date with its year and time): a
+  // hit in the shown text cannot be selected there, so the cell stays
+  // current without editing (a Replace changes the shown text), and the
+  // search goes on past it.
+  auto editorOpensOnOther = [&] {
+    if (!IsInitAt(nRow, nCol) || !HasWindow()) return false;
+    CString editing;
+    m_pWnd->GetWindowText(editing);
+    // a number in the user's notation has its characters where they are shown
+    return editing != text && !(editing.GetLength() == text.GetLength() && GXUserNotation(text) == editing);
+  };
+  if (!bCurrentPos && !m_bActive && m_pGrid->IsCurrentCell(nRow, nCol) && editorOpensOnOther()) return FALSE;
   int n = 0, at = FindFrom(text, find, 0, state.m_bCase, &n);
   if (at < 0) return FALSE;
   if (bSelect) {
     m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
     if (!m_pGrid->SetCurrentCell(nRow, nCol, GX_SMART | GX_NOSETFOCUS)) return TRUE;
-    if (IsInitAt(nRow, nCol) && !IsReadOnly() && UsesEditWindow()) {
+    if (IsInitAt(nRow, nCol) && !IsReadOnly() && UsesEditWindow() && !editorOpensOnOther()) {
       SetActive(TRUE);
       if (HasWindow()) m_pWnd->SetSel(at, at + n, FALSE);
       Refresh();
@@ -1065,8 +1087,10 @@ BOOL CGXEditControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
     out += text.Mid(from, at - from) + repl;
   if (!count) return FALSE;
   out += text.Mid(from);
-  if (!bEditing) out = GXShownTextAsTyped(m_pGrid, m_pGrid->LookupStyleRowCol(nRow, nCol), text, out);
-  if (!m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)) return FALSE;
+  // the text being edited holds the whole value; a shown one may not
+  if (bEditing ? !m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)
+               : !GXStoreChangedShownText(m_pGrid, nRow, nCol, text, out, GX_UPDATENOW))
+    return FALSE;
   // the editor of the cell shows what was stored
   if (bEditing && IsInitAt(nRow, nCol) && HasWindow()) {
     SetValue(nullptr);

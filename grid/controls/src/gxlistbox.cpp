@@ -229,7 +229,7 @@ BOOL CGXListBox::OnCommand(WPARAM wParam, LPARAM lParam) {
   return FALSE;
 }
 
-BOOL CGXListBox::Store() {
+BOOL CGXListBox::StoreEdit() {
   if (!IsInit()) return TRUE;
   if (IsReadOnly()) {
     Init(m_nRow, m_nCol);

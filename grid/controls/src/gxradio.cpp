@@ -324,7 +324,7 @@ BOOL CGXRadioButtonEx::ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UIN
   return CGXRadioButton::ProcessKeys(pSender, nMessage, nChar, nRepCnt, flags);
 }
 
-BOOL CGXRadioButtonEx::Store() {
+BOOL CGXRadioButtonEx::StoreEdit() {
   const CGXStyle* s = GetModify() && IsInit() ? LoadStyle() : nullptr;
   if (!s) return TRUE;
   CString v = s->GetValue();

@@ -468,7 +468,7 @@ BOOL CGXTabbedComboBox::OnValidate() {
   return CGXComboBox::OnValidate();
 }
 
-BOOL CGXTabbedComboBox::Store() {
+BOOL CGXTabbedComboBox::StoreEdit() {
   if (!GetModify() || !IsInit()) return TRUE;
   CString value;
   if (!GetValue(value)) return FALSE;

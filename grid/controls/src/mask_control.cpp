@@ -331,6 +331,7 @@ void CGXMaskControl::Init(DWORD nRow, DWORD nCol) {
   CGXStatic::Init(nRow, nCol);
   const CGXStyle& style = m_pGrid->LookupStyleRowCol(nRow, nCol);
   SetValue(style.Has(CGXStyle::incValue) ? (LPCTSTR)style.GetValue() : "");
+  NoteOpened();
   m_bActive = FALSE;
   m_nSelStart = 0;
   m_nSelEnd = m_pMask->GetCount();
@@ -344,13 +345,16 @@ void CGXMaskControl::SetActive(BOOL bActive) {
     // the style may have changed since the cell was entered
     CString value;
     GetValue(value);
-    if (!m_bModified) SetValue(m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol));
+    if (!m_bModified) {
+      SetValue(m_pGrid->GetComputedValueRowCol(m_nRow, m_nCol));
+      NoteOpened();
+    }
   }
   CGXStatic::SetActive(bActive);
   if (!bActive) Hide();
 }
 
-BOOL CGXMaskControl::Store() {
+BOOL CGXMaskControl::StoreEdit() {
   if (!IsInit() || !m_bModified) return TRUE;
   CString value;
   GetValue(value);

@@ -252,6 +252,11 @@ CString CGXRichEditCtrl::StreamOutRtf(const CRichEditCtrl& wnd) {
 
 CString CGXRichEditCtrl::GetEditRtf() const { return StreamOutRtf(*m_pEdit); }
 
+CString CGXRichEditCtrl::EditedState() {
+  // the formatting too: a word made bold and plain again is no change
+  return m_bActive && m_pEdit->GetSafeHwnd() ? GetEditRtf() : CGXStatic::EditedState();
+}
+
 void CGXRichEditCtrl::Init(DWORD nRow, DWORD nCol) {
   CGXStatic::Init(nRow, nCol);
   CreateControlWindows();
@@ -300,6 +305,7 @@ void CGXRichEditCtrl::SetActive(BOOL bActive) {
     m_sEditRtf = GetEditRtf();
     m_bEditShown = TRUE;
   }
+  NoteOpened(m_sEditRtf);
   m_pEdit->SetModify(FALSE);
   m_pEdit->SetOptions(ECOOP_SET, ECO_AUTOWORDSELECTION | ECO_AUTOVSCROLL | ECO_NOHIDESEL |
                                      (style.GetAllowEnter() ? ECO_WANTRETURN : 0));
@@ -343,7 +349,7 @@ void CGXRichEditCtrl::Activate(BOOL bSelectAll) {
   m_pEdit->SetFocus();
 }
 
-BOOL CGXRichEditCtrl::Store() {
+BOOL CGXRichEditCtrl::StoreEdit() {
   if (!GetModify() || !IsInit()) return TRUE;
   const CString rtf = GetEditRtf();
   SetActive(FALSE);

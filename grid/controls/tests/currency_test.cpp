@@ -8,9 +8,11 @@
 #include <grid/gxcalc.h>
 #include <grid/gxcellclip.h>
 #include <grid/gxcurcell.h>
+#include <grid/gxformulasheet.h>
 #include <grid/gxcore.h>
 #include <grid/gxmask.h>
 #include <platform/clipboard.h>
+#include <platform/cnumber.h>
 #include <platform/globalmem.h>
 #include <platform/locale.h>
 #include <platform/menu.h>
@@ -482,8 +484,14 @@ TEST_F(CurrencyEditTest, ContextMenuGreysWhatCannotBeDoneAndRunsTheChoice) {
 
 class CurrencyCellTest : public EnglishGridTest {
  protected:
-  CGXGridWnd* Grid() {
+  // amount cells in columns 1 and 2, on plain data or a formula sheet
+  CGXGridWnd* Grid(bool sheet = false) {
     CGXGridWnd* g = MakeGrid(6, 3, 360, 160);
+    if (sheet) {
+      g->GetParam()->SetData(new CGXFormulaSheet, TRUE);
+      g->SetRowCount(6, 0);
+      g->SetColCount(3, 0);
+    }
     g->SetColWidth(1, 2, 120);
     g->SetStyleRange(CGXCellRange(1, 1, 6, 2), &CGXStyle().SetControlId(GX_IDS_CTRL_CURRENCY));
     g->SetFocus();
@@ -516,6 +524,62 @@ TEST_F(CurrencyCellTest, TypingOnTheCellStoresAPlainAmount) {
   Key(g, VK_SPACE);
   ASSERT_TRUE(g->SetCurrentCell(4, 1));
   EXPECT_EQ(g->GetValueRowCol(3, 1), "-12.50");
+}
+
+// An amount with more decimals than the cell shows (a program's or a
+// paste's), opened, a digit typed and taken back, and Enter: the text came
+// back as it was opened and the cell keeps its amount whole, with two
+// decimals shown and with none (as a Japanese desktop shows amounts), on
+// plain data and on a formula sheet.  The sign flipped twice with Space is
+// no change either.
+TEST_F(CurrencyCellTest, AnAmountOpenedAndGivenBackKeepsItsDecimals) {
+  for (bool sheet : {false, true})
+    for (const char* decimals : {"2", "0"})
+      for (const char* amount : {"12.345", "1234.5678", "-0.125"}) {
+        SCOPED_TRACE(std::string(sheet ? "sheet, " : "plain, ") + decimals + " decimals, " + amount);
+        CGXGridWnd* g = Grid(sheet);
+        g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle()
+                                                  .SetValue(amount)
+                                                  .SetValueType(CGXStyle::valueNumber)
+                                                  .SetUserAttribute(GX_IDS_UA_CURNUMDECIMALS, decimals));
+        const CString held = g->GetValueRowCol(2, 1);
+        ASSERT_TRUE(g->SetCurrentCell(2, 1));
+        Key(g, VK_F2);
+        CGXCurrencyEdit* c = Cell(g, 2, 1);
+        ASSERT_TRUE(c->IsActive());
+        const CString opened = c->GetText();
+        Key(c, VK_HOME);
+        Char(c, '7');
+        EXPECT_NE(c->GetText(), opened);
+        Key(c, VK_BACK);
+        ASSERT_EQ(c->GetText(), opened);
+        Key(c, VK_RETURN);
+        EXPECT_EQ(g->GetValueRowCol(2, 1), held);
+        ASSERT_TRUE(g->SetCurrentCell(2, 1));
+        Key(g, VK_SPACE);
+        Key(g, VK_SPACE);
+        ASSERT_TRUE(g->SetCurrentCell(3, 1));
+        EXPECT_EQ(g->GetValueRowCol(2, 1), held) << "the sign flipped and back";
+      }
+}
+
+// Replace All of digits an amount cell shows keeps the decimals it does not
+// show: 12.345 shown "$12.35" with "12" replaced by "13" holds 13.345; on
+// plain data and on a formula sheet.
+TEST_F(CurrencyCellTest, ReplaceAllKeepsTheDecimalsTheCellDoesNotShow) {
+  for (bool sheet : {false, true}) {
+    SCOPED_TRACE(sheet ? "sheet" : "plain");
+    CGXGridWnd* g = Grid(sheet);
+    const struct {
+      const char *held, *find, *replace, *now;
+    } cases[] = {{"12.345", "12", "13", "13.345"}, {"-0.125", "0.1", "1.1", "-1.125"}, {"7.5", "7", "8", "8.50"}};
+    for (const auto& c : cases) {
+      g->SetStyleRange(CGXCellRange(2, 1), &CGXStyle().SetValue(c.held).SetValueType(CGXStyle::valueNumber));
+      ASSERT_TRUE(g->SetCurrentCell(2, 1));
+      g->OnReplaceAll(c.find, c.replace, TRUE);
+      EXPECT_EQ(quilex::CAtof(g->GetValueRowCol(2, 1)), quilex::CAtof(c.now)) << c.held;
+    }
+  }
 }
 
 TEST_F(CurrencyCellTest, CalculatorResultReplacesTheAmount) {

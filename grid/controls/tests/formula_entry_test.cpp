@@ -484,7 +484,7 @@ TEST_F(FormulaEntryTest, EveryTypedCellKeepsADateItOpenedOn) {
     for (WORD control :
          {GX_IDS_CTRL_EDIT, GX_IDS_CTRL_COMBOBOX, GX_IDS_CTRL_CBS_DROPDOWN, GX_IDS_CTRL_SPINEDIT, GX_IDS_CTRL_HOTSPOT,
           GX_IDS_CTRL_SCROLLEDIT, GX_IDS_CTRL_TEXTFIT, GX_IDS_CTRL_CBS_TABBED_DROPDOWN})
-      for (UINT format : {9u, 10u, 11u, 13u}) {
+      for (UINT format : {8u, 9u, 10u, 11u, 13u, 16u, 17u, 18u, 25u, 26u, 27u}) {
         SCOPED_TRACE(std::string(l.name) + " control " + std::to_string(control) + " code " + std::to_string(format));
         CGXFormulaSheet* sheet = nullptr;
         CGXGridWnd* g = SheetGrid(sheet);

@@ -1,7 +1,9 @@
 // Cell values typed or pasted: number parsing, value formatting by every
-// format code, and both date/time parsers must never crash.
+// format code, a shown date text read back in its format, and both
+// date/time parsers must never crash.
 #include <grid/gxdatetime.h>
 #include <grid/gxnumfmt.h>
+#include <grid/gxstyle.h>
 
 #include <cstdint>
 #include <string>
@@ -17,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CString s;
   num.FormatValue(s, TRUE, code, places, text.c_str(), 1);
   num.FormatValue(s, TRUE, code, places, text.c_str(), 0);
+  // a changed shown text read in a date or time format, with what the
+  // format does not show from a date the text may also name
+  CGXStyle style;
+  style.SetFormat(code).SetPlaces(places);
+  double read = 0;
+  GXReadShownDateTime(style, d != 0 ? d : 43905.750422, CString(text.c_str()), read);
   CGXNoOleDateTimeImp noOle;
   CGXOleDateTimeImp ole;
   struct tm t;

@@ -42,7 +42,9 @@ CGXUndoEngineCellsInfo::~CGXUndoEngineCellsInfo() {
 
 namespace {
 
-bool IsDateCode(UINT f) { return f == 8 || f == 9 || f == 10 || f == 11 || f == 13 || f == 18; }
+// The date and time codes a typed number leaves for the general format
+// (the others go on showing it as a date or a time).
+bool NumberLeavesCode(UINT f) { return f == 8 || f == 9 || f == 10 || f == 11 || f == 13 || f == 18; }
 
 // What SetExpressionRowCol makes of a typed text: a number (also the number
 // of a date or time), or something else.
@@ -671,13 +673,13 @@ BOOL CGXFormulaSheet::SetExpressionRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszTex
     case Typed::Empty: return SetTextRowCol(nRow, nCol, "");
     case Typed::Number: {
       BOOL ok = SetNumberRowCol(nRow, nCol, d);
-      if (ok && IsDateCode(GetFormatRowCol(nRow, nCol))) SetFormatRowCol(nRow, nCol, 3, 15);
+      if (ok && NumberLeavesCode(GetFormatRowCol(nRow, nCol))) SetFormatRowCol(nRow, nCol, 3, 15);
       return ok;
     }
     case Typed::Date: {
+      // a date or a time typed into a cell that shows one keeps the cell's format
       BOOL ok = SetNumberRowCol(nRow, nCol, d);
-      UINT f = GetFormatRowCol(nRow, nCol);
-      if (ok && !(f == 8 || f == 9 || f == 10 || f == 11 || f == 18)) {
+      if (ok && !GXIsDateTimeCode(GetFormatRowCol(nRow, nCol))) {
         double whole = std::trunc(d);
         UINT code = d == whole ? 11 : (whole != 0 ? 18 : 13);
         SetFormatRowCol(nRow, nCol, code, 0);
@@ -718,8 +720,7 @@ void CGXFormulaSheet::GetCellExpressionText(GX_CELL* cell, CString& s) {
         case GX_VT_NUMBER:
           // a date or a time as a text that holds all of it; any other
           // number in C notation, as every value text
-          if (cell->style && cell->style->Has(CGXStyle::incFormat) && IsDateCode(cell->style->GetFormat()))
-            t = DateTextToEdit(cell->value.number, *cell->style);
+          if (cell->style && GXIsDateTimeFormat(*cell->style)) t = DateTextToEdit(cell->value.number, *cell->style);
           if (t.empty()) t = GXNumberText(cell->value.number);
           break;
         case GX_VT_LONGTEXT:

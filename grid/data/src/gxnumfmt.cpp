@@ -108,10 +108,12 @@ bool GXReadUserNumber(const CString& text, const GXUserNumberNotation& n, BOOL b
   return true;
 }
 
-BOOL GXIsDateTimeFormat(const CGXStyle& style) {
-  if (!style.Has(CGXStyle::incFormat)) return FALSE;
-  const UINT f = style.GetFormat();
+bool GXIsDateTimeCode(unsigned f) {
   return (f >= 8 && f <= 11) || f == 13 || (f >= 16 && f <= 18) || (f >= 25 && f <= 27);
+}
+
+BOOL GXIsDateTimeFormat(const CGXStyle& style) {
+  return style.Has(CGXStyle::incFormat) && GXIsDateTimeCode(style.GetFormat());
 }
 
 CString GXUserNotation(const CString& cText) {
@@ -205,7 +207,155 @@ std::string OleFormatLocale(double v) {
   return std::string(t.Format(0, LANG_USER_DEFAULT).GetString());
 }
 
+// The strftime pattern of a date or time format code that has one of its
+// own (the others show the user's date, time or both).
+const char* DatePattern(unsigned f) {
+  switch (f) {
+    case 8: return "%d-%b-%y";
+    case 9: return "%d-%b";
+    case 10: return "%b-%y";
+    case 16: return "%d.%m.%Y";
+    case 17: return "%Y-%m-%d";
+    case 25: return "%I:%M %p";
+    case 26: return "%I:%M:%S %p";
+    case 27: return "%H:%M";
+    default: return nullptr;
+  }
+}
+
+// The text of a date or time format code (8-11, 13, 16-18, 25-27) for a
+// value; throws for a value that is no date.
+std::string DateText(unsigned f, double v) {
+  if (const char* pattern = DatePattern(f)) return OleFormat(v, pattern);
+  if (f == 11) return OleFormatLocale(std::trunc(v));
+  if (f == 13) return OleFormatLocale(std::fmod(v, 1.0));
+  return OleFormatLocale(v);
+}
+
+struct DateFields {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+};
+
+bool SplitDate(double v, DateFields& f) {
+  int wday = 0, yday = 0;
+  return quilex::OleDateToFields(v, f.y, f.mo, f.d, f.h, f.mi, f.s, wday, yday);
+}
+
+bool JoinDate(const DateFields& f, double& v) { return quilex::FieldsToOleDate(f.y, f.mo, f.d, f.h, f.mi, f.s, v); }
+
+// Which of the names the date writer gives (months, the halves of a day)
+// stands at `at` of the text, in either case; `at` moves past it.  -1 when
+// none does.
+int ReadName(const std::string& text, size_t& at, const std::vector<std::string>& names) {
+  int found = -1;
+  size_t length = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    if (name.empty() || name.size() <= length || at + name.size() > text.size()) continue;
+    if (quilex::FoldText(std::string_view(text).substr(at, name.size())) == quilex::FoldText(name))
+      found = int(i), length = name.size();
+  }
+  at += length;
+  return found;
+}
+
+// Reads a text written by one of the patterns of DatePattern into f: the
+// fields the pattern holds are read, the others stay; a two-digit year
+// keeps f's century, and an hour of 12 keeps f's half of the day where the
+// language names none.  False unless the whole text is read.
+bool ReadByPattern(const char* pattern, const std::string& text, DateFields& f) {
+  size_t at = 0;
+  int hour12 = -1, pm = -1;
+  for (const char* p = pattern; *p; ++p) {
+    if (*p != '%') {
+      if (at >= text.size() || text[at] != *p) return false;
+      ++at;
+      continue;
+    }
+    const char c = *++p;
+    if (c == 'b' || c == 'p') {
+      std::vector<std::string> names;
+      if (c == 'b')
+        for (int m = 1; m <= 12; ++m) names.emplace_back(COleDateTime(2001, m, 1, 0, 0, 0).Format("%b").GetString());
+      else
+        for (int h : {1, 13}) names.emplace_back(COleDateTime(1899, 12, 30, h, 0, 0).Format("%p").GetString());
+      if (c == 'p' && (names[0].empty() || names[0] == names[1])) continue;  // written as nothing
+      const int i = ReadName(text, at, names);
+      if (i < 0) return false;
+      if (c == 'b') f.mo = i + 1;
+      else pm = i;
+      continue;
+    }
+    const size_t width = c == 'Y' ? 4 : 2;
+    size_t digits = 0;
+    int v = 0;
+    for (; digits < width && at < text.size() && text[at] >= '0' && text[at] <= '9'; ++digits)
+      v = v * 10 + (text[at++] - '0');
+    if (!digits) return false;
+    switch (c) {
+      case 'd': f.d = v; break;
+      case 'm': f.mo = v; break;
+      case 'Y': f.y = v; break;
+      case 'y': f.y = f.y - f.y % 100 + v; break;
+      case 'H': f.h = v; break;
+      case 'I': hour12 = v; break;
+      case 'M': f.mi = v; break;
+      case 'S': f.s = v; break;
+      default: return false;
+    }
+  }
+  if (at != text.size()) return false;
+  if (hour12 >= 0) {
+    if (hour12 < 1 || hour12 > 12) return false;
+    if (pm < 0) pm = f.h >= 12 ? 1 : 0;
+    f.h = hour12 % 12 + (pm ? 12 : 0);
+  }
+  return true;
+}
+
+// Whether the text of format f for v changes with a field: the century of
+// the year (a language may write two digits), or the seconds.
+bool ShowsChange(unsigned f, double v, const DateFields& was, bool century) {
+  DateFields other = was;
+  if (century) other.y += was.y + 400 <= 9999 ? 400 : -400;  // the same days of the week
+  else other.s = was.s == 30 ? 31 : 30;
+  double w = 0;
+  try {
+    return !JoinDate(other, w) || DateText(f, w) != DateText(f, v);
+  } catch (...) {
+    return true;
+  }
+}
+
 }  // namespace
+
+bool GXReadShownDateTime(const CGXStyle& style, double old, const CString& text, double& value) {
+  if (!GXIsDateTimeFormat(style) || !std::isfinite(old)) return false;
+  const unsigned f = style.GetFormat();
+  DateFields was;
+  if (!SplitDate(old, was)) return false;
+  DateFields now = was;
+  const std::string t(text.GetString(), size_t(text.GetLength()));
+  if (const char* pattern = DatePattern(f)) {
+    if (!ReadByPattern(pattern, t, now)) return false;
+  } else {
+    // the user's date (11), time (13) or both (18), as the date reader reads them
+    COleDateTime read;
+    DateFields r;
+    if (t.empty() || !read.ParseDateTime(text, 0, LOCALE_USER_DEFAULT) || !SplitDate(read.m_dt, r)) return false;
+    if (f != 13) {
+      now.y = ShowsChange(f, old, was, true) ? r.y : was.y - was.y % 100 + r.y % 100;
+      now.mo = r.mo, now.d = r.d;
+    }
+    if (f != 11) now.h = r.h, now.mi = r.mi, now.s = ShowsChange(f, old, was, false) ? r.s : was.s;
+  }
+  double whole = 0, read = 0;
+  if (!JoinDate(now, read) || !JoinDate(was, whole)) return false;
+  // the part of a second no format shows
+  const double part = quilex::OleDateToLinear(old) - quilex::OleDateToLinear(whole);
+  value = part == 0 ? read : quilex::LinearToOleDate(quilex::OleDateToLinear(read) + part);
+  return std::isfinite(value);
+}
 
 CString& CGXAbstractNumberFormattingImp::FormatValue(CString& strRet, BOOL bIncludeFormat, unsigned nFormat,
                                                      unsigned nPlaces, LPCTSTR pszValue, unsigned nValueType) {
@@ -256,22 +406,22 @@ CString& CGXNumberFormattingImp::FormatValue(CString& strRet, const CGXStyle& st
         if (v >= 0 && v < 2) r.assign(1, Truncate(v) == 0 ? '0' : '1');
         else r = "?";
         break;
-      case 8: r = OleFormat(v, "%d-%b-%y"); break;
-      case 9: r = OleFormat(v, "%d-%b"); break;
-      case 10: r = OleFormat(v, "%b-%y"); break;
-      case 11: r = OleFormatLocale(std::trunc(v)); break;
-      case 13: r = OleFormatLocale(std::fmod(v, 1.0)); break;
+      case 8:
+      case 9:
+      case 10:
+      case 11:
+      case 13:
+      case 16:
+      case 17:
+      case 18:
+      case 25:
+      case 26:
+      case 27: r = DateText(f, v); break;
       case 14:
         if (v >= 1.7976931348623156e306) r = " Percent! ";
         else r = LocaleDecimal(quilex::CFormat("%.*f%%", int(n), v * 100));
         break;
-      case 16: r = OleFormat(v, "%d.%m.%Y"); break;
-      case 17: r = OleFormat(v, "%Y-%m-%d"); break;
-      case 18: r = OleFormatLocale(v); break;
       case 24: r = std::isfinite(v) ? Fraction(v, n) : text; break;
-      case 25: r = OleFormat(v, "%I:%M %p"); break;
-      case 26: r = OleFormat(v, "%I:%M:%S %p"); break;
-      case 27: r = OleFormat(v, "%H:%M"); break;
       default: r = " Format? "; break;
     }
   } catch (...) {

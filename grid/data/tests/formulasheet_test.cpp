@@ -505,6 +505,24 @@ TEST_F(FormulaSheetGrid, ConstraintStyleIsRegisteredWhenFirstNeeded) {
   fs.UnregisterGrid(&grid);
 }
 
+// A date or a time typed into a cell that shows one keeps the cell's
+// format, whichever of the date and time formats it is; a cell of another
+// format takes the date's (a date and time here).
+TEST_F(FormulaSheetGrid, ATypedDateKeepsTheCellsDateOrTimeFormat) {
+  quilex::LocaleScope scope(quilex::EnglishUSLocale());
+  const double typed = COleDateTime(2024, 3, 25, 18, 0, 0).m_dt;
+  for (UINT format : {8u, 9u, 10u, 11u, 13u, 16u, 17u, 18u, 25u, 26u, 27u, 2u}) {
+    SCOPED_TRACE("code " + std::to_string(format));
+    ASSERT_TRUE(fs.SetNumberRowCol(1, 1, COleDateTime(2024, 3, 15, 18, 0, 0).m_dt));
+    ASSERT_TRUE(fs.SetFormatRowCol(1, 1, format, 0));
+    ASSERT_TRUE(fs.SetExpressionRowCol(1, 1, "2024-03-25 18:00:00"));
+    double back = 0;
+    fs.GetNumberRowCol(1, 1, &back);
+    EXPECT_EQ(back, typed);
+    EXPECT_EQ(fs.GetFormatRowCol(1, 1), format == 2u ? 18u : format);
+  }
+}
+
 // The text to edit and the reader of typed values agree: what
 // GetExpressionRowCol gives reads back through SetExpressionRowCol as the
 // same number, into the cell itself and into another one, on a German

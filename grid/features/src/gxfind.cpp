@@ -140,8 +140,7 @@ BOOL CGXGridFindReplaceImp::ReplaceAllInCell(CGXGridCore* g, CGXControl* pContro
                                                  state.m_bCase != FALSE, &count);
   if (!count) return FALSE;
   const CString changed{std::string_view(out)};
-  return g->SetControlTextRowCol(nRow, nCol, GXShownTextAsTyped(g, g->LookupStyleRowCol(nRow, nCol), text, changed),
-                                 GX_UPDATENOW, nullptr);
+  return GXStoreChangedShownText(g, nRow, nCol, text, changed, GX_UPDATENOW);
 }
 
 void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL bNext, BOOL bCase, LPCTSTR pszReplace) {
@@ -164,8 +163,7 @@ void CGXGridFindReplaceImp::OnReplaceSel(CGXGridCore* g, LPCTSTR pszText, BOOL b
       int n = 0, at = FindIn(s, text, 0, &n);
       if (at >= 0) {
         CString out = text.Left(at) + s.m_strReplace + text.Mid(at + n);
-        g->SetControlTextRowCol(r, c, GXShownTextAsTyped(g, g->LookupStyleRowCol(r, c), text, out), GX_UPDATENOW,
-                                nullptr);
+        GXStoreChangedShownText(g, r, c, text, out, GX_UPDATENOW);
         // stored at once (not through an edit): the cells that depend on it follow
         g->RefreshViews(TRUE, nullptr, TRUE);
         if (FindIn(s, out, at + s.m_strReplace.GetLength()) >= 0) return;

@@ -4,6 +4,7 @@
 // numbers, dates and times of every kind, every number format code and every
 // language the C library has (its dates, times and numbers).
 #include "fixture.h"
+#include "generated_values.h"
 
 #include <grid/gxformulasheet.h>
 #include <grid/gxnumfmt.h>
@@ -17,23 +18,6 @@
 #include <string>
 
 namespace {
-
-// A value of one of the kinds a sheet holds: a day, a day and a time of day,
-// a time of day, a number with a fraction, any number.
-double GeneratedValue() {
-  const int y = *rc::gen::inRange(100, 10000), mo = *rc::gen::inRange(1, 13), d = *rc::gen::inRange(1, 29);
-  const int h = *rc::gen::inRange(0, 24), mi = *rc::gen::inRange(0, 60), s = *rc::gen::inRange(0, 60);
-  switch (*rc::gen::inRange(0, 5)) {
-    case 0: return COleDateTime(y, mo, d, 0, 0, 0).m_dt;
-    case 1: return COleDateTime(y, mo, d, h, mi, s).m_dt;
-    case 2: return COleDateTime(1899, 12, 30, h, mi, s).m_dt;
-    case 3: return *rc::gen::inRange(-100000000, 100000000) / 1000.0;
-    default: {
-      const double v = *rc::gen::arbitrary<double>();
-      return std::isfinite(v) ? v : 0.5;
-    }
-  }
-}
 
 // A cell's number and its format code, as the property compares them.
 struct Kept {
@@ -77,7 +61,7 @@ class SheetRoundTripTest : public SheetGridTest {
           CGXFormulaSheet* sheet = MakeSheetGrid(g, road == kRemoveRowAndUndo || road == kExpressionWrittenBack);
           for (size_t k = 0; k < every.names().size(); ++k) {
             UserLanguageScope language(every.tables()[k]);
-            const double value = GeneratedValue();
+            const double value = GeneratedSheetValue();
             const UINT code = UINT(first + k) % 32;
             const UINT places = (UINT)*rc::gen::inRange(0, 16);
             RC_ASSERT(sheet->SetNumberRowCol(2, 1, value));

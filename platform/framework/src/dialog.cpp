@@ -588,7 +588,10 @@ bool ParseDouble(const std::string& s, double& out) {
   errno = 0;
   char* end = nullptr;
   out = quilex::CStrtod(s.c_str(), &end);
-  return errno == 0 && *end == '\0' && std::isfinite(out);
+  // a value below the normal range (as "%.15g" writes 1e-310) is read as
+  // it is; one that underflows to zero or overflows is no number here
+  const bool range = errno == 0 || (errno == ERANGE && out != 0 && std::isfinite(out));
+  return range && *end == '\0' && std::isfinite(out);
 }
 
 template <class T>

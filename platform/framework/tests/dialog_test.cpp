@@ -173,6 +173,37 @@ TEST_F(DialogTest, ABadNumberIsToldAndKeepsTheDialogOpen) {
   EXPECT_EQ(dlg.count, 7);
 }
 
+// A number field gives back the value it showed, however small: OK without
+// an edit keeps values below the normal range of a double too (the field
+// shows 1e-310 as it shows any value); a typed text whose value is lost to
+// zero or to infinity is refused.
+TEST_F(DialogTest, ANumberFieldGivesBackTheValueItShowed) {
+  for (double gain : {1e-310, 4.9406564584124654e-324, -2.5e-320, 2.2e-308, 1e300}) {
+    quilex::dialogs::MessageBoxAnswerer boxes;
+    Settings dlg(CWnd::FromHandle(owner_));
+    dlg.gain = gain;
+    std::vector<Ev> s;
+    Key(s, VK_RETURN);
+    Check(s, [&dlg] {  // a refused OK leaves the dialog open: it is closed
+      if (::IsWindow(dlg.GetSafeHwnd())) dlg.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(Run(dlg, std::move(s)), IDOK) << gain;
+    EXPECT_EQ(boxes.Count(), 0u) << gain;
+    EXPECT_EQ(dlg.gain, gain);
+  }
+  for (const char* typed : {"1e-400", "1e999"}) {
+    quilex::dialogs::MessageBoxAnswerer boxes;
+    Settings dlg(CWnd::FromHandle(owner_));
+    std::vector<Ev> s;
+    Check(s, [&dlg, typed] { dlg.SetDlgItemText(IDC_GAIN, typed); });
+    Key(s, VK_RETURN);
+    Key(s, VK_ESCAPE);
+    Run(dlg, std::move(s));
+    ASSERT_EQ(boxes.Count(), 1u) << typed;
+    EXPECT_EQ(boxes.Last().call.text, "Please enter a number.") << typed;
+  }
+}
+
 TEST_F(DialogTest, MnemonicsDefaultButtonAndEscape) {
   quilex::dialogs::MessageBoxAnswerer boxes;
   Settings dlg(CWnd::FromHandle(owner_));

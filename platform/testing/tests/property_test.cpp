@@ -3,6 +3,7 @@
 // the program.
 #include <platform/testing/property.h>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -34,6 +35,34 @@ TEST(Property, KeptCasesRunWithEveryRun) {
   int cases = 0;
   quilex::testing::CheckProperty(5, [&] { ++cases; }, true, {"seed=77", "seed=78"});
   EXPECT_EQ(cases, 15);
+}
+
+// A kept "reproduce=" case repeats the case that failed: it fails while the
+// fault is there, and holds once it is mended.
+TEST(Property, AKeptCaseHoldsOnceItsFaultIsMended) {
+  if (quilex::testing::ExploreFactor()) GTEST_SKIP() << "exploring: more cases";
+  bool mended = false;
+  auto property = [&] {
+    const int n = *rc::gen::inRange(0, 1000);
+    RC_ASSERT(mended || n < 500);
+  };
+  // the case as RapidCheck writes it to repeat a failure of this test
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string id = std::string(info->test_suite_name()) + "/" + info->name();
+  rc::detail::TestMetadata metadata;
+  metadata.id = id;
+  rc::detail::TestParams params;
+  params.seed = 5;
+  params.maxSuccess = 100;
+  rc::detail::FailureResult failure;
+  ASSERT_TRUE(rc::detail::checkTestable(property, metadata, params).match(failure));
+  rc::detail::Configuration config;
+  config.reproduce[id] = failure.reproduce;
+  const std::string kept = rc::detail::configToString(config);
+  ASSERT_NE(kept.find("reproduce="), std::string::npos) << kept;
+  EXPECT_NONFATAL_FAILURE(quilex::testing::CheckProperty(0, property, true, {kept}), "kept case");
+  mended = true;
+  quilex::testing::CheckProperty(0, property, true, {kept});
 }
 
 TEST(PropertyDeathTest, ACaseThatNeverEndsIsNamed) {

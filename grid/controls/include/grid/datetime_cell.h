@@ -58,7 +58,8 @@ class CGXDateTimeCtrl : public CGXStatic {
   void Init(DWORD nRow, DWORD nCol) override;
   void SetActive(BOOL bActive) override;
   BOOL IsReadOnly() override { return CGXControl::IsReadOnly(); }
-  BOOL Store() override;
+  BOOL StoreEdit() override;
+  CString EditedState() override;
   BOOL OnValidate() override;
   BOOL GetCurrentText(CString& str) override;
   void SetCurrentText(const CString& str) override;

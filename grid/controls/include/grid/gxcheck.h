@@ -101,7 +101,7 @@ class CGXCheckBoxEx : public CGXCheckBox {
   using CGXCheckBox::CGXCheckBox;
   void Init(DWORD nRow, DWORD nCol) override;
   void SetActive(BOOL bActive) override;
-  BOOL Store() override;
+  BOOL StoreEdit() override;
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
             const CGXStyle* pStandardStyle) override;
   BOOL ProcessKeys(CWnd* pSender, UINT nMessage, UINT nChar, UINT nRepCnt = 1, UINT flags = 0) override;

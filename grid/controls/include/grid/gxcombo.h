@@ -90,7 +90,7 @@ class CGXComboBox : public CGXEditControl {
 
   void SetActive(BOOL bActive) override;
   void Reset() override;
-  BOOL Store() override;
+  BOOL StoreEdit() override;
   BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) override;
   BOOL ValidateString(const CString& str) override;
   // Text put in from outside (paste, fill, replace) is mapped as typed

@@ -56,7 +56,7 @@ class CGXComboBoxWnd : public CGXStatic {
   // opens its list)
   BOOL OnLButtonUp(UINT nFlags, CPoint pt, UINT nHitState) override;
   BOOL OnLButtonDblClk(UINT nFlags, CPoint pt, UINT nHitState) override;
-  BOOL Store() override;
+  BOOL StoreEdit() override;
   BOOL GetCurrentText(CString& str) override;
   void SetCurrentText(const CString& str) override;
   CRect GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem = nullptr, const CGXStyle* pStyle = nullptr) override;

@@ -190,7 +190,14 @@ class CGXControl : public CObject {
   virtual void Refresh();
   virtual BOOL GetModify() const { return m_bModified; }
   virtual void SetModify(BOOL b) { m_bModified = b; }
-  virtual BOOL Store();
+  // Stores what the user changed in the bound cell (the grid calls it when
+  // the control says it is modified).  An edit that came back to what the
+  // control opened on (a key typed and taken back, F2 then Enter, a choice
+  // made and made again) stores nothing, in every kind of cell: the cell
+  // keeps its value whole, also what its format does not show (an amount's
+  // decimals, a date's year and time), and its format.  Any other edit is
+  // the kind's to store (StoreEdit).
+  BOOL Store();
   virtual BOOL StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType, const CGXStyle* pOldStyle);
   virtual BOOL SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
                               const CGXStyle* pOldStyle = nullptr);
@@ -454,7 +461,28 @@ class CGXControl : public CObject {
   // while waiting, -1 for a byte that starts none
   int ExtractDbcsChar(BYTE b, CString& text);
   // read-only as the grid honours it, for a given style of the cell
-  BOOL CellIsReadOnly(const CGXStyle& style);
+  BOOL CellIsReadOnly(const CGXStyle& style) { return IsCellReadOnly(m_pGrid, style); }
+  // the kind's storing of a changed edit (TRUE: stored, or nothing to store)
+  virtual BOOL StoreEdit();
+  // What the edit holds, as Store compares it with what the control opened
+  // on: the current text (a kind that stores more than its text gives that).
+  virtual CString EditedState();
+  // The control's editor was loaded with the cell's value: what it holds
+  // now is what it opened on.  A kind notes it where it loads the value;
+  // one that does not is noted when its editing starts.
+  void NoteOpened() { NoteOpened(EditedState()); }
+  void NoteOpened(const CString& state) {
+    m_strOpened = state;
+    m_bOpened = TRUE;
+  }
+  // what the control opened on (meaningful while m_bOpened)
+  CString m_strOpened;
+  BOOL m_bOpened = FALSE;
+
+ public:
+  static BOOL IsCellReadOnly(CGXGridCore* pGrid, const CGXStyle& style);
+
+ protected:
   // a text cut to the style's maximum length in the cell's measure (bytes,
   // as its window counts), in whole characters
   virtual CString CutToMaxLength(const CString& text, const CGXStyle& style);
@@ -559,7 +587,7 @@ class CGXEditControl : public CGXStatic {
   void Hide() override;
   BOOL GetModify() const override;
   void SetModify(BOOL b) override;
-  BOOL Store() override;
+  BOOL StoreEdit() override;
   BOOL OnEndEditing() override;
   BOOL GetCurrentText(CString& str) override;
   void SetCurrentText(const CString& str) override;
@@ -667,8 +695,6 @@ class CGXEditControl : public CGXStatic {
   // the text the editor took from the cell, while it has one: given back
   // unchanged it leaves the cell as it was (a date shown without its year
   // stays in its year)
-  CString m_strOpened;
-  BOOL m_bOpened = FALSE;
   BOOL StoreNumberOrText(DWORD nRow, DWORD nCol, CString text, const CGXStyle& style, UINT nFlags);
   // the drawn form (no window) of the keys, for cells without one
   BOOL ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt);
@@ -701,6 +727,15 @@ CString GXShortestNumberText(double d);
 // of another data store (which keeps a text as it stands), is stored as
 // the user saw it changed.
 CString GXShownTextAsTyped(CGXGridCore* pGrid, const CGXStyle& style, const CString& shown, const CString& changed);
+
+// Stores a cell's shown text, changed by find and replace, through the
+// cell's control as a typed text (GXShownTextAsTyped) - except that a
+// number shown as a date or a time keeps what its format does not show
+// (GXReadShownDateTime) and its format: "15-Mar" of 15 March 2020 18:00
+// changed to "15-Apr" is 15 April 2020 18:00.  FALSE when nothing was
+// stored.
+BOOL GXStoreChangedShownText(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CString& shown, const CString& changed,
+                             UINT nFlags);
 
 // The text a cell's editor takes from the clipboard: without the line
 // break that ends a copied line (its other lines stay, as a cell keeps a

@@ -49,7 +49,8 @@ class CGXCurrencyEdit : public CGXBCurrencyEdit, public CGXStatic {
   void SetActive(BOOL bActive) override;
   BOOL IsActive() const override { return m_bActive; }
   BOOL IsReadOnly() override { return CGXControl::IsReadOnly(); }
-  BOOL Store() override;
+  BOOL StoreEdit() override;
+  CString EditedState() override;
   void Hide() override;
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
             const CGXStyle* pStandardStyle) override;

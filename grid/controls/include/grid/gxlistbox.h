@@ -32,7 +32,7 @@ class CGXListBox : public CGXControl {
   CWnd* GetWndPtr() override;
   void Init(DWORD nRow, DWORD nCol) override;
   void SetActive(BOOL bActive) override;
-  BOOL Store() override;
+  BOOL StoreEdit() override;
   CRect GetCellRect(DWORD nRow, DWORD nCol, LPRECT rectItem = nullptr, const CGXStyle* pStyle = nullptr) override;
   CSize AddBorderSize(CSize size, const CGXStyle& style) override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,

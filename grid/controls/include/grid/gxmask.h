@@ -56,7 +56,7 @@ class CGXMaskControl : public CGXStatic {
   void Init(DWORD nRow, DWORD nCol) override;
   void SetActive(BOOL bActive) override;
   BOOL IsReadOnly() override { return CGXControl::IsReadOnly(); }
-  BOOL Store() override;
+  BOOL StoreEdit() override;
   BOOL OnValidate() override;
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
             const CGXStyle* pStandardStyle) override;

@@ -70,7 +70,7 @@ class CGXRadioButtonEx : public CGXRadioButton {
   using CGXRadioButton::CGXRadioButton;
   void Init(DWORD nRow, DWORD nCol) override;
   void SetActive(BOOL bActive) override;
-  BOOL Store() override;
+  BOOL StoreEdit() override;
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
             const CGXStyle* pStandardStyle) override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,

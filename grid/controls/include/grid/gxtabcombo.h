@@ -128,7 +128,7 @@ class CGXTabbedComboBox : public CGXComboBox, public CGXTabbedSettings {
   void Init(DWORD nRow, DWORD nCol) override;
   void Reset() override;
   BOOL OnValidate() override;
-  BOOL Store() override;
+  BOOL StoreEdit() override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
                  BOOL bVert) override;
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,

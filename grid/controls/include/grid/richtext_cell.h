@@ -66,7 +66,8 @@ class CGXRichEditCtrl : public CGXStatic {
   BOOL GetModify() const override;
   void SetModify(BOOL b) override;
   BOOL IsReadOnly() override { return CGXControl::IsReadOnly(); }
-  BOOL Store() override;
+  BOOL StoreEdit() override;
+  CString EditedState() override;
   BOOL GetCurrentText(CString& str) override;
   void SetCurrentText(const CString& str) override;
   BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) override;

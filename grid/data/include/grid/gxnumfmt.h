@@ -55,8 +55,17 @@ bool GXReadUserNumber(const CString& text, const GXUserNumberNotation& n, BOOL b
 class CGXStyle;
 
 // The style includes a number format that shows a number as a date or a
-// time (codes 8-11, 13, 16-18, 25-27).
+// time (codes 8-11, 13, 16-18, 25-27: GXIsDateTimeCode).
 BOOL GXIsDateTimeFormat(const CGXStyle& style);
+bool GXIsDateTimeCode(unsigned nFormat);
+
+// The number a date or time text in the style's date or time format stands
+// for (a text the cell showed, changed), where what the format does not
+// show comes from old: the year and the time of a day and month, the day of
+// a month and year, the century of a two-digit year, the date of a time,
+// the seconds, and the part of a second.  False when the text is no date
+// or time of that format (nor the style one of them).
+bool GXReadShownDateTime(const CGXStyle& style, double old, const CString& text, double& value);
 
 class CGXAbstractNumberFormattingImp {
  public:

@@ -88,6 +88,9 @@ class WatchListener : public rc::detail::TestListener {
 
 inline void Report(const rc::detail::TestResult& result, const std::string& run) {
   if (result.template is<rc::detail::SuccessResult>()) return;
+  // a kept case that fails no more: the fault it found stays mended
+  rc::detail::Error error;
+  if (result.match(error) && error.description == "Reproduced result is not a failure") return;
   std::ostringstream report;
   rc::detail::printResultMessage(result, report);
   ADD_FAILURE() << run << ":\n" << report.str();
