@@ -283,7 +283,7 @@ BOOL CGXMaskData::InsertAt(int pos, const CString& ch, int* pNext) {
 }
 
 BOOL CGXMaskData::AttachMarks(int pos, const CString& marks) {
-  if (marks.IsEmpty()) return FALSE;
+  if (marks.IsEmpty() || std::strlen(marks) != (size_t)marks.GetLength()) return FALSE;  // (no zero byte joins)
   if (Free()) {
     if (pos < 0 || pos >= FreeCount()) return FALSE;
     const int from = FreeByte(pos), at = FreeByte(pos + 1);
