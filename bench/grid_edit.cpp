@@ -91,21 +91,25 @@ BENCHMARK(BM_TypeKeyInWrappedAutoSizeCell)
 // A click on a later line of an inactive edit cell holding 1 MB of words,
 // which activates it with the caret where the click is (the text laid out
 // as far as the cell shows it), and the Escape that ends editing again
-// (not timed).  state.range(0): 0 one line, 1 word-wrapped.  Target: under
-// 20 ms.
+// (not timed).  state.range(0): 0 one line, 1 word-wrapped, 2 one line
+// aligned right, 3 centred.  Target: under 20 ms.
 void BM_ClickLongCell(benchmark::State& state) {
   CWnd frame;
   auto g = MakeGrid(frame);
   g->SetRowHeight(1, 1, 200, nullptr, 0);
   std::string text;
   for (long i = 0; (long)text.size() < 1024 * 1024; ++i) text += "spike " + std::to_string(i) + " ";
-  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetWrapText(state.range(0) != 0).SetValue(text.c_str()));
+  const UINT align[] = {DT_LEFT, DT_LEFT, DT_RIGHT, DT_CENTER};
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle()
+                                            .SetWrapText(state.range(0) == 1)
+                                            .SetHorizontalAlignment(align[state.range(0)])
+                                            .SetValue(text.c_str()));
   g->GetParam()->SetActivateCellFlags(GX_ACTIVATE_ON_CLICK);
   g->SetFocus();
   g->SetCurrentCell(1, 1);
   quilex::offscreen::Pump();
   const CRect r = g->CalcCellRectWithCovered(1, 1);
-  POINT at{r.left + 60, r.top + (state.range(0) ? 40 : 8)};
+  POINT at{r.left + 60, r.top + (state.range(0) == 1 ? 40 : 8)};
   g->ClientToScreen(&at);
   for (auto _ : state) {
     quilex::offscreen::Click(at.x, at.y);
@@ -121,7 +125,7 @@ void BM_ClickLongCell(benchmark::State& state) {
   g->DestroyWindow();
   frame.DestroyWindow();
 }
-BENCHMARK(BM_ClickLongCell)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickLongCell)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 struct LongCellKind {
   const char* name;

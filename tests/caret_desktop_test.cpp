@@ -5,6 +5,7 @@
 // the accent, arrows step over a letter with its marks and over a flag, and
 // a click on a later line of a wrapped cell puts the caret on that line.
 #include <grid/gxctrl.h>
+#include <grid/gxmask.h>
 #include <grid/gxstate.h>
 #include <grid/gxwnd.h>
 #include <platform/backend.h>
@@ -67,6 +68,12 @@ class CaretDesktop : public quilex::testing::SessionTest {
   void Click(HWND h, POINT p) {
     ClientToScreen(h, &p);
     Run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+  }
+  // Keys pressed (xdotool key names, such as U1F44D for a character the
+  // keyboard's map lacks) while the program takes its events, until done.
+  void TypeWhilePumping(const std::string& keys, const std::function<bool()>& done) {
+    Run("xdotool key --delay 100 " + keys + " &");
+    EXPECT_TRUE(PumpUntil(done)) << keys;
   }
   bool Shown(const std::string& title) {
     return PumpUntil([&] { return Run("xdotool search --onlyvisible --name '" + title + "' >/dev/null 2>&1") == 0; });
@@ -190,6 +197,55 @@ TEST_F(CaretDesktop, AGridCellTakesTheCaretWhereTheDesktopsMouseClicksIt) {
       << (window ? (int)SelOf(window).second : -1);
   Run("xdotool type --delay 30 x");
   EXPECT_TRUE(PumpUntil([&] { return TextOf(window) == kJose + "x"; })) << TextOf(window);
+  grid->DestroyWindow();
+  frame.DestroyWindow();
+}
+
+// An emoji with its skin tone typed with the desktop's keys into a mask cell
+// and into an edit field stays one character: two Lefts from the end and a
+// typed "x" put the x before it.
+TEST_F(CaretDesktop, AnEmojiTypedOnTheDesktopStaysWholeInAMaskCellAndAnEditField) {
+  const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";
+  CWnd frame;
+  frame.CreateEx(0, AfxRegisterWndClass(0), "Caret mask", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 420, 200, nullptr,
+                 nullptr);
+  auto grid = std::make_unique<CGXGridWnd>();
+  grid->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 120), &frame, 1);
+  grid->Initialize();
+  grid->SetRowCount(2, 0);
+  grid->SetColCount(2, 0);
+  grid->SetColWidth(1, 1, 160);
+  grid->GetParam()->SetActivateCellFlags(GX_ACTIVATE_ON_CLICK);
+  grid->SetStyleRange(CGXCellRange(1, 1),
+                      &CGXStyle().SetControlId(GX_IDS_CTRL_MASKEDIT).SetUserAttribute(GX_IDS_UA_INPUTMASK, "&&&&&&"));
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 130, 300, 26,
+                             frame.m_hWnd, (HMENU)102, nullptr, nullptr);
+  ASSERT_TRUE(Shown("Caret mask"));
+  grid->SetFocus();
+  ASSERT_TRUE(grid->SetCurrentCell(1, 1));
+  const CRect r = grid->GetControl(1, 1)->GetCellRect(1, 1);
+  Click(grid->m_hWnd, r.CenterPoint());  // (the frame takes the desktop's keys)
+  ASSERT_TRUE(PumpUntil([&] { return grid->GetControl(1, 1)->IsActive(); }));
+  auto typed = [&] {
+    CString shown;
+    grid->GetControl(1, 1)->GetCurrentText(shown);
+    return std::string(shown);
+  };
+  // (the emoji and its skin tone as two key presses, one code point each)
+  Run("xdotool type --delay 40 a");
+  TypeWhilePumping("U1F44D U1F3FD", [&] { return typed().rfind("a" + thumb, 0) == 0; });
+  Run("xdotool type --delay 40 b");
+  Run("xdotool key --delay 40 Left Left");
+  Run("xdotool type --delay 40 x");
+  EXPECT_TRUE(PumpUntil([&] { return typed() == "ax" + thumb + "b__"; })) << typed();
+  SetFocus(edit);
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
+  Run("xdotool type --delay 40 a");
+  TypeWhilePumping("U1F44D U1F3FD", [&] { return TextOf(edit) == "a" + thumb; });
+  Run("xdotool type --delay 40 b");
+  Run("xdotool key --delay 40 Left Left");
+  Run("xdotool type --delay 40 x");
+  EXPECT_TRUE(PumpUntil([&] { return TextOf(edit) == "ax" + thumb + "b"; })) << TextOf(edit);
   grid->DestroyWindow();
   frame.DestroyWindow();
 }

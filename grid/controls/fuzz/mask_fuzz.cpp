@@ -41,6 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.DeleteRange(pos, 0);
   m.IsValid();
   for (int i = -1; i <= n + 1; ++i) (void)m.TextPosToIndex(m.IndexToTextPos(i));
+  // what is typed after a character joins it only where the two make one:
+  // every position still holds one character
+  m.AttachMarks(pos, text.Right(text.GetLength() < 8 ? text.GetLength() : 8));
+  for (int i = 0; i < m.GetCount(); ++i) {
+    CString one;
+    m.GetText(one, i, i + 1);
+    if (CGXMaskData::CharsIn(one) > 1) std::abort();
+  }
   // free text after its edits has the characters of its text read afresh
   if (m.IsEmptyMask()) {
     m.AttachMarks(pos, "\xCC\x81");

@@ -26,15 +26,6 @@ std::vector<CString> Chars(LPCTSTR psz) {
   return out;
 }
 
-// Combining marks alone, with no character of their own.
-bool MarksOnly(const CString& s) {
-  const unsigned char* p = (const unsigned char*)(LPCTSTR)s;
-  if (!*p) return false;
-  for (; *p; p += _mbclen(p))
-    if (!quilex::IsCombiningMark(_mbsnextc(p))) return false;
-  return true;
-}
-
 }  // namespace
 
 int CGXMaskData::CharsIn(LPCTSTR psz) {
@@ -292,16 +283,17 @@ BOOL CGXMaskData::InsertAt(int pos, const CString& ch, int* pNext) {
 }
 
 BOOL CGXMaskData::AttachMarks(int pos, const CString& marks) {
-  if (!MarksOnly(marks)) return FALSE;
+  if (marks.IsEmpty() || std::strlen(marks) != (size_t)marks.GetLength()) return FALSE;  // (no zero byte joins)
   if (Free()) {
     if (pos < 0 || pos >= FreeCount()) return FALSE;
-    const int at = FreeByte(pos + 1);
+    const int from = FreeByte(pos), at = FreeByte(pos + 1);
+    if (CharsIn(m_strFree.Mid(from, at - from) + marks) != 1) return FALSE;
     ReplaceFree(at, at, marks);
     return TRUE;
   }
   if (pos < 0 || pos >= Size() || m_abLiteral[pos] || m_astrDisplay[pos] == m_strPrompt) return FALSE;
   CString ch = m_astrDisplay[pos] + marks;
-  if (!IsValidChar(pos, ch)) return FALSE;
+  if (CharsIn(ch) != 1 || !IsValidChar(pos, ch)) return FALSE;
   m_astrDisplay[pos] = ch;
   return TRUE;
 }

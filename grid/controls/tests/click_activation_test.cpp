@@ -302,6 +302,58 @@ TEST_F(ClickActivationTest, AClickOnRightToLeftTextPutsTheCaretWhereTheTextShows
   }
 }
 
+// A cell with the right-to-left reading attribute shows "abc!" as "!abc",
+// each line read from the right: a click lands where that shows the text
+// (at the left end after the "!", at the right end after the "c"), on one
+// line and on the later line of a wrapped cell; "0" reads from the left.
+TEST_F(ClickActivationTest, AClickOnACellReadFromTheRightLandsWhereItShowsTheText) {
+  struct Case {
+    const char* value;
+    BOOL wrap;
+    const char* rtl;
+    int line;                   // the line clicked
+    int atLeftEnd, atRightEnd;  // where a click at either end of its text lands
+  } cases[] = {
+      {"abc!", FALSE, "1", 0, 4, 3},
+      {"abc!", FALSE, "0", 0, 0, 4},
+      {"abc! de!", TRUE, "1", 1, 8, 7},
+      {"abc! de!", TRUE, "0", 1, 5, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + (c.wrap ? ", wrapped" : "") + ", reading " + c.rtl);
+    CGXGridWnd* g = Grid(GX_IDS_CTRL_EDIT, c.value, GX_ACTIVATE_ON_CLICK);
+    g->SetColWidth(1, 1, 40);
+    g->SetRowHeight(1, 1, 60);
+    g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetWrapText(c.wrap).SetUserAttribute(GX_IDS_UA_RTLREADING, c.rtl));
+    g->UpdateWindow();
+    CGXControl* cell = g->GetControl(1, 1);
+    const CRect r = cell->GetCellRect(1, 1);
+    // the width of the clicked line and where the lines stand
+    int width = 0, step = 1;
+    {
+      CClientDC dc(g);
+      CFont* old = cell->SelectStyleFont(&dc, g->LookupStyleRowCol(1, 1), nullptr);
+      width = dc.GetTextExtent(c.wrap ? (c.line ? "de!" : "abc!") : c.value).cx;
+      step = CGXDrawingAndFormatting::GetLineStep(&dc);
+      if (old) dc.SelectObject(old);
+    }
+    const int y = r.top + c.line * step + step / 2;
+    for (const auto& [x, want] : {std::pair{r.left + 1, c.atLeftEnd}, std::pair{r.left + width - 1, c.atRightEnd}}) {
+      if (cell->IsActive()) {
+        g->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+        Pump();
+      }
+      ClickAt(g, CPoint(x, y), kSingle);
+      ASSERT_TRUE(cell->IsActive());
+      int s = -1, e = -1;
+      static_cast<CGXEditControl*>(cell)->GetEditWnd()->GetSel(s, e);
+      EXPECT_EQ(e, want) << "a click at x " << x - r.left;
+      EXPECT_EQ(s, e);
+    }
+    DropGrid();
+  }
+}
+
 // A wrapped cell, the current one and inactive, with the text and the
 // activation on any click; where it draws its lines.
 struct WrappedCell {

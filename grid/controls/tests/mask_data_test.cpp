@@ -178,6 +178,7 @@ TEST(MaskData, CharactersWithTheirMarks) {
   EXPECT_EQ(m.TextPosToIndex(3), 1) << "a byte inside a character";
   EXPECT_TRUE(m.AttachMarks(1, "\u0E49\u0E31"));
   EXPECT_FALSE(m.AttachMarks(1, "x"));
+  EXPECT_FALSE(m.AttachMarks(1, CString("\u0E49\0", 4))) << "a zero byte joins nothing";
   EXPECT_FALSE(m.AttachMarks(2, "\u0301")) << "the position holds the prompt";
   ASSERT_EQ(m.PutText("1", 2, FALSE), 1);
   EXPECT_FALSE(m.AttachMarks(2, "\u0301")) << "no mark on a digit";

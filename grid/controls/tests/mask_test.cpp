@@ -620,3 +620,41 @@ TEST_F(MaskCellTest, AnEditorUnderTheFrozenRowsLeavesThemUncovered) {
 }
 
 }  // namespace
+
+// What the user sees as one character, typed a code point at a time (an
+// emoji and its skin tone, emoji joined by joiners, a flag's two halves,
+// Hangul jamo), takes one position of a mask and one character of free
+// text: Left steps over it whole, the edit window's caret stands where the
+// cell's does, and a character typed there goes before it.
+TEST_F(MaskCellTest, ACharacterTypedACodePointAtATimeTakesOnePosition) {
+  const std::string thumb = "\U0001F44D\U0001F3FD", family = "\U0001F468\u200D\U0001F469\u200D\U0001F467",
+                    flag = "\U0001F1E9\U0001F1EA", jamo = "\u1112\u1161\u11AB";
+  CGXGridWnd* g = MakeGrid(8, 1, 360, 200);
+  g->SetFocus();
+  DWORD row = 0;
+  for (const char* mask : {"&&&&", ""}) {
+    for (const std::string& ch : {thumb, family, flag, jamo}) {
+      SCOPED_TRACE(std::string("mask \"") + mask + "\": " + ch);
+      ++row;
+      g->SetStyleRange(CGXCellRange(row, 1),
+                       &CGXStyle().SetControlId(GX_IDS_CTRL_MASKEDIT).SetUserAttribute(GX_IDS_UA_INPUTMASK, mask));
+      ASSERT_TRUE(g->SetCurrentCell(row, 1));
+      CGXMaskControl* c = Cell(g, row, 1);
+      Type(g, ("a" + ch + "b").c_str());
+      const std::string blanks = *mask ? "_" : "";
+      EXPECT_EQ(std::string(Shown(c)), "a" + ch + "b" + blanks);
+      Key(g, VK_LEFT);
+      Key(g, VK_LEFT);
+      EXPECT_EQ(c->GetCaret(), 1) << "before the character";
+      auto* w = static_cast<CEdit*>(c->GetWndPtr());
+      ASSERT_NE(w, nullptr);
+      int a = -1, b = -1;
+      w->GetSel(a, b);
+      EXPECT_EQ(b, 1) << "the window's caret";
+      Type(g, "x");
+      EXPECT_EQ(std::string(Shown(c)), "ax" + ch + "b");
+      Key(g, VK_TAB);
+      EXPECT_EQ(std::string(g->GetValueRowCol(row, 1)), "ax" + ch + "b");
+    }
+  }
+}

@@ -87,6 +87,38 @@ int StartBeyond(CDC* pDC, LPCTSTR s, int n, int nWidth) {
   return 0;
 }
 
+// The part of a long line (over kLongText bytes and wider than the
+// rectangle) that the rectangle shows, with some characters beyond its
+// edges, laid out alone where the whole line puts it: its bytes [from, to)
+// and the x of its left edge when the line is centred (the line's middle
+// found from its width, taken piece by piece); a left-aligned part starts
+// at the rectangle's left, a right-aligned one ends at its right.  False
+// for a line laid out whole.
+struct LinePart {
+  int from = 0, to = 0, left = 0;
+};
+bool ShownPart(CDC* pDC, LPCTSTR s, int n, const CRect& rect, UINT nFormat, LinePart* part) {
+  int width = -1;  // (of the line up to the first character past the rectangle)
+  if (n <= kLongText || (LengthBeyond(pDC, s, n, rect.Width(), &width), width <= rect.Width())) return false;
+  TEXTMETRIC tm{};
+  pDC->GetTextMetrics(&tm);
+  const int margin = 4 * std::max<int>(tm.tmMaxCharWidth, tm.tmHeight);
+  const int shown = rect.Width() + margin;
+  if (nFormat & DT_CENTER) {
+    PieceWalk walk(pDC, s, n);
+    const int x0 = rect.left + (rect.Width() - walk.Width()) / 2;
+    walk.BackTo(rect.left - margin - x0);
+    const CharAt from = walk.Find(rect.left - margin - x0, 0);
+    const CharAt to = walk.Find(rect.right + margin - x0, from.at);
+    *part = {from.at, to.at < n ? NextChar(s, n, to.at) : n, x0 + from.left};
+  } else if (nFormat & DT_RIGHT) {
+    *part = {StartBeyond(pDC, s, n, shown), n, 0};
+  } else {
+    *part = {0, LengthBeyond(pDC, s, n, shown), rect.left};
+  }
+  return true;
+}
+
 // The top of the first of the lines: the vertical alignment moves it down
 // only when the lines are less high than the rectangle, else they start at
 // its top.
@@ -153,39 +185,24 @@ void CGXDrawingAndFormatting::DrawLine(CDC* pDC, LPCTSTR pszText, int nLength, c
   CRect r = rect;
   UINT format = nFormat;
   bool clipped = pClip && TextWidthUpTo(pDC, s, n, pClip->Width()) > pClip->Width();
-  if (n > kLongText && TextWidthUpTo(pDC, s, n, rect.Width()) > rect.Width()) {
-    // a long line wider than the rectangle: only the characters it shows,
-    // with some beyond its edges, where the whole line puts them (glyphs
-    // stand where they would; shaping near the cut is out of sight)
-    TEXTMETRIC tm{};
-    pDC->GetTextMetrics(&tm);
-    const int margin = 4 * std::max<int>(tm.tmMaxCharWidth, tm.tmHeight);
-    const int shown = rect.Width() + margin;
+  // a long line wider than the rectangle: only the characters it shows,
+  // with some beyond its edges, where the whole line puts them (glyphs
+  // stand where they would; shaping near the cut is out of sight)
+  LinePart part;
+  if (ShownPart(pDC, s, n, rect, nFormat, &part)) {
     if (nFormat & DT_CENTER) {
-      // centred: the middle of the line, found from its width taken piece
-      // by piece, drawn from a character left of the rectangle to one past it
-      PieceWalk walk(pDC, s, n);
-      const int x0 = rect.left + (rect.Width() - walk.Width()) / 2;
-      walk.BackTo(rect.left - margin - x0);
-      const CharAt from = walk.Find(rect.left - margin - x0, 0);
-      const CharAt to = walk.Find(rect.right + margin - x0, from.at);
-      const int b = to.at < n ? NextChar(s, n, to.at) : n;
-      r.left = x0 + from.left;
+      // centred: drawn from a character left of the rectangle to one past it
+      r.left = part.left;
       format = (format & ~DT_CENTER) | DT_LEFT;
       const int saved = pDC->SaveDC();
       if (!(format & DT_NOCLIP)) pDC->IntersectClipRect(&rect);  // where DrawText clips the whole line
       if (clipped) pDC->IntersectClipRect(pClip);
-      pDC->DrawText(s + from.at, b - from.at, &r, format);
+      pDC->DrawText(s + part.from, part.to - part.from, &r, format);
       pDC->RestoreDC(saved);
       return;
     }
-    if (nFormat & DT_RIGHT) {
-      const int from = StartBeyond(pDC, s, n, shown);
-      s += from;
-      n -= from;
-    } else {
-      n = LengthBeyond(pDC, s, n, shown);
-    }
+    s += part.from;
+    n = part.to - part.from;
   }
   if (clipped) {
     // wider than the clip rectangle: drawn inside it only
@@ -362,21 +379,20 @@ int CGXDrawingAndFormatting::CaretPosAtPoint(CDC* pDC, LPCTSTR pszText, int nLen
   if (l.count == 0) return 0;
   const int row = pt.y < l.top ? -1 : (pt.y - l.top) / l.step;
   const int line = std::clamp(row, 0, l.count - 1);
-  const char* s = pszText + l.starts[line];
-  int len = l.lengths[line];
-  // a long line that starts at the rectangle's left edge is laid out as far
-  // as the rectangle shows it, as it is drawn (the click lands there)
-  if (!(nFormat & (DT_RIGHT | DT_CENTER))) {
-    const int shown = ShownLength(pDC, s, len, rect.Width());
-    if (shown < len) len = (int)quilex::CaretPosAtOrAfter(s, (size_t)len, (size_t)shown);
-  }
+  // a long line is laid out as far as the rectangle shows it, as it is
+  // drawn (the click lands there)
+  LinePart part{0, l.lengths[line], 0};
+  const bool partial = ShownPart(pDC, pszText + l.starts[line], l.lengths[line], rect, nFormat, &part);
+  const char* s = pszText + l.starts[line] + part.from;
+  const int len = part.to - part.from;
   const int width = pDC->GetTextExtent(s, len).cx;
   const int x = (nFormat & DT_RIGHT)    ? rect.right - width
-                : (nFormat & DT_CENTER) ? rect.left + (rect.Width() - width) / 2
+                : (nFormat & DT_CENTER) ? (partial ? part.left : rect.left + (rect.Width() - width) / 2)
                                         : rect.left;
   std::vector<int> caret((size_t)len + 1), other((size_t)len + 1), lead((size_t)len + 1), trail((size_t)len + 1);
   quilex::GetTextCaretEdges(pDC->m_hDC, s, len, caret.data(), other.data(), lead.data(), trail.data());
-  const int at = quilex::TextPosAtX(s, len, caret.data(), other.data(), lead.data(), trail.data(), (long)pt.x - x);
+  const int at =
+      part.from + quilex::TextPosAtX(s, len, caret.data(), other.data(), lead.data(), trail.data(), (long)pt.x - x);
   if (pOnChar) *pOnChar = len > 0 && row == line && pt.x >= x && pt.x < x + width && rect.PtInRect(pt);
   return (int)quilex::CaretPosAtOrBefore(pszText, (size_t)nText, (size_t)(l.starts[line] + at));
 }

@@ -297,6 +297,42 @@ TEST_F(TextCostTest, ALongTextAtAnAngleIsDrawnAsFarAsItsCellShows) {
   }
 }
 
+// A click on a cell that shows a line of a megabyte on one line, left,
+// centred or right, lays out as little of it as drawing it does, and lands
+// where the line is drawn: on a left- or right-aligned line of 64 KB where
+// a layout of the whole line puts it, on a centred one about its middle.
+TEST_F(TextCostTest, AClickOnAnUnwrappedLongLineLaysItOutAsFarAsItsCellShows) {
+  const CRect cell(10, 10, 190, 10 + h);
+  const std::string text = Paragraph(1 << 20);
+  const size_t n = text.size();
+  const struct {
+    UINT align;
+    unsigned long long measured;
+    size_t about;  // where a click in the middle of the cell lands, about
+  } cases[] = {{DT_LEFT, 64 * 1024, 0}, {DT_CENTER, n + n / 4, n / 2}, {DT_RIGHT, 64 * 1024, n}};
+  for (const auto& c : cases) {
+    int at = -1;
+    const auto laid = LaidOut(
+        [&] { at = d->CaretPosAtPoint(&dc, text.data(), (int)n, cell, c.align | DT_SINGLELINE, cell.CenterPoint()); });
+    EXPECT_LE(laid, c.measured + 3 * 8192u) << c.align;
+    EXPECT_NEAR((double)at, (double)c.about, 100.0) << c.align;
+  }
+  const std::string line = Paragraph(64 * 1024);
+  const int len = (int)line.size();
+  std::vector<int> caret((size_t)len + 1), other((size_t)len + 1), lead((size_t)len + 1), trail((size_t)len + 1);
+  quilex::GetTextCaretEdges(dc.m_hDC, line.data(), len, caret.data(), other.data(), lead.data(), trail.data());
+  const int width = dc.GetTextExtent(line.data(), len).cx;
+  for (UINT align : {(UINT)DT_LEFT, (UINT)DT_RIGHT}) {
+    const int x0 = align == DT_RIGHT ? cell.right - width : cell.left;
+    for (int x = cell.left; x < cell.right; x += 7) {
+      const int want =
+          quilex::TextPosAtX(line.data(), len, caret.data(), other.data(), lead.data(), trail.data(), x - x0);
+      EXPECT_EQ(d->CaretPosAtPoint(&dc, line.data(), len, cell, align | DT_SINGLELINE, CPoint(x, cell.top + 1)), want)
+          << align << ", x " << x;
+    }
+  }
+}
+
 // A word after thousands of characters of no width (zero-width spaces,
 // joiners, accents stacked on one letter): the line breaking goes over them
 // once, ends the first line at the space and breaks the long word where it

@@ -357,3 +357,63 @@ TEST_F(EditChars, EveryClickKeyAndTypedCharacterKeepsWhatTheUserSeesWhole) {
     }
   }
 }
+
+// Texts where a character's caret positions depend on what stands well
+// before it (a joiner left hanging after an emoji, before a letter of
+// another script): Right from the start and Left from the end go by caret
+// positions, each step moving on, in every field.
+TEST_F(EditChars, ArrowsGoOnPastAJoinerLeftAfterAnEmoji) {
+  const std::string man = Utf8(0x1F468), zwj = Utf8(0x200D);
+  const std::string texts[] = {
+      "b" + kAcute + Utf8(0x302) + man + zwj + Utf8(0x915) + Utf8(0x94D) + Utf8(0x937),
+      Utf8(0xE42) + Utf8(0x1F94E) + Utf8(0x1F93E) + zwj + zwj + Utf8(0xD1B),
+      "#" + Utf8(0xFE0F) + Utf8(0x20E3) + man + Utf8(0x1F3FD) + zwj + "b" + kAcute + man + zwj + Utf8(0xB95),
+  };
+  for (Field f : kFields) {
+    for (const std::string& t : texts) {
+      SCOPED_TRACE(std::string(Name(f)) + ": " + t);
+      MakeField(f, t);
+      Key(VK_HOME, false, true);
+      std::vector<size_t> seen{Sel().second};
+      while (seen.size() <= t.size() && seen.back() < t.size()) {
+        Key(VK_RIGHT);
+        ASSERT_GT(Sel().second, seen.back()) << "Right stays at byte " << seen.back();
+        seen.push_back(Sel().second);
+      }
+      for (size_t p : seen) EXPECT_TRUE(quilex::IsCaretPos(t.data(), t.size(), p)) << p;
+      std::vector<size_t> back{Sel().second};
+      while (back.size() <= t.size() && back.back() > 0) {
+        Key(VK_LEFT);
+        ASSERT_LT(Sel().second, back.back()) << "Left stays at byte " << back.back();
+        back.push_back(Sel().second);
+      }
+      EXPECT_EQ(std::vector<size_t>(back.rbegin(), back.rend()), seen);
+      DestroyWindow(f == Field::kComboEdit ? GetParent(field_) : field_);
+    }
+  }
+}
+
+// The end of a line is a caret position whatever the line ends in (a
+// Malayalam or Bengali letter written with a joiner, whose script's rules
+// take the position after the joiner): End, a click beside the line and
+// typing there put the character at the line's end.
+TEST_F(EditChars, TheEndOfALineIsACaretPositionWhateverItEndsIn) {
+  const std::string chillu = Utf8(0xD23) + Utf8(0xD4D) + Utf8(0x200D),
+                    khandaTa = Utf8(0x9A4) + Utf8(0x9CD) + Utf8(0x200D);
+  for (Field f : {Field::kWrappedEdit, Field::kScrolledEdit, Field::kRichEdit}) {
+    for (const std::string& word : {chillu, "ab " + khandaTa}) {
+      SCOPED_TRACE(std::string(Name(f)) + ": " + word);
+      MakeField(f, word + "\r\nxy", 300, 120);
+      Key(VK_HOME, false, true);
+      Key(VK_END);
+      EXPECT_EQ(Sel(), std::make_pair(DWORD(word.size()), DWORD(word.size())));
+      const Line l = LineOf(Text(), 0);
+      ClickAt(l.left + *std::max_element(l.caret.begin(), l.caret.end()) + 20, l.y);
+      EXPECT_EQ(Sel(), std::make_pair(DWORD(word.size()), DWORD(word.size())));
+      off::Type("z");
+      const std::string t = Text();
+      EXPECT_EQ(t.substr(0, word.size() + 1), word + "z");
+      DestroyWindow(field_);
+    }
+  }
+}

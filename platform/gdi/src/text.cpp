@@ -1362,6 +1362,16 @@ int LogicalOf(int units, const Realized* rf, double sx) {
 
 // ---- caret positions ----
 
+// Whether a line starts or ends at byte b of text[0, count) (at either end,
+// after or before "\r", "\n" or "\r\n"): a cursor position whatever the
+// rules of its script say (those of Indic scripts take the one after a
+// joiner, also before a line break), as each line is laid out alone.
+bool LineEdge(const char* text, size_t count, size_t b) {
+  if (b == 0 || b >= count) return true;
+  const bool before = text[b - 1] == '\r' || text[b - 1] == '\n', after = text[b] == '\r' || text[b] == '\n';
+  return (before || after) && !(text[b - 1] == '\r' && text[b] == '\n');
+}
+
 // Pango's cursor positions of text[0, count), bytes of no valid character
 // (and zero bytes) counted a character each, as a layout shows them:
 // stop[b] for each byte boundary b from 0 to count (never inside a
@@ -1389,7 +1399,7 @@ void CursorStops(const char* text, size_t count, std::vector<char>& stop, std::v
   for (size_t b = 0; b <= count; ++b) {
     const int k = charAt[same ? b : (size_t)at[b]];
     if (k < 0) continue;  // inside a character
-    stop[b] = attrs[(size_t)k].is_cursor_position || b == 0 || b == count;
+    stop[b] = attrs[(size_t)k].is_cursor_position || LineEdge(text, count, b);
     if (back) (*back)[b] = attrs[(size_t)k].backspace_deletes_character;
   }
 }
@@ -1432,6 +1442,16 @@ gunichar UnitChar(const char* s, size_t n, size_t q) {
   return u < 0x110000 ? u : (gunichar)-1;
 }
 
+// Whether the character at q belongs to a script of its own (not to those
+// common to scripts, nor to the script of the character before it).
+bool OfAScript(const char* s, size_t n, size_t q) {
+  const gunichar u = UnitChar(s, n, q);
+  if (u == (gunichar)-1) return false;
+  const GUnicodeScript script = g_unichar_get_script(u);
+  return script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED &&
+         script != G_UNICODE_SCRIPT_UNKNOWN;
+}
+
 // Whether the layout's cursor positions at and after the character at q
 // depend on no more of the text before it than the character just before:
 // an ASCII character, or a letter of a script (no mark, joiner, emoji part
@@ -1439,10 +1459,7 @@ gunichar UnitChar(const char* s, size_t n, size_t q) {
 bool FreshStart(const char* s, size_t n, size_t q) {
   if ((unsigned char)s[q] < 0x80) return true;
   const gunichar u = UnitChar(s, n, q);
-  if (u == (gunichar)-1 || !g_unichar_isalpha(u) || g_unichar_ismark(u)) return false;
-  const GUnicodeScript script = g_unichar_get_script(u);
-  return script != G_UNICODE_SCRIPT_COMMON && script != G_UNICODE_SCRIPT_INHERITED &&
-         script != G_UNICODE_SCRIPT_UNKNOWN;
+  return u != (gunichar)-1 && g_unichar_isalpha(u) && !g_unichar_ismark(u) && OfAScript(s, n, q);
 }
 
 // Characters a layout sees before a fresh start (what its rules look back
@@ -1483,6 +1500,11 @@ struct CaretWindow {
     from = q;
     start = q;
     for (size_t k = 0; k < kCaretContext && start > 0; ++k) start = UnitBefore(s, n, start);
+    // and back to a letter of a script: blanks, digits, emoji and joiners
+    // belong to the script of the letter before them, whose rules (those of
+    // Indic scripts for a joiner) decide the cursor positions after them
+    for (const size_t most = start > look ? start - look : 0; start > most && !OfAScript(s, n, start);)
+      start = UnitBefore(s, n, start);
     end = UnitAtOrAfter(s, n, std::min(n, std::max(to, at) + kCaretAhead));
     CursorStops(s + start, end - start, stop, wantBack ? &back : nullptr);
     if (end < n) stop.back() = 0;  // the window's end is no end of the text

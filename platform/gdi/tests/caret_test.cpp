@@ -5,10 +5,13 @@
 #include <pango/pango.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <platform/gdisurface.h>
@@ -28,7 +31,8 @@ std::vector<size_t> Stops(const std::string& t) {
   return out;
 }
 
-// Pango's cursor positions of a whole valid text, byte by byte.
+// Pango's cursor positions of a whole valid text, byte by byte, each line
+// laid out on its own (its ends are cursor positions).
 std::vector<char> WholeStops(const std::string& t) {
   const glong chars = g_utf8_strlen(t.data(), (gssize)t.size());
   std::vector<PangoLogAttr> attrs((size_t)chars + 1);
@@ -39,8 +43,26 @@ std::vector<char> WholeStops(const std::string& t) {
     stop[b] = attrs[c].is_cursor_position;
     if (b >= t.size()) break;
   }
+  for (size_t b = 1; b < t.size(); ++b)
+    if ((t[b] == '\r' || t[b] == '\n' || t[b - 1] == '\r' || t[b - 1] == '\n') && !(t[b - 1] == '\r' && t[b] == '\n'))
+      stop[b] = 1;
   stop[0] = stop[t.size()] = 1;
   return stop;
+}
+
+// Checks every answer for every byte of t against the cursor positions of
+// the whole text.
+void ExpectAnswersOfTheWholeText(const std::string& t, const std::string& what) {
+  const std::vector<char> whole = WholeStops(t);
+  for (size_t p = 0; p <= t.size(); ++p) {
+    ASSERT_EQ(quilex::IsCaretPos(t.data(), t.size(), p), whole[p] != 0) << what << ", byte " << p;
+    size_t next = p + 1;
+    while (next < t.size() && !whole[next]) ++next;
+    ASSERT_EQ(quilex::NextCaretPos(t.data(), t.size(), p), std::min(next, t.size())) << what << ", byte " << p;
+    size_t prev = p == 0 ? 0 : p - 1;
+    while (prev > 0 && !whole[prev]) --prev;
+    ASSERT_EQ(quilex::PrevCaretPos(t.data(), t.size(), p), prev) << what << ", byte " << p;
+  }
 }
 
 const std::string kAcute = Utf8(0x301), kJose = "Jose" + kAcute;
@@ -76,6 +98,14 @@ TEST(GdiCaret, CaretPositionsAreTheBoundariesOfWhatTheUserSeesAsOneCharacter) {
       {"an odd flag half at the end", Utf8(0x1F1E9) + Utf8(0x1F1EA) + Utf8(0x1F1EB), {0, 8, 12}, {}},
       {"Hangul of jamo", Utf8(0x1112) + Utf8(0x1161) + Utf8(0x11AB) + "x", {0, 9, 10}, {}},
       {"a line break", "a\r\nb", {0, 1, 3, 4}, {{3, 1}}},
+      {"a letter with a joiner at a line's end",
+       Utf8(0xD23) + Utf8(0xD4D) + Utf8(0x200D) + "\r\na",
+       {0, 9, 11, 12},
+       {}},
+      {"a joiner after an emoji, then a letter of an Indic script",
+       "b" + kAcute + Utf8(0x1F468) + Utf8(0x200D) + Utf8(0x915),
+       {0, 3, 10, 13},
+       {}},
       {"bytes of no character",
        "\xFF"
        "a\xC3\xA9\xC3",
@@ -122,17 +152,40 @@ TEST(GdiCaret, AnswersNearAPositionAreThoseOfTheWholeText) {
         default: break;
       }
     }
-    const std::vector<char> whole = WholeStops(t);
-    for (size_t p = 0; p <= t.size(); ++p) {
-      ASSERT_EQ(quilex::IsCaretPos(t.data(), t.size(), p), whole[p] != 0) << "seed " << seed << ", byte " << p;
-      size_t next = p + 1;
-      while (next < t.size() && !whole[next]) ++next;
-      ASSERT_EQ(quilex::NextCaretPos(t.data(), t.size(), p), std::min(next, t.size()))
-          << "seed " << seed << ", byte " << p;
-      size_t prev = p == 0 ? 0 : p - 1;
-      while (prev > 0 && !whole[prev]) --prev;
-      ASSERT_EQ(quilex::PrevCaretPos(t.data(), t.size(), p), prev) << "seed " << seed << ", byte " << p;
+    ExpectAnswersOfTheWholeText(t, "seed " + std::to_string(seed));
+  }
+}
+
+// The same for texts of code points of every kind next to each other, as
+// damaged or unusual texts have them: joiners after emoji and before
+// letters of Indic scripts, marks on blanks and digits, runs of joiners,
+// jamo, regional indicators, tags and prepended letters, controls and line
+// breaks.  (Blanks, digits, emoji and joiners take the script of the letter
+// before them, however far back, and an Indic script's rules then decide
+// the cursor position after a joiner.)  Fixed seeds.
+TEST(GdiCaret, AnswersNearAPositionHoldForCodePointsOfEveryKind) {
+  const std::pair<uint32_t, uint32_t> kinds[] = {
+      {'a', 'z'},         {'0', '9'},         {' ', ' '},         {'\r', '\r'},       {'\n', '\n'},
+      {0xE0, 0xFF},       {0x300, 0x36F},     {0x20D0, 0x20F0},   {0xFE00, 0xFE0F},   {0xE0100, 0xE01EF},
+      {0x200C, 0x200D},   {0x200D, 0x200D},   {0x1F300, 0x1F64F}, {0x1F3FB, 0x1F3FF}, {0x1F1E6, 0x1F1FF},
+      {0xE0020, 0xE007F}, {0x1100, 0x115F},   {0x1160, 0x11A7},   {0x11A8, 0x11FF},   {0xAC00, 0xD7A3},
+      {0x915, 0x94D},     {0x995, 0x9CD},     {0xB95, 0xBCD},     {0xD15, 0xD4E},     {0xD9A, 0xDDF},
+      {0xE01, 0xE4E},     {0xE81, 0xECD},     {0x1000, 0x103E},   {0x1780, 0x17D3},   {0x5D0, 0x5EA},
+      {0x5B0, 0x5C7},     {0x600, 0x605},     {0x621, 0x65F},     {0x4E00, 0x4E50},   {0x3040, 0x309F},
+      {0xFF61, 0xFF9F},   {0x110BD, 0x110BD}, {0x1, 0x1F},        {0x7F, 0x9F},       {0x2028, 0x2029},
+      {0x203C, 0x203C},   {0x2600, 0x27BF},
+  };
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    std::string t;
+    while (t.size() < 400) {
+      const auto& [from, to] = kinds[std::uniform_int_distribution<size_t>(0, std::size(kinds) - 1)(rng)];
+      // now and then a run of one kind
+      for (int k = std::uniform_int_distribution<int>(0, 9)(rng) ? 1 : std::uniform_int_distribution<int>(2, 40)(rng);
+           k > 0; --k)
+        t += Utf8(std::uniform_int_distribution<uint32_t>(from, to)(rng));
     }
+    ExpectAnswersOfTheWholeText(t, "seed " + std::to_string(seed));
   }
 }
 

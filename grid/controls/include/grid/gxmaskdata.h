@@ -42,9 +42,11 @@ class CGXMaskData : public CObject {
   virtual int GetEndPos(int pos) const;
   virtual BOOL InsertAt(int pos, const CString& ch, int* pNext);
   virtual void DeleteRange(int end, int start);
-  // Combining marks typed after the character at input position pos join
-  // it; FALSE when marks holds anything else, or the position holds no
-  // character that takes them.
+  // What is typed after the character at input position pos and makes one
+  // character with it as the user sees it (combining marks, a joiner and
+  // what it joins, a skin tone, a flag's second half, Hangul jamo) joins
+  // it; FALSE when it does not, or the position holds no character that
+  // takes it.
   BOOL AttachMarks(int pos, const CString& marks);
   virtual BOOL IsValid() const;
   virtual BOOL IsEmptyMask() const { return m_astrMask.GetSize() == 0; }
