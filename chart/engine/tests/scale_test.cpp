@@ -691,7 +691,11 @@ TEST(ChartScale, DateAxesLabelNoStepOutsideTheCalendar) {
   const struct {
     double minimum, maximum;
     bool dates;  // some steps are dates
-  } ranges[] = {{3e6, 4e6, false}, {-1e6, -9e5, false}, {-1e6, 3e6, true}, {2.9e6, 3.1e6, true}};
+  } ranges[] = {{3e6, 4e6, false},
+                {-1e6, -9e5, false},
+                {-1e6, 3e6, true},
+                {2.9e6, 3.1e6, true},
+                {2958465.5, 2958466.0, true}};  // (to 1 Jan 10000)
   for (const auto& r : ranges)
     for (bool automatic : {true, false}) {
       ScaleFixture f;
