@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 int WKGraph::NextTextToken(const char* text, CString& token, int& position, double& value) {
   token.Empty();
@@ -31,18 +32,25 @@ int WKGraph::NextTextToken(const char* text, CString& token, int& position, doub
   if (text[position] == '\t' || text[position] == ',') ++position;
 
   float f = 0.0f;
-  if (quilex::CSscanf(token, "%g", &f) == 1) {
-    // "inf", "nan" and overflowing numbers are text: non-finite values would
-    // break every range computation.
-    if (std::isfinite(f)) {
-      value = (double)f;
-      return 1;
-    }
-    return 0;
+  int used = 0;
+  const bool number = quilex::CSscanf(token, "%g%n", &f, &used) == 1;
+  // "inf", "nan" and overflowing numbers are text: non-finite values would
+  // break every range computation.
+  if (number && !std::isfinite(f)) return 0;
+  // A token that is one number is that number.  A date or a time is read
+  // whole ("05.04.2024" is no 5.04, "18:00" no 18); other text after a
+  // number is its unit or a note ("5 mV").
+  if (number && token.GetString()[used + std::strspn(token.GetString() + used, " \t")] == '\0') {
+    value = (double)f;
+    return 1;
   }
   COleDateTime date;
   if (date.ParseDateTime(token, LOCALE_NOUSEROVERRIDE, LANG_USER_DEFAULT) && date.GetStatus() == COleDateTime::valid) {
     value = (double)date;
+    return 1;
+  }
+  if (number) {
+    value = (double)f;
     return 1;
   }
   return 0;

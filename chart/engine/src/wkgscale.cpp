@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <string>
 
 IMPLEMENT_SERIAL(WKGDecimalScale, WKGraphLabelBlock, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(WKGLogScale, WKGDecimalScale, VERSIONABLE_SCHEMA | 1)
@@ -721,9 +723,10 @@ double AddMonths(double date, long long months) {
   COleDateTime d(date);
   int y = d.GetYear(), m = d.GetMonth(), day = d.GetDay();
   if (y < 0 || m < 0 || day < 0) return date + months * 30.0;
-  // (a month beyond the calendar's years counts 30 days as well)
+  // (a month beyond the calendar's years counts 31 days: the date lands
+  // beyond them too, never back inside)
   const long long total = y * 12LL + (m - 1) + months;
-  if (total < 100 * 12 || total >= 10000 * 12) return date + months * 30.0;
+  if (total < 100 * 12 || total >= 10000 * 12) return date + months * 31.0;
   int ny = (int)(total / 12), nm = (int)(total % 12) + 1;
   static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   int last = kDays[nm - 1] + ((nm == 2 && ((ny % 4 == 0 && ny % 100 != 0) || ny % 400 == 0)) ? 1 : 0);
@@ -795,7 +798,15 @@ void WKGDateScale::GenerateLabels() {
   double startValue = m_bAscending ? m_dMinimum : m_dMaximum;
   double date = startValue;
   bool calendar = s > 29.999999;
-  if (calendar) date = std::floor(startValue);
+  if (calendar) {
+    date = std::floor(startValue);
+    // whole months count from the calendar's first (or, going down, last)
+    // day where the axis starts outside its years
+    const double firstDay = (double)COleDateTime(100, 1, 1, 0, 0, 0),
+                 lastDay = (double)COleDateTime(9999, 12, 31, 0, 0, 0);
+    if (m_bAscending && date < firstDay && m_dMaximum >= firstDay) date = firstDay;
+    if (!m_bAscending && date > lastDay && m_dMinimum <= lastDay) date = lastDay;
+  }
   const int months = StepMonths(s);
   const double first = date;
   int i = 0;
@@ -834,6 +845,10 @@ void WKGDateScale::GenerateLabels() {
     const int cap = to < 0 ? 0 : (int)std::min({Lp, to - from, 1e9}) + 4;
     const bool check = automatic && formatKind < kFinestDateFormat;
     bool alike = false;
+    // labels whole years apart read alike wherever they stand on the axis
+    // (a two-digit year a century on)
+    const bool years = check && calendar && months % 12 == 0 && formatKind == kShortDateFormat;
+    std::set<std::string> shown;
     CString previous;
     double previousDate = date;
     i = 0;
@@ -860,7 +875,7 @@ void WKGDateScale::GenerateLabels() {
           (text == previous ||
            std::fabs(at(date) - at(previousDate)) < TextsExtentAlongAxis(dc, text, previous) * 6 / 5))
         break;
-      if (check && i > 0 && text == previous) {
+      if (check && ((i > 0 && text == previous) || (years && !shown.insert(text.str()).second))) {
         alike = true;
         break;
       }

@@ -98,6 +98,23 @@ TEST(ChartTextImport, DatesBecomeNumbersAndReimportKeepsComponents) {
   c.LoadDataFromText("Jan-2003,5");
   EXPECT_FALSE(c.GetDataItem(0, 0)->IsNull());
   EXPECT_EQ(c.GetValue(0, 0), 37622.0);  // 1 Jan 2003 as an OLE date
+  // dates and times that start with a number are dates and times, not the
+  // number they start with; a number followed by a unit is that number
+  const struct {
+    const char* cell;
+    double value;
+  } cells[] = {{"2024-04-05", 45387.0},
+               {"05.04.2024", 45387.0},
+               {"2024-04-05 12:00", 45387.5},
+               {"18:00", 0.75},
+               {"5 mV", 5.0},
+               {"1.5", 1.5},
+               {" 2 ", 2.0}};
+  for (const auto& k : cells) {
+    WKGraph chart;
+    chart.LoadDataFromText((std::string(k.cell) + ",1").c_str());
+    EXPECT_EQ(chart.GetValue(0, 0), k.value) << k.cell;
+  }
 
   WKGraph d;
   d.AddComponent(new WKGraphComponent);

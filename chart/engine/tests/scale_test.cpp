@@ -3,6 +3,7 @@
 #include <chart/wkgscale.h>
 #include <platform/cnumber.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -691,7 +692,11 @@ TEST(ChartScale, DateAxesLabelNoStepOutsideTheCalendar) {
   const struct {
     double minimum, maximum;
     bool dates;  // some steps are dates
-  } ranges[] = {{3e6, 4e6, false}, {-1e6, -9e5, false}, {-1e6, 3e6, true}, {2.9e6, 3.1e6, true}};
+  } ranges[] = {{3e6, 4e6, false},
+                {-1e6, -9e5, false},
+                {-1e6, 3e6, true},
+                {2.9e6, 3.1e6, true},
+                {2958465.5, 2958466.0, true}};  // (to 1 Jan 10000)
   for (const auto& r : ranges)
     for (bool automatic : {true, false}) {
       ScaleFixture f;
@@ -705,6 +710,39 @@ TEST(ChartScale, DateAxesLabelNoStepOutsideTheCalendar) {
       for (const std::string& t : texts) EXPECT_EQ(t.find("Invalid"), std::string::npos) << t;
       EXPECT_EQ(d->GetPositionList()->GetCount(), d->GetLabelCount());
     }
+}
+
+// Yearly dates over centuries, up to the calendar's ends: labels whole
+// steps apart (the last, at the axis's end, may stand closer), and no two
+// of them alike anywhere on the axis, where the language writes two-digit
+// years ("01/01/00" for 1700, 1800 and 1900) as well.
+TEST(ChartScale, DateAxesOverCenturiesTellTheirYearsApart) {
+  const struct { int first, last; } spans[] = {{1700, 2024}, {1650, 2150}, {1900, 2100}, {100, 9999}};
+  for (const auto& span : spans)
+    for (int length : {150, 300, 450})
+      for (bool descending : {false, true}) {
+        ScaleFixture f;
+        auto* d = AddAxis<WKGDateScale>(f, 0, 0, length, false, descending);
+        d->SetMinimumDate((double)COleDateTime(span.first, 1, 1, 0, 0, 0));
+        d->SetMaximumDate((double)COleDateTime(span.last, 1, 1, 0, 0, 0));
+        d->GenerateLabels();
+        const auto texts = ScaleFixture::Texts(d);
+        const std::string what = std::to_string(span.first) + " to " + std::to_string(span.last) + ", " +
+                                 std::to_string(length) + " px" + (descending ? " descending" : "") + ": " +
+                                 Joined(texts);
+        std::vector<std::string> sorted = texts;
+        std::sort(sorted.begin(), sorted.end());
+        const auto alike = std::adjacent_find(sorted.begin(), sorted.end());
+        EXPECT_EQ(alike == sorted.end() ? "" : *alike, "") << what;
+        std::vector<long> at;
+        for (POSITION p = d->GetPositionList()->GetHeadPosition(); p;)
+          at.push_back(static_cast<POINT*>(d->GetPositionList()->GetNext(p))->y);
+        ASSERT_GE(at.size(), 3u) << what;
+        // (a label at the axis's end is its bound)
+        const size_t whole = at.back() == 480 - length ? at.size() - 1 : at.size();
+        for (size_t i = 2; i < whole; ++i)
+          EXPECT_NEAR(std::labs(at[i] - at[i - 1]), std::labs(at[1] - at[0]), 1) << i << ": " << what;
+      }
 }
 
 // The automatic format gives the digits the step needs and no more, in C

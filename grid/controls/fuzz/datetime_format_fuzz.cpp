@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else c.OnCharControl(u);
   }
   const COleDateTime& v = c.GetDateTimeValue();
-  if (v.GetStatus() != COleDateTime::valid || v.m_dt < -657434.0 || v.m_dt > 2958466.0) std::abort();
+  // (a valid value is a time of the years 100 to 9999: the times of 1 Jan 100
+  // lie below its midnight's value, as every day's before 1900 do)
+  if (v.GetStatus() != COleDateTime::valid || v.GetYear() < 100 || v.GetYear() > 9999) std::abort();
   (void)c.GetDisplayText();
   return 0;
 }

@@ -40,14 +40,17 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
   y = (int)(yy + (m <= 2));
 }
 
-constexpr int64_t kOleEpochDays = 25569;       // 1 Jan 1970 - 30 Dec 1899
-constexpr double kMinOleDay = -657434.0;       // 1 Jan 100
-constexpr double kMaxOleDate = 2958465.99999;  // 31 Dec 9999 23:59:59
+constexpr int64_t kOleEpochDays = 25569;  // 1 Jan 1970 - 30 Dec 1899
+constexpr double kMinOleDay = -657434.0;  // 1 Jan 100
+constexpr double kMaxOleDay = 2958465.0;  // 31 Dec 9999
 
 // A value of the calendar's years 100 to 9999.  The days before 1899 keep
 // their time as a positive fraction, so the first day's times lie between
-// its value and the value of the day before.
-bool InCalendar(double dt) { return dt > kMinOleDay - 1 && dt <= kMaxOleDate + 0.00001; }
+// its value and the value of the day before.  Fields round to the nearest
+// second: the last day's times end half a second before the year 10000.
+bool InCalendar(double dt) {
+  return dt > kMinOleDay - 1 && dt < kMaxOleDay + 1 && llround(dt * 86400.0) < llround((kMaxOleDay + 1) * 86400.0);
+}
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int DaysInMonth(int y, int m) {

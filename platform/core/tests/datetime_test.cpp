@@ -31,12 +31,16 @@ TEST_F(DateTime, OleDatesSplitAndBuildAroundTheEpoch) {
     int y, mo, d, h, mi, s, dow;
   };
   const Case cases[] = {
-      {0.0, 1899, 12, 30, 0, 0, 0, 7},                                             // a Saturday
-      {1.5, 1899, 12, 31, 12, 0, 0, 1},        {-1.25, 1899, 12, 29, 6, 0, 0, 6},  // negative dates keep a forward time
-      {36526.0, 2000, 1, 1, 0, 0, 0, 7},       {36585.0, 2000, 2, 29, 0, 0, 0, 3},  // leap day
-      {37051.999996, 2001, 6, 10, 0, 0, 0, 1},                                      // rounds up to the next midnight
-      {2958465.0, 9999, 12, 31, 0, 0, 0, 6},   {-657434.0, 100, 1, 1, 0, 0, 0, 6},
-      {-657434.5, 100, 1, 1, 12, 0, 0, 6},  // the first day's times
+      {0.0, 1899, 12, 30, 0, 0, 0, 7},  // a Saturday
+      {1.5, 1899, 12, 31, 12, 0, 0, 1},
+      {-1.25, 1899, 12, 29, 6, 0, 0, 6},  // negative dates keep a forward time
+      {36526.0, 2000, 1, 1, 0, 0, 0, 7},
+      {36585.0, 2000, 2, 29, 0, 0, 0, 3},       // leap day
+      {37051.999996, 2001, 6, 10, 0, 0, 0, 1},  // rounds up to the next midnight
+      {2958465.0, 9999, 12, 31, 0, 0, 0, 6},
+      {-657434.0, 100, 1, 1, 0, 0, 0, 6},
+      {-657434.5, 100, 1, 1, 12, 0, 0, 6},           // the first day's times
+      {2958465.99999, 9999, 12, 31, 23, 59, 59, 6},  // the last second
   };
   for (const Case& c : cases) {
     COleDateTime t(c.dt);
@@ -57,6 +61,11 @@ TEST_F(DateTime, OleDatesSplitAndBuildAroundTheEpoch) {
   EXPECT_EQ(COleDateTime(3e6).GetStatus(), COleDateTime::invalid);
   EXPECT_EQ(COleDateTime(3e6).GetYear(), -1);
   EXPECT_EQ(COleDateTime(-657435.0).GetStatus(), COleDateTime::invalid);  // 31 Dec 99
+  // values that round to a second of the year 10000 hold no date either
+  for (double past : {2958465.999995, 2958466.0}) {
+    EXPECT_EQ(COleDateTime(past).GetStatus(), COleDateTime::invalid) << past;
+    EXPECT_EQ(COleDateTime(past).Format(), "Invalid DateTime") << past;
+  }
   EXPECT_EQ(COleDateTime(100, 1, 1, 0, 0, 1).Format("%Y-%m-%d %H:%M:%S"), "100-01-01 00:00:01");
   // invalid fields give an invalid value and 1
   COleDateTime bad;
