@@ -993,11 +993,12 @@ int TimeMarkOf(const std::string& w, const Reading& r) {
 int FullYear(const Token& t) { return YearOf((int)t.value, (int)t.text.size()); }
 
 // The date of a year and two numbers that are its month and day: in the
-// order asked (day first, or month first), else in the other order where
-// only that gives a date.  False where neither does.
-bool DayAndMonth(int year, long a, long b, bool dayFirst, int& y, int& mo, int& d) {
+// order asked (day first, or month first), else, where eitherOrder, in the
+// other order where only that gives a date.  False where none does.
+bool DayAndMonth(int year, long a, long b, bool dayFirst, bool eitherOrder, int& y, int& mo, int& d) {
   DATE check;
   for (bool dayAhead : {dayFirst, !dayFirst}) {
+    if (dayAhead != dayFirst && !eitherOrder) break;
     const long month = dayAhead ? b : a, day = dayAhead ? a : b;
     if (quilex::FieldsToOleDate(year, (int)month, (int)day, 0, 0, 0, check)) {
       y = year;
@@ -1128,17 +1129,19 @@ bool ReadGeneric(const std::string& text, const Reading& r, int& y, int& mo, int
       // no date the other one is tried.
       const bool yearAtStart = nums[0].text.size() > 2 || (nums[2].text.size() <= 2 && yearFirst && sepSeen != '.');
       if (yearAtStart) {
-        if (!DayAndMonth(FullYear(nums[0]), nums[1].value, nums[2].value, false, y, mo, d)) return false;
+        if (!DayAndMonth(FullYear(nums[0]), nums[1].value, nums[2].value, false, true, y, mo, d)) return false;
       } else {
         const bool dayAhead = dayFirst || yearFirst || sepSeen == '.';
-        if (!DayAndMonth(FullYear(nums[2]), nums[0].value, nums[1].value, dayAhead, y, mo, d)) return false;
+        if (!DayAndMonth(FullYear(nums[2]), nums[0].value, nums[1].value, dayAhead, true, y, mo, d)) return false;
       }
     } else if (nums.size() == 2 && sepSeen && sepSeen != '.') {  // "3.5" is a number, not a date
       if (nums[1].text.size() > 2 || nums[1].value > 31) {       // month/year
         mo = (int)nums[0].value;
         y = FullYear(nums[1]);
         d = 1;
-      } else if (!DayAndMonth(now.wYear, nums[0].value, nums[1].value, dayFirst, y, mo, d)) {  // of this year
+      } else if (!DayAndMonth(now.wYear, nums[0].value, nums[1].value, dayFirst, false, y, mo, d)) {
+        // of this year, in the locale's order alone: with no year to tell a
+        // date, "3/15" (page 3 of 15) on a day-first desktop is no date
         return false;
       }
     } else {

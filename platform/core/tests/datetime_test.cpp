@@ -127,7 +127,8 @@ TEST_F(DateTime, ParseTable) {
       {"13/1/2001", 0, "2001-01-13 00:00:00"},  // the order that gives a date
       {"13/13/2001", 0, nullptr},
       {"05.04.2024", 0, "2024-04-05 00:00:00"},  // points: day first in every language
-      {"25/04", 0, "2001-04-25 00:00:00"},
+      {"25/04", 0, nullptr},                     // no year: the locale's order alone ("3/15", page 3 of 15, is no date)
+      {"25/04/2001", 0, "2001-04-25 00:00:00"},
       {"Mar-24", 0, "2024-03-01 00:00:00"},  // a month and a year, as "%b-%y" writes them
       {"Mar 24", 0, "2001-03-24 00:00:00"},
       {"24-Mar", 0, "2001-03-24 00:00:00"},
