@@ -843,8 +843,13 @@ BOOL CGXMaskControl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWOR
   if (IsInitAt(nRow, nCol) && m_bActive) {
     CString text;
     m_pMask->GetText(text);
+    // from where the selection's hit starts: a search selects the whole
+    // characters of a hit that may start inside one (marks without their
+    // letter), and the next search goes on past that hit, not back to it
+    int from = m_pMask->IndexToTextPos(SelLow());
+    if (m_bFound) from += m_strFoundHead.GetLength();
     int n = 0;
-    int at = GXFindInText(text, find, m_pMask->IndexToTextPos(SelLow()) + (bCurrentPos ? 0 : 1), state.m_bCase, &n);
+    int at = GXFindInText(text, find, from + (bCurrentPos ? 0 : 1), state.m_bCase, &n);
     if (at < 0) return FALSE;
     if (bSelect) {
       m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
