@@ -889,11 +889,17 @@ BOOL CGXMaskControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
   }
   CString text;
   data.GetText(text);
-  std::vector<std::pair<int, int>> hits;  // where, and how many bytes
-  for (int n = 0, at = GXFindInText(text, find, 0, state.m_bCase, &n); at >= 0;
-       at = GXFindInText(text, find, at + n, state.m_bCase, &n))
-    hits.emplace_back(at, n);
   int replaced = 0;
+  if (data.IsEmptyMask()) {
+    // free text: every occurrence at once, when the text so changed keeps
+    // to the maximum (else each occurrence below, as it keeps to it)
+    const CString all = GXReplaceInText(text, find, repl, 0, state.m_bCase, &replaced);
+    if (replaced && CGXMaskData::CharsIn(all) <= data.GetMaxLength()) data.PutText(all, -1, FALSE);
+    else replaced = 0;
+  }
+  // where, and how many bytes
+  const std::vector<std::pair<int, int>> hits =
+      replaced ? std::vector<std::pair<int, int>>() : GXFindAllInText(text, find, 0, state.m_bCase);
   // from the last occurrence back, so the earlier ones keep their places
   for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
     CString saved;
