@@ -555,7 +555,16 @@ void CGXMaskControl::TypeChar(const CString& typed) {
   CString before;
   m_pMask->GetText(before);
   int next = target + 1;
-  if (m_bInsert) {
+  if (m_pMask->IsEmptyMask()) {
+    // free text: the selection (in overwrite mode at least the character at
+    // the target) gives way to the typed character in one step
+    const int end = HasSel() ? high : m_bInsert ? target : std::min(target + 1, m_pMask->GetCount());
+    next = m_pMask->ReplaceFreeRange(target, end, ch);
+    if (next < 0) {
+      ::MessageBeep(MB_ICONWARNING);  // no room
+      return;
+    }
+  } else if (m_bInsert) {
     if (HasSel()) m_pMask->DeleteRange(high, low);
     target = FirstInputAtOrAfter(low);
     if (target < 0 || !m_pMask->InsertAt(target, ch, &next)) {
@@ -565,15 +574,7 @@ void CGXMaskControl::TypeChar(const CString& typed) {
     }
   } else {
     if (HasSel() && high > target + 1) m_pMask->DeleteRange(high, target + 1);
-    bool ok;
-    if (m_pMask->IsEmptyMask()) {
-      // free text: the character at the target gives way to the typed one
-      m_pMask->DeleteRange(target + 1, target);
-      ok = m_pMask->InsertAt(target, ch, &next) != 0;
-    } else {
-      ok = m_pMask->PutText(ch, target, FALSE) >= 0;
-    }
-    if (!ok) {
+    if (m_pMask->PutText(ch, target, FALSE) < 0) {
       Restore(before);
       ::MessageBeep(MB_ICONWARNING);
       return;
@@ -806,9 +807,18 @@ BOOL CGXMaskControl::ReplaceSel(LPCTSTR pszText, BOOL bRaw) {
   if (target < 0 || (HasSel() && target >= high)) return FALSE;
   CString before;
   m_pMask->GetText(before);
-  if (HasSel()) m_pMask->DeleteRange(high, low);
   CString text = pszText ? pszText : "";
   int end = -1;
+  if (m_pMask->IsEmptyMask()) {
+    // free text: the selection gives way to the text in one step
+    end = m_pMask->ReplaceFreeRange(target, HasSel() ? high : target, text);
+    if (end < 0) return FALSE;  // no room: nothing changed
+    m_nSelStart = m_nSelEnd = -1;
+    m_nCaret = end;
+    Changed();
+    return TRUE;
+  }
+  if (HasSel()) m_pMask->DeleteRange(high, low);
   if (text.IsEmpty()) {
     end = target;
   } else {
@@ -907,15 +917,17 @@ BOOL CGXMaskControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
     // the occurrence's positions go, and the replacement takes them with
     // what the occurrence left of their characters
     const Covered c = CoveredBy(data, saved, it->first, it->second);
-    int first = FirstInputOf(data, c.start);
-    if (first < 0 || (!data.IsEmptyMask() && first >= c.end)) continue;  // literals only
-    data.DeleteRange(c.end, c.start);
     const CString put = c.head + repl + c.tail;
-    BOOL ok = TRUE;
     if (data.IsEmptyMask()) {
       // free text: the replacement goes in as it is, within the maximum
-      ok = put.IsEmpty() || (data.PutInput(put, first, TRUE) >= 0 && data.IsValid());
-    } else if (!put.IsEmpty()) {
+      if (data.ReplaceFreeRange(c.start, c.end, put) >= 0) ++replaced;
+      continue;
+    }
+    int first = FirstInputOf(data, c.start);
+    if (first < 0 || first >= c.end) continue;  // literals only
+    data.DeleteRange(c.end, c.start);
+    BOOL ok = TRUE;
+    if (!put.IsEmpty()) {
       data.PutInput(put, first, TRUE);
       ok = data.m_nPlaced == CharCount(put) && data.IsValid();
       if (!ok) {

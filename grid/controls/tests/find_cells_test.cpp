@@ -247,6 +247,9 @@ TEST_F(FindCellsTest, AReplaceKeepsTheRestOfTheCharactersItLiesIn) {
       {"\u0E01\u0E48\u0E2D\u0E19", "\u0E48", "\u0E49", "\u0E01\u0E49\u0E2D\u0E19", "\u0E01\u0E49\u0E2D\u0E19"},
       {"🇩🇪🇫🇷", "🇪🇫", "x", "🇩🇪🇫🇷", "🇩🇪🇫🇷"},
       {"👨\u200D👩\u200D👧!", "👩", "x", "👨\u200D👩\u200D👧!", "👨\u200D👩\u200D👧!"},
+      // characters that would join once what lies between them is gone
+      {"x\uD558y\u11AB", "y", "z", "x\uD558z\u11AB", "x\uD558z\u11AB"},
+      {"x🇩y🇪", "y", "z", "x🇩z🇪", "x🇩z🇪"},
   };
   for (const auto& kind : kinds) {
     for (const auto& k : cases) {
