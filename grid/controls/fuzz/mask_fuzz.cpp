@@ -52,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // free text after its edits has the characters of its text read afresh
   if (m.IsEmptyMask()) {
     m.AttachMarks(pos, "\xCC\x81");
+    const int count = m.GetCount(), stop = count > 0 ? (pos % (count + 1) + count + 1) % (count + 1) : 0;
+    if (m.ReplaceFreeRange(stop / 2, stop, text) < -1) std::abort();
     CString all;
     m.GetText(all);
     if (m.GetCount() != CGXMaskData::CharsIn(all)) std::abort();

@@ -15,6 +15,14 @@ int GXFindInText(const CString& text, const CString& find, int from, BOOL bCase,
   return (int)at;
 }
 
+std::vector<std::pair<int, int>> GXFindAllInText(const CString& text, const CString& find, int from, BOOL bCase) {
+  std::vector<std::pair<int, int>> hits;
+  if (from < 0 || from > text.GetLength()) return hits;
+  for (const auto& [at, n] : quilex::FindAllInText(text.view(), find.view(), (size_t)from, bCase != FALSE))
+    hits.emplace_back((int)at, (int)n);
+  return hits;
+}
+
 CString GXReplaceInText(const CString& text, const CString& find, const CString& repl, int from, BOOL bCase,
                         int* pCount) {
   return CString(std::string_view(quilex::ReplaceAllText(

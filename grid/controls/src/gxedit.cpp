@@ -1083,8 +1083,11 @@ BOOL CGXEditControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
   // the new text grows as it needs: no length is cut off
   CString out = text.Left(from);
   int count = 0;
-  for (int at, n = 0; (at = FindFrom(text, find, from, state.m_bCase, &n)) >= 0; from = at + n, ++count)
+  for (const auto& [at, n] : GXFindAllInText(text, find, from, state.m_bCase)) {
     out += text.Mid(from, at - from) + repl;
+    from = at + n;
+    ++count;
+  }
   if (!count) return FALSE;
   out += text.Mid(from);
   // the text being edited holds the whole value; a shown one may not

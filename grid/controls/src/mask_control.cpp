@@ -559,7 +559,16 @@ void CGXMaskControl::TypeChar(const CString& typed) {
   CString before;
   m_pMask->GetText(before);
   int next = target + 1;
-  if (m_bInsert) {
+  if (m_pMask->IsEmptyMask()) {
+    // free text: the selection (in overwrite mode at least the character at
+    // the target) gives way to the typed character in one step
+    const int end = HasSel() ? high : m_bInsert ? target : std::min(target + 1, m_pMask->GetCount());
+    next = m_pMask->ReplaceFreeRange(target, end, ch);
+    if (next < 0) {
+      ::MessageBeep(MB_ICONWARNING);  // no room
+      return;
+    }
+  } else if (m_bInsert) {
     if (HasSel()) m_pMask->DeleteRange(high, low);
     target = FirstInputAtOrAfter(low);
     if (target < 0 || !m_pMask->InsertAt(target, ch, &next)) {
@@ -569,15 +578,7 @@ void CGXMaskControl::TypeChar(const CString& typed) {
     }
   } else {
     if (HasSel() && high > target + 1) m_pMask->DeleteRange(high, target + 1);
-    bool ok;
-    if (m_pMask->IsEmptyMask()) {
-      // free text: the character at the target gives way to the typed one
-      m_pMask->DeleteRange(target + 1, target);
-      ok = m_pMask->InsertAt(target, ch, &next) != 0;
-    } else {
-      ok = m_pMask->PutText(ch, target, FALSE) >= 0;
-    }
-    if (!ok) {
+    if (m_pMask->PutText(ch, target, FALSE) < 0) {
       Restore(before);
       ::MessageBeep(MB_ICONWARNING);
       return;
@@ -810,9 +811,18 @@ BOOL CGXMaskControl::ReplaceSel(LPCTSTR pszText, BOOL bRaw) {
   if (target < 0 || (HasSel() && target >= high)) return FALSE;
   CString before;
   m_pMask->GetText(before);
-  if (HasSel()) m_pMask->DeleteRange(high, low);
   CString text = pszText ? pszText : "";
   int end = -1;
+  if (m_pMask->IsEmptyMask()) {
+    // free text: the selection gives way to the text in one step
+    end = m_pMask->ReplaceFreeRange(target, HasSel() ? high : target, text);
+    if (end < 0) return FALSE;  // no room: nothing changed
+    m_nSelStart = m_nSelEnd = -1;
+    m_nCaret = end;
+    Changed();
+    return TRUE;
+  }
+  if (HasSel()) m_pMask->DeleteRange(high, low);
   if (text.IsEmpty()) {
     end = target;
   } else {
@@ -847,8 +857,13 @@ BOOL CGXMaskControl::FindText(const CGXFindReplaceState& state, DWORD nRow, DWOR
   if (IsInitAt(nRow, nCol) && m_bActive) {
     CString text;
     m_pMask->GetText(text);
+    // from where the selection's hit starts: a search selects the whole
+    // characters of a hit that may start inside one (marks without their
+    // letter), and the next search goes on past that hit, not back to it
+    int from = m_pMask->IndexToTextPos(SelLow());
+    if (m_bFound) from += m_strFoundHead.GetLength();
     int n = 0;
-    int at = GXFindInText(text, find, m_pMask->IndexToTextPos(SelLow()) + (bCurrentPos ? 0 : 1), state.m_bCase, &n);
+    int at = GXFindInText(text, find, from + (bCurrentPos ? 0 : 1), state.m_bCase, &n);
     if (at < 0) return FALSE;
     if (bSelect) {
       m_pGrid->ScrollCellInView(nRow, nCol, GX_UPDATENOW);
@@ -888,11 +903,17 @@ BOOL CGXMaskControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
   }
   CString text;
   data.GetText(text);
-  std::vector<std::pair<int, int>> hits;  // where, and how many bytes
-  for (int n = 0, at = GXFindInText(text, find, 0, state.m_bCase, &n); at >= 0;
-       at = GXFindInText(text, find, at + n, state.m_bCase, &n))
-    hits.emplace_back(at, n);
   int replaced = 0;
+  if (data.IsEmptyMask()) {
+    // free text: every occurrence at once, when the text so changed keeps
+    // to the maximum (else each occurrence below, as it keeps to it)
+    const CString all = GXReplaceInText(text, find, repl, 0, state.m_bCase, &replaced);
+    if (replaced && CGXMaskData::CharsIn(all) <= data.GetMaxLength()) data.PutText(all, -1, FALSE);
+    else replaced = 0;
+  }
+  // where, and how many bytes
+  const std::vector<std::pair<int, int>> hits =
+      replaced ? std::vector<std::pair<int, int>>() : GXFindAllInText(text, find, 0, state.m_bCase);
   // from the last occurrence back, so the earlier ones keep their places
   for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
     CString saved;
@@ -900,15 +921,17 @@ BOOL CGXMaskControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
     // the occurrence's positions go, and the replacement takes them with
     // what the occurrence left of their characters
     const Covered c = CoveredBy(data, saved, it->first, it->second);
-    int first = FirstInputOf(data, c.start);
-    if (first < 0 || (!data.IsEmptyMask() && first >= c.end)) continue;  // literals only
-    data.DeleteRange(c.end, c.start);
     const CString put = c.head + repl + c.tail;
-    BOOL ok = TRUE;
     if (data.IsEmptyMask()) {
       // free text: the replacement goes in as it is, within the maximum
-      ok = put.IsEmpty() || (data.PutInput(put, first, TRUE) >= 0 && data.IsValid());
-    } else if (!put.IsEmpty()) {
+      if (data.ReplaceFreeRange(c.start, c.end, put) >= 0) ++replaced;
+      continue;
+    }
+    int first = FirstInputOf(data, c.start);
+    if (first < 0 || first >= c.end) continue;  // literals only
+    data.DeleteRange(c.end, c.start);
+    BOOL ok = TRUE;
+    if (!put.IsEmpty()) {
       data.PutInput(put, first, TRUE);
       ok = data.m_nPlaced == CharCount(put) && data.IsValid();
       if (!ok) {

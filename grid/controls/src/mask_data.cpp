@@ -47,11 +47,12 @@ int CGXMaskData::ByteOf(LPCTSTR psz, int n) {
 // change of bytes [from, to) takes the characters from the one before it
 // (a mark put after a letter joins it) up to where they meet the old ones
 // again, and the starts after that move by the change's length.
-void CGXMaskData::ReplaceFree(int from, int to, const CString& with) {
+int CGXMaskData::ReplaceFree(int from, int to, const CString& with) {
   std::vector<int>& starts = m_anFreeStart;
   if (to > from) m_strFree.Delete(from, to - from);
-  if (!with.IsEmpty()) m_strFree.Insert(from, with);
-  const int delta = with.GetLength() - (to - from), end = from + with.GetLength();
+  const int kept = m_strFree.GetLength();
+  if (!with.IsEmpty()) m_strFree.Insert(from, with);  // (up to a zero byte in it)
+  const int added = m_strFree.GetLength() - kept, delta = added - (to - from), end = from + added;
   const char* s = m_strFree;
   const size_t n = (size_t)m_strFree.GetLength();
   size_t k = (size_t)(std::lower_bound(starts.begin(), starts.end(), from) - starts.begin());
@@ -68,6 +69,7 @@ void CGXMaskData::ReplaceFree(int from, int to, const CString& with) {
   for (size_t i = old; i < starts.size(); ++i) starts[i] += delta;
   starts.erase(starts.begin() + (long)k, starts.begin() + (long)old);
   starts.insert(starts.begin() + (long)k, fresh.begin(), fresh.end());
+  return added;
 }
 
 void CGXMaskData::EmptyFree() {
@@ -79,18 +81,18 @@ int CGXMaskData::FreeByte(int index) const {
   return index < FreeCount() ? m_anFreeStart[(size_t)std::max(index, 0)] : m_anFreeStart.back();
 }
 
-// Inserts text into free text before character pos, within max characters:
-// the character after the text (marks at its start join the character
-// before them), -1 when it does not fit.
-int CGXMaskData::InsertFree(int pos, const CString& text) {
-  if (pos < 0 || pos > FreeCount()) return -1;
-  const int at = FreeByte(pos), end = at + text.GetLength();
-  ReplaceFree(at, at, text);
+// (the character after the text: marks at its start join the character
+// before them)
+int CGXMaskData::ReplaceFreeRange(int start, int end, const CString& text) {
+  if (!Free() || start < 0 || start > end || end > FreeCount()) return -1;
+  const int at = FreeByte(start), to = FreeByte(end);
+  const CString old = m_strFree.Mid(at, to - at);
+  const int stop = at + ReplaceFree(at, to, text);
   if (FreeCount() > m_nMaxLength) {
-    ReplaceFree(at, end, CString());
+    ReplaceFree(at, stop, old);
     return -1;
   }
-  return (int)(std::lower_bound(m_anFreeStart.begin(), m_anFreeStart.end(), end) - m_anFreeStart.begin());
+  return (int)(std::lower_bound(m_anFreeStart.begin(), m_anFreeStart.end(), stop) - m_anFreeStart.begin());
 }
 
 CGXMaskData::CGXMaskData() = default;
@@ -263,7 +265,7 @@ int CGXMaskData::GetEndPos(int pos) const {
 
 BOOL CGXMaskData::InsertAt(int pos, const CString& ch, int* pNext) {
   if (Free()) {
-    const int next = InsertFree(pos, ch);
+    const int next = ReplaceFreeRange(pos, pos, ch);
     if (next < 0) return FALSE;
     if (pNext) *pNext = next;
     return TRUE;
@@ -376,7 +378,7 @@ int CGXMaskData::PutText(LPCTSTR pszText, int pos, BOOL bInsert) {
   if (Free()) {
     const CString text = pszText ? pszText : "";
     if (bInsert) {
-      const int next = InsertFree(pos, text);
+      const int next = ReplaceFreeRange(pos, pos, text);
       return next < 0 ? -1 : next - pos;
     }
     if (pos > FreeCount()) return -1;

@@ -247,6 +247,9 @@ TEST_F(FindCellsTest, AReplaceKeepsTheRestOfTheCharactersItLiesIn) {
       {"\u0E01\u0E48\u0E2D\u0E19", "\u0E48", "\u0E49", "\u0E01\u0E49\u0E2D\u0E19", "\u0E01\u0E49\u0E2D\u0E19"},
       {"🇩🇪🇫🇷", "🇪🇫", "x", "🇩🇪🇫🇷", "🇩🇪🇫🇷"},
       {"👨\u200D👩\u200D👧!", "👩", "x", "👨\u200D👩\u200D👧!", "👨\u200D👩\u200D👧!"},
+      // characters that would join once what lies between them is gone
+      {"x\uD558y\u11AB", "y", "z", "x\uD558z\u11AB", "x\uD558z\u11AB"},
+      {"x🇩y🇪", "y", "z", "x🇩z🇪", "x🇩z🇪"},
   };
   for (const auto& kind : kinds) {
     for (const auto& k : cases) {
@@ -263,6 +266,46 @@ TEST_F(FindCellsTest, AReplaceKeepsTheRestOfTheCharactersItLiesIn) {
       ASSERT_TRUE(g->SetCurrentCell(2, 1));
       g->OnReplaceAll(k.find, k.with, FALSE);
       EXPECT_EQ(text(2), CString(k.all)) << "Replace All";
+      DropGrid();
+    }
+  }
+}
+
+// Find Next goes from hit to hit in every kind of cell that edits text,
+// also when a hit starts inside a character (marks found without their
+// letter select the whole character), and then on to the next cell.
+TEST_F(FindCellsTest, FindNextGoesOnPastAHitInsideACharacter) {
+  const struct {
+    const char* name;
+    WORD control;
+    const char* mask;
+  } kinds[] = {
+      {"mask", GX_IDS_CTRL_MASKEDIT, "&&&&&&&&&&&&"},
+      {"mask of free text", GX_IDS_CTRL_MASKEDIT, ""},
+      {"edit", GX_IDS_CTRL_EDIT, nullptr},
+  };
+  const struct {
+    const char *value, *find;
+    int hits;
+  } cases[] = {
+      {"Zoe\u0308 Zoe\u0308", "\u0308", 2},
+      {"\u0E01\u0E48\u0E2D\u0E19 \u0E01\u0E48", "\u0E48", 2},
+      {"Zoe\u0308 Zoe\u0308", "e", 2},
+  };
+  for (const auto& kind : kinds) {
+    for (const auto& k : cases) {
+      SCOPED_TRACE(::testing::Message() << kind.name << ": " << k.find << " in " << k.value);
+      CGXGridWnd* g = KindGrid(4, 2, kind.control, k.value, [&](CGXStyle& s) {
+        if (kind.mask) s.SetUserAttribute(GX_IDS_UA_INPUTMASK, kind.mask);
+      });
+      ASSERT_TRUE(g->SetCurrentCell(1, 1));
+      // each hit of the first cell once, then the second cell
+      for (int i = 0; i <= k.hits; ++i) {
+        ASSERT_TRUE(g->OnFindNext(k.find, TRUE, FALSE)) << "Find Next " << i;
+        DWORD r = 0, c = 0;
+        ASSERT_TRUE(g->GetCurrentCell(r, c));
+        EXPECT_EQ(r, i < k.hits ? 1u : 2u) << "Find Next " << i;
+      }
       DropGrid();
     }
   }

@@ -9,6 +9,7 @@
 #include <grid/gxeditvar.h>
 #include <grid/gxmask.h>
 #include <platform/gdisurface.h>
+#include <platform/locale.h>
 #include <platform/mbstring.h>
 #include <platform/offscreen.h>
 #include <platform/testing/offscreen.h>
@@ -93,6 +94,34 @@ TEST_F(LongTextCellTest, KeysAtTheEndOfALongFreeTextMaskCostWhatTheyChange) {
   const Cost small = keys(4096), large = keys(1 << 20);
   EXPECT_LE(large.boundaries, small.boundaries + 64);
   EXPECT_LE(large.laidOut, 2 * small.laidOut + 4096);
+}
+
+// Replace All in a long text of many occurrences goes through the text a few
+// times, not once for each occurrence, in the edit cell and in the mask
+// cell's free text, matching case or not (64 KB of 8192 occurrences).
+TEST_F(LongTextCellTest, ReplaceAllInALongTextSearchesItOnce) {
+  const struct {
+    const char* name;
+    WORD control;
+  } cells[] = {{"edit", GX_IDS_CTRL_EDIT}, {"mask", GX_IDS_CTRL_MASKEDIT}};
+  std::string text, replaced;
+  while (text.size() < 64 * 1024) text += "spike a ", replaced += "spike b ";
+  text += "end", replaced += "end";  // (the mask cell keeps no white space at the end)
+  for (const auto& cell : cells) {
+    for (BOOL matchCase : {FALSE, TRUE}) {
+      SCOPED_TRACE(::testing::Message() << cell.name << (matchCase ? ", matching case" : ""));
+      CGXGridWnd* g = MakeGrid(4, 2, 400, 160);
+      g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(cell.control).SetValue(text.c_str()));
+      ASSERT_TRUE(g->SetCurrentCell(1, 1));
+      const unsigned long long before = quilex::TextSearched();
+      g->OnReplaceAll("a", "b", matchCase);
+      EXPECT_LE(quilex::TextSearched() - before, 4 * text.size());
+      const std::string now(g->GetValueRowCol(1, 1));
+      const size_t differ = std::mismatch(now.begin(), now.end(), replaced.begin(), replaced.end()).first - now.begin();
+      EXPECT_TRUE(now == replaced) << now.size() << " bytes, from byte " << differ << ": " << now.substr(differ, 40);
+      DropGrid();
+    }
+  }
 }
 
 // F2 on a scrolled edit cell shows the scroll bar: the edit lays its text out

@@ -248,7 +248,7 @@ TEST(MaskData, FreeTextKeepsItsCharactersThroughEveryEdit) {
     m.SetMask("");
     for (int step = 0; step < 16; ++step) {
       const int n = m.GetCount();
-      switch (pick(3)) {
+      switch (pick(4)) {
         case 0: {
           std::string t;
           for (int k = pick(4) + 1; k > 0; --k) t += pieces[pick((int)std::size(pieces))];
@@ -258,6 +258,11 @@ TEST(MaskData, FreeTextKeepsItsCharactersThroughEveryEdit) {
         case 1: {
           const int a = pick(n + 1), b = pick(n + 1);
           m.DeleteRange(std::max(a, b), std::min(a, b));
+          break;
+        }
+        case 2: {
+          const int a = pick(n + 1), b = pick(n + 1);
+          m.ReplaceFreeRange(std::min(a, b), std::max(a, b), pieces[pick((int)std::size(pieces))]);
           break;
         }
         default: m.AttachMarks(pick(n), pick(2) ? "\u0301" : "\u0E48\u0E31"); break;

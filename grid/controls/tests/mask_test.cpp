@@ -410,6 +410,45 @@ TEST_F(MaskCellTest, AReplacementPastTheFreeTextsMaximumLeavesTheText) {
   EXPECT_EQ(g->GetValueRowCol(2, 1), "axcde");
 }
 
+// In free text a character typed or pasted over a selection, or typed over
+// one in overwrite mode, takes its place between the characters around it,
+// also where those would join once it was gone (a syllable and its final
+// consonant, two halves of a flag).
+TEST_F(MaskCellTest, FreeTextTakesWhatReplacesASelectionInItsPlace) {
+  CGXGridWnd* g = Grid("");
+  const char* texts[] = {"x\uD558y\u11AB", "x\U0001F1E9y\U0001F1EA"};
+  enum Road { kTyped, kPasted, kOverwritten };
+  for (const char* text : texts) {
+    for (Road road : {kTyped, kPasted, kOverwritten}) {
+      SCOPED_TRACE(::testing::Message() << text << ", road " << road);
+      g->SetValueRange(CGXCellRange(1, 1), text);
+      ASSERT_TRUE(g->SetCurrentCell(2, 1));
+      ASSERT_TRUE(g->SetCurrentCell(1, 1));
+      CGXMaskControl* c = Cell(g, 1, 1);
+      Key(g, VK_END);
+      ASSERT_TRUE(c->IsActive());
+      CWnd* w = c->GetWndPtr();
+      if (road == kOverwritten) {
+        Key(w, VK_INSERT);
+        c->SetSel(2, 2);
+      } else {
+        c->SetSel(2, 3);
+      }
+      if (road == kPasted) {
+        Clip("z");
+        c->Paste();
+      } else {
+        Type(w, "z");
+      }
+      CString expected(text);
+      expected.Replace("y", "z");
+      EXPECT_EQ(Shown(c), expected);
+      if (road == kOverwritten) Key(w, VK_INSERT);
+      Key(w, VK_ESCAPE);
+    }
+  }
+}
+
 UINT g_menuChoice = 0;
 UINT ChooseFromMenu(HMENU, UINT, POINT, HWND) { return g_menuChoice; }
 

@@ -131,10 +131,11 @@ LONG Find(RichState* st, DWORD flags, const CHARRANGE& cr, const char* what, CHA
   if (m > codes.size()) return -1;
   auto isWord = [](char c) { return quilex::IsAsciiAlnum((unsigned char)c) || c == '_' || ((unsigned char)c & 0x80); };
   // the match of units [k, k + m) when it ends by hi (and stands as a word when asked)
+  quilex::MatchEdges edge(t.data(), t.size());
   auto fits = [&](size_t k) {
     const size_t b = text.starts[k], e = text.starts[k + m];
     if (b < lo || e > hi) return false;
-    if (!quilex::IsMatchEdge(t.data(), t.size(), b) || !quilex::IsMatchEdge(t.data(), t.size(), e)) return false;
+    if (!edge(b) || !edge(e)) return false;
     if (whole) {
       if (b > 0 && isWord(t[b - 1]) && isWord(w.front())) return false;
       if (e < t.size() && isWord(t[e]) && isWord(w.back())) return false;

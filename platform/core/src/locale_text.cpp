@@ -573,37 +573,74 @@ quilex::FoldedText quilex::FoldTextWithPositions(std::string_view text, bool fol
 }
 
 namespace {
-// A hit of a search that parts no character (quilex::IsMatchEdge).
-bool WholeHit(std::string_view text, size_t at, size_t end) {
-  return quilex::IsMatchEdge(text.data(), text.size(), at) && quilex::IsMatchEdge(text.data(), text.size(), end);
-}
-}  // namespace
 
-size_t quilex::FindTextNoCase(std::string_view text, std::string_view find, size_t from, size_t* length) {
-  if (find.empty() || from > text.size()) return std::string_view::npos;
+thread_local unsigned long long t_searched = 0;
+
+// Calls take(at, length) for each hit of find in text at or after byte
+// from, left to right and not overlapping, until it answers false: by bytes
+// when matchCase, else ignoring case (the text folded once, so the cost
+// follows the text's length however many hits).  A hit parts no character
+// (quilex::MatchEdges).
+template <class Take>
+void EachHit(std::string_view text, std::string_view find, size_t from, bool matchCase, Take take) {
+  if (find.empty() || from > text.size()) return;
+  t_searched += text.size() - from;
+  quilex::MatchEdges edge(text.data(), text.size());
+  if (matchCase) {
+    for (size_t at = text.find(find, from); at != std::string_view::npos;) {
+      const size_t end = at + find.size();
+      if (!edge(at) || !edge(end)) {
+        at = text.find(find, at + 1);
+        continue;
+      }
+      if (!take(at, find.size())) return;
+      at = text.find(find, end);
+    }
+    return;
+  }
   const Rules r = CharRules();
   std::vector<size_t> starts;
   const std::u32string t = Folded(text, r, &starts), f = Folded(find, r, nullptr);
-  const size_t first = (size_t)(std::lower_bound(starts.begin(), starts.end(), from) - starts.begin());
   const std::u32string_view folded(t);
-  for (size_t at = folded.find(f, first); at != std::u32string_view::npos; at = folded.find(f, at + 1)) {
-    if (!WholeHit(text, starts[at], starts[at + f.size()])) continue;
-    if (length) *length = starts[at + f.size()] - starts[at];
-    return starts[at];
+  size_t i = (size_t)(std::lower_bound(starts.begin(), starts.end(), from) - starts.begin());
+  for (size_t k; (k = folded.find(f, i)) != std::u32string_view::npos;) {
+    const size_t at = starts[k], end = starts[k + f.size()];
+    if (!edge(at) || !edge(end)) {
+      i = k + 1;
+      continue;
+    }
+    if (!take(at, end - at)) return;
+    i = k + f.size();
   }
-  return std::string_view::npos;
+}
+
+}  // namespace
+
+size_t quilex::FindTextNoCase(std::string_view text, std::string_view find, size_t from, size_t* length) {
+  return FindInText(text, find, from, false, length);
 }
 
 size_t quilex::FindInText(std::string_view text, std::string_view find, size_t from, bool matchCase, size_t* length) {
-  if (!matchCase) return FindTextNoCase(text, find, from, length);
-  if (find.empty() || from > text.size()) return std::string_view::npos;
-  for (size_t at = text.find(find, from); at != std::string_view::npos; at = text.find(find, at + 1)) {
-    if (!WholeHit(text, at, at + find.size())) continue;
-    if (length) *length = find.size();
-    return at;
-  }
-  return std::string_view::npos;
+  size_t found = std::string_view::npos;
+  EachHit(text, find, from, matchCase, [&](size_t at, size_t n) {
+    found = at;
+    if (length) *length = n;
+    return false;
+  });
+  return found;
 }
+
+std::vector<std::pair<size_t, size_t>> quilex::FindAllInText(std::string_view text, std::string_view find, size_t from,
+                                                             bool matchCase) {
+  std::vector<std::pair<size_t, size_t>> hits;
+  EachHit(text, find, from, matchCase, [&](size_t at, size_t n) {
+    hits.emplace_back(at, n);
+    return true;
+  });
+  return hits;
+}
+
+unsigned long long quilex::TextSearched() { return t_searched; }
 
 size_t quilex::MatchTextNoCase(std::string_view text, std::string_view start) {
   return NoCaseText(start).StartOf(text);
@@ -614,35 +651,12 @@ std::string quilex::ReplaceAllText(std::string_view text, std::string_view find,
   int n = 0;
   size_t pos = 0;  // the text before pos is in out
   std::string out;
-  from = std::min(from, text.size());
-  if (!find.empty() && matchCase) {
-    for (size_t at = text.find(find, from); at != std::string_view::npos;) {
-      if (!WholeHit(text, at, at + find.size())) {
-        at = text.find(find, at + 1);
-        continue;
-      }
-      out.append(text.substr(pos, at - pos)).append(repl);
-      pos = at + find.size();
-      ++n;
-      at = text.find(find, pos);
-    }
-  } else if (!find.empty()) {
-    const Rules r = CharRules();
-    std::vector<size_t> starts;
-    const std::u32string t = Folded(text, r, &starts), f = Folded(find, r, nullptr);
-    const std::u32string_view folded(t);
-    size_t i = (size_t)(std::lower_bound(starts.begin(), starts.end(), from) - starts.begin());
-    for (size_t at; (at = folded.find(f, i)) != std::u32string_view::npos;) {
-      if (!WholeHit(text, starts[at], starts[at + f.size()])) {
-        i = at + 1;
-        continue;
-      }
-      out.append(text.substr(pos, starts[at] - pos)).append(repl);
-      pos = starts[at + f.size()];
-      i = at + f.size();
-      ++n;
-    }
-  }
+  EachHit(text, find, std::min(from, text.size()), matchCase, [&](size_t at, size_t length) {
+    out.append(text.substr(pos, at - pos)).append(repl);
+    pos = at + length;
+    ++n;
+    return true;
+  });
   out.append(text.substr(pos));
   if (count) *count = n;
   return out;

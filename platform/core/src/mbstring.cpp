@@ -295,11 +295,13 @@ Jamo JamoOf(unsigned cp) {
 }
 
 bool IsRegionalIndicator(unsigned cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }
+// (a regional indicator is always 4 bytes: F0 9F 87 A6..BF)
+constexpr size_t kIndicatorBytes = 4;
 
 // A user-perceived character (a letter with its marks, an emoji sequence
 // joined by zero-width joiners or with its skin tone, a flag's two regional
 // indicators, a Hangul syllable of jamo, "\r\n") ends at s[at], 0 < at < n;
-// from is where looking back stops.
+// from is a place where a character starts (or 0), where looking back stops.
 bool CharacterEndsAt(const unsigned char* s, size_t n, size_t at, size_t from) {
   size_t len, start;
   const unsigned next = CodeAt(s, n, at, &len), prev = CodeBefore(s, n, at, &start);
@@ -343,10 +345,11 @@ size_t quilex::WholeCharsIn(const char* text, size_t n, size_t max) {
   if (!text) return 0;
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   const size_t cut = CodePointsIn(s, n, max);
-  // back to the start of the character the cut would split
+  // back to the start of the character the cut would split (flags pair
+  // their indicators from the first of the run: it is counted from there)
   const size_t from = cut > kLookBack ? cut - kLookBack : 0;
   for (size_t at = cut, before; at > 0 && at >= from; at = before) {
-    if (CharacterEndsAt(s, n, at, from)) return at;
+    if (CharacterEndsAt(s, n, at, 0)) return at;
     CodeBefore(s, n, at, &before);
   }
   return from == 0 ? 0 : cut;
@@ -369,15 +372,28 @@ size_t quilex::WholeCharLength(const char* text, size_t n, size_t at) {
   return end - at;
 }
 
-bool quilex::IsMatchEdge(const char* text, size_t n, size_t at) {
-  if (!text || at == 0 || at >= n) return true;
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  size_t lead = at, len;
+bool quilex::IsMatchEdge(const char* text, size_t n, size_t at) { return MatchEdges(text, n)(at); }
+
+bool quilex::MatchEdges::operator()(size_t at) {
+  if (!text_ || at == 0 || at >= n_) return true;
+  const auto* s = reinterpret_cast<const unsigned char*>(text_);
+  size_t lead = at, len, start;
   while (lead > 0 && at - lead < 3 && IsTrail(s[lead])) --lead;
-  if (lead < at && IsLead(s[lead]) && (CodeAt(s, n, lead, &len), lead + len > at)) return false;  // inside a sequence
-  if (IsCombiningMark(CodeAt(s, n, at, &len))) return true;
+  if (lead < at && IsLead(s[lead]) && (CodeAt(s, n_, lead, &len), lead + len > at)) return false;  // inside a sequence
+  const unsigned next = CodeAt(s, n_, at, &len);
+  if (IsCombiningMark(next)) return true;
   ++t_boundariesTested;
-  return CharacterEndsAt(s, n, at, at > kLookBack ? at - kLookBack : 0);
+  if (IsRegionalIndicator(next) && IsRegionalIndicator(CodeBefore(s, n_, at, &start))) {
+    // between two indicators of a run: flags pair them from its first on
+    if (at <= flagsFrom_ || at >= flagsTo_) {
+      flagsFrom_ = flagsTo_ = at;
+      for (size_t before; flagsFrom_ > 0 && IsRegionalIndicator(CodeBefore(s, n_, flagsFrom_, &before));)
+        flagsFrom_ = before;
+      while (flagsTo_ < n_ && IsRegionalIndicator(CodeAt(s, n_, flagsTo_, &len))) flagsTo_ += len;
+    }
+    return (at - flagsFrom_) % (2 * kIndicatorBytes) == 0;
+  }
+  return CharacterEndsAt(s, n_, at, at > kLookBack ? at - kLookBack : 0);
 }
 
 unsigned long long quilex::CharacterBoundariesTested() { return t_boundariesTested; }

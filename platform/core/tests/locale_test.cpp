@@ -223,6 +223,35 @@ TEST(Locale, SearchesPartNoCharacter) {
   }
 }
 
+// Flags pair their regional indicators from the first of a run on, however
+// long the run: no search finds the two halves of neighbouring flags, and no
+// cut parts a flag, also past a few hundred bytes of flags; every hit of a
+// flag is found and replaced.
+TEST(Locale, ALongRunOfFlagsPairsFromItsFirst) {
+  const std::string de = "\U0001F1E9\U0001F1EA", se = "\U0001F1F8\U0001F1EA", es = "\U0001F1EA\U0001F1F8";
+  for (const char* head : {"", "x"}) {
+    for (int flags : {2, 64, 65, 300}) {
+      std::string t = head;
+      for (int i = 0; i < flags; ++i) t += i % 2 ? se : de;  // DE SE DE SE ...: "ES" stands across each pair
+      SCOPED_TRACE(::testing::Message() << "'" << head << "' and " << flags << " flags");
+      for (bool matchCase : {true, false}) {
+        EXPECT_EQ(quilex::FindInText(t, es, 0, matchCase), std::string::npos);
+        EXPECT_EQ(quilex::ReplaceAllText(t, es, "x", 0, matchCase), t);
+        const auto hits = quilex::FindAllInText(t, se, 0, matchCase);
+        EXPECT_EQ(hits.size(), (size_t)flags / 2);
+        int count = 0;
+        quilex::ReplaceAllText(t, de, "x", 0, matchCase, &count);
+        EXPECT_EQ(count, (flags + 1) / 2);
+      }
+      for (size_t at = strlen(head); at <= t.size(); at += 4) {
+        const bool between = (at - strlen(head)) % 8 == 0;
+        ASSERT_EQ(quilex::IsMatchEdge(t.data(), t.size(), at), between) << "at byte " << at;
+        ASSERT_EQ(quilex::WholeCharsIn(t.data(), t.size(), at), between ? at : at - 4) << "cut at byte " << at;
+      }
+    }
+  }
+}
+
 // The user's texts fold by the language: in English and German every
 // alphabet's pairs and the dotted and dotless i meet their capitals; in
 // Turkish i/İ and ı/I are the pairs, and I is no capital of i.  A match may

@@ -48,6 +48,12 @@ class CGXMaskData : public CObject {
   // it; FALSE when it does not, or the position holds no character that
   // takes it.
   BOOL AttachMarks(int pos, const CString& marks);
+  // Free text: the characters [start, end) replaced by text in one step,
+  // within the maximum (the characters on either side never meet as they
+  // would once the range alone was gone: two halves of a flag, jamo of a
+  // syllable); the position after the text, -1 (nothing changed) when it
+  // does not fit or the mask is no free text.
+  int ReplaceFreeRange(int start, int end, const CString& text);
   virtual BOOL IsValid() const;
   virtual BOOL IsEmptyMask() const { return m_astrMask.GetSize() == 0; }
   virtual int GetCount() const;
@@ -77,12 +83,12 @@ class CGXMaskData : public CObject {
   CString m_strPrompt = "_";
   int m_nMaxLength = 2147483647;
 
-  // The free text's bytes [from, to) replaced by with.
-  void ReplaceFree(int from, int to, const CString& with);
+  // The free text's bytes [from, to) replaced by with: how many bytes it
+  // put in.
+  int ReplaceFree(int from, int to, const CString& with);
   void EmptyFree();
   int FreeCount() const { return (int)m_anFreeStart.size() - 1; }
   int FreeByte(int index) const;
-  int InsertFree(int pos, const CString& text);
   int Size() const { return (int)m_astrMask.GetSize(); }
   BOOL Free() const { return m_astrMask.GetSize() == 0; }
 };

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #ifndef ERROR_INVALID_FLAGS
@@ -294,6 +295,14 @@ bool EqualTextNoCase(std::string_view a, std::string_view b);
 size_t FindTextNoCase(std::string_view text, std::string_view find, size_t from = 0, size_t* length = nullptr);
 // FindTextNoCase, or by bytes when matchCase.
 size_t FindInText(std::string_view text, std::string_view find, size_t from, bool matchCase, size_t* length = nullptr);
+// Every hit FindInText finds from byte from on, one after another (each
+// from the end of the one before): where, and how many bytes of text it
+// covers.  The text is searched once, however many hits.
+std::vector<std::pair<size_t, size_t>> FindAllInText(std::string_view text, std::string_view find, size_t from,
+                                                     bool matchCase);
+// How many bytes of text the searches of this thread have gone through
+// (for tests that bound the cost of a search).
+unsigned long long TextSearched();
 // How many bytes at text's start match start ignoring case; npos when text
 // does not start with it.
 size_t MatchTextNoCase(std::string_view text, std::string_view start);

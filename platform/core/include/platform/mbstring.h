@@ -114,8 +114,22 @@ size_t WholeCharLength(const char* text, size_t n, size_t at);
 // bytes long: between two characters, or before a combining mark (a letter
 // found alone keeps the marks after it, marks found alone the letter before
 // them); never inside a code point, an emoji sequence, a flag or a
-// syllable of jamo.
+// syllable of jamo.  Flags pair their regional indicators from the first of
+// a run on, however long the run.
 bool IsMatchEdge(const char* text, size_t n, size_t at);
+// IsMatchEdge at many places of one text (the hits of a search, in any
+// order): a run of flags is paired once for every place in it, so a search
+// costs what the text's length does.
+class MatchEdges {
+ public:
+  MatchEdges(const char* text, size_t n) : text_(text), n_(n) {}
+  bool operator()(size_t at);
+
+ private:
+  const char* text_;
+  size_t n_;
+  size_t flagsFrom_ = 0, flagsTo_ = 0;  // the run of regional indicators met last
+};
 // How many places between code points the two above have tested on this
 // thread (for tests that bound the cost of an edit).
 unsigned long long CharacterBoundariesTested();
