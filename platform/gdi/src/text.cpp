@@ -1486,7 +1486,6 @@ size_t UnitAtOrAfter(const char* s, size_t n, size_t p) {
   return p;  // a byte of no valid character: a unit of its own
 }
 
-bool IsRegionalIndicator(gunichar u) { return u >= 0x1F1E6 && u <= 0x1F1FF; }
 gunichar UnitChar(const char* s, size_t n, size_t q) {
   const gunichar u = g_utf8_get_char_validated(s + q, (gssize)std::min<size_t>(4, n - q));
   return u < 0x110000 ? u : (gunichar)-1;
@@ -1521,6 +1520,28 @@ constexpr size_t kCaretContext = 4;
 constexpr size_t kCaretAhead = 16;
 constexpr size_t kCaretLookBack = 256, kCaretLookBackMost = 64 * 1024;
 
+// Regional indicators pair into flags from the first of a run on.  The run
+// before a boundary is counted back kPairedRun indicators at the most: in a
+// longer one (over 512 flags) the pairing follows the place instead (the
+// boundaries at an even number of 4 bytes from the text's start part flags),
+// so that a step costs the same in a megabyte of flags as in a word.  Where
+// the two ways meet, a flag of one or three indicators stands.
+constexpr size_t kPairedRun = 1024;
+
+// Whether an indicator's 4 bytes (U+1F1E6 to U+1F1FF) stand at p.
+bool IndicatorAt(const char* s, size_t n, size_t p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(s + p);
+  return p + 4 <= n && u[0] == 0xF0 && u[1] == 0x9F && u[2] == 0x87 && u[3] >= 0xA6 && u[3] <= 0xBF;
+}
+// How many indicators stand right before boundary b (kPairedRun + 1 for more).
+size_t IndicatorsBefore(const char* s, size_t n, size_t b) {
+  size_t k = 0;
+  while (k <= kPairedRun && b >= 4 * (k + 1) && IndicatorAt(s, n, b - 4 * (k + 1))) ++k;
+  return k;
+}
+// Whether boundary b between two indicators, with k before it, parts two flags.
+bool PartsFlags(size_t b, size_t k) { return k > kPairedRun ? (b / 4) % 2 == 0 : k % 2 == 0; }
+
 // The caret positions of a stretch of a text as the whole text has them,
 // from a fresh start on.
 struct CaretWindow {
@@ -1539,14 +1560,12 @@ struct CaretWindow {
       if (q <= limit) break;
       q = UnitBefore(s, n, q);
     }
-    // no fresh start near: flags pair their indicators from the first one on
-    if (q > 0 && q < n && !FreshStart(s, n, q) && IsRegionalIndicator(UnitChar(s, n, q))) {
-      size_t run = 0;
-      for (size_t p = q; p >= 4 && IsRegionalIndicator(UnitChar(s, n, p - 4)) && q - p < kCaretLookBackMost * 16;
-           p -= 4)
-        ++run;
-      if (run % 2) q -= 4;
-    }
+    // no fresh start near: from where two flags meet
+    if (q > 0 && IndicatorAt(s, n, q))
+      for (size_t k = IndicatorsBefore(s, n, q); k > 0 && !PartsFlags(q, k);) {
+        q -= 4;
+        k = k > kPairedRun ? IndicatorsBefore(s, n, q) : k - 1;
+      }
     from = q;
     start = q;
     for (size_t k = 0; k < kCaretContext && start > 0; ++k) start = UnitBefore(s, n, start);
@@ -1557,6 +1576,16 @@ struct CaretWindow {
       start = UnitBefore(s, n, start);
     end = UnitAtOrAfter(s, n, std::min(n, std::max(to, at) + kCaretAhead));
     CursorStops(s + start, end - start, stop, wantBack ? &back : nullptr);
+    // (flags in a run longer than the layout is asked to pair)
+    for (size_t b = start + 4, k = 0; b < end; ++b) {
+      if (!IndicatorAt(s, n, b) || !IndicatorAt(s, n, b - 4)) {
+        k = 0;
+        continue;
+      }
+      k = k ? std::min(k + 1, kPairedRun + 1) : IndicatorsBefore(s, n, b);
+      if (k > kPairedRun) stop[b - start] = PartsFlags(b, k);
+      b += 3;
+    }
     if (end < n) stop.back() = 0;  // the window's end is no end of the text
   }
   bool Stop(size_t p) const { return stop[p - start] != 0; }
