@@ -1,6 +1,7 @@
 // The rich edit control: appending a report line at the end of a growing
 // report (what the test utility's report log does for every line) with the
-// paint that follows, and writing and reading a long report as rich text.
+// paint that follows, a key and a click on a long line that does not wrap,
+// and writing and reading a long report as rich text.
 #include <platform/tempdir.h>
 #include <platform/backend.h>
 #include <platform/offscreen.h>
@@ -56,6 +57,67 @@ void BM_AppendReportLine(benchmark::State& state) {
   DestroyWindow(top);
 }
 BENCHMARK(BM_AppendReportLine)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A rich edit of 400 x 60 pixels whose lines do not wrap, holding one line
+// of `bytes` bytes of words (a stretch in bold), the caret in its middle.
+HWND LongLineRichEdit(long bytes, HWND* top) {
+  Setup();
+  *top = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 420, 80, nullptr, nullptr, nullptr, nullptr);
+  HWND re = CreateWindowEx(0, RICHEDIT_CLASS, "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 400, 60, *top, nullptr,
+                           nullptr, nullptr);
+  SendMessage(re, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SendMessage(re, EM_SETTARGETDEVICE, 0, 1);
+  std::string text;
+  for (int i = 0; (long)text.size() < bytes; ++i) text += "spike " + std::to_string(i) + " rate caf\xC3\xA9 ";
+  SetWindowText(re, text.c_str());
+  const LONG mid = (LONG)text.find(' ', text.size() / 2) + 1;
+  CHARRANGE bold{mid - 200, mid + 200};
+  SendMessage(re, EM_EXSETSEL, 0, (LPARAM)&bold);
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  cf.dwMask = CFM_BOLD;
+  cf.dwEffects = CFE_BOLD;
+  SendMessage(re, EM_SETCHARFORMAT, SCF_SELECTION, (LPARAM)&cf);
+  SetFocus(re);
+  CHARRANGE at{mid, mid};
+  SendMessage(re, EM_EXSETSEL, 0, (LPARAM)&at);
+  quilex::offscreen::Pump();
+  return re;
+}
+
+// A key typed in the middle of a long line that does not wrap, with the
+// caret placed and the repaint (the Backspace that takes it out again is
+// timed too); state.range(0): bytes.  The same at 32 KB and 1 MB.
+void BM_KeyInLongUnwrappedLine(benchmark::State& state) {
+  HWND top = nullptr;
+  HWND re = LongLineRichEdit(state.range(0), &top);
+  for (auto _ : state) {
+    SendMessage(re, WM_CHAR, 'x', 0);
+    SendMessage(re, WM_CHAR, '\b', 0);
+    quilex::offscreen::Pump();
+  }
+  DestroyWindow(top);
+}
+BENCHMARK(BM_KeyInLongUnwrappedLine)->Arg(32 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+
+// A click on a long line that does not wrap, at places that take turns, with
+// its repaint.  The same at 32 KB and 1 MB.
+void BM_ClickInLongUnwrappedLine(benchmark::State& state) {
+  HWND top = nullptr;
+  HWND re = LongLineRichEdit(state.range(0), &top);
+  POINT p{0, 8};
+  ClientToScreen(re, &p);
+  int i = 0;
+  for (auto _ : state) {
+    quilex::offscreen::Click(p.x + 20 + (i++ % 7) * 50, p.y);
+    quilex::offscreen::Pump();
+    state.PauseTiming();
+    quilex::offscreen::ForgetLastClick();  // no double click
+    state.ResumeTiming();
+  }
+  DestroyWindow(top);
+}
+BENCHMARK(BM_ClickInLongUnwrappedLine)->Arg(32 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 
 void BM_RtfWriteAndRead10kLines(benchmark::State& state) {
   quilex::richedit::Doc doc;

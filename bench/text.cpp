@@ -9,6 +9,9 @@
 //  BM_LongPartialExtents - GetTextExtentExPoint of the same paragraph (every
 //                         character's extent; the target is at most 3 times
 //                         BM_LongTextExtent)
+//  BM_CaretStepInFlags  - a caret step either way at the end of a line of
+//                         flags (argument: kilobytes, up to 1 MB; the same
+//                         at every length)
 // Argument 0: the same texts on every pass (a repaint); 1: new texts on every
 // pass (a scrolled page: nothing laid out before).
 #include <benchmark/benchmark.h>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include <platform/gdi.h>
+#include <platform/gdisurface.h>
 
 namespace {
 
@@ -158,6 +162,20 @@ void BM_LongPartialExtents(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LongPartialExtents)->Arg(16)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+void BM_CaretStepInFlags(benchmark::State& state) {
+  std::string s;
+  for (size_t k = 0; s.size() < (size_t)state.range(0) * 1024; ++k) {
+    const char indicator[] = {'\xF0', '\x9F', '\x87', (char)(0xA6 + k * 7 % 26), 0};
+    s += indicator;
+  }
+  const size_t at = s.size() - 8;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quilex::NextCaretPos(s.data(), s.size(), at));
+    benchmark::DoNotOptimize(quilex::PrevCaretPos(s.data(), s.size(), at));
+  }
+}
+BENCHMARK(BM_CaretStepInFlags)->Arg(4)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

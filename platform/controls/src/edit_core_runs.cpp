@@ -110,12 +110,22 @@ void LineRuns::SplitLines() {
     lines_.push_back({0, text_.size()});
     return;
   }
+  // the next of each character that ends a line, found again once passed
+  auto find = [&](char c, size_t from) {
+    const void* at = std::memchr(text_.data() + from, c, text_.size() - from);
+    return at ? (size_t)(static_cast<const char*>(at) - text_.data()) : std::string::npos;
+  };
+  std::vector<size_t> next;
+  for (char c : breaks_) next.push_back(find(c, 0));
   size_t start = 0;
   for (;;) {
-    const void* nl = std::memchr(text_.data() + start, '\n', text_.size() - start);
-    if (!nl) break;
-    const size_t i = (size_t)(static_cast<const char*>(nl) - text_.data());
-    lines_.push_back({start, i > start && text_[i - 1] == '\r' ? i - 1 : i});
+    size_t i = std::string::npos;
+    for (size_t k = 0; k < next.size(); ++k) {
+      if (next[k] < start) next[k] = find(breaks_[k], start);
+      i = std::min(i, next[k]);
+    }
+    if (i == std::string::npos) break;
+    lines_.push_back({start, text_[i] == '\n' && i > start && text_[i - 1] == '\r' ? i - 1 : i});
     start = i + 1;
   }
   lines_.push_back({start, text_.size()});
@@ -234,14 +244,17 @@ void LineRuns::Rebuild() {
   IndexLines();
 }
 
-bool LineRuns::Update(const std::string& text, bool multi, bool tabs, const void* font, bool wholeLines) {
-  const bool same = valid_ && multi == multi_ && tabs == tabs_ && font == font_ && wholeLines == whole_;
+bool LineRuns::Update(const std::string& text, bool multi, bool tabs, const void* font, bool wholeLines,
+                      const char* breaks) {
+  const bool same =
+      valid_ && multi == multi_ && tabs == tabs_ && font == font_ && wholeLines == whole_ && breaks_ == breaks;
   if (same && text.size() == text_.size() && std::memcmp(text.data(), text_.data(), text.size()) == 0) return false;
   if (!same) {
     valid_ = true;
     multi_ = multi;
     tabs_ = tabs;
     whole_ = wholeLines;
+    breaks_ = breaks;
     font_ = font;
     tab_ = -1;
     text_ = text;
@@ -326,9 +339,23 @@ bool LineRuns::Update(const std::string& text, bool multi, bool tabs, const void
   return true;
 }
 
+void LineRuns::Forget(size_t from, size_t to) {
+  if (!valid_) return;
+  size_t k = (size_t)(std::lower_bound(pieces_.begin(), pieces_.end(), from,
+                                       [](const Piece& a, size_t v) { return a.end < v; }) -
+                      pieces_.begin());
+  for (; k < pieces_.size() && pieces_[k].start <= to; ++k) {
+    pieces_[k].width = -1;
+    // (the runs after it on its line start elsewhere now)
+    const size_t next = first_[LineOfPiece(k) + 1];
+    for (size_t j = k + 1; j < next && x_[j] != kUnknown; ++j) x_[j] = kUnknown;
+  }
+}
+
 // ---- x along a line ----
 
 long LineRuns::TabAdvance(size_t k, long x, Measure& m) {
+  if (long end = 0; m.TabEnd(x, end)) return std::max(0L, end - x);
   if (tab_ < 0) tab_ = std::max(0, m.Width(pieces_[k].start, pieces_[k].end));
   if (tab_ <= 0) return 0;
   // the first stop at least an eighth of a stop (one blank) beyond x
@@ -395,14 +422,20 @@ int LineRuns::X(size_t line, size_t pos, Measure& m) {
   return Clamp(x + edges_.caret[std::clamp(pos, p.start, p.end) - p.start]);
 }
 
-int LineRuns::Width(size_t line, Measure& m, int cap) {
-  const size_t a = first_[line], b = first_[line + 1];
+int LineRuns::Width(size_t line, Measure& m, int cap, size_t end) {
+  const size_t a = first_[line];
+  // the runs that start before `end`
+  const size_t b = (size_t)(std::lower_bound(pieces_.begin() + (long)a, pieces_.begin() + (long)first_[line + 1], end,
+                                             [](const Piece& p, size_t v) { return p.start < v; }) -
+                            pieces_.begin());
   if (a == b) return 0;
   for (size_t k = a; k < b; ++k) {
     const long x = StartX(k, m);
     if (x > cap) return Clamp(x);
   }
+  const Piece& last = pieces_[b - 1];
   const long x = StartX(b - 1, m);
+  if (end < last.end && !last.tab) return Clamp(x + std::max(0, m.Width(last.start, end)));
   return Clamp(x + Advance(b - 1, x, m));
 }
 

@@ -25,6 +25,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,11 @@ class LineRuns {
     // The stretches (left, right; pixels from the run's left edge, left to
     // right) that the bytes [a, b) cover in one layout of text[from, to).
     virtual void Ranges(size_t from, size_t to, size_t a, size_t b, std::vector<std::pair<int, int>>& out) = 0;
+    // Where a tab that starts at x (pixels from its line's start) ends,
+    // when the text has tab stops of its own; false: a tab goes to the next
+    // of the stops every eight blanks at least a blank away (its width as
+    // measured is the stops' distance).
+    virtual bool TabEnd(long, long&) { return false; }
   };
   // A run of a line, where it starts (pixels from the line's start) and how
   // wide it is.
@@ -83,25 +89,31 @@ class LineRuns {
     int width;
   };
 
-  // Brings the runs up to date with `text`.  `multi`: lines end at "\n"
-  // (a "\r" before it is part of the break), else the whole text is one
-  // line.  `tabs`: tabs go to tab stops (else they are shown as other
+  // Brings the runs up to date with `text`.  `multi`: lines end at each of
+  // the characters `breaks` ("\n": a "\r" before it is part of the break),
+  // else the whole text is one line.  `tabs`: tabs go to tab stops (else they are shown as other
   // characters).  `font` names what is measured with: another font (or
   // other settings) measures everything again.  `wholeLines`: every line is
   // one run, whatever its length (a paragraph read right to left shows the
   // stretches of its line in an order of its own).  Answers whether
   // anything changed.
-  bool Update(const std::string& text, bool multi, bool tabs, const void* font, bool wholeLines = false);
+  bool Update(const std::string& text, bool multi, bool tabs, const void* font, bool wholeLines = false,
+              const char* breaks = "\n");
   // Forgets everything (the next Update measures afresh).
   void Reset() { valid_ = false; }
+  // Forgets the widths of the runs that hold or touch bytes [from, to) of
+  // the text of the last Update (they are shown otherwise now, as in another
+  // format).
+  void Forget(size_t from, size_t to);
 
   const std::vector<TextLine>& Lines() const { return lines_; }
   // Where a caret at boundary `pos` of line `line` stands, from the line's
   // start: where the layout of its run shows it.
   int X(size_t line, size_t pos, Measure& m);
-  // The width of line `line`; once past `cap` measuring stops (the answer
-  // then exceeds cap but may fall short of the whole width).
-  int Width(size_t line, Measure& m, int cap = INT_MAX);
+  // The width of line `line` (of its bytes before `end` when it goes on
+  // past it); once past `cap` measuring stops (the answer then exceeds cap
+  // but may fall short of the whole width).
+  int Width(size_t line, Measure& m, int cap = INT_MAX, size_t end = SIZE_MAX);
   // The boundary of line `line` with an edge nearest to `x` (the first of
   // equals): in right-to-left text the logical end of a word lies at its
   // left.
@@ -155,6 +167,7 @@ class LineRuns {
   bool valid_ = false;
   std::string text_;
   bool multi_ = false, tabs_ = false, whole_ = false;
+  std::string breaks_;
   const void* font_ = nullptr;
   std::vector<TextLine> lines_;
   std::vector<Piece> pieces_;

@@ -103,6 +103,14 @@ uint16_t Doc::Intern(const CharFmt& f) {
   return i;
 }
 
+size_t Doc::FmtRunEnd(size_t pos, size_t end) const {
+  end = std::min(end, fmt_.size());
+  if (pos >= end) return end;
+  const uint16_t f = fmt_[pos];
+  return (size_t)(std::find_if(fmt_.begin() + (long)pos, fmt_.begin() + (long)end, [f](uint16_t g) { return g != f; }) -
+                  fmt_.begin());
+}
+
 size_t Doc::ParaEnd(size_t i) const { return i + 1 < paraStarts_.size() ? paraStarts_[i + 1] - 1 : text_.size(); }
 
 size_t Doc::ParaOf(size_t pos) const {

@@ -43,6 +43,9 @@ class Doc {
   const std::string& Text() const { return text_; }
   size_t Size() const { return text_.size(); }
   uint16_t FmtAt(size_t pos) const { return fmt_[pos]; }
+  // Where the run of characters in the format of the one at pos ends (at
+  // `end` at the most).
+  size_t FmtRunEnd(size_t pos, size_t end) const;
   const CharFmt& Format(uint16_t index) const { return formats_[index]; }
   uint16_t Intern(const CharFmt& f);
   size_t FormatCount() const { return formats_.size(); }

@@ -95,6 +95,8 @@ void FontMetrics(const Measure& m, uint16_t fi, int* height, int* ascent) {
 }
 
 int TabWidth(const Measure& m) { return std::max(1, MulDiv(kTabTwips, m.dpiX, 1440)); }
+// Where a tab at x (from its line's start) ends: at the next stop after x.
+long TabEnd(const Measure& m, long x) { return (x / TabWidth(m) + 1) * TabWidth(m); }
 
 // x (from the line's left) after each byte of [from, to) when the line
 // starts at lineStart; xs[i - from] is the position after byte i.
@@ -104,8 +106,7 @@ std::vector<int> Xs(const Doc& doc, const Measure& m, size_t lineStart, size_t t
   const std::string& t = doc.Text();
   for (const Piece& p : Pieces(doc, lineStart, to)) {
     if (t[p.from] == '\t') {
-      const int tw = TabWidth(m);
-      x = (x / tw + 1) * tw;
+      x = (int)TabEnd(m, x);
       xs[p.from - lineStart] = x;
       continue;
     }
@@ -131,11 +132,8 @@ std::vector<int> Xs(const Doc& doc, const Measure& m, size_t lineStart, size_t t
 // where a caret at the boundary stands, `other` its other edge (where the
 // direction or the run changes), `lead` and `trail` the edges of the
 // character that starts there.
-struct LineEdges {
-  std::vector<int> caret, other, lead, trail;
-};
-LineEdges EdgesOfLine(const Doc& doc, const Measure& m, size_t a, size_t b) {
-  LineEdges e;
+editcore::RunEdges EdgesOfLine(const Doc& doc, const Measure& m, size_t a, size_t b) {
+  editcore::RunEdges e;
   for (auto* v : {&e.caret, &e.other, &e.lead, &e.trail}) v->assign(b - a + 1, 0);
   if (b <= a) return e;
   const std::vector<int> xs = Xs(doc, m, a, b);
@@ -168,6 +166,51 @@ LineEdges EdgesOfLine(const Doc& doc, const Measure& m, size_t a, size_t b) {
   }
   return e;
 }
+
+// The stretches (left, right; from the left of [a, b) laid out as a line,
+// left to right) that bytes [sa, sb) of it cover: in each run of one format
+// where that run's layout shows them.
+void RangesOfLine(const Doc& doc, const Measure& m, size_t a, size_t b, size_t sa, size_t sb,
+                  std::vector<std::pair<int, int>>& out) {
+  out.clear();
+  if (b <= a || sb <= sa) return;
+  const std::vector<int> xs = Xs(doc, m, a, b);
+  const std::string& t = doc.Text();
+  for (const Piece& p : Pieces(doc, a, b)) {
+    const size_t pa = std::max(sa, p.from), pb = std::min(sb, p.to);
+    if (pa >= pb || t[p.from] == '\t' || t[p.from] == '\v') continue;
+    const int left = p.from <= a ? 0 : xs[p.from - 1 - a];
+    HGDIOBJ old = SelectObject(m.dc, m.font(p.fmt));
+    for (const auto& [l, r] :
+         quilex::GetTextRanges(m.dc, t.data() + p.from, (int)(p.to - p.from), (int)(pa - p.from), (int)(pb - p.from)))
+      out.push_back({left + l, left + r});
+    SelectObject(m.dc, old);
+  }
+}
+
+// How the runs of lines that do not wrap are measured: as EdgesOfLine lays
+// a line out (a run holds no line break; a tab is a run of its own unless
+// the run is its whole line).
+class RunMeasure : public editcore::LineRuns::Measure {
+ public:
+  RunMeasure(const Doc& doc, const rich::Measure& m) : doc_(doc), m_(m) {}
+  int Width(size_t from, size_t to) override { return to > from ? Xs(doc_, m_, from, to).back() : 0; }
+  void Edges(size_t from, size_t to, editcore::RunEdges& out) override { out = EdgesOfLine(doc_, m_, from, to); }
+  void Ranges(size_t from, size_t to, size_t a, size_t b, std::vector<std::pair<int, int>>& out) override {
+    RangesOfLine(doc_, m_, from, to, a, b, out);
+  }
+  bool TabEnd(long x, long& end) override {
+    end = rich::TabEnd(m_, x);
+    return true;
+  }
+
+ private:
+  const Doc& doc_;
+  const rich::Measure& m_;
+};
+
+// Brings the runs of the lines that do not wrap up to date with the text.
+void SyncRuns(RichState* st) { st->runs.Update(st->doc.Text(), true, true, nullptr, false, "\r\v"); }
 
 // A paragraph up to this long is measured a whole run of one format at a
 // time, as it always was; a longer one a piece at a time (below).
@@ -206,10 +249,7 @@ class Positions {
     const std::string& t = doc_.Text();
     const size_t f = done_;
     if (t[f] == '\t' || t[f] == '\v') {
-      if (t[f] == '\t') {
-        const int tw = TabWidth(m_);
-        x_ = (x_ / tw + 1) * tw;
-      }
+      if (t[f] == '\t') x_ = (int)TabEnd(m_, x_);
       xs_.push_back(x_);
       ++done_;
       return;
@@ -239,6 +279,22 @@ class Positions {
   std::vector<int> xs_;
   std::vector<int> dx_;
 };
+
+// The height and ascent of line [start, end) of a paragraph that ends at pe
+// (an empty line: of the format there).
+void LineMetrics(const Doc& doc, const Measure& m, size_t pe, uint16_t emptyFmt, LineL& ln, size_t start, size_t end) {
+  if (start == end) {
+    const uint16_t f = pe < doc.Size() ? doc.FmtAt(pe) : (doc.Size() ? doc.FmtAt(doc.Size() - 1) : emptyFmt);
+    FontMetrics(m, start < doc.Size() ? doc.FmtAt(start) : f, &ln.height, &ln.ascent);
+    return;
+  }
+  for (size_t i = start; i < end; i = doc.FmtRunEnd(i, end)) {
+    int h, as;
+    FontMetrics(m, doc.FmtAt(i), &h, &as);
+    ln.ascent = std::max(ln.ascent, as);
+    ln.height = std::max(ln.height, h);
+  }
+}
 
 // Bytes past the last one a line's breaking looked at that may still have
 // changed what it saw (the width of a character depends on the next one).
@@ -276,22 +332,26 @@ LineL BreakLine(const Doc& doc, size_t para, const Measure& m, Positions& xs, si
     i = n;
   }
   LineL ln{start - ps, end - ps, 0, 0, x0, seen - ps + kReachMargin};
-  if (start == end) {
-    const uint16_t f = pe < doc.Size() ? doc.FmtAt(pe) : (doc.Size() ? doc.FmtAt(doc.Size() - 1) : emptyFmt);
-    FontMetrics(m, start < doc.Size() ? doc.FmtAt(start) : f, &ln.height, &ln.ascent);
-  } else {
-    uint16_t fmt = 0xFFFF;
-    for (size_t i = start; i < end; ++i) {
-      if (doc.FmtAt(i) == fmt) continue;
-      fmt = doc.FmtAt(i);
-      int h, as;
-      FontMetrics(m, fmt, &h, &as);
-      ln.ascent = std::max(ln.ascent, as);
-      ln.height = std::max(ln.height, h);
-    }
-  }
+  LineMetrics(doc, m, pe, emptyFmt, ln, start, end);
   *next = forced ? end + 1 : full ? end : std::string::npos;
   return ln;
+}
+
+// The lines of paragraph `para` when lines do not wrap: its parts between
+// line breaks, found without measuring anything.
+std::vector<LineL> SplitPara(const Doc& doc, size_t para, const Measure& m, uint16_t emptyFmt) {
+  const size_t ps = doc.ParaStart(para), pe = doc.ParaEnd(para);
+  const std::string& t = doc.Text();
+  std::vector<LineL> lines;
+  for (size_t start = ps;;) {
+    const void* brk = std::memchr(t.data() + start, '\v', pe - start);
+    const size_t end = brk ? (size_t)(static_cast<const char*>(brk) - t.data()) : pe;
+    LineL ln{start - ps, end - ps, 0, 0, 0, end - ps + 1};
+    LineMetrics(doc, m, pe, emptyFmt, ln, start, end);
+    lines.push_back(ln);
+    if (end == pe) return lines;
+    start = end + 1;
+  }
 }
 
 std::vector<LineL> LayoutPara(const Doc& doc, size_t para, const Measure& m, uint16_t emptyFmt) {
@@ -388,12 +448,21 @@ void Changed(RichState* st, const Doc::Change& ch) {
   }
   st->firstInvalid = std::min(st->firstInvalid, ch.first);
   st->prefixValid = std::min(st->prefixValid, ch.first);
+  // the runs follow the text; those of the text put in are measured again
+  // (its bytes may be those of the text it replaced, in another format)
+  if (Unwrapped(st)) {
+    SyncRuns(st);
+    st->runs.Forget(ch.at, ch.at + ch.put);
+  } else {
+    st->runs.Reset();
+  }
 }
 
 void ResetLayout(RichState* st) {
   st->layout.assign(st->doc.ParaCount(), ParaL{});
   st->firstInvalid = 0;
   st->prefixValid = 0;
+  st->runs.Reset();
 }
 
 void EnsureLayout(HWND h, RichState* st) {
@@ -405,7 +474,10 @@ void EnsureLayout(HWND h, RichState* st) {
       for (size_t p = (n && st->layout[0].width != width) ? 0 : st->firstInvalid; p < n; ++p) {
         ParaL& pl = st->layout[p];
         if (pl.valid && pl.width == width && !pl.edited) continue;
-        if (pl.valid && pl.width == width && st->doc.ParaEnd(p) - st->doc.ParaStart(p) > kWholeRuns) {
+        if (Unwrapped(st)) {
+          pl.lines = SplitPara(st->doc, p, m, st->insFmt);
+          pl.edited = false;
+        } else if (pl.valid && pl.width == width && st->doc.ParaEnd(p) - st->doc.ParaStart(p) > kWholeRuns) {
           RelayoutPara(st->doc, p, m, st->insFmt, pl);
         } else {
           pl.lines = LayoutPara(st->doc, p, m, st->insFmt);
@@ -482,8 +554,10 @@ int VisibleLines(HWND h, RichState* st) {
   return std::max(1, n);
 }
 
-// x offset of a line for its paragraph's alignment.
-int AlignOffset(RichState* st, const Measure& m, size_t line) {
+// x offset of a line for its paragraph's alignment (its trailing blanks
+// left out): in the width lines wrap at, or in the window when they do not
+// wrap (a line wider than the window then starts at its left).
+int AlignOffset(HWND h, RichState* st, const Measure& m, size_t line) {
   const auto p = LineAt(st, line).first;
   const WORD al = st->doc.ParaAlign(p);
   if (al != PFA_CENTER && al != PFA_RIGHT) return 0;
@@ -492,8 +566,17 @@ int AlignOffset(RichState* st, const Measure& m, size_t line) {
   const auto b = r4_.second;
   size_t e = b;
   while (e > a && st->doc.Text()[e - 1] == ' ') --e;
-  const int w = e > a ? Xs(st->doc, m, a, e).back() : 0;
-  return al == PFA_CENTER ? (m.width - w) / 2 : m.width - w;
+  int room;
+  if (Unwrapped(st)) {
+    const RECT fr = TextRect(h);
+    const int box = std::max(1, (int)(fr.right - fr.left));
+    SyncRuns(st);
+    RunMeasure rm(st->doc, m);
+    room = std::max(0, box - st->runs.Width(line, rm, box, e));
+  } else {
+    room = WrapWidth(h, st) - (e > a ? Xs(st->doc, m, a, e).back() : 0);
+  }
+  return al == PFA_CENTER ? room / 2 : room;
 }
 
 POINT PosToPoint(HWND h, RichState* st, size_t pos) {
@@ -508,8 +591,16 @@ POINT PosToPoint(HWND h, RichState* st, size_t pos) {
   const auto range = LineRange(st, line);
   const size_t a = range.first, b = range.second;
   return WithScreen(h, st, [&](const Measure& m) {
-    const int x = EdgesOfLine(st->doc, m, a, b).caret[std::clamp(pos, a, b) - a];
-    return POINT{fr.left + AlignOffset(st, m, line) + x, y};
+    int x;
+    if (Unwrapped(st)) {
+      SyncRuns(st);
+      RunMeasure rm(st->doc, m);
+      x = st->runs.X(line, std::clamp(pos, a, b), rm);
+    } else {
+      x = EdgesOfLine(st->doc, m, a, b).caret[std::clamp(pos, a, b) - a];
+    }
+    const long left = (long)fr.left + AlignOffset(h, st, m, line) + x;
+    return POINT{(LONG)std::clamp<long>(left, INT_MIN, INT_MAX), y};
   });
 }
 
@@ -527,11 +618,16 @@ size_t PosFromPoint(HWND h, RichState* st, int x, int y) {
   const auto a = r6_.first;
   const auto b = r6_.second;
   return WithScreen(h, st, [&](const Measure& m) {
-    const int rx = x - fr.left - AlignOffset(st, m, line);
+    const int rx = x - fr.left - AlignOffset(h, st, m, line);
     if (b == a) return a;
     // on a glyph the position on the side of the half clicked, else the
     // nearest, where the line shows its characters
-    const LineEdges e = EdgesOfLine(st->doc, m, a, b);
+    if (Unwrapped(st)) {
+      SyncRuns(st);
+      RunMeasure rm(st->doc, m);
+      return st->runs.Hit(line, rx, rm);
+    }
+    const editcore::RunEdges e = EdgesOfLine(st->doc, m, a, b);
     return a + (size_t)quilex::TextPosAtX(st->doc.Text().data() + a, (int)(b - a), e.caret.data(), e.other.data(),
                                           e.lead.data(), e.trail.data(), rx);
   });
@@ -635,6 +731,7 @@ void SetSelection(HWND h, RichState* st, size_t anchor, size_t caret, bool scrol
 void SaveUndo(RichState* st) {
   st->undoDoc = std::make_unique<Doc>(st->doc);
   st->undoLayout = st->layout;
+  st->undoRuns = st->runs;
   st->undoAnchor = st->anchor;
   st->undoCaret = st->caret;
   st->canUndo = true;
@@ -722,6 +819,7 @@ void Undo(HWND h, RichState* st) {
   if (!st->canUndo || ReadOnly(h) || !st->undoDoc) return;
   std::unique_ptr<Doc> before = std::move(st->undoDoc);
   std::vector<ParaL> lines = std::move(st->undoLayout);
+  editcore::LineRuns runs = std::move(st->undoRuns);
   const size_t a = st->undoAnchor, c = st->undoCaret;
   SaveUndo(st);  // undoing again redoes
   st->doc = *before;
@@ -730,6 +828,7 @@ void Undo(HWND h, RichState* st) {
   st->typingRun = false;
   // the text before comes back with its lines
   st->layout = std::move(lines);
+  st->runs = std::move(runs);
   st->firstInvalid = 0;
   st->prefixValid = 0;
   TextChanged(h, st);
@@ -858,12 +957,13 @@ void Char(HWND h, RichState* st, unsigned char c) {
 
 COLORREF TextColorOf(const CharFmt& f) { return (f.effects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : f.color; }
 
-// Draws the line [a, b) with its top at y and its left at x.
-void DrawLine(const Doc& doc, const Measure& m, size_t a, size_t b, int x, int y, int ascent, size_t selA, size_t selB,
-              int lineHeight) {
-  if (b <= a && !(selA <= a && selB > a)) return;
+// Draws [a, b) of a line (its tabs counting from a) with its top at y and
+// its left at x; answers where it ends.
+int DrawStretch(const Doc& doc, const Measure& m, size_t a, size_t b, int x, int y, int ascent, size_t selA,
+                size_t selB, int lineHeight) {
+  if (b <= a) return 0;
   const std::string& t = doc.Text();
-  const std::vector<int> xs = b > a ? Xs(doc, m, a, b) : std::vector<int>{};
+  const std::vector<int> xs = Xs(doc, m, a, b);
   auto xAt = [&](size_t p) { return p <= a ? 0 : xs[p - 1 - a]; };
   SetBkMode(m.dc, TRANSPARENT);
   for (const Piece& p : Pieces(doc, a, b)) {
@@ -892,11 +992,24 @@ void DrawLine(const Doc& doc, const Measure& m, size_t a, size_t b, int x, int y
       }
     SelectObject(m.dc, old);
   }
-  // A selected break shows as a small block after the line.
-  if (selA <= b && selB > b && b < t.size()) {
-    RECT sel{x + xAt(b), y, x + xAt(b) + 4, y + lineHeight};
-    FillRect(m.dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
-  }
+  return xAt(b);
+}
+
+// Whether the break after line [a, b) is selected: it shows as a small
+// block after the line, at x.
+bool BreakSelected(const Doc& doc, size_t b, size_t selA, size_t selB) {
+  return selA <= b && selB > b && b < doc.Size();
+}
+void DrawSelectedBreak(const Measure& m, int x, int y, int lineHeight) {
+  RECT sel{x, y, x + 4, y + lineHeight};
+  FillRect(m.dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+}
+
+// Draws the line [a, b) with its top at y and its left at x.
+void DrawLine(const Doc& doc, const Measure& m, size_t a, size_t b, int x, int y, int ascent, size_t selA, size_t selB,
+              int lineHeight) {
+  const int end = DrawStretch(doc, m, a, b, x, y, ascent, selA, selB, lineHeight);
+  if (BreakSelected(doc, b, selA, selB)) DrawSelectedBreak(m, x + end, y, lineHeight);
 }
 
 void Paint(HWND h, RichState* st, HDC dc) {
@@ -912,15 +1025,29 @@ void Paint(HWND h, RichState* st, HDC dc) {
   const bool showSel = st->anchor != st->caret && !st->hideSel && (GetFocus() == h || (StyleOf(h) & ES_NOHIDESEL));
   const size_t selA = showSel ? st->SelStart() : 0, selB = showSel ? st->SelEnd() : 0;
   const size_t total = TotalLines(h, st);
+  std::vector<editcore::LineRuns::Run> shown;
+  if (Unwrapped(st)) SyncRuns(st);
   int y = fr.top;
   for (size_t l = st->topLine; l < total && y < rc.bottom; ++l) {
     const auto r9_ = LineAt(st, l);
     const auto p = r9_.first;
     const auto i = r9_.second;
     const LineL& ln = st->layout[p].lines[i];
-    const size_t ps = st->doc.ParaStart(p);
-    DrawLine(st->doc, m, ps + ln.start, ps + ln.end, fr.left + AlignOffset(st, m, l), y, ln.ascent, selA, selB,
-             ln.height);
+    const size_t ps = st->doc.ParaStart(p), a = ps + ln.start, b = ps + ln.end;
+    const int x = fr.left + AlignOffset(h, st, m, l);
+    if (Unwrapped(st)) {
+      // the runs the window shows (with room for glyphs that reach out of
+      // their runs), each where the whole line puts it
+      RunMeasure rm(st->doc, m);
+      const int from = fr.left - x - 2 * ln.height, to = fr.right - x + 2 * ln.height;
+      st->runs.Visible(l, from, to, rm, shown);
+      for (const editcore::LineRuns::Run& r : shown)
+        if (!r.tab) DrawStretch(st->doc, m, r.from, r.to, x + r.x, y, ln.ascent, selA, selB, ln.height);
+      if (BreakSelected(st->doc, b, selA, selB))
+        if (const int end = st->runs.Width(l, rm, to); end <= to) DrawSelectedBreak(m, x + end, y, ln.height);
+    } else {
+      DrawLine(st->doc, m, a, b, x, y, ln.ascent, selA, selB, ln.height);
+    }
     y += std::max(1, ln.height);
   }
 }

@@ -20,7 +20,7 @@ DWORD Options(HWND h, RichState* st) { return ((DWORD)GetWindowLong(h, GWL_STYLE
 }  // namespace
 
 int WrapWidth(HWND h, RichState* st) {
-  if (st->targetWidth == 1) return INT_MAX / 4;  // one line per paragraph
+  if (Unwrapped(st)) return INT_MAX / 4;  // one line per paragraph
   if (st->targetWidth > 1) return std::max(1, (int)((long long)st->targetWidth * 96 / 1440));
   const RECT r = TextRect(h);
   return std::max(1, (int)(r.right - r.left));

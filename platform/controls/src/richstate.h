@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "edit_core_runs.h"
 #include "richdoc.h"
 
 namespace quilex::controls::rich {
@@ -71,6 +72,10 @@ struct RichState {
   DWORD options = 0;      // ECO_* that are not window styles
   LONG targetWidth = 0;   // EM_SETTARGETDEVICE: 0 the window, 1 no wrapping, else twips
   bool resizing = false;  // an EN_REQUESTRESIZE is being answered
+  // Lines that do not wrap (each a paragraph, or its part between line
+  // breaks) kept as runs with their widths, so that a step on a long one
+  // measures what it shows (edit_core_runs.h); those of undoDoc.
+  editcore::LineRuns runs, undoRuns;
   size_t SelStart() const { return std::min(anchor, caret); }
   size_t SelEnd() const { return std::max(anchor, caret); }
 };
@@ -99,6 +104,8 @@ RECT TextRect(HWND h);
 // richoptions.cpp
 // The width lines wrap at, in pixels.
 int WrapWidth(HWND h, RichState* st);
+// Whether lines do not wrap (EM_SETTARGETDEVICE with a width of 1).
+inline bool Unwrapped(const RichState* st) { return st->targetWidth == 1; }
 // EN_REQUESTRESIZE to the parent when asked for (ENM_REQUESTRESIZE).
 void RequestResize(HWND h, RichState* st);
 LRESULT OnEmSetOptions(HWND h, RichState* st, UINT msg, WPARAM wParam, LPARAM lParam);

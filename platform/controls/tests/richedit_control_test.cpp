@@ -1,10 +1,14 @@
 // The rich edit control in a window: editing by keys and mouse, formats by
 // message, streams in chunks, notifications, page formatting and its look.
 #include <platform/richedit.h>
+#include <platform/gdisurface.h>
 #include <platform/locale.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fixture.h"
@@ -557,4 +561,257 @@ TEST_F(RichEditTest, FormattedTextMatchesTheReference) {
   SetFocus(re_);
   off::Pump();
   EXPECT_TRUE(qxtest::MatchesReference(host_, "richedit_formatted"));
+}
+
+namespace {
+
+// Words of a line: numbers, accents and (with `hebrew`) words read right to left.
+std::string RichWords(size_t bytes, bool hebrew) {
+  const char* some[] = {"unit", "caf\xC3\xA9", hebrew ? "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D" : "spike",
+                        hebrew ? "\xD7\x96\xD7\x94" : "rate", "e\xCC\x81t\xC3\xA9"};
+  std::string t;
+  for (int i = 0; t.size() < bytes; ++i) t += std::string(some[i * 3 % 5]) + " " + std::to_string(i % 97) + " ";
+  return t;
+}
+
+// Makes [a, b) of the control bold.
+void Bold(HWND re, LONG a, LONG b) {
+  CHARRANGE cr{a, b};
+  SendMessage(re, EM_EXSETSEL, 0, (LPARAM)&cr);
+  CHARFORMAT cf{};
+  cf.cbSize = sizeof cf;
+  cf.dwMask = CFM_BOLD;
+  cf.dwEffects = CFE_BOLD;
+  SendMessage(re, EM_SETCHARFORMAT, SCF_SELECTION, (LPARAM)&cf);
+}
+
+}  // namespace
+
+// In a rich edit that does not wrap, the positions along a long line are
+// those of its runs of one format, each laid out whole where the runs
+// before it end; a click at a position's place lands there.
+TEST_F(RichEditTest, PositionsOnALongLineAreThoseOfItsFormatRuns) {
+  SendMessage(re_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SendMessage(re_, EM_SETTARGETDEVICE, 0, 1);
+  auto font = [](bool bold) {
+    LOGFONT lf{};
+    lf.lfHeight = -13;  // 10 points at 96 dpi
+    lf.lfWeight = bold ? 700 : 400;
+    std::strcpy(lf.lfFaceName, "Arial");
+    return CreateFontIndirect(&lf);
+  };
+  HFONT fonts[2] = {font(false), font(true)};
+  for (bool hebrew : {false, true}) {
+    SCOPED_TRACE(hebrew ? "words of both directions" : "words");
+    const std::string t = RichWords(3000, hebrew);
+    SetWindowText(re_, t.c_str());
+    // bold from a word to a word written left to right (each run of one
+    // format is laid out as a paragraph of its own, which takes its
+    // direction from its first letter)
+    const LONG b0 = (LONG)t.find("unit", 1000), b1 = (LONG)t.find("caf", 1700);
+    Bold(re_, b0, b1);
+    // where each run of one format lays its boundaries out
+    HDC dc = GetDC(re_);
+    // (and the other edge of each: where the direction or the run changes)
+    std::vector<int> want(t.size() + 1), wantOther(t.size() + 1), run, other;
+    int left = 0, end = 0;
+    for (const auto& [a, b, bold] : {std::tuple{0L, b0, false}, {b0, b1, true}, {b1, (LONG)t.size(), false}}) {
+      HGDIOBJ old = SelectObject(dc, fonts[bold]);
+      run.assign((size_t)(b - a) + 1, 0);
+      other.assign(run.size(), 0);
+      quilex::GetTextCaretEdges(dc, t.data() + a, (int)(b - a), run.data(), other.data());
+      SIZE sz{};
+      GetTextExtentPoint32(dc, t.data() + a, (int)(b - a), &sz);
+      SelectObject(dc, old);
+      for (LONG p = a; p <= b; ++p) {
+        want[(size_t)p] = left + run[(size_t)(p - a)];
+        wantOther[(size_t)p] = left + other[(size_t)(p - a)];
+      }
+      if (a > 0) wantOther[(size_t)a] = end;
+      end = left + run.back();
+      left += sz.cx;
+    }
+    ReleaseDC(re_, dc);
+    const int origin = (short)LOWORD(SendMessage(re_, EM_POSFROMCHAR, 0, 0)) - want[0];
+    for (size_t p = 0; p <= t.size(); p += 7) {
+      if (((unsigned char)t[p < t.size() ? p : 0] & 0xC0) == 0x80 || (p > 0 && t[p - 1] == '\xCC')) continue;
+      const LRESULT at = SendMessage(re_, EM_POSFROMCHAR, p, 0);
+      ASSERT_EQ((short)LOWORD(at), origin + want[p]) << "at byte " << p;
+      const POINT pt{(short)LOWORD(at), (short)HIWORD(at) + 4};
+      const size_t hit = (size_t)SendMessage(re_, EM_CHARFROMPOS, 0, (LPARAM)&pt);
+      ASSERT_TRUE(want[hit] == want[p] || wantOther[hit] == want[p]) << "a click at byte " << p << " lands at " << hit;
+    }
+  }
+  for (HFONT f : fonts) DeleteObject(f);
+}
+
+// In a rich edit that does not wrap, the positions along its long lines
+// after each change (typing, a deletion, a paste over bytes like those it
+// replaces but in another format, undo, a format, line and paragraph
+// breaks) are those of a fresh control holding the same rich text.
+TEST_F(RichEditTest, EveryChangeOfALongLineGivesThePositionsOfAFreshControl) {
+  SendMessage(re_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SendMessage(re_, EM_SETTARGETDEVICE, 0, 1);
+  HWND fresh = CreateWindowEx(0, RICHEDIT_CLASS, "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 10, 10, 200, 120,
+                              parent_, nullptr, nullptr, nullptr);
+  SendMessage(fresh, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SendMessage(fresh, EM_SETTARGETDEVICE, 0, 1);
+  const std::string t = RichWords(2000, false) + "\r\n" + RichWords(1500, false);
+  SetWindowText(re_, t.c_str());
+  Bold(re_, 600, 700);
+  SetFocus(re_);
+  Select(-1, -1);  // every run measured
+  auto sameAsFresh = [&](const char* step) {
+    Chunks out{"", 0, 4096};
+    EDITSTREAM eo{(DWORD_PTR)&out, 0, WriteChunk};
+    SendMessage(re_, EM_STREAMOUT, SF_RTF, (LPARAM)&eo);
+    Chunks in{out.out, 0, 4096};
+    EDITSTREAM ei{(DWORD_PTR)&in, 0, ReadChunk};
+    SendMessage(fresh, EM_STREAMIN, SF_RTF, (LPARAM)&ei);
+    const LONG n = (LONG)GetWindowTextLength(re_);
+    ASSERT_EQ(GetWindowTextLength(fresh), n) << step;
+    for (LONG p = 0; p <= n; p += 37)
+      ASSERT_EQ(SendMessage(re_, EM_POSFROMCHAR, p, 0), SendMessage(fresh, EM_POSFROMCHAR, p, 0))
+          << step << ", at " << p;
+  };
+  struct Edit {
+    const char* step;
+    LONG at, cut;
+    const char* put;  // null: the bytes cut, again
+  } edits[] = {
+      {"a word typed", 300, 0, "WWWWWW"},
+      {"a word deleted", 900, 12, ""},
+      {"a line break", 1200, 0, "\v"},
+      {"a paragraph break", 1500, 0, "\r"},
+      {"a tab", 100, 0, "\t"},
+      {"bytes put back over themselves in the format of the first", 650, 100, nullptr},
+  };
+  for (const Edit& e : edits) {
+    Select(e.at, e.at + e.cut);
+    std::string put = e.put ? e.put : "";
+    if (!e.put) {
+      put.resize((size_t)e.cut + 1);
+      TEXTRANGE tr{{e.at, e.at + e.cut}, put.data()};
+      put.resize((size_t)SendMessage(re_, EM_GETTEXTRANGE, 0, (LPARAM)&tr));
+    }
+    SendMessage(re_, EM_REPLACESEL, TRUE, (LPARAM)put.c_str());
+    sameAsFresh(e.step);
+  }
+  off::Key(VK_CONTROL, true);
+  off::Press('Z');
+  off::Key(VK_CONTROL, false);
+  sameAsFresh("undone");
+  Bold(re_, 10, 1900);
+  sameAsFresh("bold");
+  DestroyWindow(fresh);
+}
+
+// A step on a long line of a rich edit that does not wrap lays out the runs
+// it shows and the one it works in, whatever the line's length: clicks,
+// keys, queries and repaints.
+TEST_F(RichEditTest, AStepOnALongLineLaysOutWhatItShows) {
+  SendMessage(re_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SendMessage(re_, EM_SETTARGETDEVICE, 0, 1);
+  SetFocus(re_);
+  for (size_t bytes : {256 * 1024, 1024 * 1024}) {
+    SCOPED_TRACE(bytes);
+    // two long lines, the caret in the middle of the second
+    const std::string line = RichWords(bytes / 2, false), t = line + "\r\n" + line;
+    // (the control keeps the break as one character)
+    const LONG mid = (LONG)(line.size() + 1 + line.find(' ', line.size() / 2) + 1);
+    SetWindowText(re_, t.c_str());
+    Bold(re_, mid - 300, mid + 300);
+    Select((LONG)line.size(), (LONG)line.size());  // every run measured once
+    Select(-1, -1);
+    Select(0, 0);
+    off::Pump();
+    const POINT at = At(re_, 100, 8);
+    const struct {
+      const char* what;
+      std::function<void()> run;
+    } steps[] = {
+        {"a click", [&] { off::Click(at.x, at.y); }},
+        {"a key", [&] { off::Type("x"); }},
+        {"Backspace", [] { off::Press(VK_BACK); }},
+        {"Shift+Left",
+         [] {
+           off::Key(VK_SHIFT, true);
+           off::Press(VK_LEFT);
+           off::Key(VK_SHIFT, false);
+         }},
+        {"Right", [] { off::Press(VK_RIGHT); }},
+        {"Up", [] { off::Press(VK_UP); }},
+        {"Ctrl+Right",
+         [] {
+           off::Key(VK_CONTROL, true);
+           off::Press(VK_RIGHT);
+           off::Key(VK_CONTROL, false);
+         }},
+        {"a paste", [&] { Replace("pasted words"); }},
+        {"a drag",
+         [&] {
+           off::ButtonDown(at.x, at.y);
+           off::MoveMouse(at.x + 60, at.y);
+           off::ButtonUp(at.x + 60, at.y);
+         }},
+        {"a double click",
+         [&] {
+           off::Click(at.x, at.y);
+           off::Click(at.x, at.y);
+         }},
+        {"EM_CHARFROMPOS",
+         [&] {
+           const POINT pt{150, 8};
+           SendMessage(re_, EM_CHARFROMPOS, 0, (LPARAM)&pt);
+         }},
+        {"EM_POSFROMCHAR", [&] { SendMessage(re_, EM_POSFROMCHAR, mid + 4000, 0); }},
+        {"a repaint", [&] { InvalidateRect(re_, nullptr, TRUE); }},
+    };
+    for (const auto& s : steps) {
+      Select(mid, mid);
+      off::ForgetLastClick();
+      off::Pump();
+      const unsigned long long before = quilex::TextBytesLaidOut();
+      s.run();
+      off::Pump();
+      EXPECT_LT(quilex::TextBytesLaidOut() - before, 8000u) << s.what;
+    }
+  }
+}
+
+// The caret, EM_POSFROMCHAR and clicks put a centred or right-aligned line
+// where it is drawn: in the window when lines do not wrap, in the width they
+// wrap at otherwise.
+TEST_F(RichEditTest, AlignedLinesAreWhereTheyAreDrawn) {
+  struct Case {
+    LONG target;  // EM_SETTARGETDEVICE
+    WORD align;
+  } cases[] = {{0, PFA_CENTER}, {0, PFA_RIGHT}, {1, PFA_CENTER}, {1, PFA_RIGHT}, {1440, PFA_RIGHT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.target) + " " + std::to_string(c.align));
+    SendMessage(re_, EM_SETTARGETDEVICE, 0, c.target);
+    SetWindowText(re_, "WWW");
+    PARAFORMAT pf{};
+    pf.cbSize = sizeof pf;
+    pf.dwMask = PFM_ALIGNMENT;
+    pf.wAlignment = c.align;
+    SendMessage(re_, EM_SETPARAFORMAT, 0, (LPARAM)&pf);
+    Select(0, 0);
+    off::Pump();
+    const LRESULT first = SendMessage(re_, EM_POSFROMCHAR, 0, 0), last = SendMessage(re_, EM_POSFROMCHAR, 3, 0);
+    // the columns the line's glyphs cover
+    HDC dc = GetDC(re_);
+    RECT rc;
+    GetClientRect(re_, &rc);
+    int from = rc.right, to = -1;
+    for (int x = 0; x < rc.right; ++x)
+      for (int y = 2; y < 14; ++y)
+        if (GetRValue(GetPixel(dc, x, y)) < 96) from = std::min(from, x), to = std::max(to, x);
+    ReleaseDC(re_, dc);
+    ASSERT_LE(from, to);
+    EXPECT_NEAR((short)LOWORD(first), from, 2);
+    EXPECT_NEAR((short)LOWORD(last), to + 1, 2);
+    const POINT pt{to - 2, 8};
+    EXPECT_EQ(SendMessage(re_, EM_CHARFROMPOS, 0, (LPARAM)&pt), 3);
+  }
 }

@@ -295,6 +295,47 @@ struct FontData {
 
 namespace {
 
+// A text extent or position in logical units as callers take them: within
+// +-kTextExtentMost (nothing for no number).
+int ExtentOf(double v) {
+  if (!(v == v)) return 0;
+  return (int)std::clamp(std::round(v), -(double)quilex::kTextExtentMost, (double)quilex::kTextExtentMost);
+}
+
+int ClampToInt(int64_t v) { return (int)std::clamp<int64_t>(v, INT_MIN, INT_MAX); }
+
+// The width of glyphs (Pango units), summed in 64 bits.
+int64_t GlyphsUnits(const PangoGlyphString* g) {
+  int64_t w = 0;
+  for (int i = 0; i < g->num_glyphs; ++i) w += g->glyphs[i].geometry.width;
+  return w;
+}
+
+// The width of the line of a one-line layout (Pango units).
+int64_t LineUnits(PangoLayout* l) {
+  PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
+  int64_t w = 0;
+  for (GSList* r = line ? line->runs : nullptr; r; r = r->next)
+    w += GlyphsUnits(static_cast<PangoLayoutRun*>(r->data)->glyphs);
+  return w;
+}
+
+// Whether Pango's own sums over a one-line layout (its extents, ranges and
+// positions, in int) hold its width.
+bool PangoSumsHold(PangoLayout* l) { return LineUnits(l) < INT_MAX / 2; }
+
+// Where the line of a one-line layout starts (Pango units from its left
+// edge): where Pango's extents put it, when they hold it (a layout without
+// a width of its own puts its line at 0).
+int64_t LineLeft(PangoLayout* l) {
+  if (!PangoSumsHold(l)) return 0;
+  PangoLayoutIter* iter = pango_layout_get_iter(l);
+  PangoRectangle lineRect;
+  pango_layout_iter_get_line_extents(iter, nullptr, &lineRect);
+  pango_layout_iter_free(iter);
+  return lineRect.x;
+}
+
 int FamilyOf(const std::string& face) {
   if (face.find("Mono") != std::string::npos) return FF_MODERN;
   if (face.find("Serif") != std::string::npos) return FF_ROMAN;
@@ -698,7 +739,7 @@ const SimpleShape* ShapeRun(Realized* rf, const std::string& key, const char* te
 }
 
 // Device width of a run of `units` Pango units (whole pixels).
-int UnitsWidth(int units, Realized* rf) { return (int)std::lround(units / PANGO_SCALE * rf->scaleX); }
+int UnitsWidth(int64_t units, Realized* rf) { return ExtentOf((double)(units / PANGO_SCALE) * rf->scaleX); }
 
 // The glyph run of a simple shape.
 std::shared_ptr<const GlyphRun> ShapeGlyphs(Realized* rf, const SimpleShape& shape) {
@@ -832,9 +873,15 @@ int WidthOf(Layout& lay, Realized* rf) {
 }
 
 int LayoutWidth(PangoLayout* l, Realized* rf) {
-  PangoRectangle logical;
-  pango_layout_get_pixel_extents(l, nullptr, &logical);
-  return (int)std::lround(logical.width * rf->scaleX);
+  double pixels;
+  if (PangoSumsHold(l)) {
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(l, nullptr, &logical);
+    pixels = logical.width;
+  } else {  // (whole pixels from the line's start at 0, as Pango rounds its extents)
+    pixels = std::ceil(LineUnits(l) / (double)PANGO_SCALE);
+  }
+  return ExtentOf(pixels * rf->scaleX);
 }
 
 }  // namespace
@@ -878,7 +925,7 @@ int RunWidth(DeviceContext* dc, const char* text, int len) {
   if (len <= 0) return 0;
   gTextBytes += (unsigned)len;
   Realized* rf = CurrentFont(dc);
-  if (IsSymbolFont(dc)) return SymbolCell(rf) * len;
+  if (IsSymbolFont(dc)) return ExtentOf((double)SymbolCell(rf) * len);
   if (len > kMaxCachedText) {
     thread_local std::string longKey;
     const std::string& key = RunKey(longKey, dc, rf, text, len, -1, -1);
@@ -893,7 +940,7 @@ int RunWidth(DeviceContext* dc, const char* text, int len) {
   // simple runs from the font's table of pairs, when it has them (no
   // look-up costs less)
   const bool plain = PlainRuns(dc);
-  int units = 0;
+  int64_t units = 0;
   if (plain && PairRunWidth(SimpleFontFor(rf->runFont, rf->desc, Env().ctx), text, len, units))
     return UnitsWidth(units, rf);
   // a run drawn before has its width with its layout; one measured only
@@ -1003,7 +1050,7 @@ int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const ch
   bool symbols = IsSymbolFont(dc);
   Layout lay;
   if (!symbols) MakeLayout(lay, dc, rf, text, len, -1, -1, true, !DrawsDirect(dc, rf));
-  int width = symbols ? SymbolCell(rf) * len : WidthOf(lay, rf);
+  int width = symbols ? ExtentOf((double)SymbolCell(rf) * len) : WidthOf(lay, rf);
   double x = rx, y = ry;
   UINT h = align & (TA_LEFT | TA_RIGHT | TA_CENTER);
   if (h == TA_CENTER) x -= width / 2;
@@ -1163,16 +1210,19 @@ int LeadingX(const PangoGlyphString* g, const char* text, int length, PangoItem*
 // What LeadingEdges can tell besides: the run of each character, each run's
 // place, width and direction, whether each character is a cursor position,
 // and the line's place and direction (Pango units).
+// Pango units are summed in 64 bits: a line wider than two million pixels
+// (a megabyte of wide glyphs) goes past an int of them, as do Pango's own
+// sums (a run's width, the line's extents), which are therefore not asked.
 struct RunsOfLine {
   std::vector<int> runOf;  // per character, -1 for none
-  std::vector<int> runLeft, runWidth;
+  std::vector<int64_t> runLeft, runWidth;
   std::vector<int> runLevel;  // the embedding level (odd: right to left)
   std::vector<bool> cursor;   // per character
-  int left = 0, width = 0;
+  int64_t left = 0, width = 0;
   bool rtl = false;
 };
 
-std::vector<int> LeadingEdges(PangoLayout* l, std::vector<int>& chars, RunsOfLine* info = nullptr) {
+std::vector<int64_t> LeadingEdges(PangoLayout* l, std::vector<int>& chars, RunsOfLine* info = nullptr) {
   const char* t = pango_layout_get_text(l);
   const int n = (int)std::strlen(t);
   chars.clear();
@@ -1186,17 +1236,14 @@ std::vector<int> LeadingEdges(PangoLayout* l, std::vector<int>& chars, RunsOfLin
   int attrCount = 0;
   const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(l, &attrCount);
   auto cursorAt = [&](int c) { return c == 0 || (c < attrCount && attrs[c].is_cursor_position); };
-  constexpr int kUnknown = INT_MIN;
-  std::vector<int> x((size_t)count, kUnknown), runOf((size_t)count, -1);
-  std::vector<int> runX;
+  constexpr int64_t kUnknown = INT64_MIN;
+  std::vector<int64_t> x((size_t)count, kUnknown), runX;
+  std::vector<int> runOf((size_t)count, -1);
   std::vector<PangoLayoutRun*> runs;
-  PangoLayoutIter* iter = pango_layout_get_iter(l);
-  PangoRectangle lineRect;
-  pango_layout_iter_get_line_extents(iter, nullptr, &lineRect);
-  pango_layout_iter_free(iter);
   PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
   PangoGlyphString* part = pango_glyph_string_new();
-  int left = lineRect.x;
+  const int64_t lineLeft = LineLeft(l);
+  int64_t left = lineLeft;
   for (GSList* r = line ? line->runs : nullptr; r; r = r->next) {
     auto* run = static_cast<PangoLayoutRun*>(r->data);
     const PangoGlyphString* g = run->glyphs;
@@ -1210,10 +1257,11 @@ std::vector<int> LeadingEdges(PangoLayout* l, std::vector<int>& chars, RunsOfLin
     for (int b = item->offset; b < item->offset + rlen && b < n; b = (int)(g_utf8_next_char(t + b) - t))
       if (charAt[(size_t)b] >= 0) runOf[(size_t)charAt[(size_t)b]] = no;
     // clusters in glyph order: the cursor positions in each
-    int from = 0;  // x of the cluster's left edge in the run
+    int64_t from = 0;  // x of the cluster's left edge in the run
     for (int g0 = 0; g0 < g->num_glyphs;) {
       const int first = g->log_clusters[g0];
-      int g1 = g0, width = 0;
+      int g1 = g0;
+      int64_t width = 0;
       while (g1 < g->num_glyphs && g->log_clusters[g1] == first) width += g->glyphs[g1].geometry.width, ++g1;
       const int end =
           rtl ? (g0 > 0 ? g->log_clusters[g0 - 1] : rlen) : (g1 < g->num_glyphs ? g->log_clusters[g1] : rlen);
@@ -1238,7 +1286,7 @@ std::vector<int> LeadingEdges(PangoLayout* l, std::vector<int>& chars, RunsOfLin
       from += width;
       g0 = g1;
     }
-    left += pango_glyph_string_get_width(run->glyphs);
+    left += GlyphsUnits(run->glyphs);
   }
   pango_glyph_string_free(part);
   if (info) {
@@ -1247,13 +1295,13 @@ std::vector<int> LeadingEdges(PangoLayout* l, std::vector<int>& chars, RunsOfLin
     info->runWidth.clear();
     info->runLevel.clear();
     for (PangoLayoutRun* run : runs) {
-      info->runWidth.push_back(pango_glyph_string_get_width(run->glyphs));
+      info->runWidth.push_back(GlyphsUnits(run->glyphs));
       info->runLevel.push_back(run->item->analysis.level);
     }
     info->cursor.assign((size_t)count, false);
     for (int c = 0; c < count; ++c) info->cursor[(size_t)c] = cursorAt(c);
-    info->left = lineRect.x;
-    info->width = lineRect.width;
+    info->left = lineLeft;
+    info->width = left - lineLeft;
     info->rtl = line && line->resolved_dir == PANGO_DIRECTION_RTL;
   }
   // a character that is no cursor position (a mark) stands where the cursor
@@ -1292,14 +1340,14 @@ std::vector<int> LeadingEdges(PangoLayout* l, std::vector<int>& chars, RunsOfLin
 // lies deeper in the embedding.  A boundary that is no cursor position
 // (before a mark) stands where the one before it stands.
 // `lead` and `trail` receive each character's leading and trailing edge.
-void CaretEdges(PangoLayout* l, std::vector<int>& chars, std::vector<int>& caret, std::vector<int>& other,
-                std::vector<int>& lead, std::vector<int>& trail) {
+void CaretEdges(PangoLayout* l, std::vector<int>& chars, std::vector<int64_t>& caret, std::vector<int64_t>& other,
+                std::vector<int64_t>& lead, std::vector<int64_t>& trail) {
   RunsOfLine info;
   lead = LeadingEdges(l, chars, &info);
   const size_t n = chars.size();
   const int lineLevel = info.rtl ? 1 : 0;
-  const int lineStart = info.rtl ? info.left + info.width : info.left;
-  const int lineEnd = info.rtl ? info.left : info.left + info.width;
+  const int64_t lineStart = info.rtl ? info.left + info.width : info.left;
+  const int64_t lineEnd = info.rtl ? info.left : info.left + info.width;
   auto levelOf = [&](size_t c) {
     const int r = info.runOf[c];
     return r < 0 ? lineLevel : info.runLevel[(size_t)r];
@@ -1307,7 +1355,8 @@ void CaretEdges(PangoLayout* l, std::vector<int>& chars, std::vector<int>& caret
   // the trailing edge of each character: the leading edge of the next cursor
   // position of its run, else the run's end
   trail.assign(n, 0);
-  int next = 0, nextRun = -2;
+  int64_t next = 0;
+  int nextRun = -2;
   for (size_t c = n; c-- > 0;) {
     const int r = info.runOf[c];
     if (r != nextRun) {
@@ -1326,8 +1375,8 @@ void CaretEdges(PangoLayout* l, std::vector<int>& chars, std::vector<int>& caret
       caret[k] = other[k] = caret[k - 1];
       continue;
     }
-    const int before = k == 0 ? lineStart : trail[k - 1];
-    const int after = k == n ? lineEnd : lead[k];
+    const int64_t before = k == 0 ? lineStart : trail[k - 1];
+    const int64_t after = k == n ? lineEnd : lead[k];
     const int level1 = k == 0 ? lineLevel : levelOf(k - 1), level2 = k == n ? lineLevel : levelOf(k);
     const bool lineWay = level1 % 2 == lineLevel && (level2 % 2 != level1 % 2 || level1 < level2);
     caret[k] = lineWay ? before : after;
@@ -1355,9 +1404,10 @@ struct ValidLayout {
   Layout lay;
 };
 
-// Pango units of a font's layout as logical units of the DC.
-int LogicalOf(int units, const Realized* rf, double sx) {
-  return (int)std::lround(std::lround(units / (double)PANGO_SCALE * rf->scaleX) / sx);
+// Pango units of a font's layout as logical units of the DC (whole device
+// pixels first).
+int LogicalOf(int64_t units, const Realized* rf, double sx) {
+  return ExtentOf(std::round(units / (double)PANGO_SCALE * rf->scaleX) / sx);
 }
 
 // ---- caret positions ----
@@ -1436,7 +1486,6 @@ size_t UnitAtOrAfter(const char* s, size_t n, size_t p) {
   return p;  // a byte of no valid character: a unit of its own
 }
 
-bool IsRegionalIndicator(gunichar u) { return u >= 0x1F1E6 && u <= 0x1F1FF; }
 gunichar UnitChar(const char* s, size_t n, size_t q) {
   const gunichar u = g_utf8_get_char_validated(s + q, (gssize)std::min<size_t>(4, n - q));
   return u < 0x110000 ? u : (gunichar)-1;
@@ -1471,6 +1520,28 @@ constexpr size_t kCaretContext = 4;
 constexpr size_t kCaretAhead = 16;
 constexpr size_t kCaretLookBack = 256, kCaretLookBackMost = 64 * 1024;
 
+// Regional indicators pair into flags from the first of a run on.  The run
+// before a boundary is counted back kPairedRun indicators at the most: in a
+// longer one (over 512 flags) the pairing follows the place instead (the
+// boundaries at an even number of 4 bytes from the text's start part flags),
+// so that a step costs the same in a megabyte of flags as in a word.  Where
+// the two ways meet, a flag of one or three indicators stands.
+constexpr size_t kPairedRun = 1024;
+
+// Whether an indicator's 4 bytes (U+1F1E6 to U+1F1FF) stand at p.
+bool IndicatorAt(const char* s, size_t n, size_t p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(s + p);
+  return p + 4 <= n && u[0] == 0xF0 && u[1] == 0x9F && u[2] == 0x87 && u[3] >= 0xA6 && u[3] <= 0xBF;
+}
+// How many indicators stand right before boundary b (kPairedRun + 1 for more).
+size_t IndicatorsBefore(const char* s, size_t n, size_t b) {
+  size_t k = 0;
+  while (k <= kPairedRun && b >= 4 * (k + 1) && IndicatorAt(s, n, b - 4 * (k + 1))) ++k;
+  return k;
+}
+// Whether boundary b between two indicators, with k before it, parts two flags.
+bool PartsFlags(size_t b, size_t k) { return k > kPairedRun ? (b / 4) % 2 == 0 : k % 2 == 0; }
+
 // The caret positions of a stretch of a text as the whole text has them,
 // from a fresh start on.
 struct CaretWindow {
@@ -1489,14 +1560,12 @@ struct CaretWindow {
       if (q <= limit) break;
       q = UnitBefore(s, n, q);
     }
-    // no fresh start near: flags pair their indicators from the first one on
-    if (q > 0 && q < n && !FreshStart(s, n, q) && IsRegionalIndicator(UnitChar(s, n, q))) {
-      size_t run = 0;
-      for (size_t p = q; p >= 4 && IsRegionalIndicator(UnitChar(s, n, p - 4)) && q - p < kCaretLookBackMost * 16;
-           p -= 4)
-        ++run;
-      if (run % 2) q -= 4;
-    }
+    // no fresh start near: from where two flags meet
+    if (q > 0 && IndicatorAt(s, n, q))
+      for (size_t k = IndicatorsBefore(s, n, q); k > 0 && !PartsFlags(q, k);) {
+        q -= 4;
+        k = k > kPairedRun ? IndicatorsBefore(s, n, q) : k - 1;
+      }
     from = q;
     start = q;
     for (size_t k = 0; k < kCaretContext && start > 0; ++k) start = UnitBefore(s, n, start);
@@ -1507,6 +1576,16 @@ struct CaretWindow {
       start = UnitBefore(s, n, start);
     end = UnitAtOrAfter(s, n, std::min(n, std::max(to, at) + kCaretAhead));
     CursorStops(s + start, end - start, stop, wantBack ? &back : nullptr);
+    // (flags in a run longer than the layout is asked to pair)
+    for (size_t b = start + 4, k = 0; b < end; ++b) {
+      if (!IndicatorAt(s, n, b) || !IndicatorAt(s, n, b - 4)) {
+        k = 0;
+        continue;
+      }
+      k = k ? std::min(k + 1, kPairedRun + 1) : IndicatorsBefore(s, n, b);
+      if (k > kPairedRun) stop[b - start] = PartsFlags(b, k);
+      b += 3;
+    }
     if (end < n) stop.back() = 0;  // the window's end is no end of the text
   }
   bool Stop(size_t p) const { return stop[p - start] != 0; }
@@ -1616,7 +1695,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCTSTR tex
     std::vector<int> starts = CharStarts(text, n);
     double w = 0;
     for (size_t i = 0; i < starts.size(); ++i) w += dx[i] * std::fabs(dc->ScaleX());
-    width = (int)std::lround(w);
+    width = ExtentOf(w);
     double tx = rx, ty = ry;
     Align(dc, align, tx, ty, width);
     double pos = 0;
@@ -1631,8 +1710,8 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCTSTR tex
   if (clipContext) cairo_restore(cr);
   if (align & TA_UPDATECP) {
     UINT h = align & (TA_LEFT | TA_RIGHT | TA_CENTER);
-    if (h == TA_LEFT) dc->st.cur.x += (LONG)std::lround(width / dc->ScaleX());
-    else if (h == TA_RIGHT) dc->st.cur.x -= (LONG)std::lround(width / dc->ScaleX());
+    const double by = (h == TA_LEFT ? 1 : h == TA_RIGHT ? -1 : 0) * std::round(width / dc->ScaleX());
+    dc->st.cur.x = (LONG)std::clamp(dc->st.cur.x + by, (double)INT_MIN, (double)INT_MAX);
   }
   return TRUE;
 }
@@ -1647,7 +1726,7 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCTSTR text, int count, LPSIZE out) {
   if (!dc || !out || count < 0 || (count > 0 && !text)) return FALSE;
   int w = RunWidth(dc, text, count);
   const TEXTMETRIC& tm = DeviceMetrics(dc);
-  out->cx = (LONG)std::lround(w / std::fabs(dc->ScaleX()));
+  out->cx = ExtentOf(w / std::fabs(dc->ScaleX()));
   out->cy = (LONG)std::lround(tm.tmHeight / std::fabs(dc->ScaleY()));
   return TRUE;
 }
@@ -1668,7 +1747,7 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT
   int fitBytes = 0;
   if (dx || (fit && maxExtent >= 0)) {
     std::vector<int> chars;
-    const std::vector<int> edges = LeadingEdges(PangoOf(lay), chars);
+    const std::vector<int64_t> edges = LeadingEdges(PangoOf(lay), chars);
     const auto starts = CharStarts(text, count);
     size_t c = 0;  // the laid-out character at or before the next start
     for (size_t i = 0; i < starts.size(); ++i) {
@@ -1678,10 +1757,10 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT
         const int b = v.At(e);
         if (b < v.length) {
           while (c + 1 < chars.size() && chars[c + 1] <= b) ++c;
-          ext = (int)std::lround(edges[c] / (double)PANGO_SCALE * rf->scaleX);
+          ext = ExtentOf(edges[c] / (double)PANGO_SCALE * rf->scaleX);
         }
       }
-      const int logical = (int)std::lround(ext / sx);
+      const int logical = ExtentOf(ext / sx);
       if (dx)
         for (int b = starts[i]; b < e; ++b) dx[b] = logical;
       if (maxExtent >= 0 && logical <= maxExtent) fitBytes = e;
@@ -1689,7 +1768,7 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT
   }
   if (fit) *fit = fitBytes;
   if (out) {
-    out->cx = (LONG)std::lround(total / sx);
+    out->cx = ExtentOf(total / sx);
     out->cy = (LONG)std::lround(rf->tm.tmHeight / std::fabs(dc->ScaleY()));
   }
   return TRUE;
@@ -1702,16 +1781,17 @@ BOOL quilex::GetTextCaretEdges(HDC hdc, const char* text, int count, int* caret,
   const double sx = std::fabs(dc->ScaleX());
   if (IsSymbolFont(dc)) {  // a cell a byte, left to right
     for (int b = 0; b <= count; ++b) {
-      const int x = (int)std::lround(SymbolCell(rf) * b / sx);
+      const int x = ExtentOf((double)SymbolCell(rf) * b / sx);
       if (caret) caret[b] = x;
       if (other) other[b] = x;
       if (lead) lead[b] = x;
-      if (trail) trail[b] = b < count ? (int)std::lround(SymbolCell(rf) * (b + 1) / sx) : x;
+      if (trail) trail[b] = b < count ? ExtentOf((double)SymbolCell(rf) * (b + 1) / sx) : x;
     }
     return TRUE;
   }
   ValidLayout v(dc, rf, text, count);
-  std::vector<int> chars, c, o, ld, tr;
+  std::vector<int> chars;
+  std::vector<int64_t> c, o, ld, tr;
   CaretEdges(PangoOf(v.lay), chars, c, o, ld, tr);
   size_t k = 0;  // the laid-out boundary at or after the byte
   for (int b = 0; b <= count; ++b) {
@@ -1844,18 +1924,29 @@ std::vector<std::pair<int, int>> quilex::GetTextRanges(HDC hdc, const char* text
   Realized* rf = CurrentFont(dc);
   const double sx = std::fabs(dc->ScaleX());
   if (IsSymbolFont(dc)) {
-    out.push_back({(int)std::lround(SymbolCell(rf) * from / sx), (int)std::lround(SymbolCell(rf) * to / sx)});
+    out.push_back({ExtentOf((double)SymbolCell(rf) * from / sx), ExtentOf((double)SymbolCell(rf) * to / sx)});
     return out;
   }
   ValidLayout v(dc, rf, text, count);
-  PangoLayoutLine* line = pango_layout_get_line_readonly(PangoOf(v.lay), 0);
+  PangoLayout* l = PangoOf(v.lay);
+  PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
   if (!line) return out;
-  int* ranges = nullptr;
-  int n = 0;
-  pango_layout_line_get_x_ranges(line, v.At(from), v.At(to), &ranges, &n);
   std::vector<std::pair<int, int>> all;
-  for (int i = 0; i < n; ++i) all.push_back({LogicalOf(ranges[2 * i], rf, sx), LogicalOf(ranges[2 * i + 1], rf, sx)});
-  g_free(ranges);
+  if (PangoSumsHold(l)) {
+    int* ranges = nullptr;
+    int n = 0;
+    pango_layout_line_get_x_ranges(line, v.At(from), v.At(to), &ranges, &n);
+    for (int i = 0; i < n; ++i) all.push_back({LogicalOf(ranges[2 * i], rf, sx), LogicalOf(ranges[2 * i + 1], rf, sx)});
+    g_free(ranges);
+  } else {  // a line wider than Pango's sums: between the edges of its characters
+    std::vector<int> chars;
+    std::vector<int64_t> caret, other, lead, trail;
+    CaretEdges(l, chars, caret, other, lead, trail);
+    const int a = v.At(from), b = v.At(to);
+    for (size_t k = 0; k < chars.size(); ++k)
+      if (chars[k] >= a && chars[k] < b)
+        all.push_back({LogicalOf(std::min(lead[k], trail[k]), rf, sx), LogicalOf(std::max(lead[k], trail[k]), rf, sx)});
+  }
   std::sort(all.begin(), all.end());
   for (const auto& [a, b] : all) {
     if (b <= a) continue;
@@ -1905,16 +1996,17 @@ int GetTextFace(HDC hdc, int count, LPTSTR out) {
 
 // ---- tabs -----------------------------------------------------------------------------------------------------------
 namespace {
-// Next tab stop after logical position `pos` (relative to the tab origin).
-int NextTab(DeviceContext* dc, int pos, int nTabs, const INT* stops) {
-  int every = 8 * std::max<LONG>(1, (LONG)std::lround(DeviceMetrics(dc).tmAveCharWidth / std::fabs(dc->ScaleX())));
+// Next tab stop after logical position `pos` (relative to the tab origin;
+// in 64 bits: any stops and widths a caller gives).
+int64_t NextTab(DeviceContext* dc, int64_t pos, int nTabs, const INT* stops) {
+  int64_t every = 8 * std::max<int64_t>(1, ExtentOf(DeviceMetrics(dc).tmAveCharWidth / std::fabs(dc->ScaleX())));
   if (nTabs == 1 && stops && stops[0] > 0) every = stops[0];
   if (nTabs > 1 && stops) {
     for (int i = 0; i < nTabs; ++i)
-      if (std::abs(stops[i]) > pos) return std::abs(stops[i]);
+      if (std::llabs(stops[i]) > pos) return std::llabs(stops[i]);
     // past the last stop: continue at the last interval
-    int last = std::abs(stops[nTabs - 1]);
-    int step = nTabs > 1 ? std::max(1, last - std::abs(stops[nTabs - 2])) : every;
+    const int64_t last = std::llabs(stops[nTabs - 1]);
+    const int64_t step = std::max<int64_t>(1, last - std::llabs(stops[nTabs - 2]));
     return last + ((pos - last) / step + 1) * step;
   }
   return (pos / every + 1) * every;
@@ -1922,7 +2014,7 @@ int NextTab(DeviceContext* dc, int pos, int nTabs, const INT* stops) {
 
 LONG Tabbed(DeviceContext* dc, HDC hdc, int x, int y, LPCTSTR text, int n, int nTabs, const INT* stops, int origin,
             bool draw) {
-  int pos = x - origin;  // logical, relative to the tab origin
+  int64_t pos = (int64_t)x - origin;  // logical, relative to the tab origin
   int start = 0;
   SIZE sz{0, 0};
   const TEXTMETRIC& tm = DeviceMetrics(dc);
@@ -1931,13 +2023,14 @@ LONG Tabbed(DeviceContext* dc, HDC hdc, int x, int y, LPCTSTR text, int n, int n
       int len = i - start;
       if (len > 0) {
         GetTextExtentPoint32(hdc, text + start, len, &sz);
-        if (draw) ExtTextOut(hdc, origin + pos, y, 0, nullptr, text + start, (UINT)len, nullptr);
+        if (draw) ExtTextOut(hdc, ClampToInt(origin + pos), y, 0, nullptr, text + start, (UINT)len, nullptr);
         pos += sz.cx;
       }
       if (i < n) {
-        int next = NextTab(dc, pos, nTabs, stops);
+        const int64_t next = NextTab(dc, pos, nTabs, stops);
         if (draw && dc->st.bkMode == OPAQUE) {
-          RECT r{origin + pos, y, origin + next, y + (LONG)std::lround(tm.tmHeight / std::fabs(dc->ScaleY()))};
+          RECT r{ClampToInt(origin + pos), y, ClampToInt(origin + next),
+                 y + (LONG)std::lround(tm.tmHeight / std::fabs(dc->ScaleY()))};
           ExtTextOut(hdc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
         }
         pos = next;
@@ -1946,7 +2039,7 @@ LONG Tabbed(DeviceContext* dc, HDC hdc, int x, int y, LPCTSTR text, int n, int n
     }
   }
   LONG h = (LONG)std::lround(tm.tmHeight / std::fabs(dc->ScaleY()));
-  return MAKELONG(pos - (x - origin), h);
+  return MAKELONG((WORD)(pos - ((int64_t)x - origin)), h);
 }
 }  // namespace
 
@@ -2179,7 +2272,7 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
   if (fmt & DT_CALCRECT) {
     int w = 0;
     for (const Line& l : lines) w = std::max(w, Width(hdc, l.text));
-    rc->right = rc->left + w + (params ? params->iLeftMargin + params->iRightMargin : 0);
+    rc->right = ClampToInt((int64_t)rc->left + w + (params ? (int64_t)params->iLeftMargin + params->iRightMargin : 0));
     rc->bottom = rc->top + total;
     if (params) params->uiLengthDrawn = (UINT)n;
     return total;

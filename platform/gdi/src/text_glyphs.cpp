@@ -11,7 +11,9 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -135,9 +137,9 @@ bool Collide(const GlyphRun::Glyph& a, const GlyphRun::Glyph& b) {
 }
 
 // Pango units to whole pixels; false when the value falls between pixels.
-bool WholePixels(int units, int& px) {
-  if (units % PANGO_SCALE != 0) return false;
-  px = units / PANGO_SCALE;
+bool WholePixels(int64_t units, int& px) {
+  if (units % PANGO_SCALE != 0 || units / PANGO_SCALE > INT_MAX / 2 || units / PANGO_SCALE < INT_MIN / 2) return false;
+  px = (int)(units / PANGO_SCALE);
   return true;
 }
 
@@ -254,7 +256,7 @@ GlyphRun::~GlyphRun() { t_tintedPixels -= tinted.pixels.size(); }
 
 GlyphRunBuilder::GlyphRunBuilder(int baseline) : run_(std::make_shared<GlyphRun>()) { run_->baseline = baseline; }
 
-bool GlyphRunBuilder::Add(cairo_scaled_font_t* font, unsigned long glyph, int xUnits, int yOffsetUnits) {
+bool GlyphRunBuilder::Add(cairo_scaled_font_t* font, unsigned long glyph, int64_t xUnits, int yOffsetUnits) {
   if (glyph == PANGO_GLYPH_EMPTY) return true;
   if (glyph & PANGO_GLYPH_UNKNOWN_FLAG) return false;  // drawn as a box of hex digits
   GlyphRun::Glyph g;
@@ -435,7 +437,7 @@ std::vector<Picture> PictureGlyphs(cairo_t* cr, PangoLayout* layout, bool blank)
     PangoRectangle logical;
     pango_layout_iter_get_run_extents(it, nullptr, &logical);
     const int baseline = pango_layout_iter_get_baseline(it);
-    int x = logical.x;
+    int64_t x = logical.x;
     for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
       PangoGlyphInfo& gi = run->glyphs->glyphs[i];
       if (!(gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) && gi.glyph != PANGO_GLYPH_EMPTY) {
@@ -478,14 +480,14 @@ std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout) {
   int baseline = 0;
   if (!line || !WholePixels(baseUnits, baseline)) return nullptr;
   GlyphRunBuilder run(baseline);
-  int runX = logical.x;  // Pango units from the layout's left edge
+  int64_t runX = logical.x;  // Pango units from the layout's left edge
   for (GSList* r = line->runs; r; r = r->next) {
     auto* item = static_cast<PangoGlyphItem*>(r->data);
     PangoFont* font = item->item->analysis.font;
     if (!font || !PANGO_IS_CAIRO_FONT(font) || ColourFont(font)) return nullptr;
     cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
     if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return nullptr;
-    int pos = 0;
+    int64_t pos = 0;
     for (int i = 0; i < item->glyphs->num_glyphs; ++i) {
       const PangoGlyphInfo& info = item->glyphs->glyphs[i];
       if (!run.Add(scaled, info.glyph, runX + pos + info.geometry.x_offset, info.geometry.y_offset)) return nullptr;

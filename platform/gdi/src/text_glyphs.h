@@ -56,7 +56,7 @@ class GlyphRunBuilder {
   // Adds glyph `glyph` of `font` with its origin `xUnits` from the layout's
   // left edge and `yOffsetUnits` below the baseline; false when Pango must
   // draw the run.
-  bool Add(cairo_scaled_font_t* font, unsigned long glyph, int xUnits, int yOffsetUnits);
+  bool Add(cairo_scaled_font_t* font, unsigned long glyph, int64_t xUnits, int yOffsetUnits);
   // The run, or null when Pango must draw it; once.
   std::shared_ptr<const GlyphRun> Finish();
 

@@ -501,7 +501,7 @@ bool ShapeSimple(SimpleFont* f, const char* text, int len, SimpleShape& out) {
   return n > 0;
 }
 
-bool PairRunWidth(SimpleFont* f, const char* text, int len, int& units) {
+bool PairRunWidth(SimpleFont* f, const char* text, int len, int64_t& units) {
   if (!f || len <= 0) return false;
   uint8_t script = kCommon;
   std::vector<uint16_t>& slots = SlotScratch();
@@ -512,7 +512,7 @@ bool PairRunWidth(SimpleFont* f, const char* text, int len, int& units) {
 
 std::shared_ptr<const GlyphRun> SimpleGlyphRun(SimpleFont* f, const SimpleShape& shape) {
   GlyphRunBuilder run(f->baseline);
-  int x = f->lineX;
+  int64_t x = f->lineX;
   for (size_t i = 0; i < shape.glyphs.size(); ++i) {
     if (!run.Add(f->scaled, shape.glyphs[i], x, 0)) return nullptr;
     x += shape.widths[i];

@@ -27,7 +27,7 @@ struct SimpleFont;
 struct SimpleShape {
   std::vector<uint32_t> glyphs;
   std::vector<int> widths;
-  int width = 0;  // Pango units
+  int64_t width = 0;  // Pango units
 };
 
 // The simple font of a realised font (`id` the same for equal fonts at one
@@ -42,7 +42,7 @@ bool ShapeSimple(SimpleFont* font, const char* text, int len, SimpleShape& out);
 // The width (Pango units) of a simple run from the font's table of pairs,
 // without shaping it; false when the run is not simple or the table cannot
 // give it.
-bool PairRunWidth(SimpleFont* font, const char* text, int len, int& units);
+bool PairRunWidth(SimpleFont* font, const char* text, int len, int64_t& units);
 
 // The glyph run of a shaped run (null when Pango must draw it).
 std::shared_ptr<const GlyphRun> SimpleGlyphRun(SimpleFont* font, const SimpleShape& shape);

@@ -231,3 +231,50 @@ TEST(GdiCaret, AClickOnACharacterOfSeveralCodePointsLandsBesideIt) {
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
 }
+
+// Flags pair their regional indicators from the first of a run on, as the
+// layout pairs them, in runs of up to 512 flags; in a longer run the
+// pairing follows the place (a step there looks at the last 4 KB, not at
+// the megabyte before it), and every answer still parts the run into
+// whole flags, one indicator or three at the most where the two ways meet.
+TEST(GdiCaret, StepsInALongRunOfFlagsLookAtWhatIsNearThem) {
+  auto flags = [](size_t indicators) {
+    std::string t;
+    for (size_t k = 0; k < indicators; ++k) t += Utf8(0x1F1E6 + (uint32_t)(k * 7 % 26));
+    return t;
+  };
+  // up to the bound: the layout's pairs, from either end of the run
+  for (const std::string& t : {"x" + flags(1024) + "y", "ab" + flags(1023)})
+    ExpectAnswersOfTheWholeText(t, "a run of 1024 indicators or fewer");
+  // a megabyte of flags: the answers in its middle and at its end stay when
+  // the run starts an indicator later
+  const std::string whole = flags(1 << 18);
+  std::string later = whole;
+  later.replace(0, 4, "abcd");
+  for (size_t at : {whole.size() / 2, whole.size() / 2 + 4, whole.size() - 4, whole.size() - 8}) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(quilex::IsCaretPos(whole.data(), whole.size(), at), quilex::IsCaretPos(later.data(), later.size(), at));
+    EXPECT_EQ(quilex::NextCaretPos(whole.data(), whole.size(), at),
+              quilex::NextCaretPos(later.data(), later.size(), at));
+    EXPECT_EQ(quilex::PrevCaretPos(whole.data(), whole.size(), at),
+              quilex::PrevCaretPos(later.data(), later.size(), at));
+  }
+  // a run of 1300 indicators after 0 to 3 bytes: steps both ways stop at
+  // the caret positions, each one to three indicators on
+  for (size_t lead = 0; lead < 4; ++lead) {
+    SCOPED_TRACE(lead);
+    const std::string t = std::string(lead, 'a') + flags(1300);
+    std::vector<size_t> forth, back;
+    for (size_t p = 0; p < t.size(); p = quilex::NextCaretPos(t.data(), t.size(), p)) forth.push_back(p);
+    forth.push_back(t.size());
+    for (size_t p = t.size(); p > 0; p = quilex::PrevCaretPos(t.data(), t.size(), p)) back.push_back(p);
+    back.push_back(0);
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(forth, back);
+    EXPECT_EQ(forth, Stops(t));
+    for (size_t i = lead + 1; i < forth.size(); ++i) {
+      const size_t step = forth[i] - forth[i - 1];
+      ASSERT_TRUE(step == 4 || step == 8 || step == 12) << "at byte " << forth[i - 1] << ": " << step;
+    }
+  }
+}

@@ -1051,3 +1051,57 @@ TEST(GdiText, RightToLeftReadingLaysTheLineOutFromTheRight) {
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
 }
+
+// A line wider than two million pixels (a megabyte of wide glyphs, or a few
+// thousand at a huge height) is measured to its end: its caret edges, its
+// extents and its ranges go on growing along the whole line, whichever way
+// it is read, and its end is where its width says.
+TEST(GdiText, LinesWiderThanTwoMillionPixelsAreMeasuredToTheirEnd) {
+  Canvas c(10, 10);
+  const std::string hebrew = "\xD7\xA9";  // one right-to-left letter
+  struct Case {
+    const char* what;
+    int height;
+    std::string unit;  // repeated to fill the line
+    size_t bytes;
+    bool rtl;
+  } cases[] = {
+      {"a megabyte of W", -20, "W", 1 << 20, false},
+      {"a megabyte of Hebrew letters", -20, hebrew, 1 << 20, true},
+      {"a huge font", -16000, "W", 4000, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    HFONT f = Font("Arial", k.height);
+    SelectObject(c.dc, f);
+    std::string t;
+    t.reserve(k.bytes);
+    while (t.size() + k.unit.size() <= k.bytes) t += k.unit;
+    const int n = (int)t.size(), step = (int)k.unit.size();
+    SIZE one{}, whole{};
+    ASSERT_TRUE(GetTextExtentPoint32(c.dc, k.unit.data(), step, &one));
+    ASSERT_TRUE(GetTextExtentPoint32(c.dc, t.data(), n, &whole));
+    const long long units = n / step;
+    ASSERT_GT(units * one.cx, 2200000);
+    EXPECT_EQ(whole.cx, units * one.cx);
+    std::vector<int> caret((size_t)n + 1), other((size_t)n + 1), dx((size_t)n);
+    ASSERT_TRUE(quilex::GetTextCaretEdges(c.dc, t.data(), n, caret.data(), other.data()));
+    // each character's glyph one unit's width on from the one before
+    for (int b = 0; b <= n; b += step) {
+      const long long from = k.rtl ? units - b / step : b / step;
+      ASSERT_EQ(caret[(size_t)b], from * one.cx) << "at byte " << b;
+    }
+    EXPECT_EQ(caret, other);
+    int fit = 0;
+    ASSERT_TRUE(GetTextExtentExPoint(c.dc, t.data(), n, whole.cx - one.cx, &fit, dx.data(), nullptr));
+    EXPECT_EQ(fit, n - step);
+    EXPECT_EQ(dx[(size_t)n - 1], whole.cx);
+    const size_t middle = (size_t)(n / 2 / step * step);  // (a character's bytes: the edge after it)
+    EXPECT_EQ(dx[middle], caret[middle + (size_t)step]);
+    const std::pair<int, int> last{(int)(whole.cx - one.cx), (int)whole.cx}, first{0, (int)one.cx};
+    EXPECT_EQ(quilex::GetTextRanges(c.dc, t.data(), n, n - step, n), (std::vector{k.rtl ? first : last}));
+    EXPECT_EQ(quilex::GetTextRanges(c.dc, t.data(), n, 0, step), (std::vector{k.rtl ? last : first}));
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+  }
+}

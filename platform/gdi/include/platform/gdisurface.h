@@ -90,6 +90,12 @@ std::string SubstituteFace(const char* faceName, BYTE pitchAndFamily);
 // much text the call worked through.
 unsigned long long TextBytesLaidOut();
 
+// Text extents and positions (GetTextExtentPoint32, GetTextExtentExPoint,
+// GetTextCaretEdges, GetTextRanges) stop at this many logical units either
+// way, however far the text reaches (a megabyte of wide glyphs in a huge
+// font goes further): two of them add up within an int.
+constexpr int kTextExtentMost = 1 << 30;
+
 // Where one layout of text[0, count) in the DC's font (the one TextOut draws,
 // right-to-left runs reordered, the paragraph's direction from its first
 // letter) shows each character boundary b (0 to count), in logical units
