@@ -73,7 +73,8 @@ CMainFrame* CMainFrame::s_pMainFrame = nullptr;
 namespace {
 
 constexpr const char* kBarState = "SorvaneBarState";
-constexpr UINT_PTR kEndSignalTimer = 0x5E17;
+constexpr UINT_PTR kEndSignalTimer = 0x5E17;  // every 200 ms
+constexpr int kEndWaitTicks = 10;             // how long an end signal's close waits for work
 volatile sig_atomic_t g_endSignal = 0;
 
 void OnEndSignal(int sig) { g_endSignal = sig; }
@@ -286,9 +287,17 @@ bool CMainFrame::SaveUnasked(CSorvaneDoc* doc) {
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kEndSignalTimer) {
-    if (g_endSignal != 0 && !m_bClosing) {
+    if (g_endSignal == 0) return;
+    if (!m_bClosing) {
       m_bClosing = true;
       PostMessage(WM_CLOSE);
+    } else if (++m_nEndTicks == kEndWaitTicks) {
+      // The close waits for work under way.  A print job ends by itself
+      // meanwhile; a dialog, a menu or a message box waits for a user who
+      // may be gone with the session: the quit message ends every loop
+      // still running (a dialog as cancelled, a print job as stopped), and
+      // the close then runs before the program's own loop takes the quit.
+      ::PostQuitMessage(0);
     }
     return;
   }

@@ -111,6 +111,7 @@ class CMainFrame : public SECWorkbookWnd {
   void SaveWindowPlacement();
   CString m_strTabLabel;
   bool m_bClosing = false;
+  int m_nEndTicks = 0;  // timer ticks since an end signal's close was posted
   uint64_t m_ullPassedOverShown = 0;
 };
 

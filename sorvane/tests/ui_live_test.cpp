@@ -12,16 +12,20 @@
 
 #include <platform/offscreen.h>
 #include <platform/registry.h>
+#include <platform/testing/xvfb.h>
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 extern char** environ;
@@ -65,44 +69,93 @@ TEST_F(SorvaneUiLive, ConnectsAsTheRunScriptStartsItAndTheEngineReceivesData) {
   EXPECT_GT(histograms(), 0u);
 }
 
-// The program as its own process without a display: SIGTERM ends it as its
-// Exit does, with its settings and window placement written.
-TEST_F(SorvaneUiLive, EndsOnSigtermAsOnExit) {
-  std::vector<std::string> args = {SORVANE_PROGRAM_PATH};
-  std::vector<char*> argv;
+// The program as its own process, with the test's environment less the
+// entries named in `drop`, plus those in `add`.
+pid_t SpawnProgram(const std::vector<std::string>& drop, const std::vector<std::string>& add) {
+  std::vector<std::string> args = {SORVANE_PROGRAM_PATH}, env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (std::find(drop.begin(), drop.end(), name) == drop.end()) env.push_back(entry);
+  }
+  env.insert(env.end(), add.begin(), add.end());
+  std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  // The main window's first picture tells that the program is up: the end
-  // signal comes then, however long a loaded machine took to start it.
-  const std::string shots = quilex::sorvane::qzdtest::TempPath("shots");
-  std::filesystem::create_directories(shots);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (strncmp(*e, "QUILEX_SNAPSHOT_DIR=", 20) != 0) env.push_back(*e);
-  env.push_back("QUILEX_SNAPSHOT_DIR=" + shots);
-  std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-  const auto up = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // only bounds a hang
-  while (!std::filesystem::exists(shots + "/Sorvane.png") && std::chrono::steady_clock::now() < up &&
-         waitpid(pid, nullptr, WNOHANG) == 0)
+  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
+}
+
+// Waits until `ready` holds or the program has ended (60 s only bound a hang).
+bool WaitUntil(pid_t pid, const std::function<bool()>& ready) {
+  const auto up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ready() && std::chrono::steady_clock::now() < up && waitpid(pid, nullptr, WNOHANG) == 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(std::filesystem::exists(shots + "/Sorvane.png")) << "Sorvane showed no main window";
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  return ready();
+}
+
+// SIGTERM, then the program's end (60 s only bound a hang; then it is
+// killed): its wait status, or -1 when it did not end.
+int TerminateAndWait(pid_t pid) {
+  if (kill(pid, SIGTERM) != 0) return -1;
   int status = 0;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   pid_t done = 0;
   while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (done == 0) kill(pid, SIGKILL);
-  ASSERT_EQ(done, pid) << "Sorvane did not end on SIGTERM";
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return done == pid ? status : -1;
+}
+
+// The program as its own process without a display: SIGTERM ends it as its
+// Exit does, with its settings and window placement written.
+TEST_F(SorvaneUiLive, EndsOnSigtermAsOnExit) {
+  // The main window's first picture tells that the program is up: the end
+  // signal comes then, however long a loaded machine took to start it.
+  const std::string shots = quilex::sorvane::qzdtest::TempPath("shots");
+  std::filesystem::create_directories(shots);
+  const pid_t pid = SpawnProgram({"QUILEX_SNAPSHOT_DIR"}, {"QUILEX_SNAPSHOT_DIR=" + shots});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntil(pid, [&] { return std::filesystem::exists(shots + "/Sorvane.png"); }))
+      << "Sorvane showed no main window";
+  const int status = TerminateAndWait(pid);
+  ASSERT_NE(status, -1) << "Sorvane did not end on SIGTERM";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   DWORD ran = 0;
   ASSERT_TRUE(ReadProfileInt("General", "HasRunBefore", ran));
   EXPECT_EQ(ran, 1u);
+  std::string rect;
+  EXPECT_TRUE(ReadProfileString("Window Size", "Rect", rect));
+  EXPECT_EQ(rect.size(), 19u);
+}
+
+// On the desktop, a session's end does not wait for a user who is gone:
+// SIGTERM while the first run's question waits for an answer ends the
+// program as its Exit does (the question as cancelled), with its window
+// placement written.
+TEST_F(SorvaneUiLive, EndsOnSigtermWhileAQuestionWaitsForTheUser) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Xvfb or xdotool missing";
+  quilex::testing::VirtualDisplay display;
+  if (!display.Start()) GTEST_SKIP() << "no virtual X server could start";
+  quilex::testing::WindowManager wm;
+  wm.Start(display.Name(), quilex::testing::WindowManager::Openbox);  // without one the question shows all the same
+  const pid_t pid = SpawnProgram({"DISPLAY", "WAYLAND_DISPLAY", "QUILEX_BACKEND"}, {"DISPLAY=" + display.Name()});
+  ASSERT_GT(pid, 0);
+  const std::string asked = "DISPLAY=" + display.Name() +
+                            " xdotool search --onlyvisible --name 'Sorvane Initial Configuration' >/dev/null 2>&1";
+  ASSERT_TRUE(WaitUntil(pid, [&] { return std::system(asked.c_str()) == 0; })) << "the first run asked nothing";
+  const int status = TerminateAndWait(pid);
+  ASSERT_NE(status, -1) << "Sorvane did not end on SIGTERM while its question was up";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   std::string rect;
   EXPECT_TRUE(ReadProfileString("Window Size", "Rect", rect));
   EXPECT_EQ(rect.size(), 19u);

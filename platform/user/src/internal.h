@@ -172,7 +172,8 @@ LRESULT RemoteSend(int pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, b
 
 // Work under way (WorkHold): the number the next window made gets; whether
 // DispatchMessage keeps `msg` back for the work (it is posted again once no
-// work covers its window).
+// work covers its window) or drops it (a command that waited and that its
+// window no longer offers).
 uint64_t NextWindowMade();
 bool WaitsForWork(const MSG& msg);
 

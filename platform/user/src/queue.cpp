@@ -724,7 +724,9 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
-  if (WaitsForWork(*lpMsg)) return 0;  // a close or command that would pull the work's windows away
+  // a close or command that would pull the work's windows away, or a
+  // command that waited for the work and no longer fits
+  if (WaitsForWork(*lpMsg)) return 0;
   return CallProc(w->proc, lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 

@@ -1,5 +1,7 @@
 // Work under way on a thread, and the closes and commands that wait for it
 // (see WorkHold in <platform/winuser.h>).
+#include <platform/cwnd.h>
+
 #include "window_internal.h"
 
 #include <algorithm>
@@ -21,6 +23,8 @@ struct Work {
 struct WorkState {
   std::vector<Work> work;
   std::vector<MSG> waiting;  // in the order they came
+  // commands posted again once their wait was over, not yet run
+  std::vector<MSG> released;
   ~WorkState();
 };
 thread_local bool t_workGone = false;
@@ -49,6 +53,49 @@ bool Covered(const WorkState& s, HWND h) {
   while (top->parent && top->parent != Desktop()) top = top->parent;
   return top->made < innermost;
 }
+
+bool Same(const MSG& a, const MSG& b) {
+  return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam;
+}
+
+// The same close or command again: the close button pressed twice while the
+// program was busy (a system command's lParam is where the mouse was).
+bool Repeats(const MSG& a, const MSG& b) {
+  if (a.hwnd != b.hwnd || a.message != b.message) return false;
+  if (a.message == WM_SYSCOMMAND) return (a.wParam & 0xFFF0) == (b.wParam & 0xFFF0);
+  return a.wParam == b.wParam && a.lParam == b.lParam;
+}
+
+// Takes `msg` from the commands posted again after their wait: whether it is
+// one of them.
+bool TakeReleased(WorkState& s, const MSG& msg) {
+  const auto it = std::find_if(s.released.begin(), s.released.end(), [&](const MSG& m) { return Same(m, msg); });
+  if (it == s.released.end()) return false;
+  s.released.erase(it);
+  return true;
+}
+
+// Whether the command's window still offers it: the work it waited for may
+// have changed what it fits (Connect after a connection was made meanwhile).
+// Its update handlers are asked as a menu asks them; a command no handler
+// speaks of stays enabled.
+bool StillEnabled(const MSG& msg) {
+  CWnd* w = CWnd::FromHandlePermanent(msg.hwnd);
+  if (!w) return true;
+  struct State : CCmdUI {
+    BOOL enabled = TRUE;
+    void Enable(BOOL on) override {
+      enabled = on;
+      m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int) override {}
+    void SetRadio(BOOL) override {}
+    void SetText(LPCTSTR) override {}
+  } state;
+  state.m_nID = LOWORD(msg.wParam);
+  state.DoUpdate(w, FALSE);
+  return state.enabled != FALSE;
+}
 }  // namespace
 
 uint64_t quilex::user::NextWindowMade() { return ++g_made; }
@@ -70,8 +117,14 @@ void quilex::user::WorkHold::Release() {
   std::vector<MSG> waiting;
   waiting.swap(s->waiting);
   for (const MSG& m : waiting) {
-    if (Covered(*s, m.hwnd)) s->waiting.push_back(m);
-    else if (IsWindow(m.hwnd)) PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
+    if (Covered(*s, m.hwnd)) {
+      s->waiting.push_back(m);
+    } else if (IsWindow(m.hwnd) && PostMessage(m.hwnd, m.message, m.wParam, m.lParam) && m.message == WM_COMMAND) {
+      s->released.erase(
+          std::remove_if(s->released.begin(), s->released.end(), [](const MSG& r) { return !IsWindow(r.hwnd); }),
+          s->released.end());
+      s->released.push_back(m);
+    }
   }
 }
 
@@ -82,7 +135,15 @@ bool quilex::user::WorkUnderWay() {
 
 bool quilex::user::WaitsForWork(const MSG& msg) {
   WorkState* s = State();
-  if (!s || s->work.empty() || !IsCloseOrCommand(msg) || !Covered(*s, msg.hwnd)) return false;
-  s->waiting.push_back(msg);
-  return true;
+  if (!s || !IsCloseOrCommand(msg)) return false;
+  const bool released = msg.message == WM_COMMAND && TakeReleased(*s, msg);
+  if (!s->work.empty() && Covered(*s, msg.hwnd)) {
+    // one that is waiting already runs once: a close pressed three times
+    // while the program was busy asks once
+    if (std::none_of(s->waiting.begin(), s->waiting.end(), [&](const MSG& m) { return Repeats(m, msg); }))
+      s->waiting.push_back(msg);
+    return true;
+  }
+  // a command that waited runs only if it still fits
+  return released && !StillEnabled(msg);
 }

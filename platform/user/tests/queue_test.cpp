@@ -506,3 +506,89 @@ TEST_F(QueueTest, ClosesAndCommandsWaitUntilTheWorkUsingTheirWindowsHasEnded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window whose command fits one state (as Connect fits no connection).
+constexpr UINT ID_FITTING = 32900;
+class FittingWnd : public CWnd {
+ public:
+  bool fits = true;
+  int runs = 0;
+  afx_msg void OnFitting() { ++runs; }
+  afx_msg void OnUpdateFitting(CCmdUI* ui) { ui->Enable(fits); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(FittingWnd, CWnd)
+ON_COMMAND(ID_FITTING, OnFitting)
+ON_UPDATE_COMMAND_UI(ID_FITTING, OnUpdateFitting)
+END_MESSAGE_MAP()
+
+// A command that waited for work is asked again, as a menu asks it, before
+// it runs: the work may have left a state it no longer fits (a connection
+// made meanwhile); then it is dropped, and the next one runs as ever.
+TEST_F(QueueTest, ACommandThatWaitedRunsOnlyIfItStillFits) {
+  for (bool fitsAfterWork : {true, false}) {
+    SCOPED_TRACE(fitsAfterWork ? "still fits" : "the work changed the state");
+    FittingWnd target;
+    ASSERT_TRUE(target.CreateEx(0, nullptr, "target", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    {
+      quilex::user::WorkHold work;
+      target.PostMessage(WM_COMMAND, ID_FITTING);
+      PumpAll();
+      EXPECT_EQ(target.runs, 0) << "it waits for the work";
+      target.fits = fitsAfterWork;
+    }
+    PumpAll();
+    EXPECT_EQ(target.runs, fitsAfterWork ? 1 : 0);
+    target.runs = 0;
+    target.fits = true;
+    target.PostMessage(WM_COMMAND, ID_FITTING);
+    PumpAll();
+    EXPECT_EQ(target.runs, 1);
+    target.DestroyWindow();
+  }
+}
+
+// The close button pressed three times while the program was busy, and a
+// command posted twice, wait as one each and run once afterwards, in the
+// order they first came; the desktop's close of another window and another
+// command are kept apart.
+std::vector<std::pair<UINT, WPARAM>>* g_ran = nullptr;
+LRESULT CALLBACK CountingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if ((msg == WM_SYSCOMMAND || msg == WM_COMMAND || msg == WM_CLOSE) && g_ran) {
+    g_ran->emplace_back(msg, msg == WM_SYSCOMMAND ? (wp & 0xFFF0) : wp);
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(QueueTest, ACloseOrCommandRepeatedWhileItWaitsRunsOnce) {
+  std::vector<std::pair<UINT, WPARAM>> ran;
+  g_ran = &ran;
+  HWND frame = Make("QCount", CountingProc);
+  HWND other = Make("QCount", CountingProc);
+  {
+    quilex::user::WorkHold work;
+    PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostMessage(frame, WM_COMMAND, 57602, 0);
+    PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(12, 34));  // pressed again, the mouse elsewhere
+    PostMessage(other, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostMessage(frame, WM_COMMAND, 57602, 0);
+    PostMessage(frame, WM_COMMAND, 57603, 0);
+    PostMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PumpAll();
+    EXPECT_TRUE(ran.empty());
+  }
+  PumpAll();
+  const std::vector<std::pair<UINT, WPARAM>> once = {{(UINT)WM_SYSCOMMAND, (WPARAM)SC_CLOSE},
+                                                     {(UINT)WM_COMMAND, 57602},
+                                                     {(UINT)WM_SYSCOMMAND, (WPARAM)SC_CLOSE},
+                                                     {(UINT)WM_COMMAND, 57603}};
+  EXPECT_EQ(ran, once);
+  g_ran = nullptr;
+  DestroyWindow(frame);
+  DestroyWindow(other);
+}
+
+}  // namespace

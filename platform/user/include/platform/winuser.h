@@ -438,10 +438,12 @@ bool TakesMouse(HWND hWnd);
 // before the innermost work began (the work may be using it): WM_CLOSE,
 // WM_SYSCOMMAND SC_CLOSE (the desktop's close) and WM_COMMAND with lParam 0
 // (a menu's, an accelerator's or a program's command; a control's
-// notification goes through) wait, in their order, and are posted again as
+// notification goes through) wait, in their order (one that repeats a waiting
+// one adds nothing: a close pressed twice asks once), and are posted again as
 // soon as no work under way covers their window, so that the close then runs.
-// Windows made during the work (its modal windows and their controls) get
-// theirs at once.
+// A command that waited runs only if its window still offers it (its update
+// handlers, asked as a menu asks them, leave it enabled).  Windows made
+// during the work (its modal windows and their controls) get theirs at once.
 class WorkHold {
  public:
   WorkHold();
