@@ -69,7 +69,7 @@ Desktop GeneratedDesktop(std::mt19937& rng) {
   };
   const SIZE p = sizes[pick(8)];
   std::vector<MonitorArea> monitors{withTaskBar(RECT{0, 0, p.cx, p.cy})};
-  static const int counts[] = {1, 2, 2, 2, 3, 3};
+  static const int counts[] = {1, 2, 2, 3, 3, 4};
   const int n = counts[pick(6)];
   int sides[] = {0, 1, 2, 3};  // left, right, above, below
   std::shuffle(std::begin(sides), std::end(sides), rng);
@@ -209,6 +209,26 @@ bool OnTheWorkAreas(const RECT& r, const Desktop& desktop) {
   if (OnTheWorkAreas(caption, desktop)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the caption of \"" << title << "\" at " << Text(r) << " is out of reach on "
                                        << Describe(desktop);
+}
+
+::testing::AssertionResult CaptionButtonsWithinReach(HWND hWnd, const Desktop& desktop) {
+  RECT r{};
+  if (!GetWindowRect(hWnd, &r)) return ::testing::AssertionFailure() << "no window";
+  char title[128] = "";
+  GetWindowText(hWnd, title, sizeof title);
+  const LONG y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  bool grip = false;
+  for (LONG x = r.left; x < r.right; ++x) {
+    const LRESULT hit = SendMessage(hWnd, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+    const bool on = OnTheWorkAreas(RECT{x, y, x + 1, y + 1}, desktop);
+    if (hit == HTCAPTION && on) grip = true;
+    if ((hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON) && !on)
+      return ::testing::AssertionFailure() << "a caption button of \"" << title << "\" at " << Text(r) << " lies at "
+                                           << x << "," << y << ", out of reach on " << Describe(desktop);
+  }
+  if (grip) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no part of the caption of \"" << title << "\" at " << Text(r)
+                                       << " is within reach on " << Describe(desktop);
 }
 
 }  // namespace quilex::testing

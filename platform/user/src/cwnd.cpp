@@ -861,18 +861,22 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     ::GetCursorPos(&at);
     area = quilex::user::WorkAreaOf(RECT{at.x, at.y, at.x, at.y});
   }
-  const int w = me.right - me.left, h = me.bottom - me.top;
+  int w = me.right - me.left, h = me.bottom - me.top;
   POINT p{(area.left + area.right - w) / 2, (area.top + area.bottom - h) / 2};
+  UINT size = SWP_NOSIZE;
   if (GetStyle() & WS_CHILD) {
     ::ScreenToClient(::GetParent(m_hWnd), &p);
   } else {
-    // a window of the desktop stays whole on the work area of the monitor
-    // that holds most of it (its top-left corner when it is larger)
-    const RECT work = quilex::user::WorkAreaOf(RECT{p.x, p.y, p.x + w, p.y + h});
-    p.x = std::max(work.left, std::min<LONG>(p.x, work.right - w));
-    p.y = std::max(work.top, std::min<LONG>(p.y, work.bottom - h));
+    // a window of the desktop lands on the work area of the monitor that
+    // holds most of it
+    const RECT centred{p.x, p.y, p.x + w, p.y + h};
+    const RECT to = quilex::user::LandIn(centred, quilex::user::WorkAreaOf(centred), GetStyle());
+    p = POINT{to.left, to.top};
+    if (to.right - to.left != w || to.bottom - to.top != h) size = 0;
+    w = to.right - to.left;
+    h = to.bottom - to.top;
   }
-  ::SetWindowPos(m_hWnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(m_hWnd, nullptr, p.x, p.y, w, h, size | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CWnd::SetWindowText(LPCTSTR s) { ::SetWindowText(m_hWnd, s); }
