@@ -746,6 +746,39 @@ TEST_F(ToolkitLayout, AFloatingPanelSizedPastItsMonitorLandsWithinReach) {
   quilex::user::SetScreenSize(1280, 1024);
 }
 
+// A bar the program shows at the next layout and floats before that layout
+// floats in a shown frame, and so it does after a restart, also from a
+// layout saved with that frame hidden and the bar shown.
+TEST_F(ToolkitLayout, AShownFloatingBarHasAShownFrame) {
+  MakeFrame();
+  auto frameShown = [&]() -> testing::AssertionResult {
+    SECControlBar* log = bars_[3].get();
+    if (!log->IsFloating() || !log->IsVisible()) return testing::AssertionFailure() << "the bar is not shown floating";
+    if (!log->GetParentOwner()->IsWindowVisible()) return testing::AssertionFailure() << "its frame is hidden";
+    return testing::AssertionSuccess();
+  };
+  frame_->ShowControlBar(bars_[3].get(), FALSE, FALSE);
+  frame_->ShowControlBar(bars_[3].get(), TRUE, TRUE);
+  frame_->FloatControlBar(bars_[3].get(), 400, 300);
+  frame_->RecalcLayout();
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(frameShown()) << "floated";
+  frame_->SaveBarState("Shown");
+  DestroyFrame();
+  MakeFrame(false, "Shown");
+  EXPECT_TRUE(frameShown()) << "after a restart";
+  frame_->SaveBarState("Shown");
+  DestroyFrame();
+  // the floating frame's record saved hidden
+  for (int n = 0; n < 16; ++n) {
+    CString section;
+    section.Format("Shown-Bar%d", n);
+    if (app_->GetProfileInt(section, "BarID", 0) == AFX_IDW_DOCKBAR_FLOAT) app_->WriteProfileInt(section, "Visible", 0);
+  }
+  MakeFrame(false, "Shown");
+  EXPECT_TRUE(frameShown()) << "from a layout saved with the frame hidden";
+}
+
 // "YPos" is cut back to screen coordinates whatever "XPos" holds, also the
 // most negative value that marks a bar that never floated and the -1 of a bar
 // at the start of its row: the layout comes back sane, a floating bar on the
