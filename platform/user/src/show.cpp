@@ -294,7 +294,12 @@ bool quilex::user::TakenOutOfReach(HWND hWnd) {
       return IntersectRect(&common, &m.monitor, &r) != FALSE;
     });
   };
-  return (Reachable(r, was) && !Reachable(r, now)) || (onOne(was) && !onOne(now));
+  // also one that lay where the rule puts it and no longer does (one the
+  // user may size, now larger than the work area of its caption)
+  const DWORD style = (DWORD)GetWindowLong(hWnd, GWL_STYLE);
+  const RECT before = LandingOn(r, style, was), after = LandingOn(r, style, now);
+  return (Reachable(r, was) && !Reachable(r, now)) || (onOne(was) && !onOne(now)) ||
+         (EqualRect(&before, &r) && !EqualRect(&after, &r));
 }
 
 void quilex::user::OntoTheMonitors(HWND hWnd) {

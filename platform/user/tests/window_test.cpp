@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -453,7 +454,8 @@ TEST_F(WindowTest, AMonitorChangeLeavesAWindowWhoseMonitorsStayWhereTheProgramPu
 // larger than the work area (moved so that its caption's buttons show), and
 // moved onto the monitor that is left when its own goes.  One the user can
 // size lands no larger than the work area it lands on, also when it was
-// larger than its monitor and the monitor of its caption goes.
+// larger than its monitor and the monitor of its caption goes, and when it
+// lay across two monitors and the one without its caption's buttons goes.
 TEST_F(WindowTest, AWindowLandsWithItsSizeKeptOrNoLargerThanTheWorkArea) {
   using quilex::user::MonitorArea;
   const DWORD fixed = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, sizable = WS_OVERLAPPEDWINDOW;
@@ -507,6 +509,13 @@ TEST_F(WindowTest, AWindowLandsWithItsSizeKeptOrNoLargerThanTheWorkArea) {
        MonitorGoes,
        {200, 100, 508, 1804},
        {200, 930, 508, 1924}},
+      {"across two monitors, the one without its caption's buttons goes, sizable",
+       sizable,
+       {small, right},
+       {right},
+       MonitorGoes,
+       {900, 100, 2304, 600},
+       {1024, 100, 2304, 600}},
   };
   quilex::user::SetScreenSize(2304, 1924);
   Register("Landed", DefWindowProc);
@@ -543,9 +552,10 @@ TEST_F(WindowTest, AWindowLandsWithItsSizeKeptOrNoLargerThanTheWorkArea) {
 // dialogs, tool windows; maximised, minimised, hidden) and of sizes up to
 // twice a monitor placed anywhere on them: after every change each window
 // the user sees has its caption's buttons and some of its caption on a
-// monitor's work area; a window the user cannot size keeps its size; one
-// minimised, maximised or hidden comes back as it was while the monitors
-// stay.
+// monitor's work area; one the user may size lies on the work areas or is
+// no larger than the work area of its buttons; one the user cannot size
+// keeps its size; one minimised, maximised or hidden comes back as it was
+// while the monitors stay.
 TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
   struct Kind {
     const char* name;
@@ -558,7 +568,12 @@ TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
       {"tool window", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOOLWINDOW},
   };
   Register("Kind", DefWindowProc);
-  for (unsigned seed = 1; seed <= 12 && !HasFailure(); ++seed) {
+  // seeds 1 to 12, and every seed that found a fault
+  std::vector<unsigned> seeds(12);
+  std::iota(seeds.begin(), seeds.end(), 1u);
+  seeds.push_back(179);  // a sizable window left larger than the monitor of its caption
+  for (unsigned seed : seeds) {
+    if (HasFailure()) break;
     std::mt19937 rng{seed};
     auto pick = [&](unsigned n) { return rng() % n; };
     quilex::testing::ChangingDesktop desktop(rng);
@@ -639,6 +654,8 @@ TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
       for (const Made& m : windows) {
         if (!IsWindowVisible(m.h) || IsIconic(m.h)) continue;
         EXPECT_TRUE(quilex::testing::CaptionButtonsWithinReach(m.h, desktop.Now()));
+        if ((m.kind->style & WS_THICKFRAME) && !IsZoomed(m.h))
+          EXPECT_TRUE(quilex::testing::NoLargerThanItsWorkArea(m.h, desktop.Now()));
         RECT r;
         GetWindowRect(m.h, &r);
         if (!(m.kind->style & WS_THICKFRAME))

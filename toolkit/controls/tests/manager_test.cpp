@@ -594,7 +594,10 @@ TEST_F(ToolbarManager, EveryBarLandsWithinReachOnTheMonitorsThereAre) {
         const std::string where = "bar " + std::to_string(barId) + ", seed " + std::to_string(seed) + ", " +
                                   quilex::testing::Describe(desktop.Full()) + walk;
         EXPECT_TRUE(b->GetParentOwner()->IsWindowVisible()) << "its frame is hidden; " << where;
-        EXPECT_TRUE(quilex::testing::CaptionButtonsWithinReach(b->GetParentOwner()->m_hWnd, desktop.Now())) << where;
+        const HWND mini = b->GetParentOwner()->m_hWnd;
+        EXPECT_TRUE(quilex::testing::CaptionButtonsWithinReach(mini, desktop.Now())) << where;
+        if (::GetWindowLong(mini, GWL_STYLE) & WS_THICKFRAME)
+          EXPECT_TRUE(quilex::testing::NoLargerThanItsWorkArea(mini, desktop.Now())) << where;
       }
     }
     frame_->DestroyWindow();

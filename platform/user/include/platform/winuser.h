@@ -576,9 +576,11 @@ void MoveOntoAMonitor(HWND hWnd);
 void BringWithinReach(HWND hWnd);
 // Whether the last change of the monitors took a top-level window out of the
 // user's reach: its caption with the caption's buttons lay on the work areas
-// before and does not now, or the window lay on a monitor before and on none
-// now.  A window the program put past a monitor's edge is not taken out of
-// reach while its monitors stay.
+// before and does not now, the window lay on a monitor before and on none
+// now, or it lay where the landing rule puts it and no longer does (one the
+// user may size, larger now than the work area of its caption).  A window
+// the program put past a monitor's edge is not taken out of reach while its
+// monitors stay.
 bool TakenOutOfReach(HWND hWnd);
 // The cursor the window system shows changed (SetCursor), for a desktop backend.
 using CursorHook = void (*)(HCURSOR cursor);

@@ -103,4 +103,9 @@ bool OnTheWorkAreas(const RECT& r, const Desktop& desktop);
 // desktop's monitors, and some point of the caption to drag it by.
 ::testing::AssertionResult CaptionButtonsWithinReach(HWND hWnd, const Desktop& desktop);
 
+// What the user sees of a top-level window the user may size: the whole of
+// it on the work areas, or a window no larger than the work area that holds
+// its close button.
+::testing::AssertionResult NoLargerThanItsWorkArea(HWND hWnd, const Desktop& desktop);
+
 }  // namespace quilex::testing
