@@ -551,10 +551,12 @@ class UserSteps {
 };
 
 // A top-level GTK window of this process with that title that the X server
-// shows (our requests to it are done), or null.
+// shows (it told us so, and our requests to it are done), or null.
 GtkWindow* OnScreenWithTitle(const std::string& title) {
   GtkWindow* w = ShownWithTitle(title);
   if (!w || !gtk_widget_get_mapped(GTK_WIDGET(w))) return nullptr;
+  GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
+  if (!g || (gdk_window_get_state(g) & GDK_WINDOW_STATE_WITHDRAWN)) return nullptr;
   gdk_display_sync(gdk_display_get_default());
   return w;
 }
@@ -1574,9 +1576,16 @@ TEST_P(GtkModal, AModalWindowOpenedFromAModalDialogHoldsIt) {
                        }
                        Run(clicks);
                      }});
+    // (the pointer on it: under twm the key goes to the window under the pointer)
     if (desktops)
-      steps.push_back({[&] { return gtk_window_has_toplevel_focus(shown) && ++ticks % 25 == 0; },
-                       [&] { Run(std::string("xdotool key ") + (kind == Box ? "Return" : "Escape")); },
+      steps.push_back({[&] {
+                         ++ticks;  // (counted whether it has the keyboard or not)
+                         return gtk_window_has_toplevel_focus(shown) && ticks % 25 == 0;
+                       },
+                       [&] {
+                         Run(std::string("xdotool search --name '") + innerTitle + "' mousemove --window %1 20 20");
+                         Run(std::string("xdotool key ") + (kind == Box ? "Return" : "Escape"));
+                       },
                        UserSteps::kAgain});
     UserSteps user(std::move(steps));
     // the desktop's dialog gets the keyboard from the window manager
@@ -1864,6 +1873,72 @@ TEST_P(GtkReach, MenusOpenOnTheMonitorOfTheirWindow) {
   DestroyMenu(bar);
   DestroyMenu(g_contextMenu);
   g_contextMenu = nullptr;
+}
+
+// The desktop's own dialogs of a window on the monitor that is not the
+// primary one (a monitor the desktop toolkit does not know) open over that
+// window on its monitor, as the layer's own dialogs do: a message box and a
+// file chooser, with the window toward the primary monitor and away from it.
+TEST_P(GtkReach, TheDesktopsDialogsOpenOverTheirWindowOnItsMonitor) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  const quilex::testing::Desktop seen = Seen();
+  ASSERT_EQ(seen.monitors.size(), 2u) << "the layer does not see the desktop's monitors";
+  const RECT work = seen.monitors[1].work;
+  const int cx = 360, cy = 200;
+  for (POINT corner : {POINT{work.left + 10, work.top + 10}, POINT{work.right - cx - 10, work.bottom - cy - 10}}) {
+    SCOPED_TRACE("the window at " + std::to_string(corner.x) + "," + std::to_string(corner.y));
+    HWND h = CreateWindowEx(0, MenuFrameClass(), "Dialog owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, corner.x, corner.y,
+                            cx, cy, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    UpdateWindow(h);
+    ASSERT_TRUE(PumpUntil([&] {
+      GtkWindow* w = OnScreenWithTitle("Dialog owner");
+      return w && Sides(OnDesktop(w)) == Sides(LayerRect(h));
+    }));
+    // the user closes the dialog with Escape once it is up, has the keyboard
+    // and has stayed where it is for a few of the steps' looks
+    auto closed = [this](const char* title, RECT* shown) {
+      auto dialog = std::make_shared<GtkWindow*>(nullptr);
+      auto still = std::make_shared<int>(0);
+      return std::make_unique<UserSteps>(std::vector<UserSteps::Step>{
+          {[dialog, title] { return (*dialog = OnScreenWithTitle(title)) != nullptr; },
+           [this, title] { Run(std::string("xdotool search --name '") + title + "' mousemove --window %1 20 20"); }},
+          {[dialog, shown, still] {
+             gdk_display_sync(gdk_display_get_default());
+             const RECT now = OnDesktop(*dialog);
+             *still = EqualRect(&now, shown) ? *still + 1 : 0;
+             *shown = now;
+             return gtk_window_has_toplevel_focus(*dialog) && *still >= 3;
+           },
+           [this] { Run("xdotool key Escape"); }},
+      });
+    };
+    RECT box{}, chooser{};
+    auto user = closed("Quilex box", &box);
+    MessageBox(h, "Over its window?", "Quilex box", MB_OK);
+    EXPECT_EQ(user->done(), 2u);
+    char file[512] = "";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = h;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = "Quilex chooser";
+    user = closed("Quilex chooser", &chooser);
+    GetOpenFileName(&ofn);
+    EXPECT_EQ(user->done(), 2u);
+    const RECT owner = LayerRect(h);
+    for (const auto& [what, r] :
+         {std::pair<const char*, RECT>{"the message box", box}, {"the file chooser", chooser}}) {
+      // whole on the work area of the window's monitor, over the window
+      RECT common{};
+      EXPECT_TRUE(r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom &&
+                  IntersectRect(&common, &r, &owner))
+          << what << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom
+          << " is not over its window on that window's monitor";
+    }
+    DestroyWindow(h);
+  }
 }
 
 // A toolbar floating on the second monitor when that monitor goes while the

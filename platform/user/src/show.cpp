@@ -131,6 +131,21 @@ RECT quilex::user::LandIn(const RECT& r, const RECT& work, DWORD style) {
 
 RECT quilex::user::Landing(const RECT& r, DWORD style) { return LandingOn(r, style, MonitorList()); }
 
+RECT quilex::user::CentredOver(HWND over, SIZE size, DWORD style) {
+  RECT area;
+  if (!over || !GetWindowRect(over, &area)) {
+    // without an owner: the work area of the monitor where the user is, the
+    // one that holds the pointer
+    POINT at{};
+    GetCursorPos(&at);
+    area = WorkAreaOf(RECT{at.x, at.y, at.x, at.y});
+  }
+  const LONG x = (LONG)(((long long)area.left + area.right - size.cx) / 2);
+  const LONG y = (LONG)(((long long)area.top + area.bottom - size.cy) / 2);
+  const RECT centred{x, y, x + size.cx, y + size.cy};
+  return LandIn(centred, WorkAreaOf(centred), style);
+}
+
 static RECT MaximizedRect(Wnd* w) {
   // A top-level window fills the work area of its own monitor, the one its
   // normal position lies on (a minimised window lies on none), frame and

@@ -567,6 +567,12 @@ RECT LandIn(const RECT& r, const RECT& work, DWORD style);
 // area of the monitor that holds most of it (the nearest one when none does).
 // Saved placements, restores, monitor changes and floating frames land by it.
 RECT Landing(const RECT& r, DWORD style);
+// Where a top-level window of `size` and `style` centred over the window
+// `over` (without one, over the work area of the monitor that holds the
+// pointer) lands: LandIn the work area of the monitor that holds most of it.
+// CWnd::CenterWindow places every dialog by it, and the desktop backend the
+// desktop's own dialogs.
+RECT CentredOver(HWND over, SIZE size, DWORD style);
 // A top-level window lands by that rule as a window the user cannot size: it
 // is moved, its size kept.
 void MoveOntoAMonitor(HWND hWnd);
