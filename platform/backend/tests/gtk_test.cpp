@@ -1941,6 +1941,43 @@ TEST_P(GtkReach, TheDesktopsDialogsOpenOverTheirWindowOnItsMonitor) {
   }
 }
 
+// A window the user may size that lies across both monitors, larger than
+// the primary one, with its caption's buttons on the primary one: when the
+// other monitor goes while the program runs it comes within the primary
+// one's work area, the desktop shows it there, and a click on its close
+// button closes it.  (Only a monitor left of the primary one leaves room
+// for such a window.)
+TEST_P(GtkReach, AWindowAcrossAMonitorThatGoesComesWithinTheWorkAreaOfItsCaption) {
+  if (GetParam().side != Side::Left) GTEST_SKIP() << "no room for a window across the monitors";
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  ASSERT_EQ(Seen().monitors.size(), 2u) << "the layer does not see the desktop's monitors";
+  const RECT primary = full_.monitors[0].work;
+  const RECT placed{primary.left - 300, primary.top + 100, primary.right - 20, primary.top + 400};
+  HWND h = CreateWindowEx(0, MenuFrameClass(), "Across", WS_OVERLAPPEDWINDOW | WS_VISIBLE, placed.left, placed.top,
+                          placed.right - placed.left, placed.bottom - placed.top, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  UpdateWindow(h);
+  auto agree = [&] {
+    return PumpUntil([&] {
+      GtkWindow* w = OnScreenWithTitle("Across");
+      return w && Sides(OnDesktop(w)) == Sides(LayerRect(h));
+    });
+  };
+  ASSERT_TRUE(agree());
+  ASSERT_EQ(Sides(LayerRect(h)), Sides(placed)) << "the window was not left where it was put";
+  ASSERT_TRUE(display_.SetLayout(quilex::testing::AsScreenLayout(one_)));
+  ASSERT_TRUE(SeesMonitors(1)) << "the layer did not hear that the monitor went";
+  EXPECT_TRUE(agree()) << "the desktop does not show the window where the layer has it";
+  EXPECT_TRUE(quilex::testing::NoLargerThanItsWorkArea(h, Seen()));
+  EXPECT_TRUE(quilex::testing::CaptionButtonsWithinReach(h, Seen()));
+  const POINT close = quilex::testing::WhereHit(h, HTCLOSE);
+  Run("xdotool mousemove " + std::to_string(close.x) + " " + std::to_string(close.y) + " click 1");
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); })) << "its close button took no click";
+  if (IsWindow(h)) DestroyWindow(h);
+  ASSERT_TRUE(display_.SetLayout(quilex::testing::AsScreenLayout(full_)));
+  ASSERT_TRUE(SeesMonitors(2));
+}
+
 // A toolbar floating on the second monitor when that monitor goes while the
 // program runs comes onto the monitor there is; one hidden there shows on
 // it when the user shows it again; one docked whose floating place was
