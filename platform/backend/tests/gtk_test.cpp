@@ -1793,9 +1793,10 @@ class GtkReach : public GtkBackend, public ::testing::WithParamInterface<ReachCa
 };
 
 // Menus of a window on the monitor that is not the primary one open there,
-// next to their anchor: the bar's drop-down under its item, the context menu
-// at the pointer, both whole on that monitor's work area, also with the
-// window at that monitor's other edge.
+// next to their anchor: the bar's drop-down under its item (moved left only
+// as far as the work area's edge needs), the context menu at the pointer,
+// both whole on that monitor's work area, also with the window at that
+// monitor's other edge and reaching past its right edge.
 TEST_P(GtkReach, MenusOpenOnTheMonitorOfTheirWindow) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   const quilex::testing::Desktop seen = Seen();
@@ -1807,10 +1808,12 @@ TEST_P(GtkReach, MenusOpenOnTheMonitorOfTheirWindow) {
   AppendMenu(bar, MF_POPUP, (UINT_PTR)file, "&File");
   g_contextMenu = CreatePopupMenu();
   for (const char* item : {"Copy", "Paste", "Properties"}) AppendMenu(g_contextMenu, MF_STRING, 200, item);
-  // the window in either corner of the second monitor's work area: toward
-  // the primary monitor and away from it
+  // the window in either corner of the second monitor's work area (toward
+  // the primary monitor and away from it), and reaching past its right edge,
+  // its bar's item close to that edge
   const int cx = 360, cy = 200;
-  for (POINT corner : {POINT{work.left + 10, work.top + 10}, POINT{work.right - cx - 10, work.bottom - cy - 10}}) {
+  for (POINT corner : {POINT{work.left + 10, work.top + 10}, POINT{work.right - cx - 10, work.bottom - cy - 10},
+                       POINT{work.right - 50, work.top + 10}}) {
     SCOPED_TRACE("the window at " + std::to_string(corner.x) + "," + std::to_string(corner.y));
     HWND h = CreateWindowEx(0, MenuFrameClass(), "Menu frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, corner.x, corner.y, cx,
                             cy, nullptr, bar, nullptr, nullptr);
@@ -1825,7 +1828,7 @@ TEST_P(GtkReach, MenusOpenOnTheMonitorOfTheirWindow) {
     RECT client{};
     GetClientRect(h, &client);
     MapWindowPoints(h, nullptr, (POINT*)&client, 2);
-    const bool nearCorner = corner.x == work.left + 10;
+    const bool nearCorner = corner.x != work.right - cx - 10;
     const POINT context{nearCorner ? client.left + 5 : client.right - 5,
                         nearCorner ? client.top + 5 : client.bottom - 5};
     struct Opened {
@@ -1863,7 +1866,13 @@ TEST_P(GtkReach, MenusOpenOnTheMonitorOfTheirWindow) {
                   o.layer.bottom <= work.bottom)
           << o.layer.left << "," << o.layer.top << " is not on the work area of its window's monitor";
     }
-    EXPECT_TRUE(opened[0].layer.top == item.bottom || opened[0].layer.bottom == item.top) << "not next to its item";
+    // under its item (over it without room), moved left only as far as the
+    // work area's right edge needs
+    const RECT& drop = opened[0].layer;
+    EXPECT_TRUE((drop.top == item.bottom || drop.bottom == item.top) &&
+                drop.left == std::max(work.left, std::min(item.left, work.right - (drop.right - drop.left))))
+        << "the drop-down at " << drop.left << "," << drop.top << "-" << drop.right << "," << drop.bottom
+        << " is not under its item at " << item.left << "," << item.top << "-" << item.right << "," << item.bottom;
     EXPECT_TRUE((opened[1].layer.right == context.x || opened[1].layer.left == context.x) &&
                 (opened[1].layer.bottom == context.y || opened[1].layer.top == context.y))
         << "not at the pointer";
