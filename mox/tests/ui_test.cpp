@@ -578,6 +578,29 @@ TEST_F(MoxUiTest, ResizingLaysOutTheGridAndStripAndTheSystemMenuOpensTheAboutBox
   EXPECT_EQ(MoxEngine::WorkersAlive(), 0);
 }
 
+// On a screen smaller than the dialog (1024 x 768) the dialog opens with its
+// caption and the caption's buttons on the screen, no taller than it, and a
+// minimise and a restore give it back as it was.
+TEST_F(MoxUiTest, OnASmallScreenTheDialogOpensWithinReachAndARestoreGivesItBackAsItWas) {
+  link = std::make_unique<SimLink>(EvokedScenario());
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  quilex::user::SetScreenSize(1024, 768);
+  RunApp([&](MoxDlg& d) {
+    const HWND h = d.m_hWnd;
+    RECT shown, back;
+    GetWindowRect(h, &shown);
+    EXPECT_TRUE(shown.left >= 0 && shown.top >= 0 && shown.right <= 1024 && shown.bottom <= 768)
+        << shown.left << "," << shown.top << "," << shown.right << "," << shown.bottom;
+    ShowWindow(h, SW_MINIMIZE);
+    off::Pump();
+    ShowWindow(h, SW_RESTORE);
+    off::Pump();
+    GetWindowRect(h, &back);
+    EXPECT_TRUE(EqualRect(&shown, &back)) << back.left << "," << back.top << "," << back.right << "," << back.bottom;
+  });
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
 // ---- settings -----------------------------------------------------------------------------------
 
 // Mox's settings, written as the program ends, go whole or not at all onto

@@ -73,12 +73,15 @@ void WKGraphTip::ShowTip(const char* text, int x, int y, HWND parent) {
   }
   int W = width + 4 * ::GetSystemMetrics(SM_CXBORDER);
   int H = lineHeight * lines + 4 * ::GetSystemMetrics(SM_CYBORDER);
-  CRect desk;
-  CWnd::GetDesktopWindow()->GetClientRect(&desk);
-  int left = x + W >= desk.right ? x - W : x;
+  // On the work area of the pointer's monitor: left of the point where it
+  // would reach that work area's right edge, at the point's height where it
+  // would reach its top, and whole on it.
+  const RECT work = quilex::user::WorkAreaOf(RECT{x, y, x, y});
+  const int left = x + W >= work.right ? x - W : x;
   int top = y - H - 5;
-  if (top <= 0) top = y;
-  MoveWindow(left, top, W, H, TRUE);
+  if (top <= work.top) top = y;
+  const RECT at = quilex::user::LandIn(RECT{left, top, left + W, top + H}, work, 0);
+  MoveWindow(at.left, at.top, W, H, TRUE);
   ShowWindow(SW_SHOWNOACTIVATE);
   UpdateWindow();
   m_bShowing = 1;

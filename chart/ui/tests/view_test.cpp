@@ -9,6 +9,9 @@
 #include <toolkit/secimage.h>
 #include <platform/paint.h>
 #include <platform/offscreen.h>
+#include <platform/testing/monitors.h>
+
+#include <random>
 
 namespace off = quilex::offscreen;
 
@@ -126,6 +129,30 @@ TEST_F(ChartViewTest, TipPlacementAndDisplayTime) {
   tip.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
   EXPECT_FALSE(tip.IsShowing());
   tip.SetDisplayTime(5000);
+}
+
+// On desktops of several monitors (offsets, task bars on any edge, the
+// primary one anywhere) a tip shown at a point of any monitor, its edges and
+// corners too, lies whole on the work area of that monitor.
+TEST_F(ChartViewTest, TipLiesWholeOnTheWorkAreaOfThePointersMonitor) {
+  WKGraphTip& tip = view_->m_tip;
+  std::mt19937 rng{2120};
+  for (int round = 0; round < 30 && !HasFailure(); ++round) {
+    const quilex::testing::Desktop d = quilex::testing::GeneratedDesktop(rng);
+    quilex::testing::UseDesktop(d);
+    SCOPED_TRACE(quilex::testing::Describe(d));
+    for (int k = 0; k < 8; ++k) {
+      const POINT p = quilex::testing::PointOnAMonitor(d, rng);
+      tip.ShowTip(k % 2 ? "Index=1 Group=0 Value=5.00" : "Counts=3\nIndex=12", p.x, p.y, view_);
+      CRect r;
+      tip.GetWindowRect(&r);
+      EXPECT_TRUE(quilex::testing::WholeOn(r, d.monitors[size_t(quilex::testing::MonitorAt(d, p))].work))
+          << "the tip at " << p.x << "," << p.y;
+    }
+  }
+  tip.HideTip();
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
 }
 
 // A program with a chart view shows JPEG file fills (the wizard offers them)

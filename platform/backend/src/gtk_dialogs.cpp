@@ -35,6 +35,9 @@ bool IsInputMessage(UINT message) {
          (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
 }
 
+// The desktop's dialogs land as the layer's own dialogs with a caption.
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+
 struct DialogRun {
   int response = GTK_RESPONSE_NONE;
   bool done = false;
@@ -47,6 +50,17 @@ struct DialogRun {
   }
 };
 
+// A desktop dialog is placed by the layer, not by GTK: GTK keeps a dialog on
+// the monitors GDK knows, and GDK does not know monitors without an output
+// of their own.  It is placed as it is shown, in the size GTK gives it then
+// (a chooser takes its own size as it is shown), over the window `over`.
+void PlaceAsShown(GtkWidget* w, gpointer over) {
+  int cx = 0, cy = 0;
+  gtk_window_get_size(GTK_WINDOW(w), &cx, &cy);
+  const RECT to = user::CentredOver(static_cast<HWND>(over), SIZE{cx, cy}, kDialogStyle);
+  gtk_window_move(GTK_WINDOW(w), to.left, to.top);
+}
+
 }  // namespace
 
 // Runs a native dialog modally on the layer's own loop, so that the layer's
@@ -55,7 +69,8 @@ struct DialogRun {
 // holds GTK's grab, and any input message already queued for them is
 // dropped).  A quit message ends the dialog and is posted again for the
 // loop outside.
-int RunNativeDialog(GtkDialog* d) {
+int RunNativeDialog(GtkDialog* d, HWND owner) {
+  const gulong onMap = g_signal_connect_after(d, "map", G_CALLBACK(PlaceAsShown), ShownOwnerOf(owner));
   DialogRun run;
   run.thread = GetCurrentThreadId();
   g_object_ref(d);
@@ -87,6 +102,7 @@ int RunNativeDialog(GtkDialog* d) {
     TranslateMessage(&m);
     DispatchMessage(&m);
   }
+  g_signal_handler_disconnect(d, onMap);
   g_signal_handler_disconnect(d, onResponse);
   g_signal_handler_disconnect(d, onUnmap);
   g_signal_handler_disconnect(d, onDelete);
@@ -134,7 +150,7 @@ int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
   // The box is the active window while it is up (MessageBox holds the
   // program's windows around it).
   HWND owner = call.owner && IsWindow(call.owner) ? GetAncestor(call.owner, GA_ROOT) : nullptr;
-  int r = RunNativeDialog(GTK_DIALOG(d));
+  int r = RunNativeDialog(GTK_DIALOG(d), call.owner);
   gtk_widget_destroy(d);
   // closing the box, or its owner going away, answers Cancel (or No), never Yes
   if (r == GTK_RESPONSE_DELETE_EVENT || r < 0 || (owner && !IsWindow(owner)))
@@ -203,7 +219,7 @@ std::optional<quilex::dialogs::FileDialogChoice> NativeFileDialog(const quilex::
   if (rq.filterIndex >= 1 && rq.filterIndex <= (int)filters.size())
     gtk_file_chooser_set_filter(fc, filters[(size_t)rq.filterIndex - 1]);
   std::optional<quilex::dialogs::FileDialogChoice> out;
-  if (RunNativeDialog(GTK_DIALOG(d)) == GTK_RESPONSE_ACCEPT) {
+  if (RunNativeDialog(GTK_DIALOG(d), rq.owner) == GTK_RESPONSE_ACCEPT) {
     quilex::dialogs::FileDialogChoice c;
     GSList* names = gtk_file_chooser_get_filenames(fc);
     for (GSList* n = names; n; n = n->next) {
@@ -239,7 +255,7 @@ BOOL NativeColorDialog(CHOOSECOLOR& cc) {
   GtkWidget* d = gtk_color_chooser_dialog_new("Color", ParentOf(cc.hwndOwner));
   GdkRGBA c{GetRValue(cc.rgbResult) / 255.0, GetGValue(cc.rgbResult) / 255.0, GetBValue(cc.rgbResult) / 255.0, 1.0};
   if (cc.Flags & CC_RGBINIT) gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(d), &c);
-  BOOL ok = RunNativeDialog(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
+  BOOL ok = RunNativeDialog(GTK_DIALOG(d), cc.hwndOwner) == GTK_RESPONSE_OK;
   if (ok) {
     gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(d), &c);
     cc.rgbResult =
@@ -259,7 +275,7 @@ BOOL NativeFontDialog(CHOOSEFONT& cf) {
                        (lf.lfItalic ? " Italic" : "") + " " + std::to_string(std::max(1, tenths / 10));
     gtk_font_chooser_set_font(GTK_FONT_CHOOSER(d), desc.c_str());
   }
-  BOOL ok = RunNativeDialog(GTK_DIALOG(d)) == GTK_RESPONSE_OK;
+  BOOL ok = RunNativeDialog(GTK_DIALOG(d), cf.hwndOwner) == GTK_RESPONSE_OK;
   if (ok) {
     PangoFontDescription* fd = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(d));
     if (fd) {

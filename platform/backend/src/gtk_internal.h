@@ -29,8 +29,9 @@ extern std::map<HWND, Shown> g_shown;  // GTK thread only
 void Observe(HWND h, user::TopLevelChange change);
 // Redraws a top-level window's GTK window from the layer's image.
 gboolean RunPresent(gpointer topLevel);
-// The GTK window of owner's top-level window (the active one when owner is
-// null), for dialogs; null when it is not shown.
+// The shown top-level window a dialog of `owner` stays with (the active one
+// when owner is null), and its GTK window; null when none is shown.
+HWND ShownOwnerOf(HWND owner);
 GtkWindow* ParentOf(HWND owner);
 
 // Monitors (gtk_monitors.cpp): every monitor of the desktop with its work
@@ -59,9 +60,11 @@ void OnCursor(HCURSOR h);
 // gtk_print.cpp).
 int NativeMessageBox(const dialogs::MessageBoxCall& call);
 dialogs::CommonDialogHooks NativeDialogs();
-// Runs a native dialog modally on the layer's loop (the layer's windows keep
-// painting behind it); the dialog's response.
-int RunNativeDialog(GtkDialog* d);
+// Runs a native dialog of `owner` modally on the layer's loop (the layer's
+// windows keep painting behind it), placed over the window it stays with on
+// that window's monitor as the layer's own dialogs are; the dialog's
+// response.
+int RunNativeDialog(GtkDialog* d, HWND owner);
 
 // Printing (gtk_print.cpp).
 BOOL NativePrintDialog(PRINTDLG& pd);

@@ -134,7 +134,7 @@ BOOL NativePrintDialog(PRINTDLG& pd) {
   gtk_print_unix_dialog_set_settings(u, start);
   g_object_unref(start);
   BOOL ok = FALSE;
-  if (RunNativeDialog(GTK_DIALOG(d)) == GTK_RESPONSE_OK) {
+  if (RunNativeDialog(GTK_DIALOG(d), pd.hwndOwner) == GTK_RESPONSE_OK) {
     GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(u);
     GtkPrintSettings* chosen = gtk_print_unix_dialog_get_settings(u);
     GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(u);

@@ -349,14 +349,18 @@ gboolean RunPresent(gpointer p) {
   return G_SOURCE_REMOVE;
 }
 
-// The desktop window a dialog of `owner` stays with: the owner's top-level
-// window, else the nearest shown window owning it, else the active window.
-GtkWindow* ParentOf(HWND owner) {
+// The window a dialog of `owner` stays with: the owner's top-level window,
+// else the nearest shown window owning it, else the active window.
+HWND ShownOwnerOf(HWND owner) {
   for (HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr; top; top = GetWindow(top, GW_OWNER)) {
     auto it = g_shown.find(top);
-    if (it != g_shown.end() && gtk_widget_get_visible(it->second.window)) return GTK_WINDOW(it->second.window);
+    if (it != g_shown.end() && gtk_widget_get_visible(it->second.window)) return top;
   }
-  auto it = g_shown.find(GetActiveWindow());
+  return g_shown.count(GetActiveWindow()) ? GetActiveWindow() : nullptr;
+}
+
+GtkWindow* ParentOf(HWND owner) {
+  auto it = g_shown.find(ShownOwnerOf(owner));
   return it != g_shown.end() ? GTK_WINDOW(it->second.window) : nullptr;
 }
 

@@ -587,10 +587,12 @@ class UserSteps {
 };
 
 // A top-level GTK window of this process with that title that the X server
-// shows (our requests to it are done), or null.
+// shows (it told us so, and our requests to it are done), or null.
 GtkWindow* OnScreenWithTitle(const std::string& title) {
   GtkWindow* w = ShownWithTitle(title);
   if (!w || !gtk_widget_get_mapped(GTK_WIDGET(w))) return nullptr;
+  GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(w));
+  if (!g || (gdk_window_get_state(g) & GDK_WINDOW_STATE_WITHDRAWN)) return nullptr;
   gdk_display_sync(gdk_display_get_default());
   return w;
 }
@@ -1630,12 +1632,16 @@ TEST_P(GtkModal, AModalWindowOpenedFromAModalDialogHoldsIt) {
                        }
                        Run(clicks);
                      }});
+    // (the pointer on it: under twm the key goes to the window under the pointer)
     if (desktops)
       // (ticks counts every tick, with the keyboard or without: the focus
       // step below asks for it again each 25th, also when the clicks above
       // took it away after this step first saw it)
       steps.push_back({[&] { return ++ticks % 25 == 0 && gtk_window_has_toplevel_focus(shown); },
-                       [&] { Run(std::string("xdotool key ") + (kind == Box ? "Return" : "Escape")); },
+                       [&] {
+                         Run(std::string("xdotool search --name '") + innerTitle + "' mousemove --window %1 20 20");
+                         Run(std::string("xdotool key ") + (kind == Box ? "Return" : "Escape"));
+                       },
                        UserSteps::kAgain});
     UserSteps user(std::move(steps));
     // the desktop's dialog gets the keyboard from the window manager
@@ -1843,9 +1849,10 @@ class GtkReach : public GtkBackend, public ::testing::WithParamInterface<ReachCa
 };
 
 // Menus of a window on the monitor that is not the primary one open there,
-// next to their anchor: the bar's drop-down under its item, the context menu
-// at the pointer, both whole on that monitor's work area, also with the
-// window at that monitor's other edge.
+// next to their anchor: the bar's drop-down under its item (moved left only
+// as far as the work area's edge needs), the context menu at the pointer,
+// both whole on that monitor's work area, also with the window at that
+// monitor's other edge and reaching past its right edge.
 TEST_P(GtkReach, MenusOpenOnTheMonitorOfTheirWindow) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   const quilex::testing::Desktop seen = Seen();
@@ -1857,10 +1864,12 @@ TEST_P(GtkReach, MenusOpenOnTheMonitorOfTheirWindow) {
   AppendMenu(bar, MF_POPUP, (UINT_PTR)file, "&File");
   g_contextMenu = CreatePopupMenu();
   for (const char* item : {"Copy", "Paste", "Properties"}) AppendMenu(g_contextMenu, MF_STRING, 200, item);
-  // the window in either corner of the second monitor's work area: toward
-  // the primary monitor and away from it
+  // the window in either corner of the second monitor's work area (toward
+  // the primary monitor and away from it), and reaching past its right edge,
+  // its bar's item close to that edge
   const int cx = 360, cy = 200;
-  for (POINT corner : {POINT{work.left + 10, work.top + 10}, POINT{work.right - cx - 10, work.bottom - cy - 10}}) {
+  for (POINT corner : {POINT{work.left + 10, work.top + 10}, POINT{work.right - cx - 10, work.bottom - cy - 10},
+                       POINT{work.right - 50, work.top + 10}}) {
     SCOPED_TRACE("the window at " + std::to_string(corner.x) + "," + std::to_string(corner.y));
     HWND h = CreateWindowEx(0, MenuFrameClass(), "Menu frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, corner.x, corner.y, cx,
                             cy, nullptr, bar, nullptr, nullptr);
@@ -1875,7 +1884,7 @@ TEST_P(GtkReach, MenusOpenOnTheMonitorOfTheirWindow) {
     RECT client{};
     GetClientRect(h, &client);
     MapWindowPoints(h, nullptr, (POINT*)&client, 2);
-    const bool nearCorner = corner.x == work.left + 10;
+    const bool nearCorner = corner.x != work.right - cx - 10;
     const POINT context{nearCorner ? client.left + 5 : client.right - 5,
                         nearCorner ? client.top + 5 : client.bottom - 5};
     struct Opened {
@@ -1913,7 +1922,13 @@ TEST_P(GtkReach, MenusOpenOnTheMonitorOfTheirWindow) {
                   o.layer.bottom <= work.bottom)
           << o.layer.left << "," << o.layer.top << " is not on the work area of its window's monitor";
     }
-    EXPECT_TRUE(opened[0].layer.top == item.bottom || opened[0].layer.bottom == item.top) << "not next to its item";
+    // under its item (over it without room), moved left only as far as the
+    // work area's right edge needs
+    const RECT& drop = opened[0].layer;
+    EXPECT_TRUE((drop.top == item.bottom || drop.bottom == item.top) &&
+                drop.left == std::max(work.left, std::min(item.left, work.right - (drop.right - drop.left))))
+        << "the drop-down at " << drop.left << "," << drop.top << "-" << drop.right << "," << drop.bottom
+        << " is not under its item at " << item.left << "," << item.top << "-" << item.right << "," << item.bottom;
     EXPECT_TRUE((opened[1].layer.right == context.x || opened[1].layer.left == context.x) &&
                 (opened[1].layer.bottom == context.y || opened[1].layer.top == context.y))
         << "not at the pointer";
@@ -1923,6 +1938,109 @@ TEST_P(GtkReach, MenusOpenOnTheMonitorOfTheirWindow) {
   DestroyMenu(bar);
   DestroyMenu(g_contextMenu);
   g_contextMenu = nullptr;
+}
+
+// The desktop's own dialogs of a window on the monitor that is not the
+// primary one (a monitor the desktop toolkit does not know) open over that
+// window on its monitor, as the layer's own dialogs do: a message box and a
+// file chooser, with the window toward the primary monitor and away from it.
+TEST_P(GtkReach, TheDesktopsDialogsOpenOverTheirWindowOnItsMonitor) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  const quilex::testing::Desktop seen = Seen();
+  ASSERT_EQ(seen.monitors.size(), 2u) << "the layer does not see the desktop's monitors";
+  const RECT work = seen.monitors[1].work;
+  const int cx = 360, cy = 200;
+  for (POINT corner : {POINT{work.left + 10, work.top + 10}, POINT{work.right - cx - 10, work.bottom - cy - 10}}) {
+    SCOPED_TRACE("the window at " + std::to_string(corner.x) + "," + std::to_string(corner.y));
+    HWND h = CreateWindowEx(0, MenuFrameClass(), "Dialog owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, corner.x, corner.y,
+                            cx, cy, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    UpdateWindow(h);
+    ASSERT_TRUE(PumpUntil([&] {
+      GtkWindow* w = OnScreenWithTitle("Dialog owner");
+      return w && Sides(OnDesktop(w)) == Sides(LayerRect(h));
+    }));
+    // the user closes the dialog with Escape once it is up, has the keyboard
+    // and has stayed where it is for a few of the steps' looks
+    auto closed = [this](const char* title, RECT* shown) {
+      auto dialog = std::make_shared<GtkWindow*>(nullptr);
+      auto still = std::make_shared<int>(0);
+      return std::make_unique<UserSteps>(std::vector<UserSteps::Step>{
+          {[dialog, title] { return (*dialog = OnScreenWithTitle(title)) != nullptr; },
+           [this, title] { Run(std::string("xdotool search --name '") + title + "' mousemove --window %1 20 20"); }},
+          {[dialog, shown, still] {
+             gdk_display_sync(gdk_display_get_default());
+             const RECT now = OnDesktop(*dialog);
+             *still = EqualRect(&now, shown) ? *still + 1 : 0;
+             *shown = now;
+             return gtk_window_has_toplevel_focus(*dialog) && *still >= 3;
+           },
+           [this] { Run("xdotool key Escape"); }},
+      });
+    };
+    RECT box{}, chooser{};
+    auto user = closed("Quilex box", &box);
+    MessageBox(h, "Over its window?", "Quilex box", MB_OK);
+    EXPECT_EQ(user->done(), 2u);
+    char file[512] = "";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = h;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = "Quilex chooser";
+    user = closed("Quilex chooser", &chooser);
+    GetOpenFileName(&ofn);
+    EXPECT_EQ(user->done(), 2u);
+    const RECT owner = LayerRect(h);
+    for (const auto& [what, r] :
+         {std::pair<const char*, RECT>{"the message box", box}, {"the file chooser", chooser}}) {
+      // whole on the work area of the window's monitor, over the window
+      RECT common{};
+      EXPECT_TRUE(r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom &&
+                  IntersectRect(&common, &r, &owner))
+          << what << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom
+          << " is not over its window on that window's monitor";
+    }
+    DestroyWindow(h);
+  }
+}
+
+// A window the user may size that lies across both monitors, larger than
+// the primary one, with its caption's buttons on the primary one: when the
+// other monitor goes while the program runs it comes within the primary
+// one's work area, the desktop shows it there, and a click on its close
+// button closes it.  (Only a monitor left of the primary one leaves room
+// for such a window.)
+TEST_P(GtkReach, AWindowAcrossAMonitorThatGoesComesWithinTheWorkAreaOfItsCaption) {
+  if (GetParam().side != Side::Left) GTEST_SKIP() << "no room for a window across the monitors";
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  ASSERT_EQ(Seen().monitors.size(), 2u) << "the layer does not see the desktop's monitors";
+  const RECT primary = full_.monitors[0].work;
+  const RECT placed{primary.left - 300, primary.top + 100, primary.right - 20, primary.top + 400};
+  HWND h = CreateWindowEx(0, MenuFrameClass(), "Across", WS_OVERLAPPEDWINDOW | WS_VISIBLE, placed.left, placed.top,
+                          placed.right - placed.left, placed.bottom - placed.top, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  UpdateWindow(h);
+  auto agree = [&] {
+    return PumpUntil([&] {
+      GtkWindow* w = OnScreenWithTitle("Across");
+      return w && Sides(OnDesktop(w)) == Sides(LayerRect(h));
+    });
+  };
+  ASSERT_TRUE(agree());
+  ASSERT_EQ(Sides(LayerRect(h)), Sides(placed)) << "the window was not left where it was put";
+  ASSERT_TRUE(display_.SetLayout(quilex::testing::AsScreenLayout(one_)));
+  ASSERT_TRUE(SeesMonitors(1)) << "the layer did not hear that the monitor went";
+  EXPECT_TRUE(agree()) << "the desktop does not show the window where the layer has it";
+  EXPECT_TRUE(quilex::testing::NoLargerThanItsWorkArea(h, Seen()));
+  EXPECT_TRUE(quilex::testing::CaptionButtonsWithinReach(h, Seen()));
+  const POINT close = quilex::testing::WhereHit(h, HTCLOSE);
+  Run("xdotool mousemove " + std::to_string(close.x) + " " + std::to_string(close.y) + " click 1");
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); })) << "its close button took no click";
+  if (IsWindow(h)) DestroyWindow(h);
+  ASSERT_TRUE(display_.SetLayout(quilex::testing::AsScreenLayout(full_)));
+  ASSERT_TRUE(SeesMonitors(2));
 }
 
 // A toolbar floating on the second monitor when that monitor goes while the

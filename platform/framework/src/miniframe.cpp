@@ -2,6 +2,8 @@
 // floating frame around a dock bar that holds floating control bars).
 #include <platform/ctrlbar.h>
 
+#include <algorithm>
+
 namespace {
 // The mini-frame bits of a frame style; the window gets a thick frame for MFS_THICKFRAME.
 constexpr DWORD kMiniBits =
@@ -59,6 +61,7 @@ ON_WM_SIZE()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_ENTERSIZEMOVE()
 ON_WM_EXITSIZEMOVE()
+ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
 END_MESSAGE_MAP()
 
 CMiniDockFrameWnd::CMiniDockFrameWnd() : m_wndDockBar(TRUE) {}
@@ -131,12 +134,14 @@ void CMiniDockFrameWnd::GetMessageString(UINT nID, CString& rMessage) const {
 
 void CMiniDockFrameWnd::OnSize(UINT nType, int cx, int cy) { CFrameWnd::OnSize(nType, cx, cy); }
 
-// The frame lands wherever it shows, floats or grows: its caption with the
-// caption's buttons comes onto a monitor's work area (a place saved or
-// remembered on a monitor that has gone, a frame grown past the edge by
-// larger buttons or by being laid out when it is shown).  Whatever the order
-// in which a frame is placed, laid out and shown, the last of them sees its
-// final size.  While the user moves or sizes it, it lands at the end.
+// The frame lands wherever it shows, floats or grows (Landing): its caption
+// with the caption's buttons comes onto a monitor's work area (a place saved
+// or remembered on a monitor that has gone, a frame grown past the edge by
+// larger buttons or by being laid out when it is shown), and a frame larger
+// than that work area shrinks to it as far as its bar can.  Whatever the
+// order in which a frame is placed, laid out and shown, the last of them
+// sees its final size.  While the user moves or sizes it, it lands at the
+// end.
 void CMiniDockFrameWnd::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
   CMiniFrameWnd::OnWindowPosChanged(lpwndpos);
   if (!lpwndpos || m_bMovingOrSizing) return;
@@ -156,10 +161,53 @@ void CMiniDockFrameWnd::OnExitSizeMove() {
   LandWithinReach();
 }
 
+// A frame the change of the monitors took out of reach lands on a monitor
+// there is; a hidden one lands when it shows.
+LRESULT CMiniDockFrameWnd::OnDisplayChange(WPARAM, LPARAM) {
+  if (quilex::user::TakenOutOfReach(m_hWnd)) LandWithinReach();
+  return 0;
+}
+
+// The frame's only visible bar, of the dock bar it holds (null when it holds
+// several).
+static CControlBar* OnlyBar(CWnd* frame) {
+  CControlBar* only = nullptr;
+  for (CWnd* child = frame->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+    auto* dock = dynamic_cast<CDockBar*>(child);
+    if (!dock) continue;
+    for (const CDockBar::Entry& e : dock->m_arrBars) {
+      if (!e.pBar || !e.pBar->m_hWnd || !e.pBar->IsVisible()) continue;
+      if (only) return nullptr;
+      only = e.pBar;
+    }
+  }
+  return only;
+}
+
 void CMiniDockFrameWnd::LandWithinReach() {
   if (m_bLanding || !m_hWnd || !IsWindowVisible()) return;
+  CRect now;
+  GetWindowRect(&now);
+  const CRect to(quilex::user::Landing(now, GetStyle()));
+  if (to == now) return;
   m_bLanding = true;
-  quilex::user::MoveOntoAMonitor(m_hWnd);
+  CControlBar* bar = to.Size() != now.Size() ? OnlyBar(this) : nullptr;
+  if (bar) {
+    // the bar takes the size a user's sizing of the frame to that size would
+    // give it (its width first; its height where it is still too tall)
+    CRect inside;
+    bar->GetWindowRect(&inside);
+    const CSize margin(now.Width() - inside.Width(), now.Height() - inside.Height());
+    if (to.Width() < now.Width()) bar->CalcDynamicLayout(std::max(0, to.Width() - margin.cx), LM_HORZ | LM_COMMIT);
+    if (bar->CalcDynamicLayout(-1, LM_HORZ).cy + margin.cy > to.Height())
+      bar->CalcDynamicLayout(std::max(0, to.Height() - margin.cy), LM_HORZ | LM_LENGTHY | LM_COMMIT);
+    SetWindowPos(nullptr, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RecalcLayout();
+  }
+  // then moved with the size its bars take
+  GetWindowRect(&now);
+  const CRect at(quilex::user::LandIn(now, quilex::user::WorkAreaOf(to), GetStyle() & ~(DWORD)WS_THICKFRAME));
+  if (at != now) SetWindowPos(nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   m_bLanding = false;
 }
 

@@ -590,9 +590,11 @@ TEST_F(FrameBarsTest, ADockedToolbarWhoseFloatingPlaceHasGoneFloatsOnAMonitor) {
 // Seeded walks of what a user does with a toolbar on a desktop of several
 // monitors whose monitors go and come back, while the program runs and
 // between restarts: floated by the program, by a drag of its caption or by a
-// double click, hidden and shown again (at once or at the next layout),
-// docked.  After every step a floating toolbar the user sees has its caption
-// with the caption's buttons on a monitor's work area.
+// double click, sized by a border across the monitors, hidden and shown
+// again (at once or at the next layout), docked.  After every step a
+// floating toolbar the user sees floats in a shown frame whose caption's
+// buttons lie on a monitor's work area; a frame the user may size lies on
+// the work areas or is no larger than that work area.
 TEST_F(FrameBarsTest, AToolbarLandsWithinReachOnTheMonitorsThereAre) {
   for (unsigned seed = 1; seed <= 4 && !HasFailure(); ++seed) {
     std::mt19937 rng{seed};
@@ -603,11 +605,21 @@ TEST_F(FrameBarsTest, AToolbarLandsWithinReachOnTheMonitorsThereAre) {
     for (int step = 0; step < 25 && !HasFailure(); ++step) {
       CToolBar& bar = f->m_wndToolBar;
       std::string what;
-      switch (pick(7)) {
+      switch (pick(8)) {
         case 0: {
           const POINT at = quilex::testing::PointOnAMonitor(desktop.Now(), rng);
           what = "float at " + std::to_string(at.x) + "," + std::to_string(at.y);
           f->FloatControlBar(&bar, at);
+          break;
+        }
+        case 7: {
+          // its floating frame sized by a border, across the monitors
+          const LRESULT border = pick(2) ? HTRIGHT : HTBOTTOM;
+          const POINT to = quilex::testing::PointOnAMonitor(desktop.Now(), rng);
+          what =
+              "size by border " + std::to_string(border) + " to " + std::to_string(to.x) + "," + std::to_string(to.y);
+          if (bar.IsFloating() && bar.IsVisible())
+            quilex::testing::DragByPart(bar.GetParentOwner()->m_hWnd, border, to);
           break;
         }
         case 1: {
@@ -647,8 +659,12 @@ TEST_F(FrameBarsTest, AToolbarLandsWithinReachOnTheMonitorsThereAre) {
       quilex::offscreen::Pump();
       walk += "\n  " + what;
       if (f->m_wndToolBar.IsFloating() && f->m_wndToolBar.IsVisible()) {
-        EXPECT_TRUE(quilex::testing::CaptionWithinReach(f->m_wndToolBar.GetParentOwner()->m_hWnd, desktop.Now()))
+        const HWND mini = f->m_wndToolBar.GetParentOwner()->m_hWnd;
+        EXPECT_TRUE(::IsWindowVisible(mini)) << "its frame is hidden; seed " << seed << walk;
+        EXPECT_TRUE(quilex::testing::CaptionButtonsWithinReach(mini, desktop.Now()))
             << "seed " << seed << ", " << quilex::testing::Describe(desktop.Full()) << walk;
+        if (::GetWindowLong(mini, GWL_STYLE) & WS_THICKFRAME)
+          EXPECT_TRUE(quilex::testing::NoLargerThanItsWorkArea(mini, desktop.Now())) << "seed " << seed << walk;
       }
     }
     DestroyFrame();

@@ -474,8 +474,10 @@ POINT At(POINT origin, POINT offset) { return POINT{origin.x + offset.x, origin.
 // buttons, menu bar, accelerator, edit, caption buttons and caption, the
 // floating frame's close button and caption, each modal window it was
 // opened from (its OK, edit, close button and caption), the program's
-// other window and a window the frame makes while they are up.  The modal window itself takes its input, then each one
-// below it takes its own again, and then the frame.
+// other window, and windows made while they are up by the frame or without
+// an owner.  The modal window itself takes its input, and so does a window
+// it makes for itself; then each one below it takes its own again, and then
+// the frame.
 TEST_F(ModalInputTest, EveryModalWindowHoldsEveryOtherWindowOfTheProgram) {
   // the places of the test's dialog and sheet, as they open at (0, 0)
   Places dialogPlaces, sheetPlaces;
@@ -624,26 +626,48 @@ TEST_F(ModalInputTest, EveryModalWindowHoldsEveryOtherWindowOfTheProgram) {
       }
     });
     for (Ev& e : Behind(floating)) s.push_back(std::move(e));
-    // a window the frame makes while they are up (a modeless dialog of its
-    // own, as its timer would) is held with it: its edit takes no click or
-    // key, its OK no click
-    const POINT lateAt{950, 300};
-    CModalDialog late(frame_);
-    Do(s, [&] {
-      ASSERT_TRUE(late.Create(IDD_MODAL, frame_));
-      late.SetWindowPos(nullptr, lateAt.x, lateAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      late.ShowWindow(SW_SHOWNA);
-    });
-    Press(s, At(lateAt, dialogPlaces.edit));
-    Key(s, 'Q', true);
-    Key(s, 'Q', false);
-    Press(s, At(lateAt, dialogPlaces.ok));
-    Do(s, [&] {
-      char text[16] = "";
-      GetWindowText(late.GetDlgItem(IDC_MODAL_EDIT)->m_hWnd, text, sizeof text);
-      EXPECT_STREQ(text, "") << "a window the frame made while they are up took a key";
-      EXPECT_TRUE(late.IsWindowVisible()) << "a window the frame made while they are up took a click";
-    });
+    // windows made while they are up (a modeless dialog, as a timer or a
+    // command would make it): the frame's own and one without an owner are
+    // held (their edit takes no click or key, their OK no click); one the
+    // innermost modal dialog makes for itself takes its input
+    enum class Whose { Frame, None, Modal };
+    struct Late {
+      const char* whose;
+      Whose owner;
+      POINT at;
+      bool held;
+      std::unique_ptr<CModalDialog> dialog;
+    };
+    std::vector<Late> lates;
+    lates.push_back(Late{"the frame's", Whose::Frame, {950, 300}, true, nullptr});
+    lates.push_back(Late{"one without an owner", Whose::None, {950, 450}, true, nullptr});
+    if (levels[inner]->ask <= Ask::SheetWithoutParent)
+      lates.push_back(Late{"the modal dialog's own", Whose::Modal, {950, 600}, false, nullptr});
+    for (Late& late : lates) {
+      Do(s, [&] {
+        CWnd* owner = late.owner == Whose::Frame   ? frame_
+                      : late.owner == Whose::Modal ? CWnd::FromHandle(levels[inner]->Window())
+                                                   : nullptr;
+        late.dialog = std::make_unique<CModalDialog>(owner);
+        ASSERT_TRUE(late.dialog->Create(IDD_MODAL, owner));
+        ASSERT_EQ(::GetWindow(late.dialog->m_hWnd, GW_OWNER), owner ? owner->m_hWnd : nullptr) << late.whose;
+        late.dialog->SetWindowPos(nullptr, late.at.x, late.at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        late.dialog->ShowWindow(SW_SHOWNA);
+      });
+      Press(s, At(late.at, dialogPlaces.edit));
+      Key(s, 'Q', true);
+      Key(s, 'Q', false);
+      Do(s, [&] {
+        char text[16] = "";
+        GetWindowText(late.dialog->GetDlgItem(IDC_MODAL_EDIT)->m_hWnd, text, sizeof text);
+        EXPECT_STREQ(text, late.held ? "" : "q") << "a key reaching " << late.whose << " window made while they are up";
+      });
+      Press(s, At(late.at, dialogPlaces.ok));
+      Do(s, [&] {
+        EXPECT_EQ(late.dialog->IsWindowVisible() != FALSE, late.held)
+            << "a click reaching the OK of " << late.whose << " window made while they are up";
+      });
+    }
     // the frame's caption buttons and caption, the floating frame's
     RECT frameWas, floatWas;
     GetWindowRect(frameWnd_, &frameWas);
@@ -726,10 +750,13 @@ TEST_F(ModalInputTest, EveryModalWindowHoldsEveryOtherWindowOfTheProgram) {
     const POINT free = quilex::testing::CentreOf(other_->button);
     off::Click(free.x, free.y);
     EXPECT_EQ(other_->presses, 1) << "the program's other window takes no input after the modal windows";
-    const POINT lateOk = quilex::testing::CentreOf(late.GetDlgItem(IDOK)->m_hWnd);
-    off::Click(lateOk.x, lateOk.y);
-    EXPECT_FALSE(late.IsWindowVisible()) << "the window the frame made takes no input after the modal windows";
-    late.DestroyWindow();
+    for (Late& late : lates) {
+      if (!late.held) continue;
+      const POINT lateOk = quilex::testing::CentreOf(late.dialog->GetDlgItem(IDOK)->m_hWnd);
+      off::Click(lateOk.x, lateOk.y);
+      EXPECT_FALSE(late.dialog->IsWindowVisible()) << late.whose << " window takes no input after the modal windows";
+      late.dialog->DestroyWindow();
+    }
     CloseWindows();
   }
 }

@@ -71,7 +71,7 @@ Desktop GeneratedDesktop(std::mt19937& rng) {
   };
   const SIZE p = sizes[pick(8)];
   std::vector<MonitorArea> monitors{withTaskBar(RECT{0, 0, p.cx, p.cy})};
-  static const int counts[] = {1, 2, 2, 2, 3, 3};
+  static const int counts[] = {1, 2, 2, 3, 3, 4};
   const int n = counts[pick(6)];
   int sides[] = {0, 1, 2, 3};  // left, right, above, below
   std::shuffle(std::begin(sides), std::end(sides), rng);
@@ -195,8 +195,17 @@ bool OnTheWorkAreas(const RECT& r, const Desktop& desktop) {
                        [&](const MonitorArea& m) { return Holds(m.work, x, y); });
   };
   if (r.right <= r.left || r.bottom <= r.top) return on(r.left, r.top);
-  for (LONG y = r.top; y < r.bottom; ++y)
-    for (LONG x = r.left; x < r.right; ++x)
+  // the work areas' edges cut r into cells each wholly on or off them: one
+  // point of each cell tells
+  std::vector<LONG> xs{r.left}, ys{r.top};
+  for (const MonitorArea& m : desktop.monitors) {
+    for (LONG x : {m.work.left, m.work.right})
+      if (x > r.left && x < r.right) xs.push_back(x);
+    for (LONG y : {m.work.top, m.work.bottom})
+      if (y > r.top && y < r.bottom) ys.push_back(y);
+  }
+  for (LONG y : ys)
+    for (LONG x : xs)
       if (!on(x, y)) return false;
   return true;
 }
@@ -211,6 +220,49 @@ bool OnTheWorkAreas(const RECT& r, const Desktop& desktop) {
   if (OnTheWorkAreas(caption, desktop)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the caption of \"" << title << "\" at " << Text(r) << " is out of reach on "
                                        << Describe(desktop);
+}
+
+::testing::AssertionResult CaptionButtonsWithinReach(HWND hWnd, const Desktop& desktop) {
+  RECT r{};
+  if (!GetWindowRect(hWnd, &r)) return ::testing::AssertionFailure() << "no window";
+  char title[128] = "";
+  GetWindowText(hWnd, title, sizeof title);
+  const LONG y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  bool grip = false;
+  for (LONG x = r.left; x < r.right; ++x) {
+    const LRESULT hit = SendMessage(hWnd, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+    const bool on = OnTheWorkAreas(RECT{x, y, x + 1, y + 1}, desktop);
+    if (hit == HTCAPTION && on) grip = true;
+    if ((hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON) && !on)
+      return ::testing::AssertionFailure() << "a caption button of \"" << title << "\" at " << Text(r) << " lies at "
+                                           << x << "," << y << ", out of reach on " << Describe(desktop);
+  }
+  if (grip) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no part of the caption of \"" << title << "\" at " << Text(r)
+                                       << " is within reach on " << Describe(desktop);
+}
+
+::testing::AssertionResult NoLargerThanItsWorkArea(HWND hWnd, const Desktop& desktop) {
+  RECT r{};
+  if (!GetWindowRect(hWnd, &r)) return ::testing::AssertionFailure() << "no window";
+  if (OnTheWorkAreas(r, desktop)) return ::testing::AssertionSuccess();
+  char title[128] = "";
+  GetWindowText(hWnd, title, sizeof title);
+  const LONG y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  for (LONG x = r.right - 1; x >= r.left; --x) {
+    if (SendMessage(hWnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) != HTCLOSE) continue;
+    for (const quilex::user::MonitorArea& m : desktop.monitors) {
+      const RECT& w = m.work;
+      if (x < w.left || x >= w.right || y < w.top || y >= w.bottom) continue;
+      if (r.right - r.left <= w.right - w.left && r.bottom - r.top <= w.bottom - w.top)
+        return ::testing::AssertionSuccess();
+      return ::testing::AssertionFailure() << "\"" << title << "\" at " << Text(r) << " is larger than the work area "
+                                           << Text(w) << " of its close button, on " << Describe(desktop);
+    }
+    break;
+  }
+  return ::testing::AssertionFailure() << "the close button of \"" << title << "\" at " << Text(r)
+                                       << " lies on no work area of " << Describe(desktop);
 }
 
 }  // namespace quilex::testing

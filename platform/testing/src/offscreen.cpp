@@ -16,13 +16,26 @@
 
 namespace quilex::testing {
 
-bool DragByCaption(HWND top, POINT to, bool ctrl) {
+bool DragByCaption(HWND top, POINT to, bool ctrl) { return DragByPart(top, HTCAPTION, to, ctrl); }
+
+bool DragByPart(HWND top, LRESULT hit, POINT to, bool ctrl) {
   using quilex::offscreen::Event;
   RECT r{};
   if (!GetWindowRect(top, &r)) return false;
-  POINT from{(r.left + r.right) / 2, r.top};
-  while (from.y < r.bottom && SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(from.x, from.y)) != HTCAPTION) ++from.y;
-  if (from.y == r.bottom) return false;
+  auto hits = [&](POINT p) { return SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)) == hit; };
+  // the middle column from the top and from the bottom, the middle row from
+  // the left and from the right
+  const LONG cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  POINT from{-1, -1};
+  for (LONG y = r.top; y < r.bottom && from.x < 0; ++y)
+    if (hits(POINT{cx, y})) from = POINT{cx, y};
+  for (LONG y = r.bottom - 1; y >= r.top && from.x < 0; --y)
+    if (hits(POINT{cx, y})) from = POINT{cx, y};
+  for (LONG x = r.left; x < r.right && from.x < 0; ++x)
+    if (hits(POINT{x, cy})) from = POINT{x, cy};
+  for (LONG x = r.right - 1; x >= r.left && from.x < 0; --x)
+    if (hits(POINT{x, cy})) from = POINT{x, cy};
+  if (from.x < 0) return false;
   std::vector<Event> s{{Event::Down, from.x, from.y}};
   if (ctrl) s.push_back({Event::KeyDown, 0, 0, quilex::offscreen::Button::Left, VK_CONTROL});
   s.push_back({Event::Move, (from.x + to.x) / 2, (from.y + to.y) / 2});

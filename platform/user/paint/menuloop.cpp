@@ -192,18 +192,25 @@ int FirstSelectable(const Level& lv, int from, int step) {
 }
 
 // Where a pop-up of size `s` goes: at `pt` by the alignment flags, kept in
-// `work`, the work area of its anchor's monitor (flipped to the other side
-// of the point, or of `exclude`, when it does not fit).
+// `work`, the work area of its anchor's monitor.  Where it does not fit it
+// is flipped to the other side of the point (a context menu); one that opens
+// beside `exclude` (below or above it with TPM_VERTICAL, a bar's drop-down
+// under its item) flips only to the other side of that rectangle and is
+// moved along it only as far as the work area's edge needs.
 POINT PlacePopup(SIZE s, POINT pt, UINT flags, const RECT* exclude, const RECT& work) {
   int x = pt.x, y = pt.y;
   if (flags & TPM_CENTERALIGN) x -= s.cx / 2;
   else if (flags & TPM_RIGHTALIGN) x -= s.cx;
   if (flags & TPM_VCENTERALIGN) y -= s.cy / 2;
   else if (flags & TPM_BOTTOMALIGN) y -= s.cy;
-  if (x + s.cx > work.right)
-    x = (x - s.cx >= work.left && !(flags & (TPM_CENTERALIGN | TPM_RIGHTALIGN))) ? x - s.cx : work.right - s.cx;
+  const bool alongX = exclude && (flags & TPM_VERTICAL), alongY = exclude && !(flags & TPM_VERTICAL);
+  if (x + s.cx > work.right) {
+    if (alongX) x = work.right - s.cx;
+    else x = (x - s.cx >= work.left && !(flags & (TPM_CENTERALIGN | TPM_RIGHTALIGN))) ? x - s.cx : work.right - s.cx;
+  }
   if (y + s.cy > work.bottom) {
-    if (exclude) y = exclude->top - s.cy;
+    if (alongX) y = exclude->top - s.cy;
+    else if (alongY) y = work.bottom - s.cy;
     else y = (y - s.cy >= work.top && !(flags & (TPM_VCENTERALIGN | TPM_BOTTOMALIGN))) ? y - s.cy : work.bottom - s.cy;
   }
   x = std::max<int>(x, work.left);

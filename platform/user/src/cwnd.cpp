@@ -845,33 +845,25 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* p) const { return ::GetWindowPlac
 BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* p) { return ::SetWindowPlacement(m_hWnd, p); }
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
-  RECT me, area;
+  RECT me;
   ::GetWindowRect(m_hWnd, &me);
+  const SIZE size{me.right - me.left, me.bottom - me.top};
   HWND center = pAlternateOwner ? pAlternateOwner->m_hWnd : nullptr;
-  if (!center) center = (GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
-  if (center && !(GetStyle() & WS_CHILD)) {
-    ::GetWindowRect(center, &area);
-  } else if (center) {
-    ::GetClientRect(center, &area);
-    ::MapWindowPoints(center, nullptr, (LPPOINT)&area, 2);
-  } else {
-    // without an owner: the work area of the monitor where the user is,
-    // the one that holds the pointer
-    POINT at{};
-    ::GetCursorPos(&at);
-    area = quilex::user::WorkAreaOf(RECT{at.x, at.y, at.x, at.y});
+  if (!(GetStyle() & WS_CHILD)) {
+    if (!center) center = ::GetWindow(m_hWnd, GW_OWNER);
+    const RECT to = quilex::user::CentredOver(center, size, GetStyle());
+    const bool sized = to.right - to.left != size.cx || to.bottom - to.top != size.cy;
+    ::SetWindowPos(m_hWnd, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top,
+                   (sized ? 0 : SWP_NOSIZE) | SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
   }
-  const int w = me.right - me.left, h = me.bottom - me.top;
-  POINT p{(area.left + area.right - w) / 2, (area.top + area.bottom - h) / 2};
-  if (GetStyle() & WS_CHILD) {
-    ::ScreenToClient(::GetParent(m_hWnd), &p);
-  } else {
-    // a window of the desktop stays whole on the work area of the monitor
-    // that holds most of it (its top-left corner when it is larger)
-    const RECT work = quilex::user::WorkAreaOf(RECT{p.x, p.y, p.x + w, p.y + h});
-    p.x = std::max(work.left, std::min<LONG>(p.x, work.right - w));
-    p.y = std::max(work.top, std::min<LONG>(p.y, work.bottom - h));
-  }
+  // a child in its parent's client area, wherever that is
+  if (!center) center = ::GetParent(m_hWnd);
+  RECT area;
+  ::GetClientRect(center, &area);
+  POINT p{(area.left + area.right - size.cx) / 2, (area.top + area.bottom - size.cy) / 2};
+  ::ClientToScreen(center, &p);
+  ::ScreenToClient(::GetParent(m_hWnd), &p);
   ::SetWindowPos(m_hWnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

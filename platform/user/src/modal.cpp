@@ -82,20 +82,24 @@ void quilex::user::HoldIfBehindModal(HWND hWnd) {
     holds.front()->SetWindow(hWnd);  // the modal window itself
     return;
   }
-  // A window with a caption (not a menu, tool tip or drop-down list) owned by
-  // a held window, or by one that belongs to it, is held by the same hold.
+  // A window with a caption (not a menu, tool tip or drop-down list) is held
+  // unless the innermost modal window owns it (directly or through windows
+  // of its own): by the outermost hold whose modal window does not own it,
+  // so that it takes input once the modal window it belongs to is the
+  // innermost one again, and not before the last hold ends when none does.
   std::lock_guard<std::recursive_mutex> g(Lock());
   Wnd* w = WndOf(hWnd);
   if (!w || (w->style & WS_CHILD) || (w->style & WS_CAPTION) != WS_CAPTION) return;
+  size_t by = holds.size();  // the first hold (innermost first) whose modal window owns it
   int depth = 0;
-  for (Wnd* o = WndOf(w->owner); o && depth < 32; o = WndOf(o->owner), ++depth)
-    for (ModalHold* hold : holds)
-      if (std::find(hold->held_.begin(), hold->held_.end(), o->hwnd) != hold->held_.end()) {
-        w->style |= WS_DISABLED;
-        w->modalHeld = 1;
-        hold->held_.push_back(hWnd);
-        return;
-      }
+  for (Wnd* o = WndOf(w->owner); o && depth < 32 && by > 0; o = WndOf(o->owner), ++depth)
+    for (size_t i = 0; i < by; ++i)
+      if (holds[i]->window_ == o->hwnd) by = i;
+  if (by == 0) return;
+  ModalHold* hold = holds[by - 1];
+  w->style |= WS_DISABLED;
+  w->modalHeld = 1;
+  hold->held_.push_back(hWnd);
 }
 
 HWND quilex::user::ModalHold::OwnerNamed(HWND requested) const {

@@ -39,12 +39,40 @@ bool Covered(const RECT& r, const std::vector<MonitorArea>& monitors) {
   return left.empty();
 }
 
-// r moved into the work area a, shrunk to it where it is larger.
-RECT Into(const RECT& r, const RECT& a) {
-  const LONG cx = (LONG)std::min<long long>((long long)r.right - r.left, a.right - a.left);
-  const LONG cy = (LONG)std::min<long long>((long long)r.bottom - r.top, a.bottom - a.top);
-  const LONG x = std::clamp(r.left, a.left, a.right - cx), y = std::clamp(r.top, a.top, a.bottom - cy);
-  return RECT{x, y, x + cx, y + cy};
+// The caption of a window at r with the caption's buttons: its top edge,
+// frame and caption high, over its whole width.
+RECT CaptionOf(const RECT& r) {
+  const long long bottom = (long long)r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
+  return RECT{r.left, r.top, r.right, (LONG)std::min<long long>(r.bottom, bottom)};
+}
+
+// The work area that holds the caption's buttons of a window at r, if any.
+const RECT* WorkOfButtons(const RECT& r, const std::vector<MonitorArea>& monitors) {
+  const RECT caption = CaptionOf(r);
+  const POINT buttons{(LONG)std::max<long long>((long long)r.right - GetSystemMetrics(SM_CXFRAME) - 1, LONG_MIN),
+                      (LONG)(((long long)caption.top + caption.bottom) / 2)};
+  for (const MonitorArea& m : monitors)
+    if (Contains(m.work, buttons)) return &m.work;
+  return nullptr;
+}
+
+// Whether the work areas hold the caption of a window at r with the
+// caption's buttons: the whole caption (across monitors too), or, where the
+// window is wider than the work area of its caption's buttons, as much of
+// the caption as that work area is wide, ending with the buttons.
+bool CaptionOn(const RECT& r, const std::vector<MonitorArea>& monitors) {
+  RECT caption = CaptionOf(r);
+  if (Covered(caption, monitors)) return true;
+  const RECT* work = WorkOfButtons(r, monitors);
+  if (!work || (long long)r.right - r.left <= (long long)work->right - work->left) return false;
+  caption.left = r.right - (work->right - work->left);
+  return Covered(caption, monitors);
+}
+
+// Whether the user reaches a window at r on these monitors: the work areas
+// hold it whole, or its caption with the caption's buttons.
+bool Reachable(const RECT& r, const std::vector<MonitorArea>& monitors) {
+  return Covered(r, monitors) || CaptionOn(r, monitors);
 }
 
 // A window with a caption at least as large as its caption with the
@@ -67,31 +95,56 @@ RECT AtLeastItsCaption(const RECT& r, DWORD style) {
   return out;
 }
 
-// Where a top-level window placed from saved values is within the user's
-// reach: a rectangle the work areas hold whole is kept, and so is one whose
-// caption (its top edge over the whole width, with the caption's buttons)
-// lies on the work areas, also across monitors, unless it is larger than its
-// monitor's work area.  Any other rectangle goes into the work area of the
-// monitor that holds most of it (the nearest one when none does), shrunk to
-// that work area where it is larger.
-//
-// With sizeKept (a window that is only moved) a rectangle larger than its
-// monitor's work area whose caption lies on the work areas stays too: moved
-// onto one monitor its caption's buttons would leave the screen.
-RECT WithinReach(const RECT& r, bool sizeKept, const std::vector<MonitorArea>& monitors) {
+// See quilex::user::Landing, on the monitors given.
+RECT LandingOn(const RECT& r, DWORD style, const std::vector<MonitorArea>& monitors) {
   if (Covered(r, monitors)) return r;
-  const RECT work = WorkAreaIn(r, monitors);
-  const bool larger =
-      (long long)r.right - r.left > work.right - work.left || (long long)r.bottom - r.top > work.bottom - work.top;
-  // the caption with its buttons: the top edge over the whole width
-  const long long captionBottom = (long long)r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
-  const RECT caption{r.left, r.top, r.right, (LONG)std::min<long long>(r.bottom, captionBottom)};
-  if ((sizeKept || !larger) && Covered(caption, monitors)) return r;
-  return Into(r, work);
+  if (CaptionOn(r, monitors)) {
+    // its monitor is the one of its caption's buttons
+    const RECT* work = WorkOfButtons(r, monitors);
+    if (!(style & WS_THICKFRAME) || !work) return r;
+    if ((long long)r.right - r.left <= work->right - work->left &&
+        (long long)r.bottom - r.top <= work->bottom - work->top)
+      return r;
+    return quilex::user::LandIn(r, *work, style);
+  }
+  return quilex::user::LandIn(r, WorkAreaIn(r, monitors), style);
 }
-RECT WithinReach(const RECT& r, bool sizeKept = false) { return WithinReach(r, sizeKept, MonitorList()); }
 
 }  // namespace
+
+RECT quilex::user::LandIn(const RECT& r, const RECT& work, DWORD style) {
+  // No window is larger than a window of the desktop can be (16 bits a side).
+  constexpr long long kLargest = 65535;
+  const bool caption = (style & WS_CAPTION) == WS_CAPTION, shrinks = (style & WS_THICKFRAME) != 0;
+  const long long aw = (long long)work.right - work.left, ah = (long long)work.bottom - work.top;
+  long long cx = std::clamp<long long>((long long)r.right - r.left, 0, kLargest);
+  long long cy = std::clamp<long long>((long long)r.bottom - r.top, 0, kLargest);
+  if (shrinks) cx = std::min(cx, aw), cy = std::min(cy, ah);
+  // larger than the work area: the caption's buttons (at its right end) stay
+  // on it, or the top-left corner of what has no caption
+  const long long x = cx <= aw  ? std::clamp<long long>(r.left, work.left, work.right - cx)
+                      : caption ? work.right - cx
+                                : work.left;
+  const long long y = cy <= ah ? std::clamp<long long>(r.top, work.top, work.bottom - cy) : work.top;
+  return RECT{(LONG)x, (LONG)y, (LONG)(x + cx), (LONG)(y + cy)};
+}
+
+RECT quilex::user::Landing(const RECT& r, DWORD style) { return LandingOn(r, style, MonitorList()); }
+
+RECT quilex::user::CentredOver(HWND over, SIZE size, DWORD style) {
+  RECT area;
+  if (!over || !GetWindowRect(over, &area)) {
+    // without an owner: the work area of the monitor where the user is, the
+    // one that holds the pointer
+    POINT at{};
+    GetCursorPos(&at);
+    area = WorkAreaOf(RECT{at.x, at.y, at.x, at.y});
+  }
+  const LONG x = (LONG)(((long long)area.left + area.right - size.cx) / 2);
+  const LONG y = (LONG)(((long long)area.top + area.bottom - size.cy) / 2);
+  const RECT centred{x, y, x + size.cx, y + size.cy};
+  return LandIn(centred, WorkAreaOf(centred), style);
+}
 
 static RECT MaximizedRect(Wnd* w) {
   // A top-level window fills the work area of its own monitor, the one its
@@ -206,7 +259,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
       // restored where it was, within reach of the monitors there are now
       // (its monitor may have gone while it was minimised or maximised)
       if (!(w->style & WS_CHILD) && (!w->parent || w->parent == S().desktop.get()))
-        w->placement.rcNormalPosition = WithinReach(w->placement.rcNormalPosition);
+        w->placement.rcNormalPosition = LandingOn(w->placement.rcNormalPosition, w->style, MonitorList());
       target = w->placement.rcNormalPosition;
     }
     flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
@@ -226,41 +279,51 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
 }
 
 namespace {
-// Brings a top-level window placed by the program or from saved values within
-// reach: moved only (sizeKept), or moved and shrunk to a work area.
-void PutWithinReach(HWND hWnd, bool sizeKept) {
+// Lands a top-level window where the rule puts it; `style` tells whether it
+// may shrink.
+void PutWithinReach(HWND hWnd, DWORD style) {
   RECT r;
   if ((GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD) || IsIconic(hWnd) || IsZoomed(hWnd) || !GetWindowRect(hWnd, &r))
     return;
-  const RECT to = WithinReach(r, sizeKept);
+  const RECT to = Landing(r, style);
   if (EqualRect(&to, &r)) return;
+  const bool sameSize = to.right - to.left == r.right - r.left && to.bottom - to.top == r.bottom - r.top;
   SetWindowPos(hWnd, nullptr, to.left, to.top, to.right - to.left, to.bottom - to.top,
-               SWP_NOZORDER | SWP_NOACTIVATE | (sizeKept ? SWP_NOSIZE : 0));
+               SWP_NOZORDER | SWP_NOACTIVATE | (sameSize ? SWP_NOSIZE : 0));
 }
 }  // namespace
 
-void quilex::user::MoveOntoAMonitor(HWND hWnd) { PutWithinReach(hWnd, true); }
+void quilex::user::MoveOntoAMonitor(HWND hWnd) {
+  PutWithinReach(hWnd, (DWORD)GetWindowLong(hWnd, GWL_STYLE) & ~(DWORD)WS_THICKFRAME);
+}
+
+void quilex::user::BringWithinReach(HWND hWnd) { PutWithinReach(hWnd, (DWORD)GetWindowLong(hWnd, GWL_STYLE)); }
+
+bool quilex::user::TakenOutOfReach(HWND hWnd) {
+  RECT r;
+  if (!GetWindowRect(hWnd, &r)) return false;
+  const std::vector<MonitorArea> was = MonitorsBeforeTheChange(), now = MonitorList();
+  auto onOne = [&](const std::vector<MonitorArea>& ms) {
+    return std::any_of(ms.begin(), ms.end(), [&](const MonitorArea& m) {
+      RECT common;
+      return IntersectRect(&common, &m.monitor, &r) != FALSE;
+    });
+  };
+  // also one that lay where the rule puts it and no longer does (one the
+  // user may size, now larger than the work area of its caption)
+  const DWORD style = (DWORD)GetWindowLong(hWnd, GWL_STYLE);
+  const RECT before = LandingOn(r, style, was), after = LandingOn(r, style, now);
+  return (Reachable(r, was) && !Reachable(r, now)) || (onOne(was) && !onOne(now)) ||
+         (EqualRect(&before, &r) && !EqualRect(&after, &r));
+}
 
 void quilex::user::OntoTheMonitors(HWND hWnd) {
   const DWORD style = (DWORD)GetWindowLong(hWnd, GWL_STYLE);
   if ((style & WS_CAPTION) != WS_CAPTION || IsIconic(hWnd)) return;
   if (!IsZoomed(hWnd)) {
-    // Only what the change took out of reach moves: a window within reach
-    // before, or one on a monitor before and on none now.  A window the
-    // program put past a monitor's edge stays while its monitors stay.
-    // One the user may size shrinks to a smaller monitor where it must.
-    const bool sizeKept = !(style & WS_THICKFRAME);
-    RECT r;
-    if (!GetWindowRect(hWnd, &r)) return;
-    const std::vector<MonitorArea> was = MonitorsBeforeTheChange(), now = MonitorList();
-    auto onOne = [&](const std::vector<MonitorArea>& ms) {
-      return std::any_of(ms.begin(), ms.end(), [&](const MonitorArea& m) {
-        RECT common;
-        return IntersectRect(&common, &m.monitor, &r) != FALSE;
-      });
-    };
-    const RECT before = WithinReach(r, sizeKept, was);
-    if (EqualRect(&before, &r) || (onOne(was) && !onOne(now))) PutWithinReach(hWnd, sizeKept);
+    // Only what the change took out of reach lands: a window the program
+    // put past a monitor's edge stays while its monitors stay.
+    if (TakenOutOfReach(hWnd)) PutWithinReach(hWnd, style);
     return;
   }
   RECT r;
@@ -271,8 +334,6 @@ void quilex::user::OntoTheMonitors(HWND hWnd) {
   }
   SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
-
-void quilex::user::BringWithinReach(HWND hWnd) { PutWithinReach(hWnd, false); }
 
 BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp) {
   if (!wp) return FALSE;
@@ -285,7 +346,8 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp) {
     }
     w->placement = *wp;
     if (!(w->style & WS_CHILD))
-      w->placement.rcNormalPosition = WithinReach(AtLeastItsCaption(wp->rcNormalPosition, w->style));
+      w->placement.rcNormalPosition =
+          LandingOn(AtLeastItsCaption(wp->rcNormalPosition, w->style), w->style, MonitorList());
     w->placementValid = true;
     r = w->placement.rcNormalPosition;
   }

@@ -82,10 +82,9 @@ RECT WorkAreaIn(const RECT& r, const std::vector<MonitorArea>& monitors);
 // The top-level windows of this process hear WM_DISPLAYCHANGE when the
 // monitors are no longer `before`.
 void TellOfMonitors(const std::vector<MonitorArea>& before);
-// A top-level window with a caption onto a monitor there is now (the default
-// WM_DISPLAYCHANGE): moved there, shrunk to it where it is larger and has a
-// sizing frame, a maximised one filling its monitor again; a minimised one
-// comes back within reach when restored.
+// The default WM_DISPLAYCHANGE: a top-level window with a caption that the
+// change took out of reach lands on a monitor there is now, a maximised one
+// fills its monitor again; a minimised one lands when restored.
 void OntoTheMonitors(HWND hWnd);
 // Tells the backend of a change of a top-level window of this process.
 void NotifyTopLevel(HWND hWnd, TopLevelChange change);

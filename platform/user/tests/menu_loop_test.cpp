@@ -467,6 +467,12 @@ TEST_F(MenuLoopTest, TrackPopupMenuPlacesAlignsAndReturnsTheChoice) {
   const RECT low{280, 1000, 340, 1020};
   const RECT above = shown(TPM_VERTICAL, POINT{280, 1010}, &low);
   EXPECT_EQ(above.bottom, 1000);
+  // near the right edge it stays under the rectangle, moved left only as far
+  // as the edge needs
+  const RECT edge{1250, 280, 1275, 300};
+  const RECT under = shown(TPM_VERTICAL, POINT{1250, 300}, &edge);
+  EXPECT_EQ(under.top, 300);
+  EXPECT_EQ(under.right, 1280);
 
   // the choice comes back with TPM_RETURNCMD, with the loop's messages
   g_trace.clear();
@@ -521,7 +527,10 @@ TEST_F(MenuLoopTest, MenusOpenOnTheMonitorOfTheirAnchorNextToIt) {
         const unsigned k = rng() % 4;
         return k == 0 ? lo : k == 1 ? hi : lo + LONG(rng() % unsigned(hi - lo + 1));
       };
-      const LONG x = place(work.left, work.right - cx), y = place(work.top, work.bottom - cy);
+      // now and then the window reaches past the work area's right edge, its
+      // bar's items close to that edge
+      const LONG x = rng() % 5 == 0 ? work.right - 80 : place(work.left, work.right - cx);
+      const LONG y = place(work.top, work.bottom - cy);
       SetWindowPos(frame_, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
       off::Pump();
       const std::string where = quilex::testing::Describe(d) + ", the window at " + text(RECT{x, y, x + cx, y + cy});
@@ -546,18 +555,22 @@ TEST_F(MenuLoopTest, MenusOpenOnTheMonitorOfTheirAnchorNextToIt) {
       for (auto& e : Keys({"esc", "esc", "esc"})) s.push_back(e);
       off::Play(s);
       EXPECT_TRUE(within(drop, workOf(Center(view)))) << "drop-down " << text(drop) << " of " << text(view);
-      EXPECT_TRUE((drop.top == view.bottom || drop.bottom == view.top) && drop.left < view.right &&
-                  drop.right > view.left)
+      // under its item (over it without room), moved left only as far as the
+      // work area's right edge needs
+      const RECT dropWork = workOf(Center(view));
+      EXPECT_TRUE((drop.top == view.bottom || drop.bottom == view.top) &&
+                  drop.left == std::max(dropWork.left, std::min(view.left, dropWork.right - (drop.right - drop.left))))
           << "drop-down " << text(drop) << " of " << text(view);
       EXPECT_TRUE(within(cascade, workOf(Center(parentItem)))) << "cascade " << text(cascade);
       EXPECT_TRUE((cascade.left == drop.right - 3 || cascade.right == drop.left + 3) &&
                   cascade.top < parentItem.bottom && cascade.bottom > parentItem.top)
           << "cascade " << text(cascade) << " of " << text(parentItem) << " in " << text(drop);
 
-      // context menus at the pointer, anywhere in the window
+      // context menus at the pointer, anywhere in the window on the work area
       RECT client;
       GetClientRect(frame_, &client);
       MapWindowPoints(frame_, nullptr, (POINT*)&client, 2);
+      IntersectRect(&client, &client, &work);
       for (HMENU menu : {file_, tall}) {
         const POINT at{place(client.left, client.right - 1), place(client.top, client.bottom - 1)};
         RECT shown{};

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -444,6 +445,226 @@ TEST_F(WindowTest, AMonitorChangeLeavesAWindowWhoseMonitorsStayWhereTheProgramPu
     DestroyWindow(h);
   }
   EXPECT_GT(tried, 20);
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
+// A window the user cannot size keeps its size wherever it lands: restored
+// as it was (a main window taller than the screen), placed from saved values
+// larger than the work area (moved so that its caption's buttons show), and
+// moved onto the monitor that is left when its own goes.  One the user can
+// size lands no larger than the work area it lands on, also when it was
+// larger than its monitor and the monitor of its caption goes, and when it
+// lay across two monitors and the one without its caption's buttons goes.
+TEST_F(WindowTest, AWindowLandsWithItsSizeKeptOrNoLargerThanTheWorkArea) {
+  using quilex::user::MonitorArea;
+  const DWORD fixed = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, sizable = WS_OVERLAPPEDWINDOW;
+  const MonitorArea screen{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 768}};
+  const MonitorArea small{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 740}};
+  const MonitorArea right{RECT{1024, 0, 2304, 1024}, RECT{1024, 0, 2304, 1024}};
+  // a primary monitor with its task bar at the top, and a wider one above it
+  const MonitorArea lower{RECT{0, 900, 1280, 1924}, RECT{0, 930, 1280, 1924}};
+  const MonitorArea upper{RECT{0, 0, 1600, 900}, RECT{0, 0, 1600, 900}};
+  enum Change { Restore, Place, MonitorGoes };
+  struct Case {
+    const char* name;
+    DWORD style;
+    std::vector<MonitorArea> monitors, after;
+    Change change;
+    RECT at, landed;
+  } cases[] = {
+      {"taller than the screen, minimised and restored",
+       fixed,
+       {screen},
+       {},
+       Restore,
+       {151, 0, 872, 776},
+       {151, 0, 872, 776}},
+      {"placed wider than the work area", fixed, {small}, {}, Place, {100, 100, 1300, 500}, {-176, 100, 1024, 500}},
+      {"placed wider than the work area, sizable",
+       sizable,
+       {small},
+       {},
+       Place,
+       {100, 100, 1300, 500},
+       {0, 100, 1024, 500}},
+      {"taller than the monitor that goes",
+       fixed,
+       {small, right},
+       {small},
+       MonitorGoes,
+       {1200, 100, 1700, 1200},
+       {524, 0, 1024, 1100}},
+      {"larger than either monitor, the one of its caption goes",
+       fixed,
+       {lower, upper},
+       {lower},
+       MonitorGoes,
+       {200, 100, 508, 1804},
+       {200, 930, 508, 2634}},
+      {"larger than either monitor, the one of its caption goes, sizable",
+       sizable,
+       {lower, upper},
+       {lower},
+       MonitorGoes,
+       {200, 100, 508, 1804},
+       {200, 930, 508, 1924}},
+      {"across two monitors, the one without its caption's buttons goes, sizable",
+       sizable,
+       {small, right},
+       {right},
+       MonitorGoes,
+       {900, 100, 2304, 600},
+       {1024, 100, 2304, 600}},
+  };
+  quilex::user::SetScreenSize(2304, 1924);
+  Register("Landed", DefWindowProc);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quilex::user::SetMonitors(c.monitors);
+    HWND w = CreateWindowEx(0, "Landed", "", c.style | WS_VISIBLE, c.at.left, c.at.top, c.at.right - c.at.left,
+                            c.at.bottom - c.at.top, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    if (c.change == Restore) {
+      ShowWindow(w, SW_MINIMIZE);
+      ShowWindow(w, SW_RESTORE);
+    } else if (c.change == Place) {
+      WINDOWPLACEMENT wp{};
+      wp.length = sizeof wp;
+      wp.showCmd = SW_SHOWNORMAL;
+      wp.rcNormalPosition = c.at;
+      ASSERT_TRUE(SetWindowPlacement(w, &wp));
+    } else {
+      quilex::user::SetMonitors(c.after);
+    }
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({c.landed.left, c.landed.top, c.landed.right, c.landed.bottom}));
+    DestroyWindow(w);
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
+// Over generated desktops of one to four monitors whose monitors go and come
+// back while the program runs, with windows of every kind (sizable, fixed,
+// dialogs, tool windows; maximised, minimised, hidden) and of sizes up to
+// twice a monitor placed anywhere on them: after every change each window
+// the user sees has its caption's buttons and some of its caption on a
+// monitor's work area; one the user may size lies on the work areas or is
+// no larger than the work area of its buttons; one the user cannot size
+// keeps its size; one minimised, maximised or hidden comes back as it was
+// while the monitors stay.
+TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
+  struct Kind {
+    const char* name;
+    DWORD style, exStyle;
+  };
+  static const Kind kinds[] = {
+      {"sizable", WS_OVERLAPPEDWINDOW, 0},
+      {"fixed", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0},
+      {"dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0},
+      {"tool window", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOOLWINDOW},
+  };
+  Register("Kind", DefWindowProc);
+  // seeds 1 to 12, and every seed that found a fault
+  std::vector<unsigned> seeds(12);
+  std::iota(seeds.begin(), seeds.end(), 1u);
+  seeds.push_back(179);  // a sizable window left larger than the monitor of its caption
+  for (unsigned seed : seeds) {
+    if (HasFailure()) break;
+    std::mt19937 rng{seed};
+    auto pick = [&](unsigned n) { return rng() % n; };
+    quilex::testing::ChangingDesktop desktop(rng);
+    struct Made {
+      HWND h;
+      const Kind* kind;
+      SIZE size;  // as placed
+    };
+    std::vector<Made> windows;
+    std::string walk;
+    for (const Kind& k : kinds) {
+      const RECT m = desktop.Now().monitors[pick(unsigned(desktop.Now().monitors.size()))].monitor;
+      const LONG cx = 120 + LONG(pick(unsigned(2 * (m.right - m.left) - 119)));
+      const LONG cy = 60 + LONG(pick(unsigned(2 * (m.bottom - m.top) - 59)));
+      const POINT at = quilex::testing::PointOnAMonitor(desktop.Now(), rng);
+      HWND h = CreateWindowEx(k.exStyle, "Kind", k.name, k.style, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+      ASSERT_NE(h, nullptr);
+      WINDOWPLACEMENT wp{};
+      wp.length = sizeof wp;
+      wp.showCmd = SW_SHOWNORMAL;
+      wp.rcNormalPosition = RECT{at.x - cx / 2, at.y, at.x - cx / 2 + cx, at.y + cy};
+      SetWindowPlacement(h, &wp);
+      RECT r;
+      GetWindowRect(h, &r);
+      windows.push_back(Made{h, &k, SIZE{r.right - r.left, r.bottom - r.top}});
+      walk += std::string("\n  ") + k.name + " " + std::to_string(cx) + "x" + std::to_string(cy) + " placed at " +
+              std::to_string(at.x - cx / 2) + "," + std::to_string(at.y);
+      if (!(k.style & WS_THICKFRAME))
+        EXPECT_TRUE(r.right - r.left == cx && r.bottom - r.top == cy) << "a " << k.name << " window changed its size";
+    }
+    for (int step = 0; step < 24 && !HasFailure(); ++step) {
+      const Made& w = windows[pick(unsigned(windows.size()))];
+      RECT before;
+      GetWindowRect(w.h, &before);
+      const bool normal = !IsIconic(w.h) && !IsZoomed(w.h) && IsWindowVisible(w.h);
+      std::string what;
+      bool monitorsStay = true;
+      switch (pick(6)) {
+        case 0:
+        case 1:
+          what = desktop.WhileRunning();
+          monitorsStay = false;
+          break;
+        case 2:
+          what = std::string("the ") + w.kind->name + " window minimised and restored";
+          ShowWindow(w.h, SW_MINIMIZE);
+          ShowWindow(w.h, SW_RESTORE);
+          break;
+        case 3:
+          what = std::string("the ") + w.kind->name + " window hidden and shown";
+          ShowWindow(w.h, SW_HIDE);
+          ShowWindow(w.h, SW_SHOWNA);
+          break;
+        case 4:
+          what = std::string("the ") + w.kind->name + " window maximised and restored";
+          if (w.kind->style & WS_MAXIMIZEBOX) {
+            ShowWindow(w.h, SW_MAXIMIZE);
+            ShowWindow(w.h, SW_RESTORE);
+          }
+          break;
+        default:
+          what = std::string("the ") + w.kind->name + " window minimised; " + desktop.WhileRunning() + "; restored";
+          ShowWindow(w.h, SW_MINIMIZE);
+          ShowWindow(w.h, SW_RESTORE);
+          monitorsStay = false;
+          break;
+      }
+      walk += "\n  " + what;
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + quilex::testing::Describe(desktop.Full()) + walk);
+      if (monitorsStay && normal) {
+        RECT after;
+        GetWindowRect(w.h, &after);
+        EXPECT_TRUE(EqualRect(&before, &after))
+            << "the " << w.kind->name << " window at " << before.left << "," << before.top << " "
+            << before.right - before.left << "x" << before.bottom - before.top << " came back at " << after.left << ","
+            << after.top << " " << after.right - after.left << "x" << after.bottom - after.top;
+      }
+      for (const Made& m : windows) {
+        if (!IsWindowVisible(m.h) || IsIconic(m.h)) continue;
+        EXPECT_TRUE(quilex::testing::CaptionButtonsWithinReach(m.h, desktop.Now()));
+        if ((m.kind->style & WS_THICKFRAME) && !IsZoomed(m.h))
+          EXPECT_TRUE(quilex::testing::NoLargerThanItsWorkArea(m.h, desktop.Now()));
+        RECT r;
+        GetWindowRect(m.h, &r);
+        if (!(m.kind->style & WS_THICKFRAME))
+          EXPECT_TRUE(r.right - r.left == m.size.cx && r.bottom - r.top == m.size.cy)
+              << "the " << m.kind->name << " window changed its size";
+      }
+    }
+    for (const Made& m : windows) DestroyWindow(m.h);
+  }
   quilex::user::SetMonitors({});
   quilex::user::SetScreenSize(1280, 1024);
 }

@@ -514,10 +514,11 @@ TEST_F(ToolbarManager, ToolBarsKeepTheirShapeThroughRestartsAndButtonSizes) {
 // Seeded walks of what a user does with the bars on a desktop of several
 // monitors whose monitors go and come back, while the program runs and
 // between restarts: bars floated by the program, by a drag of their caption
-// or by a double click, hidden and shown again (at once or at the next
-// layout), docked, with Large Buttons and the cool look switched.  After
-// every step each floating bar the user sees has its caption with the
-// caption's buttons on a monitor's work area.  QUILEX_REACH_WALK="seeds,steps"
+// or by a double click, sized by a border across the monitors, hidden and
+// shown again (at once or at the next layout), docked, with Large Buttons
+// and the cool look switched.  After every step each floating bar the user
+// sees floats in a shown frame whose caption's buttons lie on a monitor's
+// work area.  QUILEX_REACH_WALK="seeds,steps"
 // runs a larger walk.
 TEST_F(ToolbarManager, EveryBarLandsWithinReachOnTheMonitorsThereAre) {
   int seeds = 4, steps = 30;
@@ -535,12 +536,23 @@ TEST_F(ToolbarManager, EveryBarLandsWithinReachOnTheMonitorsThereAre) {
       ASSERT_NE(bar, nullptr);
       const std::string id = std::to_string(bar->GetDlgCtrlID());
       std::string what;
-      const int kind = pick(9);
+      const int kind = pick(10);
       switch (kind) {
         case 0: {
           const POINT at = quilex::testing::PointOnAMonitor(desktop.Now(), rng);
           what = "float " + id + " at " + std::to_string(at.x) + "," + std::to_string(at.y);
           frame_->FloatControlBar(bar, at);
+          break;
+        }
+        case 9: {
+          // its floating frame sized by a border, across the monitors
+          static const LRESULT borders[] = {HTLEFT, HTRIGHT, HTTOP, HTBOTTOM, HTBOTTOMRIGHT};
+          const LRESULT border = borders[pick(5)];
+          const POINT to = quilex::testing::PointOnAMonitor(desktop.Now(), rng);
+          what = "size " + id + " by border " + std::to_string(border) + " to " + std::to_string(to.x) + "," +
+                 std::to_string(to.y);
+          if (bar->IsFloating() && bar->IsVisible())
+            quilex::testing::DragByPart(bar->GetParentOwner()->m_hWnd, border, to);
           break;
         }
         case 1: {
@@ -579,8 +591,13 @@ TEST_F(ToolbarManager, EveryBarLandsWithinReachOnTheMonitorsThereAre) {
       for (UINT barId : barIds) {
         CControlBar* b = frame_->GetControlBar(barId);
         if (b == nullptr || !b->IsFloating() || !b->IsVisible()) continue;
-        EXPECT_TRUE(quilex::testing::CaptionWithinReach(b->GetParentOwner()->m_hWnd, desktop.Now()))
-            << "bar " << barId << ", seed " << seed << ", " << quilex::testing::Describe(desktop.Full()) << walk;
+        const std::string where = "bar " + std::to_string(barId) + ", seed " + std::to_string(seed) + ", " +
+                                  quilex::testing::Describe(desktop.Full()) + walk;
+        EXPECT_TRUE(b->GetParentOwner()->IsWindowVisible()) << "its frame is hidden; " << where;
+        const HWND mini = b->GetParentOwner()->m_hWnd;
+        EXPECT_TRUE(quilex::testing::CaptionButtonsWithinReach(mini, desktop.Now())) << where;
+        if (::GetWindowLong(mini, GWL_STYLE) & WS_THICKFRAME)
+          EXPECT_TRUE(quilex::testing::NoLargerThanItsWorkArea(mini, desktop.Now())) << where;
       }
     }
     frame_->DestroyWindow();
@@ -590,6 +607,37 @@ TEST_F(ToolbarManager, EveryBarLandsWithinReachOnTheMonitorsThereAre) {
   }
   quilex::user::SetMonitors({});
   quilex::user::SetScreenSize(1280, 1024);
+}
+
+// A toolbar the user floats by a double click on its gripper (its floating
+// size taken from its docked place, then wrapped at its own width) floats in
+// a frame that fits it, the size a restart gives it.
+TEST_F(ToolbarManager, AToolbarFloatedByADoubleClickComesBackAsLargeAfterARestart) {
+  for (UINT id : {ID_FILE_BAR, ID_SOURCE_BAR, ID_EVENTS_BAR, ID_VIEWS_BAR}) {
+    SCOPED_TRACE(id);
+    Make();
+    if (id == ID_FILE_BAR) {
+      // the user's double click on the gripper of the first bar of the row
+      CRect r;
+      Bar(id)->GetWindowRect(&r);
+      const CPoint grip(r.left + 4, r.CenterPoint().y);
+      quilex::offscreen::ForgetLastClick();
+      quilex::offscreen::Click(grip.x, grip.y);
+      quilex::offscreen::Click(grip.x, grip.y);
+    } else {
+      Bar(id)->m_pDockContext->ToggleDocking();
+    }
+    frame_->RecalcLayout();
+    quilex::offscreen::Pump();
+    ASSERT_TRUE(Bar(id)->IsFloating());
+    const std::string shown = Shapes();
+    Restart();
+    EXPECT_EQ(Shapes(), shown);
+    frame_->DestroyWindow();
+    delete mgr_;
+    mgr_ = nullptr;
+    quilex::offscreen::Pump();
+  }
 }
 
 // Saves the layout "Walk" afresh (sections of an earlier save go first) and

@@ -616,12 +616,24 @@ void SECMiniDockFrameWnd::RecalcLayoutAt(int x, int y) {
   m_bInRecalc = TRUE;
   m_bInRecalcLayout = TRUE;
   // The frame snaps to its bars: their total size, the window around it.
-  CRect query(0, 0, 0, 0), area(0, 0, 0x7FFF, 0x7FFF);
-  RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &query, &area, FALSE);
-  CRect window(0, 0, query.Width(), query.Height());
-  ::AdjustWindowRectEx(&window, GetStyle(), FALSE, GetExStyle());
-  SetWindowPos(nullptr, x, std::max(y, 0), window.Width(), window.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  auto snapped = [&] {
+    CRect query(0, 0, 0, 0), area(0, 0, 0x7FFF, 0x7FFF);
+    RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &query, &area, FALSE);
+    CRect window(0, 0, query.Width(), query.Height());
+    ::AdjustWindowRectEx(&window, GetStyle(), FALSE, GetExStyle());
+    return window.Size();
+  };
+  const CSize size = snapped();
+  SetWindowPos(nullptr, x, std::max(y, 0), size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposDefault, nullptr, nullptr, TRUE);
+  // Placed, a bar may take another size than it told (a toolbar floated from
+  // its docked place wraps at its own floating width): the frame fits what
+  // its bars took, so that it is the size a restart gives it.
+  const CSize taken = snapped();
+  if (taken != size) {
+    SetWindowPos(nullptr, 0, 0, taken.cx, taken.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, reposDefault, nullptr, nullptr, TRUE);
+  }
   CString title;
   m_wndSECDockBar.GetWindowText(title);
   for (const CDockBar::Entry& e : m_wndSECDockBar.m_arrBars)

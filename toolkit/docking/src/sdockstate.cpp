@@ -280,7 +280,7 @@ void SECDockState::FinishBars() {
         continue;
       }
       host->FitToBars(frame);
-      if (info->m_bVisible && dock->GetDockedVisibleCount() > 0) frame->ShowWindow(SW_SHOWNA);
+      if (dock->GetDockedVisibleCount() > 0) frame->ShowWindow(SW_SHOWNA);
       continue;
     }
     if (dock->GetDockedCount() == 0) {
@@ -293,8 +293,10 @@ void SECDockState::FinishBars() {
     frame->SetWindowPos(nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (dock->GetDockedVisibleCount() > 0) frame->RecalcLayout(TRUE);
     // shown now or later, the frame lands within reach in its final size (a
-    // place on a monitor that has gone, a smaller screen)
-    if (dock->GetDockedVisibleCount() > 0 && info->m_bVisible) frame->ShowWindow(SW_SHOWNA);
+    // place on a monitor that has gone, a smaller screen).  It shows whenever
+    // it holds a bar that shows, also from a layout saved with the frame
+    // hidden and its bar shown.
+    if (dock->GetDockedVisibleCount() > 0) frame->ShowWindow(SW_SHOWNA);
   }
 }
 

@@ -153,7 +153,8 @@ void FloatControlBar(CFrameWnd* pFrame, CControlBar* pBar, int x, int y, DWORD d
     frame->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     frame->RecalcLayout();
   }
-  if (!bClampAndShortcut || (pBar->GetStyle() & WS_VISIBLE)) {
+  // a bar shown at the next layout counts as shown: its frame shows with it
+  if (!bClampAndShortcut || pBar->IsVisible()) {
     frame->ShowWindow(SW_SHOWNA);
     frame->UpdateWindow();
   }

@@ -7,6 +7,8 @@
 #include "gui_support.h"
 
 #include <platform/msgbox.h>
+#include <platform/testing/monitors.h>
+#include <platform/testing/offscreen.h>
 #include <platform/testing/savefaults.h>
 
 #include <climits>
@@ -666,6 +668,115 @@ TEST_F(ToolkitLayout, FloatingBarSavedWhereNoMonitorIsComesBackOnTheScreen) {
   }
   quilex::user::SetMonitors({});
   quilex::user::SetScreenSize(1280, 1024);
+}
+
+// A floating panel the user sizes past its monitor lands no larger than the
+// work area of its caption's monitor, with its caption and the caption's
+// buttons on it; so it does when the monitor it lies on goes while the
+// program runs, and at restarts, with the screen as large or shrunk to the
+// monitor that is left, where it keeps the size it landed with.
+TEST_F(ToolkitLayout, AFloatingPanelSizedPastItsMonitorLandsWithinReach) {
+  using quilex::testing::Desktop;
+  using quilex::user::MonitorArea;
+  // the primary monitor with its task bar at its top, a wider one above it
+  const MonitorArea lower{{0, 900, 1280, 1924}, {0, 930, 1280, 1924}}, upper{{0, 0, 1600, 900}, {0, 0, 1600, 900}};
+  // the primary monitor and a larger one on its right
+  const MonitorArea left{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, right{{1280, 0, 3200, 1080}, {1280, 0, 3200, 1080}};
+  const struct {
+    const char* name;
+    Desktop both, one;
+    CPoint at;
+    LRESULT border;
+    CPoint to;
+  } cases[] = {
+      {"sized down across the monitor below",
+       {{lower, upper}, {1600, 1924}},
+       {{lower}, {1600, 1924}},
+       {200, 100},
+       HTBOTTOM,
+       {350, 1800}},
+      {"sized right across the monitor beside",
+       {{left, right}, {3200, 1080}},
+       {{left}, {3200, 1080}},
+       {1400, 200},
+       HTRIGHT,
+       {3100, 300}},
+  };
+  auto frameOf = [&] { return bars_[3]->GetParentOwner()->m_hWnd; };
+  auto lands = [&](const Desktop& d) -> testing::AssertionResult {
+    if (!bars_[3]->IsFloating()) return testing::AssertionFailure() << "the panel does not float";
+    CRect r;
+    ::GetWindowRect(frameOf(), &r);
+    // no larger than the work area of its caption's buttons
+    const CPoint buttons(r.right - 8, r.top + 8);
+    for (const MonitorArea& m : d.monitors)
+      if (CRect(m.work).PtInRect(buttons) && r.Width() <= CRect(m.work).Width() && r.Height() <= CRect(m.work).Height())
+        return quilex::testing::CaptionButtonsWithinReach(frameOf(), d);
+    return testing::AssertionFailure() << r.left << "," << r.top << "," << r.right << "," << r.bottom
+                                       << " is larger than the work area of its caption on "
+                                       << quilex::testing::Describe(d);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    quilex::testing::UseDesktop(c.both);
+    MakeFrame();
+    frame_->FloatControlBar(bars_[3].get(), c.at.x, c.at.y);
+    quilex::offscreen::Pump();
+    ASSERT_TRUE(quilex::testing::DragByPart(frameOf(), c.border, c.to));
+    quilex::offscreen::Pump();
+    EXPECT_TRUE(lands(c.both)) << "sized";
+    quilex::testing::UseDesktop(c.one);
+    quilex::offscreen::Pump();
+    EXPECT_TRUE(lands(c.one)) << "its monitor gone while the program runs";
+    CRect before;
+    ::GetWindowRect(frameOf(), &before);
+    for (const Desktop& restart : {c.one, quilex::testing::WithoutMonitor(c.both, 1, false)}) {
+      frame_->SaveBarState("Large");
+      DestroyFrame();
+      quilex::testing::UseDesktop(restart);
+      MakeFrame(false, "Large");
+      EXPECT_TRUE(lands(restart)) << "after a restart on " << quilex::testing::Describe(restart);
+      CRect r;
+      ::GetWindowRect(frameOf(), &r);
+      EXPECT_EQ(r.Size(), before.Size()) << "after a restart on " << quilex::testing::Describe(restart);
+    }
+    DestroyFrame();
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
+// A bar the program shows at the next layout and floats before that layout
+// floats in a shown frame, and so it does after a restart, also from a
+// layout saved with that frame hidden and the bar shown.
+TEST_F(ToolkitLayout, AShownFloatingBarHasAShownFrame) {
+  MakeFrame();
+  auto frameShown = [&]() -> testing::AssertionResult {
+    SECControlBar* log = bars_[3].get();
+    if (!log->IsFloating() || !log->IsVisible()) return testing::AssertionFailure() << "the bar is not shown floating";
+    if (!log->GetParentOwner()->IsWindowVisible()) return testing::AssertionFailure() << "its frame is hidden";
+    return testing::AssertionSuccess();
+  };
+  frame_->ShowControlBar(bars_[3].get(), FALSE, FALSE);
+  frame_->ShowControlBar(bars_[3].get(), TRUE, TRUE);
+  frame_->FloatControlBar(bars_[3].get(), 400, 300);
+  frame_->RecalcLayout();
+  quilex::offscreen::Pump();
+  EXPECT_TRUE(frameShown()) << "floated";
+  frame_->SaveBarState("Shown");
+  DestroyFrame();
+  MakeFrame(false, "Shown");
+  EXPECT_TRUE(frameShown()) << "after a restart";
+  frame_->SaveBarState("Shown");
+  DestroyFrame();
+  // the floating frame's record saved hidden
+  for (int n = 0; n < 16; ++n) {
+    CString section;
+    section.Format("Shown-Bar%d", n);
+    if (app_->GetProfileInt(section, "BarID", 0) == AFX_IDW_DOCKBAR_FLOAT) app_->WriteProfileInt(section, "Visible", 0);
+  }
+  MakeFrame(false, "Shown");
+  EXPECT_TRUE(frameShown()) << "from a layout saved with the frame hidden";
 }
 
 // "YPos" is cut back to screen coordinates whatever "XPos" holds, also the

@@ -541,11 +541,14 @@ class CMiniDockFrameWnd : public CMiniFrameWnd {
   afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   // Wherever the frame lands, in its final size (shown, floated, laid out
-  // again larger, moved by the program or at the end of the user's move),
-  // its caption with the caption's buttons lies on a monitor's work area.
+  // again larger, moved by the program or at the end of the user's move, or
+  // taken out of reach by a change of the monitors), its caption with the
+  // caption's buttons lies on a monitor's work area, and it is no larger
+  // than that work area where its bar can be made smaller.
   afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
   afx_msg void OnEnterSizeMove();
   afx_msg void OnExitSizeMove();
+  afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -579,27 +579,51 @@ struct MonitorArea {
   RECT work;
 };
 // When the monitors change, every top-level window of the process hears
-// WM_DISPLAYCHANGE; by default a window with a caption comes onto a monitor
-// there is then (moved; shrunk to it where it is larger and has a sizing
-// frame; a maximised one fills its monitor again).
+// WM_DISPLAYCHANGE; by default a window with a caption that the change took
+// out of reach (TakenOutOfReach) lands on a monitor there is then (Landing),
+// and a maximised one fills its monitor again.
 void SetMonitors(const std::vector<MonitorArea>& monitors);
 // The work area of the monitor that holds most of r (a rectangle without
 // area: the one that holds its top-left point), else of the nearest one:
 // where a window or a menu placed at r lands.
 RECT WorkAreaOf(const RECT& r);
-// A top-level window placed from saved values whose caption is out of reach
-// (a floating frame restored where a monitor has gone, or with its caption
-// above or beside the screens) moves, its size kept, into the work area of
-// the monitor that holds most of it (the nearest one when none does), its
-// top-left corner on it when it is larger; one whose caption with the
-// caption's buttons the work areas show stays.
+// The one rule for where a window lands on a work area (of the monitor that
+// holds what it belongs to: WorkAreaOf): moved onto it whole where it fits.
+// Where it is larger, a window the user may size (WS_THICKFRAME) shrinks to
+// it; one that stays larger keeps its caption with the caption's buttons on
+// it (its top and right edges there) when it has a caption, else its top-
+// left corner.
+RECT LandIn(const RECT& r, const RECT& work, DWORD style);
+// Where a top-level window of `style` at r lands on the monitors there are:
+// where it is when the work areas hold it whole, or hold its caption with the
+// caption's buttons (also across monitors; of a window wider than the work
+// area of its buttons, as much as that work area is wide) and the user
+// cannot size it or it is no larger than that work area; LandIn that work
+// area when the user can size it and it is larger; otherwise LandIn the work
+// area of the monitor that holds most of it (the nearest one when none does).
+// Saved placements, restores, monitor changes and floating frames land by it.
+RECT Landing(const RECT& r, DWORD style);
+// Where a top-level window of `size` and `style` centred over the window
+// `over` (without one, over the work area of the monitor that holds the
+// pointer) lands: LandIn the work area of the monitor that holds most of it.
+// CWnd::CenterWindow places every dialog by it, and the desktop backend the
+// desktop's own dialogs.
+RECT CentredOver(HWND over, SIZE size, DWORD style);
+// A top-level window lands by that rule as a window the user cannot size: it
+// is moved, its size kept.
 void MoveOntoAMonitor(HWND hWnd);
 // A top-level window a program has placed where a larger screen would show
-// it (a floating frame opened at a fixed place) comes within the user's reach
-// as one placed from saved values does (SetWindowPlacement): its caption with
-// the caption's buttons onto a monitor's work area, shrunk to that work area
-// where it is larger; a window within reach stays where it is.
+// it (a floating frame opened at a fixed place) lands by that rule: moved,
+// and shrunk where the user may size it; a window within reach stays.
 void BringWithinReach(HWND hWnd);
+// Whether the last change of the monitors took a top-level window out of the
+// user's reach: its caption with the caption's buttons lay on the work areas
+// before and does not now, the window lay on a monitor before and on none
+// now, or it lay where the landing rule puts it and no longer does (one the
+// user may size, larger now than the work area of its caption).  A window
+// the program put past a monitor's edge is not taken out of reach while its
+// monitors stay.
+bool TakenOutOfReach(HWND hWnd);
 // The cursor the window system shows changed (SetCursor), for a desktop backend.
 using CursorHook = void (*)(HCURSOR cursor);
 void SetCursorHook(CursorHook fn);

@@ -32,7 +32,7 @@ struct Desktop {
 // "1920x1080+0+0 (work 1920x1040+0+0), ..." for a failure's message.
 std::string Describe(const Desktop& desktop);
 
-// A desktop of one to three monitors of common sizes: the primary one and
+// A desktop of one to four monitors of common sizes: the primary one and
 // others left of, right of, above or below it, each side at most once, lined
 // up at their top, bottom, centre or somewhere between; each work area is
 // its monitor less a task bar on one of its edges or none.
@@ -102,5 +102,16 @@ bool OnTheWorkAreas(const RECT& r, const Desktop& desktop);
 // over the whole width, frame and caption high, with the caption's buttons,
 // on the work areas of the desktop's monitors.
 ::testing::AssertionResult CaptionWithinReach(HWND hWnd, const Desktop& desktop);
+
+// What the user needs of a top-level window with a caption of any size, as
+// its hit tests tell along the middle of its caption: every point of the
+// caption's buttons (minimise, maximise, close) on the work areas of the
+// desktop's monitors, and some point of the caption to drag it by.
+::testing::AssertionResult CaptionButtonsWithinReach(HWND hWnd, const Desktop& desktop);
+
+// What the user sees of a top-level window the user may size: the whole of
+// it on the work areas, or a window no larger than the work area that holds
+// its close button.
+::testing::AssertionResult NoLargerThanItsWorkArea(HWND hWnd, const Desktop& desktop);
 
 }  // namespace quilex::testing

@@ -28,6 +28,11 @@ Pixels ClientPixels(HWND w);
 // the press on the caption, the release at `to` (where the pressed point
 // goes), with Ctrl held when `ctrl`.  False when the window shows no caption.
 bool DragByCaption(HWND top, POINT to, bool ctrl);
+// Drags a part of a top-level window (`hit`: HTCAPTION, a sizing border such
+// as HTBOTTOM or HTRIGHT) as the user does: the press on the first point of
+// the window's middle column or row that hits it, the release at `to`.
+// False when no such point is found.
+bool DragByPart(HWND top, LRESULT hit, POINT to, bool ctrl = false);
 
 // Drags the thumb of a window's own scroll bar (`bar`: SB_HORZ or SB_VERT)
 // with the mouse, as a user does: pressed in its middle, moved to `fraction`
