@@ -1246,7 +1246,7 @@ int CGXGridCore::GetRowHeight(DWORD nRow) {
   DWORD fr = GetFrozenRows();
   if (m_bLimitRowHeight && nRow > fr && !m_bPrinting && m_pGridWnd && m_pGridWnd->m_hWnd &&
       m_pGridWnd->IsWindowVisible()) {
-    LONGLONG limit = GetGridRect().Height() - CalcSumOfRowHeights(0, fr);
+    const LONGLONG room = GetGridRect().Height(), limit = room - CalcFrozenSize(TRUE, room);
     // never cut below one pixel: a small window must not make rows vanish
     if (limit > 0 && h >= limit) h = (int)std::max<LONGLONG>(1, limit);
   }
@@ -1260,7 +1260,7 @@ int CGXGridCore::GetColWidth(DWORD nCol) {
   DWORD fc = GetFrozenCols();
   if (m_bLimitColWidth && nCol > fc && !m_bPrinting && m_pGridWnd && m_pGridWnd->m_hWnd &&
       m_pGridWnd->IsWindowVisible()) {
-    LONGLONG limit = GetGridRect().Width() - CalcSumOfColWidths(0, fc);
+    const LONGLONG room = GetGridRect().Width(), limit = room - CalcFrozenSize(FALSE, room);
     if (limit > 0 && w >= limit) w = (int)std::max<LONGLONG>(1, limit);
   }
   return w;

@@ -702,8 +702,9 @@ namespace {
 TEST_F(GridCoreTest, FewerFrozenRowsBringTheTopRowBackWithinTheRows) {
   HeadlessGrid g(100, 5);
   g.SetFrozenRows(28, 0, 0);
-  g.SetRowCount(21, 0);  // fewer rows than frozen ones
-  EXPECT_EQ(g.GetTopRow(), 29u);
+  g.SetRowCount(21, 0);  // fewer rows than frozen ones: every row is frozen
+  EXPECT_EQ(g.GetFrozenRows(), 21u);
+  EXPECT_EQ(g.GetTopRow(), 22u);
   g.SetFrozenRows(3, 0, 0);
   EXPECT_EQ(g.GetTopRow(), 21u);
 }
