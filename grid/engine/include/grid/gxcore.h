@@ -1423,6 +1423,11 @@ class CGXGridCore {
   void KeepEditorOverItsCell(BOOL bRows, DWORD nFrom, DWORD nTo);
   void UpdateChangedCount(BOOL bRows, DWORD nFirst, UINT flags, BOOL bCreateHint);
   void UpdateFrozen(BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint);
+  // The first row (column, !bRows) that scrolls brought below the frozen
+  // ones and no further than the last: after the frozen count or the count
+  // of rows changed (the frozen rows a grid keeps beyond its rows come back
+  // with them).
+  void KeepFirstBelowFrozen(BOOL bRows);
   void ShowFocusCell(DWORD nRow, DWORD nCol, BOOL bDrawNow);
   // the mouse's shared steps
   void SendCancelMode();
