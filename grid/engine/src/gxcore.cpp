@@ -1095,10 +1095,12 @@ BOOL CGXGridCore::StoreFrozenCols(DWORD nFrozen, DWORD nHeader) {
   return TRUE;
 }
 
-void CGXGridCore::KeepFirstBelowFrozen(BOOL bRows) {
+BOOL CGXGridCore::KeepFirstBelowFrozen(BOOL bRows) {
   const DWORD frozen = bRows ? GetFrozenRows() : GetFrozenCols();
   DWORD& first = bRows ? m_nTopRow : m_nLeftCol;
+  const DWORD was = first;
   first = std::clamp(first, frozen + 1, std::max(bRows ? GetRowCount() : GetColCount(), frozen + 1));
+  return first != was;
 }
 
 void CGXGridCore::UpdateFrozenRows(DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint) {

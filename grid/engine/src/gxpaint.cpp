@@ -263,6 +263,10 @@ void CGXGridCore::OnGridDraw(CDC* pDC) {
     OnBeforeRowColAccess((DWORD)std::min<ULONGLONG>(ULONGLONG(lastRow) + moreRows, GetRowCount()),
                          (DWORD)std::min<ULONGLONG>(ULONGLONG(lastCol) + moreCols, GetColCount()));
   }
+  // rows and columns a program brought (as it shows them, or since the last
+  // paint) bring back the frozen ones the grid keeps beyond its cells
+  const BOOL movedTop = KeepFirstBelowFrozen(TRUE), movedLeft = KeepFirstBelowFrozen(FALSE);
+  if (movedTop || movedLeft) ResetVisibleCaches();
   UpdateScrollbars(TRUE, TRUE);
   FreeObjectCache();
   if (m_bDoubleBuffer && !pDC->IsPrinting()) {

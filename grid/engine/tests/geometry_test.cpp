@@ -486,3 +486,26 @@ TEST_F(GridGeometryTest, AGridFilesCountsAndSizesCostWhatIsShown) {
 }
 
 }  // namespace
+
+// A grid of the program's own rows and columns, whose file keeps frozen
+// ones, gets its rows only after it is set up (as it shows them): once they
+// are there the frozen ones are back, and the first row that scrolls lies
+// below them, so that no row shows twice.
+TEST_F(GridGeometryTest, RowsAProgramBringsLaterBringTheFrozenOnesBack) {
+  struct ProgramCells : CGXGridWnd {
+    DWORD rows = 0, cols = 0;
+    DWORD GetRowCount() override { return rows; }
+    DWORD GetColCount() override { return cols; }
+  };
+  auto* g = new ProgramCells;
+  MakeGrid(0, 0, 640, 480, g);
+  g->GetParam()->m_nFrozenRows = 2, g->GetParam()->m_nFrozenCols = 1;
+  g->Initialize();
+  g->rows = 1000, g->cols = 30;
+  g->Redraw(GX_UPDATENOW);
+  EXPECT_EQ(g->GetFrozenRows(), 2u);
+  EXPECT_EQ(g->GetFrozenCols(), 1u);
+  EXPECT_EQ(g->GetTopRow(), 3u);
+  EXPECT_EQ(g->GetLeftCol(), 2u);
+  EXPECT_EQ(g->GetClientRow(3), 3u) << "the first row below the frozen ones";
+}

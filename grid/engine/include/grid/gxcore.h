@@ -1426,8 +1426,8 @@ class CGXGridCore {
   // The first row (column, !bRows) that scrolls brought below the frozen
   // ones and no further than the last: after the frozen count or the count
   // of rows changed (the frozen rows a grid keeps beyond its rows come back
-  // with them).
-  void KeepFirstBelowFrozen(BOOL bRows);
+  // with them, also rows a program brings as it shows them); whether it moved.
+  BOOL KeepFirstBelowFrozen(BOOL bRows);
   void ShowFocusCell(DWORD nRow, DWORD nCol, BOOL bDrawNow);
   // the mouse's shared steps
   void SendCancelMode();
