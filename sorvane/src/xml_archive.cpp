@@ -76,7 +76,8 @@ std::string ParseErrorText(xmlParserCtxtPtr ctxt) {
   while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
   char line[64];
   std::snprintf(line, sizeof line, " (line %d)", err->line);
-  return msg + line;
+  // the reader quotes names of the file, which may be tens of kilobytes long
+  return quilex::ShownStart(msg) + line;
 }
 
 }  // namespace

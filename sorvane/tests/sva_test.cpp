@@ -250,6 +250,9 @@ TEST(SvaFile, BadFilesAreRefusedAndChangeNothing) {
        "m_dStatCalcEpoch = \"9999"},
       {"an int of a million digits",
        head + "<m_iLayoutXTCGrid>" + std::string(1000000, '7') + "</m_iLayoutXTCGrid>" + tail, "77...\""},
+      // what the XML reader quotes of a long name is cut the same way
+      {"a long element closed by another", head + "<m_" + std::string(40000, 'n') + ">1</m_x>" + tail, "nnn..."},
+      {"an entity of a long name", head + "<m_strName>&" + std::string(40000, 'e') + ";</m_strName>" + tail, "eee..."},
       {"doctype with entities",
        "<!DOCTYPE CSorvaneDoc [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>" + head +
            "<m_uiMaxToAutoAdd>&b;</m_uiMaxToAutoAdd>" + tail,

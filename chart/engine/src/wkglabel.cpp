@@ -143,6 +143,10 @@ void WKGraphLabel::SetDirectionKind(int kind) {
 }
 
 void WKGraphLabel::SetOrientation(double degrees) {
+  // an angle of any number a template, an archive or a program gives is
+  // taken within a turn, as the style's archive takes it (none that is no
+  // number), so that fonts and positions made from it stay within an int
+  degrees = std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
   GetEffectiveStyle()->m_dLabelAngle = degrees;
   if (m_pLogFont) {
     m_logFont.lfEscapement = (LONG)(degrees * 10);
@@ -738,8 +742,9 @@ void WKGraphLabelBlock::DrawContents() {
         int bw = box.right - box.left, bh = box.bottom - box.top;
         int mx = 0, my = 0;
         for (int k = 1; k <= 10; ++k) {
-          mx = (int)(l->m_dDirX * k * bw);
-          my = (int)(l->m_dDirY * k * bh);
+          // (a direction of any number a template or an archive gives)
+          mx = WKGTruncCoord(l->m_dDirX * k * bw);
+          my = WKGTruncCoord(l->m_dDirY * k * bh);
           if (mx || my) break;
         }
         if (!mx && !my) {

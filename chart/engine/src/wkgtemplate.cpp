@@ -156,7 +156,7 @@ int WKGraphComponent::ReadComponentRecord(const char* text) {
         if (!ReadInt(p, c[i])) ThrowGraphException(9);
       double a;  // written as an integer; a fraction is read whole too
       if (!ReadFloat(p, a)) ThrowGraphException(9);
-      angle = (int)a;
+      angle = WholeDegrees(a);  // (any number, as the writer takes one)
       break;
     }
     case 5:

@@ -1,12 +1,20 @@
 // The component sampler: every fill, border and shadow kind, titles, framed
 // and rotated labels, label blocks and scales, drawn offscreen and compared
-// with reference pictures.
+// with reference pictures; and drawn again from its template and its
+// archive with stored numbers of any value.
 #include <chart/wkgbackground.h>
+#include <chart/wkglegend.h>
 #include <chart/wkgscale.h>
 
 #include "chart_test_util.h"
 
+#include <platform/gdisurface.h>
 #include <platform/locale.h>
+#include <platform/msgbox.h>
+#include <platform/testing/storedvalues.h>
+
+#include <random>
+#include <string>
 
 namespace {
 
@@ -354,4 +362,119 @@ TEST(ChartPrinting, BandsOf128RowsAtPrinterResolution) {
   EXPECT_EQ(chart.m_bRecalc, 1);
   dc.Detach();
   ::DeleteDC(printer);
+}
+
+namespace {
+// The sampler's components with data behind them, a legend of automatic size
+// in fixed cells, a tiled picture reaching out of the chart and the
+// template's example components, as a stored chart holds them.
+void AddStoredSampler(WKGraph& chart) {
+  AddSamplerComponents(chart);
+  for (int g = 0; g < 4; ++g) {
+    chart.SetGroupAnnotation(g, ("Group " + std::to_string(g + 1)).c_str());
+    for (int i = 0; i < 5; ++i) chart.SetValue(i, g, 1.5 * i - g);
+  }
+  auto* legend = new WKGraphLegend;
+  legend->SetRect(RECT{300, 10, 470, 120});
+  legend->m_nFontStyle |= WKG_FONT_AUTOSIZE;
+  legend->m_style.m_nOptions |= 0x2u;
+  legend->m_style.m_dItemSize = legend->m_style.m_dDepth = 2;
+  chart.AddComponent(legend);
+  auto* tiled = new WKGraphBackground;
+  tiled->SetRect(RECT{350, 250, 5000, 5000});
+  tiled->m_style.m_nComponentStyle = 0x600;
+  tiled->SetImageName("");
+  chart.AddComponent(tiled);
+  const std::string examples =
+      "title -1 -1 -1 -1 0 0 1 0 255 255 255 0 0 0 \"Arial\" 10 0 0 \r\n"
+      "label -1 -1 -1 -1 0 0 1 0 255 255 255 0 0 0 \"Arial\" 10 0 0  0 0 1 0 0 1 0\r\n"
+      "annotation 1 first\r\n"
+      "legend 10 200 200 290 0 0 1 0 255 255 255 0 0 0 \"Arial\" 10 16 2  0 20.000000 1 1 1 \r\n"
+      "textpanel 200 200 390 290 0 0 1 0 255 255 255 0 0 0 \"Arial\" 10 0 0 0 0 0 \"Arial\" 10 0 2 \r\n"
+      "background 100000 100000 1e+09 1e+09 0 0 6 0 \"\" 0 \r\n";
+  chart.LoadTemplateText(examples.data(), examples.size());
+}
+
+// What drawing a chart costs, counted: the bytes of text measured or laid
+// out and the fonts made.
+struct DrawCost {
+  unsigned long long text = 0;
+  INT_PTR fonts = 0;
+};
+
+// Draws the chart as a window of 400 x 300 pixels does, then as a 600-dpi
+// printer does on a page of 800 x 600 device pixels.
+DrawCost DrawAsWindowAndPrinter(WKGraph& chart) {
+  DrawCost cost;
+  const unsigned long long before = quilex::TextBytesLaidOut();
+  auto draw = [&](ChartCanvas& canvas) {
+    try {
+      chart.m_rcFixed = RECT{0, 0, canvas.width, canvas.height};
+      chart.m_bFixedRect = 1;
+      chart.SetBuffered(0);
+      chart.Draw(&canvas.dc, nullptr);
+    } catch (WKGraphException* e) {
+      e->Delete();
+    }
+  };
+  {
+    ChartCanvas canvas(400, 300);
+    draw(canvas);
+  }
+  HDC printer = CreateTestPrinter("chart_stored_values");
+  {
+    ChartCanvas canvas(800, 600);
+    canvas.dc.SetAttribDC(printer);
+    canvas.dc.m_bPrinting = TRUE;
+    draw(canvas);
+    canvas.dc.m_bPrinting = FALSE;
+    canvas.dc.SetAttribDC(canvas.dc.GetSafeHdc());
+  }
+  ::DeleteDC(printer);
+  cost.text = quilex::TextBytesLaidOut() - before;
+  cost.fonts = chart.m_fontCache.GetCount();
+  return cost;
+}
+}  // namespace
+
+// A chart's template and its archive holding numbers over the whole range
+// of their type (none, negative, the ends of every integer, 1e+-308,
+// infinities and NaN) in generated places: each reads, or is refused, and
+// draws on the screen and for a printer at the cost of what it shows,
+// counted in the text laid out and the fonts made (fixed seeds; a seed names
+// its case).
+TEST(ChartStoredValues, AnyStoredNumbersDrawAtTheCostOfWhatShows) {
+  quilex::LocaleScope english{quilex::EnglishUSLocale()};
+  quilex::dialogs::MessageBoxAnswerer answerer;
+  WKGraph base;
+  AddStoredSampler(base);
+  const CString text = base.SaveTemplateText();
+  const std::string templateText(text, (size_t)text.GetLength());
+  const Bytes archive = Store(base);
+  const DrawCost usual = DrawAsWindowAndPrinter(base);
+  ASSERT_GT(usual.text, 0u);
+  // seeds 1..40, and those that once found a fault
+  std::vector<unsigned> seeds{105, 754, 1897};
+  for (unsigned seed = 1; seed <= 40; ++seed) seeds.push_back(seed);
+  for (unsigned seed : seeds) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const int fields = 1 + (int)quilex::testing::Pick(rng, 6);
+    WKGraph chart;
+    if (seed % 2) {
+      const std::string changed = quilex::testing::WithExtremeNumbers(templateText, rng, fields);
+      chart.LoadTemplateText(changed.data(), changed.size());
+    } else {
+      const std::vector<uint8_t> changed =
+          quilex::testing::WithExtremeFields(std::vector<uint8_t>(archive.begin(), archive.end()), rng, fields);
+      try {
+        Load(chart, Bytes(changed.begin(), changed.end()));
+      } catch (CException* e) {
+        e->Delete();  // refused: what it read before is drawn all the same, and ends
+      }
+    }
+    const DrawCost cost = DrawAsWindowAndPrinter(chart);
+    EXPECT_LE(cost.text, 8 * usual.text + 256 * 1024);
+    EXPECT_LE(cost.fonts, 4 * usual.fonts + 200);
+  }
 }

@@ -517,7 +517,10 @@ BOOL CGXRichEditCtrl::OnRequestResize() {
   // headers and frozen rows (those above it, for a frozen row)
   const DWORD frozen = m_pGrid->GetFrozenRows();
   const DWORD lastFixed = m_nRow == 0 ? 0 : m_nRow <= frozen ? m_nRow - 1 : frozen;
-  const int fixed = m_nRow == 0 ? 0 : (int)m_pGrid->CalcSumOfRowHeights(0, lastFixed);
+  // (measured no further than the grid's height: frozen rows may fill many windows)
+  const int fixed =
+      m_nRow == 0 ? 0
+                  : (int)std::min<LONGLONG>(m_pGrid->CalcSumOfRowHeights(0, lastFixed, grid.Height()), grid.Height());
   int limit = std::max(0, grid.Height() - fixed - 1);
   int target = current;
   if (needed > current) target = std::min(needed, limit);

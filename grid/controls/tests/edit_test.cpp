@@ -6,6 +6,7 @@
 #include <grid/gxcore.h>
 #include <grid/gxctrl.h>
 #include <grid/gxstate.h>
+#include <grid/richtext_cell.h>
 #include <platform/locale.h>
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
@@ -690,6 +691,49 @@ TEST_F(EditWindowPlaceTest, AnEditorUnderTheFrozenRowsLeavesThemUncovered) {
   quilex::offscreen::Type("!");
   quilex::offscreen::Press(VK_RETURN);
   EXPECT_EQ(g->GetValueRowCol(5, 1), "typed!");
+}
+
+// Typing in a cell of a grid whose frozen rows fill many windows (a file
+// may freeze all but the last of a million rows) costs what the window
+// shows: where the editor lies beside the frozen rows, and how far a
+// growing row may grow below them, are measured no further than the
+// window's height, counted in the rows measured.
+TEST_F(EditWindowPlaceTest, TypingBesideAMillionFrozenRowsCostsWhatIsShown) {
+  struct MeasuringGrid : CGXGridWnd {
+    long measured = 0;
+    int GetRowHeight(DWORD r) override {
+      ++measured;
+      return CGXGridWnd::GetRowHeight(r);
+    }
+  };
+  const DWORD rows = 1000000;
+  const struct {
+    const char* what;
+    DWORD row;  // the cell typed in, column 1
+    bool rich;  // a rich text cell whose row grows with its text
+  } cases[] = {
+      {"an edit cell below the frozen rows", rows, false},
+      {"a growing rich text cell below them", rows - 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* g = static_cast<MeasuringGrid*>(MakeGrid(rows, 3, 400, 200, new MeasuringGrid));
+    g->SetFrozenRows(rows - 2);
+    if (c.rich)
+      g->SetStyleRange(CGXCellRange(c.row, 1),
+                       CGXStyle().SetControlId(GX_IDS_CTRL_RICHEDIT).SetAutoSize(TRUE).SetAllowEnter(TRUE));
+    g->SetFocus();
+    ASSERT_TRUE(g->SetCurrentCell(c.row, 1));
+    g->measured = 0;
+    quilex::offscreen::Type("typed");
+    if (c.rich) quilex::offscreen::Press(VK_RETURN);
+    quilex::offscreen::Type("more");
+    g->Invalidate();
+    g->UpdateWindow();
+    quilex::offscreen::Pump();
+    EXPECT_LT(g->measured, 100000);
+    DropGrid();
+  }
 }
 
 TEST_F(EditWindowPlaceTest, LeavingAWrappedCellKeepsTheHiddenEditorsLayout) {

@@ -523,15 +523,6 @@ void CGXGridDocSerializeImp::SerializeGridParam(CGXGridParam* p, CArchive& ar) {
     }
     if (!store) p->m_bOwnPD = ownPD;
   }
-  // frozen and header counts within the cells the file brings, as
-  // SetFrozenRows and SetFrozenCols bound them by the grid (counts beyond
-  // the grid make its walks visit billions of rows and columns)
-  if (!store)
-    if (CGXData* data = p->GetData()) {
-      const DWORD rows = data->GetRowCount(), cols = data->GetColCount();
-      for (DWORD* n : {&p->m_nFrozenRows, &p->m_nHeaderRows}) *n = std::min(*n, rows);
-      for (DWORD* n : {&p->m_nFrozenCols, &p->m_nHeaderCols}) *n = std::min(*n, cols);
-    }
 
   // 5. range lists
   if (!store) {

@@ -862,7 +862,7 @@ void CGXGridCore::UpdateInsertRows(DWORD nRow, DWORD nCount, UINT flags, BOOL bC
     m_nCurRow += nCount;
     RebindCurrentCell();
   }
-  if (m_nTopRow == GetFrozenRows()) m_nTopRow = GetFrozenRows() + 1;
+  KeepFirstBelowFrozen(TRUE);
   ClearStyleCache();
   if (!m_pParam->m_bLockRedraw) {
     if (m_pOptimizedUpdateImp) m_pOptimizedUpdateImp->OnInsertRows(this, nRow, nCount, flags);
@@ -879,7 +879,7 @@ void CGXGridCore::UpdateInsertCols(DWORD nCol, DWORD nCount, UINT flags, BOOL bC
     m_nCurCol += nCount;
     RebindCurrentCell();
   }
-  if (m_nLeftCol == GetFrozenCols()) m_nLeftCol = GetFrozenCols() + 1;
+  KeepFirstBelowFrozen(FALSE);
   ClearStyleCache();
   if (!m_pParam->m_bLockRedraw) {
     if (m_pOptimizedUpdateImp) m_pOptimizedUpdateImp->OnInsertCols(this, nCol, nCount, flags);
@@ -1034,10 +1034,8 @@ void CGXGridCore::UpdateRemoveRows(DWORD nFrom, DWORD nTo, const int* pOld, UINT
   ClearStyleCache();
   BOOL optimized = m_pOptimizedUpdateImp && !m_pParam->m_bLockRedraw;
   if (optimized) m_pOptimizedUpdateImp->OnRemoveRows(this, nFrom, nTo, pOld, flags);
-  DWORD rows = GetRowCount();
   // the top row never stays beyond the rows, also when every row went
-  if (m_nTopRow > rows) m_nTopRow = std::max(rows, GetFrozenRows() + 1);
-  if (m_nTopRow <= GetFrozenRows()) m_nTopRow = GetFrozenRows() + 1;
+  KeepFirstBelowFrozen(TRUE);
   ResetVisibleCaches();
   if (!m_pParam->m_bLockRedraw) {
     if (!optimized) Redraw(flags);
@@ -1060,9 +1058,7 @@ void CGXGridCore::UpdateRemoveCols(DWORD nFrom, DWORD nTo, const int* pOld, UINT
   ClearStyleCache();
   BOOL optimized = m_pOptimizedUpdateImp && !m_pParam->m_bLockRedraw;
   if (optimized) m_pOptimizedUpdateImp->OnRemoveCols(this, nFrom, nTo, pOld, flags);
-  DWORD cols = GetColCount();
-  if (m_nLeftCol > cols) m_nLeftCol = std::max(cols, GetFrozenCols() + 1);
-  if (m_nLeftCol <= GetFrozenCols()) m_nLeftCol = GetFrozenCols() + 1;
+  KeepFirstBelowFrozen(FALSE);
   ResetVisibleCaches();
   if (!m_pParam->m_bLockRedraw) {
     if (!optimized) Redraw(flags);
@@ -1099,6 +1095,14 @@ BOOL CGXGridCore::StoreFrozenCols(DWORD nFrozen, DWORD nHeader) {
   return TRUE;
 }
 
+BOOL CGXGridCore::KeepFirstBelowFrozen(BOOL bRows) {
+  const DWORD frozen = bRows ? GetFrozenRows() : GetFrozenCols();
+  DWORD& first = bRows ? m_nTopRow : m_nLeftCol;
+  const DWORD was = first;
+  first = std::clamp(first, frozen + 1, std::max(bRows ? GetRowCount() : GetColCount(), frozen + 1));
+  return first != was;
+}
+
 void CGXGridCore::UpdateFrozenRows(DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint) {
   UpdateFrozen(TRUE, nOldFrozen, nOldHeader, flags, bCreateHint);
 }
@@ -1108,9 +1112,7 @@ void CGXGridCore::UpdateFrozenRows(DWORD nOldFrozen, DWORD nOldHeader, UINT flag
 void CGXGridCore::UpdateFrozen(BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint) {
   if (!m_pParam) return;
   DelaySpannedCells();
-  DWORD frozen = bRows ? GetFrozenRows() : GetFrozenCols();
-  DWORD& first = bRows ? m_nTopRow : m_nLeftCol;
-  first = std::clamp(first, frozen + 1, std::max(bRows ? GetRowCount() : GetColCount(), frozen + 1));
+  KeepFirstBelowFrozen(bRows);
   HideCurrentCell();
   ResetVisibleCaches();
   ClearStyleCache();
@@ -1151,9 +1153,7 @@ void CGXGridCore::UpdateChangedCount(BOOL bRows, DWORD nFirst, UINT flags, BOOL 
       c->SetActive(FALSE);
     }
   ResetVisibleCaches();
-  DWORD& first = bRows ? m_nTopRow : m_nLeftCol;
-  DWORD lowest = std::max(count, (bRows ? GetFrozenRows() : GetFrozenCols()) + 1);
-  if (first > lowest) first = lowest;
+  KeepFirstBelowFrozen(bRows);
   if (!m_pParam->m_bLockRedraw && flags) {
     nFirst = std::min(nFirst, count);
     UpdateScrollbars(TRUE, FALSE);
@@ -1246,7 +1246,7 @@ int CGXGridCore::GetRowHeight(DWORD nRow) {
   DWORD fr = GetFrozenRows();
   if (m_bLimitRowHeight && nRow > fr && !m_bPrinting && m_pGridWnd && m_pGridWnd->m_hWnd &&
       m_pGridWnd->IsWindowVisible()) {
-    LONGLONG limit = GetGridRect().Height() - CalcSumOfRowHeights(0, fr);
+    const LONGLONG room = GetGridRect().Height(), limit = room - CalcFrozenSize(TRUE, room);
     // never cut below one pixel: a small window must not make rows vanish
     if (limit > 0 && h >= limit) h = (int)std::max<LONGLONG>(1, limit);
   }
@@ -1260,7 +1260,7 @@ int CGXGridCore::GetColWidth(DWORD nCol) {
   DWORD fc = GetFrozenCols();
   if (m_bLimitColWidth && nCol > fc && !m_bPrinting && m_pGridWnd && m_pGridWnd->m_hWnd &&
       m_pGridWnd->IsWindowVisible()) {
-    LONGLONG limit = GetGridRect().Width() - CalcSumOfColWidths(0, fc);
+    const LONGLONG room = GetGridRect().Width(), limit = room - CalcFrozenSize(FALSE, room);
     if (limit > 0 && w >= limit) w = (int)std::max<LONGLONG>(1, limit);
   }
   return w;

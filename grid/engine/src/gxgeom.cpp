@@ -197,6 +197,11 @@ LONGLONG CGXGridCore::CalcSumOfClientColWidths(DWORD nFrom, DWORD nTo, LONGLONG 
   return sum;
 }
 
+LONGLONG CGXGridCore::CalcFrozenSize(BOOL bRows, LONGLONG nRoom) {
+  const LONGLONG bound = std::max<LONGLONG>(1, nRoom);
+  return bRows ? CalcSumOfRowHeights(0, GetFrozenRows(), bound) : CalcSumOfColWidths(0, GetFrozenCols(), bound);
+}
+
 // The display position p moved past hidden rows (columns) towards pLast,
 // within the frozen part or the scrolled part it lies in: the frozen rows
 // show at their own positions, the scrolled ones from the top row on, one
@@ -591,13 +596,13 @@ DWORD CGXGridCore::LastPageStart(BOOL bRows, LONGLONG nArea) {
 
 DWORD CGXGridCore::CalcLastPageTopRow() {
   CRect g = GetGridRect();
-  LONGLONG area = g.Height() - CalcSumOfRowHeights(0, GetFrozenRows());
+  LONGLONG area = g.Height() - CalcFrozenSize(TRUE, g.Height());
   return LastPageStart(TRUE, std::max<LONGLONG>(area, 1));
 }
 
 DWORD CGXGridCore::CalcLastPageLeftCol() {
   CRect g = GetGridRect();
-  LONGLONG area = g.Width() - CalcSumOfColWidths(0, GetFrozenCols());
+  LONGLONG area = g.Width() - CalcFrozenSize(FALSE, g.Width());
   return LastPageStart(FALSE, std::max<LONGLONG>(area, 1));
 }
 
@@ -643,8 +648,8 @@ BOOL CGXGridCore::ScrollBy(int direction, DWORD nCount) {
   ResetVisibleCaches();
   CRect g = GetGridRect();
   CRect area = g;
-  if (bRows) area.top = g.top + (int)std::min<LONGLONG>(CalcSumOfRowHeights(0, frozen), g.Height());
-  else area.left = g.left + (int)std::min<LONGLONG>(CalcSumOfColWidths(0, frozen), g.Width());
+  if (bRows) area.top = g.top + (int)std::min<LONGLONG>(CalcFrozenSize(TRUE, g.Height()), g.Height());
+  else area.left = g.left + (int)std::min<LONGLONG>(CalcFrozenSize(FALSE, g.Width()), g.Width());
   LONGLONG areaSize = bRows ? area.Height() : area.Width();
   auto size = [&](DWORD i) { return bRows ? GetRowHeight(i) : GetColWidth(i); };
   DWORD target;
@@ -777,7 +782,7 @@ BOOL CGXGridCore::ScrollCellInView(DWORD nRow, DWORD nCol, UINT flags, BOOL bFlo
     BOOL bBelow = nRow > b || (nRow == b && (rc.IsRectEmpty() || rc.bottom > g.bottom));
     if (bBelow) {
       TellControlOfScroll(WM_VSCROLL, SB_THUMBPOSITION, 0);
-      LONGLONG h = g.Height() - CalcSumOfRowHeights(0, fr);
+      LONGLONG h = g.Height() - CalcFrozenSize(TRUE, g.Height());
       LONGLONG sum = 0;
       DWORD n = nRow;
       while (true) {
@@ -800,7 +805,7 @@ BOOL CGXGridCore::ScrollCellInView(DWORD nRow, DWORD nCol, UINT flags, BOOL bFlo
     BOOL bRight = nCol > r || (nCol == r && (rc.IsRectEmpty() || rc.right > g.right));
     if (bRight) {
       TellControlOfScroll(WM_HSCROLL, SB_THUMBPOSITION, 0);
-      LONGLONG w = g.Width() - CalcSumOfColWidths(0, fc);
+      LONGLONG w = g.Width() - CalcFrozenSize(FALSE, g.Width());
       LONGLONG sum = 0;
       DWORD n = nCol;
       while (true) {
@@ -974,8 +979,8 @@ BOOL CGXGridCore::StartAutoScroll(BOOL bCapture, BOOL bVert, BOOL bHorz) {
 
 CRect CGXGridCore::GetAutoScrollArea() {
   CRect a = GetGridRect();
-  a.top = (LONG)std::min<LONGLONG>(a.bottom, a.top + CalcSumOfRowHeights(0, GetFrozenRows()));
-  a.left = (LONG)std::min<LONGLONG>(a.right, a.left + CalcSumOfColWidths(0, GetFrozenCols()));
+  a.top = (LONG)std::min<LONGLONG>(a.bottom, a.top + CalcFrozenSize(TRUE, a.Height()));
+  a.left = (LONG)std::min<LONGLONG>(a.right, a.left + CalcFrozenSize(FALSE, a.Width()));
   return a;
 }
 

@@ -648,7 +648,7 @@ BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL bCanSelectRan
           break;
         }
         CRect g = GetGridRect();
-        LONGLONG avail = g.Height() - CalcSumOfRowHeights(0, fr);
+        LONGLONG avail = g.Height() - CalcFrozenSize(TRUE, g.Height());
         LONGLONG sum = 0;
         DWORD n = 0;
         for (DWORD k = top; k >= first && sum < avail; --k) {
@@ -942,8 +942,7 @@ DWORD CGXGridCore::CalcPageUpCount(BOOL bRows) {
   if (top <= first) return 0;
   auto size = [&](DWORD k) -> LONGLONG { return bRows ? GetRowHeight(k) : GetColWidth(k); };
   // the room below the header and frozen rows; the old top row stays in view
-  LONGLONG avail =
-      bRows ? g.Height() - CalcSumOfRowHeights(0, first - 1) : g.Width() - CalcSumOfColWidths(0, first - 1);
+  const LONGLONG room = bRows ? g.Height() : g.Width(), avail = room - CalcFrozenSize(bRows, room);
   LONGLONG sum = size(top);
   DWORD n = 0;
   for (DWORD k = top - 1; k >= first; --k) {

@@ -263,6 +263,10 @@ void CGXGridCore::OnGridDraw(CDC* pDC) {
     OnBeforeRowColAccess((DWORD)std::min<ULONGLONG>(ULONGLONG(lastRow) + moreRows, GetRowCount()),
                          (DWORD)std::min<ULONGLONG>(ULONGLONG(lastCol) + moreCols, GetColCount()));
   }
+  // rows and columns a program brought (as it shows them, or since the last
+  // paint) bring back the frozen ones the grid keeps beyond its cells
+  const BOOL movedTop = KeepFirstBelowFrozen(TRUE), movedLeft = KeepFirstBelowFrozen(FALSE);
+  if (movedTop || movedLeft) ResetVisibleCaches();
   UpdateScrollbars(TRUE, TRUE);
   FreeObjectCache();
   if (m_bDoubleBuffer && !pDC->IsPrinting()) {
@@ -406,7 +410,7 @@ void CGXGridCore::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
   m_rectPrint = CRect(ml, mt, (int)std::max<LONGLONG>(ml + 1, pageW - mr), (int)std::max<LONGLONG>(mt + 1, pageH - mb));
   m_aPrintPageRows.clear();
   DWORD rows = GetRowCount();
-  LONGLONG avail = m_rectPrint.Height() - CalcSumOfRowHeights(0, GetFrozenRows());
+  LONGLONG avail = m_rectPrint.Height() - CalcFrozenSize(TRUE, m_rectPrint.Height());
   DWORD r = GetFrozenRows() + 1;
   while (r <= rows) {
     LONGLONG sum = 0;
@@ -446,7 +450,7 @@ void CGXGridCore::OnGridPrint(CDC* pDC, CPrintInfo* pInfo) {
   ResetVisibleCaches();
   CRect clip = m_rectPrint;
   // only the rows of this page
-  LONGLONG h = CalcSumOfRowHeights(0, GetFrozenRows()) +
+  LONGLONG h = CalcFrozenSize(TRUE, clip.Height()) +
                CalcSumOfRowHeights(m_aPrintPageRows[page - 1].first, m_aPrintPageRows[page - 1].second);
   clip.bottom = (int)std::min<LONGLONG>(clip.bottom, clip.top + h);
   int saved = pDC->SaveDC();

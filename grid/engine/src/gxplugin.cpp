@@ -130,8 +130,8 @@ void ScrollPage(CGXGridCore* g, BOOL bRows, BOOL bBack) {
     const DWORD first = frozen + 1;
     if (top <= first) return;
     const CRect grid = g->GetGridRect();
-    const LONGLONG fixed = bRows ? g->CalcSumOfRowHeights(0, frozen) : g->CalcSumOfColWidths(0, frozen);
-    const LONGLONG room = (bRows ? grid.Height() : grid.Width()) - fixed;
+    const LONGLONG room =
+        (bRows ? grid.Height() : grid.Width()) - g->CalcFrozenSize(bRows, bRows ? grid.Height() : grid.Width());
     LONGLONG sum = size(top);
     DWORD n = 0;
     for (DWORD i = top; i > first && sum + size(i - 1) < room; --i, ++n) sum += size(i - 1);

@@ -702,10 +702,40 @@ namespace {
 TEST_F(GridCoreTest, FewerFrozenRowsBringTheTopRowBackWithinTheRows) {
   HeadlessGrid g(100, 5);
   g.SetFrozenRows(28, 0, 0);
-  g.SetRowCount(21, 0);  // fewer rows than frozen ones
-  EXPECT_EQ(g.GetTopRow(), 29u);
+  g.SetRowCount(21, 0);  // fewer rows than frozen ones: every row is frozen
+  EXPECT_EQ(g.GetFrozenRows(), 21u);
+  EXPECT_EQ(g.GetTopRow(), 22u);
   g.SetFrozenRows(3, 0, 0);
   EXPECT_EQ(g.GetTopRow(), 21u);
+}
+
+// Rows (columns) that come back after the grid had fewer than its frozen
+// count, by any road, bring the frozen ones back with them: the first row
+// that scrolls lies below them, so no row shows twice.
+TEST_F(GridCoreTest, RowsComingBackBelowTheFrozenCountKeepTheTopRowBelowThem) {
+  enum Road { kCount, kInsertFirst, kDataObject };
+  for (BOOL bRows : {TRUE, FALSE})
+    for (Road road : {kCount, kInsertFirst, kDataObject}) {
+      SCOPED_TRACE(testing::Message() << (bRows ? "rows" : "columns") << ", road " << road);
+      HeadlessGrid g(100, 100);
+      auto frozen = [&] { return bRows ? g.GetFrozenRows() : g.GetFrozenCols(); };
+      auto first = [&] { return bRows ? g.GetTopRow() : g.GetLeftCol(); };
+      if (bRows) g.SetFrozenRows(28, 0, 0), g.SetRowCount(21, 0);
+      else g.SetFrozenCols(28, 0, 0), g.SetColCount(21, 0);
+      ASSERT_EQ(frozen(), 21u);
+      ASSERT_EQ(first(), 22u);
+      if (road == kCount) bRows ? g.SetRowCount(60, 0) : g.SetColCount(60, 0);
+      else if (road == kInsertFirst)
+        bRows ? g.InsertRows(1, 39, nullptr, 0, nullptr, nullptr, 0, 0)
+              : g.InsertCols(1, 39, nullptr, 0, nullptr, nullptr, 0, 0);
+      else {
+        CGXData* data = g.GetParam()->GetData();
+        if (bRows) data->SetRowCount(60), g.UpdateChangedRowCount(22, 0);
+        else data->SetColCount(60), g.UpdateChangedColCount(22, 0);
+      }
+      EXPECT_EQ(frozen(), 28u);
+      EXPECT_EQ(first(), 29u);
+    }
 }
 
 }  // namespace

@@ -394,9 +394,15 @@ TEST_F(GridGeometryTest, AProportionalBarKeepsTheLastPageReachableOverHiddenRows
 // A grid file holding frozen and header counts beyond its cells and default
 // sizes of no or negative height: the grid takes them as its setters would,
 // and setting it up, a paint and a few keys cost what the window shows,
-// counted in the rows and columns measured.
+// counted in the rows and columns measured.  So whether the file brings the
+// cells, the program attaches them after reading it, or the program gives
+// the rows itself (a grid of rows it fetches, whose file keeps its frozen
+// rows).
 TEST_F(GridGeometryTest, AGridFilesCountsAndSizesCostWhatIsShown) {
+  enum Road { kFileCells, kProgramCells, kProgramRows };
   struct CountingGrid : CGXGridWnd {
+    DWORD rowsOfTheProgram = 0;
+    DWORD GetRowCount() override { return rowsOfTheProgram ? rowsOfTheProgram : CGXGridWnd::GetRowCount(); }
     long measured = 0;
     int GetRowHeight(DWORD r) override {
       ++measured;
@@ -409,23 +415,30 @@ TEST_F(GridGeometryTest, AGridFilesCountsAndSizesCostWhatIsShown) {
   };
   const struct {
     const char* what;
+    Road road;
     DWORD rows;
     DWORD frozenRows, frozenCols, headerRows, headerCols;
     int defaultHeight, defaultWidth;  // in the parameter object's units
   } cases[] = {
-      {"frozen counts far beyond the grid", 50, 0xFFFFFFF0u, 0x7FFFFFFFu, 0xFFFFFFF0u, 0x7FFFFFFFu, 1200, 10000},
-      {"frozen columns beyond, rows within", 50, 3, 0x7FFFFFFFu, 1, 0, 1200, 10000},
-      {"default sizes of none", 1000000, 0, 0, 0, 0, 0, 0},
-      {"default sizes of -1", 1000000, 0, 0, 0, 0, -1, -1},
-      {"default sizes of -1200", 1000000, 1, 1, 0, 0, -1200, -10000},
-      {"default sizes of INT_MIN", 1000000, 0, 0, 0, 0, INT_MIN, INT_MIN},
-      {"default sizes below one pixel", 1000000, 0, 0, 0, 0, 1, 1},
+      {"frozen counts far beyond the grid", kFileCells, 50, 0xFFFFFFF0u, 0x7FFFFFFFu, 0xFFFFFFF0u, 0x7FFFFFFFu, 1200,
+       10000},
+      {"frozen columns beyond, rows within", kFileCells, 50, 3, 0x7FFFFFFFu, 1, 0, 1200, 10000},
+      {"frozen counts beyond, the cells attached after reading", kProgramCells, 50, 0xFFFFFFF0u, 0x7FFFFFFFu,
+       0xFFFFFFF0u, 0x7FFFFFFFu, 1200, 10000},
+      {"frozen rows of a grid of the program's rows", kProgramRows, 1000000, 2, 1, 1, 0, 1200, 10000},
+      {"every one of a million rows frozen", kFileCells, 1000000, 1000000, 6, 1, 1, 1200, 10000},
+      {"default sizes of none", kFileCells, 1000000, 0, 0, 0, 0, 0, 0},
+      {"default sizes of -1", kFileCells, 1000000, 0, 0, 0, 0, -1, -1},
+      {"default sizes of -1200", kFileCells, 1000000, 1, 1, 0, 0, -1200, -10000},
+      {"default sizes of INT_MIN", kFileCells, 1000000, 0, 0, 0, 0, INT_MIN, INT_MIN},
+      {"default sizes below one pixel", kFileCells, 1000000, 0, 0, 0, 0, 1, 1},
   };
   EnableGridDocSerialize();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto* g = new CountingGrid;
-    MakeGrid(c.rows, 6, 640, 480, g);
+    MakeGrid(c.road == kProgramRows ? 0 : c.rows, 6, 640, 480, g);
+    g->rowsOfTheProgram = c.road == kProgramRows ? c.rows : 0;
     // the grid's parameter object as a file holds it, read back
     CMemFile file;
     {
@@ -433,8 +446,10 @@ TEST_F(GridGeometryTest, AGridFilesCountsAndSizesCostWhatIsShown) {
       p->m_nFrozenRows = c.frozenRows, p->m_nFrozenCols = c.frozenCols;
       p->m_nHeaderRows = c.headerRows, p->m_nHeaderCols = c.headerCols;
       p->m_nDefaultHeight = c.defaultHeight, p->m_nDefaultWidth = c.defaultWidth;
+      p->m_bOwnData = c.road != kProgramCells;
       CArchive ar(&file, CArchive::store);
       ar.WriteObject(p);
+      p->m_bOwnData = TRUE;
     }
     file.SeekToBegin();
     CObject* read = nullptr;
@@ -442,13 +457,23 @@ TEST_F(GridGeometryTest, AGridFilesCountsAndSizesCostWhatIsShown) {
       CArchive ar(&file, CArchive::load);
       read = ar.ReadObject(RUNTIME_CLASS(CGXGridParam));
     }
-    ASSERT_NE(dynamic_cast<CGXGridParam*>(read), nullptr);
+    auto* param = dynamic_cast<CGXGridParam*>(read);
+    ASSERT_NE(param, nullptr);
+    if (c.road == kProgramCells) {
+      ASSERT_EQ(param->GetData(), nullptr);
+      auto* cells = new CGXData;
+      cells->SetRowCount(c.rows);
+      cells->SetColCount(6);
+      param->SetData(cells, TRUE);
+    }
     g->measured = 0;
-    g->SetParam(static_cast<CGXGridParam*>(read), TRUE);
+    g->SetParam(param, TRUE);
     g->Initialize();
     ASSERT_EQ(g->GetRowCount(), c.rows);
-    EXPECT_LE(g->GetFrozenRows(), c.rows);
-    EXPECT_LE(g->GetFrozenCols(), 6u);
+    EXPECT_EQ(g->GetFrozenRows(), std::min(c.frozenRows, c.rows));
+    EXPECT_EQ(g->GetFrozenCols(), std::min(c.frozenCols, 6u));
+    EXPECT_EQ(g->GetHeaderRows(), std::min(c.headerRows, c.rows));
+    EXPECT_EQ(g->GetHeaderCols(), std::min(c.headerCols, 6u));
     EXPECT_GE(g->GetDefaultRowHeight(), 1);
     EXPECT_GE(g->GetDefaultColWidth(), 1);
     g->Redraw(GX_UPDATENOW);
@@ -461,3 +486,26 @@ TEST_F(GridGeometryTest, AGridFilesCountsAndSizesCostWhatIsShown) {
 }
 
 }  // namespace
+
+// A grid of the program's own rows and columns, whose file keeps frozen
+// ones, gets its rows only after it is set up (as it shows them): once they
+// are there the frozen ones are back, and the first row that scrolls lies
+// below them, so that no row shows twice.
+TEST_F(GridGeometryTest, RowsAProgramBringsLaterBringTheFrozenOnesBack) {
+  struct ProgramCells : CGXGridWnd {
+    DWORD rows = 0, cols = 0;
+    DWORD GetRowCount() override { return rows; }
+    DWORD GetColCount() override { return cols; }
+  };
+  auto* g = new ProgramCells;
+  MakeGrid(0, 0, 640, 480, g);
+  g->GetParam()->m_nFrozenRows = 2, g->GetParam()->m_nFrozenCols = 1;
+  g->Initialize();
+  g->rows = 1000, g->cols = 30;
+  g->Redraw(GX_UPDATENOW);
+  EXPECT_EQ(g->GetFrozenRows(), 2u);
+  EXPECT_EQ(g->GetFrozenCols(), 1u);
+  EXPECT_EQ(g->GetTopRow(), 3u);
+  EXPECT_EQ(g->GetLeftCol(), 2u);
+  EXPECT_EQ(g->GetClientRow(3), 3u) << "the first row below the frozen ones";
+}

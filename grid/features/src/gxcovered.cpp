@@ -96,7 +96,13 @@ CGXCellRange* CGXGridCoveredCellsImp::GetCoveredCellsRowCol(CGXGridCore* g, DWOR
   if (!pos) return nullptr;
   range = *g->GetParam()->m_CoveredCellsList.GetRange(pos);
   // rows a block gave up keep their entries until the next rebuild
-  return range.IsCellInRange(nRow, nCol) ? &range : nullptr;
+  if (!range.IsCellInRange(nRow, nCol)) return nullptr;
+  // rows and columns beyond the grid (removed since, or a damaged file's)
+  // are no part of the block, as they are none of a merged area
+  const DWORD rows = g->GetRowCount(), cols = g->GetColCount();
+  if (range.bottom > rows && nRow <= rows) range.bottom = std::max(rows, range.top);
+  if (range.right > cols && nCol <= cols) range.right = std::max(cols, range.left);
+  return &range;
 }
 
 BOOL CGXGridCoveredCellsImp::StoreCoveredCellsRowCol(CGXGridCore* g, DWORD t, DWORD l, DWORD b, DWORD r, BOOL bSet) {

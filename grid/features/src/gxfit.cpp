@@ -76,7 +76,12 @@ BOOL CGXGridResizeToFitImp::Fit(CGXGridCore* g, BOOL bRows, const CGXCellRange& 
   DWORD outerFirst = bRows ? range.top : range.left, outerLast = bRows ? range.bottom : range.right;
   DWORD innerFirst = bRows ? range.left : range.top, innerLast = bRows ? range.right : range.bottom;
   DWORD frozen = bRows ? g->GetFrozenRows() : g->GetFrozenCols();
-  auto sumSizes = [&](DWORD a, DWORD b) { return bRows ? g->CalcSumOfRowHeights(a, b) : g->CalcSumOfColWidths(a, b); };
+  // the rows (columns) above one that never scroll away, measured no further
+  // than the space (all of a grid's rows may be frozen)
+  auto sumSizes = [&](DWORD a, DWORD b) {
+    const LONGLONG bound = std::max<LONGLONG>(1, spaceSize);
+    return bRows ? g->CalcSumOfRowHeights(a, b, bound) : g->CalcSumOfColWidths(a, b, bound);
+  };
   BOOL abort = FALSE;
   // whatever is thrown on the way takes back the sizes set so far
   try {

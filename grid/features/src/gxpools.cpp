@@ -26,30 +26,10 @@ void PadTo(CDWordArray& a, DWORD n) {
   for (INT_PTR i = old; i < (INT_PTR)n; ++i) a[i] = kNoSpan;
 }
 
-// Records (bSet) or clears the run [first, last] starting at `first` in one array.
-BOOL SetRun(CDWordArray& a, DWORD first, DWORD last, BOOL bSet) {
-  DWORD old = At(&a, first);
-  if (bSet) {
-    PadTo(a, last + 1);
-    for (DWORD k = first; k <= last; ++k) a[k] = first;
-    // the tail of a wider span that started at the same place
-    for (INT_PTR k = (INT_PTR)last + 1; old != kNoSpan && k < a.GetSize() && a[k] == old; ++k) a[k] = kNoSpan;
-    return TRUE;
-  }
-  if (old == kNoSpan) return FALSE;
-  for (INT_PTR k = first; k < a.GetSize() && a[k] == old; ++k) a[k] = kNoSpan;
-  return TRUE;
-}
-
-// The span through index i of one array: [first, last]; FALSE without one.
-BOOL SpanAt(const CDWordArray* a, DWORD i, DWORD& first, DWORD& last) {
-  DWORD v = At(a, i);
-  if (v == kNoSpan) return FALSE;
-  DWORD end = i;
-  while ((INT_PTR)end + 1 < a->GetSize() && a->GetAt(end + 1) == v) ++end;
-  first = v;
-  last = end;
-  return TRUE;
+// The end of the cells holding v from index i on (a[i] holds v).
+DWORD RunEnd(const CDWordArray& a, DWORD i, DWORD v) {
+  while ((INT_PTR)i + 1 < a.GetSize() && a.GetAt(i + 1) == v) ++i;
+  return i;
 }
 
 // The block [from, to] of a sequence moved to start at dest (numbered as
@@ -175,19 +155,78 @@ void CGXDWordArrayPtrArray::Serialize(CArchive& ar) {
 // ---- span-cell pool ----
 
 void CGXSpanCellPool::Serialize(CArchive& ar) {
+  if (!ar.IsStoring()) ForgetRuns();
   m_awHorzSpans.Serialize(ar);
   m_awVertSpans.Serialize(ar);
+}
+
+void CGXSpanCellPool::ForgetRuns() {
+  m_runs[0].clear();
+  m_runs[1].clear();
+}
+
+// The span through index i of array j: [first, last]; FALSE without one.
+BOOL CGXSpanCellPool::FindRun(int d, DWORD j, DWORD i, DWORD& first, DWORD& last) {
+  const CDWordArray* a = (d ? m_awVertSpans : m_awHorzSpans).GetArray(j);
+  const DWORD v = At(a, i);
+  if (v == kNoSpan) return FALSE;
+  auto known = m_runs[d].find(j);
+  Run* r = known != m_runs[d].end() && known->second.value == v ? &known->second : nullptr;
+  first = v;
+  if (r && r->from <= i && i <= r->end) {
+    last = r->end;
+    return TRUE;
+  }
+  // walked, up to the run known when it lies ahead
+  DWORD end = i;
+  while ((INT_PTR)end + 1 < a->GetSize() && a->GetAt(end + 1) == v)
+    if (++end == (r ? r->from : kNoSpan)) {
+      end = r->end;
+      break;
+    }
+  last = end;
+  if (r && end == r->end) r->from = std::min(r->from, i);
+  else {
+    if (m_runs[d].size() >= 0x10000) m_runs[d].clear();  // (a bound on what is remembered)
+    m_runs[d][j] = Run{i, end, v};
+  }
+  return TRUE;
+}
+
+// Records (bSet) or clears the run [first, last] starting at `first` in
+// array j.  Cells the known run shows to hold `first` already are not
+// written again.
+BOOL CGXSpanCellPool::WriteRun(int d, DWORD j, CDWordArray& a, DWORD first, DWORD last, BOOL bSet) {
+  const DWORD old = At(&a, first);
+  auto known = m_runs[d].find(j);
+  if (!bSet) {
+    if (known != m_runs[d].end()) m_runs[d].erase(known);
+    if (old == kNoSpan) return FALSE;
+    for (INT_PTR k = first; k < a.GetSize() && a[k] == old; ++k) a[k] = kNoSpan;
+    return TRUE;
+  }
+  DWORD from = first;
+  if (known != m_runs[d].end() && old == first && known->second.value == first && known->second.from <= first &&
+      first <= known->second.end)
+    from = std::min(known->second.end, last) + 1;
+  PadTo(a, last + 1);
+  for (DWORD k = from; k <= last; ++k) a[k] = first;
+  // the tail of a wider span that started at the same place
+  for (INT_PTR k = (INT_PTR)last + 1; old != kNoSpan && k < a.GetSize() && a[k] == old; ++k) a[k] = kNoSpan;
+  if (known == m_runs[d].end() && m_runs[d].size() >= 0x10000) m_runs[d].clear();
+  m_runs[d][j] = Run{first, RunEnd(a, last, first), first};
+  return TRUE;
 }
 
 BOOL CGXSpanCellPool::GetSpanCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range) {
   if ((int)nRow < 0 || (int)nCol < 0) return FALSE;
   BOOL found = FALSE;
   DWORD first = 0, last = 0;
-  if (SpanAt(m_awHorzSpans.GetArray(nRow), nCol, first, last)) {
+  if (FindRun(0, nRow, nCol, first, last)) {
     range.left = first, range.right = last;
     found = TRUE;
   }
-  if (SpanAt(m_awVertSpans.GetArray(nCol), nRow, first, last)) {
+  if (FindRun(1, nCol, nRow, first, last)) {
     range.top = first, range.bottom = last;
     found = TRUE;
   }
@@ -203,35 +242,51 @@ BOOL CGXSpanCellPool::SetSpanCellsRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom,
   if (!(bSet && nLeft == nRight))
     for (DWORD r = nTop; r <= nBottom; ++r) {
       CDWordArray* a = bSet ? m_awHorzSpans.NeedArray(r) : m_awHorzSpans.GetArray(r);
-      if (a) changed |= SetRun(*a, nLeft, nRight, bSet);
+      if (a) changed |= WriteRun(0, r, *a, nLeft, nRight, bSet);
     }
   if (!(bSet && nTop == nBottom))
     for (DWORD c = nLeft; c <= nRight; ++c) {
       CDWordArray* a = bSet ? m_awVertSpans.NeedArray(c) : m_awVertSpans.GetArray(c);
-      if (a) changed |= SetRun(*a, nTop, nBottom, bSet);
+      if (a) changed |= WriteRun(1, c, *a, nTop, nBottom, bSet);
     }
   return changed;
 }
 
-void CGXSpanCellPool::InsertRows(DWORD nRow, DWORD nCount) { InsertArrays(m_awHorzSpans, m_awVertSpans, nRow, nCount); }
-void CGXSpanCellPool::InsertCols(DWORD nCol, DWORD nCount) { InsertArrays(m_awVertSpans, m_awHorzSpans, nCol, nCount); }
-void CGXSpanCellPool::RemoveRows(DWORD nFrom, DWORD nTo) { RemoveArrays(m_awHorzSpans, m_awVertSpans, nFrom, nTo); }
-void CGXSpanCellPool::RemoveCols(DWORD nFrom, DWORD nTo) { RemoveArrays(m_awVertSpans, m_awHorzSpans, nFrom, nTo); }
+void CGXSpanCellPool::InsertRows(DWORD nRow, DWORD nCount) {
+  ForgetRuns();
+  InsertArrays(m_awHorzSpans, m_awVertSpans, nRow, nCount);
+}
+void CGXSpanCellPool::InsertCols(DWORD nCol, DWORD nCount) {
+  ForgetRuns();
+  InsertArrays(m_awVertSpans, m_awHorzSpans, nCol, nCount);
+}
+void CGXSpanCellPool::RemoveRows(DWORD nFrom, DWORD nTo) {
+  ForgetRuns();
+  RemoveArrays(m_awHorzSpans, m_awVertSpans, nFrom, nTo);
+}
+void CGXSpanCellPool::RemoveCols(DWORD nFrom, DWORD nTo) {
+  ForgetRuns();
+  RemoveArrays(m_awVertSpans, m_awHorzSpans, nFrom, nTo);
+}
 void CGXSpanCellPool::MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest) {
+  ForgetRuns();
   MoveAll(m_awHorzSpans, m_awVertSpans, nFrom, nTo, nDest);
 }
 void CGXSpanCellPool::MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest) {
+  ForgetRuns();
   MoveAll(m_awVertSpans, m_awHorzSpans, nFrom, nTo, nDest);
 }
 
 CGXSpanCellPool& CGXSpanCellPool::operator=(const CGXSpanCellPool& other) {
   if (&other == this) return *this;
+  ForgetRuns();
   m_awHorzSpans = other.m_awHorzSpans;
   m_awVertSpans = other.m_awVertSpans;
   return *this;
 }
 
 void CGXSpanCellPool::RemoveAll() {
+  ForgetRuns();
   DeleteAllPtrArrayItems(m_awHorzSpans);
   DeleteAllPtrArrayItems(m_awVertSpans);
 }

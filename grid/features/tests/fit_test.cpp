@@ -294,4 +294,25 @@ TEST_F(FitTest, TheEditorFollowsItsCellWhenRowHeightsChangeUnderIt) {
   EXPECT_STREQ(typed, "abc");
 }
 
+// Fitting every row (column) of a grid whose rows are all frozen (a file
+// may freeze them all) costs what each row's room takes to measure: the
+// frozen ones above a row are measured no further than the window's height,
+// counted in the rows and columns measured.
+TEST_F(FitTest, FittingAGridOfEveryRowFrozenCostsWhatTheWindowHolds) {
+  const DWORD n = 5000;
+  for (BOOL bRows : {TRUE, FALSE}) {
+    SCOPED_TRACE(bRows ? "rows" : "columns");
+    auto* g = static_cast<MeasuringGridWnd*>(
+        GridTest::MakeGrid(bRows ? n : 3, bRows ? 3 : n, 640, 480, new MeasuringGridWnd));
+    g->SetValueRange(CGXCellRange(2, 2), "a text", 0, 0);
+    if (bRows) g->SetFrozenRows(n);
+    else g->SetFrozenCols(n);
+    g->measured = 0;
+    ASSERT_TRUE(bRows ? g->ResizeRowHeightsToFit(CGXCellRange().SetRows(1, n))
+                      : g->ResizeColWidthsToFit(CGXCellRange().SetCols(1, n)));
+    EXPECT_LT(g->measured, 200 * (long)n);
+    DropGrid();
+  }
+}
+
 }  // namespace

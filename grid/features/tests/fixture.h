@@ -66,6 +66,21 @@ class LoggingGridWnd : public CGXGridWnd {
   }
 };
 
+// A grid that counts the rows and columns it measures: what a paint, a key
+// or an open costs, counted in the sizes it asked for.
+class MeasuringGridWnd : public LoggingGridWnd {
+ public:
+  long measured = 0;
+  int GetRowHeight(DWORD r) override {
+    ++measured;
+    return LoggingGridWnd::GetRowHeight(r);
+  }
+  int GetColWidth(DWORD c) override {
+    ++measured;
+    return LoggingGridWnd::GetColWidth(c);
+  }
+};
+
 // Cells "A1", "B1", ... in the first rows and columns: each shows where it came from.
 inline void FillLetters(CGXGridCore* g, DWORD rows, DWORD cols) {
   for (DWORD r = 1; r <= rows; ++r)

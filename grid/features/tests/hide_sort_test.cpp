@@ -101,17 +101,6 @@ TEST_F(HideTest, HiddenRowsHaveNoHeightAndUndoGivesThemBack) {
 // columns measured, whether the hidden ones lie between shown ones or make
 // up the whole grid; the cells found are those a row-by-row walk finds.
 TEST_F(HideTest, HiddenRowsAndColumnsArePassedInBlocks) {
-  struct CountingGrid : LoggingGridWnd {
-    long measured = 0;
-    int GetRowHeight(DWORD r) override {
-      ++measured;
-      return LoggingGridWnd::GetRowHeight(r);
-    }
-    int GetColWidth(DWORD c) override {
-      ++measured;
-      return LoggingGridWnd::GetColWidth(c);
-    }
-  };
   const DWORD rows = 1000000, cols = 100000;
   const struct {
     const char* what;
@@ -126,7 +115,7 @@ TEST_F(HideTest, HiddenRowsAndColumnsArePassedInBlocks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto* g = static_cast<CountingGrid*>(GridTest::MakeGrid(rows, cols, 640, 480, new CountingGrid));
+    auto* g = static_cast<MeasuringGridWnd*>(GridTest::MakeGrid(rows, cols, 640, 480, new MeasuringGridWnd));
     if (c.hideRowsFrom) ASSERT_TRUE(g->HideRows(c.hideRowsFrom, c.hideRowsTo, TRUE, nullptr, 0, 0));
     if (c.hideColsFrom) ASSERT_TRUE(g->HideCols(c.hideColsFrom, c.hideColsTo, TRUE, nullptr, 0, 0));
     g->SetFocus();

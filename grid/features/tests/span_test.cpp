@@ -238,4 +238,41 @@ TEST_F(SpanTest, AColumnOfOneValueMergesAtTheCostOfItsLength) {
   }
 }
 
+// Keys that step beside, into and out of long merged areas, a column merged
+// down 100,000 rows and a row merged along 100,000 columns, end at once: the
+// area a redrawn cell belongs to is looked up along its whole edge, and each
+// lookup costs no more than the cells that changed.
+TEST_F(SpanTest, KeysAtLongMergedAreasEndAtOnce) {
+  const DWORD n = 100000;
+  const struct {
+    const char* what;
+    bool column;  // merged down a column, else along a row
+    const char* keys;
+    DWORD row, col;  // the current cell after them
+  } cases[] = {
+      {"a column", true, "Ctrl+End Ctrl+Home Left Right Right Down", 2, 3},
+      {"a row", false, "Ctrl+End Ctrl+Home Up Down Down Right", 3, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoggingGridWnd* g = c.column ? MakeGrid(n, 3) : MakeGrid(3, n);
+    g->GetParam()->m_wMergeCellsMode = 1;
+    const CGXCellRange merged = c.column ? CGXCellRange(1, 1, n, 2) : CGXCellRange(1, 1, 2, n);
+    g->SetValueRange(merged, "same", 0, 0);
+    g->SetStyleRange(merged, CGXStyle().SetMergeCell(1 | 2 | 4), 0);
+    g->SetCurrentCell(c.column ? 1 : 3, c.column ? 3 : 1);
+    g->SetFocus();
+    g->Redraw(GX_UPDATENOW);
+    PressKeys(c.keys);
+    g->Redraw(GX_UPDATENOW);
+    DWORD row = 0, col = 0;
+    g->GetCurrentCell(row, col);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(col, c.col);
+    CGXCellRange r;
+    if (c.column) EXPECT_EQ(Area(g->GetMergedCellsRowCol(7, 2, r, 1)), "1,2-" + std::to_string(n) + ",2");
+    else EXPECT_EQ(Area(g->GetMergedCellsRowCol(2, 7, r, 0)), "2,1-2," + std::to_string(n));
+  }
+}
+
 }  // namespace

@@ -144,6 +144,13 @@ int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
   GtkWidget* d = gtk_message_dialog_new(ParentOf(call.owner), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s",
                                         Displayable(call.text).c_str());
   gtk_window_set_title(GTK_WINDOW(d), Displayable(call.caption).c_str());
+  // a run of characters with no space in it (a quoted value, a path) breaks
+  // where it reaches the box's width, instead of widening the box past the
+  // screen
+  GList* labels = gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(d))));
+  for (GList* l = labels; l; l = l->next)
+    if (GTK_IS_LABEL(l->data)) gtk_label_set_line_wrap_mode(GTK_LABEL(l->data), PANGO_WRAP_WORD_CHAR);
+  g_list_free(labels);
   for (int id : quilex::dialogs::MessageBoxButtons(call.type))
     gtk_dialog_add_button(GTK_DIALOG(d), ButtonLabel(id), id);
   gtk_dialog_set_default_response(GTK_DIALOG(d), quilex::dialogs::MessageBoxDefault(call.type));

@@ -630,6 +630,34 @@ TEST_F(GtkBackend, MessageBoxesAreNativeDialogsAnsweredByTheUser) {
   EXPECT_EQ(r, IDCANCEL) << "steps done: " << user->done();  // closing the box is Cancel
 }
 
+// A box quoting a long run of characters with no space in it (the first
+// 300 characters of a damaged value, a path, a number) breaks it into lines
+// at the box's usual width: the whole text and the buttons are on the
+// screen, where one line as wide as the text would run far past it.
+TEST_F(GtkBackend, ABoxQuotingALongWordKeepsItsUsualWidth) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  std::string digits;
+  for (int i = 0; i < 300; ++i) digits += char('0' + i % 10);
+  auto box = std::make_shared<GtkWindow*>(nullptr);
+  int width[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    UserSteps user({
+        {[box] { return (*box = OnScreenWithTitle("Quilex box")) != nullptr; },
+         [this, box, &width, k] {
+           gtk_window_get_size(*box, &width[k], nullptr);
+           Run("xdotool search --name 'Quilex box' mousemove --window %1 20 20");
+         }},
+        {[box] { return gtk_window_has_toplevel_focus(*box); }, [this] { Run("xdotool key Return"); }},
+    });
+    const std::string text = k ? "Failed to open document: bad value m_dStatCalcEpoch = \"" + digits + "...\""
+                               : std::string("Failed to open document: bad value m_dStatCalcEpoch = \"1e999\"");
+    EXPECT_EQ(MessageBox(nullptr, text.c_str(), "Quilex box", MB_OK | MB_ICONHAND), IDOK)
+        << "steps done: " << user.done();
+  }
+  ASSERT_GT(width[0], 0);
+  EXPECT_LE(width[1], width[0] + 100) << "the usual box is " << width[0] << " pixels wide";
+}
+
 // A window that paints itself in a colour of its own each time, and counts
 // presses and posted messages.
 int g_behindPaints = 0, g_behindPresses = 0, g_behindPosted = 0;

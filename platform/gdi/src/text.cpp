@@ -389,10 +389,15 @@ Realized* Realize(Font* f, int devHeight, int devWidth, int dpi) {
   int cellUnits = std::max(1, fm.winAscent + fm.winDescent);
   int h = devHeight;
   if (h == 0) h = 16;  // the default cell height
-  // (any int, INT_MIN too: the size is taken in doubles and bounded)
+  // (any int, INT_MIN too: the size is taken in doubles and bounded; a cell
+  // height beyond the bound is the cell of the bounded size, so that the
+  // metrics tell what is drawn)
   const double size = std::fabs((double)h);
   double em = h < 0 ? size : size * fm.upem / cellUnits;
-  if (size > 16384) em = 16384;
+  if (size > 16384) {
+    em = 16384;
+    if (h > 0) h = (int)std::lround(em * cellUnits / fm.upem);
+  }
   r->em = em;
   pango_font_description_set_absolute_size(r->desc, std::max(1.0, em) * PANGO_SCALE);
   TEXTMETRIC& tm = r->tm;
@@ -403,7 +408,8 @@ Realized* Realize(Font* f, int devHeight, int devWidth, int dpi) {
   int hheaLine = fm.hheaAscent - fm.hheaDescent + fm.lineGap;
   tm.tmExternalLeading = std::max<LONG>(0, (LONG)std::lround((hheaLine - cellUnits) * em / fm.upem));
   double avg = fm.avgWidth * em / fm.upem;
-  if (devWidth != 0 && avg > 0) r->scaleX = std::abs(devWidth) / avg;
+  // (a width of any int too, bounded as the height is)
+  if (devWidth != 0 && avg > 0) r->scaleX = std::min(std::fabs((double)devWidth), 16384.0) / avg;
   tm.tmAveCharWidth = (LONG)std::lround(avg * r->scaleX);
   tm.tmMaxCharWidth = (LONG)std::lround(fm.maxAdvance * em / fm.upem * r->scaleX);
   tm.tmWeight = weight;

@@ -561,23 +561,40 @@ Runs DrawRuns(HFONT plain, HFONT underlined) {
 }
 }  // namespace
 
-// A font may ask for any height (a damaged chart archive asks for millions
-// of pixels, or for the ends of an int): it is realized, measured and drawn
-// like any other.
+// A font may ask for any height and width (a damaged chart archive asks for
+// millions of pixels, or for the ends of an int): it is realized at the
+// bounded size, measured and drawn like any other, and its metrics and
+// extents are those of what is drawn (no larger than the bound gives, never
+// negative), so that callers adding them up stay within an int.
 TEST(GdiText, FontsOfMillionsOfPixelsAreRealized) {
   Canvas c(40, 40);
-  for (int height : {-22368269, 22368269, -40000, -13, INT_MIN, INT_MIN + 1, INT_MAX}) {
-    HFONT f = Font("Arial", height);
-    SelectObject(c.dc, f);
-    TEXTMETRIC tm{};
-    EXPECT_TRUE(GetTextMetrics(c.dc, &tm)) << height;
-    EXPECT_GT(tm.tmHeight, 0) << height;
-    SIZE sz{};
-    EXPECT_TRUE(GetTextExtentPoint32(c.dc, "Ab", 2, &sz)) << height;
-    TextOut(c.dc, 0, 0, "Ab", 2);
-    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
-    DeleteObject(f);
-  }
+  for (int height : {-22368269, 22368269, -40000, -13, INT_MIN, INT_MIN + 1, INT_MAX})
+    for (int width : {0, 7, INT_MIN, INT_MAX}) {
+      SCOPED_TRACE(testing::Message() << height << " x " << width);
+      LOGFONT lf{};
+      lf.lfHeight = height;
+      lf.lfWidth = width;
+      std::strcpy(lf.lfFaceName, "Arial");
+      HFONT f = CreateFontIndirect(&lf);
+      SelectObject(c.dc, f);
+      TEXTMETRIC tm{};
+      EXPECT_TRUE(GetTextMetrics(c.dc, &tm));
+      EXPECT_GT(tm.tmHeight, 0);
+      EXPECT_LE(tm.tmHeight, 2 * 16384);
+      EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+      EXPECT_GT(tm.tmAveCharWidth, 0);
+      EXPECT_LE(tm.tmAveCharWidth, 2 * 16384);
+      EXPECT_GT(tm.tmMaxCharWidth, 0);
+      EXPECT_LE(tm.tmMaxCharWidth, 4 * 16384);
+      SIZE sz{};
+      EXPECT_TRUE(GetTextExtentPoint32(c.dc, "Ab", 2, &sz));
+      EXPECT_GT(sz.cx, 0);
+      EXPECT_LE(sz.cx, 2 * tm.tmMaxCharWidth);
+      EXPECT_EQ(sz.cy, tm.tmHeight);
+      TextOut(c.dc, 0, 0, "Ab", 2);
+      SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+      DeleteObject(f);
+    }
 }
 
 // Every run measured or laid out to be drawn counts its bytes on the thread

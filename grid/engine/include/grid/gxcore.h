@@ -13,6 +13,7 @@
 #include <grid/gxstate.h>
 #include <grid/gxstylecache.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -220,6 +221,10 @@ class CGXGridCore {
   int CalcClientRowFromPt(CPoint pt, int* pTop = nullptr);
   LONGLONG CalcSumOfRowHeights(DWORD nFrom, DWORD nTo, LONGLONG nMax = 0);
   LONGLONG CalcSumOfColWidths(DWORD nFrom, DWORD nTo, LONGLONG nMax = 0);
+  // The height (width, !bRows) of the headers and frozen rows (columns),
+  // counted no further than past nRoom, the room of the window or page it is
+  // taken from: a grid whose rows are all frozen costs what the room shows.
+  LONGLONG CalcFrozenSize(BOOL bRows, LONGLONG nRoom);
   LONGLONG CalcSumOfClientRowHeights(DWORD nFrom, DWORD nTo, LONGLONG nMax = 0);
   LONGLONG CalcSumOfClientColWidths(DWORD nFrom, DWORD nTo, LONGLONG nMax = 0);
   int CalcClientRowTop(DWORD nClientRow);
@@ -290,10 +295,14 @@ class CGXGridCore {
   // removal (a data object that grew or shrank by itself)
   virtual void UpdateChangedRowCount(DWORD nFirst, UINT flags, BOOL bCreateHint = TRUE);
   virtual void UpdateChangedColCount(DWORD nFirst, UINT flags, BOOL bCreateHint = TRUE);
-  virtual DWORD GetFrozenRows() { return m_pParam ? m_pParam->m_nFrozenRows : 0; }
-  virtual DWORD GetFrozenCols() { return m_pParam ? m_pParam->m_nFrozenCols : 0; }
-  virtual DWORD GetHeaderRows() { return m_pParam ? m_pParam->m_nHeaderRows : 0; }
-  virtual DWORD GetHeaderCols() { return m_pParam ? m_pParam->m_nHeaderCols : 0; }
+  // The parameter object's counts within the grid, whatever a file, a copy
+  // or a program stored, as SetFrozenRows and SetFrozenCols bound them: no
+  // more frozen or header rows than the grid has (counts beyond it would
+  // make its walks visit billions of rows).
+  virtual DWORD GetFrozenRows() { return m_pParam ? std::min(m_pParam->m_nFrozenRows, GetRowCount()) : 0; }
+  virtual DWORD GetFrozenCols() { return m_pParam ? std::min(m_pParam->m_nFrozenCols, GetColCount()) : 0; }
+  virtual DWORD GetHeaderRows() { return m_pParam ? std::min(m_pParam->m_nHeaderRows, GetRowCount()) : 0; }
+  virtual DWORD GetHeaderCols() { return m_pParam ? std::min(m_pParam->m_nHeaderCols, GetColCount()) : 0; }
   BOOL IsFrozenRow(DWORD nRow) { return nRow > 0 && nRow <= GetFrozenRows(); }
   BOOL IsFrozenCol(DWORD nCol) { return nCol > 0 && nCol <= GetFrozenCols(); }
   DWORD GetClientRow(DWORD nRow);
@@ -1414,6 +1423,11 @@ class CGXGridCore {
   void KeepEditorOverItsCell(BOOL bRows, DWORD nFrom, DWORD nTo);
   void UpdateChangedCount(BOOL bRows, DWORD nFirst, UINT flags, BOOL bCreateHint);
   void UpdateFrozen(BOOL bRows, DWORD nOldFrozen, DWORD nOldHeader, UINT flags, BOOL bCreateHint);
+  // The first row (column, !bRows) that scrolls brought below the frozen
+  // ones and no further than the last: after the frozen count or the count
+  // of rows changed (the frozen rows a grid keeps beyond its rows come back
+  // with them, also rows a program brings as it shows them); whether it moved.
+  BOOL KeepFirstBelowFrozen(BOOL bRows);
   void ShowFocusCell(DWORD nRow, DWORD nCol, BOOL bDrawNow);
   // the mouse's shared steps
   void SendCancelMode();

@@ -8,6 +8,8 @@
 #include <grid/gxrange.h>
 #include <platform/core.h>
 
+#include <unordered_map>
+
 // Owned arrays of DWORDs by index (an element may be null).
 class CGXDWordArrayPtrArray : public CPtrArray {
   DECLARE_DYNAMIC(CGXDWordArrayPtrArray)
@@ -50,8 +52,25 @@ class CGXSpanCellPool : public CObject {
   virtual CGXSpanCellPool& operator=(const CGXSpanCellPool& other);
   void RemoveAll();
 
+  // (changed through the pool's calls only: it remembers runs found in them)
   CGXDWordArrayPtrArray m_awVertSpans;  // by column: the top row of each row's span
   CGXDWordArrayPtrArray m_awHorzSpans;  // by row: the left column of each column's span
+
+ private:
+  // The run of an element array last found or written in it: its cells
+  // from..end hold value, the cell after end does not.  A lookup inside it
+  // and a span that grows or shrinks it cost what changes, where walking a
+  // run costs its length (a column merged over a million rows is looked up
+  // and grown row by row, and a row shown looks its area up again).
+  struct Run {
+    DWORD from, end, value;
+  };
+  // d: 0 the horizontal arrays (by row), 1 the vertical ones (by column)
+  BOOL FindRun(int d, DWORD j, DWORD i, DWORD& first, DWORD& last);
+  BOOL WriteRun(int d, DWORD j, CDWordArray& a, DWORD first, DWORD last, BOOL bSet);
+  // rows or columns inserted, removed or moved, a copy or a read: every run forgotten
+  void ForgetRuns();
+  std::unordered_map<DWORD, Run> m_runs[2];
 };
 
 class CGXDelayedRange : public CObject {
