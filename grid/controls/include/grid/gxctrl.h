@@ -196,8 +196,9 @@ class CGXControl : public CObject {
   // made and made again) stores nothing, in every kind of cell: the cell
   // keeps its value whole, also what its format does not show (an amount's
   // decimals, a date's year and time), and its format.  Any other edit is
-  // the kind's to store (StoreEdit).
-  BOOL Store();
+  // the kind's to store (StoreEdit).  A program's cell that overrides
+  // Store is called as the grid stores (its own Store may end in this one).
+  virtual BOOL Store();
   virtual BOOL StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType, const CGXStyle* pOldStyle);
   virtual BOOL SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
                               const CGXStyle* pOldStyle = nullptr);
