@@ -403,6 +403,9 @@ TEST_F(UnchangedCells, EveryKindGivesBackWhatTheUserDidNotChange) {
         CString shown;  // the cell shows the number in its format (not an item of a list)
         g->GetRegisteredControl(kind.id)->GetControlText(shown, 1, 1, nullptr, g->LookupStyleRowCol(1, 1));
         if (old != (const char*)shown) return;
+        // a time of day alone shows no date at all: a date written into its
+        // text is the date written, not one in the old value's century
+        if (code == 18 && number >= 0 && number < 1) return;
         if (!WithField(number, field, delta, changed) || Shown(changed, code, places) == old) return;
         std::string find, replace;
         Difference(old, Shown(changed, code, places), find, replace);
@@ -415,7 +418,7 @@ TEST_F(UnchangedCells, EveryKindGivesBackWhatTheUserDidNotChange) {
           RC_FAIL(what + ", \"" + old + "\" with \"" + find + "\" replaced by \"" + replace + "\": " + got + ", not " +
                   want);
       },
-      false);
+      false, {"seed=11798099356990625815 max_success=600"});
 }
 
 }  // namespace
