@@ -385,9 +385,13 @@ TEST_F(UnchangedCells, EveryKindGivesBackWhatTheUserDidNotChange) {
         PressKeys("F2 Enter");
         if (Held(g) != before) RC_FAIL(what + " became " + Held(g) + " by F2 and Enter");
         Enter(g);
+        // the text the first key opens (a cell not yet edited may show its
+        // number with more places) and the text the rest of the keys make
+        const std::string change(kind.change), first = change.substr(0, change.find(' '));
         CString opened, typed;
+        PressKeys(first);
         g->GetCurrentCellControl()->GetCurrentText(opened);
-        PressKeys(kind.change);
+        PressKeys(change.substr(first.size()));
         g->GetCurrentCellControl()->GetCurrentText(typed);
         RC_ASSERT(typed != opened);  // the keys changed the text
         PressKeys(kind.back);
@@ -418,7 +422,7 @@ TEST_F(UnchangedCells, EveryKindGivesBackWhatTheUserDidNotChange) {
           RC_FAIL(what + ", \"" + old + "\" with \"" + find + "\" replaced by \"" + replace + "\": " + got + ", not " +
                   want);
       },
-      false, {"seed=11798099356990625815 max_success=600"});
+      false, {"seed=11798099356990625815 max_success=600", "seed=9414322266952395465 max_success=200"});
 }
 
 }  // namespace
