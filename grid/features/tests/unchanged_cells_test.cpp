@@ -206,10 +206,10 @@ TEST_F(UnchangedCells, ReplaceAllInADateKeepsWhatTheFormatDoesNotShow) {
 // number that part stands for with the digits the format does not show
 // kept (1234.56789 shown "1,234.57" with "1," replaced by "5," is
 // 5234.56789), and a hex number keeps its sign and fraction; the cell keeps
-// a number and its format, and Undo gives it back.  Replace on the current
-// cell does the same.  On formula sheets and
-// plain data, where the decimal sign is a point, a comma, and where a
-// no-break space groups the digits.
+// a number and its format, Undo gives it back and Redo the replaced one.
+// Replace on the current cell does the same.  On formula sheets and plain
+// data, where the decimal sign is a point, a comma, and where a no-break
+// space groups the digits.
 TEST_F(UnchangedCells, ReplaceAllInANumberKeepsTheDigitsTheFormatDoesNotShow) {
   quilex::testing::EveryLanguage every;
   std::vector<std::pair<std::string, const quilex::LocaleTable*>> languages = {{"C", nullptr}};
@@ -248,6 +248,9 @@ TEST_F(UnchangedCells, ReplaceAllInANumberKeepsTheDigitsTheFormatDoesNotShow) {
         const std::string got = Held(g);
         ASSERT_TRUE(g->Undo());
         EXPECT_EQ(Held(g), before) << "undone";
+        ASSERT_TRUE(g->Redo());
+        EXPECT_EQ(Held(g), got) << "redone";
+        ASSERT_TRUE(g->Undo());
         // Replace on the current cell, as the dialog's Replace does it
         g->OnReplaceSel(find.c_str(), TRUE, TRUE, replace.c_str());
         g->TransferCurrentCell();
