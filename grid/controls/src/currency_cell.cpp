@@ -249,30 +249,19 @@ BOOL CGXCurrencyEdit::FindText(const CGXFindReplaceState& state, DWORD nRow, DWO
 
 namespace {
 // The decimals of a held amount the cell does not show, kept in an amount
-// made from its shown text changed: the new amount plus what the held one
-// has beyond its shown text (12.345 shown "$12.35", "12" replaced by "13":
-// 13.345).  Worked out in the held amount's own decimals, as a decimal
-// text; the new amount as it is where the cell would show the sum
-// otherwise, or where the decimals are too many to count exactly.
+// made from its shown text changed (GXWithHiddenPart: 12.345 shown
+// "$12.35", "12" replaced by "13": 13.345); the new amount as it is where
+// the cell would show the sum otherwise.
 CString WithHiddenDecimals(const CString& held, double shown, const CString& changed, const CGXBCurrencyFormat& f) {
   char* end = nullptr;
   const double h = quilex::CStrtod(held, &end);
   if (held.IsEmpty() || !end || *end || !std::isfinite(h)) return changed;
-  const std::string digits = GXNumberText(h);
-  const size_t point = digits.find('.');
-  if (digits.find_first_of("eE") != std::string::npos || point == std::string::npos) return changed;
-  const int places = int(digits.size() - point - 1);
-  const double n = quilex::CAtof(changed), scale = std::pow(10.0, places);
-  if (places > 9 || std::fabs(h) >= 1e8 || std::fabs(n) >= 1e8) return changed;
-  const long long sum = std::llround(n * scale) + std::llround(h * scale) - std::llround(shown * scale);
-  if (sum == std::llround(n * scale)) return changed;
-  const std::string text = quilex::CFormat("%s%lld.%0*lld", sum < 0 ? "-" : "", std::llabs(sum) / (long long)scale,
-                                           places, std::llabs(sum) % (long long)scale);
+  const double n = quilex::CAtof(changed), v = GXWithHiddenPart(h, shown, n);
+  if (v == n || !std::isfinite(v)) return changed;
   CString a, b;
-  const double v = quilex::CAtof(text.c_str());
   f.FormatValue(std::fabs(v), a, v < 0);
   f.FormatValue(std::fabs(n), b, n < 0 || (n == 0 && changed.Left(1) == "-"));
-  return a == b ? CString(text.c_str()) : changed;
+  return a == b ? CString(GXNumberText(v).c_str()) : changed;
 }
 }  // namespace
 

@@ -538,7 +538,9 @@ void CGXProgressCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
 
 BOOL CGXProgressCtrl::StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType,
                                  const CGXStyle* pOldStyle) {
-  if (pStyle && mt != 4 && pStyle->Has(CGXStyle::incValue)) {
+  // a value given back (undo, redo) is stored as it was, also one outside
+  // the limits (the cell may have held it before it showed progress)
+  if (pStyle && mt != 4 && !m_pGrid->m_bRestoringStyles && pStyle->Has(CGXStyle::incValue)) {
     CGXStyle old = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
     const CGXStyle& lim = pStyle->GetIncludeUserAttribute(GX_IDS_UA_PROGRESS_MIN) ? *pStyle : old;
     LONG nMin = Minimum(lim), nMax = Maximum(lim), v = SaturatingAtol(pStyle->GetValue());

@@ -349,22 +349,34 @@ CString GXShownTextAsTyped(CGXGridCore* pGrid, const CGXStyle& style, const CStr
   return GXUserNotation(changed);
 }
 
+namespace {
+// The number a cell's shown text, changed, stands for: a number the cell
+// shows in a number format (as a date or a time too) as `shown` is read in
+// that format, with what the format does not show kept as it was
+// (GXReadShownDateTime, GXReadShownNumber).  False where the cell holds no
+// such number, shows it otherwise, or the text is none of that format.
+bool ReadChangedShownText(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CGXStyle& style, const CString& shown,
+                          const CString& changed, double& value) {
+  if (!style.Has(CGXStyle::incFormat) || !style.Has(CGXStyle::incValue) ||
+      style.GetValueType() != CGXStyle::valueNumber)
+    return false;
+  CString digits = style.GetValue();
+  GXEveryDigitText(GXCellData(pGrid), nRow, nCol, style, digits);
+  const double old = quilex::CAtof(digits);
+  CString before;
+  GXGetDrawingAndFormatting()->FormatValue(before, style, style.GetValue(), style.GetValueType());
+  return before == shown && (GXIsDateTimeFormat(style) ? GXReadShownDateTime(style, old, changed, value)
+                                                       : GXReadShownNumber(style, old, changed, value));
+}
+}  // namespace
+
 BOOL GXStoreChangedShownText(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CString& shown, const CString& changed,
                              UINT nFlags) {
   const CGXStyle style = pGrid->LookupStyleRowCol(nRow, nCol);
-  // a number the cell shows as a date or a time: the changed text is read
-  // in that format, and what the format does not show stays as it was
-  if (GXIsDateTimeFormat(style) && style.Has(CGXStyle::incValue) && style.GetValueType() == CGXStyle::valueNumber) {
-    CString digits = style.GetValue();
-    GXEveryDigitText(GXCellData(pGrid), nRow, nCol, style, digits);
-    const double old = quilex::CAtof(digits);
-    CString before;
-    GXGetDrawingAndFormatting()->FormatValue(before, style, style.GetValue(), style.GetValueType());
-    double value = 0;
-    if (before == shown && GXReadShownDateTime(style, old, changed, value)) {
-      if (CGXControl::IsCellReadOnly(pGrid, style)) return FALSE;
-      return GXStoreCellValue(pGrid, nRow, nCol, GXNumberText(value).c_str(), nFlags, TRUE);
-    }
+  double value = 0;
+  if (ReadChangedShownText(pGrid, nRow, nCol, style, shown, changed, value)) {
+    if (CGXControl::IsCellReadOnly(pGrid, style)) return FALSE;
+    return GXStoreCellValue(pGrid, nRow, nCol, GXNumberText(value).c_str(), nFlags, TRUE);
   }
   return pGrid->SetControlTextRowCol(nRow, nCol, GXShownTextAsTyped(pGrid, style, shown, changed), nFlags, nullptr);
 }
@@ -403,12 +415,23 @@ BOOL CGXEditControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, 
   return StoreNumberOrText(nRow, nCol, text, cell, nFlags);
 }
 
+BOOL CGXEditControl::StoreEdited(const CString& text, const CGXStyle& style) {
+  // An editor that opened on the text the cell shows for a number (a
+  // format whose text it does not edit as digits: a percentage, a
+  // hexadecimal number, a fraction; a date in a plain data store): the
+  // text changed is that format's, and what the format does not show stays.
+  double value = 0;
+  if (m_bOpened && ReadChangedShownText(m_pGrid, m_nRow, m_nCol, style, m_strOpened, text, value))
+    return GXStoreCellValue(m_pGrid, m_nRow, m_nCol, GXNumberText(value).c_str(), GX_INVALIDATE, TRUE);
+  return StoreNumberOrText(m_nRow, m_nCol, text, style, GX_INVALIDATE);
+}
+
 BOOL CGXEditControl::StoreEdit() {
   if (!UsesEditWindow()) {
     if (!m_bModified || !IsInit()) return TRUE;
     // a copy: storing gives the control the cell's new style
     const CGXStyle style = *LoadStyle();
-    if (!StoreNumberOrText(m_nRow, m_nCol, m_strText, style, GX_INVALIDATE)) return FALSE;
+    if (!StoreEdited(m_strText, style)) return FALSE;
     m_bModified = FALSE;
     return TRUE;
   }
@@ -417,7 +440,7 @@ BOOL CGXEditControl::StoreEdit() {
   if (!GetCurrentText(text)) return TRUE;
   const CGXStyle style = *LoadStyle();
   // a refused store keeps the typed text in the editor
-  if (!StoreNumberOrText(m_nRow, m_nCol, text, style, GX_INVALIDATE)) return FALSE;
+  if (!StoreEdited(text, style)) return FALSE;
   SetModify(FALSE);
   SetActive(FALSE);
   return TRUE;

@@ -86,6 +86,46 @@ TEST_F(ChildOpsTest, ColourChangesReachTheChildrenAndACellMayColourItsWindow) {
   EXPECT_EQ(g->OnGridCtlColor(&dc, g, CTLCOLOR_EDIT), (HBRUSH)own->brush.GetSafeHandle());
 }
 
+// A program's edit cell that does its own part of storing and then
+// stores as the edit cell does.
+class NotingEdit : public CGXEditControl {
+ public:
+  using CGXEditControl::CGXEditControl;
+  int stores = 0;
+  BOOL Store() override {
+    ++stores;
+    return CGXEditControl::Store();
+  }
+};
+
+// The grid stores an edited cell through the cell's own Store, also a
+// program's: what is typed reaches the program's cell and is stored, and
+// an edit that comes back as it was opened still stores nothing.
+TEST_F(ChildOpsTest, AProgramsCellStoresThroughItsOwnStore) {
+  CGXGridWnd* g = MakeGrid(4, 4, 300, 150);
+  constexpr WORD kNoting = 30011;
+  auto* noting = new NotingEdit(g, kNoting);
+  g->RegisterControl(kNoting, noting);
+  g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetControlId(kNoting).SetValue("old"));
+  g->GetParam()->EmptyUndoList();
+  g->SetFocus();
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  quilex::offscreen::Press(VK_F2);
+  quilex::offscreen::Press(VK_END);
+  quilex::offscreen::Type("x");
+  quilex::offscreen::Press(VK_BACK);
+  quilex::offscreen::Press(VK_RETURN);
+  EXPECT_STREQ(g->GetValueRowCol(1, 1), "old");
+  EXPECT_EQ(g->GetParam()->m_UndoList.GetCount(), 0) << "nothing stored";
+  ASSERT_TRUE(g->SetCurrentCell(1, 1));
+  quilex::offscreen::Press(VK_F2);
+  quilex::offscreen::Press(VK_END);
+  quilex::offscreen::Type("er");
+  quilex::offscreen::Press(VK_RETURN);
+  EXPECT_EQ(noting->stores, 2);
+  EXPECT_STREQ(g->GetValueRowCol(1, 1), "older");
+}
+
 // Kind tests by class record: each record names its class and its base.
 TEST_F(ChildOpsTest, ClassRecordsNameTheKindAndItsBase) {
   CGXGridWnd* g = MakeGrid(4, 4, 300, 150);

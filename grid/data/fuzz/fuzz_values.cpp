@@ -1,6 +1,6 @@
 // Cell values typed or pasted: number parsing, value formatting by every
-// format code, a shown date text read back in its format, and both
-// date/time parsers must never crash.
+// format code, a shown date text or number text read back in its format,
+// and both date/time parsers must never crash.
 #include <grid/gxdatetime.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstyle.h>
@@ -25,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   style.SetFormat(code).SetPlaces(places);
   double read = 0;
   GXReadShownDateTime(style, d != 0 ? d : 43905.750422, CString(text.c_str()), read);
+  // and in a number format, with the digits, sign and fraction it does not
+  // show taken from a number the text may also name
+  EnableNumberFormatting();
+  GXReadShownNumber(style, d != 0 ? d : -1234.56789, CString(text.c_str()), read);
   CGXNoOleDateTimeImp noOle;
   CGXOleDateTimeImp ole;
   struct tm t;

@@ -1,5 +1,6 @@
 // Number formatting and number parsing.
 #include <platform/cnumber.h>
+#include <grid/gxformula.h>
 #include <grid/gximps.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstyle.h>
@@ -355,6 +356,106 @@ bool GXReadShownDateTime(const CGXStyle& style, double old, const CString& text,
   const double part = quilex::OleDateToLinear(old) - quilex::OleDateToLinear(whole);
   value = part == 0 ? read : quilex::LinearToOleDate(quilex::OleDateToLinear(read) + part);
   return std::isfinite(value);
+}
+
+namespace {
+
+// The digits after the decimal point a number's shortest text has, written
+// without an exponent.
+int Decimals(double v) {
+  const std::string t = GXNumberText(v);
+  const size_t e = t.find_first_of("eE"), point = t.find('.');
+  const size_t end = e == std::string::npos ? t.size() : e;
+  const int fraction = point == std::string::npos || point > end ? 0 : int(end - point - 1);
+  const int exponent = e == std::string::npos ? 0 : std::atoi(t.c_str() + e + 1);
+  return std::clamp(fraction - exponent, 0, 400);
+}
+
+// A number as a format that shows it reads it back: the text alone, without
+// what the format does not show.
+bool ReadShownNumber(CGXAbstractNumberFormattingImp& imp, unsigned f, const CString& text, double& v) {
+  std::string t(text.GetString(), size_t(text.GetLength()));
+  switch (f) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 23:
+    case 28: return imp.ParseNumber(t.c_str(), v, nullptr, nullptr) != FALSE;
+    case 14:  // a percentage
+      if (t.empty() || t.back() != '%') return false;
+      t.pop_back();
+      if (!imp.ParseNumber(t.c_str(), v, nullptr, nullptr)) return false;
+      v = quilex::CAtof((GXNumberText(v) + "e-2").c_str());  // the hundredth of the number written
+      return true;
+    case 6: {  // "0x" and the whole number's hexadecimal digits
+      if (t.size() < 3 || t.size() > 10 || t.compare(0, 2, "0x") != 0) return false;
+      if (t.find_first_not_of("0123456789ABCDEF", 2) != std::string::npos) return false;
+      v = double(std::strtoull(t.c_str() + 2, nullptr, 16));
+      return true;
+    }
+    case 7:
+      if (t != "0" && t != "1") return false;
+      v = t == "1";
+      return true;
+    case 24: {  // [-| ][whole] [numerator/denominator]
+      if (t.empty() || (t[0] != '-' && t[0] != ' ')) return false;
+      const bool negative = t[0] == '-';
+      size_t at = 1, digits = 0;
+      long long whole = 0, num = 0, den = 1;
+      for (; at < t.size() && t[at] >= '0' && t[at] <= '9' && digits < 12; ++at, ++digits)
+        whole = whole * 10 + (t[at] - '0');
+      if (at >= t.size() || t[at] != ' ') return false;
+      ++at;
+      const size_t slash = t.find('/', at);
+      if (slash == std::string::npos || slash == at || slash + 1 >= t.size() || slash - at > 12 ||
+          t.size() - slash > 13)
+        return false;
+      if (t.find_first_not_of("0123456789", at) != slash ||
+          t.find_first_not_of("0123456789", slash + 1) != std::string::npos)
+        return false;
+      num = std::atoll(t.c_str() + at);
+      den = std::atoll(t.c_str() + slash + 1);
+      if (den == 0) return false;
+      v = double(whole) + double(num) / double(den);
+      if (negative) v = -v;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+double GXWithHiddenPart(double held, double shown, double changed) {
+  const double sum = changed + (held - shown);
+  if (!std::isfinite(sum)) return changed;
+  const int places = std::max({Decimals(held), Decimals(shown), Decimals(changed)});
+  // the sum in those decimals, without the binary rounding of its parts
+  return quilex::CStrtod(quilex::CFormat("%.*f", places, sum).c_str(), nullptr);
+}
+
+bool GXReadShownNumber(const CGXStyle& style, double old, const CString& text, double& value) {
+  CGXAbstractNumberFormattingImp* imp = GXGetNumberFormattingImp();
+  if (!imp || !style.Has(CGXStyle::incFormat) || !std::isfinite(old)) return false;
+  const unsigned f = style.GetFormat();
+  double n = 0, shown = 0;
+  if (!ReadShownNumber(*imp, f, text, n) || !std::isfinite(n)) return false;
+  // a hexadecimal number shows the whole number's digits without its sign
+  const bool signHidden = f == 6 && old < 0;
+  if (signHidden) n = -n;
+  value = n;
+  auto show = [&](double v) {
+    CString t;
+    imp->FormatValue(t, style, GXNumberText(v).c_str(), CGXStyle::valueNumber);
+    return t;
+  };
+  if (!ReadShownNumber(*imp, f, show(old), shown) || !std::isfinite(shown)) return true;
+  if (signHidden) shown = -shown;
+  const double kept = GXWithHiddenPart(old, shown, n);
+  if (std::isfinite(kept) && show(kept) == show(n)) value = kept;
+  return true;
 }
 
 CString& CGXAbstractNumberFormattingImp::FormatValue(CString& strRet, BOOL bIncludeFormat, unsigned nFormat,

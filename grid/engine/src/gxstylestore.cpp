@@ -9,6 +9,21 @@
 
 namespace {
 
+// Marks the styles stored while it lives as given back (m_bRestoringStyles).
+class RestoringStyles {
+ public:
+  RestoringStyles(CGXGridCore* g, bool restoring) : m_g(g), m_bWas(g->m_bRestoringStyles) {
+    if (restoring) g->m_bRestoringStyles = TRUE;
+  }
+  ~RestoringStyles() { m_g->m_bRestoringStyles = m_bWas; }
+  RestoringStyles(const RestoringStyles&) = delete;
+  RestoringStyles& operator=(const RestoringStyles&) = delete;
+
+ private:
+  CGXGridCore* m_g;
+  BOOL m_bWas;
+};
+
 // The progress of a range stored slot by slot (cells, or row or column
 // styles).  A range of more than one slot runs as a long operation: once
 // the wait delay has passed the status line shows how much is done and Esc
@@ -193,6 +208,8 @@ static BOOL FinishStyleRange(CGXGridCore* g, const CGXCellRange& r, const CGXSty
 BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType,
                                 const CObArray* pCellsArray, UINT flags, int ctCmd) {
   if (!range.IsValid() || !m_pParam) return FALSE;
+  // an undo or a redo gives the cells the styles they had, as they stood
+  RestoringStyles restoring(this, ctCmd == 2 || ctCmd == 3);
   if (range.IsCells() && nType != -1 && !pCellsArray && range.top == range.bottom && range.left == range.right)
     return SetStyleCell(range, pStyle, mt, nType, flags, ctCmd);
   // a block, a row, column or table style, or a list of styles: apart, so
@@ -312,6 +329,7 @@ BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyl
         for (ULONGLONG i = 0; i < nDone && i < ULONGLONG(pUndo->GetSize()); ++i)
           done.SetAt(INT_PTR(i), pUndo->GetAt(INT_PTR(i)));
         done.SetAt(INT_PTR(nDone), EngineInfoOf(pUndo, total));
+        RestoringStyles back(this, true);
         SetStyleRange(*stopped, nullptr, 2, nUndoType, &done, flags, 1);
       }
       DeleteObArray(pUndo);

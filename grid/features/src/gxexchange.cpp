@@ -141,7 +141,12 @@ class CGXPasteGuard {
     CGXGridParam* p = m_pGrid->GetParam();
     BOOL honor = p->m_bHonorReadOnly;
     p->m_bHonorReadOnly = FALSE;
-    if (m_pSaved) m_pGrid->SetStyleRange(m_dest, nullptr, 2, m_pGrid->m_nDefaultStyleType, m_pSaved, 0, 1);
+    if (m_pSaved) {
+      const BOOL restoring = m_pGrid->m_bRestoringStyles;
+      m_pGrid->m_bRestoringStyles = TRUE;  // the destination's styles as they were
+      m_pGrid->SetStyleRange(m_dest, nullptr, 2, m_pGrid->m_nDefaultStyleType, m_pSaved, 0, 1);
+      m_pGrid->m_bRestoringStyles = restoring;
+    }
     UndoOn();
     if (m_bOpen) {
       m_bOpen = FALSE;

@@ -3,6 +3,7 @@
 // sheets alike, formulas reading what they read before.
 #include "fixture.h"
 
+#include <grid/gxcheck.h>
 #include <grid/gxcombo.h>
 #include <grid/gxcombownd.h>
 #include <grid/gxctrl.h>
@@ -291,6 +292,50 @@ TEST_F(SheetHistoryTest, UndoOfARemovalRestoresTheFormulasReadingIt) {
     TearDown();
     SetUp();
   }
+}
+
+// A progress cell may hold a value outside its limits (a value the cell
+// had before it became one, or limits changed after): a new value is kept
+// inside the limits, but Undo gives the old value back exactly, whatever
+// replaced it (a value set, the cell cleared, a fill), and Redo the new
+// one.  Limits of 0 to 100, and none (0 to 0); plain data and formula sheets.
+TEST_F(SheetHistoryTest, UndoGivesAProgressCellItsValueBack) {
+  enum Road { kSet, kClear, kFill };
+  for (bool formulas : {false, true})
+    for (bool limits : {true, false})
+      for (const char* held : {"150", "41", "-5"})
+        for (Road road : {kSet, kClear, kFill}) {
+          SCOPED_TRACE(std::string(formulas ? "sheet" : "data") + (limits ? ", 0 to 100" : ", no limits") + ", holds " +
+                       held + ", road " + std::to_string(road));
+          LoggingGridWnd* g = MakeSheet(4, 2, formulas);
+          for (auto [row, value] : {std::pair<DWORD, const char*>{1, "7"}, {2, held}})
+            formulas ? Sheet(g)->SetExpressionRowCol(row, 1, value) : g->SetValueRange(CGXCellRange(row, 1), value);
+          CGXStyle progress;
+          progress.SetControlId(GX_IDS_CTRL_PROGRESS);
+          if (limits)
+            progress.SetUserAttribute(GX_IDS_UA_PROGRESS_MIN, "0").SetUserAttribute(GX_IDS_UA_PROGRESS_MAX, "100");
+          g->SetStyleRange(CGXCellRange(2, 1), &progress);
+          g->GetParam()->m_bDragFill = 1;
+          g->GetParam()->EmptyUndoList();
+          const std::string before = Cells(g, 4, 2);
+          ASSERT_STREQ(g->GetComputedValueRowCol(2, 1), held);
+          if (road == kSet) ASSERT_TRUE(g->SetValueRange(CGXCellRange(2, 1), "7"));
+          if (road == kClear) ASSERT_TRUE(g->ClearCellsRange(CGXCellRange(2, 1)));
+          if (road == kFill) g->ExcelLikeFillCells(CGXCellRange(1, 1, 2, 1), CGXCellRange(1, 1));
+          g->RefreshViews(TRUE);
+          const std::string after = Cells(g, 4, 2);
+          ASSERT_NE(after, before);
+          for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(g->Undo());
+            g->RefreshViews(TRUE);
+            EXPECT_EQ(Cells(g, 4, 2), before) << "undone " << round;
+            ASSERT_TRUE(g->Redo());
+            g->RefreshViews(TRUE);
+            EXPECT_EQ(Cells(g, 4, 2), after) << "redone " << round;
+          }
+          TearDown();
+          SetUp();
+        }
 }
 
 // A number of a formula sheet is given to edit with every digit (17
@@ -910,7 +955,8 @@ bool SortsAsNumbers(const std::vector<std::string>& keys) {
 TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
   const char* more = std::getenv("QUILEX_GRID_WALK_SEEDS");
   const int kSteps = 80;
-  const std::vector<unsigned> seeds = quilex::testing::PropertySeeds(more ? std::max(1, std::atoi(more)) : 12);
+  const std::vector<unsigned> seeds =
+      quilex::testing::PropertySeeds(more ? std::max(1, std::atoi(more)) : 12, {3539129248u, 1291174738u});
   // the kinds of cell: the default and every one the factory registers
   std::vector<WORD> kinds = RegisteredControls();
   // the languages taken by turns: the run's, and two more
@@ -1278,15 +1324,6 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
           g->SetFocus();
           if (!g->SetCurrentCell(r, c) || !g->GetCurrentCell(r, c)) continue;
           const Cell& cell = m.At(r, c);
-          // (these kinds still store a value when an edit comes back as it
-          // was opened: left out of this step until they keep it)
-          static const WORD kStoreAnyway[] = {GX_IDS_CTRL_RICHEDIT,  GX_IDS_CTRL_CURRENCY, GX_IDS_CTRL_COMBOBOX,
-                                              GX_IDS_CTRL_ZEROBASED, GX_IDS_CTRL_ONEBASED, GX_IDS_CTRL_CBS_DROPDOWN,
-                                              GX_IDS_CTRL_MASKEDIT};
-          if (std::find(std::begin(kStoreAnyway), std::end(kStoreAnyway), cell.control) != std::end(kStoreAnyway)) {
-            g->ResetCurrentCell();
-            continue;
-          }
           what = "F2, End, a key taken back and Enter in " + Letter(c) + std::to_string(r) + " " + m.Expression(cell) +
                  cell.Look();
           quilex::offscreen::Press(VK_F2);

@@ -201,6 +201,118 @@ TEST_F(UnchangedCells, ReplaceAllInADateKeepsWhatTheFormatDoesNotShow) {
   }
 }
 
+// A number shown in a number format that rounds it, or shows it in hex, as
+// a fraction or a percentage: Replace All of a part the cell shows gives the
+// number that part stands for with the digits the format does not show
+// kept (1234.56789 shown "1,234.57" with "1," replaced by "5," is
+// 5234.56789), and a hex number keeps its sign and fraction; the cell keeps
+// a number and its format, Undo gives it back and Redo the replaced one.
+// Replace on the current cell does the same.  On formula sheets and plain
+// data, where the decimal sign is a point, a comma, and where a no-break
+// space groups the digits.
+TEST_F(UnchangedCells, ReplaceAllInANumberKeepsTheDigitsTheFormatDoesNotShow) {
+  quilex::testing::EveryLanguage every;
+  std::vector<std::pair<std::string, const quilex::LocaleTable*>> languages = {{"C", nullptr}};
+  for (size_t k = 0; k < every.names().size(); ++k)
+    if (every.names()[k] == "de_DE.UTF-8" || every.names()[k] == "cs_CZ.UTF-8")
+      languages.emplace_back(every.names()[k], &every.tables()[k]);
+  const struct {
+    UINT code, places;
+    double held;
+    double other;     // a number the cell shows otherwise: the part that differs is replaced
+    double replaced;  // what the cell then holds
+  } cases[] = {
+      {2, 2, 1234.56789, 2234.57, 2234.56789},  {2, 2, -0.1234, -0.32, -0.3234},
+      {1, 2, 1234.56789, 2230, 2234.56789},     {3, 2, 1234.56789, 3400, 3434.56789},
+      {4, 2, 1234.56789, 5234.57, 5234.56789},  {5, 2, -1234.56789, -9234.57, -9234.56789},
+      {23, 2, 1234.56789, 7234.57, 7234.56789}, {28, 3, 1234.56789, 1234.562, 1234.56189},
+      {6, 0, -1234.5, -1235, -1235.5},          {7, 0, 0.75, 1, 1.75},
+      {14, 1, 0.123456, 0.453, 0.453456},       {24, 2, 1234.56789, 99.5678, 99.56789},
+  };
+  for (const auto& [name, table] : languages) {
+    std::unique_ptr<UserLanguageScope> scope(table ? new UserLanguageScope(*table) : nullptr);
+    for (bool formulas : {true, false})
+      for (const auto& c : cases) {
+        std::string find, replace;
+        const std::string shown = Shown(c.held, c.code, c.places);
+        Difference(shown, Shown(c.other, c.code, c.places), find, replace);
+        SCOPED_TRACE(name + (formulas ? ", sheet" : ", plain") + ", code " + std::to_string(c.code) + ": \"" + shown +
+                     "\", \"" + find + "\" by \"" + replace + "\"");
+        LoggingGridWnd* g = MakeCell(GX_IDS_CTRL_EDIT, formulas);
+        PutNumber(g, c.held);
+        g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetFormat(c.code).SetPlaces(c.places));
+        g->GetParam()->EmptyUndoList();
+        const std::string before = Held(g);
+        Enter(g);
+        g->OnReplaceAll(find.c_str(), replace.c_str(), TRUE);
+        const std::string got = Held(g);
+        ASSERT_TRUE(g->Undo());
+        EXPECT_EQ(Held(g), before) << "undone";
+        ASSERT_TRUE(g->Redo());
+        EXPECT_EQ(Held(g), got) << "redone";
+        ASSERT_TRUE(g->Undo());
+        // Replace on the current cell, as the dialog's Replace does it
+        g->OnReplaceSel(find.c_str(), TRUE, TRUE, replace.c_str());
+        g->TransferCurrentCell();
+        const std::string one = Held(g);
+        PutNumber(g, c.replaced);
+        EXPECT_EQ(got, Held(g));
+        EXPECT_EQ(one, Held(g)) << "Replace";
+        TearDown();
+        SetUp();
+      }
+  }
+}
+
+// An edit cell opens a number it shows as a percentage, in hexadecimal, as
+// a fraction or as 0 or 1 (and a plain data store's date) on the text it
+// shows: that text changed is read in the cell's format and stays a number
+// in that format, with what the format does not show kept (the fraction
+// and sign of a hexadecimal number, the year and the time of a date), not
+// a text that no formula reads as a number.  Formula sheets and plain data,
+// where the decimal sign is a point and a comma.
+TEST_F(UnchangedCells, AnEditedTextShownForANumberStaysThatNumber) {
+  quilex::testing::EveryLanguage every;
+  std::vector<std::pair<std::string, const quilex::LocaleTable*>> languages = {{"C", nullptr}};
+  for (size_t k = 0; k < every.names().size(); ++k)
+    if (every.names()[k] == "de_DE.UTF-8") languages.emplace_back(every.names()[k], &every.tables()[k]);
+  const double date = COleDateTime(2020, 3, 15, 18, 0, 36).m_dt;
+  const struct {
+    UINT code, places;
+    double held, other, stored;  // typed: the text the cell shows for other
+    bool plainOnly;              // a formula sheet opens it on a text that holds all of it
+  } cases[] = {
+      {6, 0, -1234.5, -1235, -1235.5, false},
+      {7, 0, 0.75, 1, 1.75, false},
+      {14, 2, 0.125, 0.133, 0.133, false},
+      {24, 2, 1234.5, 99.25, 99.25, false},
+      {9, 0, date, COleDateTime(2020, 4, 15, 0, 0, 0).m_dt, COleDateTime(2020, 4, 15, 18, 0, 36).m_dt, true},
+      {16, 0, date, COleDateTime(2020, 3, 16, 0, 0, 0).m_dt, COleDateTime(2020, 3, 16, 18, 0, 36).m_dt, true},
+  };
+  for (const auto& [name, table] : languages) {
+    std::unique_ptr<UserLanguageScope> scope(table ? new UserLanguageScope(*table) : nullptr);
+    for (bool formulas : {true, false})
+      for (const auto& c : cases) {
+        if (formulas && c.plainOnly) continue;
+        const std::string typed = Shown(c.other, c.code, c.places);
+        SCOPED_TRACE(name + (formulas ? ", sheet" : ", plain") + ", code " + std::to_string(c.code) + ": \"" +
+                     Shown(c.held, c.code, c.places) + "\" typed over by \"" + typed + "\"");
+        LoggingGridWnd* g = MakeCell(GX_IDS_CTRL_EDIT, formulas);
+        PutNumber(g, c.held);
+        g->SetStyleRange(CGXCellRange(1, 1), &CGXStyle().SetFormat(c.code).SetPlaces(c.places));
+        Enter(g);
+        PressKeys("F2");
+        g->GetCurrentCellControl()->SetCurrentText(typed.c_str());
+        PressKeys("Enter");
+        const std::string got = Held(g);
+        PutNumber(g, c.stored);
+        EXPECT_EQ(got, Held(g));
+        TearDown();
+        SetUp();
+      }
+  }
+}
+
 // A date cell on a formula sheet holding a date with a part of a second (a
 // program's time stamp): a field stepped up and down again, then Enter,
 // leaves it as it was, though the editor's value then stands at a whole
@@ -276,9 +388,13 @@ TEST_F(UnchangedCells, EveryKindGivesBackWhatTheUserDidNotChange) {
         PressKeys("F2 Enter");
         if (Held(g) != before) RC_FAIL(what + " became " + Held(g) + " by F2 and Enter");
         Enter(g);
+        // the text the first key opens (a cell not yet edited may show its
+        // number with more places) and the text the rest of the keys make
+        const std::string change(kind.change), first = change.substr(0, change.find(' '));
         CString opened, typed;
+        PressKeys(first);
         g->GetCurrentCellControl()->GetCurrentText(opened);
-        PressKeys(kind.change);
+        PressKeys(change.substr(first.size()));
         g->GetCurrentCellControl()->GetCurrentText(typed);
         RC_ASSERT(typed != opened);  // the keys changed the text
         PressKeys(kind.back);
@@ -294,6 +410,9 @@ TEST_F(UnchangedCells, EveryKindGivesBackWhatTheUserDidNotChange) {
         CString shown;  // the cell shows the number in its format (not an item of a list)
         g->GetRegisteredControl(kind.id)->GetControlText(shown, 1, 1, nullptr, g->LookupStyleRowCol(1, 1));
         if (old != (const char*)shown) return;
+        // a time of day alone shows no date at all: a date written into its
+        // text is the date written, not one in the old value's century
+        if (code == 18 && number >= 0 && number < 1) return;
         if (!WithField(number, field, delta, changed) || Shown(changed, code, places) == old) return;
         std::string find, replace;
         Difference(old, Shown(changed, code, places), find, replace);
@@ -306,7 +425,7 @@ TEST_F(UnchangedCells, EveryKindGivesBackWhatTheUserDidNotChange) {
           RC_FAIL(what + ", \"" + old + "\" with \"" + find + "\" replaced by \"" + replace + "\": " + got + ", not " +
                   want);
       },
-      false);
+      false, {"seed=11798099356990625815 max_success=600", "seed=9414322266952395465 max_success=200"});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 #include <climits>
@@ -622,20 +623,50 @@ void UnsignedText(CDataExchange* pDX, int nIDC, T& value, unsigned long long hi)
     ::SetWindowText(h, std::to_string((unsigned long long)value).c_str());
   }
 }
+// A number field shows its value with 15 significant digits (a float's 6),
+// which may not read back as the value (0.30000000000000004 shows "0.3").
+// The field keeps the value it was loaded with (its bits, as a property of
+// the field's window, gone with it), and while its text is still the one
+// shown for that value it gives the value back whole: OK without an edit
+// changes nothing.
+constexpr char kShownValue[] = "#ddx-shown-value";
+std::string ShownText(double v, int digits) {
+  char buf[64];
+  quilex::CSnprintf(buf, sizeof buf, "%.*g", digits, v);
+  return buf;
+}
+void KeepShown(HWND h, double v) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  ::SetProp(h, kShownValue, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(bits)));
+}
+// The value the field was loaded with, while its text is still the one
+// shown for it (a field never loaded, or loaded with 0, reads its text).
+bool ShownValue(HWND h, int digits, double& v) {
+  const uint64_t bits = reinterpret_cast<uintptr_t>(::GetProp(h, kShownValue));
+  if (!bits) return false;
+  std::memcpy(&v, &bits, sizeof v);
+  return std::string((LPCTSTR)TextOf(h)) == ShownText(v, digits);
+}
+
 template <class T>
 void RealText(CDataExchange* pDX, int nIDC, T& value, int digits) {
+  static_assert(sizeof(uintptr_t) >= sizeof(double), "a window property holds a double's bits");
   HWND h = pDX->PrepareEditCtrl(nIDC);
   if (pDX->m_bSaveAndValidate) {
     double v;
+    if (ShownValue(h, digits, v)) {
+      value = (T)v;
+      return;
+    }
     if (!ParseDouble(Trimmed(h), v) || (sizeof(T) == sizeof(float) && std::fabs(v) > 3.4e38)) {
       Prompt(DdxPrompt::Real);
       pDX->Fail();
     }
     value = (T)v;
   } else {
-    char buf[64];
-    quilex::CSnprintf(buf, sizeof buf, "%.*g", digits, (double)value);
-    ::SetWindowText(h, buf);
+    ::SetWindowText(h, ShownText((double)value, digits).c_str());
+    KeepShown(h, (double)value);
   }
 }
 std::string Num(double v) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -173,12 +174,14 @@ TEST_F(DialogTest, ABadNumberIsToldAndKeepsTheDialogOpen) {
   EXPECT_EQ(dlg.count, 7);
 }
 
-// A number field gives back the value it showed, however small: OK without
-// an edit keeps values below the normal range of a double too (the field
-// shows 1e-310 as it shows any value); a typed text whose value is lost to
-// zero or to infinity is refused.
+// A number field gives back the value it showed, however small and
+// however many digits it has: OK without an edit keeps values below the
+// normal range of a double and values of 16 or 17 significant digits
+// (the field shows 15) too; a typed text whose value is lost to zero or to
+// infinity is refused.
 TEST_F(DialogTest, ANumberFieldGivesBackTheValueItShowed) {
-  for (double gain : {1e-310, 4.9406564584124654e-324, -2.5e-320, 2.2e-308, 1e300}) {
+  for (double gain : {1e-310, 4.9406564584124654e-324, -2.5e-320, 2.2e-308, 1e300, 2.2250738585072014e-308,
+                      0.30000000000000004, 1.0 / 3, -123456789.12345679, 1.7976931348623157e308, -0.0}) {
     quilex::dialogs::MessageBoxAnswerer boxes;
     Settings dlg(CWnd::FromHandle(owner_));
     dlg.gain = gain;
@@ -190,6 +193,7 @@ TEST_F(DialogTest, ANumberFieldGivesBackTheValueItShowed) {
     EXPECT_EQ(Run(dlg, std::move(s)), IDOK) << gain;
     EXPECT_EQ(boxes.Count(), 0u) << gain;
     EXPECT_EQ(dlg.gain, gain);
+    EXPECT_EQ(std::signbit(dlg.gain), std::signbit(gain));
   }
   for (const char* typed : {"1e-400", "1e999"}) {
     quilex::dialogs::MessageBoxAnswerer boxes;

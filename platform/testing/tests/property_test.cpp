@@ -35,6 +35,11 @@ TEST(Property, KeptCasesRunWithEveryRun) {
   int cases = 0;
   quilex::testing::CheckProperty(5, [&] { ++cases; }, true, {"seed=77", "seed=78"});
   EXPECT_EQ(cases, 15);
+  // a seed whose case failed after more cases than the run asks for runs
+  // as many as it names
+  cases = 0;
+  quilex::testing::CheckProperty(5, [&] { ++cases; }, true, {"seed=77 max_success=12"});
+  EXPECT_EQ(cases, 17);
 }
 
 // A kept "reproduce=" case repeats the case that failed: it fails while the

@@ -196,8 +196,9 @@ class CGXControl : public CObject {
   // made and made again) stores nothing, in every kind of cell: the cell
   // keeps its value whole, also what its format does not show (an amount's
   // decimals, a date's year and time), and its format.  Any other edit is
-  // the kind's to store (StoreEdit).
-  BOOL Store();
+  // the kind's to store (StoreEdit).  A program's cell that overrides
+  // Store is called as the grid stores (its own Store may end in this one).
+  virtual BOOL Store();
   virtual BOOL StoreStyle(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType, const CGXStyle* pOldStyle);
   virtual BOOL SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
                               const CGXStyle* pOldStyle = nullptr);
@@ -696,6 +697,8 @@ class CGXEditControl : public CGXStatic {
   // unchanged it leaves the cell as it was (a date shown without its year
   // stays in its year)
   BOOL StoreNumberOrText(DWORD nRow, DWORD nCol, CString text, const CGXStyle& style, UINT nFlags);
+  // the edited text stored into the bound cell
+  BOOL StoreEdited(const CString& text, const CGXStyle& style);
   // the drawn form (no window) of the keys, for cells without one
   BOOL ProcessKeysDrawn(UINT nMessage, UINT nChar, UINT nRepCnt);
   // activates the control for editing with the caret at nCaret (-1 the end)
@@ -730,10 +733,11 @@ CString GXShownTextAsTyped(CGXGridCore* pGrid, const CGXStyle& style, const CStr
 
 // Stores a cell's shown text, changed by find and replace, through the
 // cell's control as a typed text (GXShownTextAsTyped) - except that a
-// number shown as a date or a time keeps what its format does not show
-// (GXReadShownDateTime) and its format: "15-Mar" of 15 March 2020 18:00
-// changed to "15-Apr" is 15 April 2020 18:00.  FALSE when nothing was
-// stored.
+// number shown in a number format keeps what its format does not show
+// (GXReadShownDateTime, GXReadShownNumber) and its format: "15-Mar" of 15
+// March 2020 18:00 changed to "15-Apr" is 15 April 2020 18:00, 1234.56789
+// shown "1,234.57" changed to "5,234.57" is 5234.56789.  FALSE when nothing
+// was stored.
 BOOL GXStoreChangedShownText(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CString& shown, const CString& changed,
                              UINT nFlags);
 

@@ -67,6 +67,20 @@ bool GXIsDateTimeCode(unsigned nFormat);
 // or time of that format (nor the style one of them).
 bool GXReadShownDateTime(const CGXStyle& style, double old, const CString& text, double& value);
 
+// A number read from a shown text changed (`changed`), with what the format
+// did not show of the number held (`held`, shown as a text that read as
+// `shown`) kept: changed + (held - shown), in the decimals the numbers are
+// written with ("$12.35" of 12.345 changed to "$13.35" is 13.345).
+double GXWithHiddenPart(double held, double shown, double changed);
+
+// The number a text in the style's number format stands for (codes 1-7, 14,
+// 23, 24, 28: a text the cell showed, changed), where what the format does
+// not show comes from old: the decimals it rounds away, the fraction and
+// the sign a hexadecimal number does not show; kept where the number still
+// shows as the text read alone does.  False when the text is no number of
+// that format (nor the style one of these formats).
+bool GXReadShownNumber(const CGXStyle& style, double old, const CString& text, double& value);
+
 class CGXAbstractNumberFormattingImp {
  public:
   virtual ~CGXAbstractNumberFormattingImp() = default;

@@ -1295,6 +1295,10 @@ class CGXGridCore {
   // Set by a control whose StoreStyle turns formats into its value (rich
   // text): from then on every cell's style is stored through its control.
   BOOL m_bStoreStylesThroughControls = FALSE;
+  // Set while SetStyleRange gives cells back the styles they had (an undo,
+  // a redo, a change taken back): a control stores them as they stand,
+  // without adjusting a value as it adjusts one set anew.
+  BOOL m_bRestoringStyles = FALSE;
   BOOL SetStyleCell(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType, UINT flags, int ctCmd);
   BOOL StoreOneCell(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt, int nType);
   BOOL SetStyleCellRecorded(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType, UINT flags, int ctCmd,

@@ -100,7 +100,8 @@ inline void Report(const rc::detail::TestResult& result, const std::string& run)
 
 // Runs a property as one test: `cases` cases from the run's seed (fixed in
 // the gating run), then every kept case, each an RC_PARAMS text that once
-// failed ("seed=..." with the cases asked for, or "reproduce=..." as
+// failed ("seed=..." with the cases asked for, or with its own
+// "max_success=..." where it failed after more of them, or "reproduce=..." as
 // RapidCheck printed it).  `shrink` false: a failing case is reported as
 // it was found (for cases so long that shrinking one would take minutes).
 template <class Testable>
@@ -129,7 +130,8 @@ void CheckProperty(int cases, Testable&& testable, bool shrink = true,
   for (std::string_view k : kept) {
     const rc::detail::Configuration again = rc::detail::configFromString(std::string(k), config);
     rc::detail::TestParams p = again.testParams;
-    p.maxSuccess = params.maxSuccess;
+    // a seed kept with the cases it took to fail runs them all
+    if (k.find("max_success") == std::string_view::npos) p.maxSuccess = params.maxSuccess;
     p.disableShrinking = params.disableShrinking;
     run(p, again.reproduce, "kept case RC_PARAMS=\"" + std::string(k) + "\"");
   }
