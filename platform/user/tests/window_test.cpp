@@ -601,8 +601,9 @@ TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
       windows.push_back(Made{h, &k, SIZE{r.right - r.left, r.bottom - r.top}});
       walk += std::string("\n  ") + k.name + " " + std::to_string(cx) + "x" + std::to_string(cy) + " placed at " +
               std::to_string(at.x - cx / 2) + "," + std::to_string(at.y);
-      if (!(k.style & WS_THICKFRAME))
+      if (!(k.style & WS_THICKFRAME)) {
         EXPECT_TRUE(r.right - r.left == cx && r.bottom - r.top == cy) << "a " << k.name << " window changed its size";
+      }
     }
     for (int step = 0; step < 24 && !HasFailure(); ++step) {
       const Made& w = windows[pick(unsigned(windows.size()))];
@@ -654,13 +655,15 @@ TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
       for (const Made& m : windows) {
         if (!IsWindowVisible(m.h) || IsIconic(m.h)) continue;
         EXPECT_TRUE(quilex::testing::CaptionButtonsWithinReach(m.h, desktop.Now()));
-        if ((m.kind->style & WS_THICKFRAME) && !IsZoomed(m.h))
+        if ((m.kind->style & WS_THICKFRAME) && !IsZoomed(m.h)) {
           EXPECT_TRUE(quilex::testing::NoLargerThanItsWorkArea(m.h, desktop.Now()));
+        }
         RECT r;
         GetWindowRect(m.h, &r);
-        if (!(m.kind->style & WS_THICKFRAME))
+        if (!(m.kind->style & WS_THICKFRAME)) {
           EXPECT_TRUE(r.right - r.left == m.size.cx && r.bottom - r.top == m.size.cy)
               << "the " << m.kind->name << " window changed its size";
+        }
       }
     }
     for (const Made& m : windows) DestroyWindow(m.h);
