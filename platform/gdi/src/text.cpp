@@ -2154,8 +2154,11 @@ struct BreakWindow {
   size_t count = 0, start = 0, end = 0;
   std::string bytes;      // text[start, end) when laid out
   std::vector<char> brk;  // per byte boundary from start: a line may break there
+  // Whether it holds the stretch [a, b) of text[0, n) as it stands (the
+  // context of an answer: the bytes outside it do not change the answer)
   bool Holds(const char* s, size_t n, size_t a, size_t b) const {
-    return text == s && count == n && start <= a && b <= end && std::memcmp(bytes.data(), s + start, end - start) == 0;
+    return text == s && count == n && start <= a && b <= end &&
+           std::memcmp(bytes.data() + (a - start), s + a, b - a) == 0;
   }
 };
 
@@ -2179,11 +2182,10 @@ void BreakContext(const char* s, size_t n, size_t p, size_t& a, size_t& b) {
     b = UnitAtOrAfter(s, n, b + 1);
 }
 
-// Whether Pango's rules let a line break at p (a boundary of code points).
-bool PangoBreakAt(const char* s, size_t n, size_t p) {
+// Whether Pango's rules let a line break at p (a boundary of code points)
+// whose context is [a, b) (BreakContext).
+bool PangoBreakAt(const char* s, size_t n, size_t p, size_t a, size_t b) {
   thread_local BreakWindow w;
-  size_t a, b;
-  BreakContext(s, n, p, a, b);
   if (!w.Holds(s, n, a, b)) {
     w.text = s, w.count = n, w.start = a;
     w.end = UnitAtOrAfter(s, n, std::min(n, std::max(b, p + kBreakAhead)));
@@ -2224,7 +2226,7 @@ bool LineBreakAt(const char* text, size_t count, size_t pos, size_t& reach) {
   size_t from = 0, to = 0;
   BreakContext(text, count, pos, from, to);
   reach = std::max(reach, to);
-  return PangoBreakAt(text, count, pos);
+  return PangoBreakAt(text, count, pos, from, to);
 }
 }  // namespace
 
@@ -2583,13 +2585,36 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
       };
       size_t pos = 0;
       while (pos < t.size()) {
-        size_t end = quilex::NextLineBreak(t.data(), t.size(), pos);  // the first word is always taken
-        while (end < t.size()) {
-          const size_t next = quilex::NextLineBreak(t.data(), t.size(), end);
-          // (blanks before a break take no room; those that end the paragraph do)
-          if (Width(hdc, t.substr(pos, (next < t.size() ? trimmed(pos, next) : next) - pos)) > maxW) break;
-          end = next;
+        // the places a line from pos may break, found as far as they are looked at
+        std::vector<size_t> breaks{quilex::NextLineBreak(t.data(), t.size(), pos)};
+        auto breakAt = [&](size_t k) {
+          while (breaks.size() <= k && breaks.back() < t.size())
+            breaks.push_back(quilex::NextLineBreak(t.data(), t.size(), breaks.back()));
+          return std::min(k, breaks.size() - 1);
+        };
+        // (blanks before a break take no room; those that end the paragraph do)
+        auto fits = [&](size_t next) {
+          return Width(hdc, t.substr(pos, (next < t.size() ? trimmed(pos, next) : next) - pos)) <= maxW;
+        };
+        // the last break up to which every one fits: the first word is
+        // always taken; then steps of 1, 2, 4... breaks until one does not
+        // fit, and halving (a line of ideographs has a break at every one)
+        size_t good = 0, bad = 0;
+        for (size_t step = 1;; step *= 2) {
+          const size_t k = breakAt(good + step);
+          if (k == good) break;  // (the paragraph's end fits)
+          if (!fits(breaks[k])) {
+            bad = k;
+            break;
+          }
+          good = k;
         }
+        while (bad > good + 1) {
+          const size_t mid = good + (bad - good) / 2;
+          if (fits(breaks[mid])) good = mid;
+          else bad = mid;
+        }
+        const size_t end = breaks[good];
         Line l;
         l.text = t.substr(pos, trimmed(pos, end) - pos);
         if (pl.ul >= (int)pos && pl.ul < (int)(pos + l.text.size())) l.ul = pl.ul - (int)pos;
