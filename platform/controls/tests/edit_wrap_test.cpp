@@ -426,7 +426,8 @@ TEST_F(ControlsTest, TypingIntoAWrappedArabicWordKeepsTheLinesOfAFreshOne) {
 // In a wrapped edit, text of a script written without blanks (Thai words,
 // Japanese with its closing marks, Lao) breaks where its script lets a line
 // break (quilex::IsLineBreakPos): never inside a Thai word, never before
-// "。" or "」", and every line but the last holds what fits.
+// "。" or "」", and every line but the last holds what fits; keys typed
+// into it keep the lines a fresh edit gives.
 TEST_F(ControlsTest, WrappedLinesOfScriptsWithoutBlanksBreakWhereTheScriptAllows) {
   std::vector<std::string> pieces;
   for (const quilex::testing::Sentence& sentence : quilex::testing::SentencesWithoutBlanks())
@@ -467,6 +468,18 @@ TEST_F(ControlsTest, WrappedLinesOfScriptsWithoutBlanksBreakWhereTheScriptAllows
             between ? quilex::NextLineBreak(t.data(), t.size(), b) : quilex::NextCaretPos(t.data(), t.size(), b);
         EXPECT_GT(wide(a, more), room) << "line " << i;
       }
+      // keys typed into the middle (a Thai letter and its tone mark, a
+      // Japanese character) keep the lines a fresh edit gives the text
+      SetFocus(e);
+      SendMessage(e, EM_SETSEL, t.size() / 2, t.size() / 2);
+      for (const char* k = "\xE0\xB8\x81\xE0\xB9\x88\xE6\x97\xA5"; *k; ++k)
+        SendMessage(e, WM_CHAR, (WPARAM)(unsigned char)*k, 0);
+      std::string now(GetWindowTextLength(e) + 1, '\0');
+      GetWindowText(e, now.data(), (int)now.size());
+      now.resize(now.size() - 1);
+      HWND fresh = Make("Edit", now.c_str(), ES_MULTILINE | WS_VSCROLL, 5, 5, width, 100, 2);
+      EXPECT_EQ(LineStarts(e), LineStarts(fresh));
+      DestroyWindow(fresh);
       SelectObject(dc, old);
       ReleaseDC(e, dc);
       DestroyWindow(e);
