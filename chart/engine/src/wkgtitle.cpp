@@ -2,6 +2,7 @@
 
 #include <chart/wkgraph.h>
 #include <chart/wkgtemplate.h>
+#include <platform/linebreaks.h>
 
 #include <algorithm>
 #include <climits>
@@ -129,7 +130,10 @@ int WKGraphTitle::BreakLines(const char* text, int length, const RECT* rect, int
         break;
       }
       int wordStart = p;
-      while (p < n && !IsBlank(text[p]) && !IsBreak(text[p])) {
+      // a word runs to the next place a line may break (a blank, or between
+      // ideographs, between Thai words: quilex::IsLineBreakPos)
+      const int brk = (int)quilex::NextLineBreak(text, (size_t)n, (size_t)p);
+      while (p < brk && !IsBlank(text[p]) && !IsBreak(text[p])) {
         // a multi-byte character counts whole
         unsigned char c = (unsigned char)text[p];
         int step = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;

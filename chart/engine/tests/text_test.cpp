@@ -1,4 +1,6 @@
 #include <chart/wkglabel.h>
+#include <platform/linebreaks.h>
+#include <platform/testing/scripts.h>
 
 #include <cmath>
 
@@ -44,6 +46,22 @@ TEST(ChartTitle, LineBreakingCases) {
       {"aa bb cc", two, 0, V{"aa bb cc"}},
   };
   for (const Case& c : cases) EXPECT_EQ(f.Break(c.text, c.limit, c.wrap), c.want) << c.text;
+
+  // titles in scripts written without spaces wrap where their scripts let
+  // a line break (between Thai words, between Japanese characters but not
+  // before "。"), each line within the limit
+  for (const quilex::testing::Sentence& sentence : quilex::testing::SentencesWithoutBlanks()) {
+    const std::string text = sentence.text + sentence.text;
+    const int limit = f.Width(text.c_str()) / 3;
+    const V lines = f.Break(text.c_str(), limit, 1);
+    EXPECT_GE(lines.size(), 3u) << text;
+    size_t at = 0;
+    for (const std::string& line : lines) {
+      if (at > 0) EXPECT_TRUE(quilex::IsLineBreakPos(text.data(), text.size(), at)) << text << " at " << at;
+      EXPECT_LE(f.Width(line.c_str()), limit) << line;
+      at += line.size();
+    }
+  }
 
   EXPECT_EQ(f.title->CountLines(""), 0);
   EXPECT_EQ(f.title->CountLines("x"), 1);

@@ -4,6 +4,7 @@
 #include <grid/gxstate.h>
 #include <grid/gxtextpieces.h>
 #include <platform/gdisurface.h>
+#include <platform/linebreaks.h>
 #include <platform/paint.h>
 #include <platform/resources.h>
 
@@ -25,6 +26,8 @@ int LineHeight(CDC* pDC, TEXTMETRIC* pTm = nullptr) {
 }
 
 int LineStep(int h) { return h > 19 ? h - 1 : h; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 using gxtext::CharAt;
 using gxtext::CharBoundary;
@@ -253,11 +256,17 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, LPCTSTR pszText, int nLeng
       const int i = pos + FirstBeyond(pDC, s + pos, end - pos, nWidth, NextChar(s + pos, end - pos, 0)).at;
       int cut = i;
       if (i < end) {
-        // a line with more lines allowed after it ends at its last space (a
-        // space that overflows ends the line too: it is not drawn there);
-        // the last line the height allows keeps as much as fits, inside a word
+        // a line with more lines allowed after it ends where a line may
+        // break (quilex::IsLineBreakPos: after its last space, between
+        // ideographs, between Thai words), without the blanks there (a blank
+        // that overflows ends the line too: it is not drawn there); the last
+        // line the height allows keeps as much as fits, inside a word
         int lastBreak = i;
-        while (lastBreak > pos && s[lastBreak] != ' ') --lastBreak;
+        if (!IsBlank(s[i])) {
+          lastBreak = start + (int)quilex::LineBreakAtOrBefore(s + start, (size_t)(end - start), (size_t)(pos - start),
+                                                               (size_t)(i - start));
+          if (lastBreak > pos && IsBlank(s[lastBreak - 1])) --lastBreak;
+        }
         if (lastBreak > pos && count < extra) cut = lastBreak;
         // inside a word: between two characters as the user sees them
         // (never between a letter and its marks, nor inside an emoji)
@@ -267,7 +276,7 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, LPCTSTR pszText, int nLeng
       }
       add(pos, cut - pos);
       pos = cut;
-      while (pos < end && s[pos] == ' ') ++pos;
+      while (pos < end && IsBlank(s[pos])) ++pos;
     } while (pos < end && count < maxLines);
     if (end < n && s[end] == '\r' && end + 1 < n && s[end + 1] == '\n') ++end;
     start = end + 1;

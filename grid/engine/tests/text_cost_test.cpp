@@ -9,6 +9,8 @@
 #include <platform/gdisurface.h>
 
 #include <gtest/gtest.h>
+#include <platform/linebreaks.h>
+#include <platform/testing/scripts.h>
 
 #include <algorithm>
 #include <climits>
@@ -126,9 +128,12 @@ std::vector<std::pair<int, int>> LinesPrefixByPrefix(CDC& dc, const std::string&
       }
       int lastBreak = -1, i = pos;
       while (i < end) {
-        int next = i + 1;
-        while (next < end && ((unsigned char)s[next] & 0xC0) == 0x80) ++next;
-        if (s[i] == ' ') lastBreak = i;
+        // (the next character as the user sees it: a Thai letter with its marks)
+        const int next = start + (int)quilex::NextCaretPos(s + start, (size_t)(end - start), (size_t)(i - start));
+        // at a space, or where a script without them lets a line break
+        if (s[i] == ' ' || (i > pos && s[i - 1] != ' ' &&
+                            quilex::IsLineBreakPos(s + start, (size_t)(end - start), (size_t)(i - start))))
+          lastBreak = i;
         if (w(pos, next) > width && i > pos) break;
         i = next;
       }
@@ -373,10 +378,11 @@ TEST_F(TextCostTest, LinesOverCharactersOfNoWidthAreBrokenAndHitInOneWalk) {
 }
 
 // Ordinary text (kerning pairs, ligatures, accents, other scripts, runs of
-// spaces, a word longer than the cell, a paragraph longer than 2 KB) is
-// broken into the lines and hit at the characters that measuring each
-// longer prefix finds, in cells of every width and of one, three and many
-// lines.
+// spaces, a word longer than the cell, a paragraph longer than 2 KB, Thai
+// and Japanese written without spaces) is broken into the lines and hit at
+// the characters that measuring each longer prefix finds, at the spaces and
+// where a script without them lets a line break, in cells of every width and
+// of one, three and many lines.
 TEST_F(TextCostTest, OrdinaryTextBreaksAndHitsWhereItsPrefixesPutIt) {
   const std::string texts[] = {
       "alpha beta gamma",
@@ -386,6 +392,8 @@ TEST_F(TextCostTest, OrdinaryTextBreaksAndHitsWhereItsPrefixesPutIt) {
       "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12 \xE4\xB8\xAD\xE6\x96\x87 \xCE\xB1\xCE\xB2",
       "Spike   count  per trial",
       "Interspikeintervalhistogramofunitseventeen ok",
+      // Thai and Japanese: between words and ideographs, not before "。" or "」"
+      quilex::testing::SentencesWithoutBlanks()[2].text + " " + quilex::testing::SentencesWithoutBlanks()[0].text,
       Paragraph(3000),
   };
   for (UINT face = 0; face < 2; ++face) {

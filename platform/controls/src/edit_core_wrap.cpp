@@ -9,6 +9,7 @@
 #include "edit_core_wrap.h"
 
 #include <platform/gdisurface.h>
+#include <platform/linebreaks.h>
 
 #include <algorithm>
 
@@ -153,14 +154,17 @@ Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWra
     return true;
   };
   if (!aroundHint()) return last();
-  // Back to after the last blank; blanks right after the break stay on the
-  // line (and a mark on a blank with its blank).
+  // Back to the last place a line may break (quilex::IsLineBreakPos: after
+  // a blank, between ideographs, between Thai words); blanks right after the
+  // break stay on the line (and a mark on a blank with its blank).  None: a
+  // word wider than the line breaks between characters.
   size_t brk = lo;
-  for (size_t p = lo; p > start + 1; --p)
-    if (IsBlank(t[p - 1])) {
-      brk = p;
-      break;
-    }
+  if (!(lo > start + 1 && IsBlank(t[lo - 1]))) {
+    size_t looked = 0;  // (where a line may break depends on the text a little after it)
+    if (const size_t b = quilex::LineBreakAtOrBefore(t.data(), t.size(), start + 1, lo, &looked); b > start + 1)
+      brk = b;
+    reach = std::max(reach, std::min(knowsEnd, looked));
+  }
   while (brk < e && IsBlank(t[brk])) ++brk;
   if (brk < e && brk != lo) brk = std::min(e, quilex::CaretPosAtOrAfter(t.data(), t.size(), brk));
   if (brk >= e) return last();

@@ -1,8 +1,9 @@
 // Word wrap of a multi-line edit's text, kept up to date incrementally.
 //
-// Lines break at the width given: after the last blank (space or tab) that
-// lets the line fit, blanks right after the break staying on the line; a word
-// wider than the line breaks between characters; each line keeps at least
+// Lines break at the width given: at the last place a line may break
+// (quilex::IsLineBreakPos: after a blank, space or tab, between ideographs,
+// between Thai words) that lets the line fit, blanks right after the break
+// staying on the line; a word wider than the line breaks between characters; each line keeps at least
 // one character (as the user sees it: a letter with its marks, an emoji
 // sequence, a flag).  Hard breaks ("\n" or "\r\n") end a paragraph and belong to
 // no line.  Positions are byte offsets into UTF-8 text.

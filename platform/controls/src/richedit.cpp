@@ -6,6 +6,7 @@
 // and draws the visible lines.  Appending at the end lays out only the new
 // paragraphs.
 #include <platform/richedit.h>
+#include <platform/linebreaks.h>
 #include <platform/mbstring.h>
 
 #include <algorithm>
@@ -307,9 +308,10 @@ LineL BreakLine(const Doc& doc, size_t para, const Measure& m, Positions& xs, si
   const size_t ps = doc.ParaStart(para), pe = doc.ParaEnd(para);
   const std::string& t = doc.Text();
   const int x0 = xs.Before(start);
-  // The longest stretch from start that fits, broken after a blank when possible.
+  // The longest stretch from start that fits, broken where a line may break
+  // (quilex::IsLineBreakPos: after a blank, between ideographs, between Thai
+  // words) when possible; blanks that overflow stay on the line.
   size_t end = start;
-  size_t brk = 0;
   bool forced = false, full = false;
   size_t seen = pe;  // the last byte looked at
   for (size_t i = start; i < pe;) {
@@ -322,12 +324,13 @@ LineL BreakLine(const Doc& doc, size_t para, const Measure& m, Positions& xs, si
     const size_t n = quilex::NextCaretPos(t.data(), pe, i);
     const int x = xs.After(n - 1) - x0;
     if (x > m.width && i > start && t[i] != ' ') {
+      size_t looked = 0;  // (where a line may break depends on the text a little after it)
+      const size_t brk = quilex::LineBreakAtOrBefore(t.data(), pe, start, i, &looked);
       end = brk > start ? brk : i;
       full = true;
-      seen = n;
+      seen = std::max(n, looked);
       break;
     }
-    if (t[i] == ' ' || t[i] == '\t') brk = n;
     end = n;
     i = n;
   }

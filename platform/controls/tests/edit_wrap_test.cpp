@@ -4,6 +4,9 @@
 #include "../src/edit_core_wrap.h"
 #include "fixture.h"
 
+#include <platform/linebreaks.h>
+#include <platform/testing/scripts.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -418,4 +421,67 @@ TEST_F(ControlsTest, TypingIntoAWrappedArabicWordKeepsTheLinesOfAFreshOne) {
     }
     DestroyWindow(e);
   }
+}
+
+// In a wrapped edit, text of a script written without blanks (Thai words,
+// Japanese with its closing marks, Lao) breaks where its script lets a line
+// break (quilex::IsLineBreakPos): never inside a Thai word, never before
+// "。" or "」", and every line but the last holds what fits; keys typed
+// into it keep the lines a fresh edit gives.
+TEST_F(ControlsTest, WrappedLinesOfScriptsWithoutBlanksBreakWhereTheScriptAllows) {
+  std::vector<std::string> pieces;
+  for (const quilex::testing::Sentence& sentence : quilex::testing::SentencesWithoutBlanks())
+    pieces.push_back(sentence.text);
+  pieces.push_back(pieces[2] + " 12 " + pieces[0]);  // Thai, a number and Japanese
+  for (const std::string& piece : pieces)
+    for (int width : {90, 150}) {
+      std::string t;
+      for (int i = 0; i < 6; ++i) t += piece;
+      SCOPED_TRACE(piece.substr(0, 12) + " at width " + std::to_string(width));
+      HWND e = Make("Edit", t.c_str(), ES_MULTILINE | WS_VSCROLL, 5, 5, width, 100, 1);
+      RECT fr{};
+      SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
+      const int room = (int)(fr.right - fr.left);
+      HDC dc = GetDC(e);
+      HFONT font = (HFONT)SendMessage(e, WM_GETFONT, 0, 0);
+      HGDIOBJ old = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
+      auto wide = [&](size_t a, size_t b) {
+        SIZE sz{};
+        GetTextExtentPoint32(dc, t.c_str() + a, (int)(b - a), &sz);
+        return (int)sz.cx;
+      };
+      const LRESULT n = SendMessage(e, EM_GETLINECOUNT, 0, 0);
+      ASSERT_GT(n, 2);
+      for (LRESULT i = 0; i + 1 < n; ++i) {
+        const size_t a = (size_t)SendMessage(e, EM_LINEINDEX, (WPARAM)i, 0);
+        const size_t b = (size_t)SendMessage(e, EM_LINEINDEX, (WPARAM)(i + 1), 0);
+        if (quilex::NextCaretPos(t.data(), t.size(), a) >= b) continue;  // one character stays on a line
+        // (a run between two such places wider than the line, as Khmer and
+        // Burmese drawn as boxes, breaks between characters)
+        const bool between = quilex::LineBreakAtOrBefore(t.data(), t.size(), a, b) > a;
+        if (between)
+          EXPECT_TRUE(quilex::IsLineBreakPos(t.data(), t.size(), b)) << "line " << i + 1 << " starts at byte " << b;
+        size_t end = b;  // (without the blanks it ends with)
+        while (end > a && t[end - 1] == ' ') --end;
+        EXPECT_LE(wide(a, end), room) << "line " << i;
+        const size_t more =
+            between ? quilex::NextLineBreak(t.data(), t.size(), b) : quilex::NextCaretPos(t.data(), t.size(), b);
+        EXPECT_GT(wide(a, more), room) << "line " << i;
+      }
+      // keys typed into the middle (a Thai letter and its tone mark, a
+      // Japanese character) keep the lines a fresh edit gives the text
+      SetFocus(e);
+      SendMessage(e, EM_SETSEL, t.size() / 2, t.size() / 2);
+      for (const char* k = "\xE0\xB8\x81\xE0\xB9\x88\xE6\x97\xA5"; *k; ++k)
+        SendMessage(e, WM_CHAR, (WPARAM)(unsigned char)*k, 0);
+      std::string now(GetWindowTextLength(e) + 1, '\0');
+      GetWindowText(e, now.data(), (int)now.size());
+      now.resize(now.size() - 1);
+      HWND fresh = Make("Edit", now.c_str(), ES_MULTILINE | WS_VSCROLL, 5, 5, width, 100, 2);
+      EXPECT_EQ(LineStarts(e), LineStarts(fresh));
+      DestroyWindow(fresh);
+      SelectObject(dc, old);
+      ReleaseDC(e, dc);
+      DestroyWindow(e);
+    }
 }

@@ -2,6 +2,8 @@
 // message, streams in chunks, notifications, page formatting and its look.
 #include <platform/richedit.h>
 #include <platform/gdisurface.h>
+#include <platform/linebreaks.h>
+#include <platform/testing/scripts.h>
 #include <platform/locale.h>
 
 #include <algorithm>
@@ -814,4 +816,27 @@ TEST_F(RichEditTest, AlignedLinesAreWhereTheyAreDrawn) {
     const POINT pt{to - 2, 8};
     EXPECT_EQ(SendMessage(re_, EM_CHARFROMPOS, 0, (LPARAM)&pt), 3);
   }
+}
+
+// A wrapped rich edit breaks text of a script written without blanks where
+// its script lets a line break (quilex::IsLineBreakPos): Thai between its
+// words, Japanese between its characters but never before "。" or "」", Lao
+// between its letters.
+TEST_F(RichEditTest, LinesOfScriptsWithoutBlanksBreakWhereTheScriptAllows) {
+  for (const quilex::testing::Sentence& sentence : quilex::testing::SentencesWithoutBlanks())
+    for (int width : {90, 150}) {
+      std::string t;
+      for (int i = 0; i < 4; ++i) t += sentence.text;
+      SCOPED_TRACE(std::string(sentence.script) + " at width " + std::to_string(width));
+      HWND h = CreateWindowEx(0, RICHEDIT_CLASS, "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 10, 10, width, 120, parent_,
+                              nullptr, nullptr, nullptr);
+      SetWindowText(h, t.c_str());
+      const LRESULT n = SendMessage(h, EM_GETLINECOUNT, 0, 0);
+      ASSERT_GT(n, 2);
+      for (LRESULT i = 1; i < n; ++i) {
+        const LRESULT b = SendMessage(h, EM_LINEINDEX, (WPARAM)i, 0);
+        EXPECT_TRUE(quilex::IsLineBreakPos(t.data(), t.size(), (size_t)b)) << "line " << i << " starts at byte " << b;
+      }
+      DestroyWindow(h);
+    }
 }

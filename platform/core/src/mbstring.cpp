@@ -415,10 +415,25 @@ std::string quilex::ShownStart(std::string_view text, size_t chars) {
   return WholeCharsLeft(text, bytes) + "...";
 }
 
+namespace {
+// The line break of another kind that ends text (UTF-8: U+2028 LINE
+// SEPARATOR, U+2029 PARAGRAPH SEPARATOR, U+0085 NEXT LINE): its length, 0 for none.
+size_t OtherBreakAtEnd(std::string_view text) {
+  if (text.ends_with("\xE2\x80\xA8") || text.ends_with("\xE2\x80\xA9")) return 3;
+  if (text.ends_with("\xC2\x85")) return 2;
+  return 0;
+}
+}  // namespace
+
 std::string_view quilex::PastedText(std::string_view text, bool oneLine) {
-  if (oneLine) return text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
+  if (oneLine) {
+    size_t end = text.find_first_of("\r\n");
+    for (std::string_view other : {"\xE2\x80\xA8", "\xE2\x80\xA9", "\xC2\x85"}) end = std::min(end, text.find(other));
+    return text.substr(0, std::min(end, text.size()));
+  }
   if (text.ends_with("\r\n")) return text.substr(0, text.size() - 2);
   if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  else text.remove_suffix(OtherBreakAtEnd(text));
   return text;
 }
 

@@ -219,9 +219,11 @@ TEST(MultiByte, CutsEndWherePangoPlacesACursor) {
   });
 }
 
-// A paste drops the line break that ends a copied line, of every kind; a
-// field of several lines keeps the other lines, one of one line takes the
-// text up to its first break.  Nothing else of the text is touched.
+// A paste drops the line break that ends a copied line, of every kind (CR,
+// LF, CR LF, U+2028, U+2029, NEL); a field of several lines keeps the other
+// lines, one of one line takes the text up to its first break.  Nothing else
+// of the text is touched ("12.5\r\n\r\n", a line and an empty one, keeps the
+// break between them).
 TEST(MultiByte, APasteDropsTheBreakThatEndsACopiedLine) {
   struct Case {
     const char* text;
@@ -239,6 +241,28 @@ TEST(MultiByte, APasteDropsTheBreakThatEndsACopiedLine) {
       {"\r\n", "", ""},
       {"", "", ""},
       {" \xE2\x82\xAC \r\n", " \xE2\x82\xAC ", " \xE2\x82\xAC "},  // blanks stay
+      // the line and paragraph separators and NEXT LINE end lines too
+      {"12.5\xE2\x80\xA8", "12.5", "12.5"},
+      {"12.5\xE2\x80\xA9", "12.5", "12.5"},
+      {"12.5\xC2\x85", "12.5", "12.5"},
+      {"a\xE2\x80\xA8"
+       "b\xE2\x80\xA8",
+       "a\xE2\x80\xA8"
+       "b",
+       "a"},
+      {"a\xE2\x80\xA9"
+       "b",
+       "a\xE2\x80\xA9"
+       "b",
+       "a"},
+      {"a\xC2\x85"
+       "b\r\n",
+       "a\xC2\x85"
+       "b",
+       "a"},
+      {"a\r\n\xE2\x80\xA8", "a\r\n", "a"},
+      {"\xE2\x80\xA8", "", ""},
+      {"\xC2\xA0\xE2\x80\xA6", "\xC2\xA0\xE2\x80\xA6", "\xC2\xA0\xE2\x80\xA6"},  // (no break: a space, an ellipsis)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));

@@ -8,6 +8,7 @@
 // integers and images are the same on every run.
 #include <fontconfig/fontconfig.h>
 #include <platform/mbstring.h>
+#include <platform/linebreaks.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -992,6 +993,103 @@ bool DrawGlyphsDirect(DeviceContext* dc, Realized* rf, const Layout& lay, int wi
   return true;
 }
 
+// A font's underline and strike-out along a line.  Pango draws each run's
+// where that run's font puts them, with its thickness (and a strike-out at
+// the average place of the runs), so that under and through the characters
+// of a desktop font (Chinese, Thai, an emoji's picture) they jump, thin or
+// vanish; and it draws none where the bar is thinner than a pixel and
+// covers no pixel's middle.  A line with characters of another font is
+// therefore drawn without them (a copy of its layout: the caller's is kept
+// as it is) and they are drawn here, at the place and thickness of the font
+// asked for, along the whole line (the underline as far as the line's ink
+// where that goes past its advance, as Pango's); a line in that font alone
+// keeps Pango's, and gets one here only where Pango's covers no row.
+struct LineBars {
+  struct Bar {
+    double x, y, w, h;  // Pango units from the layout's top left
+  };
+  std::vector<Bar> bars;
+  PangoLayout* drawn = nullptr;  // the layout to draw
+  bool ownFont = true;           // every run is in the font asked for (Pango draws the bars)
+  LineBars(PangoLayout* l, DeviceContext* dc, Realized* rf) : drawn(l) {
+    const Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
+    if (!f->lf.lfUnderline && !f->lf.lfStrikeOut) return;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
+    PangoFont* own = pango_context_load_font(pango_layout_get_context(l), rf->desc);
+    if (!line || !own) return;
+    for (GSList* r = line->runs; r && ownFont; r = r->next) {
+      PangoFont* font = static_cast<PangoLayoutRun*>(r->data)->item->analysis.font;
+      PangoFontDescription* d = font ? pango_font_describe(font) : nullptr;
+      const char* family = d ? pango_font_description_get_family(d) : nullptr;
+      ownFont = family && g_ascii_strcasecmp(family, rf->face.c_str()) == 0;
+      if (d) pango_font_description_free(d);
+    }
+    if (!ownFont) {  // a copy without the font's bars (a prefix's and the spacing stay)
+      drawn = pango_layout_copy(l);
+      PangoAttrList* attrs = pango_attr_list_new();
+      if (PangoAttrList* had = pango_layout_get_attributes(l)) {
+        GSList* all = pango_attr_list_get_attributes(had);
+        for (GSList* a = all; a; a = a->next) {
+          auto* attr = static_cast<PangoAttribute*>(a->data);
+          const bool whole = attr->start_index == PANGO_ATTR_INDEX_FROM_TEXT_BEGINNING &&
+                             attr->end_index == PANGO_ATTR_INDEX_TO_TEXT_END;
+          if (whole && (attr->klass->type == PANGO_ATTR_UNDERLINE || attr->klass->type == PANGO_ATTR_STRIKETHROUGH))
+            pango_attribute_destroy(attr);
+          else pango_attr_list_insert(attrs, attr);
+        }
+        g_slist_free(all);
+      }
+      pango_layout_set_attributes(drawn, attrs);
+      pango_attr_list_unref(attrs);
+    }
+    PangoFontMetrics* m = pango_font_get_metrics(own, nullptr);
+    const double baseline = pango_layout_get_baseline(l);
+    const double left = (double)LineLeft(l), width = (double)LineUnits(l);
+    if (f->lf.lfUnderline) {
+      double x0 = left, x1 = left + width;
+      if (PangoSumsHold(l)) {
+        PangoRectangle ink, logical;
+        pango_layout_line_get_extents(line, &ink, &logical);
+        x0 = left + std::min(ink.x, logical.x) - logical.x;
+        x1 = x0 + std::max(ink.width, logical.width);
+      }
+      bars.push_back({x0, baseline - pango_font_metrics_get_underline_position(m), x1 - x0,
+                      (double)pango_font_metrics_get_underline_thickness(m)});
+    }
+    if (f->lf.lfStrikeOut)
+      bars.push_back({left, baseline - pango_font_metrics_get_strikethrough_position(m), width,
+                      (double)pango_font_metrics_get_strikethrough_thickness(m)});
+    pango_font_metrics_unref(m);
+    g_object_unref(own);
+  }
+  ~LineBars() {
+    if (drawn && !ownFont) g_object_unref(drawn);
+  }
+  LineBars(const LineBars&) = delete;
+  LineBars& operator=(const LineBars&) = delete;
+  // Draws the bars Pango does not, the layout's top left at user (px, py).
+  void Draw(cairo_t* cr, double px, double py) const {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const bool upright = m.xy == 0 && m.yx == 0 && m.yy == 1;
+    for (const Bar& b : bars) {
+      double top = py + b.y / PANGO_SCALE, bottom = top + b.h / PANGO_SCALE;
+      if (upright) {
+        // the rows whose middles the bar covers (drawing without
+        // antialiasing fills those), else the row of its middle
+        const double r0 = std::ceil(top + m.y0 - 0.5), r1 = std::ceil(bottom + m.y0 - 0.5);
+        if (r1 > r0 && ownFont) continue;  // Pango's
+        if (r1 > r0) top = r0 - m.y0, bottom = r1 - m.y0;
+        else top = std::floor((top + bottom) / 2 + m.y0) - m.y0, bottom = top + 1;
+      } else if (ownFont) {
+        continue;
+      }
+      cairo_rectangle(cr, px + b.x / PANGO_SCALE, top, b.w / PANGO_SCALE, bottom - top);
+      cairo_fill(cr);
+    }
+  }
+};
+
 // Draws a laid-out run with its cell's top-left corner at device (x, y), rotated
 // by the font's escapement about (rx, ry), inside `clip` (device coordinates) when given.
 void DrawLayout(DeviceContext* dc, Realized* rf, Layout& lay, int width, double rx, double ry, double x, double y,
@@ -1024,7 +1122,11 @@ void DrawLayout(DeviceContext* dc, Realized* rf, Layout& lay, int width, double 
   int baseline = pango_layout_get_baseline(l) / PANGO_SCALE;
   cairo_move_to(cr, 0, rf->tm.tmAscent - baseline);
   if (rf->scaleX != 1) cairo_scale(cr, rf->scaleX, 1);
-  ShowLayout(cr, l);
+  const LineBars bars(l, dc, rf);
+  double px = 0, py = 0;
+  cairo_get_current_point(cr, &px, &py);
+  ShowLayout(cr, bars.drawn);
+  bars.Draw(cr, px, py);
   cairo_restore(cr);
   dc->EndDraw();
 }
@@ -1433,11 +1535,12 @@ bool LineEdge(const char* text, size_t count, size_t b) {
 // stop[b] for each byte boundary b from 0 to count (never inside a
 // character), and back[b] where Backspace at b takes only the last code
 // point before it (the layout's backspace_deletes_character).
-void CursorStops(const char* text, size_t count, std::vector<char>& stop, std::vector<char>* back = nullptr) {
-  stop.assign(count + 1, 0);
-  if (back) back->assign(count + 1, 0);
-  stop[0] = 1;
-  if (count == 0) return;
+// Pango's log attributes of text[0, count), as a layout shows the text
+// (bytes of no valid character, and zero bytes, a character each): `each(b,
+// attr)` for every byte boundary b from 0 to count that is no boundary inside
+// a character, with the attributes of the character from b.
+template <class Each>
+void LogAttrsOf(const char* text, size_t count, Each each) {
   std::vector<int> at;
   std::string valid;
   const bool same = g_utf8_validate(text, (gssize)count, nullptr);
@@ -1454,10 +1557,19 @@ void CursorStops(const char* text, size_t count, std::vector<char>& stop, std::v
   charAt[n] = c;
   for (size_t b = 0; b <= count; ++b) {
     const int k = charAt[same ? b : (size_t)at[b]];
-    if (k < 0) continue;  // inside a character
-    stop[b] = attrs[(size_t)k].is_cursor_position || LineEdge(text, count, b);
-    if (back) (*back)[b] = attrs[(size_t)k].backspace_deletes_character;
+    if (k >= 0) each(b, attrs[(size_t)k]);  // (else inside a character)
   }
+}
+
+void CursorStops(const char* text, size_t count, std::vector<char>& stop, std::vector<char>* back = nullptr) {
+  stop.assign(count + 1, 0);
+  if (back) back->assign(count + 1, 0);
+  stop[0] = 1;
+  if (count == 0) return;
+  LogAttrsOf(text, count, [&](size_t b, const PangoLogAttr& a) {
+    stop[b] = a.is_cursor_position || LineEdge(text, count, b);
+    if (back) (*back)[b] = a.backspace_deletes_character;
+  });
 }
 
 bool IsTrailByte(char c) { return ((unsigned char)c & 0xC0) == 0x80; }
@@ -1920,6 +2032,228 @@ size_t quilex::BackspaceFrom(const char* text, size_t count, size_t pos) {
   return w.back[pos - w.start] ? last : before;
 }
 
+// ---- where a wrapped line may break ----
+
+namespace {
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
+
+// The scripts whose line breaks Pango finds with a dictionary of their
+// words (Thai, where its build has one), asked once: the others of complex
+// context (Lao, Khmer, Burmese) break between their syllables.
+bool HasWordDictionary(GUnicodeScript script) {
+  struct Probe {
+    GUnicodeScript script;
+    const char* words;  // two words of the script, no blank between them
+  };
+  static const Probe kProbes[] = {
+      {G_UNICODE_SCRIPT_THAI,
+       "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5"
+       "\xE0\xB8\x84\xE0\xB8\xA3\xE0\xB8\xB1\xE0\xB8\x9A"},
+      {G_UNICODE_SCRIPT_LAO,
+       "\xE0\xBA\xAA\xE0\xBA\xB0\xE0\xBA\x9A\xE0\xBA\xB2\xE0\xBA\x8D\xE0\xBA\x94\xE0\xBA\xB5"
+       "\xE0\xBA\x97\xE0\xBB\x88\xE0\xBA\xB2\xE0\xBA\x99"},
+      {G_UNICODE_SCRIPT_KHMER,
+       "\xE1\x9E\x9F\xE1\x9E\xBD\xE1\x9E\x9F\xE1\x9F\x92\xE1\x9E\x8F\xE1\x9E\xB8"
+       "\xE1\x9E\x96\xE1\x9E\xB7\xE1\x9E\x97\xE1\x9E\x96"},
+      {G_UNICODE_SCRIPT_MYANMAR,
+       "\xE1\x80\x99\xE1\x80\x84\xE1\x80\xBA\xE1\x80\xB9\xE1\x80\x82\xE1\x80\x9C\xE1\x80\xAC"
+       "\xE1\x80\x95\xE1\x80\xAB"},
+  };
+  static const std::vector<GUnicodeScript> withDictionary = [] {
+    std::vector<GUnicodeScript> out;
+    for (const Probe& p : kProbes) {
+      const int n = (int)std::strlen(p.words);
+      const glong chars = g_utf8_strlen(p.words, n);
+      std::vector<PangoLogAttr> attrs((size_t)chars + 1);
+      pango_get_log_attrs(p.words, n, -1, pango_language_get_default(), attrs.data(), (int)chars + 1);
+      for (glong i = 1; i < chars; ++i)
+        if (attrs[(size_t)i].is_line_break) {
+          out.push_back(p.script);
+          break;
+        }
+    }
+    return out;
+  }();
+  return std::find(withDictionary.begin(), withDictionary.end(), script) != withDictionary.end();
+}
+
+// Whether a character belongs to a script written without blanks between
+// its words (Chinese, Japanese, Thai, Lao, Khmer, Burmese and their
+// neighbours), or is one of the punctuation and signs of full width those
+// are written with: a line may break beside it where its rules allow.
+bool WrittenWithoutBlanks(gunichar c) {
+  if ((c >= 0x3000 && c <= 0x30FF) || (c >= 0x3100 && c <= 0x31FF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+      (c >= 0xFF00 && c <= 0xFFEF))
+    return true;
+  switch (g_unichar_get_script(c)) {
+    case G_UNICODE_SCRIPT_HAN:
+    case G_UNICODE_SCRIPT_HIRAGANA:
+    case G_UNICODE_SCRIPT_KATAKANA:
+    case G_UNICODE_SCRIPT_BOPOMOFO:
+    case G_UNICODE_SCRIPT_YI:
+    case G_UNICODE_SCRIPT_THAI:
+    case G_UNICODE_SCRIPT_LAO:
+    case G_UNICODE_SCRIPT_KHMER:
+    case G_UNICODE_SCRIPT_MYANMAR:
+    case G_UNICODE_SCRIPT_TAI_THAM:
+    case G_UNICODE_SCRIPT_TAI_VIET:
+    case G_UNICODE_SCRIPT_TAI_LE:
+    case G_UNICODE_SCRIPT_NEW_TAI_LUE: return true;
+    default: return false;
+  }
+}
+
+// Whether a character is of a script of complex context (its words run
+// together) whose breaks Pango has no dictionary for.
+bool SyllableBroken(gunichar c) {
+  return g_unichar_break_type(c) == G_UNICODE_BREAK_COMPLEX_CONTEXT && !HasWordDictionary(g_unichar_get_script(c));
+}
+
+// In such a script a line breaks between letters: before a letter (not a
+// vowel written after its consonant, not a Burmese consonant that ends the
+// syllable before it), never after a vowel written before its consonant or
+// after a virama.
+bool SyllableStartsAt(const char* s, size_t n, size_t before, size_t p) {
+  const gunichar a = UnitChar(s, n, before), b = UnitChar(s, n, p);
+  if (a == (gunichar)-1 || b == (gunichar)-1 || g_unichar_type(b) != G_UNICODE_OTHER_LETTER) return false;
+  if ((a >= 0x0E40 && a <= 0x0E44) || (a >= 0x0EC0 && a <= 0x0EC4) || g_unichar_combining_class(a) == 9) return false;
+  switch (b) {
+    case 0x0E2F:
+    case 0x0E30:
+    case 0x0E32:
+    case 0x0E33:
+    case 0x0E45:  // Thai vowels after their consonant
+    case 0x0EAF:
+    case 0x0EB0:
+    case 0x0EB2:
+    case 0x0EB3:
+    case 0x0EBD: return false;  // Lao ones
+    default: break;
+  }
+  // a Burmese consonant that its killer (asat) closes onto the syllable
+  // before it, or that its virama stacks onto the next one
+  const size_t next = (size_t)(g_utf8_next_char(s + p) - s);
+  return next >= n || !(UnitChar(s, n, next) == 0x103A || UnitChar(s, n, next) == 0x1039);
+}
+
+// Characters of context a break needs around it (UAX #14 looks a few
+// characters back and ahead; over digits and their signs further), and the
+// bytes of a run of a script broken by a dictionary seen on either side.
+constexpr size_t kBreakContext = 32;
+constexpr size_t kDictionaryContext = 256;
+// Bytes laid out after the position asked about, so that the next few
+// answers along a text come from the same layout.
+constexpr size_t kBreakAhead = 2048;
+static_assert(4 * kBreakContext + kDictionaryContext + kCaretAhead + 8 <= quilex::kLineBreakReach);
+
+// Pango's line breaks of a stretch of a text, kept for the stretch last
+// laid out on this thread.
+struct BreakWindow {
+  const char* text = nullptr;
+  size_t count = 0, start = 0, end = 0;
+  std::string bytes;      // text[start, end) when laid out
+  std::vector<char> brk;  // per byte boundary from start: a line may break there
+  // Whether it holds the stretch [a, b) of text[0, n) as it stands (the
+  // context of an answer: the bytes outside it do not change the answer)
+  bool Holds(const char* s, size_t n, size_t a, size_t b) const {
+    return text == s && count == n && start <= a && b <= end &&
+           std::memcmp(bytes.data() + (a - start), s + a, b - a) == 0;
+  }
+};
+
+// Where the context of a break at p starts and ends.
+void BreakContext(const char* s, size_t n, size_t p, size_t& a, size_t& b) {
+  a = p;
+  for (size_t k = 0; k < kBreakContext && a > 0 && !IsBlankByte(s[a - 1]) && s[a - 1] != '\n' && s[a - 1] != '\r'; ++k)
+    a = UnitBefore(s, n, a);
+  b = p;
+  for (size_t k = 0; k < kBreakContext && b < n && !IsBlankByte(s[b]) && s[b] != '\n' && s[b] != '\r'; ++k)
+    b = UnitAtOrAfter(s, n, b + 1);
+  // a run of a script broken by its words: as much of it as a dictionary needs
+  auto dictionary = [&](size_t q) {
+    const gunichar c = UnitChar(s, n, q);
+    return c != (gunichar)-1 && g_unichar_break_type(c) == G_UNICODE_BREAK_COMPLEX_CONTEXT;
+  };
+  for (const size_t most = p > kDictionaryContext ? p - kDictionaryContext : 0;
+       a > most && dictionary(UnitBefore(s, n, a));)
+    a = UnitBefore(s, n, a);
+  for (const size_t most = std::min(n, p + kDictionaryContext); b < most && dictionary(b);)
+    b = UnitAtOrAfter(s, n, b + 1);
+}
+
+// Whether Pango's rules let a line break at p (a boundary of code points)
+// whose context is [a, b) (BreakContext).
+bool PangoBreakAt(const char* s, size_t n, size_t p, size_t a, size_t b) {
+  thread_local BreakWindow w;
+  if (!w.Holds(s, n, a, b)) {
+    w.text = s, w.count = n, w.start = a;
+    w.end = UnitAtOrAfter(s, n, std::min(n, std::max(b, p + kBreakAhead)));
+    w.bytes.assign(s + a, w.end - a);
+    w.brk.assign(w.bytes.size() + 1, 0);
+    LogAttrsOf(w.bytes.data(), w.bytes.size(),
+               [&](size_t i, const PangoLogAttr& attr) { w.brk[i] = attr.is_line_break; });
+  }
+  return w.brk[p - w.start] != 0;
+}
+
+}  // namespace
+
+namespace {
+// IsLineBreakPos; `reach` grows to the byte after the last one the answer
+// looked at.
+bool LineBreakAt(const char* text, size_t count, size_t pos, size_t& reach) {
+  if (!text || pos == 0 || pos >= count) return false;
+  reach = std::max(reach, pos + 1);
+  const char prev = text[pos - 1], next = text[pos];
+  if (prev == '\r' || prev == '\n' || next == '\r' || next == '\n' || IsBlankByte(next)) return false;
+  if (IsTrailByte(next) && UnitAtOrAfter(text, count, pos) != pos) return false;
+  // after blanks, before what follows them
+  if (IsBlankByte(prev)) return quilex::IsCaretPos(text, count, pos);
+  const size_t before = UnitBefore(text, count, pos);
+  const gunichar a = UnitChar(text, count, before), b = UnitChar(text, count, pos);
+  if (a != (gunichar)-1 && g_unichar_ismark(a)) {  // (a mark on a blank goes with its blank)
+    const size_t start = quilex::PrevCaretPos(text, count, pos);
+    if (IsBlankByte(text[start]) && quilex::IsCaretPos(text, count, pos)) return true;
+  }
+  // beside a character of a script written without blanks, where its rules allow
+  if (!(a != (gunichar)-1 && WrittenWithoutBlanks(a)) && !(b != (gunichar)-1 && WrittenWithoutBlanks(b))) return false;
+  reach = std::max(reach, std::min(count, pos + kCaretAhead));
+  if (!quilex::IsCaretPos(text, count, pos)) return false;
+  if (a != (gunichar)-1 && b != (gunichar)-1 && SyllableBroken(a) && SyllableBroken(b) &&
+      g_unichar_get_script(a) == g_unichar_get_script(b))
+    return SyllableStartsAt(text, count, before, pos);
+  size_t from = 0, to = 0;
+  BreakContext(text, count, pos, from, to);
+  reach = std::max(reach, to);
+  return PangoBreakAt(text, count, pos, from, to);
+}
+}  // namespace
+
+bool quilex::IsLineBreakPos(const char* text, size_t count, size_t pos) {
+  size_t reach = 0;
+  return LineBreakAt(text, count, pos, reach);
+}
+
+size_t quilex::NextLineBreak(const char* text, size_t count, size_t pos) {
+  if (!text || pos >= count) return count;
+  for (size_t p = UnitAtOrAfter(text, count, pos + 1); p < count; p = UnitAtOrAfter(text, count, p + 1))
+    if (IsLineBreakPos(text, count, p)) return p;
+  return count;
+}
+
+size_t quilex::LineBreakAtOrBefore(const char* text, size_t count, size_t from, size_t pos, size_t* reach) {
+  size_t looked = pos;
+  size_t found = from;
+  for (size_t p = std::min(pos, count); text && p > from; p = UnitBefore(text, count, p))
+    if (LineBreakAt(text, count, p, looked)) {
+      found = p;
+      break;
+    }
+  if (reach) *reach = looked;
+  return found;
+}
+
 std::vector<std::pair<int, int>> quilex::GetTextRanges(HDC hdc, const char* text, int count, int from, int to) {
   std::vector<std::pair<int, int>> out;
   DeviceContext* dc = DC(hdc);
@@ -2240,25 +2574,53 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
     Line pl = StripPrefix(p, (fmt & DT_NOPREFIX) != 0);
     if (fmt & DT_HIDEPREFIX) pl.ul = -1;  // prefixes are processed but not underlined
     if ((fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE) && Width(hdc, pl.text) > maxW) {
-      // greedy breaking at spaces; a word wider than the line stays whole
+      // greedy breaking where a line may break (after spaces, between
+      // ideographs, between Thai words: quilex::IsLineBreakPos), the blanks
+      // at a break dropped; a word wider than the line stays whole
       std::string& t = pl.text;
+      auto blank = [](char c) { return c == ' ' || c == '\t'; };
+      auto trimmed = [&](size_t from, size_t to) {
+        while (to > from && blank(t[to - 1])) --to;
+        return to;
+      };
       size_t pos = 0;
       while (pos < t.size()) {
-        size_t end = t.find(' ', pos);  // the first word is always taken
-        if (end == std::string::npos) end = t.size();
-        while (end < t.size()) {
-          size_t next = t.find(' ', end + 1);
-          if (next == std::string::npos) next = t.size();
-          if (Width(hdc, t.substr(pos, next - pos)) > maxW) break;
-          end = next;
+        // the places a line from pos may break, found as far as they are looked at
+        std::vector<size_t> breaks{quilex::NextLineBreak(t.data(), t.size(), pos)};
+        auto breakAt = [&](size_t k) {
+          while (breaks.size() <= k && breaks.back() < t.size())
+            breaks.push_back(quilex::NextLineBreak(t.data(), t.size(), breaks.back()));
+          return std::min(k, breaks.size() - 1);
+        };
+        // (blanks before a break take no room; those that end the paragraph do)
+        auto fits = [&](size_t next) {
+          return Width(hdc, t.substr(pos, (next < t.size() ? trimmed(pos, next) : next) - pos)) <= maxW;
+        };
+        // the last break up to which every one fits: the first word is
+        // always taken; then steps of 1, 2, 4... breaks until one does not
+        // fit, and halving (a line of ideographs has a break at every one)
+        size_t good = 0, bad = 0;
+        for (size_t step = 1;; step *= 2) {
+          const size_t k = breakAt(good + step);
+          if (k == good) break;  // (the paragraph's end fits)
+          if (!fits(breaks[k])) {
+            bad = k;
+            break;
+          }
+          good = k;
         }
+        while (bad > good + 1) {
+          const size_t mid = good + (bad - good) / 2;
+          if (fits(breaks[mid])) good = mid;
+          else bad = mid;
+        }
+        const size_t end = breaks[good];
         Line l;
-        l.text = t.substr(pos, end - pos);
-        while (!l.text.empty() && l.text.back() == ' ') l.text.pop_back();
-        if (pl.ul >= (int)pos && pl.ul < (int)end) l.ul = pl.ul - (int)pos;
+        l.text = t.substr(pos, trimmed(pos, end) - pos);
+        if (pl.ul >= (int)pos && pl.ul < (int)(pos + l.text.size())) l.ul = pl.ul - (int)pos;
         lines.push_back(l);
         pos = end;
-        while (pos < t.size() && t[pos] == ' ') ++pos;
+        while (pos < t.size() && blank(t[pos])) ++pos;
       }
       if (t.empty()) lines.push_back(Line{});
     } else {

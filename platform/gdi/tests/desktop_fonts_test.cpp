@@ -404,3 +404,79 @@ TEST(GdiDesktopFonts, FaceNamesPickOnlyTheBuiltInFaces) {
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
 }
+
+// Underlines and strike-outs of a line that holds characters of the
+// desktop's fonts (Chinese, Thai, an emoji) run along the whole line at the
+// place and thickness they have under the built-in face's own letters: no
+// bar at another height under or through the other fonts' characters, and
+// none missing there (an emoji's picture does not cover the strike-out).
+TEST(GdiDesktopFonts, UnderlinesAndStrikeOutsRunAlongTheWholeLineAtOnePlace) {
+  std::string mixed = "Hx";
+  for (const Script& s : kScripts)
+    if (!DesktopFontFor(s.text).empty() && s.text[0] != '1') mixed += s.text;
+  if (!DesktopFontFor(kEmoji).empty()) mixed += kEmoji;
+  mixed += "mo";
+  if (mixed.size() < 8) GTEST_SKIP() << "the desktop has no font for another script (Debian: scripts/setup)";
+  // the pixels a decoration adds to a text drawn at (4, 8), and where the text ends
+  struct Bars {
+    std::vector<std::vector<bool>> added;  // [y][x]
+    std::vector<std::vector<bool>> dark;   // [y][x] of the decorated picture
+    int right = 0;
+  };
+  auto bars = [](const char* face, int height, bool underline, const std::string& text) {
+    Bars b;
+    std::string pictures[2];
+    Canvas plain(360, 50), decorated(360, 50);
+    for (Canvas* c : {&plain, &decorated}) {
+      LOGFONT lf{};
+      lf.lfHeight = height;
+      std::strcpy(lf.lfFaceName, face);
+      if (c == &decorated) (underline ? lf.lfUnderline : lf.lfStrikeOut) = TRUE;
+      HFONT f = CreateFontIndirect(&lf);
+      SelectObject(c->dc, f);
+      SetBkMode(c->dc, TRANSPARENT);
+      TextOut(c->dc, 4, 8, text.data(), (int)text.size());
+      SIZE sz{};
+      GetTextExtentPoint32(c->dc, text.data(), (int)text.size(), &sz);
+      b.right = 4 + sz.cx;
+      SelectObject(c->dc, GetStockObject(SYSTEM_FONT));
+      DeleteObject(f);
+    }
+    b.added.assign(50, std::vector<bool>(360, false));
+    b.dark.assign(50, std::vector<bool>(360, false));
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 360; ++x) {
+        const COLORREF p = decorated.At(x, y);
+        b.added[y][x] = p != plain.At(x, y);
+        b.dark[y][x] = GetRValue(p) < 100 && GetGValue(p) < 100 && GetBValue(p) < 100;
+      }
+    return b;
+  };
+  for (const char* face : {"Arial", "Times New Roman"})
+    for (int height : {-16, -23})
+      for (bool underline : {true, false}) {
+        SCOPED_TRACE(std::string(face) + " " + std::to_string(height) + (underline ? " underline" : " strike-out"));
+        // the rows of the bar under (or through) the face's own letters
+        const Bars latin = bars(face, height, underline, "H  x  m  o");
+        std::vector<bool> rows(50, false);
+        for (int y = 0; y < 50; ++y)
+          for (int x = 0; x < 360; ++x) rows[y] = rows[y] || latin.added[y][x];
+        ASSERT_NE(std::count(rows.begin(), rows.end(), true), 0);
+        const Bars line = bars(face, height, underline, mixed);
+        for (int y = 0; y < 50; ++y)
+          for (int x = 0; x < 360; ++x)
+            if (line.added[y][x] && !rows[y]) {
+              ADD_FAILURE() << "a bar at row " << y << ", column " << x;
+              y = 50;
+              break;
+            }
+        for (int x = 5; x < line.right - 1; ++x) {
+          bool on = false;
+          for (int y = 0; y < 50; ++y) on = on || (rows[y] && line.dark[y][x]);
+          if (!on) {
+            ADD_FAILURE() << "no bar at column " << x << " of " << line.right;
+            break;
+          }
+        }
+      }
+}

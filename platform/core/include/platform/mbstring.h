@@ -146,7 +146,8 @@ size_t CopyWholeChars(char* buffer, size_t size, std::string_view text);
 std::string ShownStart(std::string_view text, size_t chars = 300);
 
 // What a paste puts into a text field: the line break that ends a copied
-// line ("\r\n", "\n" or "\r") is no part of what the user means to paste,
+// line ("\r\n", "\n", "\r", or the line and paragraph separators U+2028 and
+// U+2029 and NEXT LINE U+0085) is no part of what the user means to paste,
 // and a field of one line takes the text up to its first line break.  A
 // value the program puts into a field keeps its lines: only the user's
 // paste goes through this.
