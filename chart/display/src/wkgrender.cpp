@@ -270,7 +270,12 @@ void WKGraphDisplay::DrawEdgeLabels(bool yx, int dx, int dy, bool onTicks, bool 
       if ((!yx && (g == 0x2f || g == 0x31)) || (yx && (g == 0x30 || g == 0x32))) {
         val->SetMinimum(0);
         val->SetMaximum(100);
-        if ((yx ? m_dXTickStep : m_dYTickStep) <= 0) val->SetStep(5);
+        // (up a vertical edge; along a horizontal one the labels that would
+        // meet are hidden)
+        if ((yx ? m_dXTickStep : m_dYTickStep) <= 0) {
+          if (yx) val->SetStep(5);
+          else val->SetChosenStep(5);
+        }
       } else {
         val->SetMinimum(m_rangeY.m_dMin);
         val->SetMaximum(m_rangeY.m_dMax);

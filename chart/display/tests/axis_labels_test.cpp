@@ -15,6 +15,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <rapidcheck/gtest.h>
@@ -231,4 +232,52 @@ RC_GTEST_PROP(ChartAxisLabelsProperty, LevelDateLabelsLeaveEachOtherRoom, ()) {
   }
   RC_LOG() << "dates over " << span * 1440 << " min on " << w << " px: " << Joined(texts) << "\n";
   RC_ASSERT(reached == "");
+}
+
+// The percent labels of 100 % bar charts whose value axis runs up the
+// chart, where the user set no step, from short charts to tall ones: the
+// step is 5, 10, 20, 25, 50 or 100 %, the labels' ink left of the axis is
+// one band a label (no two print over one another), and a chart with room
+// for every 5 % (the gallery's size and taller) keeps that step.
+TEST(ChartAxisLabels, PercentLabelsOfA100PercentChartHaveRoom) {
+  for (unsigned type : {WKG_GT_STRATAVBAR100, WKG_GT_STRATAVBARG100})
+    for (const auto& [w, h, five] :
+         {std::tuple{300, 200, false}, std::tuple{400, 250, false}, std::tuple{200, 120, false},
+          std::tuple{400, 160, false}, std::tuple{400, 300, true}, std::tuple{250, 500, true},
+          std::tuple{900, 700, true}}) {
+      SCOPED_TRACE("type " + std::to_string(type) + " on " + std::to_string(w) + " x " + std::to_string(h));
+      Fixture f(type, WKG_AX_AUTOMATIC, w, h);
+      f.Set({{3, 5, 2, 6}, {4, 1, 5, 3}, {2, 2, 2, 2}});
+      for (int pass = 0; pass < 2; ++pass) f.Draw();
+      WKGDecimalScale* s = f.display->GetYScale();
+      ASSERT_NE(s, nullptr);
+      const double step = s->GetUsedStep();
+      EXPECT_TRUE(step == 5 || step == 10 || step == 20 || step == 25 || step == 50 || step == 100) << step;
+      std::vector<std::string> texts;
+      for (int i = 0; i < s->GetLabelCount(); ++i) {
+        CString text = s->GetLabel(i)->GetLabelText();
+        text.Trim();
+        if (!text.IsEmpty()) texts.emplace_back((const char*)text);
+      }
+      // bands of rows with dark pixels between the left edge and the ticks
+      cairo_surface_t* img = f.canvas.Surface();
+      cairo_surface_flush(img);
+      const unsigned char* data = cairo_image_surface_get_data(img);
+      const int stride = cairo_image_surface_get_stride(img);
+      const int right = s->GetStartPoint().x - 8;
+      int bands = 0;
+      bool inBand = false;
+      for (int y = 0; y < h; ++y) {
+        bool ink = false;
+        for (int x = 0; x < right && !ink; ++x) {
+          const uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x);
+          ink = ((px >> 16 & 0xFF) + (px >> 8 & 0xFF) + (px & 0xFF)) < 3 * 128;
+        }
+        if (ink && !inBand) ++bands;
+        inBand = ink;
+      }
+      ASSERT_GE(texts.size(), 2u) << Joined(texts);
+      EXPECT_EQ(bands, (int)texts.size()) << Joined(texts);
+      if (five) EXPECT_EQ(step, 5) << Joined(texts);
+    }
 }

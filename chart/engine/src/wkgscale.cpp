@@ -333,7 +333,17 @@ void WKGDecimalScale::GenerateLabels() {
       // counted rather than walked: the given step is at least a pixel, so
       // the counts are no more than the axis has pixels
       s = g;
-      if (percentLeast > s) s = std::ceil(percentLeast / g) * g;
+      if (m_bChosenStep) {
+        // the least of its multiples whose labels do not print over one
+        // another: percents stand on the baseline, so a level label takes
+        // the font's ascent up the axis (the automatic step keeps more room)
+        TEXTMETRIC tm{};
+        const double ink = !(m_style.m_nOptions & 0x80000000u) && dc && dc->GetTextMetrics(&tm) ? tm.tmAscent : h;
+        for (double k : {1.0, 2.0, 4.0, 5.0, 10.0, 20.0})
+          if ((s = k * g) >= ink * R / L) break;
+      } else if (percentLeast > s) {
+        s = std::ceil(percentLeast / g) * g;
+      }
       // (the most whole given steps the range holds; when it holds none, the
       // ends of the range are labelled where they can be read apart, else its
       // start alone: never every whole percent)

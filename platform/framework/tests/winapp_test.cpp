@@ -8,6 +8,7 @@
 #include <platform/testing/savefaults.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -152,40 +153,52 @@ TEST_F(FrameworkAppTest, TheRecentFileListIsSavedWholeOrTold) {
   }
 }
 
-// A settings store that is damaged (its first bytes zeroed) is left as it is
-// and the user is told so, not of an unspecified error.
+// A settings store that is damaged (its first bytes zeroed, or pages past
+// its header overwritten) is left as it is and the user is told so, not of
+// an unspecified error.
 TEST_F(FrameworkAppTest, ADamagedStoreIsToldAsDamagedAndKept) {
+  using quilex::testing::StoreDamage;
   // a run of the program that opened `file` and saves its recent files
-  auto runWith = [&](const char* file) {
+  auto runWith = [&](const std::string& file) {
     CNoteApp app;
     SetArgs(app, {});
     app.InitApplication();
     app.SetRegistryKey(IDS_REGKEY);
     app.LoadStdProfileSettings(4);
-    (*app.m_pRecentFileList)[0] = file;
+    (*app.m_pRecentFileList)[0] = file.c_str();
     app.ExitInstance();
   };
-  runWith("/data/run1.note");
-  quilex::CloseRegistryStore();
   const std::string store = quilex::RegistryStorePath();
-  std::string bytes;
-  ASSERT_TRUE(quilex::ReadNamedFile(store.c_str(), bytes));
-  ASSERT_GT(bytes.size(), 100u);
-  std::fill(bytes.begin(), bytes.begin() + 100, '\0');
-  {
-    std::ofstream f(store, std::ios::binary | std::ios::trunc);
-    f << bytes;
+  for (const auto& [what, how] : {std::pair{"its header zeroed", StoreDamage::Header},
+                                  std::pair{"pages past its header overwritten", StoreDamage::Pages}}) {
+    quilex::CloseRegistryStore();
+    std::remove(store.c_str());
+    runWith("/data/run1.note");
+    // settings enough for many pages: three groups of 2000 values
+    const std::string value(40, 'v');
+    for (int group = 0; group < 3; ++group) {
+      HKEY k = nullptr;
+      ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, ("Software\\Damage\\Group" + std::to_string(group)).c_str(), &k),
+                ERROR_SUCCESS);
+      for (int i = 0; i < 2000; ++i)
+        RegSetValueEx(k, ("Value" + std::to_string(i)).c_str(), 0, REG_SZ, (const BYTE*)value.c_str(),
+                      (DWORD)value.size() + 1);
+      RegCloseKey(k);
+    }
+    const std::string bytes = quilex::testing::DamageStore(store, how);
+    quilex::dialogs::MessageBoxAnswerer boxes;
+    runWith("/data/run2.note");
+    const auto log = boxes.Log();
+    ASSERT_EQ(log.size(), 1u) << what;
+    EXPECT_EQ(log[0].call.text,
+              "The list of recent files could not be saved.\nThe settings file is damaged and was left as it is (" +
+                  store + ").")
+        << what;
+    std::string after;
+    quilex::CloseRegistryStore();
+    ASSERT_TRUE(quilex::ReadNamedFile(store.c_str(), after));
+    EXPECT_TRUE(after == bytes) << what;
   }
-  quilex::dialogs::MessageBoxAnswerer boxes;
-  runWith("/data/run2.note");
-  const auto log = boxes.Log();
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].call.text,
-            "The list of recent files could not be saved.\nThe settings file is damaged and was left as it is (" +
-                store + ").");
-  std::string after;
-  ASSERT_TRUE(quilex::ReadNamedFile(store.c_str(), after));
-  EXPECT_EQ(after, bytes);
 }
 
 // One file has one entry however it is named; the menu shows long paths

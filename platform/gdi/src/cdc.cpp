@@ -17,10 +17,17 @@ IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
 IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 IMPLEMENT_DYNAMIC(CDC, CObject)
 
+namespace quilex::gdi {
+std::mutex& WrapperMapMutex() {
+  static std::mutex m;
+  return m;
+}
+}  // namespace quilex::gdi
+
 namespace {
 
 // Permanent wrappers: handle -> attached C++ object.
-std::mutex gMapMutex;
+std::mutex& gMapMutex = quilex::gdi::WrapperMapMutex();
 std::unordered_map<const void*, CGdiObject*>& GdiMap() {
   static auto* m = new std::unordered_map<const void*, CGdiObject*>;
   return *m;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,6 +344,27 @@ int RunWidth(DeviceContext* dc, const char* text, int len);  // device pixels
 const TEXTMETRIC& DeviceMetrics(DeviceContext* dc);          // device pixels
 void DrawRun(DeviceContext* dc, double rx, double ry, double x, double y, const char* text, int len, bool opaque,
              int ulStart, int ulEnd);
+
+// Text work (text.cpp): a fork waits until no thread is inside it.  Held by
+// the calls of the text layer that reach Pango, fontconfig or the fonts'
+// tables, from their start to their end (nested holds cost nothing).
+class TextWork {
+ public:
+  TextWork();
+  ~TextWork();
+  TextWork(const TextWork&) = delete;
+  TextWork& operator=(const TextWork&) = delete;
+};
+
+// ---- forks --------------------------------------------------------------------------------------
+// The tables of the layer that every thread locks: taken before a fork (after
+// the text work has ended), freed after it in the parent, started afresh in
+// the child, whose only thread is the one that forked.
+std::mutex& ObjectTableMutex();  // objects.cpp
+std::mutex& WrapperMapMutex();   // cdc.cpp
+std::mutex& RecordingMutex();    // metafile.cpp
+// Installs the layer's fork handlers (once; with the first object or text work).
+void InstallForkHandlers();
 
 // ---- misc ---------------------------------------------------------------------------------------
 void InitState(DeviceContext* dc);

@@ -9,6 +9,11 @@
 
 using namespace quilex::gdi;
 
+std::mutex& quilex::gdi::RecordingMutex() {
+  static std::mutex m;
+  return m;
+}
+
 namespace {
 
 struct MetaFile : Object {
@@ -34,7 +39,7 @@ std::map<HDC, Pending>& Recording() {
   static auto* m = new std::map<HDC, Pending>;
   return *m;
 }
-std::mutex gMutex;
+std::mutex& gMutex = RecordingMutex();
 
 HDC StartRecording(const Pending& p) {
   cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);

@@ -12,11 +12,13 @@
 
 namespace quilex::gdi {
 
-namespace {
-std::mutex& TableMutex() {
+std::mutex& ObjectTableMutex() {
   static std::mutex m;
   return m;
 }
+
+namespace {
+std::mutex& TableMutex() { return ObjectTableMutex(); }
 std::unordered_map<uintptr_t, Object*>& Table() {
   static auto* t = new std::unordered_map<uintptr_t, Object*>;
   return *t;
@@ -40,6 +42,7 @@ thread_local RecentHandle tRecent[kRecentSlots];
 }  // namespace
 
 void Register(Object* o) {
+  InstallForkHandlers();
   std::lock_guard<std::mutex> lock(TableMutex());
   o->handle = gNextHandle;
   gNextHandle += 4;

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <pthread.h>
 #include <strings.h>
 #include <filesystem>
 #include <list>
@@ -215,9 +216,16 @@ struct PangoEnv {
   }
 };
 
+// The calling thread's font map and contexts.  A child made by fork() gives
+// its thread new ones (AtForkChild).
+struct EnvHolder {
+  PangoEnv* env = nullptr;
+  ~EnvHolder() { delete env; }
+};
+thread_local EnvHolder tEnv;
 PangoEnv& Env() {
-  thread_local PangoEnv env;
-  return env;
+  if (!tEnv.env) tEnv.env = new PangoEnv;
+  return *tEnv.env;
 }
 
 std::string Lower(const char* s) {
@@ -465,6 +473,13 @@ struct ReusedLayout {
   ~ReusedLayout() {
     if (l) g_object_unref(l);
   }
+  // leaves the layout to whoever has it (a parent process)
+  void Forget() {
+    l = nullptr;
+    busy = attrs = false;
+    font = 0;
+    key.clear();
+  }
 };
 ReusedLayout& Reused() {
   thread_local ReusedLayout c;
@@ -530,6 +545,12 @@ struct LayoutLru : Lru<KeptLayout> {
   ~LayoutLru() {
     for (KeptLayout& k : order)
       if (k.l) g_object_unref(k.l);
+  }
+  // leaves the layouts to whoever has them (a parent process)
+  void Forget() {
+    index.clear();
+    order.clear();
+    lastSet = false;
   }
 };
 // The kept layout in use by the outermost run being measured or drawn: it
@@ -927,6 +948,79 @@ void DrawSymbols(DeviceContext* dc, Realized* rf, double x, double y, const char
 }
 }  // namespace
 
+namespace {
+// ---- forks ----------------------------------------------------------------------------------
+// A child made by fork() has only the thread that forked.  Another thread's
+// text work holds locks of Pango, fontconfig, GLib and this layer while it
+// runs, and Pango finishes a font look-up on threads of its own after the
+// call that started it has returned: a child that inherited either would
+// wait for them for ever.  So a fork waits until no thread is inside text
+// work (the gate), with the layer's tables taken, and the child's thread
+// starts on a font map, contexts and layouts of its own; what it inherited
+// is left alone.
+thread_local int tTextDepth = 0;
+thread_local bool tForkTookGate = false;
+
+void InitGate(pthread_rwlock_t* gate) {
+  pthread_rwlockattr_t a;
+  pthread_rwlockattr_init(&a);
+  // a fork that waits holds new text work back: threads that draw all the
+  // time cannot keep it waiting
+  pthread_rwlockattr_setkind_np(&a, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+  pthread_rwlock_init(gate, &a);
+  pthread_rwlockattr_destroy(&a);
+}
+
+pthread_rwlock_t* Gate();
+
+std::mutex* const kTables[] = {&ObjectTableMutex(), &WrapperMapMutex(), &RecordingMutex()};
+
+void AtForkPrepare() {
+  // (a thread that forks inside its own text work cannot wait for it to end)
+  tForkTookGate = tTextDepth == 0;
+  if (tForkTookGate) pthread_rwlock_wrlock(Gate());
+  for (std::mutex* m : kTables) m->lock();
+}
+
+void AtForkParent() {
+  for (std::mutex* m : kTables) m->unlock();
+  if (tForkTookGate) pthread_rwlock_unlock(Gate());
+}
+
+void AtForkChild() {
+  for (std::mutex* m : kTables) new (m) std::mutex;
+  InitGate(Gate());
+  if (tTextDepth > 0) {
+    pthread_rwlock_rdlock(Gate());  // the work under way ends here
+    return;
+  }
+  tEnv.env = nullptr;
+  Reused().Forget();
+  Layouts().Forget();
+  Pinned() = PinnedLayout{};
+}
+
+pthread_rwlock_t* Gate() {
+  static pthread_rwlock_t* gate = [] {
+    auto* g = new pthread_rwlock_t;
+    InitGate(g);
+    pthread_atfork(AtForkPrepare, AtForkParent, AtForkChild);
+    return g;
+  }();
+  return gate;
+}
+}  // namespace
+
+void InstallForkHandlers() { Gate(); }
+
+TextWork::TextWork() {
+  if (tTextDepth++ == 0) pthread_rwlock_rdlock(Gate());
+}
+
+TextWork::~TextWork() {
+  if (--tTextDepth == 0) pthread_rwlock_unlock(Gate());
+}
+
 // Device-space width of a run.
 int RunWidth(DeviceContext* dc, const char* text, int len) {
   if (len <= 0) return 0;
@@ -1178,6 +1272,7 @@ using namespace quilex::gdi;
 unsigned long long quilex::TextBytesLaidOut() { return gTextBytes; }
 
 std::vector<std::string> quilex::FacesOfCharacters(HDC hdc, const char* text, int len) {
+  TextWork work;
   DeviceContext* dc = DC(hdc);
   if (!dc || !text || len <= 0) return {};
   Realized* rf = CurrentFont(dc);
@@ -1770,6 +1865,7 @@ bool AloneAt(const char* s, size_t n, size_t before, size_t p) {
 }  // namespace
 
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCTSTR text, UINT count, const INT* dx) {
+  TextWork work;
   DeviceContext* dc = DC(hdc);
   if (!dc) return FALSE;
   int n = text ? (int)count : 0;
@@ -1840,6 +1936,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCTSTR text, int count) {
 }
 
 BOOL GetTextExtentPoint32(HDC hdc, LPCTSTR text, int count, LPSIZE out) {
+  TextWork work;
   DeviceContext* dc = DC(hdc);
   if (!dc || !out || count < 0 || (count > 0 && !text)) return FALSE;
   int w = RunWidth(dc, text, count);
@@ -1854,6 +1951,7 @@ BOOL GetTextExtentPoint(HDC hdc, LPCTSTR text, int count, LPSIZE out) {
 }
 
 BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT fit, LPINT dx, LPSIZE out) {
+  TextWork work;
   DeviceContext* dc = DC(hdc);
   if (!dc || count < 0 || (count > 0 && !text)) return FALSE;
   Realized* rf = CurrentFont(dc);
@@ -1893,6 +1991,7 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT
 }
 
 BOOL quilex::GetTextCaretEdges(HDC hdc, const char* text, int count, int* caret, int* other, int* lead, int* trail) {
+  TextWork work;
   DeviceContext* dc = DC(hdc);
   if (!dc || count < 0 || (count > 0 && !text)) return FALSE;
   Realized* rf = CurrentFont(dc);
@@ -2255,6 +2354,7 @@ size_t quilex::LineBreakAtOrBefore(const char* text, size_t count, size_t from, 
 }
 
 std::vector<std::pair<int, int>> quilex::GetTextRanges(HDC hdc, const char* text, int count, int from, int to) {
+  TextWork work;
   std::vector<std::pair<int, int>> out;
   DeviceContext* dc = DC(hdc);
   if (!dc || count < 0 || (count > 0 && !text)) return out;
@@ -2297,6 +2397,7 @@ std::vector<std::pair<int, int>> quilex::GetTextRanges(HDC hdc, const char* text
 }
 
 BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC out) {
+  TextWork work;
   DeviceContext* dc = DC(hdc);
   if (!dc || !out) return FALSE;
   *out = DeviceMetrics(dc);
@@ -2312,6 +2413,7 @@ BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC out) {
 }
 
 BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, LPINT out) {
+  TextWork work;
   DeviceContext* dc = DC(hdc);
   if (!dc || !out || last < first || last - first > 0x10000) return FALSE;
   for (UINT c = first; c <= last; ++c) {
@@ -2325,6 +2427,7 @@ BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, LPINT out) {
 BOOL GetCharWidth(HDC hdc, UINT first, UINT last, LPINT out) { return GetCharWidth32(hdc, first, last, out); }
 
 int GetTextFace(HDC hdc, int count, LPTSTR out) {
+  TextWork work;
   DeviceContext* dc = DC(hdc);
   if (!dc) return 0;
   Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
@@ -2384,6 +2487,7 @@ LONG Tabbed(DeviceContext* dc, HDC hdc, int x, int y, LPCTSTR text, int n, int n
 }  // namespace
 
 LONG TabbedTextOut(HDC hdc, int x, int y, LPCTSTR text, int count, int nTabs, const INT* stops, int origin) {
+  TextWork work;
   DeviceContext* dc = DC(hdc);
   if (!dc || !text || count < 0) return 0;
   UINT align = dc->st.textAlign;
@@ -2394,6 +2498,7 @@ LONG TabbedTextOut(HDC hdc, int x, int y, LPCTSTR text, int count, int nTabs, co
 }
 
 DWORD GetTabbedTextExtent(HDC hdc, LPCTSTR text, int count, int nTabs, const INT* stops) {
+  TextWork work;
   DeviceContext* dc = DC(hdc);
   if (!dc || !text || count < 0) return 0;
   return (DWORD)Tabbed(dc, hdc, 0, 0, text, count, nTabs, stops, 0, false);
@@ -2508,6 +2613,7 @@ bool DrawnAsItStands(DeviceContext* dc, const char* text, int n, UINT fmt, const
 }  // namespace
 
 int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPARAMS* params) {
+  TextWork work;
   DeviceContext* dc = DC(hdc);
   if (!dc || !rc || !text) return 0;
   // DT_RTLREADING: the lines read right to left, as TA_RTLREADING makes them
@@ -2685,17 +2791,20 @@ namespace {
 int EnumFamilies(const char* face, BYTE charset, FONTENUMPROC proc, LPARAM lParam) {
   if (!proc) return 0;
   if (charset != DEFAULT_CHARSET && charset != ANSI_CHARSET) return 1;
-  PangoFontFamily** families = nullptr;
-  int n = 0;
-  pango_font_map_list_families(quilex::gdi::Env().map, &families, &n);
   std::vector<std::pair<std::string, bool>> names;
-  // the families a face name can pick, not the desktop's (those only fill in
-  // characters), unless the built-in files are missing and the desktop's are all there is
-  const bool all = quilex::gdi::BuiltInFamilies().empty();
-  for (int i = 0; i < n; ++i)
-    if (all || quilex::gdi::IsBuiltInFamily(pango_font_family_get_name(families[i])))
-      names.emplace_back(pango_font_family_get_name(families[i]), pango_font_family_is_monospace(families[i]) != 0);
-  g_free(families);
+  {
+    TextWork work;  // (not while the callback runs)
+    PangoFontFamily** families = nullptr;
+    int n = 0;
+    pango_font_map_list_families(quilex::gdi::Env().map, &families, &n);
+    // the families a face name can pick, not the desktop's (those only fill in
+    // characters), unless the built-in files are missing and the desktop's are all there is
+    const bool all = quilex::gdi::BuiltInFamilies().empty();
+    for (int i = 0; i < n; ++i)
+      if (all || quilex::gdi::IsBuiltInFamily(pango_font_family_get_name(families[i])))
+        names.emplace_back(pango_font_family_get_name(families[i]), pango_font_family_is_monospace(families[i]) != 0);
+    g_free(families);
+  }
   std::sort(names.begin(), names.end());
   int result = 1;
   for (const auto& [name, mono] : names) {

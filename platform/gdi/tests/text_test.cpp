@@ -1,12 +1,15 @@
 // Fonts and text: substitute faces, metrics, extents, DrawText and a reference image.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <platform/gdisurface.h>
+#include <platform/testing/session.h>
 
 #include "pixel_support.h"
 
@@ -1121,4 +1124,59 @@ TEST(GdiText, LinesWiderThanTwoMillionPixelsAreMeasuredToTheirEnd) {
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(f);
   }
+}
+
+// A child made by fork() draws text and looks fonts up, whatever the
+// parent's threads were doing at the fork: another thread draws and measures
+// text all the while, and the forking thread has just
+// measured a text in a size of its own (Pango finishes that look-up on
+// threads the child has not).  The child draws in the parent's font and in a
+// new one, with characters of a desktop face; a child that waits for a lock
+// or a look-up of the parent's is stopped at the bound and fails.
+TEST(GdiForks, AChildDrawsTextWhateverTheParentsThreadsWereDoing) {
+  constexpr int kRounds = 12;
+  constexpr int kChildBoundMs = 30000;  // a child ends in well under a second
+  std::atomic<bool> stop{false};
+  std::thread other([&] {
+    const HFONT fonts[] = {Font("Arial", -11), Font("Times New Roman", -13, FW_BOLD), Font("Courier New", -12),
+                           Font("Tahoma", -15)};
+    Canvas c(160, 30);
+    const char* label = "Channel 7 \xE2\x80\x94 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    for (int i = 0; !stop.load(); ++i) {
+      SelectObject(c.dc, fonts[i % 4]);
+      TextOut(c.dc, 0, 0, label, (int)std::strlen(label));
+      SIZE size{};
+      GetTextExtentPoint32(c.dc, label, (int)std::strlen(label), &size);
+    }
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    for (HFONT f : fonts) DeleteObject(f);
+  });
+  // (the characters in the middle are in a desktop face only)
+  const std::string text = "Hello \xE6\xBC\xA2\xE5\xAD\x97 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+  for (int round = 0; round < kRounds; ++round) {
+    HFONT mine = Font("Times New Roman", -(9 + round), FW_NORMAL, 0, round % 2 == 1);
+    Canvas c(400, 60);
+    SelectObject(c.dc, mine);
+    SIZE s{};
+    GetTextExtentPoint32(c.dc, "Hello", 5, &s);
+    const quilex::testing::ChildStatus status = quilex::testing::RunInChild(
+        [&] {
+          SIZE own{}, fresh{};
+          TextOut(c.dc, 0, 0, text.data(), (int)text.size());
+          if (!GetTextExtentPoint32(c.dc, text.data(), (int)text.size(), &own) || own.cx <= s.cx) return 1;
+          HFONT other = Font("Courier New", -(31 + round));
+          SelectObject(c.dc, other);
+          RECT r{0, 0, 400, 60};
+          DrawText(c.dc, text.data(), (int)text.size(), &r, DT_SINGLELINE | DT_NOPREFIX);
+          if (!GetTextExtentPoint32(c.dc, text.data(), (int)text.size(), &fresh) || fresh.cx <= 0) return 2;
+          return 0;
+        },
+        kChildBoundMs);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(mine);
+    EXPECT_TRUE(status.ok()) << "round " << round << ": " << ::testing::PrintToString(status);
+    if (!status.ok()) break;
+  }
+  stop = true;
+  other.join();
 }

@@ -209,6 +209,8 @@ LSTATUS CauseOf(sqlite3* db) {
     case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return ERROR_SHARING_VIOLATION;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return ERROR_REGISTRY_CORRUPT;  // damaged, or written by another program
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR: {
       if (const int err = sqlite3_system_errno(db))
@@ -243,6 +245,18 @@ bool IsForeign(sqlite3* db) {
   const int code = sqlite3_errcode(db) & 0xFF;
   return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_ERROR || code == SQLITE_SCHEMA ||
          code == SQLITE_FORMAT;
+}
+
+// Whether every page of the store reads as SQLite wrote it (its quick check,
+// whose cost follows the store's size: a settings store is small); else
+// `why` tells the first fault.  A store damaged past its header opens and
+// answers, but reads of the damaged pages would find nothing there.
+bool StoreIntact(sqlite3* db, std::string* why) {
+  Stmt s(db, "PRAGMA quick_check(1)");
+  const int rc = s.Step();
+  if (rc == SQLITE_ROW && s.ColText(0) == "ok") return true;
+  *why = rc == SQLITE_ROW ? s.ColText(0) : std::string(sqlite3_errmsg(db));
+  return false;
 }
 
 // WAL journal, the tables and indexes, and a check that a store written by
@@ -283,7 +297,8 @@ std::string UriPath(const std::string& path) {
 bool ReadsStore(sqlite3* db) {
   if (!CheckColumns(db)) return false;
   Stmt s(db, "SELECT count(*) FROM keys");
-  return s.Step() == SQLITE_ROW;
+  std::string damage;
+  return s.Step() == SQLITE_ROW && StoreIntact(db, &damage);
 }
 
 // A read-only connection of an SQLite URI that reads the store, or nullptr.
@@ -373,7 +388,16 @@ sqlite3* OpenForWriting(const std::string& path, LSTATUS* err, bool* foreign) {
     Exec(db, "ROLLBACK");
     usleep(10 * 1000);
   }
-  if (ok) return db;
+  std::string damage;
+  if (ok && StoreIntact(db, &damage)) return db;
+  if (ok) {
+    // never written over: the user can move it away and start afresh
+    *foreign = true;
+    *err = ERROR_REGISTRY_CORRUPT;
+    Report("the store " + path + " is damaged (" + damage + "); it is left untouched");
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
   *foreign = IsForeign(db) || (sqlite3_errcode(db) == SQLITE_OK && !CheckColumns(db));
   *err = *foreign ? ERROR_REGISTRY_CORRUPT : CauseOf(db);
   const std::string why = sqlite3_errmsg(db);

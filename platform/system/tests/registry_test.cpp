@@ -1,5 +1,6 @@
 #include <platform/debug.h>
 #include <platform/registry.h>
+#include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
 
 #include <signal.h>
@@ -8,9 +9,11 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -238,6 +241,46 @@ TEST_F(Registry, ADamagedStoreGivesErrorsNotGarbage) {
     }
     RegCloseKey(k);
   }
+}
+
+// A store damaged past its header (every other page overwritten, as another
+// program or a failing disk leaves it) is told as damaged: no value reads as
+// missing, changes are refused with that cause, and the file is left as it is.
+TEST_F(Registry, AStoreDamagedInItsPagesIsToldAsDamaged) {
+  const std::string value(40, 'v');
+  for (int group = 0; group < 3; ++group) {
+    HKEY k = Create(("Software\\Quilex\\Group" + std::to_string(group)).c_str());
+    for (int i = 0; i < 2000; ++i)
+      ASSERT_EQ(RegSetValueEx(k, ("Value" + std::to_string(i)).c_str(), 0, REG_SZ, (const BYTE*)value.c_str(),
+                              (DWORD)value.size() + 1),
+                ERROR_SUCCESS);
+    RegCloseKey(k);
+  }
+  const std::string path = quilex::RegistryStorePath();
+  const std::string bytes = quilex::testing::DamageStore(path, quilex::testing::StoreDamage::Pages);
+  quilex::ClearDebugOutput();
+  std::map<LSTATUS, int> reads;
+  for (int group = 0; group < 3; ++group)
+    for (int i = 0; i < 2000; ++i) {
+      DWORD type = 0;
+      std::vector<uint8_t> data;
+      const LSTATUS rc =
+          quilex::ReadRegistryValue(HKEY_CURRENT_USER, ("Software\\Quilex\\Group" + std::to_string(group)).c_str(),
+                                    ("Value" + std::to_string(i)).c_str(), &type, &data);
+      ++reads[rc == ERROR_SUCCESS && data != std::vector<uint8_t>(value.begin(), value.end() + 1) ? -1 : rc];
+    }
+  EXPECT_EQ(reads, (std::map<LSTATUS, int>{{ERROR_REGISTRY_CORRUPT, 6000}}));
+  HKEY k = nullptr;
+  EXPECT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Software\\Quilex\\Group1", &k), ERROR_REGISTRY_CORRUPT);
+  EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\Quilex\\New", &k), ERROR_REGISTRY_CORRUPT);
+  const auto log = quilex::DebugOutput();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log[0].find("is damaged"), std::string::npos) << log[0];
+  quilex::CloseRegistryStore();
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream after;
+  after << f.rdbuf();
+  EXPECT_TRUE(after.str() == bytes);
 }
 
 TEST_F(Registry, StoreFollowsHome) {

@@ -1,6 +1,7 @@
 #include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
 
+#include <platform/namedfile.h>
 #include <platform/registry.h>
 
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -194,6 +196,28 @@ bool RunStoreCase(const StoreCase& c, const std::string& store, const std::funct
   }
   quilex::CloseRegistryStore();
   return saved;
+}
+
+std::string DamageStore(const std::string& store, StoreDamage how) {
+  CloseRegistryStore();
+  std::string bytes;
+  EXPECT_TRUE(ReadNamedFile(store.c_str(), bytes)) << store;
+  EXPECT_GE(bytes.size(), 100u) << store;
+  if (bytes.size() < 100) return bytes;
+  if (how == StoreDamage::Header) {
+    std::fill(bytes.begin(), bytes.begin() + 100, '\0');
+  } else {
+    const size_t size = (unsigned char)bytes[16] << 8 | (unsigned char)bytes[17];
+    const size_t page = size == 1 ? 65536 : size;
+    EXPECT_GE(bytes.size() / page, 8u) << "too few pages to damage";
+    std::mt19937 random(1015);
+    for (size_t at = 2 * page; at + page <= bytes.size(); at += page)
+      if (random() & 1)
+        for (size_t i = 0; i < page; ++i) bytes[at + i] = (char)(random() & 0xFF);
+  }
+  std::ofstream f(store, std::ios::binary | std::ios::trunc);
+  f << bytes;
+  return bytes;
 }
 
 int ExpectEachStoreCaseWholeOrNot(const StoreSaver& saver) {

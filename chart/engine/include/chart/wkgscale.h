@@ -17,7 +17,17 @@ class WKGDecimalScale : public WKGraphLabelBlock {
   virtual void GetLabelOffset(POINT* out);
   virtual void SetStartPoint(int x, int y) { m_ptStart = POINT{x, y}; }
   virtual void SetEndPoint(int x, int y) { m_ptEnd = POINT{x, y}; }
-  virtual void SetStep(double step) { m_dStep = step; }
+  virtual void SetStep(double step) {
+    m_dStep = step;
+    m_bChosenStep = false;
+  }
+  // A step the chart chose where the user set none: where its labels would
+  // print over one another, the scale takes the least of 2, 4, 5, 10 and 20
+  // times it where they do not (5 % gives 10, 20, 25, 50 or 100 %).
+  void SetChosenStep(double step) {
+    SetStep(step);
+    m_bChosenStep = true;
+  }
   virtual void SetMaximum(double v) { m_dMaximum = v; }
   virtual void SetMinimum(double v) { m_dMinimum = v; }
   virtual void SetFormat(const char* format) { m_strFormat = format ? format : ""; }
@@ -68,6 +78,7 @@ class WKGDecimalScale : public WKGraphLabelBlock {
   // there, so that an axis far longer than the drawing costs what it shows.
   bool VisibleStretch(CDC* dc, double reach, double& from, double& to);
   double m_dUsedStep = 0.0;
+  bool m_bChosenStep = false;  // m_dStep is SetChosenStep's (never stored)
 };
 
 class WKGLogScale : public WKGDecimalScale {

@@ -120,6 +120,16 @@ struct StoreSaver {
 // Returns how many cases kept the old settings.
 int ExpectEachStoreCaseWholeOrNot(const StoreSaver& saver);
 
+// Damage a settings store meets on disk: its first 100 bytes zeroed (SQLite
+// takes it for no store at all), or half of its pages past the second
+// overwritten with random bytes (pages and bytes of a fixed seed), its header
+// intact (it opens, and SQLite's check of it reports malformed pages).
+enum class StoreDamage { Header, Pages };
+
+// Closes the registry store (its journal goes into the file), damages the
+// file `store` so and returns its bytes afterwards.
+std::string DamageStore(const std::string& store, StoreDamage how);
+
 // What the registry store holds below HKEY_CURRENT_USER\<keyPath> in the
 // subkeys whose names start with `prefix`, as text (subkeys in name order,
 // with the prefix left out; values in their order, with type and bytes): two
