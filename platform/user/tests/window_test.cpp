@@ -1139,6 +1139,53 @@ namespace {
 // another): the windows it made under an earlier session's handle table are
 // forgotten, with their timers and posted messages, before a window of the
 // new session may take the same handle value.
+// Windows made while a modal window is up: each one the modal window does
+// not own is held (takes no input) while it is up, and afterwards each gets
+// back the state the program made it in, a window made disabled too.
+TEST_F(WindowTest, AWindowMadeWhileAModalWindowIsUpGetsBackTheStateItWasMadeIn) {
+  Register("MadeLate", DefWindowProc);
+  const DWORD captioned = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  HWND frame = CreateWindowEx(0, "MadeLate", "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
+  enum class Whose { None, Frame, Modal };
+  struct Case {
+    const char* name;
+    Whose owner;
+    bool madeDisabled;
+    bool enabledWhileUp;
+  } cases[] = {
+      {"no owner", Whose::None, false, false},
+      {"no owner, made disabled", Whose::None, true, false},
+      {"the frame's", Whose::Frame, false, false},
+      {"the frame's, made disabled", Whose::Frame, true, false},
+      {"the modal window's", Whose::Modal, false, true},
+      {"the modal window's, made disabled", Whose::Modal, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND late = nullptr, modal = nullptr;
+    {
+      quilex::user::ModalHold hold(frame);
+      hold.MakesWindow();
+      modal = CreateWindowEx(0, "MadeLate", "modal", captioned | WS_VISIBLE, 50, 50, 200, 100, frame, nullptr, nullptr,
+                             nullptr);
+      ASSERT_EQ(hold.Window(), modal);
+      HWND owner = c.owner == Whose::Frame ? frame : c.owner == Whose::Modal ? modal : nullptr;
+      late = CreateWindowEx(0, "MadeLate", "late", captioned | WS_VISIBLE | (c.madeDisabled ? WS_DISABLED : 0), 300, 50,
+                            200, 100, owner, nullptr, nullptr, nullptr);
+      ASSERT_NE(late, nullptr);
+      EXPECT_EQ(IsWindowEnabled(late) != FALSE, c.enabledWhileUp) << "while the modal window is up";
+      EXPECT_TRUE(IsWindowEnabled(modal));
+      EXPECT_FALSE(IsWindowEnabled(frame));
+    }
+    EXPECT_EQ(IsWindowEnabled(late) != FALSE, !c.madeDisabled) << "after the modal window";
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    DestroyWindow(late);
+    DestroyWindow(modal);
+  }
+  DestroyWindow(frame);
+}
+
 TEST_F(WindowTest, WindowsOfAnEarlierSessionAreForgotten) {
   quilex::VirtualClockScope clock;
   Register("EarlierSession", DefWindowProc);
