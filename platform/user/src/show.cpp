@@ -146,6 +146,23 @@ RECT quilex::user::CentredOver(HWND over, SIZE size, DWORD style) {
   return LandIn(centred, WorkAreaOf(centred), style);
 }
 
+RECT quilex::user::DropDownFrom(const RECT& item, SIZE size) {
+  const RECT work = WorkAreaOf(item);
+  const long long cx = std::clamp<long long>(size.cx, 0, (long long)work.right - work.left);
+  const long long below = (long long)work.bottom - item.bottom, above = (long long)item.top - work.top;
+  long long cy = std::max<long long>(size.cy, 0), y = item.bottom;
+  if (cy > below) {
+    if (cy <= above) y = (long long)item.top - cy;
+    else if (below >= above) cy = std::max<long long>(below, 0);
+    else cy = above, y = work.top;
+  }
+  // an item off the work area: the drop-down still lies on it
+  cy = std::min<long long>(cy, (long long)work.bottom - work.top);
+  y = std::clamp<long long>(y, work.top, work.bottom - cy);
+  const long long x = std::clamp<long long>(item.left, work.left, work.right - cx);
+  return RECT{(LONG)x, (LONG)y, (LONG)(x + cx), (LONG)(y + cy)};
+}
+
 static RECT MaximizedRect(Wnd* w) {
   // A top-level window fills the work area of its own monitor, the one its
   // normal position lies on (a minimised window lies on none), frame and

@@ -609,6 +609,13 @@ RECT Landing(const RECT& r, DWORD style);
 // CWnd::CenterWindow places every dialog by it, and the desktop backend the
 // desktop's own dialogs.
 RECT CentredOver(HWND over, SIZE size, DWORD style);
+// Where a drop-down of `size` opening from `item` (a combo box's list) lies,
+// on the work area of the monitor that holds most of the item: under the
+// item, left edges lined up, moved along it only as far as the work area's
+// edges need; above it where there is no room below and there is above;
+// where there is room on neither side, on the side with more room and no
+// taller than that room.
+RECT DropDownFrom(const RECT& item, SIZE size);
 // A top-level window lands by that rule as a window the user cannot size: it
 // is moved, its size kept.
 void MoveOntoAMonitor(HWND hWnd);
