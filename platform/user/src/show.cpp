@@ -316,7 +316,9 @@ void quilex::user::MoveOntoAMonitor(HWND hWnd) {
 
 void quilex::user::BringWithinReach(HWND hWnd) { PutWithinReach(hWnd, (DWORD)GetWindowLong(hWnd, GWL_STYLE)); }
 
-bool quilex::user::TakenOutOfReach(HWND hWnd) {
+bool quilex::user::TakenOutOfReach(HWND hWnd) { return TakenOutOfReach(hWnd, (DWORD)GetWindowLong(hWnd, GWL_STYLE)); }
+
+bool quilex::user::TakenOutOfReach(HWND hWnd, DWORD style) {
   RECT r;
   if (!GetWindowRect(hWnd, &r)) return false;
   const std::vector<MonitorArea> was = MonitorsBeforeTheChange(), now = MonitorList();
@@ -328,7 +330,6 @@ bool quilex::user::TakenOutOfReach(HWND hWnd) {
   };
   // also one that lay where the rule puts it and no longer does (one the
   // user may size, now larger than the work area of its caption)
-  const DWORD style = (DWORD)GetWindowLong(hWnd, GWL_STYLE);
   const RECT before = LandingOn(r, style, was), after = LandingOn(r, style, now);
   return (Reachable(r, was) && !Reachable(r, now)) || (onOne(was) && !onOne(now)) ||
          (EqualRect(&before, &r) && !EqualRect(&after, &r));

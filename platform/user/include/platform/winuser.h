@@ -631,6 +631,9 @@ void BringWithinReach(HWND hWnd);
 // the program put past a monitor's edge is not taken out of reach while its
 // monitors stay.
 bool TakenOutOfReach(HWND hWnd);
+// The same for a window that lands as one of `style` (a window without a
+// caption of its own that shows the caption of a window it holds).
+bool TakenOutOfReach(HWND hWnd, DWORD style);
 // The cursor the window system shows changed (SetCursor), for a desktop backend.
 using CursorHook = void (*)(HCURSOR cursor);
 void SetCursorHook(CursorHook fn);
