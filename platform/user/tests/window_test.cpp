@@ -669,6 +669,38 @@ TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
   quilex::user::SetScreenSize(1280, 1024);
 }
 
+// Over generated desktops of one to four monitors: a top-level window given
+// the default place and size (a program's first start, with no saved place)
+// lies whole on the primary monitor's work area, each one of a cascade too,
+// and one given its own size keeps it.
+TEST_F(WindowTest, AWindowAtTheDefaultPlaceLiesOnThePrimaryMonitor) {
+  Register("Default", DefWindowProc);
+  for (unsigned seed = 1; seed <= 24 && !HasFailure(); ++seed) {
+    std::mt19937 rng{seed};
+    const quilex::testing::Desktop desktop = quilex::testing::GeneratedDesktop(rng);
+    quilex::testing::UseDesktop(desktop);
+    const RECT work = desktop.monitors.front().work;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + quilex::testing::Describe(desktop));
+    std::vector<HWND> made;
+    for (int i = 0; i < 12; ++i) {
+      const bool sized = i % 3 == 2;
+      HWND h =
+          CreateWindowEx(0, "Default", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                         sized ? 400 : CW_USEDEFAULT, sized ? 300 : CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+      ASSERT_NE(h, nullptr);
+      made.push_back(h);
+      ShowWindow(h, SW_SHOWNORMAL);
+      RECT r;
+      GetWindowRect(h, &r);
+      EXPECT_TRUE(quilex::testing::WholeOn(r, work)) << "window " << i;
+      if (sized) EXPECT_TRUE(r.right - r.left == 400 && r.bottom - r.top == 300) << "window " << i;
+    }
+    for (HWND h : made) DestroyWindow(h);
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
 // Maximised, a top-level window fills the work area of its own monitor (the
 // one its normal position lies on), frame and all, and is not sized from its
 // frame.
