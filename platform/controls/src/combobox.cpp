@@ -188,16 +188,15 @@ void DropDown(HWND h, ComboState* st) {
   const int rowH = ListItemHeight(st);
   int inner = std::max(rowH, st->droppedHeight - 2);
   if (!(StyleOf(h) & (CBS_NOINTEGRALHEIGHT | CBS_OWNERDRAWVARIABLE))) inner = std::max(rowH, inner / rowH * rowH);
-  const int height = inner + 2;
-  int y = wr.bottom;
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  GetMonitorInfo(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), &mi);
-  if (y + height > mi.rcWork.bottom && wr.top - height >= mi.rcWork.top) y = wr.top - height;
-  int x = wr.left;
-  if (x + width > mi.rcWork.right) x = std::max<int>(mi.rcWork.left, mi.rcWork.right - width);
+  RECT to = quilex::user::DropDownFrom(wr, SIZE{width, inner + 2});
+  if (to.bottom - to.top < inner + 2 && !(StyleOf(h) & (CBS_NOINTEGRALHEIGHT | CBS_OWNERDRAWVARIABLE))) {
+    // cut to the room there is, in whole rows, still beside the combo box
+    const int cut = std::max(rowH, (int)(to.bottom - to.top - 2) / rowH * rowH) + 2;
+    if (to.bottom <= wr.top) to.top = to.bottom - cut;
+    to.bottom = to.top + cut;
+  }
   // Placed first, so the selection is brought into view in the list's real size.
-  SetWindowPos(st->list, HWND_TOPMOST, x, y, width, height, SWP_NOACTIVATE);
+  SetWindowPos(st->list, HWND_TOPMOST, to.left, to.top, to.right - to.left, to.bottom - to.top, SWP_NOACTIVATE);
   ToList(st, LB_SETTOPINDEX, 0, 0);
   ToList(st, LB_SETCURSEL, (WPARAM)st->fieldSel, 0);
   if (st->fieldSel < 0 && st->edit) {

@@ -7,6 +7,7 @@
 #include <platform/clock.h>
 #include <platform/combobox.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -527,6 +528,75 @@ LRESULT CALLBACK ColourHost(HWND h, UINT m, WPARAM w, LPARAM l) {
     }
   }
   return DefWindowProc(h, m, w, l);
+}
+
+// The list opens under the combo box, left edges lined up, whole on the
+// work area of the combo box's monitor: moved along only as far as that
+// work area's edge needs (the combo box partly past it or across two
+// monitors), above it where there is no room below, and where there is room
+// on neither side on the side with more, as tall as that room holds rows.
+TEST_F(ComboTest, TheListOpensUnderTheComboBoxWholeOnTheWorkAreaOfItsMonitor) {
+  // a primary monitor with its task bar at the bottom, a smaller one on its
+  // right, lined up at their bottom
+  const quilex::user::MonitorArea primary{RECT{0, 0, 1280, 1024}, RECT{0, 0, 1280, 994}};
+  const quilex::user::MonitorArea right{RECT{1280, 256, 2304, 1024}, RECT{1280, 256, 2304, 1024}};
+  quilex::user::SetScreenSize(2304, 1024);
+  quilex::user::SetMonitors({primary, right});
+  enum Side { Below, Above };
+  struct Case {
+    const char* name;
+    POINT at;  // the combo box's top-left corner on the screen
+    int listHeight;
+    RECT work;
+    Side side;
+    bool whole;  // every row the list asks for shows
+  } cases[] = {
+      {"in the middle", {400, 300}, 110, primary.work, Below, true},
+      {"at the bottom of the work area", {400, 960}, 110, primary.work, Above, true},
+      {"across the right edge of the work area", {1200, 300}, 110, primary.work, Below, true},
+      {"partly past the left edge of the work area", {-40, 300}, 110, primary.work, Below, true},
+      {"across two monitors, mostly on the right one", {1250, 600}, 110, right.work, Below, true},
+      {"taller than the room below and above it", {1500, 560}, 600, right.work, Below, false},
+      {"taller than the room below and above it, more room above", {1500, 700}, 600, right.work, Above, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND cb = Make("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 10, 10, 120, c.listHeight, 5);
+    for (int i = 0; i < 60; ++i) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)std::to_string(i).c_str());
+    RECT combo, list;
+    auto dropAt = [&](POINT at) {
+      RECT host;
+      GetWindowRect(cb, &combo);
+      GetWindowRect(host_, &host);
+      SetWindowPos(host_, nullptr, host.left + at.x - combo.left, host.top + at.y - combo.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      GetWindowRect(cb, &combo);
+      SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+      GetWindowRect(DroppedList(), &list);
+    };
+    dropAt(POINT{400, 100});  // with room below it: as tall as it asks
+    const LONG asked = list.bottom - list.top;
+    SendMessage(cb, CB_SHOWDROPDOWN, FALSE, 0);
+    dropAt(c.at);
+    ASSERT_EQ(combo.left, c.at.x);
+    const LONG width = list.right - list.left;
+    EXPECT_TRUE(list.left >= c.work.left && list.top >= c.work.top && list.right <= c.work.right &&
+                list.bottom <= c.work.bottom)
+        << "the list at " << list.left << "," << list.top << " " << width << "x" << list.bottom - list.top;
+    EXPECT_EQ(list.left, std::clamp(combo.left, c.work.left, c.work.right - width));
+    if (c.side == Below) EXPECT_EQ(list.top, combo.bottom);
+    else EXPECT_EQ(list.bottom, combo.top);
+    const int rows = (int)SendMessage(DroppedList(), LB_GETITEMHEIGHT, 0, 0);
+    RECT inside;
+    GetClientRect(DroppedList(), &inside);
+    EXPECT_EQ(inside.bottom % rows, 0) << "a row shows in part";
+    if (c.whole) EXPECT_EQ(list.bottom - list.top, asked);
+    else EXPECT_LT(list.bottom - list.top, asked);
+    SendMessage(cb, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(cb);
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
 }
 
 TEST_F(ComboTest, ListWindowAsksTheParentForItsColours) {

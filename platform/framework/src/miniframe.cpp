@@ -161,10 +161,33 @@ void CMiniDockFrameWnd::OnExitSizeMove() {
   LandWithinReach();
 }
 
+// The frame styles the frame lands by: its own, or where it has no caption
+// of its own and holds a framed window (a floating document frame drawing
+// its caption and sizing frame over the whole frame), that window's caption,
+// system menu and sizing frame, which are what the user reaches.
+static BOOL CALLBACK FindFramed(HWND child, LPARAM out) {
+  if (((DWORD)::GetWindowLong(child, GWL_STYLE) & (WS_CAPTION | WS_VISIBLE)) != (WS_CAPTION | WS_VISIBLE)) return TRUE;
+  *reinterpret_cast<HWND*>(out) = child;
+  return FALSE;
+}
+
+HWND CMiniDockFrameWnd::FramedWindow() const {
+  HWND framed = nullptr;
+  if ((GetStyle() & WS_CAPTION) != WS_CAPTION)
+    ::EnumChildWindows(m_hWnd, FindFramed, reinterpret_cast<LPARAM>(&framed));
+  return framed;
+}
+
+DWORD CMiniDockFrameWnd::LandingStyle() const {
+  const HWND framed = FramedWindow();
+  return GetStyle() |
+         (framed ? (DWORD)::GetWindowLong(framed, GWL_STYLE) & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME) : 0);
+}
+
 // A frame the change of the monitors took out of reach lands on a monitor
 // there is; a hidden one lands when it shows.
 LRESULT CMiniDockFrameWnd::OnDisplayChange(WPARAM, LPARAM) {
-  if (quilex::user::TakenOutOfReach(m_hWnd)) LandWithinReach();
+  if (quilex::user::TakenOutOfReach(m_hWnd, LandingStyle())) LandWithinReach();
   return 0;
 }
 
@@ -188,16 +211,18 @@ void CMiniDockFrameWnd::LandWithinReach() {
   if (m_bLanding || !m_hWnd || !IsWindowVisible()) return;
   CRect now;
   GetWindowRect(&now);
-  const CRect to(quilex::user::Landing(now, GetStyle()));
+  const DWORD style = LandingStyle();
+  const CRect to(quilex::user::Landing(now, style));
   if (to == now) return;
   m_bLanding = true;
   CControlBar* bar = to.Size() != now.Size() ? OnlyBar(this) : nullptr;
   if (bar) {
     // the bar takes the size a user's sizing of the frame to that size would
     // give it (its width first; its height where it is still too tall)
-    CRect inside;
-    bar->GetWindowRect(&inside);
-    const CSize margin(now.Width() - inside.Width(), now.Height() - inside.Height());
+    // (what the bar takes, which the frame snaps to: its window may not have
+    // followed yet while it floats again in a new size)
+    const CSize inside = bar->CalcDynamicLayout(-1, LM_HORZ);
+    const CSize margin(now.Width() - inside.cx, now.Height() - inside.cy);
     if (to.Width() < now.Width()) bar->CalcDynamicLayout(std::max(0, to.Width() - margin.cx), LM_HORZ | LM_COMMIT);
     if (bar->CalcDynamicLayout(-1, LM_HORZ).cy + margin.cy > to.Height())
       bar->CalcDynamicLayout(std::max(0, to.Height() - margin.cy), LM_HORZ | LM_LENGTHY | LM_COMMIT);
@@ -206,8 +231,16 @@ void CMiniDockFrameWnd::LandWithinReach() {
   }
   // then moved with the size its bars take
   GetWindowRect(&now);
-  const CRect at(quilex::user::LandIn(now, quilex::user::WorkAreaOf(to), GetStyle() & ~(DWORD)WS_THICKFRAME));
+  const CRect at(quilex::user::LandIn(now, quilex::user::WorkAreaOf(to), style & ~(DWORD)WS_THICKFRAME));
   if (at != now) SetWindowPos(nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // a framed window drawing the frame's caption covers the frame again
+  if (const HWND framed = FramedWindow(); framed && bar) {
+    CRect over;
+    GetWindowRect(&over);
+    ::MapWindowPoints(nullptr, ::GetParent(framed), reinterpret_cast<POINT*>(&over), 2);
+    ::SetWindowPos(framed, nullptr, over.left, over.top, over.Width(), over.Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
   m_bLanding = false;
 }
 

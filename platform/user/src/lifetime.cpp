@@ -86,14 +86,18 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     if (lpWindowName) w->text = lpWindowName;
     // default positions
     if (!(dwStyle & WS_CHILD)) {
-      if (x == CW_USEDEFAULT) {
-        int step = 26 * (S().cascade++ % 10);
-        x = step;
-        y = step;
-      }
+      // on the primary monitor's work area, where the desktop puts a window
+      // it places itself: 3/4 of it, in a cascade, whole on it
+      const RECT work = MonitorList().front().work;
+      const int aw = std::max(1, (int)(work.right - work.left)), ah = std::max(1, (int)(work.bottom - work.top));
       if (nWidth == CW_USEDEFAULT) {
-        nWidth = g_screenCx * 3 / 4;
-        nHeight = g_screenCy * 3 / 4;
+        nWidth = aw * 3 / 4;
+        nHeight = ah * 3 / 4;
+      }
+      if (x == CW_USEDEFAULT) {
+        const int step = 26 * (S().cascade++ % 10);
+        x = work.left + std::max(0, std::min(step, aw - nWidth));
+        y = work.top + std::max(0, std::min(step, ah - nHeight));
       }
     } else {
       if (x == CW_USEDEFAULT) x = y = 0;

@@ -97,8 +97,10 @@ void quilex::user::HoldIfBehindModal(HWND hWnd) {
       if (holds[i]->window_ == o->hwnd) by = i;
   if (by == 0) return;
   ModalHold* hold = holds[by - 1];
+  // afterwards it gets back the state it was made in: one made disabled
+  // stays disabled
+  w->modalHeld = (w->style & WS_DISABLED) ? 2 : 1;
   w->style |= WS_DISABLED;
-  w->modalHeld = 1;
   hold->held_.push_back(hWnd);
 }
 

@@ -146,6 +146,23 @@ RECT quilex::user::CentredOver(HWND over, SIZE size, DWORD style) {
   return LandIn(centred, WorkAreaOf(centred), style);
 }
 
+RECT quilex::user::DropDownFrom(const RECT& item, SIZE size) {
+  const RECT work = WorkAreaOf(item);
+  const long long cx = std::clamp<long long>(size.cx, 0, (long long)work.right - work.left);
+  const long long below = (long long)work.bottom - item.bottom, above = (long long)item.top - work.top;
+  long long cy = std::max<long long>(size.cy, 0), y = item.bottom;
+  if (cy > below) {
+    if (cy <= above) y = (long long)item.top - cy;
+    else if (below >= above) cy = std::max<long long>(below, 0);
+    else cy = above, y = work.top;
+  }
+  // an item off the work area: the drop-down still lies on it
+  cy = std::min<long long>(cy, (long long)work.bottom - work.top);
+  y = std::clamp<long long>(y, work.top, work.bottom - cy);
+  const long long x = std::clamp<long long>(item.left, work.left, work.right - cx);
+  return RECT{(LONG)x, (LONG)y, (LONG)(x + cx), (LONG)(y + cy)};
+}
+
 static RECT MaximizedRect(Wnd* w) {
   // A top-level window fills the work area of its own monitor, the one its
   // normal position lies on (a minimised window lies on none), frame and
@@ -299,7 +316,9 @@ void quilex::user::MoveOntoAMonitor(HWND hWnd) {
 
 void quilex::user::BringWithinReach(HWND hWnd) { PutWithinReach(hWnd, (DWORD)GetWindowLong(hWnd, GWL_STYLE)); }
 
-bool quilex::user::TakenOutOfReach(HWND hWnd) {
+bool quilex::user::TakenOutOfReach(HWND hWnd) { return TakenOutOfReach(hWnd, (DWORD)GetWindowLong(hWnd, GWL_STYLE)); }
+
+bool quilex::user::TakenOutOfReach(HWND hWnd, DWORD style) {
   RECT r;
   if (!GetWindowRect(hWnd, &r)) return false;
   const std::vector<MonitorArea> was = MonitorsBeforeTheChange(), now = MonitorList();
@@ -311,7 +330,6 @@ bool quilex::user::TakenOutOfReach(HWND hWnd) {
   };
   // also one that lay where the rule puts it and no longer does (one the
   // user may size, now larger than the work area of its caption)
-  const DWORD style = (DWORD)GetWindowLong(hWnd, GWL_STYLE);
   const RECT before = LandingOn(r, style, was), after = LandingOn(r, style, now);
   return (Reachable(r, was) && !Reachable(r, now)) || (onOne(was) && !onOne(now)) ||
          (EqualRect(&before, &r) && !EqualRect(&after, &r));

@@ -672,6 +672,38 @@ TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
   quilex::user::SetScreenSize(1280, 1024);
 }
 
+// Over generated desktops of one to four monitors: a top-level window given
+// the default place and size (a program's first start, with no saved place)
+// lies whole on the primary monitor's work area, each one of a cascade too,
+// and one given its own size keeps it.
+TEST_F(WindowTest, AWindowAtTheDefaultPlaceLiesOnThePrimaryMonitor) {
+  Register("Default", DefWindowProc);
+  for (unsigned seed = 1; seed <= 24 && !HasFailure(); ++seed) {
+    std::mt19937 rng{seed};
+    const quilex::testing::Desktop desktop = quilex::testing::GeneratedDesktop(rng);
+    quilex::testing::UseDesktop(desktop);
+    const RECT work = desktop.monitors.front().work;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + quilex::testing::Describe(desktop));
+    std::vector<HWND> made;
+    for (int i = 0; i < 12; ++i) {
+      const bool sized = i % 3 == 2;
+      HWND h =
+          CreateWindowEx(0, "Default", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                         sized ? 400 : CW_USEDEFAULT, sized ? 300 : CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+      ASSERT_NE(h, nullptr);
+      made.push_back(h);
+      ShowWindow(h, SW_SHOWNORMAL);
+      RECT r;
+      GetWindowRect(h, &r);
+      EXPECT_TRUE(quilex::testing::WholeOn(r, work)) << "window " << i;
+      if (sized) EXPECT_TRUE(r.right - r.left == 400 && r.bottom - r.top == 300) << "window " << i;
+    }
+    for (HWND h : made) DestroyWindow(h);
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
+}
+
 // Maximised, a top-level window fills the work area of its own monitor (the
 // one its normal position lies on), frame and all, and is not sized from its
 // frame.
@@ -1142,6 +1174,53 @@ namespace {
 // another): the windows it made under an earlier session's handle table are
 // forgotten, with their timers and posted messages, before a window of the
 // new session may take the same handle value.
+// Windows made while a modal window is up: each one the modal window does
+// not own is held (takes no input) while it is up, and afterwards each gets
+// back the state the program made it in, a window made disabled too.
+TEST_F(WindowTest, AWindowMadeWhileAModalWindowIsUpGetsBackTheStateItWasMadeIn) {
+  Register("MadeLate", DefWindowProc);
+  const DWORD captioned = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  HWND frame = CreateWindowEx(0, "MadeLate", "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
+  enum class Whose { None, Frame, Modal };
+  struct Case {
+    const char* name;
+    Whose owner;
+    bool madeDisabled;
+    bool enabledWhileUp;
+  } cases[] = {
+      {"no owner", Whose::None, false, false},
+      {"no owner, made disabled", Whose::None, true, false},
+      {"the frame's", Whose::Frame, false, false},
+      {"the frame's, made disabled", Whose::Frame, true, false},
+      {"the modal window's", Whose::Modal, false, true},
+      {"the modal window's, made disabled", Whose::Modal, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND late = nullptr, modal = nullptr;
+    {
+      quilex::user::ModalHold hold(frame);
+      hold.MakesWindow();
+      modal = CreateWindowEx(0, "MadeLate", "modal", captioned | WS_VISIBLE, 50, 50, 200, 100, frame, nullptr, nullptr,
+                             nullptr);
+      ASSERT_EQ(hold.Window(), modal);
+      HWND owner = c.owner == Whose::Frame ? frame : c.owner == Whose::Modal ? modal : nullptr;
+      late = CreateWindowEx(0, "MadeLate", "late", captioned | WS_VISIBLE | (c.madeDisabled ? WS_DISABLED : 0), 300, 50,
+                            200, 100, owner, nullptr, nullptr, nullptr);
+      ASSERT_NE(late, nullptr);
+      EXPECT_EQ(IsWindowEnabled(late) != FALSE, c.enabledWhileUp) << "while the modal window is up";
+      EXPECT_TRUE(IsWindowEnabled(modal));
+      EXPECT_FALSE(IsWindowEnabled(frame));
+    }
+    EXPECT_EQ(IsWindowEnabled(late) != FALSE, !c.madeDisabled) << "after the modal window";
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    DestroyWindow(late);
+    DestroyWindow(modal);
+  }
+  DestroyWindow(frame);
+}
+
 TEST_F(WindowTest, WindowsOfAnEarlierSessionAreForgotten) {
   quilex::VirtualClockScope clock;
   Register("EarlierSession", DefWindowProc);

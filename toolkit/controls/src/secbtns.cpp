@@ -512,8 +512,11 @@ void SECMenuButton::OnClicked() {
   m_bDraw = FALSE;
   m_bTracking = TRUE;
   m_bKeyUp = FALSE;
-  if (::TrackPopupMenu(m_menu.m_hMenu, TPM_LEFTBUTTON, corner.x, corner.y, 0,
-                       owner != nullptr ? owner->m_hWnd : nullptr, nullptr)) {
+  // under the button (beside it for Dir_Right), moved along it only as far
+  // as the work area's edge needs, never over it
+  const UINT along = m_nDirection == Dir_Down ? TPM_VERTICAL : 0;
+  if (::TrackPopupMenu(m_menu.m_hMenu, TPM_LEFTBUTTON | along, corner.x, corner.y, 0,
+                       owner != nullptr ? owner->m_hWnd : nullptr, &rect)) {
     // the press that closed the menu on this button does not open it again
     MSG msg;
     ::PeekMessage(&msg, m_hWnd, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE);

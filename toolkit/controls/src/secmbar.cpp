@@ -409,8 +409,10 @@ void SECMenuBarMessages::TrackButtonMenu(SECMenuBar* pBar, HMENU hMenu, const SE
   pBar->m_nMenuBtn = pBar->m_nLastMenuBtn = request.nButton;
   SetTrackingHook(TRUE);
   m_bTracking = TRUE;
-  const UINT cmd = (UINT)::TrackPopupMenuEx(hMenu, TPM_LEFTBUTTON | (bIcon ? TPM_RETURNCMD : 0), rect.left, rect.bottom,
-                                            FrameHwnd(), &tpm);
+  // under the button, moved along the bar only as far as the work area's
+  // edge needs (above it where there is no room below)
+  const UINT cmd = (UINT)::TrackPopupMenuEx(hMenu, TPM_LEFTBUTTON | TPM_VERTICAL | (bIcon ? TPM_RETURNCMD : 0),
+                                            rect.left, rect.bottom, FrameHwnd(), &tpm);
   m_bTracking = FALSE;
   SetTrackingHook(FALSE);
   if (::IsWindow(pBar->m_hWnd)) pBar->m_nMenuBtn = -1;

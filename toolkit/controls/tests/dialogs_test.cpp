@@ -274,6 +274,62 @@ TEST_F(DialogControls, MenuButtonDropsItsMenuBelowAndSendsTheChoice) {
   button.DestroyWindow();
 }
 
+// Near the edges of the work area the menu still drops from the button:
+// under it (above it where there is no room below), moved along it only as
+// far as the edge needs; a menu opening to the right opens left of it.
+TEST_F(DialogControls, MenuButtonNearTheEdgeDropsItsMenuFromTheButton) {
+  struct Case {
+    const char* name;
+    int direction;
+    bool right, bottom;  // the button at the work area's right or bottom edge
+  } cases[] = {
+      {"down, at the right edge", SECMenuButton::Dir_Down, true, false},
+      {"down, at the bottom edge", SECMenuButton::Dir_Down, false, true},
+      {"right, at the right edge", SECMenuButton::Dir_Right, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 4711, "Export to a file");
+    menu.AppendMenu(MF_STRING, 4712, "Export to the clipboard");
+    SECMenuButton button;
+    ASSERT_TRUE(button.CreateButton("Tools", WS_CHILD | WS_VISIBLE, menu.Detach(), c.direction, CRect(250, 40, 330, 62),
+                                    dlg_, 1010));
+    CRect r, dlg;
+    button.GetWindowRect(&r);
+    dlg_->GetWindowRect(&dlg);
+    const RECT work = quilex::user::WorkAreaOf(r);
+    const CPoint to(c.right ? work.right - 10 - r.Width() : 200, c.bottom ? work.bottom - 10 - r.Height() : 200);
+    dlg_->SetWindowPos(nullptr, dlg.left + to.x - r.left, dlg.top + to.y - r.top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    button.GetWindowRect(&r);
+    RECT dropped{};
+    std::vector<Event> s;
+    s.push_back(Event{Event::Down, r.CenterPoint().x, r.CenterPoint().y, Button::Left, 0, {}});
+    s.push_back(Event{Event::Up, r.CenterPoint().x, r.CenterPoint().y, Button::Left, 0, {}});
+    s.push_back(Event{Event::Run, 0, 0, Button::Left, 0, [&] {
+                        if (HWND popup = ::FindWindow("#32768", nullptr)) ::GetWindowRect(popup, &dropped);
+                      }});
+    s.push_back(Event{Event::KeyDown, 0, 0, Button::Left, VK_ESCAPE, {}});
+    s.push_back(Event{Event::KeyUp, 0, 0, Button::Left, VK_ESCAPE, {}});
+    quilex::offscreen::ForgetLastClick();
+    quilex::offscreen::Play(std::move(s));
+    ASSERT_GT(dropped.right, dropped.left) << "no menu dropped";
+    EXPECT_TRUE(dropped.left >= work.left && dropped.right <= work.right && dropped.top >= work.top &&
+                dropped.bottom <= work.bottom);
+    if (c.direction == SECMenuButton::Dir_Right) {
+      EXPECT_EQ(dropped.right, r.left) << "the menu lies over the button";
+    } else {
+      if (c.bottom) EXPECT_EQ(dropped.bottom, r.top);
+      else EXPECT_EQ(dropped.top, r.bottom);
+      EXPECT_EQ(dropped.left, std::min<LONG>(r.left, work.right - (dropped.right - dropped.left)));
+    }
+    button.DestroyWindow();
+    dlg_->SetWindowPos(nullptr, dlg.left, dlg.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 // ---- the list editor -------------------------------------------------------------------------
 
 TEST_F(DialogControls, ListEditorAddsEditsDeletesAndMovesByKeys) {

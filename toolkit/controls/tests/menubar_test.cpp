@@ -100,6 +100,17 @@ void Tap(std::vector<Event>& s, UINT vk) {
   s.push_back(KeyEvent(vk, false));
 }
 
+// The bar's request to drop the pop-up of its button `button`.
+SECMenuBarRequest DropRequest(SECMenuBar* bar, int button) {
+  SECMenuBarRequest request;
+  std::memset(&request, 0, sizeof request);
+  request.hdr.hwndFrom = bar->m_hWnd;
+  request.hdr.code = (UINT)SECMBN_DROPDOWN;
+  request.nButton = button;
+  request.nMenuIndex = -1;
+  return request;
+}
+
 // A frame with a menu bar (File, View, a greyed Tools) and its feature.
 class MenuBar : public toolkit_tests::GuiTest {
  protected:
@@ -226,17 +237,41 @@ TEST_F(MenuBar, ButtonsDropTheirPopupsAndTheChoiceReachesTheFrame) {
   EXPECT_EQ(frame_->minimizes, 1);
 }
 
+// A button near the right edge of the monitor drops its menu under it,
+// moved left only as far as the work area's edge needs, not beside it.
+TEST_F(MenuBar, AButtonNearTheRightEdgeDropsItsMenuUnderIt) {
+  CRect button;
+  bar_->GetButtonRect(1, button);
+  bar_->ClientToScreen(&button);
+  CRect frame;
+  frame_->GetWindowRect(&frame);
+  const RECT work = quilex::user::WorkAreaOf(button);
+  frame_->SetWindowPos(nullptr, frame.left + (work.right - 30) - button.left, frame.top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  quilex::offscreen::Pump();
+  bar_->GetButtonRect(1, button);
+  bar_->ClientToScreen(&button);
+  SECMenuBarRequest request = DropRequest(bar_, 1);
+  RECT dropped{};
+  std::vector<Event> s;
+  s.push_back(Step([&] { feature_.TrackButtonMenu(bar_, view_, request); }));
+  s.push_back(Step([&] {
+    if (HWND popup = ::FindWindow("#32768", nullptr)) ::GetWindowRect(popup, &dropped);
+  }));
+  Tap(s, VK_ESCAPE);
+  quilex::offscreen::Play(std::move(s));
+  ASSERT_GT(dropped.right, dropped.left) << "no menu dropped";
+  EXPECT_EQ(dropped.top, button.bottom);
+  EXPECT_EQ(dropped.right, work.right);
+  EXPECT_LE(dropped.left, button.left);
+}
+
 // Tracking takes the bar, the menu and the request it is given: the menu
 // drops under the request's button of that bar, a system menu at the
 // frame's icon, and the choices reach the frame.
 TEST_F(MenuBar, TrackingDropsTheMenuGivenUnderTheBarsButton) {
   quilex::user::SetPopupMenuHook(ChooseLast);
-  SECMenuBarRequest request;
-  std::memset(&request, 0, sizeof request);
-  request.hdr.hwndFrom = bar_->m_hWnd;
-  request.hdr.code = (UINT)SECMBN_DROPDOWN;
-  request.nButton = 0;
-  request.nMenuIndex = -1;
+  SECMenuBarRequest request = DropRequest(bar_, 0);
   g_dropped = nullptr;
   feature_.TrackButtonMenu(bar_, view_, request);  // the first button, another menu
   quilex::offscreen::Pump();

@@ -10,6 +10,7 @@
 #include <toolkit/secptree.h>
 
 #include "gui_support.h"
+#include "reach_support.h"
 
 #include <platform/gdisurface.h>
 #include <platform/menu.h>
@@ -674,6 +675,52 @@ TEST_F(ToolkitDocFrames, AFloatingFrameSizesFromItsBorderAndMovesByItsCaption) {
     frame->GetWindowRect(&fr);
     EXPECT_EQ(fr, after) << c.hit;
   }
+}
+
+// A floating document frame the user sizes past its monitor, and one whose
+// monitor then goes, lands as a floating panel does: no larger than the work
+// area of its caption's buttons, with its caption and those buttons on it.
+TEST_F(ToolkitDocFrames, AFloatingFrameSizedPastItsMonitorLandsWithinReach) {
+  using quilex::testing::Desktop;
+  for (const auto& c : toolkit_tests::SizedPastItsMonitorCases()) {
+    SCOPED_TRACE(c.name);
+    quilex::testing::UseDesktop(c.both);
+    CStateView* v = Open();
+    ASSERT_EQ(SetState(v, SCXS_FLOATING), 1);
+    CFrameWnd* frame = FrameOf(v);
+    auto floating = [&] { return SECParentFrameOf(frame->GetParent()); };
+    ASSERT_NE(floating(), nullptr);
+    floating()->SetWindowPos(nullptr, c.at.x, c.at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    quilex::offscreen::Pump();
+    auto lands = [&](const Desktop& d) {
+      return toolkit_tests::LandsWithinReach(floating()->m_hWnd, frame->m_hWnd, d);
+    };
+    CRect fr;
+    frame->GetWindowRect(&fr);
+    const CPoint from =
+        c.hit == HTBOTTOM ? CPoint(fr.CenterPoint().x, fr.bottom - 2) : CPoint(fr.right - 2, fr.CenterPoint().y);
+    ASSERT_EQ(frame->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(from.x, from.y)), c.hit);
+    using quilex::offscreen::Event;
+    quilex::offscreen::ForgetLastClick();
+    quilex::offscreen::Play({{Event::Down, from.x, from.y},
+                             {Event::Move, (from.x + c.to.x) / 2, (from.y + c.to.y) / 2},
+                             {Event::Move, c.to.x, c.to.y},
+                             {Event::Up, c.to.x, c.to.y}});
+    quilex::offscreen::Pump();
+    ASSERT_NE(floating(), nullptr);
+    EXPECT_TRUE(lands(c.both)) << "sized";
+    quilex::testing::UseDesktop(c.one);
+    quilex::offscreen::Pump();
+    EXPECT_TRUE(lands(c.one)) << "its monitor gone while the program runs";
+    frame->GetWindowRect(&fr);
+    CRect outer;
+    floating()->GetWindowRect(&outer);
+    EXPECT_EQ(fr, outer) << "the document frame fills the floating window";
+    v->GetDocument()->OnCloseDocument();
+    quilex::offscreen::Pump();
+  }
+  quilex::user::SetMonitors({});
+  quilex::user::SetScreenSize(1280, 1024);
 }
 
 TEST_F(ToolkitDocFrames, SavedLayoutPlacesDocumentFramesAgainAndLeavesNoEmptyBars) {

@@ -5,6 +5,7 @@
 #include <toolkit/secptree.h>
 
 #include "gui_support.h"
+#include "reach_support.h"
 
 #include <platform/msgbox.h>
 #include <platform/testing/monitors.h>
@@ -677,52 +678,18 @@ TEST_F(ToolkitLayout, FloatingBarSavedWhereNoMonitorIsComesBackOnTheScreen) {
 // monitor that is left, where it keeps the size it landed with.
 TEST_F(ToolkitLayout, AFloatingPanelSizedPastItsMonitorLandsWithinReach) {
   using quilex::testing::Desktop;
-  using quilex::user::MonitorArea;
-  // the primary monitor with its task bar at its top, a wider one above it
-  const MonitorArea lower{{0, 900, 1280, 1924}, {0, 930, 1280, 1924}}, upper{{0, 0, 1600, 900}, {0, 0, 1600, 900}};
-  // the primary monitor and a larger one on its right
-  const MonitorArea left{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, right{{1280, 0, 3200, 1080}, {1280, 0, 3200, 1080}};
-  const struct {
-    const char* name;
-    Desktop both, one;
-    CPoint at;
-    LRESULT border;
-    CPoint to;
-  } cases[] = {
-      {"sized down across the monitor below",
-       {{lower, upper}, {1600, 1924}},
-       {{lower}, {1600, 1924}},
-       {200, 100},
-       HTBOTTOM,
-       {350, 1800}},
-      {"sized right across the monitor beside",
-       {{left, right}, {3200, 1080}},
-       {{left}, {3200, 1080}},
-       {1400, 200},
-       HTRIGHT,
-       {3100, 300}},
-  };
   auto frameOf = [&] { return bars_[3]->GetParentOwner()->m_hWnd; };
   auto lands = [&](const Desktop& d) -> testing::AssertionResult {
     if (!bars_[3]->IsFloating()) return testing::AssertionFailure() << "the panel does not float";
-    CRect r;
-    ::GetWindowRect(frameOf(), &r);
-    // no larger than the work area of its caption's buttons
-    const CPoint buttons(r.right - 8, r.top + 8);
-    for (const MonitorArea& m : d.monitors)
-      if (CRect(m.work).PtInRect(buttons) && r.Width() <= CRect(m.work).Width() && r.Height() <= CRect(m.work).Height())
-        return quilex::testing::CaptionButtonsWithinReach(frameOf(), d);
-    return testing::AssertionFailure() << r.left << "," << r.top << "," << r.right << "," << r.bottom
-                                       << " is larger than the work area of its caption on "
-                                       << quilex::testing::Describe(d);
+    return toolkit_tests::LandsWithinReach(frameOf(), frameOf(), d);
   };
-  for (const auto& c : cases) {
+  for (const auto& c : toolkit_tests::SizedPastItsMonitorCases()) {
     SCOPED_TRACE(c.name);
     quilex::testing::UseDesktop(c.both);
     MakeFrame();
     frame_->FloatControlBar(bars_[3].get(), c.at.x, c.at.y);
     quilex::offscreen::Pump();
-    ASSERT_TRUE(quilex::testing::DragByPart(frameOf(), c.border, c.to));
+    ASSERT_TRUE(quilex::testing::DragByPart(frameOf(), c.hit, c.to));
     quilex::offscreen::Pump();
     EXPECT_TRUE(lands(c.both)) << "sized";
     quilex::testing::UseDesktop(c.one);

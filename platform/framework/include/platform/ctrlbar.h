@@ -553,6 +553,11 @@ class CMiniDockFrameWnd : public CMiniFrameWnd {
 
  private:
   void LandWithinReach();
+  // A window that draws the frame's caption over the whole frame (a floating
+  // document frame), where the frame has no caption of its own; the styles
+  // the frame lands by (its own, with that window's caption and sizing frame).
+  HWND FramedWindow() const;
+  DWORD LandingStyle() const;
   bool m_bMovingOrSizing = false;  // the user moves or sizes the frame
   bool m_bLanding = false;         // LandWithinReach moves the frame
 };

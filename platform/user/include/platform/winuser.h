@@ -609,6 +609,13 @@ RECT Landing(const RECT& r, DWORD style);
 // CWnd::CenterWindow places every dialog by it, and the desktop backend the
 // desktop's own dialogs.
 RECT CentredOver(HWND over, SIZE size, DWORD style);
+// Where a drop-down of `size` opening from `item` (a combo box's list) lies,
+// on the work area of the monitor that holds most of the item: under the
+// item, left edges lined up, moved along it only as far as the work area's
+// edges need; above it where there is no room below and there is above;
+// where there is room on neither side, on the side with more room and no
+// taller than that room.
+RECT DropDownFrom(const RECT& item, SIZE size);
 // A top-level window lands by that rule as a window the user cannot size: it
 // is moved, its size kept.
 void MoveOntoAMonitor(HWND hWnd);
@@ -624,6 +631,9 @@ void BringWithinReach(HWND hWnd);
 // the program put past a monitor's edge is not taken out of reach while its
 // monitors stay.
 bool TakenOutOfReach(HWND hWnd);
+// The same for a window that lands as one of `style` (a window without a
+// caption of its own that shows the caption of a window it holds).
+bool TakenOutOfReach(HWND hWnd, DWORD style);
 // The cursor the window system shows changed (SetCursor), for a desktop backend.
 using CursorHook = void (*)(HCURSOR cursor);
 void SetCursorHook(CursorHook fn);
