@@ -109,6 +109,7 @@ int WKGraphTitle::BreakLines(const char* text, int length, const RECT* rect, int
   }
   int lines = 0;
   int start = 0;
+  int paraEnd = -1;  // the end of the paragraph being broken (its line break, or n)
   while (lines < maxLines && start < n) {
     int pos = start;
     int words = 0;
@@ -131,8 +132,13 @@ int WKGraphTitle::BreakLines(const char* text, int length, const RECT* rect, int
       }
       int wordStart = p;
       // a word runs to the next place a line may break (a blank, or between
-      // ideographs, between Thai words: quilex::IsLineBreakPos)
-      const int brk = (int)quilex::NextLineBreak(text, (size_t)n, (size_t)p);
+      // ideographs, between Thai words: quilex::IsLineBreakPos), looked for
+      // in its own paragraph only (each paragraph is looked through once)
+      if (paraEnd < p) {
+        paraEnd = p;
+        while (paraEnd < n && !IsBreak(text[paraEnd])) ++paraEnd;
+      }
+      const int brk = (int)quilex::NextLineBreak(text, (size_t)paraEnd, (size_t)p);
       while (p < brk && !IsBlank(text[p]) && !IsBreak(text[p])) {
         // a multi-byte character counts whole
         unsigned char c = (unsigned char)text[p];

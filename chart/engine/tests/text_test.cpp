@@ -82,6 +82,19 @@ TEST(ChartTitle, LineBreakingCases) {
   EXPECT_EQ(f.title->GetText(), " ");
 }
 
+// A title of 100,000 lines of one word each (a damaged template, a pasted
+// column) is measured in one pass over it: finding where each word may break
+// looks no further than the end of its line.
+TEST(ChartTitle, ManyLinesOfOneWordMeasureInOnePass) {
+  TextFixture f;
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += i % 2 ? "spike\n" : "well-known\r\n";
+  SIZE one{}, all{};
+  f.title->MeasureText(&one, "spike", 1, 400);
+  f.title->MeasureText(&all, text.c_str(), 1, 400);
+  EXPECT_EQ(all.cy, 100001 * one.cy);
+}
+
 TEST(ChartTitle, AutoSizeAndLogFont) {
   TextFixture f;
   f.title->SetRect(0, 0, 400, 60);

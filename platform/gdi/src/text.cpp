@@ -2344,11 +2344,20 @@ size_t quilex::NextLineBreak(const char* text, size_t count, size_t pos) {
 size_t quilex::LineBreakAtOrBefore(const char* text, size_t count, size_t from, size_t pos, size_t* reach) {
   size_t looked = pos;
   size_t found = from;
-  for (size_t p = std::min(pos, count); text && p > from; p = UnitBefore(text, count, p))
-    if (LineBreakAt(text, count, p, looked)) {
-      found = p;
-      break;
+  // stretches back from pos, each looked through from its start (as one
+  // layout answers along a text), so that a long stretch without a break is
+  // laid out once and not again before every character; the first ones
+  // short, as a break is most often near
+  size_t stretch = 16;
+  for (size_t hi = std::min(pos, count); text && hi > from && found == from;
+       stretch = std::min(2 * stretch, kBreakAhead / 2)) {
+    const size_t lo = hi - from > stretch ? UnitAtOrAfter(text, count, hi - stretch) : from;
+    for (size_t p = UnitAtOrAfter(text, count, lo + 1); p <= hi; p = UnitAtOrAfter(text, count, p + 1)) {
+      if (LineBreakAt(text, count, p, looked)) found = p;
+      if (p >= count) break;
     }
+    hi = lo;
+  }
   if (reach) *reach = looked;
   return found;
 }

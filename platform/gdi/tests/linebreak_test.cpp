@@ -175,3 +175,30 @@ TEST(GdiLineBreaks, DrawTextWrapsScriptsWithoutBlanksInsideItsRectangle) {
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
 }
+
+// The last place a line may break before a given one is the last of those
+// IsLineBreakPos names, over generated texts of every script and from every
+// start; and going back over a megabyte without one (small kana and closing
+// marks, where no line may break) lays it out a stretch at a time, not
+// again before every character, and ends at once.  Fixed seeds.
+TEST(GdiLineBreaks, TheLastBreakBeforeAPlaceIsFoundInOnePass) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 rng(seed);
+    const std::string t = quilex::testing::ScriptText(rng, 3000);
+    const std::vector<size_t> all = Breaks(t);
+    for (int k = 0; k < 40; ++k) {
+      const size_t from = std::uniform_int_distribution<size_t>(0, t.size())(rng);
+      const size_t pos = std::uniform_int_distribution<size_t>(from, t.size())(rng);
+      size_t want = from;
+      for (size_t b : all)
+        if (b > from && b <= pos) want = b;
+      ASSERT_EQ(quilex::LineBreakAtOrBefore(t.data(), t.size(), from, pos), want)
+          << "seed " << seed << ", from " << from << " to " << pos;
+    }
+  }
+  for (const char* unit : {"\xE3\x83\x83", "\xE3\x80\x82"}) {  // ッ, 。
+    std::string t = "\xE6\x97\xA5\xE6\x9C\xAC";                // 日本, a break between them
+    while (t.size() < (1u << 20)) t += unit;
+    EXPECT_EQ(quilex::LineBreakAtOrBefore(t.data(), t.size(), 0, t.size()), 3u) << unit;
+  }
+}
