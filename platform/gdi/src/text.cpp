@@ -2707,10 +2707,9 @@ int DrawTextEx(HDC hdc, LPTSTR text, int count, LPRECT rc, UINT fmt, DRAWTEXTPAR
             breaks.push_back(quilex::NextLineBreak(t.data(), t.size(), breaks.back()));
           return std::min(k, breaks.size() - 1);
         };
-        // (blanks before a break take no room; those that end the paragraph do)
-        auto fits = [&](size_t next) {
-          return Width(hdc, t.substr(pos, (next < t.size() ? trimmed(pos, next) : next) - pos)) <= maxW;
-        };
+        // (blanks before a break take no room, nor do those that end the
+        // paragraph: "Selected Event : " keeps its colon on the line)
+        auto fits = [&](size_t next) { return Width(hdc, t.substr(pos, trimmed(pos, next) - pos)) <= maxW; };
         // the last break up to which every one fits: the first word is
         // always taken; then steps of 1, 2, 4... breaks until one does not
         // fit, and halving (a line of ideographs has a break at every one)

@@ -172,6 +172,15 @@ TEST(GdiLineBreaks, DrawTextWrapsScriptsWithoutBlanksInsideItsRectangle) {
   RECT r{0, 0, word.cx - 10, 0};
   EXPECT_EQ(DrawText(c.dc, "spike-sorting", -1, &r, DT_CALCRECT | DT_WORDBREAK), tm.tmHeight);
   EXPECT_EQ(r.right, word.cx);
+  // blanks that end a text take no room: a label written with a blank after
+  // its colon keeps the colon on its one line when the rest fits
+  for (const char* label : {"Selected Event : ", "Units:\t", "Pre-event time  "}) {
+    const std::string shown = std::string(label).substr(0, std::string(label).find_last_not_of(" \t") + 1);
+    SIZE fit{};
+    GetTextExtentPoint32(c.dc, shown.data(), (int)shown.size(), &fit);
+    RECT lr{0, 0, fit.cx, 0};
+    EXPECT_EQ(DrawText(c.dc, label, -1, &lr, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX), tm.tmHeight) << label;
+  }
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
 }
