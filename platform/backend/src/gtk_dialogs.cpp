@@ -53,18 +53,11 @@ struct DialogRun {
 // A desktop dialog is placed by the layer, not by GTK: GTK keeps a dialog on
 // the monitors GDK knows, and GDK does not know monitors without an output
 // of their own.  It is placed as it is shown, in the size GTK gives it then
-// (a chooser takes its own size as it is shown), over the window `over`; one
-// the user may size (a chooser) is made no larger than the work area it
-// lands on, so that its buttons show (a window manager that keeps windows
-// on the screen would otherwise shrink it after it was placed by its larger
-// size, past the monitor's edge).
+// (a chooser takes its own size as it is shown), over the window `over`.
 void PlaceAsShown(GtkWidget* w, gpointer over) {
   int cx = 0, cy = 0;
   gtk_window_get_size(GTK_WINDOW(w), &cx, &cy);
-  const DWORD style = kDialogStyle | (gtk_window_get_resizable(GTK_WINDOW(w)) ? WS_THICKFRAME : 0);
-  const RECT to = user::CentredOver(static_cast<HWND>(over), SIZE{cx, cy}, style);
-  if (to.right - to.left != cx || to.bottom - to.top != cy)
-    gtk_window_resize(GTK_WINDOW(w), std::max<int>(1, to.right - to.left), std::max<int>(1, to.bottom - to.top));
+  const RECT to = user::CentredOver(static_cast<HWND>(over), SIZE{cx, cy}, kDialogStyle);
   gtk_window_move(GTK_WINDOW(w), to.left, to.top);
 }
 

@@ -1976,14 +1976,9 @@ TEST_P(GtkReach, TheDesktopsDialogsOpenOverTheirWindowOnItsMonitor) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   const quilex::testing::Desktop seen = Seen();
   ASSERT_EQ(seen.monitors.size(), 2u) << "the layer does not see the desktop's monitors";
+  const RECT work = seen.monitors[1].work;
   const int cx = 360, cy = 200;
-  // on the larger monitor GDK does not know, and on the primary one, smaller
-  // than the chooser GTK makes
-  for (const auto& [work, corner] :
-       {std::pair<RECT, POINT>{seen.monitors[1].work,
-                               {seen.monitors[1].work.left + 10, seen.monitors[1].work.top + 10}},
-        {seen.monitors[1].work, {seen.monitors[1].work.right - cx - 10, seen.monitors[1].work.bottom - cy - 10}},
-        {seen.monitors[0].work, {seen.monitors[0].work.left + 10, seen.monitors[0].work.top + 10}}}) {
+  for (POINT corner : {POINT{work.left + 10, work.top + 10}, POINT{work.right - cx - 10, work.bottom - cy - 10}}) {
     SCOPED_TRACE("the window at " + std::to_string(corner.x) + "," + std::to_string(corner.y));
     HWND h = CreateWindowEx(0, MenuFrameClass(), "Dialog owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, corner.x, corner.y,
                             cx, cy, nullptr, nullptr, nullptr, nullptr);
@@ -2028,15 +2023,10 @@ TEST_P(GtkReach, TheDesktopsDialogsOpenOverTheirWindowOnItsMonitor) {
     const RECT owner = LayerRect(h);
     for (const auto& [what, r] :
          {std::pair<const char*, RECT>{"the message box", box}, {"the file chooser", chooser}}) {
-      // whole on the work area of the window's monitor, over the window; a
-      // chooser, which the user may size, no larger than that work area (a
-      // window manager's frame around it may push it past the edge by its
-      // borders and title bar)
+      // whole on the work area of the window's monitor, over the window
       RECT common{};
-      const LONG frame = std::string(what) == "the file chooser" ? 40 : 0;
-      EXPECT_TRUE(r.left >= work.left && r.top >= work.top && r.right - r.left <= work.right - work.left &&
-                  r.bottom - r.top <= work.bottom - work.top && r.right <= work.right + frame &&
-                  r.bottom <= work.bottom + frame && IntersectRect(&common, &r, &owner))
+      EXPECT_TRUE(r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom &&
+                  IntersectRect(&common, &r, &owner))
           << what << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom
           << " is not over its window on that window's monitor";
     }
