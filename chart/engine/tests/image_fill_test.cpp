@@ -20,7 +20,12 @@ using velmora::foundation::SECImage;
 using velmora::foundation::SECJpeg;
 
 namespace {
-std::string TempPath(const char* name) { return quilex::TempDirectory() + "/" + name; }
+// The same suite runs at once under several languages: each process keeps its
+// files in a folder of its own.
+std::string TempPath(const char* name) {
+  static const std::string folder = quilex::MakeTempFolder("chart-image-fill");
+  return folder + "/" + name;
+}
 
 // Writes a w x h picture of one colour with a second colour in its left half.
 bool WriteJpeg(const std::string& path, int w, int h, COLORREF left, COLORREF right) {

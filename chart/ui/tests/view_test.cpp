@@ -13,6 +13,8 @@
 
 #include <random>
 
+#include <unistd.h>
+
 namespace off = quilex::offscreen;
 
 TEST_F(ChartViewTest, PaintsItsChartWithoutErasing) {
@@ -159,7 +161,10 @@ TEST_F(ChartViewTest, TipLiesWholeOnTheWorkAreaOfThePointersMonitor) {
 // without registering a reader of its own.
 TEST_F(ChartViewTest, JpegFileFillsShowThePicture) {
   EXPECT_EQ(WKGraphComponent::GetImageReader(), &ReadChartImageFile);
-  const std::string path = quilex::TempDirectory() + "/chart_view_fill.jpg";
+  // The suite runs at once under several languages: a folder of this run's own.
+  const std::string folder = quilex::MakeTempFolder("chart-view-fill");
+  ASSERT_FALSE(folder.empty());
+  const std::string path = folder + "/fill.jpg";
   {
     HDC screen = ::GetDC(nullptr);
     CDC* pScreen = CDC::FromHandle(screen);
@@ -185,6 +190,7 @@ TEST_F(ChartViewTest, JpegFileFillsShowThePicture) {
   EXPECT_NEAR(GetGValue(c), 160, 24);
   EXPECT_NEAR(GetBValue(c), 60, 24);
   std::remove(path.c_str());
+  ::rmdir(folder.c_str());
 }
 
 // Invalidating the components' areas: kinds 1 and 256 the whole component,

@@ -2,6 +2,7 @@
 #include <platform/cdc.h>
 #include <platform/commdlg.h>
 #include <platform/debug.h>
+#include <platform/globalmem.h>
 #include <platform/mbstring.h>
 #include <platform/winthread.h>
 #include <platform/winuser.h>
@@ -380,11 +381,27 @@ BOOL PrintDlg(LPPRINTDLG lppd) {
   }
   quilex::user::ModalHold hold(lppd->hwndOwner);
   const HWND owner = hold.OwnerNamed(lppd->hwndOwner);
+  // A refused answer opens the dialog again on what the user chose (printer,
+  // copies, range); device blocks the dialog made are the caller's only once
+  // it answers OK, and freed otherwise.
+  PRINTDLG carried = *lppd;
+  auto dropMade = [lppd](HGLOBAL& block, HGLOBAL keep) {
+    if (block && block != lppd->hDevNames && block != lppd->hDevMode && block != keep) ::GlobalFree(block);
+    block = nullptr;
+  };
   for (int attempt = 0; attempt < kMaxRefusals; ++attempt) {
-    PRINTDLG work = *lppd;
+    PRINTDLG work = carried;
     work.hwndOwner = owner;
-    if (!hook(work)) return FALSE;
+    const BOOL answered = hook(work);
+    if (!answered) {
+      dropMade(carried.hDevNames, nullptr);
+      dropMade(carried.hDevMode, nullptr);
+      return FALSE;
+    }
+    if (carried.hDevNames != work.hDevNames) dropMade(carried.hDevNames, work.hDevMode);
+    if (carried.hDevMode != work.hDevMode) dropMade(carried.hDevMode, work.hDevNames);
     work.hwndOwner = lppd->hwndOwner;
+    carried = work;
     if ((work.Flags & PD_PAGENUMS) &&
         (work.nFromPage < lppd->nMinPage || work.nToPage > lppd->nMaxPage || work.nFromPage > work.nToPage)) {
       CString text;
@@ -397,6 +414,8 @@ BOOL PrintDlg(LPPRINTDLG lppd) {
     *lppd = work;
     return TRUE;
   }
+  dropMade(carried.hDevNames, nullptr);
+  dropMade(carried.hDevMode, nullptr);
   Log("PrintDlg", "the answers were refused too often; cancelled");
   return FALSE;
 }

@@ -1,5 +1,6 @@
 #include <platform/commdlg.h>
 #include <platform/debug.h>
+#include <platform/globalmem.h>
 #include <platform/testing/session.h>
 
 #include <gtest/gtest.h>
@@ -299,4 +300,67 @@ TEST_F(CommonDialogTest, PrintDialogRefusesAPageRangeOutsideTheDocument) {
   EXPECT_EQ(dlg.GetFromPage(), 2);
   EXPECT_EQ(dlg.GetToPage(), 3);
   EXPECT_EQ(dlg.GetCopies(), 2);
+}
+
+// A refused range opens the dialog again on the printer and copies the user
+// chose; the device blocks of answers that are not taken are freed.
+TEST_F(CommonDialogTest, PrintDialogOpenedAgainKeepsTheUsersPrinter) {
+  auto block = [](const char* text) {
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, 16);
+    strcpy(static_cast<char*>(::GlobalLock(h)), text);
+    ::GlobalUnlock(h);
+    return h;
+  };
+  auto text = [](HGLOBAL h) {
+    std::string t = h && ::GlobalSize(h) ? static_cast<const char*>(::GlobalLock(h)) : "";
+    if (h) ::GlobalUnlock(h);
+    return t + "/";
+  };
+  // Each answer names a printer of its own; the range of the first `refused`
+  // answers lies outside the document; answer number `cancelAt` cancels.
+  struct Case {
+    int refused, cancelAt;
+    std::vector<std::string> opensOn;
+  } cases[] = {
+      {1, 0, {"home/1", "printer1/2"}},
+      {2, 3, {"home/1", "printer1/2", "printer2/3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cancelAt ? "cancelled" : "taken");
+    std::vector<HGLOBAL> made;
+    std::vector<std::string> seen;
+    CommonDialogHooks hooks;
+    hooks.print = [&](PRINTDLG& pd) {
+      seen.push_back(text(pd.hDevNames) + std::to_string(pd.nCopies));
+      if (int(seen.size()) == c.cancelAt) return FALSE;
+      made.push_back(block(("printer" + std::to_string(made.size() + 1)).c_str()));
+      pd.hDevNames = made.back();
+      pd.Flags |= PD_PAGENUMS;
+      pd.nFromPage = 2;
+      pd.nToPage = int(made.size()) <= c.refused ? 40 : 3;
+      pd.nCopies = WORD(made.size() + 1);
+      return TRUE;
+    };
+    ScopedCommonDialogHooks user(hooks);
+    MessageBoxAnswerer boxes;
+    CPrintDialog dlg(FALSE, PD_ALLPAGES);
+    dlg.m_pd.nMinPage = 1;
+    dlg.m_pd.nMaxPage = 10;
+    HGLOBAL own = block("home");
+    dlg.m_pd.hDevNames = own;
+    const INT_PTR answer = dlg.DoModal();
+    EXPECT_EQ(c.opensOn, seen);
+    for (int i = 0; i < c.refused; ++i) EXPECT_EQ(::GlobalSize(made[size_t(i)]), 0u) << "refused answer " << i;
+    if (c.cancelAt) {
+      EXPECT_EQ(answer, IDCANCEL);
+      EXPECT_EQ(dlg.m_pd.hDevNames, own);
+    } else {
+      ASSERT_EQ(answer, IDOK);
+      EXPECT_EQ(text(dlg.m_pd.hDevNames), "printer2/");
+      EXPECT_EQ(dlg.GetCopies(), 3);
+      ::GlobalFree(dlg.m_pd.hDevNames);
+    }
+    EXPECT_EQ(text(own), "home/");
+    ::GlobalFree(own);
+  }
 }

@@ -696,7 +696,9 @@ TEST_F(WindowTest, AWindowAtTheDefaultPlaceLiesOnThePrimaryMonitor) {
       RECT r;
       GetWindowRect(h, &r);
       EXPECT_TRUE(quilex::testing::WholeOn(r, work)) << "window " << i;
-      if (sized) EXPECT_TRUE(r.right - r.left == 400 && r.bottom - r.top == 300) << "window " << i;
+      if (sized) {
+        EXPECT_TRUE(r.right - r.left == 400 && r.bottom - r.top == 300) << "window " << i;
+      }
     }
     for (HWND h : made) DestroyWindow(h);
   }
