@@ -1,5 +1,6 @@
 // The application object, the command line and the recent-file list.
 #include <platform/framework.h>
+#include <platform/globalmem.h>
 #include <platform/msgbox.h>
 #include <platform/profile.h>
 #include <platform/mbstring.h>
@@ -156,6 +157,10 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
   AfxSetMainThread(this);
   quilex::dialogs::SetAppTitleSource(&AppTitleOfApp);
   m_bAutoDelete = FALSE;
+  // The table of memory blocks is made before the application object, so
+  // that a program's application object (of static duration) still frees its
+  // printer's device blocks as the program ends.
+  ::GlobalSize(nullptr);
 }
 
 CWinApp::~CWinApp() {
