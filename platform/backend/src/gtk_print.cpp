@@ -38,6 +38,16 @@ std::mutex g_spoolLock;
 std::map<std::string, Spooled> g_spool;
 int g_spoolCount = 0;
 
+// The folder of the session where documents for the desktop's printers wait.
+std::string SpoolDir() { return quilex::SessionDir() + "/spool"; }
+
+// A file the user named, not the spool file of a document for a printer (the
+// program's printer names it after that printer's job; it goes with the session).
+bool IsUsersFile(const std::string& output) {
+  const std::string spool = SpoolDir() + "/";
+  return !output.empty() && output[0] == '/' && output.compare(0, spool.size(), spool) != 0;
+}
+
 // DEVNAMES: four WORDs (offsets of the driver, device and output names, and
 // the default flag) followed by the three names.
 HGLOBAL DevNamesBlock(const std::string& driver, const std::string& device, const std::string& output) {
@@ -120,7 +130,7 @@ BOOL NativePrintDialog(PRINTDLG& pd) {
     std::string device = name(off[1]), output = name(off[2]);
     GlobalUnlock(pd.hDevNames);
     if (!device.empty()) gtk_print_settings_set_printer(start, device.c_str());
-    if (!output.empty() && output != "FILE:" && output[0] == '/') {
+    if (IsUsersFile(output)) {
       gchar* uri = g_filename_to_uri(output.c_str(), nullptr, nullptr);
       if (uri) gtk_print_settings_set(start, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
       g_free(uri);
@@ -146,7 +156,7 @@ BOOL NativePrintDialog(PRINTDLG& pd) {
         g_free(path);
       }
     } else if (printer) {
-      std::string dir = quilex::SessionDir() + "/spool";
+      std::string dir = SpoolDir();
       quilex::MakeDirs(dir);
       std::lock_guard<std::mutex> g(g_spoolLock);
       output = dir + "/job-" + std::to_string(getpid()) + "-" + std::to_string(++g_spoolCount) + ".pdf";

@@ -16,7 +16,9 @@
 #include <platform/gdisurface.h>
 #include <platform/msgbox.h>
 #include <platform/paint.h>
+#include <platform/printing.h>
 #include <platform/propsheet.h>
+#include <platform/session.h>
 #include <platform/testing/fonts.h>
 #include <platform/testing/heldframe.h>
 #include <platform/testing/monitors.h>
@@ -1067,6 +1069,232 @@ TEST_F(GtkBackend, PrintDialogIsTheDesktopsAndPrintsToTheChosenFile) {
   EndDoc(dc);
   DeleteDC(dc);
   EXPECT_TRUE(fs::exists(file) && fs::file_size(file) > 0);
+  fs::remove(file);
+}
+
+// The user's side of the desktop's print dialog, opening after opening: each
+// time the dialog is up with its printers listed, what it opened on is kept
+// and the opening's step is done (a range typed, then a key, or "click": the
+// Print button clicked, as a dialog over a window of the program takes no
+// keys without a window manager); each message box is answered with Enter.
+class PrintDialogUser {
+ public:
+  struct Opening {
+    std::string printer;
+    int from = 0, to = 0;  // the range it shows, 0: all pages
+    gint copies = 0;
+    std::string output;  // the file "Print to File" offers
+  };
+  struct Step {
+    int from = 0, to = 0;  // a range typed first (0: none)
+    std::string key;       // then this key
+  };
+  PrintDialogUser(std::function<int(const std::string&)> run, std::vector<Step> steps)
+      : run_(std::move(run)), steps_(std::move(steps)) {
+    source_ = g_timeout_add(20, &Tick, this);
+  }
+  ~PrintDialogUser() { g_source_remove(source_); }
+  std::vector<Opening> openings;
+  int boxes = 0;
+
+ private:
+  static gboolean Tick(gpointer p) {
+    auto* self = static_cast<PrintDialogUser*>(p);
+    if (self->ticks_++ % 10) return G_SOURCE_CONTINUE;  // keys a while apart
+    GList* tops = gtk_window_list_toplevels();
+    GtkWindow *dialog = nullptr, *box = nullptr;
+    for (GList* t = tops; t; t = t->next) {
+      if (!gtk_widget_get_mapped(GTK_WIDGET(t->data))) continue;
+      if (GTK_IS_PRINT_UNIX_DIALOG(t->data)) dialog = GTK_WINDOW(t->data);
+      if (GTK_IS_MESSAGE_DIALOG(t->data)) box = GTK_WINDOW(t->data);
+    }
+    g_list_free(tops);
+    gdk_display_sync(gdk_display_get_default());
+    if (box) {
+      if (!g_object_get_data(G_OBJECT(box), "answered")) {
+        g_object_set_data(G_OBJECT(box), "answered", box);
+        ++self->boxes;
+      }
+      if (!gtk_window_has_toplevel_focus(box)) {
+        self->run_("xdotool search --name '^" + std::string(gtk_window_get_title(box)) +
+                   "$' mousemove --window %1 20 20");
+      } else {
+        self->run_("xdotool key Return");
+      }
+      return G_SOURCE_CONTINUE;
+    }
+    if (!dialog) return G_SOURCE_CONTINUE;
+    auto* u = GTK_PRINT_UNIX_DIALOG(dialog);
+    GtkWidget* print = gtk_window_get_default_widget(dialog);
+    if (!print || !gtk_widget_is_sensitive(print) || !gtk_print_unix_dialog_get_selected_printer(u))
+      return G_SOURCE_CONTINUE;
+    if (!g_object_get_data(G_OBJECT(dialog), "opening")) {
+      g_object_set_data(G_OBJECT(dialog), "opening", dialog);
+      GtkPrintSettings* s = gtk_print_unix_dialog_get_settings(u);
+      Opening o;
+      o.printer = gtk_printer_get_name(gtk_print_unix_dialog_get_selected_printer(u));
+      o.copies = gtk_print_settings_get_n_copies(s);
+      if (const char* uri = gtk_print_settings_get(s, GTK_PRINT_SETTINGS_OUTPUT_URI)) o.output = uri;
+      if (gtk_print_settings_get_print_pages(s) == GTK_PRINT_PAGES_RANGES) {
+        gint n = 0;
+        GtkPageRange* r = gtk_print_settings_get_page_ranges(s, &n);
+        if (n > 0) o.from = r[0].start + 1, o.to = r[n - 1].end + 1;
+        g_free(r);
+      }
+      g_object_unref(s);
+      self->openings.push_back(o);
+      const size_t i = self->openings.size() - 1;
+      if (i < self->steps_.size() && self->steps_[i].from) {
+        GtkPrintSettings* typed = gtk_print_unix_dialog_get_settings(u);
+        GtkPageRange range{self->steps_[i].from - 1, self->steps_[i].to - 1};
+        gtk_print_settings_set_print_pages(typed, GTK_PRINT_PAGES_RANGES);
+        gtk_print_settings_set_page_ranges(typed, &range, 1);
+        gtk_print_unix_dialog_set_settings(u, typed);
+        g_object_unref(typed);
+      }
+      return G_SOURCE_CONTINUE;
+    }
+    const size_t i = self->openings.size() - 1;
+    const std::string key = i < self->steps_.size() ? self->steps_[i].key : std::string("Escape");
+    if (key != "click" && !gtk_window_has_toplevel_focus(dialog)) {
+      self->run_("xdotool search --name '^" + std::string(gtk_window_get_title(dialog)) +
+                 "$' mousemove --window %1 100 100");
+      return G_SOURCE_CONTINUE;
+    }
+    if (key == "click") {
+      GtkAllocation a;
+      gtk_widget_get_allocation(print, &a);
+      self->run_("xdotool search --name '^" + std::string(gtk_window_get_title(dialog)) + "$' mousemove --window %1 " +
+                 std::to_string(a.x + a.width / 2) + " " + std::to_string(a.y + a.height / 2) + " click 1");
+    } else {
+      self->run_("xdotool key " + key);
+    }
+    return G_SOURCE_CONTINUE;
+  }
+  std::function<int(const std::string&)> run_;
+  std::vector<Step> steps_;
+  guint source_ = 0;
+  int ticks_ = 0;
+};
+
+// A document printed for a printer of the desktop is spooled in the session
+// folder; the program's printer then names that spool file.  The dialog opened
+// again (a range refused, the next print) offers the user's own file for
+// "Print to File", never the spool file, which goes with the session.
+TEST_F(GtkBackend, PrintToFileNeverOffersTheSpoolOfAPrintersJob) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  const std::string spool = quilex::SessionDir() + "/spool/job-" + std::to_string(getpid()) + "-1.pdf";
+  {
+    // the desktop's printer is one of this desktop: the file printer
+    const std::string printer = g_dgettext("gtk30", "Print to File");
+    PRINTDLG pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hDevNames = TestDevNames(printer, spool);
+    pd.nMinPage = 1;
+    pd.nMaxPage = 9;
+    pd.nCopies = 1;
+    auto run = [this](const std::string& c) { return Run(c); };
+    PrintDialogUser user(run, {{0, 0, "Escape"}});
+    EXPECT_FALSE(PrintDlg(&pd));
+    ASSERT_EQ(user.openings.size(), 1u);
+    EXPECT_EQ(user.openings[0].output.find("/spool/"), std::string::npos) << user.openings[0].output;
+    GlobalFree(pd.hDevNames);
+  }
+}
+
+// A range outside the document is refused with a box and the dialog opens
+// again on the user's printer, copies and range, as often as the user wants;
+// Cancel then leaves the program's printer as it was, and a fixed range is
+// taken and printed to the file of the user's printer.
+TEST_F(GtkBackend, PrintDialogRefusedForItsRangeOpensAgainOnTheUsersChoice) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  CWinApp app("Printing");
+  const std::string file = fs::temp_directory_path() / ("quilex-print-again-" + std::to_string(getpid()) + ".pdf");
+  const std::string toFile = g_dgettext("gtk30", "Print to File");
+  HGLOBAL current = TestDevNames(toFile, file);
+  app.SelectPrinter(current, nullptr);
+  auto run = [this](const std::string& c) { return Run(c); };
+  using Step = PrintDialogUser::Step;
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    INT_PTR answer;
+  } cases[] = {
+      {"refused, then cancelled", {{5, 40, "Return"}, {0, 0, "Escape"}}, IDCANCEL},
+      {"refused three times, then fixed",
+       {{5, 40, "Return"}, {0, 0, "Return"}, {9, 12, "Return"}, {2, 3, "Return"}},
+       IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPrintDialog dlg(FALSE, PD_ALLPAGES);
+    dlg.m_pd.nMinPage = 1;
+    dlg.m_pd.nMaxPage = 9;
+    dlg.m_pd.nCopies = 2;
+    HGLOBAL before = app.m_hDevNames;
+    PrintDialogUser user(run, c.steps);
+    const INT_PTR answer = app.DoPrintDialog(&dlg);
+    ASSERT_EQ(answer, c.answer);
+    ASSERT_EQ(user.openings.size(), c.steps.size());
+    EXPECT_EQ(user.boxes, int(c.steps.size()) - 1);
+    for (size_t i = 0; i < user.openings.size(); ++i) {
+      SCOPED_TRACE("opening " + std::to_string(i));
+      EXPECT_EQ(user.openings[i].printer, toFile);
+      EXPECT_EQ(user.openings[i].copies, 2);
+      if (i > 0) {
+        EXPECT_EQ(user.openings[i].from, c.steps[i - 1].from ? c.steps[i - 1].from : user.openings[i - 1].from);
+      }
+    }
+    if (answer != IDOK) {
+      EXPECT_EQ(app.m_hDevNames, before);
+      continue;
+    }
+    EXPECT_EQ(dlg.m_pd.nFromPage, 2);
+    EXPECT_EQ(dlg.m_pd.nToPage, 3);
+    ASSERT_NE(dlg.m_pd.hDC, nullptr);
+    DOCINFO di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = "Again";
+    ASSERT_GT(StartDoc(dlg.m_pd.hDC, &di), 0);
+    StartPage(dlg.m_pd.hDC);
+    TextOut(dlg.m_pd.hDC, 100, 100, "Page two", 8);
+    EndPage(dlg.m_pd.hDC);
+    EXPECT_GT(EndDoc(dlg.m_pd.hDC), 0);
+    DeleteDC(dlg.m_pd.hDC);
+    EXPECT_TRUE(fs::exists(file) && fs::file_size(file) > 0);
+  }
+  fs::remove(file);
+}
+
+// A view of three pages, each with a line of text.
+class CTextPagesView : public CView {
+ public:
+  void OnDraw(CDC* pDC) override { pDC->TextOut(100, 100, "Readings of the day"); }
+  void OnBeginPrinting(CDC*, CPrintInfo* pInfo) override { pInfo->SetMaxPage(3); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CTextPagesView, CView)
+ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
+END_MESSAGE_MAP()
+
+TEST_F(GtkBackend, AViewPrintsThroughTheDesktopsPrintDialog) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  CWinApp app("Printing");
+  const std::string file = fs::temp_directory_path() / ("quilex-print-view-" + std::to_string(getpid()) + ".pdf");
+  app.SelectPrinter(TestDevNames(g_dgettext("gtk30", "Print to File"), file), nullptr);
+  auto* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Quilex printing", WS_OVERLAPPEDWINDOW, CRect(60, 60, 460, 320)));
+  auto* view = new CTextPagesView;
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), frame, AFX_IDW_PANE_FIRST));
+  frame->ShowWindow(SW_SHOW);
+  frame->UpdateWindow();
+  ASSERT_TRUE(PumpUntil([&] { return OnScreenWithTitle("Quilex printing") != nullptr; }));
+  auto run = [this](const std::string& c) { return Run(c); };
+  PrintDialogUser user(run, {{2, 3, "click"}});
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  EXPECT_EQ(user.openings.size(), 1u);
+  EXPECT_TRUE(fs::exists(file) && fs::file_size(file) > 0);
+  frame->DestroyWindow();
   fs::remove(file);
 }
 
