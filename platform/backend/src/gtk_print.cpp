@@ -144,10 +144,38 @@ BOOL NativePrintDialog(PRINTDLG& pd) {
   gtk_print_unix_dialog_set_settings(u, start);
   g_object_unref(start);
   BOOL ok = FALSE;
-  if (RunNativeDialog(GTK_DIALOG(d), pd.hwndOwner) == GTK_RESPONSE_OK) {
+  while (RunNativeDialog(GTK_DIALOG(d), pd.hwndOwner) == GTK_RESPONSE_OK) {
     GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(u);
     GtkPrintSettings* chosen = gtk_print_unix_dialog_get_settings(u);
     GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(u);
+    // the program prints one range of pages: ranges that overlap or touch
+    // are one, ranges apart ("2,7") are asked again, never printed as 2-7
+    std::optional<std::pair<int, int>> pages;
+    bool apart = false;
+    if (gtk_print_settings_get_print_pages(chosen) == GTK_PRINT_PAGES_RANGES) {
+      gint n = 0;
+      GtkPageRange* ranges = gtk_print_settings_get_page_ranges(chosen, &n);
+      std::vector<GtkPageRange> sorted(ranges, ranges + std::max(0, n));
+      g_free(ranges);
+      std::sort(sorted.begin(), sorted.end(),
+                [](const GtkPageRange& a, const GtkPageRange& b) { return a.start < b.start; });
+      for (const GtkPageRange& r : sorted) {
+        const int end = std::max(r.start, r.end);
+        if (!pages) {
+          pages.emplace(r.start, end);
+        } else if (r.start <= pages->second + 1) {
+          pages->second = std::max(pages->second, end);
+        } else {
+          apart = true;
+        }
+      }
+    }
+    if (apart) {
+      g_object_unref(chosen);
+      ::MessageBox(pd.hwndOwner, "Only one range of pages can be printed at a time.\nEnter one range, such as 2-5.",
+                   "Print", MB_OK | MB_ICONWARNING);
+      continue;
+    }
     std::string output;
     if (printer && gtk_printer_is_virtual(printer)) {
       const char* uri = gtk_print_settings_get(chosen, GTK_PRINT_SETTINGS_OUTPUT_URI);
@@ -168,19 +196,15 @@ BOOL NativePrintDialog(PRINTDLG& pd) {
         pd.hDevNames = names;
       pd.nCopies = (WORD)std::max(1, gtk_print_settings_get_n_copies(chosen));
       pd.Flags &= ~(DWORD)(PD_PAGENUMS | PD_SELECTION);
-      if (gtk_print_settings_get_print_pages(chosen) == GTK_PRINT_PAGES_RANGES) {
-        gint n = 0;
-        GtkPageRange* ranges = gtk_print_settings_get_page_ranges(chosen, &n);
-        if (n > 0) {
-          pd.Flags |= PD_PAGENUMS;
-          pd.nFromPage = (WORD)(ranges[0].start + 1);
-          pd.nToPage = (WORD)(ranges[n - 1].end + 1);
-        }
-        g_free(ranges);
+      if (pages) {
+        pd.Flags |= PD_PAGENUMS;
+        pd.nFromPage = (WORD)(pages->first + 1);
+        pd.nToPage = (WORD)(pages->second + 1);
       }
       ok = TRUE;
     }
     g_object_unref(chosen);
+    break;
   }
   gtk_widget_destroy(d);
   return ok;

@@ -1086,8 +1086,9 @@ class PrintDialogUser {
     std::string output;  // the file "Print to File" offers
   };
   struct Step {
-    int from = 0, to = 0;  // a range typed first (0: none)
-    std::string key;       // then this key
+    int from = 0, to = 0;    // a range typed first (0: none)
+    std::string key;         // then this key
+    int from2 = 0, to2 = 0;  // a second range typed with the first (0: none)
   };
   PrintDialogUser(std::function<int(const std::string&)> run, std::vector<Step> steps)
       : run_(std::move(run)), steps_(std::move(steps)) {
@@ -1128,8 +1129,9 @@ class PrintDialogUser {
     GtkWidget* print = gtk_window_get_default_widget(dialog);
     if (!print || !gtk_widget_is_sensitive(print) || !gtk_print_unix_dialog_get_selected_printer(u))
       return G_SOURCE_CONTINUE;
-    if (!g_object_get_data(G_OBJECT(dialog), "opening")) {
-      g_object_set_data(G_OBJECT(dialog), "opening", dialog);
+    // an opening: a dialog shown, or one still up after a box was answered
+    if (g_object_get_data(G_OBJECT(dialog), "opening") != GINT_TO_POINTER(self->boxes + 1)) {
+      g_object_set_data(G_OBJECT(dialog), "opening", GINT_TO_POINTER(self->boxes + 1));
       GtkPrintSettings* s = gtk_print_unix_dialog_get_settings(u);
       Opening o;
       o.printer = gtk_printer_get_name(gtk_print_unix_dialog_get_selected_printer(u));
@@ -1146,9 +1148,10 @@ class PrintDialogUser {
       const size_t i = self->openings.size() - 1;
       if (i < self->steps_.size() && self->steps_[i].from) {
         GtkPrintSettings* typed = gtk_print_unix_dialog_get_settings(u);
-        GtkPageRange range{self->steps_[i].from - 1, self->steps_[i].to - 1};
+        const Step& step = self->steps_[i];
+        GtkPageRange ranges[2] = {{step.from - 1, step.to - 1}, {step.from2 - 1, step.to2 - 1}};
         gtk_print_settings_set_print_pages(typed, GTK_PRINT_PAGES_RANGES);
-        gtk_print_settings_set_page_ranges(typed, &range, 1);
+        gtk_print_settings_set_page_ranges(typed, ranges, step.from2 ? 2 : 1);
         gtk_print_unix_dialog_set_settings(u, typed);
         g_object_unref(typed);
       }
@@ -1200,6 +1203,32 @@ TEST_F(GtkBackend, PrintToFileNeverOffersTheSpoolOfAPrintersJob) {
     EXPECT_EQ(user.openings[0].output.find("/spool/"), std::string::npos) << user.openings[0].output;
     GlobalFree(pd.hDevNames);
   }
+}
+
+// Pages 2 and 7 are not pages 2 to 7: ranges apart are refused with a box and
+// the dialog stays up on the user's choice; ranges that overlap or touch are
+// one range.
+TEST_F(GtkBackend, PrintDialogTakesOneRangeOfPages) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  const std::string file = fs::temp_directory_path() / ("quilex-print-ranges-" + std::to_string(getpid()) + ".pdf");
+  PRINTDLG pd{};
+  pd.lStructSize = sizeof pd;
+  pd.hDevNames = TestDevNames(g_dgettext("gtk30", "Print to File"), file);
+  pd.nMinPage = 1;
+  pd.nMaxPage = 9;
+  pd.nCopies = 1;
+  HGLOBAL given = pd.hDevNames;
+  auto run = [this](const std::string& c) { return Run(c); };
+  PrintDialogUser user(run, {{2, 2, "Return", 7, 7}, {3, 5, "Return", 5, 6}});
+  ASSERT_TRUE(PrintDlg(&pd));
+  EXPECT_EQ(user.boxes, 1);
+  ASSERT_EQ(user.openings.size(), 2u);
+  EXPECT_EQ(user.openings[1].from, 2);  // opened again on what the user typed
+  EXPECT_TRUE(pd.Flags & PD_PAGENUMS);
+  EXPECT_EQ(pd.nFromPage, 3);
+  EXPECT_EQ(pd.nToPage, 6);
+  if (pd.hDevNames != given) GlobalFree(pd.hDevNames);
+  GlobalFree(given);
 }
 
 // A range outside the document is refused with a box and the dialog opens
