@@ -1015,16 +1015,23 @@ HGLOBAL TestDevNames(const std::string& device, const std::string& output) {
   return h;
 }
 
-TEST_F(GtkBackend, PrintDialogIsTheDesktopsAndPrintsToTheChosenFile) {
-  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
-  std::string file = fs::temp_directory_path() / ("quilex-print-" + std::to_string(getpid()) + ".pdf");
+// The print dialog's structure for a document of nine pages, opening on the
+// desktop's file printer (named in the user's language, "In Datei drucken")
+// and `output`.
+PRINTDLG NinePagesFor(const std::string& output) {
   PRINTDLG pd{};
   pd.lStructSize = sizeof pd;
-  // the desktop's file printer, named in the user's language ("In Datei drucken")
-  pd.hDevNames = TestDevNames(g_dgettext("gtk30", "Print to File"), file);
+  pd.hDevNames = TestDevNames(g_dgettext("gtk30", "Print to File"), output);
   pd.nMinPage = 1;
   pd.nMaxPage = 9;
   pd.nCopies = 1;
+  return pd;
+}
+
+TEST_F(GtkBackend, PrintDialogIsTheDesktopsAndPrintsToTheChosenFile) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  std::string file = fs::temp_directory_path() / ("quilex-print-" + std::to_string(getpid()) + ".pdf");
+  PRINTDLG pd = NinePagesFor(file);
   HGLOBAL given = pd.hDevNames;
   // the printers are listed a while after the dialog shows: Print once its
   // Print button can be pressed, again while the dialog stays up
@@ -1188,14 +1195,8 @@ TEST_F(GtkBackend, PrintToFileNeverOffersTheSpoolOfAPrintersJob) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   const std::string spool = quilex::SessionDir() + "/spool/job-" + std::to_string(getpid()) + "-1.pdf";
   {
-    // the desktop's printer is one of this desktop: the file printer
-    const std::string printer = g_dgettext("gtk30", "Print to File");
-    PRINTDLG pd{};
-    pd.lStructSize = sizeof pd;
-    pd.hDevNames = TestDevNames(printer, spool);
-    pd.nMinPage = 1;
-    pd.nMaxPage = 9;
-    pd.nCopies = 1;
+    // the printer is one of this desktop: its file printer
+    PRINTDLG pd = NinePagesFor(spool);
     auto run = [this](const std::string& c) { return Run(c); };
     PrintDialogUser user(run, {{0, 0, "Escape"}});
     EXPECT_FALSE(PrintDlg(&pd));
@@ -1211,12 +1212,7 @@ TEST_F(GtkBackend, PrintToFileNeverOffersTheSpoolOfAPrintersJob) {
 TEST_F(GtkBackend, PrintDialogTakesOneRangeOfPages) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   const std::string file = fs::temp_directory_path() / ("quilex-print-ranges-" + std::to_string(getpid()) + ".pdf");
-  PRINTDLG pd{};
-  pd.lStructSize = sizeof pd;
-  pd.hDevNames = TestDevNames(g_dgettext("gtk30", "Print to File"), file);
-  pd.nMinPage = 1;
-  pd.nMaxPage = 9;
-  pd.nCopies = 1;
+  PRINTDLG pd = NinePagesFor(file);
   HGLOBAL given = pd.hDevNames;
   auto run = [this](const std::string& c) { return Run(c); };
   PrintDialogUser user(run, {{2, 2, "Return", 7, 7}, {3, 5, "Return", 5, 6}});
