@@ -1302,7 +1302,11 @@ BEGIN_MESSAGE_MAP(CTextPagesView, CView)
 ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
 END_MESSAGE_MAP()
 
+// A view prints its pages through the desktop's print dialog on a desktop
+// with a window manager: the user types a range and presses Enter.
 TEST_F(GtkBackend, AViewPrintsThroughTheDesktopsPrintDialog) {
+  quilex::testing::WindowManager wm;
+  ASSERT_TRUE(wm.Start(display_.Name(), quilex::testing::WindowManager::Openbox));
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   CWinApp app("Printing");
   const std::string file = fs::temp_directory_path() / ("quilex-print-view-" + std::to_string(getpid()) + ".pdf");
@@ -1315,10 +1319,13 @@ TEST_F(GtkBackend, AViewPrintsThroughTheDesktopsPrintDialog) {
   frame->UpdateWindow();
   ASSERT_TRUE(PumpUntil([&] { return OnScreenWithTitle("Quilex printing") != nullptr; }));
   auto run = [this](const std::string& c) { return Run(c); };
-  PrintDialogUser user(run, {{2, 3, "click"}});
+  PrintDialogUser user(run, {{2, 3, "Return"}});
   view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
   EXPECT_EQ(user.openings.size(), 1u);
-  EXPECT_TRUE(fs::exists(file) && fs::file_size(file) > 0);
+  // pages 2 and 3 of the three
+  const std::string info = quilex::testing::CommandOutput("pdfinfo '" + file + "' 2>/dev/null");
+  const size_t pages = info.find("Pages:");
+  EXPECT_EQ(pages == std::string::npos ? -1 : std::atoi(info.c_str() + pages + 6), 2) << info;
   frame->DestroyWindow();
   fs::remove(file);
 }
