@@ -1081,9 +1081,10 @@ TEST_F(GtkBackend, PrintDialogIsTheDesktopsAndPrintsToTheChosenFile) {
 
 // The user's side of the desktop's print dialog, opening after opening: each
 // time the dialog is up with its printers listed, what it opened on is kept
-// and the opening's step is done (a range typed, then a key, or "click": the
-// Print button clicked, as a dialog over a window of the program takes no
-// keys without a window manager); each message box is answered with Enter.
+// and the opening's step is done (a range typed, then a key); each message
+// box is answered with Enter.  Without a window manager a dialog over a
+// window of the program does not take the keyboard: a test of one starts a
+// window manager.
 class PrintDialogUser {
  public:
   struct Opening {
@@ -1122,12 +1123,13 @@ class PrintDialogUser {
       if (!g_object_get_data(G_OBJECT(box), "answered")) {
         g_object_set_data(G_OBJECT(box), "answered", box);
         ++self->boxes;
+        self->nextKey_ = 0;
       }
       if (!gtk_window_has_toplevel_focus(box)) {
         self->run_("xdotool search --name '^" + std::string(gtk_window_get_title(box)) +
                    "$' mousemove --window %1 20 20");
       } else {
-        self->run_("xdotool key Return");
+        self->Press("Return");
       }
       return G_SOURCE_CONTINUE;
     }
@@ -1139,6 +1141,7 @@ class PrintDialogUser {
     // an opening: a dialog shown, or one still up after a box was answered
     if (g_object_get_data(G_OBJECT(dialog), "opening") != GINT_TO_POINTER(self->boxes + 1)) {
       g_object_set_data(G_OBJECT(dialog), "opening", GINT_TO_POINTER(self->boxes + 1));
+      self->nextKey_ = 0;
       GtkPrintSettings* s = gtk_print_unix_dialog_get_settings(u);
       Opening o;
       o.printer = gtk_printer_get_name(gtk_print_unix_dialog_get_selected_printer(u));
@@ -1166,25 +1169,25 @@ class PrintDialogUser {
     }
     const size_t i = self->openings.size() - 1;
     const std::string key = i < self->steps_.size() ? self->steps_[i].key : std::string("Escape");
-    if (key != "click" && !gtk_window_has_toplevel_focus(dialog)) {
+    if (!gtk_window_has_toplevel_focus(dialog)) {
       self->run_("xdotool search --name '^" + std::string(gtk_window_get_title(dialog)) +
                  "$' mousemove --window %1 100 100");
       return G_SOURCE_CONTINUE;
     }
-    if (key == "click") {
-      GtkAllocation a;
-      gtk_widget_get_allocation(print, &a);
-      self->run_("xdotool search --name '^" + std::string(gtk_window_get_title(dialog)) + "$' mousemove --window %1 " +
-                 std::to_string(a.x + a.width / 2) + " " + std::to_string(a.y + a.height / 2) + " click 1");
-    } else {
-      self->run_("xdotool key " + key);
-    }
+    self->Press(key);
     return G_SOURCE_CONTINUE;
+  }
+  // A key for the window up now; again only if it is still up a second
+  // later (the key was lost), never for the window that comes next.
+  void Press(const std::string& key) {
+    if (ticks_ < nextKey_) return;
+    nextKey_ = ticks_ + 50;
+    run_("xdotool key " + key);
   }
   std::function<int(const std::string&)> run_;
   std::vector<Step> steps_;
   guint source_ = 0;
-  int ticks_ = 0;
+  int ticks_ = 0, nextKey_ = 0;
 };
 
 // A document printed for a printer of the desktop is spooled in the session
