@@ -41,6 +41,11 @@ if(NOT EXISTS "${QUILEX_SUITES_CACHE}" OR "${QUILEX_SUITES_EXE}" IS_NEWER_THAN "
   macro(quilex_suites_flush)
     if(NOT suite STREQUAL "" AND count GREATER 0)
       math(EXPR timeout "${QUILEX_SUITES_TIMEOUT} * ${count}")
+      # a suite of a few slow tests on a loaded machine (forks of a large
+      # process): not stopped before ten minutes, so that only a hang ends it
+      if(timeout LESS 600)
+        set(timeout 600)
+      endif()
       if(timeout GREATER 1800)
         set(timeout 1800)
       endif()
