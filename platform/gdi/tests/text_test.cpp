@@ -1135,10 +1135,7 @@ TEST(GdiText, LinesWiderThanTwoMillionPixelsAreMeasuredToTheirEnd) {
 // or a look-up of the parent's is stopped at the bound and fails.
 TEST(GdiForks, AChildDrawsTextWhateverTheParentsThreadsWereDoing) {
   constexpr int kRounds = 12;
-  // A child ends in well under a second on an idle machine and in tens of
-  // seconds on a loaded one (a fork of this process copies a large address
-  // space); one that waits on a lock never ends.  The bound only stops that one.
-  constexpr int kChildBoundMs = 300000;
+  constexpr int kChildBoundMs = 30000;  // a child ends in well under a second when alone
   std::atomic<bool> stop{false};
   std::thread other([&] {
     const HFONT fonts[] = {Font("Arial", -11), Font("Times New Roman", -13, FW_BOLD), Font("Courier New", -12),

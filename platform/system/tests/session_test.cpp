@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +93,18 @@ TEST(ChildProcess, ReportsExitCodesSignalsAndTimeouts) {
       },
       50);
   EXPECT_TRUE(c.timed_out);
+  // one that still works when its time is up is slow, not stuck: a loaded
+  // machine gives it the processor late
+  auto slow = RunInChild(
+      [] {
+        timespec t{};
+        do clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        while (t.tv_sec == 0 && t.tv_nsec < 600000000);
+        return 5;
+      },
+      50);
+  EXPECT_FALSE(slow.timed_out);
+  EXPECT_EQ(slow.exit_code, 5);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 
@@ -79,25 +81,65 @@ pid_t StartChild(const std::function<int()>& fn) {
   return pid;
 }
 
+namespace {
+// The processor time a process has used so far, in clock ticks (-1 when it
+// cannot be read).
+long long CpuTicks(pid_t pid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+  FILE* f = fopen(path, "r");
+  if (!f) return -1;
+  char buf[1024];
+  const size_t n = fread(buf, 1, sizeof buf - 1, f);
+  fclose(f);
+  buf[n] = '\0';
+  // after the name in parentheses: state, then fields 4..13, then utime and stime
+  const char* p = strrchr(buf, ')');
+  if (!p) return -1;
+  unsigned long long utime = 0, stime = 0;
+  if (sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return -1;
+  return (long long)(utime + stime);
+}
+
+long MsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+}  // namespace
+
 ChildStatus WaitChild(pid_t pid, int timeout_ms) {
   ChildStatus s;
   if (pid <= 0) return s;
-  timespec start;
+  // A child that still works when the time is up is only slow (a loaded
+  // machine): it is waited for as long as it keeps using the processor, up to
+  // a hard bound.  One that waits (on a lock, a pipe, a signal) used none
+  // for a while and is stopped.
+  const long idleMs = std::max<long>(timeout_ms, 2000);
+  const long hardMs = std::max<long>(timeout_ms, 600000);
+  timespec start, lastWork;
   clock_gettime(CLOCK_MONOTONIC, &start);
+  lastWork = start;
+  long long ticks = CpuTicks(pid);
   int status = 0;
   long delay_us = 200;
   for (;;) {
     pid_t r = waitpid(pid, &status, WNOHANG);
     if (r == pid) break;
     if (r < 0) return s;
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    const long elapsed = MsSince(start);
     if (elapsed >= timeout_ms) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      s.timed_out = true;
-      break;
+      const long long now = CpuTicks(pid);
+      if (now > ticks) {
+        ticks = now;
+        clock_gettime(CLOCK_MONOTONIC, &lastWork);
+      }
+      if (elapsed >= hardMs || now < 0 || MsSince(lastWork) >= idleMs) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        s.timed_out = true;
+        break;
+      }
     }
     usleep(delay_us);
     if (delay_us < 5000) delay_us *= 2;

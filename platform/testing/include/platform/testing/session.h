@@ -45,8 +45,11 @@ struct ChildStatus {
 // after the fork except the environment (session and home) and open files.
 pid_t StartChild(const std::function<int()>& fn);
 
-// Waits for a child started by StartChild; after `timeout_ms` of real time it
-// kills the child and reports timed_out.
+// Waits for a child started by StartChild.  Once `timeout_ms` of real time
+// have passed it kills the child and reports timed_out when the child has used
+// no processor time for the last max(timeout_ms, 2 s) (it waits for something
+// that does not come), or after ten minutes (or `timeout_ms`, if longer) in
+// any case: a child that is only slow on a loaded machine is waited for.
 ChildStatus WaitChild(pid_t pid, int timeout_ms = 60000);
 
 // StartChild followed by WaitChild.
