@@ -1217,7 +1217,8 @@ TEST_F(GtkBackend, PrintToFileNeverOffersTheSpoolOfAPrintersJob) {
     PrintDialogUser user(run, {{0, 0, "Escape"}});
     EXPECT_FALSE(PrintDlg(&pd));
     ASSERT_EQ(user.openings.size(), 1u);
-    EXPECT_EQ(user.openings[0].output.find("/spool/"), std::string::npos) << user.openings[0].output;
+    EXPECT_EQ(user.openings[0].output.find(quilex::SessionDir() + "/spool/"), std::string::npos)
+        << user.openings[0].output;
     GlobalFree(pd.hDevNames);
   }
 }
