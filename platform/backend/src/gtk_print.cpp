@@ -5,6 +5,7 @@
 #include <platform/commdlg.h>
 #include <platform/debug.h>
 #include <platform/gdisurface.h>
+#include <platform/gtk_spool.h>
 #include <platform/msgbox.h>
 #include <platform/paint.h>
 #include <platform/resources.h>
@@ -12,7 +13,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,14 +34,20 @@ namespace quilex::backend::gtk {
 // desktop is spooled in the session folder and sent to that printer when the
 // document ends; "Print to File" writes the file the user named.
 
+// The printer the user chose, with its settings and page setup.  The
+// program's printer names the spool file of a choice for as long as it runs,
+// so each choice keeps its entry (one for equal choices) and every document
+// ended there is sent as a job of its own.
 struct Spooled {
   GtkPrinter* printer = nullptr;
   GtkPrintSettings* settings = nullptr;
   GtkPageSetup* setup = nullptr;
+  std::string choice;  // the printer's name, settings and setup as text
 };
 std::mutex g_spoolLock;
 std::map<std::string, Spooled> g_spool;
-int g_spoolCount = 0;
+int g_spoolCount = 0, g_jobCount = 0;
+std::function<void(const std::string&, const std::string&)> g_sendForTests;
 
 // The folder of the session where documents for the desktop's printers wait.
 std::string SpoolDir() { return quilex::SessionDir() + "/spool"; }
@@ -65,45 +76,134 @@ HGLOBAL DevNamesBlock(const std::string& driver, const std::string& device, cons
   return h;
 }
 
+// Where a document that could not be sent is kept for the user: the session
+// folder goes with the session.
+std::string UnsentDir() { return quilex::HomeDir() + "/unprinted"; }
+
+// Tells that the document in `file` was not printed (`why`) and keeps it in
+// the user's folder of unprinted documents, or where it is if it cannot move.
+void KeepUnsent(const std::string& file, const std::string& why) {
+  namespace fs = std::filesystem;
+  std::string kept = file;
+  const std::string dir = UnsentDir();
+  if (quilex::MakeDirs(dir)) {
+    const fs::path name = fs::path(file).filename();
+    for (int n = 0; n < 1000 && kept == file; ++n) {
+      const fs::path to =
+          fs::path(dir) /
+          (n ? name.stem().string() + "-" + std::to_string(n) + name.extension().string() : name.string());
+      std::error_code ec;
+      if (fs::exists(to, ec)) continue;
+      if (ec) break;
+      fs::rename(file, to, ec);
+      if (ec == std::errc::cross_device_link && fs::copy_file(file, to, ec)) {
+        std::error_code left;
+        fs::remove(file, left);
+      }
+      if (ec) break;
+      kept = to;
+    }
+  }
+  OutputDebugString(("printing: " + why + "; the document is kept as " + kept + "\n").c_str());
+}
+
+// A document on its way to a printer: its own file and the choice's objects.
+struct Job {
+  std::string file;
+  Spooled to;
+  ~Job() {
+    g_clear_object(&to.printer);
+    g_clear_object(&to.settings);
+    g_clear_object(&to.setup);
+  }
+};
+
 void JobDone(GtkPrintJob* job, gpointer data, const GError* error) {
-  auto* path = static_cast<std::string*>(data);
+  auto* j = static_cast<Job*>(data);
   if (error)
-    OutputDebugString((std::string("printing: the printer refused the job: ") + error->message + "\n").c_str());
-  std::remove(path->c_str());
+    KeepUnsent(j->file, "the printer " + std::string(gtk_printer_get_name(j->to.printer)) +
+                            " refused the job: " + error->message);
+  else std::remove(j->file.c_str());
   g_object_unref(job);
 }
 
 gboolean SendJob(gpointer p) {
-  std::unique_ptr<std::pair<std::string, Spooled>> job(static_cast<std::pair<std::string, Spooled>*>(p));
-  Spooled& s = job->second;
-  GtkPrintJob* pj = gtk_print_job_new("Quilex", s.printer, s.settings, s.setup);
+  std::unique_ptr<Job> job(static_cast<Job*>(p));
+  if (g_sendForTests) {
+    g_sendForTests(job->file, gtk_printer_get_name(job->to.printer));
+    std::remove(job->file.c_str());
+    return G_SOURCE_REMOVE;
+  }
+  GtkPrintJob* pj = gtk_print_job_new("Quilex", job->to.printer, job->to.settings, job->to.setup);
   GError* err = nullptr;
-  if (gtk_print_job_set_source_file(pj, job->first.c_str(), &err)) {
-    gtk_print_job_send(pj, JobDone, new std::string(job->first),
-                       [](gpointer d) { delete static_cast<std::string*>(d); });
+  if (gtk_print_job_set_source_file(pj, job->file.c_str(), &err)) {
+    gtk_print_job_send(pj, JobDone, job.release(), [](gpointer d) { delete static_cast<Job*>(d); });
   } else {
-    OutputDebugString(
-        (std::string("printing: cannot send ") + job->first + ": " + (err ? err->message : "") + "\n").c_str());
+    KeepUnsent(job->file, "cannot send to " + std::string(gtk_printer_get_name(job->to.printer)) + ": " +
+                              (err ? err->message : ""));
     if (err) g_error_free(err);
-    std::remove(job->first.c_str());
     g_object_unref(pj);
   }
-  g_object_unref(s.printer);
-  g_object_unref(s.settings);
-  g_object_unref(s.setup);
   return G_SOURCE_REMOVE;
 }
 
+// A document ended in `path`: one in the spool folder goes to the printer its
+// name was given for, moved to a file of its own job first, so that the next
+// document can be written under the spool name while this one is sent.
 void OnDocumentDone(const std::string& path) {
-  Spooled s;
+  const std::string dir = SpoolDir() + "/";
+  if (path.compare(0, dir.size(), dir) != 0) return;  // a file the user named
+  auto job = std::make_unique<Job>();
   {
     std::lock_guard<std::mutex> g(g_spoolLock);
     auto it = g_spool.find(path);
-    if (it == g_spool.end()) return;  // a file the user named
-    s = it->second;
-    g_spool.erase(it);
+    if (it != g_spool.end()) {
+      job->to = it->second;
+      g_object_ref(job->to.printer);
+      g_object_ref(job->to.settings);
+      g_object_ref(job->to.setup);
+      job->file = dir + "printout-" + std::to_string(getpid()) + "-" + std::to_string(++g_jobCount) + ".pdf";
+    }
   }
-  g_main_context_invoke(nullptr, SendJob, new std::pair<std::string, Spooled>(path, s));
+  if (!job->to.printer) {
+    KeepUnsent(path, "no printer was chosen for " + path);
+    return;
+  }
+  if (std::rename(path.c_str(), job->file.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    KeepUnsent(path, "cannot send " + path + " to " + gtk_printer_get_name(job->to.printer) + ": " + why);
+    return;
+  }
+  g_main_context_invoke(nullptr, SendJob, job.release());
+}
+
+// The choice as text, to tell equal choices apart from others.
+std::string ChoiceText(GtkPrinter* printer, GtkPrintSettings* settings, GtkPageSetup* setup) {
+  GKeyFile* keys = g_key_file_new();
+  gtk_print_settings_to_key_file(settings, keys, nullptr);
+  gtk_page_setup_to_key_file(setup, keys, nullptr);
+  gchar* data = g_key_file_to_data(keys, nullptr, nullptr);
+  std::string text = std::string(gtk_printer_get_name(printer)) + "\n" + (data ? data : "");
+  g_free(data);
+  g_key_file_free(keys);
+  return text;
+}
+
+std::string SpoolFor(GtkPrinter* printer, GtkPrintSettings* settings, GtkPageSetup* setup) {
+  std::string dir = SpoolDir();
+  quilex::MakeDirs(dir);
+  std::string choice = ChoiceText(printer, settings, setup);
+  std::lock_guard<std::mutex> g(g_spoolLock);
+  for (const auto& [name, s] : g_spool)
+    if (s.choice == choice && name.rfind(dir + "/", 0) == 0) return name;
+  std::string output = dir + "/job-" + std::to_string(getpid()) + "-" + std::to_string(++g_spoolCount) + ".pdf";
+  g_spool[output] = Spooled{GTK_PRINTER(g_object_ref(printer)), GTK_PRINT_SETTINGS(g_object_ref(settings)),
+                            GTK_PAGE_SETUP(g_object_ref(setup)), std::move(choice)};
+  return output;
+}
+
+void SetSpoolSenderForTests(std::function<void(const std::string&, const std::string&)> send) {
+  g_sendForTests = std::move(send);
 }
 
 BOOL NativePrintDialog(PRINTDLG& pd) {
@@ -184,12 +284,7 @@ BOOL NativePrintDialog(PRINTDLG& pd) {
         g_free(path);
       }
     } else if (printer) {
-      std::string dir = SpoolDir();
-      quilex::MakeDirs(dir);
-      std::lock_guard<std::mutex> g(g_spoolLock);
-      output = dir + "/job-" + std::to_string(getpid()) + "-" + std::to_string(++g_spoolCount) + ".pdf";
-      g_spool[output] = Spooled{GTK_PRINTER(g_object_ref(printer)), GTK_PRINT_SETTINGS(g_object_ref(chosen)),
-                                GTK_PAGE_SETUP(g_object_ref(setup))};
+      output = SpoolFor(printer, chosen, setup);
     }
     if (!output.empty()) {
       if (HGLOBAL names = DevNamesBlock("pdf", printer ? gtk_printer_get_name(printer) : "PDF", output))

@@ -11,9 +11,11 @@
 #include <platform/commdlg.h>
 #include <platform/controls.h>
 #include <platform/ctrlbar.h>
+#include <platform/debug.h>
 #include <platform/dialog.h>
 #include <platform/framework.h>
 #include <platform/gdisurface.h>
+#include <platform/gtk_spool.h>
 #include <platform/msgbox.h>
 #include <platform/paint.h>
 #include <platform/printing.h>
@@ -30,12 +32,15 @@
 
 #include "frame/frame_ids.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1028,6 +1033,26 @@ PRINTDLG NinePagesFor(const std::string& output) {
   return pd;
 }
 
+// A document printed into `output`: one page for each text, showing it.
+void PrintDocument(const std::string& output, const std::vector<std::string>& pages) {
+  quilex::PrinterSettings settings;
+  settings.output = output;
+  HDC dc = quilex::CreatePdfPrinterDC(settings);
+  ASSERT_NE(dc, nullptr);
+  DOCINFO di{};
+  di.cbSize = sizeof di;
+  di.lpszDocName = "Test";
+  ASSERT_GT(StartDoc(dc, &di), 0);
+  for (const std::string& text : pages) {
+    StartPage(dc);
+    TextOut(dc, 100, 100, text.c_str(), (int)text.size());
+    EndPage(dc);
+  }
+  EXPECT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  while (g_main_context_iteration(nullptr, FALSE)) {}
+}
+
 TEST_F(GtkBackend, PrintDialogIsTheDesktopsAndPrintsToTheChosenFile) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   std::string file = fs::temp_directory_path() / ("quilex-print-" + std::to_string(getpid()) + ".pdf");
@@ -1062,19 +1087,7 @@ TEST_F(GtkBackend, PrintDialogIsTheDesktopsAndPrintsToTheChosenFile) {
   if (pd.hDevNames != given) GlobalFree(pd.hDevNames);
   GlobalFree(given);
 
-  quilex::PrinterSettings settings;
-  settings.output = output;
-  HDC dc = quilex::CreatePdfPrinterDC(settings);
-  ASSERT_NE(dc, nullptr);
-  DOCINFO di{};
-  di.cbSize = sizeof di;
-  di.lpszDocName = "Test";
-  ASSERT_GT(StartDoc(dc, &di), 0);
-  StartPage(dc);
-  Rectangle(dc, 100, 100, 1000, 1000);
-  EndPage(dc);
-  EndDoc(dc);
-  DeleteDC(dc);
+  PrintDocument(output, {"Test"});
   EXPECT_TRUE(fs::exists(file) && fs::file_size(file) > 0);
   fs::remove(file);
 }
@@ -1204,9 +1217,101 @@ TEST_F(GtkBackend, PrintToFileNeverOffersTheSpoolOfAPrintersJob) {
     PrintDialogUser user(run, {{0, 0, "Escape"}});
     EXPECT_FALSE(PrintDlg(&pd));
     ASSERT_EQ(user.openings.size(), 1u);
-    EXPECT_EQ(user.openings[0].output.find("/spool/"), std::string::npos) << user.openings[0].output;
+    EXPECT_EQ(user.openings[0].output.find(quilex::SessionDir() + "/spool/"), std::string::npos)
+        << user.openings[0].output;
     GlobalFree(pd.hDevNames);
   }
+}
+
+// The pages' texts of a PDF document, one line for each page.
+std::string PagesOf(const std::string& pdf) {
+  const std::string file = fs::temp_directory_path() / ("quilex-spooled-" + std::to_string(getpid()) + ".pdf");
+  std::ofstream(file, std::ios::binary) << pdf;
+  std::string text = quilex::testing::CommandOutput("pdftotext -layout '" + file + "' - 2>/dev/null");
+  fs::remove(file);
+  std::replace(text.begin(), text.end(), '\f', '\n');
+  std::istringstream in(text);
+  std::string lines;
+  for (std::string line; std::getline(in, line);) {
+    line.erase(0, line.find_first_not_of(' '));
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) lines += line + "\n";
+  }
+  return lines;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What goes to the desktop's printers, recorded instead of sent.
+class SpooledJobs {
+ public:
+  struct Job {
+    std::string printer, pdf;
+  };
+  SpooledJobs() {
+    quilex::backend::gtk::SetSpoolSenderForTests([this](const std::string& file, const std::string& printer) {
+      jobs.push_back({printer, FileBytes(file)});
+    });
+  }
+  ~SpooledJobs() { quilex::backend::gtk::SetSpoolSenderForTests(nullptr); }
+  std::vector<Job> jobs;
+};
+
+// The program's printer names one spool file for a printer the user chose; a
+// document ended there goes to that printer as a job of its own, so every
+// later document printed there (Print direct, the next print) is sent too,
+// each with its own pages, and none stays in the session folder.
+TEST_F(GtkBackend, EveryDocumentSpooledForAPrinterIsSent) {
+  if (quilex::testing::CommandOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext missing";
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  SpooledJobs sent;
+  GtkPrinter* printer = GTK_PRINTER(g_object_new(GTK_TYPE_PRINTER, "name", "Office", nullptr));
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  GtkPageSetup* setup = gtk_page_setup_new();
+  const std::string spool = quilex::backend::gtk::SpoolFor(printer, settings, setup);
+  // the same choice again (an answer the program refused, Print Setup) names
+  // the same file; another choice its own
+  EXPECT_EQ(quilex::backend::gtk::SpoolFor(printer, settings, setup), spool);
+  gtk_print_settings_set_n_copies(settings, 2);
+  EXPECT_NE(quilex::backend::gtk::SpoolFor(printer, settings, setup), spool);
+  g_object_unref(printer);
+  g_object_unref(settings);
+  g_object_unref(setup);
+
+  PrintDocument(spool, {"first 1", "first 2"});
+  PrintDocument(spool, {"second 1", "second 2", "second 3"});
+  ASSERT_EQ(sent.jobs.size(), 2u);
+  EXPECT_EQ(sent.jobs[0].printer, "Office");
+  EXPECT_EQ(sent.jobs[1].printer, "Office");
+  EXPECT_EQ(PagesOf(sent.jobs[0].pdf), "first 1\nfirst 2\n");
+  EXPECT_EQ(PagesOf(sent.jobs[1].pdf), "second 1\nsecond 2\nsecond 3\n");
+  EXPECT_TRUE(fs::is_empty(fs::path(spool).parent_path())) << fs::path(spool).parent_path();
+}
+
+// A document ended on a spool file that names no printer is told and kept for
+// the user outside the session folder, never sent nowhere in silence.
+TEST_F(GtkBackend, ADocumentSpooledForNoPrinterIsToldAndKept) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  SpooledJobs sent;
+  const std::string spool = quilex::SessionDir() + "/spool/job-" + std::to_string(getpid()) + "-999.pdf";
+  quilex::MakeDirs(fs::path(spool).parent_path());
+  quilex::ClearDebugOutput();
+  PrintDocument(spool, {"lost 1"});
+  EXPECT_TRUE(sent.jobs.empty());
+  std::string told;
+  for (const std::string& line : quilex::DebugOutput())
+    if (line.rfind("printing: ", 0) == 0) told += line;
+  EXPECT_NE(told.find(spool), std::string::npos) << told;
+  // kept where the session's end leaves it, and named where told
+  std::vector<std::string> kept;
+  for (const auto& e : fs::recursive_directory_iterator(quilex::HomeDir()))
+    if (e.is_regular_file() && e.path().extension() == ".pdf") kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u) << told;
+  EXPECT_NE(told.find(kept[0]), std::string::npos) << told;
+  EXPECT_NE(FileBytes(kept[0]).find("%PDF"), std::string::npos);
 }
 
 // Pages 2 and 7 are not pages 2 to 7: ranges apart are refused with a box and
