@@ -44,6 +44,14 @@ void WatchMonitorsGdkLeftOut(void (*changed)());
 // Keys (gtk_keys.cpp): key events of the shown windows, and the input method.
 gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer);
 void StartInputMethod();
+// The layer's Shift, Control and Alt as an event's state has them, or as
+// the keyboard has them now (when a window of the program gets the keyboard
+// back: after another program or a desktop dialog had it).
+void FollowModifiers(guint state);
+void FollowKeyboard();
+// The input method's composition not yet committed, drawn over the image of
+// the top-level window that has the caret, at the caret.
+void DrawComposition(cairo_t* cr, HWND topLevel);
 extern GtkIMContext* g_im;  // the desktop's input method (null before the start)
 
 // The wait (gtk_wait.cpp): one turn of GLib's main context that also wakes

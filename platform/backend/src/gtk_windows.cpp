@@ -41,6 +41,7 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     cairo_set_source_surface(cr, s, 0, 0);
     cairo_paint(cr);
   }
+  DrawComposition(cr, h);
   return TRUE;
 }
 
@@ -50,17 +51,20 @@ gboolean OnButton(GtkWidget* area, GdkEventButton* e, gpointer) {
   if (e->type == GDK_2BUTTON_PRESS || e->type == GDK_3BUTTON_PRESS) return TRUE;  // the layer counts clicks
   if (e->button > 3) return TRUE;
   const bool down = e->type == GDK_BUTTON_PRESS;
+  FollowModifiers(e->state);
   if (down && !gtk_widget_has_focus(area)) gtk_widget_grab_focus(area);
   input::Mouse(down ? 1 : 2, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, ButtonIndex(e->button));
   return TRUE;
 }
 
 gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer) {
+  FollowModifiers(e->state);
   input::Mouse(0, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, 0);
   return TRUE;
 }
 
 gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer) {
+  FollowModifiers(e->state);
   POINT pt{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)};
   double notches = 0;
   switch (e->direction) {
@@ -88,13 +92,13 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
 
 void Place(Shown& s, HWND h);
 
-gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
-  HWND h = HwndOf(data);
+// The layer follows the window's place and size as the desktop has them.
+void FollowDesktop(GtkWidget* widget, HWND h) {
   auto it = g_shown.find(h);
-  if (it == g_shown.end() || IsIconic(h)) return FALSE;
+  if (it == g_shown.end() || IsIconic(h)) return;
   RECT r;
   GdkWindow* g = gtk_widget_get_window(widget);
-  if (!g || !GetWindowRect(h, &r)) return FALSE;
+  if (!g || !GetWindowRect(h, &r)) return;
   // The event may tell of an earlier state (a window manager answers the
   // requests one by one, a move before the size) or give the place within
   // the window manager's frame: the layer follows the window's place and
@@ -114,11 +118,25 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
       Place(it->second, h);
     else it->second.rect = r;
   }
+}
+
+gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+  FollowDesktop(widget, HwndOf(data));
+  return FALSE;
+}
+
+// A window manager may place a window as it maps it, in a frame of its own,
+// without telling the window (XWayland's under weston): the layer asks where
+// the window is once it shows and whenever it gets the keyboard.
+gboolean OnMap(GtkWidget* widget, GdkEvent*, gpointer data) {
+  FollowDesktop(widget, HwndOf(data));
   return FALSE;
 }
 
 gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer data) {
   HWND h = HwndOf(data);
+  FollowKeyboard();
+  FollowDesktop(widget, h);
   if (g_im) {
     gtk_im_context_set_client_window(g_im, gtk_widget_get_window(widget));
     gtk_im_context_focus_in(g_im);
@@ -130,6 +148,13 @@ gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer data) {
     if (it == g_shown.end() || it->second.asked != Shown::Asked::Iconify) quilex::user::ActivateFromDesktop(h);
   } else if (IsWindow(h) && IsWindowEnabled(h) && GetActiveWindow() != h && !(GetWindowLong(h, GWL_STYLE) & WS_POPUP))
     SetActiveWindow(h);
+  return FALSE;
+}
+
+// The keyboard goes to another window: what is released there is not seen.
+gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer) {
+  FollowKeyboard();
+  if (g_im) gtk_im_context_focus_out(g_im);
   return FALSE;
 }
 
@@ -262,7 +287,9 @@ Shown& Make(HWND h) {
   g_signal_connect(s.window, "key-release-event", G_CALLBACK(OnKey), data);
   g_signal_connect(s.window, "delete-event", G_CALLBACK(OnDelete), data);
   g_signal_connect(s.window, "configure-event", G_CALLBACK(OnConfigure), data);
+  g_signal_connect(s.window, "map-event", G_CALLBACK(OnMap), data);
   g_signal_connect(s.window, "focus-in-event", G_CALLBACK(OnFocusIn), data);
+  g_signal_connect(s.window, "focus-out-event", G_CALLBACK(OnFocusOut), data);
   g_signal_connect(s.window, "window-state-event", G_CALLBACK(OnWindowState), data);
   auto& slot = g_shown[h] = s;
   Place(slot, h);

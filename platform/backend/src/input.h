@@ -4,6 +4,8 @@
 
 #include <platform/user.h>
 
+#include <string>
+
 namespace quilex::backend::input {
 // kind: 0 move, 1 press, 2 release; button: 0 left, 1 right, 2 middle.
 // pt in screen coordinates.
@@ -12,6 +14,9 @@ void Mouse(int kind, POINT pt, int button);
 void Wheel(POINT pt, int delta);
 // A key press or release (virtual key) to the focus window.
 void Key(UINT vk, bool down);
+// A key pressed that types `characters` (the desktop's layout's, whatever
+// the layer's own table gives the key; none: a key that types nothing).
+void TypingKey(UINT vk, const std::string& characters);
 // The key (US layout) and whether Shift is needed that type an ASCII
 // character; false for characters no key makes.
 bool KeyOfChar(char c, UINT* vk, bool* shift);

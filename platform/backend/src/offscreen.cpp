@@ -13,7 +13,9 @@
 
 namespace quilex::offscreen {
 
-void InjectKey(UINT vk, bool down);  // posts the key messages without running them
+// Posts the key messages without running them; `typing` (KeyTypingBits) goes
+// into the key down's lParam.
+void InjectKey(UINT vk, bool down, LPARAM typing = 0);
 
 namespace {
 
@@ -261,7 +263,7 @@ void Wheel(int x, int y, int delta) {
   Pump();
 }
 
-void InjectKey(UINT vk, bool down) {
+void InjectKey(UINT vk, bool down, LPARAM typing) {
   quilex::backend::Start();
   const bool wasDown = (GetKeyState((int)vk) & 0x8000) != 0;
   quilex::user::SetKeyDown((int)vk, down);
@@ -271,6 +273,7 @@ void InjectKey(UINT vk, bool down) {
   const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   const bool sys = !target || (alt && !ctrl) || vk == VK_F10 || vk == VK_MENU;
   LPARAM lp = 1;  // repeat count
+  if (down) lp |= typing;
   if (alt) lp |= 1 << 29;
   if (wasDown) lp |= 1 << 30;
   if (!down) lp |= (LPARAM)1 << 30 | (LPARAM)1u << 31;
@@ -350,6 +353,9 @@ void Wheel(POINT pt, int delta) {
                 MAKELPARAM((WORD)(SHORT)pt.x, (WORD)(SHORT)pt.y));
 }
 void Key(UINT vk, bool down) { quilex::offscreen::InjectKey(vk, down); }
+void TypingKey(UINT vk, const std::string& characters) {
+  quilex::offscreen::InjectKey(vk, true, quilex::user::KeyTypingBits(characters));
+}
 bool KeyOfChar(char c, UINT* vk, bool* shift) { return quilex::offscreen::KeyOf(c, vk, shift); }
 void Char(UINT ch) { quilex::offscreen::PostChar(WM_CHAR, ch); }
 void SysChar(UINT ch) { quilex::offscreen::PostChar(WM_SYSCHAR, ch); }
