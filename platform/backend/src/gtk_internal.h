@@ -23,6 +23,7 @@ struct Shown {
   // what the layer last asked the desktop to do with the window (minimise
   // it or bring it back) until the desktop has done it
   enum class Asked { Nothing, Iconify, Deiconify } asked = Asked::Nothing;
+  bool placed = false;  // the desktop has placed it as it first showed it
 };
 extern std::map<HWND, Shown> g_shown;  // GTK thread only
 // Shows a change of a top-level window (from any thread).

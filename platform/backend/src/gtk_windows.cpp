@@ -12,6 +12,7 @@
 #include <platform/session.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -47,19 +48,20 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
 
 int ButtonIndex(guint b) { return b == 3 ? 1 : b == 2 ? 2 : 0; }
 
-gboolean OnButton(GtkWidget* area, GdkEventButton* e, gpointer) {
+gboolean OnButton(GtkWidget* area, GdkEventButton* e, gpointer data) {
   if (e->type == GDK_2BUTTON_PRESS || e->type == GDK_3BUTTON_PRESS) return TRUE;  // the layer counts clicks
   if (e->button > 3) return TRUE;
   const bool down = e->type == GDK_BUTTON_PRESS;
   FollowModifiers(e->state);
   if (down && !gtk_widget_has_focus(area)) gtk_widget_grab_focus(area);
-  input::Mouse(down ? 1 : 2, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, ButtonIndex(e->button));
+  input::Mouse(down ? 1 : 2, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, ButtonIndex(e->button),
+               HwndOf(data));
   return TRUE;
 }
 
-gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer) {
+gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
   FollowModifiers(e->state);
-  input::Mouse(0, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, 0);
+  input::Mouse(0, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, 0, HwndOf(data));
   return TRUE;
 }
 
@@ -109,9 +111,16 @@ void FollowDesktop(GtkWidget* widget, HWND h) {
   gdk_window_get_geometry(g, nullptr, nullptr, &cx, &cy);
   // the window manager placed or sized the window: the layer follows
   if (x != r.left || y != r.top || cx != r.right - r.left || cy != r.bottom - r.top) {
+    const RECT asked = r;
     ++g_fromDesktop;
     SetWindowPos(h, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
     --g_fromDesktop;
+    // A Wayland desktop's X window manager places each window where it
+    // likes as it shows it: the place the window was given stays the one to
+    // keep (a program saves it), until the window is moved.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool ownAccord = !it->second.placed && wayland && *wayland;
+    quilex::user::KeepPlaceToSave(h, ownAccord ? &asked : nullptr);
     // the window itself may have gone elsewhere meanwhile (a floating frame
     // placed out of reach comes back within it): the desktop follows
     if (GetWindowRect(h, &r) && (x != r.left || y != r.top || cx != r.right - r.left || cy != r.bottom - r.top))
@@ -129,7 +138,10 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
 // without telling the window (XWayland's under weston): the layer asks where
 // the window is once it shows and whenever it gets the keyboard.
 gboolean OnMap(GtkWidget* widget, GdkEvent*, gpointer data) {
-  FollowDesktop(widget, HwndOf(data));
+  HWND h = HwndOf(data);
+  FollowDesktop(widget, h);
+  auto it = g_shown.find(h);
+  if (it != g_shown.end()) it->second.placed = true;
   return FALSE;
 }
 
@@ -316,7 +328,10 @@ void Apply(HWND h, quilex::user::TopLevelChange change) {
       break;
     case C::Moved:
       // a minimised window is the desktop's to show (iconified where it was)
-      if (it != g_shown.end() && !g_fromDesktop && !IsIconic(h)) Place(it->second, h);
+      if (it != g_shown.end() && !g_fromDesktop && !IsIconic(h)) {
+        Place(it->second, h);
+        quilex::user::KeepPlaceToSave(h, nullptr);  // moved by the program or the user
+      }
       break;
     case C::Text:
       if (it != g_shown.end()) SetTitle(it->second, h);

@@ -60,8 +60,9 @@ bool MouseHooksEat(UINT msg, HWND hwnd, POINT pt, LRESULT hit) {
   return quilex::user::CallHooks(WH_MOUSE, HC_ACTION, msg, (LPARAM)&mh, &any) != 0 && any;
 }
 
-// kind: 0 move, 1 down, 2 up.
-void Mouse(int kind, POINT pt, Button b) {
+// kind: 0 move, 1 down, 2 up; `over`: the top-level window the desktop says
+// the pointer is over (null: the one the layer has there).
+void Mouse(int kind, POINT pt, Button b, HWND over = nullptr) {
   quilex::backend::Start();
   quilex::user::SetCursorPosition(pt);
   RECT clip;
@@ -74,7 +75,7 @@ void Mouse(int kind, POINT pt, Button b) {
   HWND target = capture;
   LRESULT hit = HTCLIENT;
   if (!target) {
-    target = WindowFromPoint(pt);
+    target = over ? quilex::user::WindowFromPointIn(over, pt) : WindowFromPoint(pt);
     if (target) hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
     // A window that answers HTTRANSPARENT (a group box) lets the next
     // sibling under the cursor, else its parent, have the input.
@@ -338,11 +339,12 @@ void ForgetLastClick() {
 }  // namespace quilex::offscreen
 
 namespace quilex::backend::input {
-void Mouse(int kind, POINT pt, int button) {
+void Mouse(int kind, POINT pt, int button, HWND over) {
   quilex::offscreen::Mouse(kind, pt,
                            button == 1   ? quilex::offscreen::Button::Right
                            : button == 2 ? quilex::offscreen::Button::Middle
-                                         : quilex::offscreen::Button::Left);
+                                         : quilex::offscreen::Button::Left,
+                           over);
 }
 void Wheel(POINT pt, int delta) {
   SetCursorPos(pt.x, pt.y);

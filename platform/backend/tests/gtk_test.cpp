@@ -2515,3 +2515,144 @@ INSTANTIATE_TEST_SUITE_P(
     ReachCaseName);
 
 }  // namespace
+
+// ---- a Wayland desktop ----
+
+// On a Wayland desktop (weston without a screen here) the program runs
+// through the desktop's X server, whatever GDK_BACKEND asks: the layer has
+// each window where the desktop shows it, also where the desktop's window
+// manager puts a window of its own accord (so that the pointer's place is
+// the window's under it), and a drop-down list opens under its combo box.
+// (The X server of weston 10 takes no synthetic clicks: the places are
+// checked instead.)
+class GtkWayland : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    if (!desktop_.Start()) GTEST_SKIP() << "no headless Wayland desktop with its X server (weston, Xwayland)";
+    setenv("WAYLAND_DISPLAY", desktop_.WaylandName().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", desktop_.RuntimeDir().c_str(), 1);
+    setenv("DISPLAY", desktop_.XName().c_str(), 1);
+    setenv("GDK_BACKEND", "wayland", 1);
+    unsetenv("QUILEX_BACKEND");
+  }
+  void TearDown() override {
+    unsetenv("GDK_BACKEND");
+    unsetenv("WAYLAND_DISPLAY");
+    SessionTest::TearDown();
+  }
+  quilex::testing::WaylandDesktop desktop_;
+};
+
+// A press the desktop delivers to a window, as GTK has it (the desktop's
+// own input, put into GTK's queue).
+void PressOn(GtkWindow* window, POINT screen) {
+  GtkWidget* area = gtk_bin_get_child(GTK_BIN(window));
+  GdkWindow* g = gtk_widget_get_window(area);
+  gint ox = 0, oy = 0;
+  gdk_window_get_origin(g, &ox, &oy);
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* ev = gdk_event_new(type);
+    ev->button.window = GDK_WINDOW(g_object_ref(g));
+    ev->button.button = 1;
+    ev->button.x_root = screen.x;
+    ev->button.y_root = screen.y;
+    ev->button.x = screen.x - ox;
+    ev->button.y = screen.y - oy;
+    ev->button.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(ev, gdk_seat_get_pointer(seat));
+    gdk_event_put(ev);
+    gdk_event_free(ev);
+  }
+}
+
+int g_toolClicks = 0;
+LRESULT CALLBACK ToolProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND && LOWORD(wp) == 200 && HIWORD(wp) == BN_CLICKED) ++g_toolClicks;
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(GtkWayland, WindowsAreWhereTheDesktopShowsThemAndListsOpenUnderTheirBox) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  EXPECT_STREQ(G_OBJECT_TYPE_NAME(gdk_display_get_default()), "GdkX11Display");
+  EXPECT_STREQ(std::getenv("GDK_BACKEND"), "wayland") << "kept for the programs this one starts";
+  quilex::controls::RegisterClasses();
+  HWND frame = CreateWindowEx(0, FaceClass("GtkTestFrame", FrameProc), "Wayland frame", WS_OVERLAPPEDWINDOW, 60, 60,
+                              340, 240, nullptr, nullptr, nullptr, nullptr);
+  HWND button = CreateWindowEx(0, "Button", "Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30, frame,
+                               (HMENU)100, nullptr, nullptr);
+  HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 20, 80, 200, 160, frame,
+                              (HMENU)101, nullptr, nullptr);
+  for (const char* item : {"one", "two", "three"}) SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)item);
+  HWND tool = CreateWindowEx(WS_EX_TOOLWINDOW, FaceClass("GtkTestTool", ToolProc), "Wayland tool",
+                             WS_POPUP | WS_CAPTION | WS_SYSMENU, 450, 60, 200, 150, frame, nullptr, nullptr, nullptr);
+  HWND toolButton = CreateWindowEx(0, "Button", "Tool", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30, tool,
+                                   (HMENU)200, nullptr, nullptr);
+  ShowWindow(frame, SW_SHOW);
+  ShowWindow(tool, SW_SHOWNOACTIVATE);
+  auto agrees = [](HWND h, const char* title) {
+    GtkWindow* w = OnScreenWithTitle(title);
+    return w && LayerRect(h).left == OnDesktop(w).left && LayerRect(h).top == OnDesktop(w).top;
+  };
+  auto where = [](HWND h, const char* title) {
+    GtkWindow* w = OnScreenWithTitle(title);
+    const RECT d = w ? OnDesktop(w) : RECT{};
+    return std::string(title) + ": the layer " + std::to_string(LayerRect(h).left) + "," +
+           std::to_string(LayerRect(h).top) + ", the desktop " + std::to_string(d.left) + "," + std::to_string(d.top);
+  };
+  EXPECT_TRUE(PumpUntil([&] { return agrees(frame, "Wayland frame") && agrees(tool, "Wayland tool"); }))
+      << where(frame, "Wayland frame") << "; " << where(tool, "Wayland tool");
+  // the places the program gave stay the ones to keep, wherever the desktop
+  // shows the windows of its own accord
+  for (auto [h, left] : {std::pair{frame, 60}, {tool, 450}}) {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(GetWindowPlacement(h, &wp));
+    EXPECT_EQ(wp.rcNormalPosition.left, left);
+    EXPECT_EQ(wp.rcNormalPosition.top, 60);
+  }
+  // a press the desktop gives a window reaches that window, also where
+  // another window of the program lies at the same place (the X server of
+  // weston has them all at one place)
+  g_clicks = g_toolClicks = 0;
+  for (auto [h, title] : {std::pair{button, "Wayland frame"}, {toolButton, "Wayland tool"}}) {
+    RECT r;
+    GetWindowRect(h, &r);
+    PressOn(OnScreenWithTitle(title), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+  EXPECT_TRUE(PumpUntil([&] { return g_clicks == 1 && g_toolClicks == 1; }))
+      << g_clicks << " clicks on the frame's button, " << g_toolClicks << " on the tool window's";
+  // the combo box's list opens under it, and the desktop shows it there
+  SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  HWND list = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    list = FindWindow("ComboLBox", nullptr);
+    return list && IsWindowVisible(list);
+  }));
+  RECT box, dropped;
+  GetWindowRect(combo, &box);
+  GetWindowRect(GetAncestor(list, GA_ROOT), &dropped);
+  EXPECT_EQ(dropped.left, box.left);
+  EXPECT_NEAR(dropped.top, box.bottom, 2);
+  RECT shown{};
+  EXPECT_TRUE(PumpUntil([&] {
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t; t = t->next)
+      if (gtk_widget_get_mapped(GTK_WIDGET(t->data)) &&
+          gtk_window_get_window_type(GTK_WINDOW(t->data)) == GTK_WINDOW_POPUP)
+        shown = OnDesktop(GTK_WINDOW(t->data));
+    g_list_free(tops);
+    return shown.left == dropped.left && shown.top == dropped.top;
+  })) << "the list is shown at "
+      << shown.left << "," << shown.top;
+  SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  // moved by the program, the window's place is its own again
+  SetWindowPos(frame, nullptr, 100, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  ASSERT_TRUE(GetWindowPlacement(frame, &wp));
+  EXPECT_EQ(wp.rcNormalPosition.left, LayerRect(frame).left);
+  DestroyWindow(tool);
+  DestroyWindow(frame);
+}

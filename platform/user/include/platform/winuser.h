@@ -411,6 +411,15 @@ void SetInputSource(InputSource fn);
 void SetScreenSize(int cx, int cy);
 // Where synthetic input puts the cursor (message positions use it).
 void SetCursorPosition(POINT pt);
+// The window at pt within the top-level window `top` (the one the desktop
+// says the pointer is over, where windows of the program lie on each other
+// in the screen's coordinates), else WindowFromPoint's.
+HWND WindowFromPointIn(HWND top, POINT pt);
+// The place a top-level window keeps to be saved (GetWindowPlacement's
+// normal place) while the desktop shows it elsewhere of its own accord (a
+// Wayland desktop's X window manager places every window itself); nullptr
+// once the window is moved, by the user or the program.
+void KeepPlaceToSave(HWND hWnd, const RECT* place);
 // Presses or releases a key (left/right shift, control and alt keys also set
 // VK_SHIFT, VK_CONTROL, VK_MENU; mouse buttons are VK_LBUTTON ...).
 void SetKeyDown(int vk, bool down);
