@@ -30,6 +30,11 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#undef Above  // X's stacking word, a name of the tests'
+
 #include "frame/frame_ids.h"
 
 #include <algorithm>
@@ -39,6 +44,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -2515,6 +2521,361 @@ INSTANTIATE_TEST_SUITE_P(
     ReachCaseName);
 
 }  // namespace
+
+// ---- the keys of the desktop's layouts ----
+
+// Keys sent as the keyboard's own (the X test extension), by key code.
+class Keyboard {
+ public:
+  explicit Keyboard(const std::string& display) : x_(XOpenDisplay(display.c_str())) {}
+  ~Keyboard() {
+    if (x_) XCloseDisplay(x_);
+  }
+  bool ok() const { return x_ != nullptr; }
+  KeyCode Of(KeySym sym) const { return XKeysymToKeycode(x_, sym); }
+  // the key pressed with `held` held, then everything released
+  void Press(KeyCode key, const std::vector<KeyCode>& held) {
+    for (KeyCode k : held) XTestFakeKeyEvent(x_, k, True, CurrentTime);
+    XTestFakeKeyEvent(x_, key, True, CurrentTime);
+    XTestFakeKeyEvent(x_, key, False, CurrentTime);
+    for (auto k = held.rbegin(); k != held.rend(); ++k) XTestFakeKeyEvent(x_, *k, False, CurrentTime);
+    XSync(x_, False);
+  }
+  void Down(KeyCode key, bool down) {
+    XTestFakeKeyEvent(x_, key, down, CurrentTime);
+    XSync(x_, False);
+  }
+  // gives the keyboard to a window of the desktop (as a window manager would)
+  void Focus(GtkWindow* w) {
+    XSetInputFocus(x_, gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(w))), RevertToParent, CurrentTime);
+    XSync(x_, False);
+  }
+
+ private:
+  Display* x_;
+};
+
+// The reference: a GTK entry in a window with accelerators Ctrl+A to Ctrl+Z
+// and Alt+A to Alt+Z, as the desktop's own programs have them.
+std::string g_refCommand;
+int g_refSentinels = 0;
+gboolean OnRefAccelerator(GtkAccelGroup*, GObject*, guint keyval, GdkModifierType mods, gpointer) {
+  g_refCommand = std::string((mods & GDK_CONTROL_MASK) ? "Ctrl+" : "Alt+") + (char)gdk_keyval_to_upper(keyval);
+  return TRUE;
+}
+gboolean OnRefRelease(GtkWidget*, GdkEventKey* e, gpointer) {
+  if (e->keyval == GDK_KEY_F12) ++g_refSentinels;
+  return FALSE;
+}
+
+// The layer: an edit field in a frame with the same accelerators.
+std::string g_layerCommand;
+int g_layerSentinels = 0;
+LRESULT CALLBACK KeyFrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND && lp == 0 && LOWORD(wp) >= 1000) {
+    const int id = LOWORD(wp);
+    g_layerCommand = std::string(id >= 2000 ? "Alt+" : "Ctrl+") + (char)('A' + id % 1000);
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+HACCEL LetterAccelerators() {
+  std::vector<ACCEL> table;
+  for (WORD i = 0; i < 26; ++i) {
+    table.push_back(ACCEL{FVIRTKEY | FCONTROL, (WORD)('A' + i), (WORD)(1000 + i)});
+    table.push_back(ACCEL{FVIRTKEY | FALT, (WORD)('A' + i), (WORD)(2000 + i)});
+  }
+  return CreateAcceleratorTable(table.data(), (int)table.size());
+}
+
+// Runs the layer's messages through its accelerators, and GTK's events,
+// until `done` holds (a bound that only ends a hang).
+bool PumpKeysUntil(HWND frame, HACCEL accelerators, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if ((m.message == WM_KEYUP || m.message == WM_SYSKEYUP) && m.wParam == VK_F12) ++g_layerSentinels;
+      if (TranslateAccelerator(frame, accelerators, &m)) continue;
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    if (done()) return true;
+    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+struct LayoutCase {
+  const char* name;
+  const char* setxkbmap;
+  guint keycode, keyval;  // what GTK's keymap has once the layout is on
+};
+std::string LayoutCaseName(const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; }
+
+class GtkKeys : public GtkBackend, public ::testing::WithParamInterface<LayoutCase> {
+ protected:
+  void SetUp() override {
+    GtkBackend::SetUp();
+    if (IsSkipped()) return;
+    if (!OnPath("setxkbmap")) GTEST_SKIP() << "no setxkbmap to give the keyboard its layout";
+    // the desktop's plain input method for the reference and the layer alike
+    setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
+  }
+  void TearDown() override {
+    unsetenv("GTK_IM_MODULE");
+    GtkBackend::TearDown();
+  }
+};
+
+// Every key of the main block, alone, with Shift, with AltGr and with both,
+// typed into the layer's edit field gives what GTK's entry gets from it; every
+// letter key with Ctrl and with Alt runs the command GTK's accelerators run
+// (in a Cyrillic layout the command of the Latin letter on the key).
+TEST_P(GtkKeys, EveryKeyMeansWhatItMeansToTheDesktop) {
+  const LayoutCase& layout = GetParam();
+  ASSERT_EQ(Run(std::string("setxkbmap ") + layout.setxkbmap), 0);
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  quilex::controls::RegisterClasses();
+  Keyboard keys(display_.Name());
+  ASSERT_TRUE(keys.ok());
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+  ASSERT_TRUE(PumpUntil([&] {
+    guint kv = 0;
+    return gdk_keymap_translate_keyboard_state(keymap, layout.keycode, (GdkModifierType)0, 0, &kv, nullptr, nullptr,
+                                               nullptr) &&
+           kv == layout.keyval;
+  })) << "GTK never saw the layout";
+
+  GtkWidget* ref = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(ref), "Key reference");
+  GtkWidget* entry = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(ref), entry);
+  GtkAccelGroup* group = gtk_accel_group_new();
+  for (guint i = 0; i < 26; ++i)
+    for (GdkModifierType mod : {GDK_CONTROL_MASK, GDK_MOD1_MASK})
+      gtk_accel_group_connect(group, GDK_KEY_a + i, mod, (GtkAccelFlags)0,
+                              g_cclosure_new(G_CALLBACK(OnRefAccelerator), nullptr, nullptr));
+  gtk_window_add_accel_group(GTK_WINDOW(ref), group);
+  g_signal_connect(ref, "key-release-event", G_CALLBACK(OnRefRelease), nullptr);
+  gtk_window_move(GTK_WINDOW(ref), 520, 100);
+  gtk_widget_show_all(ref);
+
+  HWND frame = CreateWindowEx(0, FaceClass("GtkKeyFrame", KeyFrameProc), "Key layer", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              60, 100, 400, 160, nullptr, nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 20, 340, 26,
+                             frame, (HMENU)101, nullptr, nullptr);
+  ASSERT_TRUE(edit);
+  HACCEL accelerators = LetterAccelerators();
+  ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Key layer") && OnScreenWithTitle("Key reference"); }));
+
+  const KeyCode shift = keys.Of(XK_Shift_L), control = keys.Of(XK_Control_L), alt = keys.Of(XK_Alt_L),
+                altGr = keys.Of(XK_ISO_Level3_Shift), f12 = keys.Of(XK_F12);
+  ASSERT_TRUE(shift && control && alt && f12);
+  std::vector<KeyCode> all, letters;
+  for (KeyCode k = 10; k <= 61; ++k)
+    if (k != 22 && k != 23 && k != 36 && k != 37 && k != 50)
+      all.push_back(k);  // not BackSpace, Tab, Return, Ctrl, Shift
+  all.push_back(94);     // the key beside the left Shift
+  for (KeyCode k : all)
+    if ((k >= 24 && k <= 33) || (k >= 38 && k <= 46) || (k >= 52 && k <= 58)) letters.push_back(k);
+  struct Held {
+    const char* name;
+    std::vector<KeyCode> keys;
+    bool command;  // what counts is the command it runs
+  };
+  std::vector<Held> helds = {
+      {"", {}, false}, {"Shift+", {shift}, false}, {"Ctrl+", {control}, true}, {"Alt+", {alt}, true}};
+  if (altGr) {
+    helds.push_back({"AltGr+", {altGr}, false});
+    helds.push_back({"AltGr+Shift+", {altGr, shift}, false});
+  }
+  // what each key does in the reference, then in the layer
+  auto outcome = [](const std::string& text, const std::string& command) { return text + "|" + command; };
+  std::map<std::string, std::string> expected, seen;
+  keys.Focus(GTK_WINDOW(ref));
+  ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(ref)); }));
+  for (const Held& held : helds)
+    for (KeyCode k : held.command ? letters : all) {
+      gtk_entry_set_text(GTK_ENTRY(entry), "");
+      g_refCommand.clear();
+      const int sentinels = g_refSentinels;
+      keys.Press(k, held.keys);
+      keys.Press(f12, {});
+      ASSERT_TRUE(PumpKeysUntil(frame, accelerators, [&] { return g_refSentinels > sentinels; }));
+      expected[held.name + std::to_string(k)] = outcome(gtk_entry_get_text(GTK_ENTRY(entry)), g_refCommand);
+    }
+  keys.Focus(OnScreenWithTitle("Key layer"));
+  ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Key layer")); }));
+  SetFocus(edit);
+  for (const Held& held : helds)
+    for (KeyCode k : held.command ? letters : all) {
+      SetWindowText(edit, "");
+      g_layerCommand.clear();
+      const int sentinels = g_layerSentinels;
+      keys.Press(k, held.keys);
+      keys.Press(f12, {});
+      ASSERT_TRUE(PumpKeysUntil(frame, accelerators, [&] { return g_layerSentinels > sentinels; }));
+      char text[64] = "";
+      GetWindowText(edit, text, sizeof text);
+      seen[held.name + std::to_string(k)] = outcome(text, g_layerCommand);
+    }
+  int differ = 0;
+  for (const auto& [key, want] : expected)
+    if (seen[key] != want && ++differ <= 20)
+      ADD_FAILURE() << layout.name << " key " << key << ": GTK " << want << ", the layer " << seen[key];
+  EXPECT_EQ(differ, 0);
+  int typed = 0;
+  for (const auto& [key, want] : expected) typed += want != "|";
+  EXPECT_GT(typed, (int)all.size()) << "the keys typed nothing: no test";
+  EXPECT_GE(std::count_if(expected.begin(), expected.end(), [](const auto& e) { return e.second.back() != '|'; }), 52)
+      << "the reference's accelerators ran no command: no test";
+  DestroyAcceleratorTable(accelerators);
+  DestroyWindow(frame);
+  gtk_widget_destroy(ref);
+  Run("setxkbmap us");
+}
+
+// A frame whose Ctrl+O, Ctrl+S and Ctrl+P open the desktop's Open, Save As
+// and Print dialogs and whose close asks "Save changes?"; its other
+// Ctrl+letter and Alt+letter commands are noted.
+LRESULT CALLBACK DialogKeysProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND && lp == 0 && (LOWORD(wp) == 'O' || LOWORD(wp) == 'S')) {
+    char file[512] = "";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = h;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    LOWORD(wp) == 'O' ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn);
+    return 0;
+  }
+  if (msg == WM_COMMAND && lp == 0 && LOWORD(wp) == 'P') {
+    PRINTDLG pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = h;
+    PrintDlg(&pd);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    return 0;
+  }
+  if (msg == WM_CLOSE) {
+    MessageBox(h, "Save changes?", "Key box", MB_YESNOCANCEL | MB_ICONQUESTION);
+    return 0;
+  }
+  return KeyFrameProc(h, msg, wp, lp);
+}
+
+// The desktop's dialog of this process on the screen, or null.
+GtkWindow* DesktopDialogOnScreen() {
+  GtkWindow* found = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* t = tops; t; t = t->next)
+    if (GTK_IS_DIALOG(t->data) && gtk_widget_get_mapped(GTK_WIDGET(t->data))) found = GTK_WINDOW(t->data);
+  g_list_free(tops);
+  return found;
+}
+
+// Keys typed after the keyboard was elsewhere are what the user types: a
+// Control or Alt released while another window had the keyboard (Alt+Tab,
+// the desktop's Open, Save As and Print dialogs opened by their Ctrl key and
+// cancelled, the close question opened by Alt+F4 and cancelled) is not held
+// on, so "ax" and "h" are typed, not run as Ctrl+A, Ctrl+X or Alt+H.
+TEST_F(GtkBackend, KeysTypedAfterTheKeyboardComesBackAreTyped) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  quilex::controls::RegisterClasses();
+  Keyboard keys(display_.Name());
+  ASSERT_TRUE(keys.ok());
+  const KeyCode control = keys.Of(XK_Control_L), alt = keys.Of(XK_Alt_L), f12 = keys.Of(XK_F12);
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);  // another program's window
+  gtk_window_set_title(GTK_WINDOW(other), "Another program");
+  gtk_window_move(GTK_WINDOW(other), 600, 100);
+  gtk_widget_show_all(other);
+  HWND frame = CreateWindowEx(0, FaceClass("GtkDialogKeys", DialogKeysProc), "Key frame",
+                              WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 100, 400, 160, nullptr, nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 20, 340, 26,
+                             frame, (HMENU)101, nullptr, nullptr);
+  ASSERT_TRUE(edit);
+  std::vector<ACCEL> table;
+  for (WORD i = 0; i < 26; ++i) {
+    const WORD letter = (WORD)('A' + i);
+    const bool dialog = letter == 'O' || letter == 'S' || letter == 'P';
+    table.push_back(ACCEL{FVIRTKEY | FCONTROL, letter, (WORD)(dialog ? letter : 1000 + i)});
+    table.push_back(ACCEL{FVIRTKEY | FALT, letter, (WORD)(2000 + i)});
+  }
+  HACCEL accelerators = CreateAcceleratorTable(table.data(), (int)table.size());
+  ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Key frame") && OnScreenWithTitle("Another program"); }));
+  struct Case {
+    const char* what;
+    KeyCode held, key;  // the chord that opens the dialog (key 0: Alt+Tab)
+    const char* typed;  // what is typed after
+  } cases[] = {
+      {"Alt+Tab", alt, 0, "h"},
+      {"Ctrl+O, Escape", control, keys.Of(XK_o), "ax"},
+      {"Ctrl+S, Escape", control, keys.Of(XK_s), "ax"},
+      {"Ctrl+P, Escape", control, keys.Of(XK_p), "ax"},
+      {"Alt+F4, Escape", alt, keys.Of(XK_F4), "h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    keys.Focus(OnScreenWithTitle("Key frame"));
+    ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Key frame")); }));
+    SetFocus(edit);
+    SetWindowText(edit, "ok");
+    SendMessage(edit, EM_SETSEL, 2, 2);
+    g_layerCommand.clear();
+    keys.Down(c.held, true);
+    ASSERT_TRUE(
+        PumpKeysUntil(frame, accelerators, [&] { return GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0; }));
+    if (!c.key) {
+      // the desktop's window switcher takes the keyboard, and the release with it
+      keys.Focus(GTK_WINDOW(other));
+      ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(other)); }));
+      keys.Down(c.held, false);
+    } else {
+      // the dialog takes the keyboard, the release, and Escape
+      // (the keyboard given to the dialog once the desktop shows it, again
+      // until it has it)
+      UserSteps user({{[&] {
+                         GtkWindow* d = DesktopDialogOnScreen();
+                         if (!d || !gtk_widget_get_mapped(GTK_WIDGET(d))) return false;
+                         gdk_display_sync(gdk_display_get_default());
+                         if (gtk_window_has_toplevel_focus(d)) return true;
+                         keys.Focus(d);
+                         return false;
+                       },
+                       [&] {
+                         keys.Down(c.held, false);
+                         keys.Press(keys.Of(XK_Escape), {});
+                       }}});
+      keys.Down(c.key, true);
+      keys.Down(c.key, false);
+      ASSERT_TRUE(PumpKeysUntil(frame, accelerators, [&] { return user.done() == 1 && !DesktopDialogOnScreen(); }));
+    }
+    keys.Focus(OnScreenWithTitle("Key frame"));
+    ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Key frame")); }));
+    const int sentinels = g_layerSentinels;
+    for (const char* t = c.typed; *t; ++t) keys.Press(keys.Of((KeySym)*t), {});
+    keys.Press(f12, {});
+    ASSERT_TRUE(PumpKeysUntil(frame, accelerators, [&] { return g_layerSentinels > sentinels; }));
+    char text[64] = "";
+    GetWindowText(edit, text, sizeof text);
+    EXPECT_EQ(std::string(text), std::string("ok") + c.typed);
+    EXPECT_EQ(g_layerCommand, "");
+    EXPECT_TRUE(IsWindow(frame));
+  }
+  DestroyAcceleratorTable(accelerators);
+  DestroyWindow(frame);
+  gtk_widget_destroy(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, GtkKeys,
+                         ::testing::Values(LayoutCase{"de", "-layout de", 29, GDK_KEY_z},
+                                           LayoutCase{"fr", "-layout fr", 24, GDK_KEY_a},
+                                           LayoutCase{"us_intl", "-layout us -variant intl", 48, GDK_KEY_dead_acute},
+                                           LayoutCase{"ru_us", "-layout ru,us", 38, GDK_KEY_Cyrillic_ef}),
+                         LayoutCaseName);
 
 // ---- a Wayland desktop ----
 
