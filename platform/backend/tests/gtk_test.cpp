@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #undef Above  // X's stacking word, a name of the tests'
@@ -2868,6 +2869,66 @@ TEST_F(GtkBackend, KeysTypedAfterTheKeyboardComesBackAreTyped) {
   DestroyAcceleratorTable(accelerators);
   DestroyWindow(frame);
   gtk_widget_destroy(other);
+}
+
+// The darkest pixel the X server shows in a rectangle of the screen (255:
+// none darker than white).
+int DarkestShown(const std::string& display, RECT r) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return -1;
+  XImage* image = XGetImage(x, DefaultRootWindow(x), r.left, r.top, (unsigned)(r.right - r.left),
+                            (unsigned)(r.bottom - r.top), AllPlanes, ZPixmap);
+  int darkest = 255;
+  for (int py = 0; image && py < r.bottom - r.top; ++py)
+    for (int px = 0; px < r.right - r.left; ++px) {
+      const unsigned long p = XGetPixel(image, px, py);
+      darkest = std::min(darkest, (int)std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}));
+    }
+  if (image) XDestroyImage(image);
+  XCloseDisplay(x);
+  return darkest;
+}
+
+// The input method's composition (the desktop's own: Ctrl+Shift+U and a
+// character's number) is drawn at the caret of the field while it is
+// composed, nothing is typed until the input method commits, and the commit
+// is stored whole.
+TEST_F(GtkBackend, TheInputMethodsCompositionIsDrawnAtTheCaret) {
+  setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  quilex::controls::RegisterClasses();
+  Keyboard keys(display_.Name());
+  ASSERT_TRUE(keys.ok());
+  HWND frame = CreateWindowEx(0, PlainClass(), "Composing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 100, 400, 160,
+                              nullptr, nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "ab", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 20, 340, 26,
+                             frame, (HMENU)101, nullptr, nullptr);
+  ASSERT_TRUE(edit);
+  ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Composing"); }));
+  keys.Focus(OnScreenWithTitle("Composing"));
+  ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Composing")); }));
+  SetFocus(edit);
+  SendMessage(edit, EM_SETSEL, 2, 2);
+  POINT caret{};
+  ASSERT_TRUE(GetCaretPos(&caret));
+  ClientToScreen(edit, &caret);
+  // right of the caret: the field's white until the composition is drawn there
+  const RECT composed{caret.x + 2, caret.y + 2, caret.x + 24, caret.y + 14};
+  ASSERT_TRUE(PumpUntil([&] { return DarkestShown(display_.Name(), composed) > 200; }));
+  keys.Press(keys.Of(XK_u), {keys.Of(XK_Control_L), keys.Of(XK_Shift_L)});
+  for (KeySym digit : {XK_4, XK_2}) keys.Press(keys.Of(digit), {});
+  EXPECT_TRUE(PumpUntil([&] { return DarkestShown(display_.Name(), composed) < 100; }))
+      << "no composition drawn at the caret";
+  char text[32] = "";
+  GetWindowText(edit, text, sizeof text);
+  EXPECT_STREQ(text, "ab") << "typed before the commit";
+  keys.Press(keys.Of(XK_space), {});
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowText(edit, text, sizeof text);
+    return std::string(text) == "abB";
+  })) << text;
+  DestroyWindow(frame);
+  unsetenv("GTK_IM_MODULE");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GtkKeys,
