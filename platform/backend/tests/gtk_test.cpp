@@ -2614,6 +2614,7 @@ struct LayoutCase {
   guint keycode, keyval;  // what GTK's keymap has once the layout is on
 };
 std::string LayoutCaseName(const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; }
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.setxkbmap; }
 
 class GtkKeys : public GtkBackend, public ::testing::WithParamInterface<LayoutCase> {
  protected:
@@ -2730,7 +2731,8 @@ TEST_P(GtkKeys, EveryKeyMeansWhatItMeansToTheDesktop) {
   int typed = 0;
   for (const auto& [key, want] : expected) typed += want != "|";
   EXPECT_GT(typed, (int)all.size()) << "the keys typed nothing: no test";
-  EXPECT_GE(std::count_if(expected.begin(), expected.end(), [](const auto& e) { return e.second.back() != '|'; }), 52)
+  EXPECT_GE(std::count_if(expected.begin(), expected.end(), [](const auto& e) { return e.second.back() != '|'; }),
+            (long)letters.size())
       << "the reference's accelerators ran no command: no test";
   DestroyAcceleratorTable(accelerators);
   DestroyWindow(frame);

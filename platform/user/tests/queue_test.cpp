@@ -372,6 +372,8 @@ TEST_F(QueueTest, KeyStateAndCursorFollowTheInput) {
 // another alphabet's); the layer's own US table translates only the keys
 // that come without.
 TEST_F(QueueTest, KeysOfTheDesktopTypeTheCharactersOfItsLayout) {
+  BYTE released[256] = {};  // nothing held, Caps Lock off
+  SetKeyboardState(released);
   HWND w = Make("QueueTyping", DefWindowProc);
   struct Case {
     UINT message;
