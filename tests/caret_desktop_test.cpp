@@ -73,11 +73,35 @@ class CaretDesktop : public quilex::testing::SessionTest {
     ClientToScreen(h, &p);
     Run("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
   }
-  // Keys pressed (xdotool key names, such as U1F44D for a character the
-  // keyboard's map lacks) while the program takes its events, until done.
-  void TypeWhilePumping(const std::string& keys, const std::function<bool()>& done) {
-    Run("xdotool key --delay 100 " + keys + " &");
-    EXPECT_TRUE(PumpUntil(done)) << keys;
+  // Characters the keyboard's map lacks (the emoji and its skin tone) put on
+  // spare keys for the rest of the test and pressed there, while the program
+  // takes its events, until done.  (xdotool maps a spare key for one press
+  // and maps it back at once; a program busy elsewhere reads the press after
+  // that, with the map restored, and the character is gone.)
+  void PressUnmapped(const std::vector<KeySym>& syms, const std::function<bool()>& done) {
+    Display* x = XOpenDisplay(display_.Name().c_str());
+    ASSERT_NE(x, nullptr);
+    int lo = 0, hi = 0, per = 0;
+    XDisplayKeycodes(x, &lo, &hi);
+    KeySym* map = XGetKeyboardMapping(x, (KeyCode)lo, hi - lo + 1, &per);
+    std::vector<KeyCode> spare;
+    for (int k = hi; k >= lo && spare.size() < syms.size(); --k) {
+      bool empty = true;
+      for (int i = 0; i < per; ++i) empty = empty && map[(k - lo) * per + i] == NoSymbol;
+      if (empty) spare.push_back((KeyCode)k);
+    }
+    XFree(map);
+    if (spare.size() != syms.size()) XCloseDisplay(x);
+    ASSERT_EQ(spare.size(), syms.size()) << "the keyboard has no spare keys";
+    for (size_t i = 0; i < syms.size(); ++i) XChangeKeyboardMapping(x, spare[i], 1, const_cast<KeySym*>(&syms[i]), 1);
+    XSync(x, False);
+    for (KeyCode k : spare) {
+      XTestFakeKeyEvent(x, k, True, CurrentTime);
+      XTestFakeKeyEvent(x, k, False, CurrentTime);
+    }
+    XSync(x, False);
+    EXPECT_TRUE(PumpUntil(done));
+    XCloseDisplay(x);
   }
   bool Shown(const std::string& title) {
     return PumpUntil([&] { return Run("xdotool search --onlyvisible --name '" + title + "' >/dev/null 2>&1") == 0; });
@@ -237,7 +261,7 @@ TEST_F(CaretDesktop, AnEmojiTypedOnTheDesktopStaysWholeInAMaskCellAndAnEditField
   };
   // (the emoji and its skin tone as two key presses, one code point each)
   Run("xdotool type --delay 40 a");
-  TypeWhilePumping("U1F44D U1F3FD", [&] { return typed().rfind("a" + thumb, 0) == 0; });
+  PressUnmapped({0x101F44D, 0x101F3FD}, [&] { return typed().rfind("a" + thumb, 0) == 0; });
   Run("xdotool type --delay 40 b");
   Run("xdotool key --delay 40 Left Left");
   Run("xdotool type --delay 40 x");
@@ -245,7 +269,7 @@ TEST_F(CaretDesktop, AnEmojiTypedOnTheDesktopStaysWholeInAMaskCellAndAnEditField
   SetFocus(edit);
   ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
   Run("xdotool type --delay 40 a");
-  TypeWhilePumping("U1F44D U1F3FD", [&] { return TextOf(edit) == "a" + thumb; });
+  PressUnmapped({0x101F44D, 0x101F3FD}, [&] { return TextOf(edit) == "a" + thumb; });
   Run("xdotool type --delay 40 b");
   Run("xdotool key --delay 40 Left Left");
   Run("xdotool type --delay 40 x");
