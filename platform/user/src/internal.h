@@ -120,6 +120,9 @@ struct Wnd {
   bool frameInvalid = true;     // the non-client area waits for BeginPaint's WM_NCPAINT
   WINDOWPLACEMENT placement{};  // normal position while minimised or maximised
   bool placementValid = false;
+  // the monitors when it left its normal position (minimised, maximised), to
+  // tell at its restore what the changes since took from under it
+  std::vector<quilex::user::MonitorArea> normalOn;
   uint8_t modalHeld = 0;  // held by a modal window (ModalHold): 1 enabled afterwards, 2 left disabled
   uint64_t made = 0;      // the order of its making in the process (1, 2, ...): see WorkHold
 };

@@ -624,12 +624,12 @@ void MoveOntoAMonitor(HWND hWnd);
 // and shrunk where the user may size it; a window within reach stays.
 void BringWithinReach(HWND hWnd);
 // Whether the last change of the monitors took a top-level window out of the
-// user's reach: its caption with the caption's buttons lay on the work areas
-// before and does not now, the window lay on a monitor before and on none
-// now, or it lay where the landing rule puts it and no longer does (one the
-// user may size, larger now than the work area of its caption).  A window
-// the program put past a monitor's edge is not taken out of reach while its
-// monitors stay.
+// user's reach: the work areas do not hold its caption with the caption's
+// buttons now and a monitor it lay on went or changed (wherever it was
+// before, past the desktop's edge too), or it lay where the landing rule
+// puts it and no longer does (one the user may size, larger now than the
+// work area of its caption).  A window put past a monitor's edge is not
+// taken out of reach while its monitors stay.
 bool TakenOutOfReach(HWND hWnd);
 // The same for a window that lands as one of `style` (a window without a
 // caption of its own that shows the caption of a window it holds).
