@@ -159,6 +159,13 @@ RECT quilex::user::LandIn(const RECT& r, const RECT& work, DWORD style) {
 
 RECT quilex::user::Landing(const RECT& r, DWORD style) { return LandingOn(r, style, MonitorList()); }
 
+RECT quilex::user::OnThePrimaryMonitor(const RECT& r, DWORD style) {
+  const RECT work = MonitorList().front().work;
+  const long long dx = work.left, dy = work.top;
+  auto at = [](long long v) { return (LONG)std::clamp<long long>(v, LONG_MIN, LONG_MAX); };
+  return LandIn(RECT{at(r.left + dx), at(r.top + dy), at(r.right + dx), at(r.bottom + dy)}, work, style);
+}
+
 RECT quilex::user::CentredOver(HWND over, SIZE size, DWORD style) {
   RECT area;
   if (!over || !GetWindowRect(over, &area)) {

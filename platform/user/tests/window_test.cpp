@@ -759,7 +759,10 @@ TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
 // Over generated desktops of one to four monitors: a top-level window given
 // the default place and size (a program's first start, with no saved place)
 // lies whole on the primary monitor's work area, each one of a cascade too,
-// and one given its own size keeps it.
+// and one given its own size keeps it.  So does a main window placed where
+// its program puts it when it has no saved place, a place given as on a
+// desktop of one monitor (the programs' own, and generated ones no larger
+// than the work area).
 TEST_F(WindowTest, AWindowAtTheDefaultPlaceLiesOnThePrimaryMonitor) {
   Register("Default", DefWindowProc);
   for (unsigned seed = 1; seed <= 24 && !HasFailure(); ++seed) {
@@ -783,6 +786,27 @@ TEST_F(WindowTest, AWindowAtTheDefaultPlaceLiesOnThePrimaryMonitor) {
       if (sized) {
         EXPECT_TRUE(r.right - r.left == 400 && r.bottom - r.top == 300) << "window " << i;
       }
+    }
+    const LONG cx = 120 + LONG(rng() % unsigned(work.right - work.left - 119));
+    const LONG cy = 60 + LONG(rng() % unsigned(work.bottom - work.top - 59));
+    const LONG x = LONG(rng() % 200), y = LONG(rng() % 200);
+    for (const RECT& own : {RECT{10, 10, 790, 590}, RECT{0, 0, 880, 532}, RECT{x, y, x + cx, y + cy}}) {
+      HWND h =
+          CreateWindowEx(0, "Default", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+      ASSERT_NE(h, nullptr);
+      made.push_back(h);
+      WINDOWPLACEMENT wp{};
+      wp.length = sizeof wp;
+      wp.showCmd = SW_SHOWNORMAL;
+      wp.rcNormalPosition = quilex::user::OnThePrimaryMonitor(own, WS_OVERLAPPEDWINDOW);
+      SetWindowPlacement(h, &wp);
+      RECT r;
+      GetWindowRect(h, &r);
+      EXPECT_TRUE(quilex::testing::WholeOn(r, work)) << "placed at " << own.left << "," << own.top;
+      // from the work area's corner as from the screen's
+      EXPECT_TRUE(r.right - r.left == std::min(own.right - own.left, work.right - work.left) &&
+                  (r.left - work.left == own.left || r.right == work.right))
+          << "placed at " << own.left << "," << own.top;
     }
     for (HWND h : made) DestroyWindow(h);
   }

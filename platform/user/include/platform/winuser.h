@@ -603,6 +603,12 @@ RECT LandIn(const RECT& r, const RECT& work, DWORD style);
 // area of the monitor that holds most of it (the nearest one when none does).
 // Saved placements, restores, monitor changes and floating frames land by it.
 RECT Landing(const RECT& r, DWORD style);
+// Where a program's own place for a window that has no saved one lands: the
+// place is given as on a desktop of one monitor (from the screen's top-left
+// corner) and is taken from the top-left corner of the primary monitor's
+// work area, LandIn that work area.  Main windows open there at a program's
+// first start, as they do at the default place (CW_USEDEFAULT).
+RECT OnThePrimaryMonitor(const RECT& r, DWORD style);
 // Where a top-level window of `size` and `style` centred over the window
 // `over` (without one, over the work area of the monitor that holds the
 // pointer) lands: LandIn the work area of the monitor that holds most of it.
