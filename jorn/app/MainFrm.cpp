@@ -96,8 +96,11 @@ void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
   if (nState == WA_INACTIVE || !m_bFirstActivation) return;
   m_bFirstActivation = FALSE;
   const CString text = AfxGetApp()->GetProfileString("Window Size", "Rect", "");
-  const quilex::jorn::JrnRect r = quilex::jorn::ParseWindowRect(std::string(static_cast<LPCTSTR>(text)));
-  ApplyPlacement(RECT{r.left, r.top, r.right, r.bottom});
+  bool unsaved = false;
+  const quilex::jorn::JrnRect r = quilex::jorn::ParseWindowRect(std::string(static_cast<LPCTSTR>(text)), &unsaved);
+  const RECT place{r.left, r.top, r.right, r.bottom};
+  // without a saved place the program's own is on the primary monitor
+  ApplyPlacement(unsaved ? quilex::user::OnThePrimaryMonitor(place, WS_OVERLAPPEDWINDOW) : place);
 }
 
 void CMainFrame::OnDestroy() {

@@ -87,7 +87,8 @@ void WriteSettings(JornProfile& p, const JornSettings& s) {
   if (!s.defaultdirectory.empty()) p.WriteString("fileoptions", "defaultdirectory", s.defaultdirectory);
 }
 
-JrnRect ParseWindowRect(const std::string& text) {
+JrnRect ParseWindowRect(const std::string& text, bool* unsaved) {
+  if (unsaved) *unsaved = true;
   int v[4];
   const char* p = text.c_str();
   for (int& x : v) {
@@ -100,6 +101,7 @@ JrnRect ParseWindowRect(const std::string& text) {
   }
   while (*p == ' ') ++p;
   if (*p || v[0] >= v[2] || v[1] >= v[3]) return JrnRect{};
+  if (unsaved) *unsaved = false;
   return JrnRect{v[0], v[1], v[2], v[3]};
 }
 

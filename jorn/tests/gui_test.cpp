@@ -673,6 +673,37 @@ TEST_F(JornGui, WindowComesBackOnTheMonitorItWasOn) {
   quilex::user::SetMonitors({});
 }
 
+// Without a saved place (a first start) the window opens at the program's
+// own place on the primary monitor's work area, wherever that monitor lies.
+TEST_F(JornGui, WindowWithoutASavedPlaceOpensOnThePrimaryMonitor) {
+  using quilex::user::MonitorArea;
+  const struct {
+    std::vector<MonitorArea> monitors;  // the primary one first
+    RECT want;
+  } cases[] = {
+      {{{RECT{1280, 0, 3200, 1080}, RECT{1280, 0, 3200, 1040}}, {RECT{0, 0, 1280, 1024}, RECT{0, 0, 1280, 1024}}},
+       {1280, 0, 2160, 532}},
+      {{{RECT{0, 768, 1920, 1848}, RECT{0, 798, 1920, 1848}}, {RECT{0, 0, 1366, 768}, RECT{0, 0, 1366, 768}}},
+       {0, 798, 880, 1330}},
+  };
+  for (const auto& c : cases) {
+    quilex::user::SetMonitors(c.monitors);
+    Configure({64}, 1, false);
+    profile->WriteString("Window Size", "Rect", "");
+    Launch({"--spike-channels", "64", "--word", "18=3"});
+    RECT r;
+    Frame()->GetWindowRect(&r);
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({c.want.left, c.want.top, c.want.right, c.want.bottom}));
+    app->m_pMainWnd->SendMessage(WM_CLOSE);
+    off::Pump();
+    app.reset();
+    server->Shutdown();
+    server.reset();
+  }
+  quilex::user::SetMonitors({});
+}
+
 // Settings read at start-up are kept in range and written back on close; a
 // cancelled save question keeps the program and writes nothing.
 TEST_F(JornGui, CloseAsksAndWritesTheSettings) {

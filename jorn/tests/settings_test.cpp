@@ -95,8 +95,15 @@ TEST_F(JornSettingsTest, BadValuesAreReplaced) {
 TEST(JornWindowRect, ReadAndWritten) {
   EXPECT_EQ(ParseWindowRect("0010 0010 0890 0542"), (JrnRect{10, 10, 890, 542}));
   EXPECT_EQ(FormatWindowRect({10, 10, 890, 542}), "0010 0010 0890 0542");
-  for (const char* bad : {"", "abc", "1 2 3", "0010 0010 0005 0542", "1 2 3 4 5", "0 0 99999999999 5"})
-    EXPECT_EQ(ParseWindowRect(bad), (JrnRect{0, 0, 880, 532})) << bad;
+  for (const char* bad : {"", "abc", "1 2 3", "0010 0010 0005 0542", "1 2 3 4 5", "0 0 99999999999 5"}) {
+    bool unsaved = false;
+    EXPECT_EQ(ParseWindowRect(bad, &unsaved), (JrnRect{0, 0, 880, 532})) << bad;
+    EXPECT_TRUE(unsaved) << bad;
+  }
+  // a saved place that is the program's own is the saved one
+  bool unsaved = true;
+  EXPECT_EQ(ParseWindowRect("0000 0000 0880 0532", &unsaved), (JrnRect{0, 0, 880, 532}));
+  EXPECT_FALSE(unsaved);
   EXPECT_EQ(ParseWindowRect(std::string(1000, '7')), (JrnRect{0, 0, 880, 532}));
   // Read as saved, on any monitor: where it then goes is the window system's rule.
   EXPECT_EQ(ParseWindowRect("-100 -100 5000 5000"), (JrnRect{-100, -100, 5000, 5000}));

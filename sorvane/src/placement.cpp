@@ -20,7 +20,8 @@ void CenterOnScreen(HWND hwnd) {
 }
 
 RECT SavedWindowRect(const std::string& text) {
-  const RECT fallback{10, 10, 790, 590};
+  // no saved place: the program's own, on the primary monitor
+  const RECT fallback = quilex::user::OnThePrimaryMonitor(RECT{10, 10, 790, 590}, WS_OVERLAPPEDWINDOW);
   long v[4];
   const char* p = text.c_str();
   for (long& x : v) {

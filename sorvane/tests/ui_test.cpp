@@ -118,6 +118,41 @@ TEST_F(SorvaneUi, MainWindowComesBackWhereItWasWithinReach) {
   quilex::user::SetMonitors({});
 }
 
+// Without a saved place (a first start, a fresh profile) the main window
+// opens at the program's own place on the primary monitor's work area,
+// wherever that monitor lies: not on a monitor at the screen's origin.
+TEST_F(SorvaneUi, MainWindowWithoutASavedPlaceOpensOnThePrimaryMonitor) {
+  using quilex::user::MonitorArea;
+  const struct {
+    const char* what;
+    std::vector<MonitorArea> monitors;  // the primary one first
+    RECT want;
+  } cases[] = {
+      {"the primary monitor right of another",
+       {{RECT{1280, 0, 3200, 1080}, RECT{1280, 0, 3200, 1040}}, {RECT{0, 0, 1280, 1024}, RECT{0, 0, 1280, 1024}}},
+       {1290, 10, 2070, 590}},
+      {"the primary monitor below another",
+       {{RECT{0, 768, 1920, 1848}, RECT{0, 768, 1920, 1848}}, {RECT{0, 0, 1366, 768}, RECT{0, 0, 1366, 768}}},
+       {10, 778, 790, 1358}},
+      {"a task bar on the left of the primary monitor",
+       {{RECT{0, 0, 1280, 1024}, RECT{48, 0, 1280, 1024}}},
+       {58, 10, 838, 590}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteProfileInt("General", "HasRunBefore", 1);
+    WriteProfileString("Window Size", "Rect", "");
+    quilex::user::SetMonitors(c.monitors);
+    Launch();
+    RECT r;
+    Frame()->GetWindowRect(&r);
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({c.want.left, c.want.top, c.want.right, c.want.bottom}));
+    Close();
+  }
+  quilex::user::SetMonitors({});
+}
+
 // Without a display nobody answers the save question or Save As: Exit keeps
 // an untitled configuration's changes by staying open (saying why) and
 // saves a configuration that has a file to that file before it closes.

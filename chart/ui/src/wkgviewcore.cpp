@@ -301,13 +301,17 @@ int DrawChartToBitmap(WKGraph* g, CDC* reference, CBitmap* target, CWnd* wnd) {
   return 1;
 }
 
+void TellImageNotMade(bool jpeg) {
+  AfxMessageBox(jpeg ? "Can't create jpeg image." : "Create Image form bitmap failed.", MB_OK);
+}
+
 void SaveBitmapAs(CDC* ref, CBitmap* bitmap, const char* path, bool jpeg) {
   using velmora::foundation::SECDib;
   using velmora::foundation::SECImage;
   using velmora::foundation::SECJpeg;
   std::unique_ptr<SECImage> image(jpeg ? static_cast<SECImage*>(new SECJpeg) : new SECDib);
   if (!image->CreateFromBitmap(ref, bitmap)) {
-    AfxMessageBox(jpeg ? "Can't create jpeg image." : "Create Image form bitmap failed.", MB_OK);
+    TellImageNotMade(jpeg);
     return;
   }
   // A file that cannot be made raises the file exception to the command's

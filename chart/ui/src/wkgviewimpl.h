@@ -47,6 +47,8 @@ bool LayoutRect(CDC* pDC, int sizeCode, int horzAlign, int vertAlign, double hor
 // Writes a bitmap as BMP or JPEG through the toolkit's image classes; the
 // message box says when the bitmap could not be converted.
 void SaveBitmapAs(CDC* ref, CBitmap* bitmap, const char* path, bool jpeg);
+// The message box of a picture that could not be made into an image.
+void TellImageNotMade(bool jpeg);
 // The save-file dialog of the picture commands; empty when cancelled.
 // Asks for the file of a picture; the wizard's preview adds no default extension.
 CString AskPictureFile(bool jpeg, bool defaultExtension = true);
@@ -555,7 +557,12 @@ int SavePicture(V* v, const char* path, bool jpeg, SIZE size = SIZE{-1, -1}) {
   }
   CClientDC dc(v);
   CBitmap bm;
-  if (!MakePicture(v, dc, bm, size)) return 0;
+  if (!MakePicture(v, dc, bm, size)) {
+    // a view of no size (collapsed to nothing) has no picture: no image can
+    // be made of it, as of a bitmap that does not convert
+    TellImageNotMade(jpeg);
+    return 0;
+  }
   SaveBitmapAs(&dc, &bm, path, jpeg);
   return 1;
 }

@@ -363,6 +363,32 @@ TEST_F(ChartPrintTest, SavedBmpAndJpegReadBackAtTheClientSize) {
   EXPECT_TRUE(raised);
 }
 
+// A view collapsed to nothing has no picture to save: the save is told as a
+// picture that could not be made, and no file is written, through the
+// commands and through the calls alike.
+TEST_F(ChartPrintTest, APictureOfAViewOfNoSizeIsToldAndWritesNothing) {
+  view_->MoveWindow(0, 0, 0, 0);
+  for (const bool jpeg : {false, true}) {
+    const std::string path = temp_dir() + (jpeg ? "/none.jpg" : "/none.bmp");
+    const char* told = jpeg ? "Can't create jpeg image." : "Create Image form bitmap failed.";
+    qd::MessageBoxAnswerer boxes;
+    EXPECT_EQ(jpeg ? view_->SaveAsJpeg(path.c_str()) : view_->SaveAsDib(path.c_str()), 0);
+    qd::CommonDialogHooks h;
+    h.file = [&](const qd::FileDialogRequest&) -> std::optional<qd::FileDialogChoice> {
+      qd::FileDialogChoice c;
+      c.paths.push_back(path);
+      return c;
+    };
+    {
+      qd::ScopedCommonDialogHooks user(h);
+      view_->SendMessage(WM_COMMAND, jpeg ? ID_CHART_SAVE_JPEG : ID_CHART_SAVE_DIB);
+    }
+    ASSERT_EQ(boxes.Count(), 2u) << told;
+    for (const auto& box : boxes.Log()) EXPECT_EQ(box.call.text, told);
+    EXPECT_NE(::access(path.c_str(), F_OK), 0) << path << " was written";
+  }
+}
+
 // A picture that cannot be saved is told to the user with its cause (a file
 // that cannot be made through the file error the command raises) and keeps
 // the old file; the longest name is saved and reads back.

@@ -490,7 +490,10 @@ void CGXDateTimeCtrl::DrawFields(CDC* pDC, CGXBDateTimeCtrl& wnd, const CRect& r
   wnd.m_crText = style.Has(CGXStyle::incTextColor) ? style.GetTextColor() : RGB(0, 0, 0);
   int saved = pDC->SaveDC();
   pDC->IntersectClipRect(r);
-  pDC->OffsetViewportOrg(r.left, r.top);
+  // the fields are laid out from the cell's corner in the DC's logical
+  // units: the origin moves there in those units (a printer's DC scales
+  // them), not in the device's
+  pDC->OffsetWindowOrg(-r.left, -r.top);
   pDC->SetBkMode(TRANSPARENT);
   const CRect clip(0, 0, r.Width(), r.Height());
   if (bHasValue && &wnd != m_pEditor.get()) {
@@ -505,7 +508,7 @@ void CGXDateTimeCtrl::DrawFields(CDC* pDC, CGXBDateTimeCtrl& wnd, const CRect& r
     wnd.KeepInView(wnd.GetCurrentGadget(), 0, r.Width());
     int inner = pDC->SaveDC();
     pDC->IntersectClipRect(CRect(0, 0, std::max(0, r.Width() - wnd.m_nFixedWidth), r.Height()));
-    pDC->OffsetViewportOrg(-wnd.m_nScrollOffset, 0);
+    pDC->OffsetWindowOrg(wnd.m_nScrollOffset, 0);
     for (int i = wnd.m_nFixedCount; i < wnd.GetGadgetCount(); ++i) wnd.GetGadget(i)->Draw(pDC);
     pDC->RestoreDC(inner);
   }

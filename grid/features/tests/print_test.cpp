@@ -3,7 +3,14 @@
 #include "hints_fixture.h"
 
 #include <cairo.h>
+#include <grid/datetime_cell.h>
+#include <grid/gxctrl.h>
+#include <grid/gxcurcell.h>
+#include <grid/gxeditvar.h>
 #include <grid/gxlongop.h>
+#include <grid/gxmask.h>
+#include <grid/gxtabcombo.h>
+#include <grid/richtext_cell.h>
 #include <grid/gxpools.h>
 #include <gtest/gtest.h>
 #include <platform/clock.h>
@@ -13,9 +20,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <random>
+#include <sstream>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -905,6 +915,152 @@ TEST_F(PrintTest, CellsAddedWhileAJobPrintsArePrintedOnce) {
       for (DWORD col = 1; col <= cols + c.cols; ++col) {
         const std::string cell = "R" + std::to_string(r) + "C" + std::to_string(col) + "X";
         if (seen[cell] != 1) wrong += cell + " " + std::to_string(seen[cell]) + " times; ";
+      }
+    EXPECT_EQ(wrong, "");
+  }
+}
+
+// The lines of a printed PDF: each page's words on a line (their middles
+// within a point and a half) in order across, with the middle of the line.
+struct PdfLine {
+  UINT page;
+  double y;
+  std::vector<std::string> words;
+};
+std::vector<PdfLine> PdfLines(const std::vector<PdfWord>& words) {
+  std::vector<PdfWord> sorted = words;
+  std::sort(sorted.begin(), sorted.end(), [](const PdfWord& a, const PdfWord& b) {
+    return a.page != b.page ? a.page < b.page : a.y0 + a.y1 != b.y0 + b.y1 ? a.y0 + a.y1 < b.y0 + b.y1 : a.x0 < b.x0;
+  });
+  std::vector<PdfLine> lines;
+  std::vector<PdfWord> line;
+  auto close = [&] {
+    if (line.empty()) return;
+    std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.x0 < b.x0; });
+    PdfLine l{line.front().page, (line.front().y0 + line.front().y1) / 2, {}};
+    for (const PdfWord& w : line) l.words.push_back(w.text);
+    lines.push_back(l);
+    line.clear();
+  };
+  for (const PdfWord& w : sorted) {
+    if (!line.empty() &&
+        (w.page != line.front().page || (w.y0 + w.y1) / 2 - (line.front().y0 + line.front().y1) / 2 > 1.5))
+      close();
+    line.push_back(w);
+  }
+  close();
+  return lines;
+}
+
+// The words of a shown text as pdftotext reads them back: split at blanks
+// (no-break spaces too).
+std::vector<std::string> WordsOf(std::string text) {
+  for (const char* blank : {"\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"})
+    for (size_t at; (at = text.find(blank)) != std::string::npos;) text.replace(at, strlen(blank), " ");
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// Every kind of cell prints the text it shows once, in its own row, as the
+// screen shows it there: sixty rows of generated values in a column for
+// each kind (an edit, an amount, a date with and without its calendar
+// button, a masked edit, a spin edit, rich text, a drawn combo box and a
+// static text), printed on A4 across at 100 dpi and read back from the PDF.
+TEST_F(PrintTest, EveryKindOfCellPrintsWhatItShowsOnceInItsRow) {
+  struct Kind {
+    const char* name;
+    WORD id;
+  };
+  const Kind kinds[] = {{"edit", GX_IDS_CTRL_EDIT},
+                        {"amount", GX_IDS_CTRL_CURRENCY},
+                        {"date", GX_IDS_CTRL_DATETIME},
+                        {"date without calendar", GX_IDS_CTRL_DATETIMENOCAL},
+                        {"masked edit", GX_IDS_CTRL_MASKEDIT},
+                        {"spin edit", GX_IDS_CTRL_SPINEDIT},
+                        {"rich text", GX_IDS_CTRL_RICHEDIT},
+                        {"drawn combo box", GX_IDS_CTRL_TABBED_COMBOBOX},
+                        {"static text", GX_IDS_CTRL_STATIC}};
+  const DWORD rows = 60, cols = DWORD(std::size(kinds));
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng{seed};
+    auto pick = [&](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
+    LoggingGridWnd* g = MakeGrid(rows, cols, 1000, 600);
+    g->SetColWidth(1, cols, 112);
+    for (DWORD r = 1; r <= rows; ++r) {
+      const std::string n = std::to_string(r * 1000 + DWORD(pick(0, 999)));
+      for (DWORD c = 1; c <= cols; ++c) {
+        CGXStyle style;
+        style.SetControlId(kinds[c - 1].id);
+        switch (kinds[c - 1].id) {
+          case GX_IDS_CTRL_CURRENCY: style.SetValue((std::to_string(pick(1, 999999)) + ".25").c_str()); break;
+          case GX_IDS_CTRL_DATETIME:
+          case GX_IDS_CTRL_DATETIMENOCAL: {
+            // a day of its own a row, in a format of fields and literals
+            const COleDateTime day(1900 + int(r) * 3 + pick(0, 2), pick(1, 12), pick(1, 28), 0, 0, 0);
+            CString v;
+            v.Format("%.13g", double(day.m_dt));
+            style.SetValue(v)
+                .SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "3")
+                .SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, pick(0, 1) ? "dd.MM.yyyy" : "yyyy-MM-dd");
+            break;
+          }
+          case GX_IDS_CTRL_MASKEDIT:
+            style.SetUserAttribute(GX_IDS_UA_INPUTMASK, "######")
+                .SetValue((n + std::to_string(c)).substr(0, 6).c_str());
+            break;
+          case GX_IDS_CTRL_SPINEDIT: style.SetValue((n + std::to_string(c)).c_str()); break;
+          case GX_IDS_CTRL_TABBED_COMBOBOX: {
+            const std::string item = "item" + n;
+            style.SetChoiceList(("other\n" + item).c_str()).SetValue(item.c_str());
+            break;
+          }
+          default: style.SetValue((std::string(c == 1 ? "edit" : c == 7 ? "rich" : "static") + n).c_str());
+        }
+        g->SetStyleRange(CGXCellRange(r, c), &style, 0, 0, nullptr, GX_UPDATENOW, 0);
+      }
+    }
+    const std::string pdf = OutPath("every_kind_of_cell.pdf");
+    ASSERT_GE(PrintToPdf(g, pdf, 100, 297, 210), 2u);
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    const std::vector<PdfLine> lines = PdfLines(words);
+    // the row headers of each page: the leftmost of its row numbers (no
+    // cell shows a number below 100)
+    auto rowNumber = [](const PdfWord& w) {
+      return !w.text.empty() && w.text.size() < 3 && w.text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    std::map<std::pair<UINT, DWORD>, double> header;  // (page, row) -> middle
+    std::map<UINT, double> left;                      // page -> where its row headers are
+    for (const PdfWord& w : words)
+      if (rowNumber(w) && (!left.count(w.page) || w.x0 < left[w.page])) left[w.page] = w.x0;
+    for (const PdfWord& w : words)
+      if (rowNumber(w) && w.x0 < left[w.page] + 1) header[{w.page, DWORD(std::stoul(w.text))}] = (w.y0 + w.y1) / 2;
+    const double pitch = g->GetRowHeight(1) * 72.0 / 100;  // a row, in points
+    std::string wrong;
+    for (DWORD r = 1; r <= rows; ++r)
+      for (DWORD c = 1; c <= cols; ++c) {
+        CString text;
+        g->GetControl(r, c)->GetControlText(text, r, c, nullptr, g->LookupStyleRowCol(r, c));
+        const std::vector<std::string> want = WordsOf((const char*)text);
+        if (want.empty()) {
+          wrong += std::string(kinds[c - 1].name) + " in row " + std::to_string(r) + " shows nothing; ";
+          continue;
+        }
+        std::vector<const PdfLine*> found;
+        for (const PdfLine& l : lines)
+          for (size_t at = 0; at + want.size() <= l.words.size(); ++at)
+            if (std::equal(want.begin(), want.end(), l.words.begin() + long(at))) found.push_back(&l);
+        const std::string cell =
+            std::string(kinds[c - 1].name) + " \"" + (const char*)text + "\" in row " + std::to_string(r);
+        if (found.size() != 1) {
+          wrong += cell + " printed " + std::to_string(found.size()) + " times; ";
+          continue;
+        }
+        const auto at = header.find({found[0]->page, r});
+        if (at == header.end() || std::fabs(found[0]->y - at->second) > pitch / 2)
+          wrong += cell + " printed outside its row; ";
       }
     EXPECT_EQ(wrong, "");
   }

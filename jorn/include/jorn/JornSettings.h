@@ -52,10 +52,11 @@ void ReadDisplay(JornProfile& p, JornSettings& s);
 void WriteSettings(JornProfile& p, const JornSettings& s);
 
 // "Window Size"/"Rect": four integers "%04d %04d %04d %04d" (left top right
-// bottom), read as saved; anything else gives 0, 0, 880, 532.  Where the
-// window then goes (on any monitor, within reach) is the window system's
-// placement rule.
-JrnRect ParseWindowRect(const std::string& text);
+// bottom), read as saved; anything else gives 0, 0, 880, 532 and sets
+// *unsaved (the program's own place, which opens on the primary monitor).
+// Where the window then goes (on any monitor, within reach) is the window
+// system's placement rule.
+JrnRect ParseWindowRect(const std::string& text, bool* unsaved = nullptr);
 std::string FormatWindowRect(const JrnRect& r);
 
 // ---- options dialog ----

@@ -7,6 +7,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace quilex::backend::gtk {
 namespace {
@@ -28,6 +29,17 @@ bool DesktopWorkArea(Display* x, RECT* out) {
   }
   if (data) XFree(data);
   return ok;
+}
+
+// The monitor of that area goes first: it is the primary one.  RandR's
+// primary monitor may have no output of its own, and GDK, which sees only
+// monitors with an output, then takes another for the primary one.
+void PutFirst(std::vector<user::MonitorArea>& areas, const RECT& primary) {
+  const auto it = std::find_if(areas.begin(), areas.end(), [&](const user::MonitorArea& a) {
+    return a.monitor.left == primary.left && a.monitor.top == primary.top && a.monitor.right == primary.right &&
+           a.monitor.bottom == primary.bottom;
+  });
+  if (it != areas.end()) std::rotate(areas.begin(), it, it + 1);
 }
 
 // RandR 1.5 monitors without an output of their own (a display split with
@@ -53,9 +65,11 @@ void AddMonitorsGdkLeftOut(GdkDisplay* d, std::vector<user::MonitorArea>& areas)
   GdkWindow* root = gdk_get_default_root_window();
   const int scale = std::max(1, root ? gdk_window_get_scale_factor(root) : 1);
   work = RECT{work.left / scale, work.top / scale, work.right / scale, work.bottom / scale};
+  std::optional<RECT> primary;
   for (int i = 0; monitors && i < n; ++i) {
     const XRRMonitorInfo& m = monitors[i];
     const RECT g{m.x / scale, m.y / scale, (m.x + m.width) / scale, (m.y + m.height) / scale};
+    if (m.primary) primary = g;
     const bool known = std::any_of(areas.begin(), areas.end(), [&](const user::MonitorArea& a) {
       return a.monitor.left == g.left && a.monitor.top == g.top && a.monitor.right == g.right &&
              a.monitor.bottom == g.bottom;
@@ -70,6 +84,7 @@ void AddMonitorsGdkLeftOut(GdkDisplay* d, std::vector<user::MonitorArea>& areas)
     areas.push_back(user::MonitorArea{g, w});
   }
   if (monitors) XRRFreeMonitors(monitors);
+  if (primary) PutFirst(areas, *primary);
 }
 
 // Whether the desktop is X without a work area of its window manager's (twm

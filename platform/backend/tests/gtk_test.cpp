@@ -1684,6 +1684,55 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, GtkPlacement,
                                            DesktopCase{WindowManager::Openbox, true}),
                          DesktopCaseName);
 
+// A screen of 3200 x 1080: a monitor of 1920 x 1080 right of one of
+// 1280 x 1024; the right one has the screen's output.
+class GtkPrimary : public GtkBackend {
+ protected:
+  static ScreenLayout Layout(size_t primary) {
+    ScreenLayout layout;
+    layout.width = 3200;
+    layout.height = 1080;
+    layout.monitors = {{1280, 0, 1920, 1080}, {0, 0, 1280, 1024}};
+    layout.primary = primary;
+    return layout;
+  }
+  void SetUp() override { SetUpScreen(Layout(0)); }
+};
+
+// The primary monitor is the layer's first, whichever it is and whether or
+// not it has an output of its own (a display split into monitors, which GDK
+// does not see): a window at the default place (a program's first start)
+// opens on it, and the desktop shows it there.
+TEST_F(GtkPrimary, TheDefaultPlaceIsOnThePrimaryMonitor) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  for (size_t primary : {size_t(0), size_t(1), size_t(0)}) {
+    const ScreenLayout layout = Layout(primary);
+    const ScreenLayout::Monitor& m = layout.monitors[primary];
+    const RECT want{m.x, m.y, m.x + m.width, m.y + m.height};
+    SCOPED_TRACE("the primary monitor at " + std::to_string(m.x) + "," + std::to_string(m.y));
+    ASSERT_TRUE(display_.SetLayout(layout));
+    EXPECT_TRUE(PumpUntil([&] {
+      MONITORINFO mi{};
+      mi.cbSize = sizeof mi;
+      return GetMonitorInfo(MonitorFromPoint(POINT{m.x + 10, m.y + 10}, MONITOR_DEFAULTTONULL), &mi) &&
+             (mi.dwFlags & MONITORINFOF_PRIMARY) && EqualRect(&mi.rcMonitor, &want);
+    })) << "the layer does not take it for the primary one";
+    HWND h = CreateWindowEx(0, PlainClass(), "First start", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    UpdateWindow(h);
+    RECT desktop{};
+    EXPECT_TRUE(PumpUntil([&] {
+      GtkWindow* w = OnScreenWithTitle("First start");
+      if (w) desktop = OnDesktop(w);
+      return w && Sides(desktop) == Sides(LayerRect(h));
+    })) << "the desktop shows it elsewhere";
+    EXPECT_TRUE(quilex::testing::WholeOn(LayerRect(h), want));
+    DestroyWindow(h);
+    PumpUntil([] { return OnScreenWithTitle("First start") == nullptr; });
+  }
+}
+
 // On a dense screen GDK counts two of the screen's pixels as one: the
 // monitors GDK leaves out are counted as GDK counts, so the layer's monitors
 // are the desktop's, none twice nor twice its size.  The screen is that of

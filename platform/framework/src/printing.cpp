@@ -305,6 +305,14 @@ BOOL CALLBACK PrintAbortProc(HDC, int) {
   return TRUE;
 }
 
+// A job that printed no page of the range asked for.
+void TellNothingPrinted(UINT from, UINT to) {
+  CString text;
+  if (to == 0xFFFF || to < from) text.Format("The document has no page %u.\nNothing was printed.", from);
+  else text.Format("The document has no page from %u to %u.\nNothing was printed.", from, to);
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 void FailedToStartPrinting() {
   CString text;
   if (!text.LoadString(AFX_IDP_FAILED_TO_START_PRINT)) text = "Failed to start printing.";
@@ -394,6 +402,7 @@ void CView::OnFilePrint() {
   if (nEndPage != 0xFFFF) nEndPage += nStep;
 
   BOOL bError = FALSE;
+  UINT printed = 0;
   for (printInfo.m_nCurPage = nStartPage; printInfo.m_nCurPage != nEndPage; printInfo.m_nCurPage += nStep) {
     OnPrepareDC(&dcPrint, &printInfo);
     if (!printInfo.m_bContinuePrinting) break;
@@ -409,9 +418,20 @@ void CView::OnFilePrint() {
       bError = TRUE;
       break;
     }
+    ++printed;
     if (printInfo.m_nCurPage == 0xFFFF) break;
   }
 
+  if (!bError && printed == 0) {
+    // the view ended the job before any page of the range (one past the
+    // last page of a view that does not say how many it has): no blank
+    // sheet goes out, and the user hears why nothing came
+    dcPrint.AbortDoc();
+    OnEndPrinting(&dcPrint, &printInfo);
+    dcPrint.DeleteDC();
+    TellNothingPrinted(nStartPage, printInfo.GetToPage());
+    return;
+  }
   const bool written = !bError && dcPrint.EndDoc() >= 0;
   const int err = errno;
   if (bError) dcPrint.AbortDoc();

@@ -234,17 +234,24 @@ TEST_F(PrintTest, PageRangesUnknownLengthsAndCancelledDialogs) {
     WORD from, to;  // 0: all pages
     bool fileChosen;
     int pdfPages;  // -1: no file
+    bool told;     // the user is told that nothing was printed
   };
   const Case cases[] = {
-      {"pages 2 to 3", 3, true, 2, 3, true, 2},
-      {"unknown length prints its first page", 0xFFFF, true, 0, 0, true, 1},
-      {"no pages: no job, no file", 0, true, 0, 0, true, -1},
-      {"cancelled print dialog", 3, false, 0, 0, true, -1},
-      {"cancelled file name", 3, true, 0, 0, false, -1},
+      {"pages 2 to 3", 3, true, 2, 3, true, 2, false},
+      {"unknown length prints its first page", 0xFFFF, true, 0, 0, true, 1, false},
+      {"unknown length, pages 1 to 3: its first page", 0xFFFF, true, 1, 3, true, 1, false},
+      // a range past the pages of a view that does not say how many it has
+      // prints no blank sheet: nothing is written, and the user is told
+      {"unknown length, pages 2 to 3", 0xFFFF, true, 2, 3, true, -1, true},
+      {"unknown length, pages 5 to 9", 0xFFFF, true, 5, 9, true, -1, true},
+      {"no pages: no job, no file", 0, true, 0, 0, true, -1, false},
+      {"cancelled print dialog", 3, false, 0, 0, true, -1, false},
+      {"cancelled file name", 3, true, 0, 0, false, -1, false},
   };
   for (const Case& c : cases) {
     ::remove(pdf_.c_str());
     g_steps.clear();
+    qd::MessageBoxAnswerer boxes({IDOK});
     CPagesView::pages = c.pages;
     Case cc = c;
     qd::ScopedCommonDialogHooks user(User(
@@ -263,6 +270,11 @@ TEST_F(PrintTest, PageRangesUnknownLengthsAndCancelledDialogs) {
       EXPECT_FALSE(Exists(pdf_)) << c.name;
     } else {
       EXPECT_EQ(PdfPages(pdf_), c.pdfPages) << c.name;
+    }
+    EXPECT_EQ(boxes.Count(), c.told ? 1u : 0u) << c.name;
+    if (c.told && boxes.Count() == 1) {
+      const std::string range = std::to_string(c.from) + " to " + std::to_string(c.to);
+      EXPECT_NE(boxes.Last().call.text.find(range), std::string::npos) << boxes.Last().call.text;
     }
     bool begun = std::find(g_steps.begin(), g_steps.end(), "begin printing") != g_steps.end();
     EXPECT_EQ(begun, c.dialogOk && c.fileChosen) << c.name;

@@ -34,7 +34,7 @@ bool SetMonitors(Display* x, const ScreenLayout& layout) {
     XRRMonitorInfo* info = XRRAllocateMonitor(x, i == 0 && output ? 1 : 0);
     const std::string name = "QUILEX-" + std::to_string(i + 1);
     info->name = XInternAtom(x, name.c_str(), False);
-    info->primary = i == 0;
+    info->primary = i == layout.primary;
     info->automatic = False;
     info->x = m.x;
     info->y = m.y;

@@ -124,6 +124,9 @@ struct Wnd {
   // accord (KeepPlaceToSave)
   RECT placeToSave{};
   bool keepsPlace = false;
+  // the monitors when it left its normal position (minimised, maximised), to
+  // tell at its restore what the changes since took from under it
+  std::vector<quilex::user::MonitorArea> normalOn;
   uint8_t modalHeld = 0;  // held by a modal window (ModalHold): 1 enabled afterwards, 2 left disabled
   uint64_t made = 0;      // the order of its making in the process (1, 2, ...): see WorkHold
 };

@@ -42,23 +42,28 @@ quilex::user::ModalHold::ModalHold(HWND requested) {
   owner_ = ModalOwner(requested);
   focus_ = GetFocus();
   const DWORD thread = GetCurrentThreadId();
-  std::vector<HWND> tops;
+  // the thread's top-level windows no hold holds yet: the enabled ones, and
+  // the disabled ones, which the program may enable while this is up
+  std::vector<HWND> tops, disabled;
   {
     std::lock_guard<std::recursive_mutex> g(Lock());
     for (Wnd* t : Desktop()->children)
-      if (t->tid == thread && !t->destroying && !(t->style & WS_DISABLED)) tops.push_back(t->hwnd);
+      if (t->tid == thread && !t->destroying && !t->modalHeld)
+        ((t->style & WS_DISABLED) ? disabled : tops).push_back(t->hwnd);
   }
   // every one disabled first (disabling one may disable others: a frame its
-  // floating frames), then each held, to be enabled again afterwards
+  // floating frames), then each held, to be enabled again afterwards; one
+  // that was disabled stays so unless the program enables it meanwhile
   for (HWND h : tops)
     if (IsWindow(h)) EnableWindow(h, FALSE);
   {
     std::lock_guard<std::recursive_mutex> g(Lock());
-    for (HWND h : tops)
-      if (Wnd* w = WndOf(h)) {
-        w->modalHeld = 1;
-        held_.push_back(h);
-      }
+    for (const auto& [list, state] : {std::pair{&tops, 1}, std::pair{&disabled, 2}})
+      for (HWND h : *list)
+        if (Wnd* w = WndOf(h); w && !w->modalHeld) {
+          w->modalHeld = uint8_t(state);
+          held_.push_back(h);
+        }
   }
   ownerHeld_ = owner_ && std::find(held_.begin(), held_.end(), owner_) != held_.end();
   // the modal window is the one that looks active
@@ -166,6 +171,11 @@ bool quilex::user::TakesMouse(HWND hWnd) {
   // only a window enabled itself, in a top-level window that this hold holds
   HWND top = GetAncestor(hWnd, GA_ROOT);
   if (std::find(hold->held_.begin(), hold->held_.end(), top) == hold->held_.end()) return false;
+  {
+    // not one the program has disabled itself
+    LockedWnd t(top);
+    if (!t || t->modalHeld != 1) return false;
+  }
   for (HWND h = hWnd; h && h != top; h = GetAncestor(h, GA_PARENT))
     if (!IsWindowEnabled(h)) return false;
   std::vector<ModalMousePass*> passes;

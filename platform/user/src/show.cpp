@@ -78,11 +78,14 @@ bool Reachable(const RECT& r, const std::vector<MonitorArea>& monitors) {
 // A window with a caption at least as large as its caption with the
 // caption's buttons and the frame around them, so that they show (a damaged
 // saved value may leave it one pixel tall, or with its sides the wrong way
-// round).
+// round); one the user may size at least as wide as the desktop lets the
+// user make it, which leaves a part of the caption beside the buttons to
+// drag it by.
 RECT AtLeastItsCaption(const RECT& r, DWORD style) {
   if ((style & WS_CAPTION) != WS_CAPTION) return r;
   RECT out = r;
-  const LONG cx = 3 * GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXFRAME);
+  LONG cx = 3 * GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXFRAME);
+  if (style & WS_THICKFRAME) cx = std::max<LONG>(cx, GetSystemMetrics(SM_CXMINTRACK));
   const LONG cy = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
   if ((long long)r.right - r.left < cx) {
     out.left = std::min(r.left, std::numeric_limits<LONG>::max() - cx);
@@ -110,6 +113,31 @@ RECT LandingOn(const RECT& r, DWORD style, const std::vector<MonitorArea>& monit
   return quilex::user::LandIn(r, WorkAreaIn(r, monitors), style);
 }
 
+// Whether every monitor of `was` that a window at r lay on is in `now` as it
+// was, with its work area: the change took nothing from under the window.
+bool ItsMonitorsStay(const RECT& r, const std::vector<MonitorArea>& was, const std::vector<MonitorArea>& now) {
+  return std::all_of(was.begin(), was.end(), [&](const MonitorArea& b) {
+    RECT common;
+    if (!IntersectRect(&common, &b.monitor, &r)) return true;
+    return std::any_of(now.begin(), now.end(), [&](const MonitorArea& a) {
+      return EqualRect(&a.monitor, &b.monitor) && EqualRect(&a.work, &b.work);
+    });
+  });
+}
+
+// Whether the change of the monitors from `was` to `now` took a window at r
+// out of reach: its caption with the caption's buttons lies on no work area
+// now and a monitor it lay on went or changed (a window the user dragged
+// past the desktop's edge included), or it lay where the rule puts it and
+// no longer does.
+bool OutOfReachAfter(const RECT& r, DWORD style, const std::vector<MonitorArea>& was,
+                     const std::vector<MonitorArea>& now) {
+  if (!Reachable(r, now) && !ItsMonitorsStay(r, was, now)) return true;
+  // one the user may size, now larger than the work area of its caption
+  const RECT before = LandingOn(r, style, was), after = LandingOn(r, style, now);
+  return EqualRect(&before, &r) && !EqualRect(&after, &r);
+}
+
 }  // namespace
 
 RECT quilex::user::LandIn(const RECT& r, const RECT& work, DWORD style) {
@@ -130,6 +158,13 @@ RECT quilex::user::LandIn(const RECT& r, const RECT& work, DWORD style) {
 }
 
 RECT quilex::user::Landing(const RECT& r, DWORD style) { return LandingOn(r, style, MonitorList()); }
+
+RECT quilex::user::OnThePrimaryMonitor(const RECT& r, DWORD style) {
+  const RECT work = MonitorList().front().work;
+  const long long dx = work.left, dy = work.top;
+  auto at = [](long long v) { return (LONG)std::clamp<long long>(v, LONG_MIN, LONG_MAX); };
+  return LandIn(RECT{at(r.left + dx), at(r.top + dy), at(r.right + dx), at(r.bottom + dy)}, work, style);
+}
 
 RECT quilex::user::CentredOver(HWND over, SIZE size, DWORD style) {
   RECT area;
@@ -263,6 +298,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
       }
       w->placement.rcNormalPosition = w->rcWindow;
       w->placementValid = true;
+      w->normalOn = MonitorList();
     }
     bool restoreToMax = !setState && (w->style & WS_MINIMIZE) && (w->placement.flags & WPF_RESTORETOMAXIMIZED) &&
                         nCmdShow == SW_RESTORE;
@@ -273,10 +309,13 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     if (w->style & WS_MAXIMIZE) target = MaximizedRect(w);
     else if (w->style & WS_MINIMIZE) target = MinimizedRect(w);
     else {
-      // restored where it was, within reach of the monitors there are now
-      // (its monitor may have gone while it was minimised or maximised)
-      if (!(w->style & WS_CHILD) && (!w->parent || w->parent == S().desktop.get()))
-        w->placement.rcNormalPosition = LandingOn(w->placement.rcNormalPosition, w->style, MonitorList());
+      // restored where it was, landing as a monitor change lands a window
+      // when the changes since it left took it out of reach (its monitor may
+      // have gone while it was minimised or maximised)
+      RECT& normal = w->placement.rcNormalPosition;
+      if (!(w->style & WS_CHILD) && (!w->parent || w->parent == S().desktop.get()) &&
+          (w->normalOn.empty() || OutOfReachAfter(normal, w->style, w->normalOn, MonitorList())))
+        normal = LandingOn(normal, w->style, MonitorList());
       target = w->placement.rcNormalPosition;
     }
     flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
@@ -321,18 +360,7 @@ bool quilex::user::TakenOutOfReach(HWND hWnd) { return TakenOutOfReach(hWnd, (DW
 bool quilex::user::TakenOutOfReach(HWND hWnd, DWORD style) {
   RECT r;
   if (!GetWindowRect(hWnd, &r)) return false;
-  const std::vector<MonitorArea> was = MonitorsBeforeTheChange(), now = MonitorList();
-  auto onOne = [&](const std::vector<MonitorArea>& ms) {
-    return std::any_of(ms.begin(), ms.end(), [&](const MonitorArea& m) {
-      RECT common;
-      return IntersectRect(&common, &m.monitor, &r) != FALSE;
-    });
-  };
-  // also one that lay where the rule puts it and no longer does (one the
-  // user may size, now larger than the work area of its caption)
-  const RECT before = LandingOn(r, style, was), after = LandingOn(r, style, now);
-  return (Reachable(r, was) && !Reachable(r, now)) || (onOne(was) && !onOne(now)) ||
-         (EqualRect(&before, &r) && !EqualRect(&after, &r));
+  return OutOfReachAfter(r, style, MonitorsBeforeTheChange(), MonitorList());
 }
 
 void quilex::user::OntoTheMonitors(HWND hWnd) {
@@ -367,6 +395,7 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* wp) {
       w->placement.rcNormalPosition =
           LandingOn(AtLeastItsCaption(wp->rcNormalPosition, w->style), w->style, MonitorList());
     w->placementValid = true;
+    w->normalOn = MonitorList();
     r = w->placement.rcNormalPosition;
   }
   if (!IsIconic(hWnd) && !IsZoomed(hWnd))

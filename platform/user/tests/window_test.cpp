@@ -250,10 +250,14 @@ TEST_F(WindowTest, PlacementKeepsTheCaptionWithinReach) {
       {"above and left of it", {small}, {-3000, -3000, -2500, -2600}, {0, 0, 500, 400}},
       {"larger than the work area", {small}, {2000, 900, 3500, 2000}, {0, 0, 1024, 740}},
       {"beyond every coordinate", {small}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {0, 0, 1024, 740}},
-      // as large as its caption with the buttons (62 x 27) at least
+      // as large as its caption with the buttons (27 high) and, as a window
+      // the user may size, as wide as the desktop lets the user make it (112)
+      // at least: its caption keeps a part beside the buttons to drag it by
       {"one pixel tall", {small}, {244, 100, 1024, 101}, {244, 100, 1024, 127}},
-      {"its sides the wrong way round", {small}, {500, 400, 100, 300}, {500, 400, 562, 427}},
-      {"a pixel at the last coordinate", {small}, {INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX}, {962, 713, 1024, 740}},
+      {"its sides the wrong way round", {small}, {500, 400, 100, 300}, {500, 400, 612, 427}},
+      {"a pixel at the last coordinate", {small}, {INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX}, {912, 713, 1024, 740}},
+      {"narrower than its caption's buttons", {small}, {100, 100, 160, 600}, {100, 100, 212, 600}},
+      {"as narrow as its caption's buttons", {small}, {100, 100, 180, 600}, {100, 100, 212, 600}},
   };
   Register("Placed");
   for (const Case& c : cases) {
@@ -272,9 +276,11 @@ TEST_F(WindowTest, PlacementKeepsTheCaptionWithinReach) {
               std::vector<LONG>({c.placed.left, c.placed.top, c.placed.right, c.placed.bottom}));
     ASSERT_TRUE(GetWindowPlacement(w, &wp));
     EXPECT_EQ(wp.rcNormalPosition.left, c.placed.left);
+    ShowWindow(w, SW_SHOWNA);
+    EXPECT_TRUE(quilex::testing::CaptionButtonsWithinReach(w, quilex::testing::Desktop{c.monitors, SIZE{2304, 1024}}));
     // a window placed there by the program itself comes within reach alike
     const long long cx = (long long)c.saved.right - c.saved.left, cy = (long long)c.saved.bottom - c.saved.top;
-    if (cx >= 62 && cy >= 27 && cx <= 100000 && cy <= 100000) {
+    if (cx >= GetSystemMetrics(SM_CXMINTRACK) && cy >= 27 && cx <= 100000 && cy <= 100000) {
       SetWindowPos(w, nullptr, c.saved.left, c.saved.top, (int)cx, (int)cy, SWP_NOZORDER | SWP_NOACTIVATE);
       quilex::user::BringWithinReach(w);
       GetWindowRect(w, &r);
@@ -456,6 +462,8 @@ TEST_F(WindowTest, AMonitorChangeLeavesAWindowWhoseMonitorsStayWhereTheProgramPu
 // size lands no larger than the work area it lands on, also when it was
 // larger than its monitor and the monitor of its caption goes, and when it
 // lay across two monitors and the one without its caption's buttons goes.
+// One the user dragged past the desktop's edge lands on the monitor there
+// is when the monitor of its caption goes.
 TEST_F(WindowTest, AWindowLandsWithItsSizeKeptOrNoLargerThanTheWorkArea) {
   using quilex::user::MonitorArea;
   const DWORD fixed = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, sizable = WS_OVERLAPPEDWINDOW;
@@ -465,6 +473,9 @@ TEST_F(WindowTest, AWindowLandsWithItsSizeKeptOrNoLargerThanTheWorkArea) {
   // a primary monitor with its task bar at the top, and a wider one above it
   const MonitorArea lower{RECT{0, 900, 1280, 1924}, RECT{0, 930, 1280, 1924}};
   const MonitorArea upper{RECT{0, 0, 1600, 900}, RECT{0, 0, 1600, 900}};
+  // a primary monitor below a smaller one, as the user has them
+  const MonitorArea below{RECT{0, 768, 1920, 1848}, RECT{0, 768, 1920, 1848}};
+  const MonitorArea aboveIt{RECT{0, 0, 1366, 768}, RECT{0, 0, 1366, 768}};
   enum Change { Restore, Place, MonitorGoes };
   struct Case {
     const char* name;
@@ -516,6 +527,22 @@ TEST_F(WindowTest, AWindowLandsWithItsSizeKeptOrNoLargerThanTheWorkArea) {
        MonitorGoes,
        {900, 100, 2304, 600},
        {1024, 100, 2304, 600}},
+      // dragged by the user past the desktop's left edge, its caption on the
+      // upper monitor and its lower part on the primary one
+      {"past the desktop's edge, the monitor of its caption goes, sizable",
+       sizable,
+       {below, aboveIt},
+       {below},
+       MonitorGoes,
+       {-200, 100, 600, 1000},
+       {0, 768, 800, 1668}},
+      {"past the desktop's edge, the monitor of its caption goes",
+       fixed,
+       {below, aboveIt},
+       {below},
+       MonitorGoes,
+       {-200, 100, 600, 1000},
+       {0, 768, 800, 1668}},
   };
   quilex::user::SetScreenSize(2304, 1924);
   Register("Landed", DefWindowProc);
@@ -555,7 +582,11 @@ TEST_F(WindowTest, AWindowLandsWithItsSizeKeptOrNoLargerThanTheWorkArea) {
 // monitor's work area; one the user may size lies on the work areas or is
 // no larger than the work area of its buttons; one the user cannot size
 // keeps its size; one minimised, maximised or hidden comes back as it was
-// while the monitors stay.
+// while the monitors stay.  In walks of the user's drags the user also drags
+// windows by their caption anywhere the pointer goes, partly past the
+// desktop's edges too: such a window stays as the user left it while the
+// monitors it lies on stay, and once one of them goes or changes it is
+// within reach as every other window.
 TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
   struct Kind {
     const char* name;
@@ -568,19 +599,34 @@ TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
       {"tool window", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOOLWINDOW},
   };
   Register("Kind", DefWindowProc);
-  // seeds 1 to 12, and every seed that found a fault
-  std::vector<unsigned> seeds(12);
-  std::iota(seeds.begin(), seeds.end(), 1u);
-  seeds.push_back(179);  // a sizable window left larger than the monitor of its caption
-  for (unsigned seed : seeds) {
+  struct Walk {
+    unsigned seed;
+    bool drags;  // the user drags windows too
+  };
+  // seeds 1 to 12, the same with the user's drags, and every seed that
+  // found a fault
+  std::vector<Walk> walks;
+  for (bool drags : {false, true})
+    for (unsigned seed = 1; seed <= 12; ++seed) walks.push_back(Walk{seed, drags});
+  walks.push_back(Walk{179, false});  // a sizable window left larger than the monitor of its caption
+  for (const Walk& wk : walks) {
     if (HasFailure()) break;
+    const unsigned seed = wk.seed;
     std::mt19937 rng{seed};
     auto pick = [&](unsigned n) { return rng() % n; };
+    // the user's drags draw from their own generator, so that a walk without
+    // them is the walk of its seed as it always was
+    std::mt19937 user{seed + 1000003u};
     quilex::testing::ChangingDesktop desktop(rng);
     struct Made {
       HWND h;
       const Kind* kind;
       SIZE size;  // as placed
+      // where the user dragged it, while it is there and the monitors it
+      // lies on stay (the desktop then)
+      bool asDragged = false;
+      RECT dragged{};
+      quilex::testing::Desktop draggedOn;
     };
     std::vector<Made> windows;
     std::string walk;
@@ -605,7 +651,40 @@ TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
         EXPECT_TRUE(r.right - r.left == cx && r.bottom - r.top == cy) << "a " << k.name << " window changed its size";
       }
     }
+    // whether the monitors a window at r lay on in `was` are in `now` as they were
+    auto itsMonitorsStay = [](const RECT& r, const quilex::testing::Desktop& was, const quilex::testing::Desktop& now) {
+      return std::all_of(was.monitors.begin(), was.monitors.end(), [&](const quilex::user::MonitorArea& b) {
+        RECT common;
+        return !IntersectRect(&common, &b.monitor, &r) ||
+               std::any_of(now.monitors.begin(), now.monitors.end(), [&](const quilex::user::MonitorArea& a) {
+                 return EqualRect(&a.monitor, &b.monitor) && EqualRect(&a.work, &b.work);
+               });
+      });
+    };
     for (int step = 0; step < 24 && !HasFailure(); ++step) {
+      if (wk.drags && user() % 3 == 0) {
+        // the user drags a shown window by a point of its caption to where
+        // the pointer goes
+        Made& d = windows[user() % windows.size()];
+        RECT r;
+        if (IsWindowVisible(d.h) && !IsIconic(d.h) && !IsZoomed(d.h) && GetWindowRect(d.h, &r)) {
+          const POINT grip = quilex::testing::PointOnAMonitor(desktop.Now(), user);
+          const LONG y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+          std::vector<LONG> caption;  // the points of the caption the user can take
+          for (LONG x = r.left; x < r.right; ++x)
+            if (SendMessage(d.h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCAPTION) caption.push_back(x);
+          if (!caption.empty()) {
+            const LONG x = caption[user() % caption.size()];
+            OffsetRect(&r, grip.x - x, grip.y - y);
+            MoveWindow(d.h, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+            GetWindowRect(d.h, &d.dragged);
+            d.asDragged = true;
+            d.draggedOn = desktop.Now();
+            walk += std::string("\n  the user drags the ") + d.kind->name + " window to " +
+                    std::to_string(d.dragged.left) + "," + std::to_string(d.dragged.top);
+          }
+        }
+      }
       const Made& w = windows[pick(unsigned(windows.size()))];
       RECT before;
       GetWindowRect(w.h, &before);
@@ -643,7 +722,8 @@ TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
           break;
       }
       walk += "\n  " + what;
-      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + quilex::testing::Describe(desktop.Full()) + walk);
+      SCOPED_TRACE("seed " + std::to_string(seed) + (wk.drags ? " with the user's drags, " : ", ") +
+                   quilex::testing::Describe(desktop.Full()) + walk);
       if (monitorsStay && normal) {
         RECT after;
         GetWindowRect(w.h, &after);
@@ -652,8 +732,12 @@ TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
             << before.right - before.left << "x" << before.bottom - before.top << " came back at " << after.left << ","
             << after.top << " " << after.right - after.left << "x" << after.bottom - after.top;
       }
-      for (const Made& m : windows) {
-        if (!IsWindowVisible(m.h) || IsIconic(m.h)) continue;
+      for (Made& m : windows) {
+        RECT now;
+        GetWindowRect(m.h, &now);
+        if (m.asDragged && (!EqualRect(&now, &m.dragged) || !itsMonitorsStay(m.dragged, m.draggedOn, desktop.Now())))
+          m.asDragged = false;
+        if (!IsWindowVisible(m.h) || IsIconic(m.h) || m.asDragged) continue;
         EXPECT_TRUE(quilex::testing::CaptionButtonsWithinReach(m.h, desktop.Now()));
         if ((m.kind->style & WS_THICKFRAME) && !IsZoomed(m.h)) {
           EXPECT_TRUE(quilex::testing::NoLargerThanItsWorkArea(m.h, desktop.Now()));
@@ -675,7 +759,10 @@ TEST_F(WindowTest, EveryWindowKeepsItsCaptionButtonsWithinReach) {
 // Over generated desktops of one to four monitors: a top-level window given
 // the default place and size (a program's first start, with no saved place)
 // lies whole on the primary monitor's work area, each one of a cascade too,
-// and one given its own size keeps it.
+// and one given its own size keeps it.  So does a main window placed where
+// its program puts it when it has no saved place, a place given as on a
+// desktop of one monitor (the programs' own, and generated ones no larger
+// than the work area).
 TEST_F(WindowTest, AWindowAtTheDefaultPlaceLiesOnThePrimaryMonitor) {
   Register("Default", DefWindowProc);
   for (unsigned seed = 1; seed <= 24 && !HasFailure(); ++seed) {
@@ -699,6 +786,27 @@ TEST_F(WindowTest, AWindowAtTheDefaultPlaceLiesOnThePrimaryMonitor) {
       if (sized) {
         EXPECT_TRUE(r.right - r.left == 400 && r.bottom - r.top == 300) << "window " << i;
       }
+    }
+    const LONG cx = 120 + LONG(rng() % unsigned(work.right - work.left - 119));
+    const LONG cy = 60 + LONG(rng() % unsigned(work.bottom - work.top - 59));
+    const LONG x = LONG(rng() % 200), y = LONG(rng() % 200);
+    for (const RECT& own : {RECT{10, 10, 790, 590}, RECT{0, 0, 880, 532}, RECT{x, y, x + cx, y + cy}}) {
+      HWND h =
+          CreateWindowEx(0, "Default", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+      ASSERT_NE(h, nullptr);
+      made.push_back(h);
+      WINDOWPLACEMENT wp{};
+      wp.length = sizeof wp;
+      wp.showCmd = SW_SHOWNORMAL;
+      wp.rcNormalPosition = quilex::user::OnThePrimaryMonitor(own, WS_OVERLAPPEDWINDOW);
+      SetWindowPlacement(h, &wp);
+      RECT r;
+      GetWindowRect(h, &r);
+      EXPECT_TRUE(quilex::testing::WholeOn(r, work)) << "placed at " << own.left << "," << own.top;
+      // from the work area's corner as from the screen's
+      EXPECT_TRUE(r.right - r.left == std::min(own.right - own.left, work.right - work.left) &&
+                  (r.left - work.left == own.left || r.right == work.right))
+          << "placed at " << own.left << "," << own.top;
     }
     for (HWND h : made) DestroyWindow(h);
   }
@@ -869,11 +977,11 @@ TEST_F(WindowTest, ShowStatesAndPlacement) {
   EXPECT_EQ(r.bottom, 230);
 
   wp.showCmd = SW_SHOWNORMAL;
-  wp.rcNormalPosition = RECT{10, 20, 110, 220};
+  wp.rcNormalPosition = RECT{10, 20, 130, 220};
   EXPECT_TRUE(SetWindowPlacement(w, &wp));
   GetWindowRect(w, &r);
   EXPECT_EQ(r.top, 20);
-  EXPECT_EQ(r.right, 110);
+  EXPECT_EQ(r.right, 130);
   EXPECT_TRUE(ShowWindow(w, SW_HIDE));
   EXPECT_FALSE(IsWindowVisible(w));
   EXPECT_EQ(GetFocus(), nullptr);
@@ -1178,7 +1286,10 @@ namespace {
 // new session may take the same handle value.
 // Windows made while a modal window is up: each one the modal window does
 // not own is held (takes no input) while it is up, and afterwards each gets
-// back the state the program made it in, a window made disabled too.
+// back the state the program made it in, a window made disabled too.  A
+// window the program disabled before the modal window came is held alike:
+// enabled by the program while the modal window is up it takes input only
+// once the modal window has gone.
 TEST_F(WindowTest, AWindowMadeWhileAModalWindowIsUpGetsBackTheStateItWasMadeIn) {
   Register("MadeLate", DefWindowProc);
   const DWORD captioned = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -1188,19 +1299,30 @@ TEST_F(WindowTest, AWindowMadeWhileAModalWindowIsUpGetsBackTheStateItWasMadeIn) 
   struct Case {
     const char* name;
     Whose owner;
+    bool madeBefore;  // before the modal window came
     bool madeDisabled;
     bool enabledWhileUp;
+    bool programEnables;  // the program enables it while the modal window is up
   } cases[] = {
-      {"no owner", Whose::None, false, false},
-      {"no owner, made disabled", Whose::None, true, false},
-      {"the frame's", Whose::Frame, false, false},
-      {"the frame's, made disabled", Whose::Frame, true, false},
-      {"the modal window's", Whose::Modal, false, true},
-      {"the modal window's, made disabled", Whose::Modal, true, false},
+      {"no owner", Whose::None, false, false, false, false},
+      {"no owner, made disabled", Whose::None, false, true, false, false},
+      {"the frame's", Whose::Frame, false, false, false, false},
+      {"the frame's, made disabled", Whose::Frame, false, true, false, false},
+      {"the modal window's", Whose::Modal, false, false, true, false},
+      {"the modal window's, made disabled", Whose::Modal, false, true, false, false},
+      {"no owner, made disabled, enabled while it is up", Whose::None, false, true, false, true},
+      {"the frame's, disabled before it", Whose::Frame, true, true, false, false},
+      {"the frame's, disabled before it, enabled while it is up", Whose::Frame, true, true, false, true},
+      {"no owner, disabled before it, enabled while it is up", Whose::None, true, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HWND late = nullptr, modal = nullptr;
+    auto make = [&](HWND owner) {
+      late = CreateWindowEx(0, "MadeLate", "late", captioned | WS_VISIBLE | (c.madeDisabled ? WS_DISABLED : 0), 300, 50,
+                            200, 100, owner, nullptr, nullptr, nullptr);
+    };
+    if (c.madeBefore) make(c.owner == Whose::Frame ? frame : nullptr);
     {
       quilex::user::ModalHold hold(frame);
       hold.MakesWindow();
@@ -1208,14 +1330,15 @@ TEST_F(WindowTest, AWindowMadeWhileAModalWindowIsUpGetsBackTheStateItWasMadeIn) 
                              nullptr);
       ASSERT_EQ(hold.Window(), modal);
       HWND owner = c.owner == Whose::Frame ? frame : c.owner == Whose::Modal ? modal : nullptr;
-      late = CreateWindowEx(0, "MadeLate", "late", captioned | WS_VISIBLE | (c.madeDisabled ? WS_DISABLED : 0), 300, 50,
-                            200, 100, owner, nullptr, nullptr, nullptr);
+      if (!c.madeBefore) make(owner);
       ASSERT_NE(late, nullptr);
+      if (c.programEnables) EnableWindow(late, TRUE);
       EXPECT_EQ(IsWindowEnabled(late) != FALSE, c.enabledWhileUp) << "while the modal window is up";
+      EXPECT_EQ(quilex::user::TakesInput(late), c.enabledWhileUp) << "while the modal window is up";
       EXPECT_TRUE(IsWindowEnabled(modal));
       EXPECT_FALSE(IsWindowEnabled(frame));
     }
-    EXPECT_EQ(IsWindowEnabled(late) != FALSE, !c.madeDisabled) << "after the modal window";
+    EXPECT_EQ(IsWindowEnabled(late) != FALSE, !c.madeDisabled || c.programEnables) << "after the modal window";
     EXPECT_TRUE(IsWindowEnabled(frame));
     DestroyWindow(late);
     DestroyWindow(modal);

@@ -15,7 +15,9 @@ void CenterOnScreen(HWND hwnd);
 // four integers (left, top, right, bottom) separated by blanks, as written
 // with "%04d %04d %04d %04d" and with any number of digits and a sign.  An
 // empty value, one that is not four such numbers, or a rectangle without
-// area gives (10, 10)-(790, 590).
+// area gives (10, 10)-(790, 590) from the top-left corner of the primary
+// monitor's work area (quilex::user::OnThePrimaryMonitor), where the program
+// opens at its first start.
 RECT SavedWindowRect(const std::string& text);
 
 }  // namespace quilex::sorvane

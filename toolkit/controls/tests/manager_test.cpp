@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,15 @@ class ToolbarManager : public toolkit_tests::GuiTest {
                r.left, r.top, r.Width(), r.Height());
       out += line;
     }
+    return out;
+  }
+  // The shapes of the floating bars the user sees (the docked ones follow
+  // the frame, which a test makes anew at a restart).
+  std::string FloatingShapes() {
+    std::string out;
+    std::istringstream lines(Shapes());
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(" floating ") != std::string::npos) out += line + "\n";
     return out;
   }
   CPoint Centre(SECCustomToolBar* bar, int index) {
@@ -518,15 +528,27 @@ TEST_F(ToolbarManager, ToolBarsKeepTheirShapeThroughRestartsAndButtonSizes) {
 // shown again (at once or at the next layout), docked, with Large Buttons
 // and the cool look switched.  After every step each floating bar the user
 // sees floats in a shown frame whose caption's buttons lie on a monitor's
-// work area.  QUILEX_REACH_WALK="seeds,steps"
-// runs a larger walk.
+// work area, and after a restart on the same monitors every floating bar is
+// back where it was, as large.  QUILEX_REACH_WALK="seeds,steps" runs a
+// larger walk, QUILEX_REACH_WALK_SEED=n the walk of seed n alone.
 TEST_F(ToolbarManager, EveryBarLandsWithinReachOnTheMonitorsThereAre) {
   int seeds = 4, steps = 30;
   if (const char* env = getenv("QUILEX_REACH_WALK")) sscanf(env, "%d,%d", &seeds, &steps);
   panels_ = true;
   const UINT barIds[] = {ID_FILE_BAR, ID_SOURCE_BAR, ID_EVENTS_BAR, ID_VIEWS_BAR, 301, 302};
-  for (int seed = 1; seed <= seeds && !HasFailure(); ++seed) {
-    std::mt19937 rng{unsigned(seed)};
+  // seeds 1 to `seeds` of `steps` steps, or the walk of the one seed asked
+  struct Walk {
+    unsigned seed;
+    int steps;
+  };
+  std::vector<Walk> walks;
+  for (int seed = 1; seed <= seeds; ++seed) walks.push_back(Walk{unsigned(seed), steps});
+  if (const char* env = getenv("QUILEX_REACH_WALK_SEED")) walks = {Walk{unsigned(atoi(env)), steps}};
+  for (const Walk& w : walks) {
+    if (HasFailure()) break;
+    const unsigned seed = w.seed;
+    const int steps = w.steps;
+    std::mt19937 rng{seed};
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     quilex::testing::ChangingDesktop desktop(rng);
     Make();
@@ -580,10 +602,21 @@ TEST_F(ToolbarManager, EveryBarLandsWithinReachOnTheMonitorsThereAre) {
         case 5:
         case 6: what = SwitchLook(kind == 5); break;
         case 7: what = desktop.WhileRunning(); break;
-        default:
-          // a restart; a monitor may go or come back while the program is away
+        default: {
+          // a restart; a monitor may go or come back while the program is
+          // away; while the monitors stay, every bar comes back as it was
+          frame_->RecalcLayout();
+          quilex::offscreen::Pump();
+          const std::string before = FloatingShapes();
           Restart("Reach", [&] { what = desktop.BetweenRestarts(); });
+          if (what == "restart") {
+            frame_->RecalcLayout();
+            quilex::offscreen::Pump();
+            EXPECT_EQ(FloatingShapes(), before)
+                << "seed " << seed << ", " << quilex::testing::Describe(desktop.Full()) << walk;
+          }
           break;
+        }
       }
       frame_->RecalcLayout();
       quilex::offscreen::Pump();

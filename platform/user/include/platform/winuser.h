@@ -635,6 +635,12 @@ RECT LandIn(const RECT& r, const RECT& work, DWORD style);
 // area of the monitor that holds most of it (the nearest one when none does).
 // Saved placements, restores, monitor changes and floating frames land by it.
 RECT Landing(const RECT& r, DWORD style);
+// Where a program's own place for a window that has no saved one lands: the
+// place is given as on a desktop of one monitor (from the screen's top-left
+// corner) and is taken from the top-left corner of the primary monitor's
+// work area, LandIn that work area.  Main windows open there at a program's
+// first start, as they do at the default place (CW_USEDEFAULT).
+RECT OnThePrimaryMonitor(const RECT& r, DWORD style);
 // Where a top-level window of `size` and `style` centred over the window
 // `over` (without one, over the work area of the monitor that holds the
 // pointer) lands: LandIn the work area of the monitor that holds most of it.
@@ -656,12 +662,12 @@ void MoveOntoAMonitor(HWND hWnd);
 // and shrunk where the user may size it; a window within reach stays.
 void BringWithinReach(HWND hWnd);
 // Whether the last change of the monitors took a top-level window out of the
-// user's reach: its caption with the caption's buttons lay on the work areas
-// before and does not now, the window lay on a monitor before and on none
-// now, or it lay where the landing rule puts it and no longer does (one the
-// user may size, larger now than the work area of its caption).  A window
-// the program put past a monitor's edge is not taken out of reach while its
-// monitors stay.
+// user's reach: the work areas do not hold its caption with the caption's
+// buttons now and a monitor it lay on went or changed (wherever it was
+// before, past the desktop's edge too), or it lay where the landing rule
+// puts it and no longer does (one the user may size, larger now than the
+// work area of its caption).  A window put past a monitor's edge is not
+// taken out of reach while its monitors stay.
 bool TakenOutOfReach(HWND hWnd);
 // The same for a window that lands as one of `style` (a window without a
 // caption of its own that shows the caption of a window it holds).

@@ -20,6 +20,10 @@ struct ScreenLayout {
   };
   int width = 1024, height = 768;
   std::vector<Monitor> monitors;
+  // which monitor is the primary one; the first takes the screen's output
+  // whichever it is (a primary monitor without an output of its own: a
+  // display split into monitors)
+  size_t primary = 0;
 };
 
 class VirtualDisplay {
