@@ -1,4 +1,5 @@
 // The application object, the command line and the recent-file list.
+#include <platform/debug.h>
 #include <platform/framework.h>
 #include <platform/globalmem.h>
 #include <platform/msgbox.h>
@@ -492,6 +493,15 @@ int AFXAPI AfxWinMain(int argc, char* argv[]) {
   CWinApp* app = AfxGetApp();
   if (!app) return -1;
   app->SetCommandLine(argc, argv);
+  // Every window needs the session's window table: a program that cannot
+  // have it (the session folder refused, no room in it) ends here, saying
+  // why, instead of at its first window without a word.
+  const std::string refusal = quilex::user::OpenSessionWindows();
+  if (!refusal.empty()) {
+    quilex::TellUser(refusal);
+    AfxMessageBox(refusal.c_str(), MB_OK | MB_ICONSTOP);
+    return 1;
+  }
   int code;
   if (!app->InitApplication() || !app->InitInstance()) {
     if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
