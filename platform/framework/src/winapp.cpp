@@ -3,6 +3,7 @@
 #include <platform/framework.h>
 #include <platform/globalmem.h>
 #include <platform/msgbox.h>
+#include <platform/namedfile.h>
 #include <platform/profile.h>
 #include <platform/mbstring.h>
 
@@ -368,8 +369,12 @@ BOOL SettingsGroup::Commit() {
     text.Format("%s could not be saved.\nThe settings file is damaged and was left as it is (%s).", (LPCTSTR)what_,
                 tx_.FailedStore().c_str());
   } else {
+    // a settings folder that may not be written is told as what it is: one
+    // on a read-only file system, or one this user may not write in
+    const int os =
+        cause == CFileException::accessDenied ? (quilex::OnReadOnlyFileSystem(tx_.FailedStore()) ? EROFS : EACCES) : 0;
     char detail[512] = "";
-    CFileException(cause, 0, tx_.FailedStore().c_str()).GetErrorMessage(detail, sizeof detail);
+    CFileException(cause, os, tx_.FailedStore().c_str()).GetErrorMessage(detail, sizeof detail);
     text.Format("%s could not be saved.\n%s", (LPCTSTR)what_, detail);
   }
   AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
