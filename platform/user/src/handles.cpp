@@ -132,7 +132,11 @@ bool Open(Table& t) {
                 (err == ELOOP || err == EPERM ? std::string("it is not a file of this user") : ErrnoText(err)) + ".");
   }
   flock(fd, LOCK_EX);
-  if (const int err = ReserveFileRoom(fd, kSize)) {
+  // (a table that has all its room already is left as it is: where the file
+  // system cannot reserve room at once, reserving writes into the file)
+  struct stat st {};
+  const bool whole = fstat(fd, &st) == 0 && (uint64_t)st.st_size >= kSize && (uint64_t)st.st_blocks * 512 >= kSize;
+  if (const int err = whole ? 0 : ReserveFileRoom(fd, kSize)) {
     const std::string cause = err == ENOSPC || err == EDQUOT ? "there is no room for it in " + dir : ErrnoText(err);
     return refuse(
         fd, "The window table " + path + " (" + std::to_string(kSize / 1024) + " KB) cannot be made: " + cause + ".");
