@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -246,6 +250,94 @@ TEST_F(CaretDesktop, AnEmojiTypedOnTheDesktopStaysWholeInAMaskCellAndAnEditField
   Run("xdotool key --delay 40 Left Left");
   Run("xdotool type --delay 40 x");
   EXPECT_TRUE(PumpUntil([&] { return TextOf(edit) == "ax" + thumb + "b"; })) << TextOf(edit);
+  grid->DestroyWindow();
+  frame.DestroyWindow();
+}
+
+namespace {
+
+// A key of the keyboard (its X key code, the keyboard's own key as the X
+// test extension sends it) with the keys held for it.
+struct LayoutKey {
+  unsigned keycode;
+  std::vector<KeySym> held;
+};
+
+}  // namespace
+
+// Characters the desktop's layout gives keys with AltGr and in another
+// alphabet reach a grid's cell and an edit field as the layout gives them
+// (not as the US keys those keys are).
+TEST_F(CaretDesktop, AGridCellAndAnEditFieldTakeTheCharactersOfTheDesktopsLayout) {
+  if (!OnPath("setxkbmap")) GTEST_SKIP() << "no setxkbmap to give the keyboard its layout";
+  Display* x = XOpenDisplay(display_.Name().c_str());
+  ASSERT_NE(x, nullptr);
+  struct Case {
+    const char* layout;
+    std::vector<LayoutKey> keys;
+    std::string typed;
+  } cases[] = {
+      {"-layout de",
+       {{24, {XK_ISO_Level3_Shift}},
+        {17, {XK_ISO_Level3_Shift}},
+        {18, {XK_ISO_Level3_Shift}},
+        {20, {XK_ISO_Level3_Shift}},
+        {26, {XK_ISO_Level3_Shift}},
+        {29, {}},
+        {34, {}}},
+       "@[]\\\xE2\x82\xAC"
+       "z\xC3\xBC"},  // @ [ ] \ € z ü
+      {"-layout fr", {{19, {XK_ISO_Level3_Shift}}, {24, {}}, {10, {XK_Shift_L}}}, "@a1"},
+      {"-layout ru,us", {{38, {}}, {38, {XK_Shift_L}}, {39, {}}}, "\xD1\x84\xD0\xA4\xD1\x8B"},  // ф Ф ы
+  };
+  CWnd frame;
+  frame.CreateEx(0, AfxRegisterWndClass(0), "Layout cells", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 420, 220,
+                 nullptr, nullptr);
+  auto grid = std::make_unique<CGXGridWnd>();
+  grid->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 120), &frame, 1);
+  grid->Initialize();
+  grid->SetRowCount(2, 0);
+  grid->SetColCount(2, 0);
+  grid->SetColWidth(1, 1, 200);
+  grid->GetParam()->SetActivateCellFlags(GX_ACTIVATE_ON_CLICK);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 130, 300, 26,
+                             frame.m_hWnd, (HMENU)102, nullptr, nullptr);
+  ASSERT_TRUE(Shown("Layout cells"));
+  Click(frame.m_hWnd, POINT{380, 150});  // (the frame under the pointer takes the keys)
+  auto type = [&](const Case& c) {
+    for (const LayoutKey& k : c.keys) {
+      for (KeySym h : k.held) XTestFakeKeyEvent(x, XKeysymToKeycode(x, h), True, CurrentTime);
+      XTestFakeKeyEvent(x, k.keycode, True, CurrentTime);
+      XTestFakeKeyEvent(x, k.keycode, False, CurrentTime);
+      for (KeySym h : k.held) XTestFakeKeyEvent(x, XKeysymToKeycode(x, h), False, CurrentTime);
+    }
+    XSync(x, False);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    ASSERT_EQ(Run(std::string("setxkbmap ") + c.layout), 0);
+    // the first character typed on the current cell starts its editing
+    grid->SetFocus();
+    grid->SetValueRange(CGXCellRange(1, 1), "");
+    ASSERT_TRUE(grid->SetCurrentCell(1, 1));
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == grid->m_hWnd && !grid->GetControl(1, 1)->IsActive(); }));
+    auto cell = [&] {
+      CString shown;
+      grid->GetControl(1, 1)->GetCurrentText(shown);
+      return std::string(shown);
+    };
+    type(c);
+    EXPECT_TRUE(PumpUntil([&] { return grid->GetControl(1, 1)->IsActive() && cell() == c.typed; }))
+        << "the cell holds " << cell();
+    grid->GetControl(1, 1)->SetActive(FALSE);
+    SetWindowText(edit, "");
+    SetFocus(edit);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
+    type(c);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(edit) == c.typed; })) << "the edit field holds " << TextOf(edit);
+  }
+  Run("setxkbmap us");
+  XCloseDisplay(x);
   grid->DestroyWindow();
   frame.DestroyWindow();
 }

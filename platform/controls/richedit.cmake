@@ -1,5 +1,6 @@
 # The rich edit control ("RichEdit20A"), its document model and RTF.
-target_sources(platform_controls PRIVATE src/richdoc.cpp src/rtf.cpp src/richedit.cpp src/richstream.cpp src/richctrl.cpp
+target_sources(platform_controls PRIVATE src/richdoc.cpp src/rtf.cpp src/richlines.cpp src/richlayout.cpp src/richediting.cpp
+  src/richpaint.cpp src/richedit.cpp src/richstream.cpp src/richctrl.cpp
   src/richoptions.cpp)
 
 quilex_add_test(NAME platform_richedit_tests USER_TEXT

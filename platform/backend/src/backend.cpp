@@ -4,7 +4,9 @@
 #include <platform/paint.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -74,6 +76,23 @@ void Connect(DesktopServices& desktop) {
   user::SetWaitHook(desktop.WaitThread(), [](int fd, int timeoutMs) { g_desktop->Wait(fd, timeoutMs); });
 }
 
+// A display was named and cannot be opened (no server there, or no X
+// display on a Wayland desktop without XWayland): the program ends at once
+// and says so, as the desktop's own programs do, rather than running unseen.
+[[noreturn]] void CannotOpenDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (display && *display)
+    std::fprintf(stderr, "%s: cannot open display: %s\n", program_invocation_short_name, display);
+  else
+    std::fprintf(stderr,
+                 "%s: cannot open display: DISPLAY is not set (on the Wayland desktop %s the program "
+                 "needs its X server, XWayland)\n",
+                 program_invocation_short_name, wayland ? wayland : "");
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
 }  // namespace
 
 std::string ChooseName() {
@@ -95,7 +114,7 @@ Backend& Start() {
     const std::string name = ChooseName();
     auto it = Makers().find(name);
     if (it != Makers().end()) g_current = it->second().release();
-    else if (name == "gtk") g_current = MakeGtkBackend().release();
+    else if (name == "gtk" && !(g_current = MakeGtkBackend().release())) CannotOpenDisplay();
     if (!g_current) {
       g_current = new Offscreen;
       if (Set("QUILEX_SNAPSHOT_DIR")) {

@@ -7,7 +7,9 @@
 #include "gtk_internal.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quilex::backend {
@@ -38,7 +40,17 @@ class GtkBackend : public Backend, public DesktopServices {
 void MonitorsChanged();  // backend.cpp: the screen and monitors read again
 
 std::unique_ptr<Backend> MakeGtkBackend() {
-  if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+  // The layer places its windows itself, in the screen's coordinates, and
+  // takes the pointer's place in them: on a Wayland desktop, which tells a
+  // program neither, the program runs through the desktop's X server
+  // (XWayland), whatever GDK_BACKEND asks for the desktop's other programs.
+  gdk_set_allowed_backends("x11");
+  const char* asked = std::getenv("GDK_BACKEND");
+  const std::string keep = asked ? asked : "";
+  if (asked) unsetenv("GDK_BACKEND");
+  const bool opened = gtk_init_check(nullptr, nullptr);
+  if (asked) setenv("GDK_BACKEND", keep.c_str(), 1);  // for the programs this one starts
+  if (!opened) return nullptr;
   // GTK has set the whole process locale to the user's language; its dialogs
   // and input method keep the user's texts and characters, but the C
   // library's numbers stay in C notation (this runs before any worker thread)

@@ -210,6 +210,9 @@ int RunNativeDialog(GtkDialog* d, HWND owner) {
   g_signal_handler_disconnect(d, onUnmap);
   g_signal_handler_disconnect(d, onDelete);
   g_object_unref(d);
+  // the program's windows get the keyboard back: what was released in the
+  // dialog (the Control of the Ctrl+O that opened it) is not held on
+  FollowKeyboard();
   return run.response;
 }
 

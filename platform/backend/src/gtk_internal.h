@@ -23,6 +23,7 @@ struct Shown {
   // what the layer last asked the desktop to do with the window (minimise
   // it or bring it back) until the desktop has done it
   enum class Asked { Nothing, Iconify, Deiconify } asked = Asked::Nothing;
+  bool placed = false;  // the desktop has placed it as it first showed it
 };
 extern std::map<HWND, Shown> g_shown;  // GTK thread only
 // Shows a change of a top-level window (from any thread).
@@ -44,6 +45,14 @@ void WatchMonitorsGdkLeftOut(void (*changed)());
 // Keys (gtk_keys.cpp): key events of the shown windows, and the input method.
 gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer);
 void StartInputMethod();
+// The layer's Shift, Control and Alt as an event's state has them, or as
+// the keyboard has them now (when a window of the program gets the keyboard
+// back: after another program or a desktop dialog had it).
+void FollowModifiers(guint state);
+void FollowKeyboard();
+// The input method's composition not yet committed, drawn over the image of
+// the top-level window that has the caret, at the caret.
+void DrawComposition(cairo_t* cr, HWND topLevel);
 extern GtkIMContext* g_im;  // the desktop's input method (null before the start)
 
 // The wait (gtk_wait.cpp): one turn of GLib's main context that also wakes

@@ -12,6 +12,7 @@
 #include <platform/session.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -41,26 +42,31 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     cairo_set_source_surface(cr, s, 0, 0);
     cairo_paint(cr);
   }
+  DrawComposition(cr, h);
   return TRUE;
 }
 
 int ButtonIndex(guint b) { return b == 3 ? 1 : b == 2 ? 2 : 0; }
 
-gboolean OnButton(GtkWidget* area, GdkEventButton* e, gpointer) {
+gboolean OnButton(GtkWidget* area, GdkEventButton* e, gpointer data) {
   if (e->type == GDK_2BUTTON_PRESS || e->type == GDK_3BUTTON_PRESS) return TRUE;  // the layer counts clicks
   if (e->button > 3) return TRUE;
   const bool down = e->type == GDK_BUTTON_PRESS;
+  FollowModifiers(e->state);
   if (down && !gtk_widget_has_focus(area)) gtk_widget_grab_focus(area);
-  input::Mouse(down ? 1 : 2, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, ButtonIndex(e->button));
+  input::Mouse(down ? 1 : 2, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, ButtonIndex(e->button),
+               HwndOf(data));
   return TRUE;
 }
 
-gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer) {
-  input::Mouse(0, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, 0);
+gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
+  FollowModifiers(e->state);
+  input::Mouse(0, POINT{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)}, 0, HwndOf(data));
   return TRUE;
 }
 
 gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer) {
+  FollowModifiers(e->state);
   POINT pt{(LONG)std::lround(e->x_root), (LONG)std::lround(e->y_root)};
   double notches = 0;
   switch (e->direction) {
@@ -88,13 +94,13 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
 
 void Place(Shown& s, HWND h);
 
-gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
-  HWND h = HwndOf(data);
+// The layer follows the window's place and size as the desktop has them.
+void FollowDesktop(GtkWidget* widget, HWND h) {
   auto it = g_shown.find(h);
-  if (it == g_shown.end() || IsIconic(h)) return FALSE;
+  if (it == g_shown.end() || IsIconic(h)) return;
   RECT r;
   GdkWindow* g = gtk_widget_get_window(widget);
-  if (!g || !GetWindowRect(h, &r)) return FALSE;
+  if (!g || !GetWindowRect(h, &r)) return;
   // The event may tell of an earlier state (a window manager answers the
   // requests one by one, a move before the size) or give the place within
   // the window manager's frame: the layer follows the window's place and
@@ -105,20 +111,44 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
   gdk_window_get_geometry(g, nullptr, nullptr, &cx, &cy);
   // the window manager placed or sized the window: the layer follows
   if (x != r.left || y != r.top || cx != r.right - r.left || cy != r.bottom - r.top) {
+    const RECT asked = r;
     ++g_fromDesktop;
     SetWindowPos(h, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
     --g_fromDesktop;
+    // A Wayland desktop's X window manager places each window where it
+    // likes as it shows it: the place the window was given stays the one to
+    // keep (a program saves it), until the window is moved.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool ownAccord = !it->second.placed && wayland && *wayland;
+    quilex::user::KeepPlaceToSave(h, ownAccord ? &asked : nullptr);
     // the window itself may have gone elsewhere meanwhile (a floating frame
     // placed out of reach comes back within it): the desktop follows
     if (GetWindowRect(h, &r) && (x != r.left || y != r.top || cx != r.right - r.left || cy != r.bottom - r.top))
       Place(it->second, h);
     else it->second.rect = r;
   }
+}
+
+gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+  FollowDesktop(widget, HwndOf(data));
+  return FALSE;
+}
+
+// A window manager may place a window as it maps it, in a frame of its own,
+// without telling the window (XWayland's under weston): the layer asks where
+// the window is once it shows and whenever it gets the keyboard.
+gboolean OnMap(GtkWidget* widget, GdkEvent*, gpointer data) {
+  HWND h = HwndOf(data);
+  FollowDesktop(widget, h);
+  auto it = g_shown.find(h);
+  if (it != g_shown.end()) it->second.placed = true;
   return FALSE;
 }
 
 gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer data) {
   HWND h = HwndOf(data);
+  FollowKeyboard();
+  FollowDesktop(widget, h);
   if (g_im) {
     gtk_im_context_set_client_window(g_im, gtk_widget_get_window(widget));
     gtk_im_context_focus_in(g_im);
@@ -130,6 +160,13 @@ gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, gpointer data) {
     if (it == g_shown.end() || it->second.asked != Shown::Asked::Iconify) quilex::user::ActivateFromDesktop(h);
   } else if (IsWindow(h) && IsWindowEnabled(h) && GetActiveWindow() != h && !(GetWindowLong(h, GWL_STYLE) & WS_POPUP))
     SetActiveWindow(h);
+  return FALSE;
+}
+
+// The keyboard goes to another window: what is released there is not seen.
+gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer) {
+  FollowKeyboard();
+  if (g_im) gtk_im_context_focus_out(g_im);
   return FALSE;
 }
 
@@ -262,7 +299,9 @@ Shown& Make(HWND h) {
   g_signal_connect(s.window, "key-release-event", G_CALLBACK(OnKey), data);
   g_signal_connect(s.window, "delete-event", G_CALLBACK(OnDelete), data);
   g_signal_connect(s.window, "configure-event", G_CALLBACK(OnConfigure), data);
+  g_signal_connect(s.window, "map-event", G_CALLBACK(OnMap), data);
   g_signal_connect(s.window, "focus-in-event", G_CALLBACK(OnFocusIn), data);
+  g_signal_connect(s.window, "focus-out-event", G_CALLBACK(OnFocusOut), data);
   g_signal_connect(s.window, "window-state-event", G_CALLBACK(OnWindowState), data);
   auto& slot = g_shown[h] = s;
   Place(slot, h);
@@ -289,7 +328,10 @@ void Apply(HWND h, quilex::user::TopLevelChange change) {
       break;
     case C::Moved:
       // a minimised window is the desktop's to show (iconified where it was)
-      if (it != g_shown.end() && !g_fromDesktop && !IsIconic(h)) Place(it->second, h);
+      if (it != g_shown.end() && !g_fromDesktop && !IsIconic(h)) {
+        Place(it->second, h);
+        quilex::user::KeepPlaceToSave(h, nullptr);  // moved by the program or the user
+      }
       break;
     case C::Text:
       if (it != g_shown.end()) SetTitle(it->second, h);

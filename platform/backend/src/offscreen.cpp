@@ -13,7 +13,9 @@
 
 namespace quilex::offscreen {
 
-void InjectKey(UINT vk, bool down);  // posts the key messages without running them
+// Posts the key messages without running them; `typing` (KeyTypingBits) goes
+// into the key down's lParam.
+void InjectKey(UINT vk, bool down, LPARAM typing = 0);
 
 namespace {
 
@@ -58,8 +60,9 @@ bool MouseHooksEat(UINT msg, HWND hwnd, POINT pt, LRESULT hit) {
   return quilex::user::CallHooks(WH_MOUSE, HC_ACTION, msg, (LPARAM)&mh, &any) != 0 && any;
 }
 
-// kind: 0 move, 1 down, 2 up.
-void Mouse(int kind, POINT pt, Button b) {
+// kind: 0 move, 1 down, 2 up; `over`: the top-level window the desktop says
+// the pointer is over (null: the one the layer has there).
+void Mouse(int kind, POINT pt, Button b, HWND over = nullptr) {
   quilex::backend::Start();
   quilex::user::SetCursorPosition(pt);
   RECT clip;
@@ -72,7 +75,7 @@ void Mouse(int kind, POINT pt, Button b) {
   HWND target = capture;
   LRESULT hit = HTCLIENT;
   if (!target) {
-    target = WindowFromPoint(pt);
+    target = over ? quilex::user::WindowFromPointIn(over, pt) : WindowFromPoint(pt);
     if (target) hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
     // A window that answers HTTRANSPARENT (a group box) lets the next
     // sibling under the cursor, else its parent, have the input.
@@ -261,7 +264,7 @@ void Wheel(int x, int y, int delta) {
   Pump();
 }
 
-void InjectKey(UINT vk, bool down) {
+void InjectKey(UINT vk, bool down, LPARAM typing) {
   quilex::backend::Start();
   const bool wasDown = (GetKeyState((int)vk) & 0x8000) != 0;
   quilex::user::SetKeyDown((int)vk, down);
@@ -271,6 +274,7 @@ void InjectKey(UINT vk, bool down) {
   const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   const bool sys = !target || (alt && !ctrl) || vk == VK_F10 || vk == VK_MENU;
   LPARAM lp = 1;  // repeat count
+  if (down) lp |= typing;
   if (alt) lp |= 1 << 29;
   if (wasDown) lp |= 1 << 30;
   if (!down) lp |= (LPARAM)1 << 30 | (LPARAM)1u << 31;
@@ -335,11 +339,12 @@ void ForgetLastClick() {
 }  // namespace quilex::offscreen
 
 namespace quilex::backend::input {
-void Mouse(int kind, POINT pt, int button) {
+void Mouse(int kind, POINT pt, int button, HWND over) {
   quilex::offscreen::Mouse(kind, pt,
                            button == 1   ? quilex::offscreen::Button::Right
                            : button == 2 ? quilex::offscreen::Button::Middle
-                                         : quilex::offscreen::Button::Left);
+                                         : quilex::offscreen::Button::Left,
+                           over);
 }
 void Wheel(POINT pt, int delta) {
   SetCursorPos(pt.x, pt.y);
@@ -350,6 +355,9 @@ void Wheel(POINT pt, int delta) {
                 MAKELPARAM((WORD)(SHORT)pt.x, (WORD)(SHORT)pt.y));
 }
 void Key(UINT vk, bool down) { quilex::offscreen::InjectKey(vk, down); }
+void TypingKey(UINT vk, const std::string& characters) {
+  quilex::offscreen::InjectKey(vk, true, quilex::user::KeyTypingBits(characters));
+}
 bool KeyOfChar(char c, UINT* vk, bool* shift) { return quilex::offscreen::KeyOf(c, vk, shift); }
 void Char(UINT ch) { quilex::offscreen::PostChar(WM_CHAR, ch); }
 void SysChar(UINT ch) { quilex::offscreen::PostChar(WM_SYSCHAR, ch); }

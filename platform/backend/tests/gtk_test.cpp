@@ -30,6 +30,12 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#undef Above  // X's stacking word, a name of the tests'
+
 #include "frame/frame_ids.h"
 
 #include <algorithm>
@@ -39,6 +45,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -2588,3 +2595,561 @@ INSTANTIATE_TEST_SUITE_P(
     ReachCaseName);
 
 }  // namespace
+
+// ---- the keys of the desktop's layouts ----
+
+// Keys sent as the keyboard's own (the X test extension), by key code.
+class Keyboard {
+ public:
+  explicit Keyboard(const std::string& display) : x_(XOpenDisplay(display.c_str())) {}
+  ~Keyboard() {
+    if (x_) XCloseDisplay(x_);
+  }
+  bool ok() const { return x_ != nullptr; }
+  KeyCode Of(KeySym sym) const { return XKeysymToKeycode(x_, sym); }
+  // the key pressed with `held` held, then everything released
+  void Press(KeyCode key, const std::vector<KeyCode>& held) {
+    for (KeyCode k : held) XTestFakeKeyEvent(x_, k, True, CurrentTime);
+    XTestFakeKeyEvent(x_, key, True, CurrentTime);
+    XTestFakeKeyEvent(x_, key, False, CurrentTime);
+    for (auto k = held.rbegin(); k != held.rend(); ++k) XTestFakeKeyEvent(x_, *k, False, CurrentTime);
+    XSync(x_, False);
+  }
+  void Down(KeyCode key, bool down) {
+    XTestFakeKeyEvent(x_, key, down, CurrentTime);
+    XSync(x_, False);
+  }
+  // gives the keyboard to a window of the desktop (as a window manager would)
+  void Focus(GtkWindow* w) {
+    XSetInputFocus(x_, gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(w))), RevertToParent, CurrentTime);
+    XSync(x_, False);
+  }
+
+ private:
+  Display* x_;
+};
+
+// The reference: a GTK entry in a window with accelerators Ctrl+A to Ctrl+Z
+// and Alt+A to Alt+Z, as the desktop's own programs have them.
+std::string g_refCommand;
+int g_refSentinels = 0;
+gboolean OnRefAccelerator(GtkAccelGroup*, GObject*, guint keyval, GdkModifierType mods, gpointer) {
+  g_refCommand = std::string((mods & GDK_CONTROL_MASK) ? "Ctrl+" : "Alt+") + (char)gdk_keyval_to_upper(keyval);
+  return TRUE;
+}
+gboolean OnRefRelease(GtkWidget*, GdkEventKey* e, gpointer) {
+  if (e->keyval == GDK_KEY_F12) ++g_refSentinels;
+  return FALSE;
+}
+
+// The layer: an edit field in a frame with the same accelerators.
+std::string g_layerCommand;
+int g_layerSentinels = 0;
+LRESULT CALLBACK KeyFrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND && lp == 0 && LOWORD(wp) >= 1000) {
+    const int id = LOWORD(wp);
+    g_layerCommand = std::string(id >= 2000 ? "Alt+" : "Ctrl+") + (char)('A' + id % 1000);
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+HACCEL LetterAccelerators() {
+  std::vector<ACCEL> table;
+  for (WORD i = 0; i < 26; ++i) {
+    table.push_back(ACCEL{FVIRTKEY | FCONTROL, (WORD)('A' + i), (WORD)(1000 + i)});
+    table.push_back(ACCEL{FVIRTKEY | FALT, (WORD)('A' + i), (WORD)(2000 + i)});
+  }
+  return CreateAcceleratorTable(table.data(), (int)table.size());
+}
+
+// Runs the layer's messages through its accelerators, and GTK's events,
+// until `done` holds (a bound that only ends a hang).
+bool PumpKeysUntil(HWND frame, HACCEL accelerators, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if ((m.message == WM_KEYUP || m.message == WM_SYSKEYUP) && m.wParam == VK_F12) ++g_layerSentinels;
+      if (TranslateAccelerator(frame, accelerators, &m)) continue;
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    if (done()) return true;
+    if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+struct LayoutCase {
+  const char* name;
+  const char* setxkbmap;
+  guint keycode, keyval;  // what GTK's keymap has once the layout is on
+};
+std::string LayoutCaseName(const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; }
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.setxkbmap; }
+
+class GtkKeys : public GtkBackend, public ::testing::WithParamInterface<LayoutCase> {
+ protected:
+  void SetUp() override {
+    GtkBackend::SetUp();
+    if (IsSkipped()) return;
+    if (!OnPath("setxkbmap")) GTEST_SKIP() << "no setxkbmap to give the keyboard its layout";
+    // the desktop's plain input method for the reference and the layer alike
+    setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
+  }
+  void TearDown() override {
+    unsetenv("GTK_IM_MODULE");
+    GtkBackend::TearDown();
+  }
+};
+
+// Every key of the main block, alone, with Shift, with AltGr and with both,
+// typed into the layer's edit field gives what GTK's entry gets from it; every
+// letter key with Ctrl and with Alt runs the command GTK's accelerators run
+// (in a Cyrillic layout the command of the Latin letter on the key).
+TEST_P(GtkKeys, EveryKeyMeansWhatItMeansToTheDesktop) {
+  const LayoutCase& layout = GetParam();
+  ASSERT_EQ(Run(std::string("setxkbmap ") + layout.setxkbmap), 0);
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  quilex::controls::RegisterClasses();
+  Keyboard keys(display_.Name());
+  ASSERT_TRUE(keys.ok());
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+  ASSERT_TRUE(PumpUntil([&] {
+    guint kv = 0;
+    return gdk_keymap_translate_keyboard_state(keymap, layout.keycode, (GdkModifierType)0, 0, &kv, nullptr, nullptr,
+                                               nullptr) &&
+           kv == layout.keyval;
+  })) << "GTK never saw the layout";
+
+  GtkWidget* ref = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(ref), "Key reference");
+  GtkWidget* entry = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(ref), entry);
+  GtkAccelGroup* group = gtk_accel_group_new();
+  for (guint i = 0; i < 26; ++i)
+    for (GdkModifierType mod : {GDK_CONTROL_MASK, GDK_MOD1_MASK})
+      gtk_accel_group_connect(group, GDK_KEY_a + i, mod, (GtkAccelFlags)0,
+                              g_cclosure_new(G_CALLBACK(OnRefAccelerator), nullptr, nullptr));
+  gtk_window_add_accel_group(GTK_WINDOW(ref), group);
+  g_signal_connect(ref, "key-release-event", G_CALLBACK(OnRefRelease), nullptr);
+  gtk_window_move(GTK_WINDOW(ref), 520, 100);
+  gtk_widget_show_all(ref);
+
+  HWND frame = CreateWindowEx(0, FaceClass("GtkKeyFrame", KeyFrameProc), "Key layer", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              60, 100, 400, 160, nullptr, nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 20, 340, 26,
+                             frame, (HMENU)101, nullptr, nullptr);
+  ASSERT_TRUE(edit);
+  HACCEL accelerators = LetterAccelerators();
+  ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Key layer") && OnScreenWithTitle("Key reference"); }));
+
+  const KeyCode shift = keys.Of(XK_Shift_L), control = keys.Of(XK_Control_L), alt = keys.Of(XK_Alt_L),
+                altGr = keys.Of(XK_ISO_Level3_Shift), f12 = keys.Of(XK_F12);
+  ASSERT_TRUE(shift && control && alt && f12);
+  std::vector<KeyCode> all, letters;
+  for (KeyCode k = 10; k <= 61; ++k)
+    if (k != 22 && k != 23 && k != 36 && k != 37 && k != 50)
+      all.push_back(k);  // not BackSpace, Tab, Return, Ctrl, Shift
+  all.push_back(94);     // the key beside the left Shift
+  for (KeyCode k : all)
+    if ((k >= 24 && k <= 33) || (k >= 38 && k <= 46) || (k >= 52 && k <= 58)) letters.push_back(k);
+  struct Held {
+    const char* name;
+    std::vector<KeyCode> keys;
+    bool command;  // what counts is the command it runs
+  };
+  std::vector<Held> helds = {
+      {"", {}, false}, {"Shift+", {shift}, false}, {"Ctrl+", {control}, true}, {"Alt+", {alt}, true}};
+  if (altGr) {
+    helds.push_back({"AltGr+", {altGr}, false});
+    helds.push_back({"AltGr+Shift+", {altGr, shift}, false});
+  }
+  // what each key does in the reference, then in the layer
+  auto outcome = [](const std::string& text, const std::string& command) { return text + "|" + command; };
+  std::map<std::string, std::string> expected, seen;
+  keys.Focus(GTK_WINDOW(ref));
+  ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(ref)); }));
+  for (const Held& held : helds)
+    for (KeyCode k : held.command ? letters : all) {
+      gtk_entry_set_text(GTK_ENTRY(entry), "");
+      g_refCommand.clear();
+      const int sentinels = g_refSentinels;
+      keys.Press(k, held.keys);
+      keys.Press(f12, {});
+      ASSERT_TRUE(PumpKeysUntil(frame, accelerators, [&] { return g_refSentinels > sentinels; }));
+      expected[held.name + std::to_string(k)] = outcome(gtk_entry_get_text(GTK_ENTRY(entry)), g_refCommand);
+    }
+  keys.Focus(OnScreenWithTitle("Key layer"));
+  ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Key layer")); }));
+  SetFocus(edit);
+  for (const Held& held : helds)
+    for (KeyCode k : held.command ? letters : all) {
+      SetWindowText(edit, "");
+      g_layerCommand.clear();
+      const int sentinels = g_layerSentinels;
+      keys.Press(k, held.keys);
+      keys.Press(f12, {});
+      ASSERT_TRUE(PumpKeysUntil(frame, accelerators, [&] { return g_layerSentinels > sentinels; }));
+      char text[64] = "";
+      GetWindowText(edit, text, sizeof text);
+      seen[held.name + std::to_string(k)] = outcome(text, g_layerCommand);
+    }
+  int differ = 0;
+  for (const auto& [key, want] : expected)
+    if (seen[key] != want && ++differ <= 20)
+      ADD_FAILURE() << layout.name << " key " << key << ": GTK " << want << ", the layer " << seen[key];
+  EXPECT_EQ(differ, 0);
+  int typed = 0;
+  for (const auto& [key, want] : expected) typed += want != "|";
+  EXPECT_GT(typed, (int)all.size()) << "the keys typed nothing: no test";
+  EXPECT_GE(std::count_if(expected.begin(), expected.end(), [](const auto& e) { return e.second.back() != '|'; }),
+            (long)letters.size())
+      << "the reference's accelerators ran no command: no test";
+  DestroyAcceleratorTable(accelerators);
+  DestroyWindow(frame);
+  gtk_widget_destroy(ref);
+  Run("setxkbmap us");
+}
+
+// A frame whose Ctrl+O, Ctrl+S and Ctrl+P open the desktop's Open, Save As
+// and Print dialogs and whose close asks "Save changes?"; its other
+// Ctrl+letter and Alt+letter commands are noted.
+LRESULT CALLBACK DialogKeysProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND && lp == 0 && (LOWORD(wp) == 'O' || LOWORD(wp) == 'S')) {
+    char file[512] = "";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = h;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    LOWORD(wp) == 'O' ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn);
+    return 0;
+  }
+  if (msg == WM_COMMAND && lp == 0 && LOWORD(wp) == 'P') {
+    PRINTDLG pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = h;
+    PrintDlg(&pd);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    return 0;
+  }
+  if (msg == WM_CLOSE) {
+    MessageBox(h, "Save changes?", "Key box", MB_YESNOCANCEL | MB_ICONQUESTION);
+    return 0;
+  }
+  return KeyFrameProc(h, msg, wp, lp);
+}
+
+// The desktop's dialog of this process on the screen, or null.
+GtkWindow* DesktopDialogOnScreen() {
+  GtkWindow* found = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* t = tops; t; t = t->next)
+    if (GTK_IS_DIALOG(t->data) && gtk_widget_get_mapped(GTK_WIDGET(t->data))) found = GTK_WINDOW(t->data);
+  g_list_free(tops);
+  return found;
+}
+
+// Keys typed after the keyboard was elsewhere are what the user types: a
+// Control or Alt released while another window had the keyboard (Alt+Tab,
+// the desktop's Open, Save As and Print dialogs opened by their Ctrl key and
+// cancelled, the close question opened by Alt+F4 and cancelled) is not held
+// on, so "ax" and "h" are typed, not run as Ctrl+A, Ctrl+X or Alt+H.
+TEST_F(GtkBackend, KeysTypedAfterTheKeyboardComesBackAreTyped) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  quilex::controls::RegisterClasses();
+  Keyboard keys(display_.Name());
+  ASSERT_TRUE(keys.ok());
+  const KeyCode control = keys.Of(XK_Control_L), alt = keys.Of(XK_Alt_L), f12 = keys.Of(XK_F12);
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);  // another program's window
+  gtk_window_set_title(GTK_WINDOW(other), "Another program");
+  gtk_window_move(GTK_WINDOW(other), 600, 100);
+  gtk_widget_show_all(other);
+  HWND frame = CreateWindowEx(0, FaceClass("GtkDialogKeys", DialogKeysProc), "Key frame",
+                              WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 100, 400, 160, nullptr, nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 20, 340, 26,
+                             frame, (HMENU)101, nullptr, nullptr);
+  ASSERT_TRUE(edit);
+  std::vector<ACCEL> table;
+  for (WORD i = 0; i < 26; ++i) {
+    const WORD letter = (WORD)('A' + i);
+    const bool dialog = letter == 'O' || letter == 'S' || letter == 'P';
+    table.push_back(ACCEL{FVIRTKEY | FCONTROL, letter, (WORD)(dialog ? letter : 1000 + i)});
+    table.push_back(ACCEL{FVIRTKEY | FALT, letter, (WORD)(2000 + i)});
+  }
+  HACCEL accelerators = CreateAcceleratorTable(table.data(), (int)table.size());
+  ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Key frame") && OnScreenWithTitle("Another program"); }));
+  struct Case {
+    const char* what;
+    KeyCode held, key;  // the chord that opens the dialog (key 0: Alt+Tab)
+    const char* typed;  // what is typed after
+  } cases[] = {
+      {"Alt+Tab", alt, 0, "h"},
+      {"Ctrl+O, Escape", control, keys.Of(XK_o), "ax"},
+      {"Ctrl+S, Escape", control, keys.Of(XK_s), "ax"},
+      {"Ctrl+P, Escape", control, keys.Of(XK_p), "ax"},
+      {"Alt+F4, Escape", alt, keys.Of(XK_F4), "h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    keys.Focus(OnScreenWithTitle("Key frame"));
+    ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Key frame")); }));
+    SetFocus(edit);
+    SetWindowText(edit, "ok");
+    SendMessage(edit, EM_SETSEL, 2, 2);
+    g_layerCommand.clear();
+    keys.Down(c.held, true);
+    ASSERT_TRUE(
+        PumpKeysUntil(frame, accelerators, [&] { return GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0; }));
+    if (!c.key) {
+      // the desktop's window switcher takes the keyboard, and the release with it
+      keys.Focus(GTK_WINDOW(other));
+      ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(other)); }));
+      keys.Down(c.held, false);
+    } else {
+      // the dialog takes the keyboard, the release, and Escape
+      // (the keyboard given to the dialog once the desktop shows it, again
+      // until it has it)
+      UserSteps user({{[&] {
+                         GtkWindow* d = DesktopDialogOnScreen();
+                         if (!d || !gtk_widget_get_mapped(GTK_WIDGET(d))) return false;
+                         gdk_display_sync(gdk_display_get_default());
+                         if (gtk_window_has_toplevel_focus(d)) return true;
+                         keys.Focus(d);
+                         return false;
+                       },
+                       [&] {
+                         keys.Down(c.held, false);
+                         keys.Press(keys.Of(XK_Escape), {});
+                       }}});
+      keys.Down(c.key, true);
+      keys.Down(c.key, false);
+      ASSERT_TRUE(PumpKeysUntil(frame, accelerators, [&] { return user.done() == 1 && !DesktopDialogOnScreen(); }));
+    }
+    keys.Focus(OnScreenWithTitle("Key frame"));
+    ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Key frame")); }));
+    const int sentinels = g_layerSentinels;
+    for (const char* t = c.typed; *t; ++t) keys.Press(keys.Of((KeySym)*t), {});
+    keys.Press(f12, {});
+    ASSERT_TRUE(PumpKeysUntil(frame, accelerators, [&] { return g_layerSentinels > sentinels; }));
+    char text[64] = "";
+    GetWindowText(edit, text, sizeof text);
+    EXPECT_EQ(std::string(text), std::string("ok") + c.typed);
+    EXPECT_EQ(g_layerCommand, "");
+    EXPECT_TRUE(IsWindow(frame));
+  }
+  DestroyAcceleratorTable(accelerators);
+  DestroyWindow(frame);
+  gtk_widget_destroy(other);
+}
+
+// The darkest pixel the X server shows in a rectangle of the screen (255:
+// none darker than white).
+int DarkestShown(const std::string& display, RECT r) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return -1;
+  XImage* image = XGetImage(x, DefaultRootWindow(x), r.left, r.top, (unsigned)(r.right - r.left),
+                            (unsigned)(r.bottom - r.top), AllPlanes, ZPixmap);
+  int darkest = 255;
+  for (int py = 0; image && py < r.bottom - r.top; ++py)
+    for (int px = 0; px < r.right - r.left; ++px) {
+      const unsigned long p = XGetPixel(image, px, py);
+      darkest = std::min(darkest, (int)std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}));
+    }
+  if (image) XDestroyImage(image);
+  XCloseDisplay(x);
+  return darkest;
+}
+
+// The input method's composition (the desktop's own: Ctrl+Shift+U and a
+// character's number) is drawn at the caret of the field while it is
+// composed, nothing is typed until the input method commits, and the commit
+// is stored whole.
+TEST_F(GtkBackend, TheInputMethodsCompositionIsDrawnAtTheCaret) {
+  setenv("GTK_IM_MODULE", "gtk-im-context-simple", 1);
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  quilex::controls::RegisterClasses();
+  Keyboard keys(display_.Name());
+  ASSERT_TRUE(keys.ok());
+  HWND frame = CreateWindowEx(0, PlainClass(), "Composing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 100, 400, 160,
+                              nullptr, nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "ab", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 20, 340, 26,
+                             frame, (HMENU)101, nullptr, nullptr);
+  ASSERT_TRUE(edit);
+  ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Composing"); }));
+  keys.Focus(OnScreenWithTitle("Composing"));
+  ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Composing")); }));
+  SetFocus(edit);
+  SendMessage(edit, EM_SETSEL, 2, 2);
+  POINT caret{};
+  ASSERT_TRUE(GetCaretPos(&caret));
+  ClientToScreen(edit, &caret);
+  // right of the caret: the field's white until the composition is drawn there
+  const RECT composed{caret.x + 2, caret.y + 2, caret.x + 24, caret.y + 14};
+  ASSERT_TRUE(PumpUntil([&] { return DarkestShown(display_.Name(), composed) > 200; }));
+  keys.Press(keys.Of(XK_u), {keys.Of(XK_Control_L), keys.Of(XK_Shift_L)});
+  for (KeySym digit : {XK_4, XK_2}) keys.Press(keys.Of(digit), {});
+  EXPECT_TRUE(PumpUntil([&] { return DarkestShown(display_.Name(), composed) < 100; }))
+      << "no composition drawn at the caret";
+  char text[32] = "";
+  GetWindowText(edit, text, sizeof text);
+  EXPECT_STREQ(text, "ab") << "typed before the commit";
+  keys.Press(keys.Of(XK_space), {});
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowText(edit, text, sizeof text);
+    return std::string(text) == "abB";
+  })) << text;
+  DestroyWindow(frame);
+  unsetenv("GTK_IM_MODULE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, GtkKeys,
+                         ::testing::Values(LayoutCase{"de", "-layout de", 29, GDK_KEY_z},
+                                           LayoutCase{"fr", "-layout fr", 24, GDK_KEY_a},
+                                           LayoutCase{"us_intl", "-layout us -variant intl", 48, GDK_KEY_dead_acute},
+                                           LayoutCase{"ru_us", "-layout ru,us", 38, GDK_KEY_Cyrillic_ef}),
+                         LayoutCaseName);
+
+// ---- a Wayland desktop ----
+
+// On a Wayland desktop (weston without a screen here) the program runs
+// through the desktop's X server, whatever GDK_BACKEND asks: the layer has
+// each window where the desktop shows it, also where the desktop's window
+// manager puts a window of its own accord (so that the pointer's place is
+// the window's under it), and a drop-down list opens under its combo box.
+// (The X server of weston 10 takes no synthetic clicks: the places are
+// checked instead.)
+class GtkWayland : public quilex::testing::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    if (!desktop_.Start()) GTEST_SKIP() << "no headless Wayland desktop with its X server (weston, Xwayland)";
+    setenv("WAYLAND_DISPLAY", desktop_.WaylandName().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", desktop_.RuntimeDir().c_str(), 1);
+    setenv("DISPLAY", desktop_.XName().c_str(), 1);
+    setenv("GDK_BACKEND", "wayland", 1);
+    unsetenv("QUILEX_BACKEND");
+  }
+  void TearDown() override {
+    unsetenv("GDK_BACKEND");
+    unsetenv("WAYLAND_DISPLAY");
+    SessionTest::TearDown();
+  }
+  quilex::testing::WaylandDesktop desktop_;
+};
+
+// A press the desktop delivers to a window, as GTK has it (the desktop's
+// own input, put into GTK's queue).
+void PressOn(GtkWindow* window, POINT screen) {
+  GtkWidget* area = gtk_bin_get_child(GTK_BIN(window));
+  GdkWindow* g = gtk_widget_get_window(area);
+  gint ox = 0, oy = 0;
+  gdk_window_get_origin(g, &ox, &oy);
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* ev = gdk_event_new(type);
+    ev->button.window = GDK_WINDOW(g_object_ref(g));
+    ev->button.button = 1;
+    ev->button.x_root = screen.x;
+    ev->button.y_root = screen.y;
+    ev->button.x = screen.x - ox;
+    ev->button.y = screen.y - oy;
+    ev->button.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(ev, gdk_seat_get_pointer(seat));
+    gdk_event_put(ev);
+    gdk_event_free(ev);
+  }
+}
+
+int g_toolClicks = 0;
+LRESULT CALLBACK ToolProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND && LOWORD(wp) == 200 && HIWORD(wp) == BN_CLICKED) ++g_toolClicks;
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(GtkWayland, WindowsAreWhereTheDesktopShowsThemAndListsOpenUnderTheirBox) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  EXPECT_STREQ(G_OBJECT_TYPE_NAME(gdk_display_get_default()), "GdkX11Display");
+  EXPECT_STREQ(std::getenv("GDK_BACKEND"), "wayland") << "kept for the programs this one starts";
+  quilex::controls::RegisterClasses();
+  HWND frame = CreateWindowEx(0, FaceClass("GtkTestFrame", FrameProc), "Wayland frame", WS_OVERLAPPEDWINDOW, 60, 60,
+                              340, 240, nullptr, nullptr, nullptr, nullptr);
+  HWND button = CreateWindowEx(0, "Button", "Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30, frame,
+                               (HMENU)100, nullptr, nullptr);
+  HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 20, 80, 200, 160, frame,
+                              (HMENU)101, nullptr, nullptr);
+  for (const char* item : {"one", "two", "three"}) SendMessage(combo, CB_ADDSTRING, 0, (LPARAM)item);
+  HWND tool = CreateWindowEx(WS_EX_TOOLWINDOW, FaceClass("GtkTestTool", ToolProc), "Wayland tool",
+                             WS_POPUP | WS_CAPTION | WS_SYSMENU, 450, 60, 200, 150, frame, nullptr, nullptr, nullptr);
+  HWND toolButton = CreateWindowEx(0, "Button", "Tool", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30, tool,
+                                   (HMENU)200, nullptr, nullptr);
+  ShowWindow(frame, SW_SHOW);
+  ShowWindow(tool, SW_SHOWNOACTIVATE);
+  auto agrees = [](HWND h, const char* title) {
+    GtkWindow* w = OnScreenWithTitle(title);
+    return w && LayerRect(h).left == OnDesktop(w).left && LayerRect(h).top == OnDesktop(w).top;
+  };
+  auto where = [](HWND h, const char* title) {
+    GtkWindow* w = OnScreenWithTitle(title);
+    const RECT d = w ? OnDesktop(w) : RECT{};
+    return std::string(title) + ": the layer " + std::to_string(LayerRect(h).left) + "," +
+           std::to_string(LayerRect(h).top) + ", the desktop " + std::to_string(d.left) + "," + std::to_string(d.top);
+  };
+  EXPECT_TRUE(PumpUntil([&] { return agrees(frame, "Wayland frame") && agrees(tool, "Wayland tool"); }))
+      << where(frame, "Wayland frame") << "; " << where(tool, "Wayland tool");
+  // the places the program gave stay the ones to keep, wherever the desktop
+  // shows the windows of its own accord
+  for (auto [h, left] : {std::pair{frame, 60}, {tool, 450}}) {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(GetWindowPlacement(h, &wp));
+    EXPECT_EQ(wp.rcNormalPosition.left, left);
+    EXPECT_EQ(wp.rcNormalPosition.top, 60);
+  }
+  // a press the desktop gives a window reaches that window, also where
+  // another window of the program lies at the same place (the X server of
+  // weston has them all at one place)
+  g_clicks = g_toolClicks = 0;
+  for (auto [h, title] : {std::pair{button, "Wayland frame"}, {toolButton, "Wayland tool"}}) {
+    RECT r;
+    GetWindowRect(h, &r);
+    PressOn(OnScreenWithTitle(title), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+  EXPECT_TRUE(PumpUntil([&] { return g_clicks == 1 && g_toolClicks == 1; }))
+      << g_clicks << " clicks on the frame's button, " << g_toolClicks << " on the tool window's";
+  // the combo box's list opens under it, and the desktop shows it there
+  SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  HWND list = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    list = FindWindow("ComboLBox", nullptr);
+    return list && IsWindowVisible(list);
+  }));
+  RECT box, dropped;
+  GetWindowRect(combo, &box);
+  GetWindowRect(GetAncestor(list, GA_ROOT), &dropped);
+  EXPECT_EQ(dropped.left, box.left);
+  EXPECT_NEAR(dropped.top, box.bottom, 2);
+  RECT shown{};
+  EXPECT_TRUE(PumpUntil([&] {
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t; t = t->next)
+      if (gtk_widget_get_mapped(GTK_WIDGET(t->data)) &&
+          gtk_window_get_window_type(GTK_WINDOW(t->data)) == GTK_WINDOW_POPUP)
+        shown = OnDesktop(GTK_WINDOW(t->data));
+    g_list_free(tops);
+    return shown.left == dropped.left && shown.top == dropped.top;
+  })) << "the list is shown at "
+      << shown.left << "," << shown.top;
+  SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  // moved by the program, the window's place is its own again
+  SetWindowPos(frame, nullptr, 100, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  ASSERT_TRUE(GetWindowPlacement(frame, &wp));
+  EXPECT_EQ(wp.rcNormalPosition.left, LayerRect(frame).left);
+  DestroyWindow(tool);
+  DestroyWindow(frame);
+}

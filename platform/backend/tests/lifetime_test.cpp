@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -59,6 +63,44 @@ TEST(BackendLifetime, ApplicationObjectDestroyedAfterTheBackendsFileStillRunsMes
       },
       20000);
   EXPECT_TRUE(s.exited && s.exit_code == 0) << ::testing::PrintToString(s);
+}
+
+// A display that is named and cannot be opened (a stale DISPLAY in a
+// terminal, a Wayland desktop without its X server) ends the program at
+// start with a message and a status that says so, instead of a program
+// running unseen.
+TEST(BackendLifetime, ADisplayThatCannotBeOpenedEndsTheProgramAndSaysSo) {
+  struct Case {
+    const char* display;  // nullptr: unset
+    const char* wayland;
+    const char* told;
+  } cases[] = {
+      {":4093", nullptr, "cannot open display: :4093"},
+      {nullptr, "quilex-no-such-compositor", "cannot open display"},
+      {":4093", "quilex-no-such-compositor", "cannot open display: :4093"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : c.wayland);
+    char path[] = "/tmp/quilex-display-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    quilex::testing::ChildStatus s = quilex::testing::RunInChild(
+        [&] {
+          dup2(fd, 2);
+          unsetenv("QUILEX_BACKEND");
+          c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+          c.wayland ? setenv("WAYLAND_DISPLAY", c.wayland, 1) : unsetenv("WAYLAND_DISPLAY");
+          quilex::backend::Start();
+          return 0;  // it ran on
+        },
+        60000);
+    close(fd);
+    std::ifstream in(path);
+    const std::string told((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(path);
+    EXPECT_TRUE(s.exited && s.exit_code == 1) << ::testing::PrintToString(s);
+    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+  }
 }
 
 }  // namespace

@@ -723,6 +723,61 @@ TEST_F(OffscreenTest, MoveLoopStartedAfterTheReleaseEndsAtOnce) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// The system menu's Move and Size (Alt+Space, then M or S) take the arrow
+// keys: Move moves the window by steps, Size picks the edge of each
+// direction with its first arrow and moves it; Enter ends where the window
+// is, Escape puts it back, also in a move by the mouse.
+TEST_F(OffscreenTest, SystemMenusMoveAndSizeTakeArrowsEnterAndEscape) {
+  using E = off::Event;
+  struct Case {
+    const char* what;
+    std::vector<E> script;
+    RECT rect;
+  };
+  auto key = [](UINT vk, int times = 1) {
+    std::vector<E> keys;
+    for (int i = 0; i < times; ++i)
+      keys.insert(keys.end(), {E{E::KeyDown, 0, 0, off::Button::Left, vk}, E{E::KeyUp, 0, 0, off::Button::Left, vk}});
+    return keys;
+  };
+  auto from = [&](UINT letter, std::vector<std::vector<E>> parts) {
+    std::vector<E> s{E{E::KeyDown, 0, 0, off::Button::Left, VK_MENU}, E{E::KeyDown, 0, 0, off::Button::Left, VK_SPACE},
+                     E{E::KeyUp, 0, 0, off::Button::Left, VK_SPACE}, E{E::KeyUp, 0, 0, off::Button::Left, VK_MENU}};
+    for (E& e : key(letter)) s.push_back(e);
+    for (auto& part : parts) s.insert(s.end(), part.begin(), part.end());
+    return s;
+  };
+  const Case cases[] = {
+      {"move right and down", from('M', {key(VK_RIGHT, 10), key(VK_DOWN, 5), key(VK_RETURN)}), {180, 140, 480, 340}},
+      {"move, then Escape", from('M', {key(VK_LEFT, 3), key(VK_ESCAPE)}), {100, 100, 400, 300}},
+      {"size right and bottom", from('S', {key(VK_RIGHT, 2), key(VK_DOWN), key(VK_RETURN)}), {100, 100, 416, 308}},
+      {"size the left edge", from('S', {key(VK_LEFT, 2), key(VK_RIGHT), key(VK_RETURN)}), {92, 100, 400, 300}},
+      {"size the top edge", from('S', {key(VK_UP, 3), key(VK_RETURN)}), {100, 76, 400, 300}},
+      {"size, then Escape", from('S', {key(VK_RIGHT, 4), key(VK_ESCAPE)}), {100, 100, 400, 300}},
+      {"a move by the mouse, then Escape",
+       [&] {
+         std::vector<E> s{E{E::Down, 200, 110}, E{E::Move, 260, 170}};
+         for (E& e : key(VK_ESCAPE)) s.push_back(e);
+         s.push_back(E{E::Up, 260, 170});
+         return s;
+       }(),
+       {100, 100, 400, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND frame = Top("QxPlain", "Move me", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 100, 100, 300, 200);
+    off::Pump();
+    SetActiveWindow(frame);
+    off::ForgetLastClick();
+    off::Play(c.script);
+    RECT r;
+    GetWindowRect(frame, &r);
+    EXPECT_EQ(CRect(r), CRect(c.rect));
+    EXPECT_EQ(GetCapture(), nullptr);
+    DestroyWindow(frame);
+  }
+}
+
 // A view whose bars are a shared control of its parent.
 class SharedBarView : public CWnd {
  public:

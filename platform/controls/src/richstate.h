@@ -1,6 +1,8 @@
-// The rich edit control's state and what its sources share (richedit.cpp:
-// layout, editing, drawing and the window procedure; richstream.cpp: streams
-// and find).
+// The rich edit control's state and what its sources share (richlines.cpp:
+// a paragraph's lines; richlayout.cpp: the lines in the window;
+// richediting.cpp: selection, editing and keys; richpaint.cpp: drawing;
+// richedit.cpp: the window procedure; richoptions.cpp: options and target
+// device; richstream.cpp: streams and find).
 #pragma once
 
 #include <platform/richedit.h>
@@ -9,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "edit_core_runs.h"
@@ -80,26 +83,53 @@ struct RichState {
   size_t SelEnd() const { return std::max(anchor, caret); }
 };
 
-// richedit.cpp
+// richlines.cpp (what else of a paragraph's lines the rooms share is in
+// richlines.h)
 void FreeFonts(RichState* st);
+
+// richlayout.cpp
 // The layout after a change of the document: an edit inside a paragraph
 // keeps its lines to lay out again from where the edit begins; other
 // changed paragraphs are laid out afresh.
 void Changed(RichState* st, const Doc::Change& ch);
 // All of the layout thrown away.
 void ResetLayout(RichState* st);
+void EnsureLayout(HWND h, RichState* st);
+size_t TotalLines(HWND h, RichState* st);
+std::pair<size_t, size_t> LineAt(RichState* st, size_t line);
+size_t LineOfPos(HWND h, RichState* st, size_t pos);
+std::pair<size_t, size_t> LineRange(RichState* st, size_t line);
+int LineHeightAt(RichState* st, size_t line);
+int VisibleLines(HWND h, RichState* st);
+int AlignOffset(HWND h, RichState* st, const Measure& m, size_t line);
+POINT PosToPoint(HWND h, RichState* st, size_t pos);
+size_t PosFromPoint(HWND h, RichState* st, int x, int y);
+RECT TextRect(HWND h);
+
+// richediting.cpp
 // EN_SELCHANGE when asked for and the selection moved; EN_UPDATE and EN_CHANGE.
 void NotifySelChange(HWND h, RichState* st);
 void TextChanged(HWND h, RichState* st);
+void PlaceCaret(HWND h, RichState* st);
+void ScrollTo(HWND h, RichState* st, long top);
+void ScrollCaretIntoView(HWND h, RichState* st);
+void Redraw(HWND h, RichState* st);
+void SetSelection(HWND h, RichState* st, size_t anchor, size_t caret, bool scroll = true);
+bool ReplaceSelection(HWND h, RichState* st, const std::string& raw, bool undo, bool typing);
+void SetAllText(HWND h, RichState* st, const std::string& s);
+std::string SelectedText(RichState* st);
 // Line breaks as "\r\n".
 std::string WithCrLf(const std::string& s);
-void EnsureLayout(HWND h, RichState* st);
-size_t TotalLines(HWND h, RichState* st);
-int LineHeightAt(RichState* st, size_t line);
-int VisibleLines(HWND h, RichState* st);
-void ScrollTo(HWND h, RichState* st, long top);
-void Redraw(HWND h, RichState* st);
-RECT TextRect(HWND h);
+void Copy(RichState* st);
+void Paste(HWND h, RichState* st);
+void Undo(HWND h, RichState* st);
+bool IsSpace(char c);
+void KeyDown(HWND h, RichState* st, UINT vk);
+void Char(HWND h, RichState* st, unsigned char c);
+
+// richpaint.cpp
+void Paint(HWND h, RichState* st, HDC dc);
+LRESULT FormatRange(RichState* st, BOOL render, FORMATRANGE* fr);
 
 // richoptions.cpp
 // The width lines wrap at, in pixels.

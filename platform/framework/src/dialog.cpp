@@ -133,9 +133,8 @@ UINT MnemonicOf(HWND h, UINT code) {
   return quilex::menus::MnemonicOf(buf);
 }
 
-// A whole character (a code point) typed as a mnemonic.
-bool HandleMnemonic(HWND hDlg, UINT ch) {
-  const UINT key = quilex::menus::MnemonicKey(ch);
+// A mnemonic key of a character typed.
+bool HandleMnemonicKey(HWND hDlg, UINT key) {
   if (!key) return false;
   std::vector<HWND> kids = Children(hDlg);
   for (size_t i = 0; i < kids.size(); ++i) {
@@ -162,6 +161,13 @@ bool HandleMnemonic(HWND hDlg, UINT ch) {
     }
   }
   return false;
+}
+
+// A whole character (a code point) typed as a mnemonic: its own, else the
+// Latin letter on its key in another layout group.
+bool HandleMnemonic(HWND hDlg, UINT ch) {
+  const quilex::menus::MnemonicKeys keys = quilex::menus::MnemonicKeysOf(ch);
+  return HandleMnemonicKey(hDlg, keys.own) || HandleMnemonicKey(hDlg, keys.other);
 }
 
 BOOL RunUpdateData(CWnd* pWnd, BOOL bSave) {

@@ -227,7 +227,7 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance() {
   SaveStdProfileSettings();
-  return (int)m_msgCur.wParam;
+  return CWinThread::ExitInstance();
 }
 
 int CWinApp::Run() {

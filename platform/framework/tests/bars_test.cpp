@@ -298,33 +298,44 @@ TEST_F(FrameBarsTest, FlyByHelpAndTipsOfButtons) {
   EXPECT_EQ(PaneText(f->m_wndStatusBar, 0), "Working");
 }
 
-// The desktop's close that comes while a bar is dragged waits until the drag
-// has ended: the bar lands where it was dropped, then the frame closes.
+// The close that comes while a bar is dragged, the desktop's (posted) or
+// typed (Alt+F4 where no window manager takes it), waits until the drag has
+// ended: the bar lands where it was dropped, then the frame closes.
 TEST_F(FrameBarsTest, TheDesktopsCloseDuringABarsDragWaitsUntilTheDragHasEnded) {
-  CBarsFrame* f = MakeFrame(true);
-  app_->m_pMainWnd = nullptr;  // its end posts no quit
-  CRect tbr;
-  f->m_wndToolBar.GetWindowRect(&tbr);
-  const CPoint grip(tbr.left + 4, tbr.top + tbr.Height() / 2);
-  const CPoint to(grip.x + 60, grip.y + 120);
-  const HWND fw = f->m_hWnd;
-  int closes = 0;
-  bool floatedAtTheClose = false;
-  CBarsFrame::s_onClose = [&](CBarsFrame* frame) {
-    ++closes;
-    floatedAtTheClose = frame->m_wndToolBar.IsFloating();
-  };
-  quilex::offscreen::Play(
-      {{Event::Down, grip.x, grip.y},
-       {Event::Move, grip.x + 20, grip.y + 40},
-       {Event::Run, 0, 0, quilex::offscreen::Button::Left, 0, [fw] { ::PostMessage(fw, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-       {Event::Move, to.x, to.y},
-       {Event::Up, to.x, to.y}});
-  CBarsFrame::s_onClose = nullptr;
-  EXPECT_EQ(closes, 1);
-  EXPECT_TRUE(floatedAtTheClose) << "the drag ended before the close";
-  EXPECT_FALSE(::IsWindow(fw));
-  frame_ = nullptr;
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "Alt+F4 typed" : "the desktop's close");
+    CBarsFrame* f = MakeFrame(true);
+    app_->m_pMainWnd = nullptr;  // its end posts no quit
+    CRect tbr;
+    f->m_wndToolBar.GetWindowRect(&tbr);
+    const CPoint grip(tbr.left + 4, tbr.top + tbr.Height() / 2);
+    const CPoint to(grip.x + 60, grip.y + 120);
+    const HWND fw = f->m_hWnd;
+    int closes = 0;
+    bool floatedAtTheClose = false;
+    CBarsFrame::s_onClose = [&](CBarsFrame* frame) {
+      ++closes;
+      floatedAtTheClose = frame->m_wndToolBar.IsFloating();
+    };
+    std::vector<Event> script{{Event::Down, grip.x, grip.y}, {Event::Move, grip.x + 20, grip.y + 40}};
+    if (typed)
+      for (auto [kind, vk] : {std::pair{Event::KeyDown, VK_MENU},
+                              {Event::KeyDown, VK_F4},
+                              {Event::KeyUp, VK_F4},
+                              {Event::KeyUp, VK_MENU}})
+        script.push_back(Event{kind, 0, 0, quilex::offscreen::Button::Left, (UINT)vk});
+    else
+      script.push_back(Event{Event::Run, 0, 0, quilex::offscreen::Button::Left, 0,
+                             [fw] { ::PostMessage(fw, WM_SYSCOMMAND, SC_CLOSE, 0); }});
+    script.push_back({Event::Move, to.x, to.y});
+    script.push_back({Event::Up, to.x, to.y});
+    quilex::offscreen::Play(script);
+    CBarsFrame::s_onClose = nullptr;
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(floatedAtTheClose) << "the drag ended before the close";
+    EXPECT_FALSE(::IsWindow(fw));
+    frame_ = nullptr;
+  }
 }
 
 TEST_F(FrameBarsTest, DraggedByItsGripperTheBarFloatsAndDocksBack) {

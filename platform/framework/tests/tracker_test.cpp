@@ -23,9 +23,13 @@ class TrackerTest : public quilex::testing::SessionTest {
     SessionTest::SetUp();
     setenv("QUILEX_BACKEND", "offscreen", 1);
     quilex::backend::Start();
-    ASSERT_TRUE(view_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "view",
-                               WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(MakeView());
+  }
+  bool MakeView() {
+    const bool made = view_.CreateEx(0, AfxRegisterWndClass(0, nullptr, (HBRUSH)(COLOR_WINDOW + 1)), "view",
+                                     WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr);
     off::Pump();
+    return made;
   }
   void TearDown() override {
     if (view_.GetSafeHwnd()) view_.DestroyWindow();
@@ -154,25 +158,35 @@ TEST_F(TrackerTest, DerivedTrackerAdjustsEachStepAndHearsEachChange) {
   EXPECT_EQ(t.olds[0], kRect);
 }
 
-// The desktop's close that comes during a drag waits until the drag has
-// ended: the rectangle lands where it was dropped, then the window closes.
+// The close that comes during a drag, the desktop's (posted) or typed on the
+// keyboard (Alt+F4 where no window manager takes it), waits until the drag
+// has ended: the rectangle lands where it was dropped, then the window closes.
 TEST_F(TrackerTest, TheDesktopsCloseDuringADragWaitsUntilTheDragHasEnded) {
-  CRectTracker t(&kRect, CRectTracker::solidLine);
-  BOOL result = FALSE;
-  bool thereAtTheEnd = false;
-  const HWND view = view_.m_hWnd;
-  const POINT to = Screen(110, 90);
-  off::Play({Ev{Ev::Run, 0, 0, off::Button::Left, 0,
-                [&] {
-                  ::PostMessage(view, WM_SYSCOMMAND, SC_CLOSE, 0);
-                  result = t.Track(&view_, CPoint(90, 70));
-                  thereAtTheEnd = ::IsWindow(view);
-                }},
-             Ev{Ev::Move, (int)to.x, (int)to.y}, Ev{Ev::Up, (int)to.x, (int)to.y}});
-  EXPECT_TRUE(thereAtTheEnd);
-  EXPECT_TRUE(result);
-  EXPECT_EQ(t.m_rect, CRect(60, 60, 160, 120));
-  EXPECT_FALSE(::IsWindow(view)) << "then the close runs";
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "Alt+F4 typed" : "the desktop's close");
+    if (!view_.GetSafeHwnd()) ASSERT_TRUE(MakeView());
+    CRectTracker t(&kRect, CRectTracker::solidLine);
+    BOOL result = FALSE;
+    bool thereAtTheEnd = false;
+    const HWND view = view_.m_hWnd;
+    const POINT to = Screen(110, 90);
+    std::vector<Ev> script{Ev{Ev::Run, 0, 0, off::Button::Left, 0, [&] {
+                                if (!typed) ::PostMessage(view, WM_SYSCOMMAND, SC_CLOSE, 0);
+                                result = t.Track(&view_, CPoint(90, 70));
+                                thereAtTheEnd = ::IsWindow(view);
+                              }}};
+    if (typed)
+      for (auto [kind, vk] :
+           {std::pair{Ev::KeyDown, VK_MENU}, {Ev::KeyDown, VK_F4}, {Ev::KeyUp, VK_F4}, {Ev::KeyUp, VK_MENU}})
+        script.push_back(Ev{kind, 0, 0, off::Button::Left, (UINT)vk});
+    script.push_back(Ev{Ev::Move, (int)to.x, (int)to.y});
+    script.push_back(Ev{Ev::Up, (int)to.x, (int)to.y});
+    off::Play(script);
+    EXPECT_TRUE(thereAtTheEnd);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(t.m_rect, CRect(60, 60, 160, 120));
+    EXPECT_FALSE(::IsWindow(view)) << "then the close runs";
+  }
 }
 
 TEST_F(TrackerTest, DrawingShowsHandlesAndHatchAndTheFeedbackLeavesNoTrace) {

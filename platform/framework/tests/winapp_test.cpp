@@ -393,6 +393,24 @@ TEST_F(FrameworkAppTest, RunCallsOnIdleWithACountThatRestartsAfterAMessage) {
   frame->DestroyWindow();
 }
 
+// A dialog program runs its dialog's loop in InitInstance and ends with it
+// (InitInstance returns FALSE): it ends with 0, whatever the last message
+// its loop handled carried.
+TEST_F(FrameworkAppTest, ADialogProgramClosedNormallyEndsWithZero) {
+  struct DialogApp : CWinApp {
+    BOOL InitInstance() override {
+      auto* frame = new CFrameWnd;  // deletes itself with its window
+      if (!frame->Create(nullptr, "Dialog", WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100})) return FALSE;
+      frame->PostMessage(WM_NULL, 96, 0);  // the dialog loop's last message
+      PumpMessage();
+      frame->DestroyWindow();
+      return FALSE;
+    }
+  } app;
+  std::vector<char*> argv = {(char*)"/usr/bin/dialogs"};
+  EXPECT_EQ(AfxWinMain((int)argv.size(), argv.data()), 0);
+}
+
 }  // namespace
 
 namespace {

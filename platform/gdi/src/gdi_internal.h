@@ -145,7 +145,7 @@ struct Brush : Object {
   bool dcBrush = false;  // DC_BRUSH: takes the DC's brush colour
 };
 
-struct FontData;  // Pango side, text.cpp
+struct FontData;  // Pango side, text_fonts.cpp
 struct Font : Object {
   Font() : Object(OBJ_FONT) {}
   ~Font() override;
@@ -345,7 +345,7 @@ const TEXTMETRIC& DeviceMetrics(DeviceContext* dc);          // device pixels
 void DrawRun(DeviceContext* dc, double rx, double ry, double x, double y, const char* text, int len, bool opaque,
              int ulStart, int ulEnd);
 
-// Text work (text.cpp): a fork waits until no thread is inside it.  Held by
+// Text work (text_layout.cpp): a fork waits until no thread is inside it.  Held by
 // the calls of the text layer that reach Pango, fontconfig or the fonts'
 // tables, from their start to their end (nested holds cost nothing).
 class TextWork {

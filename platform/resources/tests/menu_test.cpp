@@ -302,6 +302,7 @@ TEST_F(MenuTest, AcceleratorsTurnKeysIntoCommands) {
     WPARAM key;
     int translated;
     const char* command;
+    const char* typed = nullptr;  // what the desktop's layout types by the key (Russian beside US)
   };
   const Case cases[] = {
       {"Ctrl+S", {VK_CONTROL}, WM_KEYDOWN, 'S', 1, "COMMAND 201/1"},
@@ -315,19 +316,27 @@ TEST_F(MenuTest, AcceleratorsTurnKeysIntoCommands) {
       {"a as a key", {}, WM_KEYDOWN, 'a', 0, nullptr},
       {"Alt+a typed", {}, WM_SYSCHAR, 'a', 0, nullptr},
       {"Ctrl+Alt+S", {VK_CONTROL, VK_MENU}, WM_SYSKEYDOWN, 'S', 0, nullptr},
+      // the key of a character of another group has the Latin letter of the
+      // same key in the US group: its character entry
+      {"the key of \xD1\x84 (a)", {}, WM_KEYDOWN, 'A', 1, "COMMAND 401/1", "\xD1\x84"},
+      {"the key of \xD0\xA4 (A)", {VK_SHIFT}, WM_KEYDOWN, 'A', 0, nullptr, "\xD0\xA4"},
+      {"the key of \xD0\xB6 (;)", {}, WM_KEYDOWN, 0xBA, 0, nullptr, "\xD0\xB6"},
+      {"the key of a", {}, WM_KEYDOWN, 'A', 0, nullptr, "a"},
   };
+  quilex::user::SetOtherGroupLetter([](UINT ch) -> UINT { return ch == 0x444 || ch == 0x424 ? 'A' : 0; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (int k : c.down) quilex::user::SetKeyDown(k, true);
     std::vector<std::string> events;
     g_events = &events;
-    MSG msg{w, c.message, c.key, 0};
+    MSG msg{w, c.message, c.key, c.typed ? quilex::user::KeyTypingBits(c.typed) : 0};
     EXPECT_EQ(TranslateAccelerator(w, acc, &msg), c.translated);
     g_events = nullptr;
     for (int k : c.down) quilex::user::SetKeyDown(k, false);
     if (c.command) EXPECT_EQ(events, std::vector<std::string>{c.command});
     else EXPECT_TRUE(events.empty());
   }
+  quilex::user::SetOtherGroupLetter(nullptr);
   DestroyAcceleratorTable(acc);
   MSG msg{w, WM_KEYDOWN, VK_ESCAPE, 0};
   EXPECT_EQ(TranslateAccelerator(w, acc, &msg), 0);  // a destroyed table

@@ -183,4 +183,62 @@ void WindowManager::Stop() {
 
 WindowManager::~WindowManager() { Stop(); }
 
+bool WaylandDesktop::Start(int width, int height) {
+  namespace fs = std::filesystem;
+  for (const char* tool : {"weston", "Xwayland"})
+    if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0) return false;
+  char dir[] = "/tmp/quilex-wayland-XXXXXX";
+  if (!mkdtemp(dir)) return false;
+  runtime_ = dir;
+  socket_ = "quilex-wayland-" + std::to_string(getpid());
+  log_ = runtime_ + "/weston.log";
+  // the X server puts its socket there, and does not make the folder itself
+  std::error_code ec;
+  if (!fs::exists("/tmp/.X11-unix")) {
+    fs::create_directory("/tmp/.X11-unix", ec);
+    fs::permissions("/tmp/.X11-unix", fs::perms::all | fs::perms::sticky_bit, ec);
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("DISPLAY");
+    const std::string w = "--width=" + std::to_string(width), h = "--height=" + std::to_string(height);
+    const std::string sock = "--socket=" + socket_, log = "--log=" + log_;
+    execlp("weston", "weston", "--backend=headless-backend.so", "--xwayland", "--idle-time=0", w.c_str(), h.c_str(),
+           sock.c_str(), log.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  // up once the log names the X display (a bound that only ends a hang)
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const std::string mark = "xserver listening on display ";
+  while (display_.empty() && std::chrono::steady_clock::now() < end) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;
+    }
+    std::ifstream in(log_);
+    std::string line;
+    while (std::getline(in, line))
+      if (const size_t at = line.find(mark); at != std::string::npos) display_ = line.substr(at + mark.size());
+    if (display_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  while (!display_.empty() && (display_.back() == '\r' || display_.back() == ' ')) display_.pop_back();
+  return !display_.empty() && fs::exists(runtime_ + "/" + socket_);
+}
+
+WaylandDesktop::~WaylandDesktop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (!runtime_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(runtime_, ec);
+  }
+}
+
 }  // namespace quilex::testing

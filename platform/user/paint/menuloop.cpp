@@ -511,11 +511,11 @@ int ItemInNextColumn(const Level& lv, int step) {
 // The first or last item of a level that can be hot.
 int EndItem(const Level& lv, bool last) { return FirstSelectable(lv, last ? 0 : -1, last ? -1 : 1); }
 
-// A whole character (a code point) typed in the loop.
-void OnChar(Loop& lp, UINT ch) {
+// A character (a code point, the key `key` of a mnemonic) typed in the loop:
+// whether an item or the owner took it.
+bool ChooseByMnemonic(Loop& lp, UINT ch, UINT key) {
   const size_t T = lp.levels.size() - 1;
   Level& lv = *lp.levels[T];
-  const UINT key = quilex::menus::MnemonicKey(ch);
   std::vector<int> matches;
   const auto& items = lv.items();
   for (int i = 0; i < (int)items.size(); ++i)
@@ -530,17 +530,17 @@ void OnChar(Loop& lp, UINT ch) {
         IsWindow(lp.owner) ? SendMessage(lp.owner, WM_MENUCHAR, MAKEWPARAM(asked, kind), (LPARAM)lv.menu) : 0;
     const int index = LOWORD(r);
     switch (HIWORD(r)) {
-      case MNC_CLOSE: lp.ended = true; return;
+      case MNC_CLOSE: lp.ended = true; return true;
       case MNC_EXECUTE:
         if (index < (int)items.size()) {
           Select(lp, T, index);
           Choose(lp, T, index);
         }
-        return;
+        return true;
       case MNC_SELECT:
         if (index < (int)items.size()) Select(lp, T, index);
-        return;
-      default: MessageBeep(0); return;
+        return true;
+      default: return false;
     }
   }
   if (matches.size() == 1) {
@@ -548,7 +548,7 @@ void OnChar(Loop& lp, UINT ch) {
     Select(lp, T, i);
     if (items[(size_t)i].sub) OpenSub(lp, T, true);
     else Choose(lp, T, i);
-    return;
+    return true;
   }
   // several items share the letter: the next one after the hot item
   int pick = matches[0];
@@ -558,6 +558,16 @@ void OnChar(Loop& lp, UINT ch) {
       break;
     }
   Select(lp, T, pick);
+  return true;
+}
+
+// A whole character (a code point) typed in the loop: the mnemonic of the
+// character, else of the Latin letter on its key in another layout group.
+void OnChar(Loop& lp, UINT ch) {
+  const quilex::menus::MnemonicKeys keys = quilex::menus::MnemonicKeysOf(ch);
+  if (ChooseByMnemonic(lp, ch, keys.own)) return;
+  if (keys.other && ChooseByMnemonic(lp, keys.other, keys.other)) return;
+  MessageBeep(0);
 }
 
 void OnKey(Loop& lp, const MSG& msg) {
@@ -959,7 +969,9 @@ bool DefaultMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
       HWND root = GetAncestor(h, GA_ROOT);
       if (wParam == VK_F4 && GetKeyState(VK_MENU) < 0) {
         t_altAlone = false;
-        SendMessage(root, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // posted as the desktop's close is: a drag or another loop under way
+        // ends before the window closes
+        PostMessage(root, WM_SYSCOMMAND, SC_CLOSE, 0);
       } else if (wParam == VK_MENU || (wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0)) {
         if (!(lParam & (1 << 30))) t_altAlone = true;  // Shift+F10 is not the menu key
       } else {

@@ -415,8 +415,11 @@ void PaintPendingNow() { quilex::paint::PaintPending(); }
 
 constexpr UINT_PTR kRepeatTimer = 0xFFF7;  // auto-repeat of scroll-bar arrows and track
 
-template <class Move, class Tick>
-bool TrackWithCapture(HWND h, Move move, POINT* upAt, Tick tick) {
+// What a loop's keys do: passed on to the windows, taken, or the loop ended.
+enum class LoopKey { Pass, Taken, End };
+
+template <class Move, class Tick, class Key>
+bool TrackWithCapture(HWND h, Move move, POINT* upAt, Tick tick, Key key) {
   SetCapture(h);
   MSG msg;
   bool up = false;
@@ -424,6 +427,11 @@ bool TrackWithCapture(HWND h, Move move, POINT* upAt, Tick tick) {
     if (msg.hwnd == h && msg.message == WM_TIMER && msg.wParam == kRepeatTimer) {
       tick();
       continue;
+    }
+    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+      const LoopKey k = key((UINT)msg.wParam);
+      if (k == LoopKey::End) break;
+      if (k == LoopKey::Taken) continue;
     }
     if (msg.hwnd == h && (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP)) {
       POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
@@ -441,6 +449,11 @@ bool TrackWithCapture(HWND h, Move move, POINT* upAt, Tick tick) {
   }
   if (GetCapture() == h) ReleaseCapture();
   return up;
+}
+
+template <class Move, class Tick>
+bool TrackWithCapture(HWND h, Move move, POINT* upAt, Tick tick) {
+  return TrackWithCapture(h, move, upAt, tick, [](UINT) { return LoopKey::Pass; });
 }
 
 template <class Move>
@@ -520,36 +533,71 @@ void ScrollBarPress(HWND h, int bar, POINT at) {
       });
 }
 
-// Moving (SC_MOVE) or sizing (SC_SIZE + WMSZ edge) a window with the mouse:
-// the window follows the cursor until the button goes up or the capture goes.
+// Moving (SC_MOVE) or sizing (SC_SIZE + WMSZ edge) a window: it follows the
+// cursor until the button goes up or the capture goes.  The arrow keys move
+// it (or its edges) too, by steps; sized from the keyboard, the first arrow
+// of each direction picks the edge it moves.  Enter ends the loop where the
+// window is, Escape puts the window back where it was.
 void MoveSizeLoop(HWND h, bool sizing, int edge, POINT start) {
   if (IsZoomed(h) || IsIconic(h)) return;
   SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
-  RECT first = ScreenWindowRect(h);
+  const RECT first = ScreenWindowRect(h);
   HWND parent = (Style(h) & WS_CHILD) ? GetParent(h) : nullptr;
-  const bool left = edge == 1 || edge == 4 || edge == 7, right = edge == 2 || edge == 5 || edge == 8;
-  const bool top = edge == 3 || edge == 4 || edge == 5, bottom = edge == 6 || edge == 7 || edge == 8;
+  bool left = edge == 1 || edge == 4 || edge == 7, right = edge == 2 || edge == 5 || edge == 8;
+  bool top = edge == 3 || edge == 4 || edge == 5, bottom = edge == 6 || edge == 7 || edge == 8;
+  auto place = [&](const RECT& r, bool size) {
+    POINT o{r.left, r.top};
+    if (parent) ScreenToClient(parent, &o);
+    SetWindowPos(h, nullptr, o.x, o.y, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (size ? 0 : SWP_NOSIZE));
+    PaintPendingNow();
+  };
+  auto follow = [&](POINT p) {
+    const int dx = p.x - start.x, dy = p.y - start.y;
+    RECT r = first;
+    if (!sizing) {
+      OffsetRect(&r, dx, dy);
+    } else {
+      if (left) r.left = std::min(r.left + dx, r.right);
+      if (right) r.right = std::max(r.right + dx, r.left);
+      if (top) r.top = std::min(r.top + dy, r.bottom);
+      if (bottom) r.bottom = std::max(r.bottom + dy, r.top);
+    }
+    SendMessage(h, sizing ? WM_SIZING : WM_MOVING, sizing ? (WPARAM)edge : 0, (LPARAM)&r);
+    place(r, sizing);
+  };
+  constexpr int kStep = 8;  // pixels an arrow key moves
+  POINT at = start;         // where the window follows: the cursor, or where the keys took it
+  bool cancelled = false;
   TrackWithCapture(
       h,
       [&](POINT p) {
-        const int dx = p.x - start.x, dy = p.y - start.y;
-        RECT r = first;
-        if (!sizing) {
-          OffsetRect(&r, dx, dy);
-        } else {
-          if (left) r.left = std::min(r.left + dx, r.right);
-          if (right) r.right = std::max(r.right + dx, r.left);
-          if (top) r.top = std::min(r.top + dy, r.bottom);
-          if (bottom) r.bottom = std::max(r.bottom + dy, r.top);
-        }
-        SendMessage(h, sizing ? WM_SIZING : WM_MOVING, sizing ? (WPARAM)edge : 0, (LPARAM)&r);
-        POINT o{r.left, r.top};
-        if (parent) ScreenToClient(parent, &o);
-        SetWindowPos(h, nullptr, o.x, o.y, r.right - r.left, r.bottom - r.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE | (sizing ? 0 : SWP_NOSIZE));
-        PaintPendingNow();
+        at = p;
+        follow(p);
       },
-      nullptr);
+      nullptr, [] {},
+      [&](UINT vk) {
+        switch (vk) {
+          case VK_RETURN: return LoopKey::End;
+          case VK_ESCAPE: cancelled = true; return LoopKey::End;
+          case VK_LEFT:
+          case VK_RIGHT:
+          case VK_UP:
+          case VK_DOWN: {
+            const int dx = vk == VK_LEFT ? -kStep : vk == VK_RIGHT ? kStep : 0;
+            const int dy = vk == VK_UP ? -kStep : vk == VK_DOWN ? kStep : 0;
+            if (sizing && dx && !left && !right) (dx < 0 ? left : right) = true;
+            if (sizing && dy && !top && !bottom) (dy < 0 ? top : bottom) = true;
+            at.x += dx;
+            at.y += dy;
+            SetCursorPos(at.x, at.y);
+            follow(at);
+            return LoopKey::Taken;
+          }
+          default: return LoopKey::Pass;
+        }
+      });
+  if (cancelled) place(first, true);
   SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
 }
 
@@ -908,6 +956,14 @@ BOOL GetCaretPos(LPPOINT p) {
   *p = g_caret.pos;
   return TRUE;
 }
+HWND quilex::paint::CaretWindow(RECT* clientRect) {
+  std::lock_guard<std::recursive_mutex> g(g_caretLock);
+  if (!g_caret.hwnd || !IsWindow(g_caret.hwnd)) return nullptr;
+  if (clientRect)
+    *clientRect = RECT{g_caret.pos.x, g_caret.pos.y, g_caret.pos.x + g_caret.w, g_caret.pos.y + g_caret.h};
+  return g_caret.hwnd;
+}
+
 UINT GetCaretBlinkTime() {
   std::lock_guard<std::recursive_mutex> g(g_caretLock);
   return g_caret.blink;

@@ -249,15 +249,9 @@ HWND ChildWindowFromPointEx(HWND hwnd, POINT pt, UINT flags) {
 }
 HWND ChildWindowFromPoint(HWND hWndParent, POINT pt) { return ChildWindowFromPointEx(hWndParent, pt, CWP_ALL); }
 
-HWND WindowFromPoint(POINT pt) {
-  std::lock_guard<std::recursive_mutex> g(Lock());
-  Wnd* found = nullptr;
-  for (Wnd* t : Desktop()->children) {
-    if (!(t->style & WS_VISIBLE) || !Contains(t->rcWindow, pt)) continue;
-    found = t;
-    break;
-  }
-  if (!found) return nullptr;
+namespace {
+// The innermost visible window of `found` (a top-level window) that holds pt.
+HWND Innermost(Wnd* found, POINT pt) {
   // descend while a visible child holds the point
   for (;;) {
     POINT o = ClientOrigin(found);
@@ -273,6 +267,23 @@ HWND WindowFromPoint(POINT pt) {
     found = next;
   }
   return found->hwnd;
+}
+}  // namespace
+
+HWND WindowFromPoint(POINT pt) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  for (Wnd* t : Desktop()->children)
+    if ((t->style & WS_VISIBLE) && Contains(t->rcWindow, pt)) return Innermost(t, pt);
+  return nullptr;
+}
+
+HWND quilex::user::WindowFromPointIn(HWND top, POINT pt) {
+  {
+    std::lock_guard<std::recursive_mutex> g(Lock());
+    LockedWnd w(top);
+    if (w && (w->style & WS_VISIBLE) && Contains(w->rcWindow, pt)) return Innermost(w, pt);
+  }
+  return WindowFromPoint(pt);
 }
 
 BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* wp) {
@@ -296,6 +307,14 @@ BOOL GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* wp) {
   }
   if ((w->style & (WS_MINIMIZE | WS_MAXIMIZE)) && w->placementValid)
     wp->rcNormalPosition = w->placement.rcNormalPosition;
+  else if (w->keepsPlace) wp->rcNormalPosition = w->placeToSave;
   else wp->rcNormalPosition = w->rcWindow;
   return TRUE;
+}
+
+void quilex::user::KeepPlaceToSave(HWND hWnd, const RECT* place) {
+  LockedWnd w(hWnd);
+  if (!w) return;
+  w->keepsPlace = place != nullptr;
+  if (place) w->placeToSave = *place;
 }

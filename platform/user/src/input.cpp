@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
 namespace quilex::user {
 namespace {
@@ -30,6 +31,59 @@ void SetKeyDown(int vk, bool down) {
   both(VK_LSHIFT, VK_RSHIFT, VK_SHIFT);
   both(VK_LCONTROL, VK_RCONTROL, VK_CONTROL);
   both(VK_LMENU, VK_RMENU, VK_MENU);
+}
+
+void SetModifiersHeld(bool shift, bool control, bool alt) {
+  std::lock_guard<std::mutex> g(g_m);
+  auto follow = [](int l, int r, int generic, bool held) {
+    if (((g_keys[generic] & 0x80) != 0) == held) return;
+    // which of the two is held is unknown: the left one stands for it
+    if (held) SetOne(l, true);
+    else SetOne(l, false), SetOne(r, false);
+    SetOne(generic, held);
+  };
+  follow(VK_LSHIFT, VK_RSHIFT, VK_SHIFT, shift);
+  follow(VK_LCONTROL, VK_RCONTROL, VK_CONTROL, control);
+  follow(VK_LMENU, VK_RMENU, VK_MENU, alt);
+}
+
+namespace {
+// The characters of the desktop's keys not yet translated, one a slot; a
+// key message names its slot where a scan code stands (bits 16-23), with a
+// bit of the reserved ones (25) saying that it does.  A slot is taken again
+// after 255 keys: a key not translated by then (a command's) never will be.
+constexpr LPARAM kTypingBit = (LPARAM)1 << 25;
+std::string g_typing[256];
+unsigned g_nextSlot = 0;
+OtherGroupLetter g_otherGroup = nullptr;
+}  // namespace
+
+LPARAM KeyTypingBits(const std::string& characters) {
+  std::lock_guard<std::mutex> g(g_m);
+  g_nextSlot = g_nextSlot % 255 + 1;
+  g_typing[g_nextSlot] = characters;
+  return kTypingBit | (LPARAM)g_nextSlot << 16;
+}
+
+bool KeyTyping(LPARAM lParam, std::string* characters) {
+  if (!(lParam & kTypingBit)) return false;
+  std::lock_guard<std::mutex> g(g_m);
+  if (characters) *characters = g_typing[(lParam >> 16) & 0xFF];
+  return true;
+}
+
+void SetOtherGroupLetter(OtherGroupLetter fn) {
+  std::lock_guard<std::mutex> g(g_m);
+  g_otherGroup = fn;
+}
+
+UINT OtherGroupLetterOf(UINT ch) {
+  OtherGroupLetter fn;
+  {
+    std::lock_guard<std::mutex> g(g_m);
+    fn = g_otherGroup;
+  }
+  return fn && ch ? fn(ch) : 0;
 }
 
 }  // namespace quilex::user

@@ -120,6 +120,10 @@ struct Wnd {
   bool frameInvalid = true;     // the non-client area waits for BeginPaint's WM_NCPAINT
   WINDOWPLACEMENT placement{};  // normal position while minimised or maximised
   bool placementValid = false;
+  // the place to keep while the desktop shows the window elsewhere of its own
+  // accord (KeepPlaceToSave)
+  RECT placeToSave{};
+  bool keepsPlace = false;
   uint8_t modalHeld = 0;  // held by a modal window (ModalHold): 1 enabled afterwards, 2 left disabled
   uint64_t made = 0;      // the order of its making in the process (1, 2, ...): see WorkHold
 };

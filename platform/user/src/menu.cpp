@@ -706,6 +706,12 @@ UINT quilex::menus::MnemonicKey(UINT ch) {
   return _mbsnextc((const unsigned char*)text.c_str());
 }
 
+quilex::menus::MnemonicKeys quilex::menus::MnemonicKeysOf(UINT ch) {
+  MnemonicKeys keys{MnemonicKey(ch), MnemonicKey(quilex::user::OtherGroupLetterOf(ch))};
+  if (keys.other == keys.own) keys.other = 0;
+  return keys;
+}
+
 UINT quilex::menus::MnemonicOf(const char* label) {
   for (const char* p = label; p && *p; ++p) {
     if (*p != '&') continue;
@@ -767,13 +773,25 @@ int TranslateAccelerator(HWND hWnd, HACCEL table, MSG* msg) {
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   bool shift = GetKeyState(VK_SHIFT) < 0;
   bool alt = GetKeyState(VK_MENU) < 0 || m == WM_SYSCHAR;
+  // The key of a character of another layout group (a Cyrillic letter),
+  // pressed without Control and Alt, chooses the character entry of the
+  // Latin letter on it in the desktop's other group, as the desktop's own
+  // keys of commands do; its character is then not typed.
+  WORD otherLetter = 0;
+  std::string typed;
+  if (m == WM_KEYDOWN && !ctrl && !alt && quilex::user::KeyTyping(msg->lParam, &typed) && !typed.empty() &&
+      (unsigned char)typed[0] >= 0x80)
+    if (const UINT letter = quilex::user::OtherGroupLetterOf(_mbsnextc((const unsigned char*)typed.c_str())))
+      otherLetter = (WORD)(shift ? letter : letter - 'A' + 'a');
   for (int i = 0; i < n; ++i) {
     const auto& e = entries[static_cast<size_t>(i)];
     bool match;
     if (e.fVirt & FVIRTKEY)
       match = key && e.key == static_cast<WORD>(msg->wParam) && ctrl == ((e.fVirt & FCONTROL) != 0) &&
               shift == ((e.fVirt & FSHIFT) != 0) && alt == ((e.fVirt & FALT) != 0);
-    else match = chr && e.key == static_cast<WORD>(msg->wParam) && (m == WM_SYSCHAR) == ((e.fVirt & FALT) != 0);
+    else
+      match = (chr && e.key == static_cast<WORD>(msg->wParam) && (m == WM_SYSCHAR) == ((e.fVirt & FALT) != 0)) ||
+              (otherLetter && e.key == otherLetter && !(e.fVirt & FALT));
     if (!match) continue;
     // a window behind a modal window (disabled) runs no commands from keys
     if (!IsWindow(hWnd) || !quilex::user::TakesInput(hWnd)) return 0;

@@ -702,9 +702,16 @@ static int CharOfKey(UINT vk) {
 
 BOOL TranslateMessage(const MSG* m) {
   if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN)) return FALSE;
+  const UINT charMessage = m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  // a key of the desktop: the characters its layout gives it
+  std::string typed;
+  if (KeyTyping(m->lParam, &typed)) {
+    for (unsigned char c : typed) PostMessage(m->hwnd, charMessage, (WPARAM)c, m->lParam);
+    return !typed.empty();
+  }
   const int ch = CharOfKey((UINT)m->wParam);
   if (!ch) return FALSE;
-  PostMessage(m->hwnd, m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, (WPARAM)ch, m->lParam);
+  PostMessage(m->hwnd, charMessage, (WPARAM)ch, m->lParam);
   return TRUE;
 }
 

@@ -144,7 +144,9 @@ CWnd* CWinThread::GetMainWnd() {
 
 BOOL CWinThread::InitInstance() { return FALSE; }
 
-int CWinThread::ExitInstance() { return (int)m_msgCur.wParam; }
+// The quit message's code, when the thread's loop ended on one; 0 for a
+// thread that ended otherwise (a dialog program whose loop never ran).
+int CWinThread::ExitInstance() { return m_msgCur.message == WM_QUIT ? (int)m_msgCur.wParam : 0; }
 
 int CWinThread::Run() {
   BOOL idle = TRUE;

@@ -613,12 +613,28 @@ TEST_F(MenuLoopTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
                                             "&\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0"};
   const std::vector<const char*> greek = {"&\xCE\x91\xCF\x81\xCF\x87\xCE\xB5\xCE\xAF\xCE\xBF",
                                           "&\xCE\xA3\xCF\x8D\xCE\xBD\xCE\xBF\xCF\x88\xCE\xB7"};
-  const std::vector<const char*> turkish = {"&Insert", "&\xC4\xB0ptal"};  // I and İ
+  const std::vector<const char*> turkish = {"&Insert", "&\xC4\xB0ptal"};                  // I and İ
+  const std::vector<const char*> mixed = {"&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB", "&File"};  // Файл, File
+  const std::vector<const char*> latin = {"&File", "&Edit"};
+  // A Russian layout beside a US one: the keys of ф, а and у have A, F and E
+  // in the other group.
+  auto russianBesideUs = [](UINT ch) -> UINT {
+    switch (ch) {
+      case 0x444:
+      case 0x424: return 'A';
+      case 0x430:
+      case 0x410: return 'F';
+      case 0x443:
+      case 0x423: return 'E';
+      default: return 0;
+    }
+  };
   struct Case {
     const std::vector<const char*>* labels;
     const char* typed;
     int chosen;                      // the item, -1 for none
     const char* language = nullptr;  // the user's, when not the test's
+    bool twoGroups = false;          // typed on the Russian layout beside the US one
   } cases[] = {
       {&german, "\xC3\xA4", 1},
       {&german, "\xC3\x84", 1},
@@ -639,6 +655,13 @@ TEST_F(MenuLoopTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
       {&turkish, "\xC4\xB1", 0, "tr_TR.UTF-8"},  // ı
       {&turkish, "i", 1, "tr_TR.UTF-8"},
       {&turkish, "\xC4\xB0", 1, "tr_TR.UTF-8"},  // İ
+      // the key's own character first, then the Latin letter on its key
+      {&mixed, "\xD1\x84", 0, nullptr, true},   // ф
+      {&mixed, "\xD0\xB0", 1, nullptr, true},   // а, on the key of F
+      {&latin, "\xD1\x83", 1, nullptr, true},   // у, on the key of E
+      {&latin, "\xD0\x90", 0, nullptr, true},   // А
+      {&latin, "\xD0\xB6", -1, nullptr, true},  // ж: nothing on its key
+      {&latin, "\xD1\x83", -1},                 // у without the US group
   };
   auto chars = [](const char* text) {
     std::vector<Event> out;
@@ -657,6 +680,7 @@ TEST_F(MenuLoopTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
     }
     std::optional<quilex::LocaleScope> scope;
     if (c.language) scope.emplace(language);
+    quilex::user::SetOtherGroupLetter(c.twoGroups ? +russianBesideUs : nullptr);
     HMENU popup = CreatePopupMenu();
     HMENU bar = CreateMenu();
     for (size_t i = 0; i < c.labels->size(); ++i) {
@@ -687,6 +711,7 @@ TEST_F(MenuLoopTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
     SetMenu(frame_, bar_);
     DestroyMenu(bar);
     DestroyMenu(popup);
+    quilex::user::SetOtherGroupLetter(nullptr);
   }
 }
 

@@ -368,6 +368,94 @@ TEST_F(QueueTest, KeyStateAndCursorFollowTheInput) {
   ClipCursor(nullptr);
 }
 
+// A key of the desktop brings the characters its layout gives it (AltGr's,
+// another alphabet's); the layer's own US table translates only the keys
+// that come without.
+TEST_F(QueueTest, KeysOfTheDesktopTypeTheCharactersOfItsLayout) {
+  BYTE released[256] = {};  // nothing held, Caps Lock off
+  SetKeyboardState(released);
+  HWND w = Make("QueueTyping", DefWindowProc);
+  struct Case {
+    UINT message;
+    WPARAM vk;
+    const char* typed;  // nullptr: a key without (the US table's)
+    std::vector<UINT> held;
+    UINT charMessage;
+    std::string chars;
+  } cases[] = {
+      {WM_KEYDOWN, 'Q', "@", {}, WM_CHAR, "@"},                             // AltGr+Q, German
+      {WM_KEYDOWN, 0xDB, "\xC3\xBC", {}, WM_CHAR, "\xC3\xBC"},              // ü
+      {WM_SYSKEYDOWN, 'A', "\xD1\x84", {VK_MENU}, WM_SYSCHAR, "\xD1\x84"},  // Alt+ф: a mnemonic
+      {WM_KEYDOWN, 'Q', "", {}, 0, ""},                                     // a key that types nothing
+      {WM_KEYDOWN, 'Q', nullptr, {VK_SHIFT}, WM_CHAR, "Q"},
+      {WM_KEYDOWN, '2', nullptr, {VK_SHIFT}, WM_CHAR, "@"},
+      {WM_KEYDOWN, 'C', nullptr, {VK_CONTROL}, WM_CHAR, "\x03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed ? c.typed : "US");
+    for (UINT k : c.held) quilex::user::SetKeyDown((int)k, true);
+    const LPARAM lp = 1 | (c.typed ? quilex::user::KeyTypingBits(c.typed) : 0);
+    const MSG key{w, c.message, c.vk, lp, 0, {}};
+    EXPECT_EQ(TranslateMessage(&key), c.chars.empty() ? FALSE : TRUE);
+    std::string got;
+    MSG m;
+    while (PeekMessage(&m, w, 0, 0, PM_REMOVE)) {
+      EXPECT_EQ(m.message, c.charMessage);
+      got += (char)m.wParam;
+    }
+    EXPECT_EQ(got, c.chars);
+    for (UINT k : c.held) quilex::user::SetKeyDown((int)k, false);
+  }
+  // every key keeps its own characters while many more come before it is
+  // translated (a queue of keys behind a long paint)
+  std::vector<MSG> keys;
+  for (int i = 0; i < 200; ++i)
+    keys.push_back(MSG{w, WM_KEYDOWN, 'A', quilex::user::KeyTypingBits(std::string(1, char('a' + i % 26))), 0, {}});
+  std::string got, want;
+  for (int i = 0; i < 200; ++i) {
+    want += char('a' + i % 26);
+    TranslateMessage(&keys[(size_t)i]);
+    MSG m;
+    while (PeekMessage(&m, w, 0, 0, PM_REMOVE)) got += (char)m.wParam;
+  }
+  EXPECT_EQ(got, want);
+  DestroyWindow(w);
+}
+
+// The desktop's Shift, Control and Alt, when a window gets the keyboard
+// back, replace what the layer last heard of them (a key released while a
+// desktop dialog or another program had the keyboard is not held on).
+TEST_F(QueueTest, ModifiersFollowTheDesktopsWithoutMessages) {
+  using quilex::user::SetKeyDown;
+  struct Case {
+    std::vector<int> down;  // what the layer heard
+    bool shift, control, alt;
+  } cases[] = {
+      {{VK_LCONTROL}, false, false, false},
+      {{VK_RMENU, VK_LSHIFT}, false, false, false},
+      {{}, true, true, true},
+      {{VK_RCONTROL}, false, true, false},
+  };
+  HWND w = Make("QueueModifiers", DefWindowProc);
+  for (const Case& c : cases) {
+    for (int k : c.down) SetKeyDown(k, true);
+    quilex::user::SetModifiersHeld(c.shift, c.control, c.alt);
+    EXPECT_EQ((GetKeyState(VK_SHIFT) & 0x8000) != 0, c.shift);
+    EXPECT_EQ((GetKeyState(VK_CONTROL) & 0x8000) != 0, c.control);
+    EXPECT_EQ((GetKeyState(VK_MENU) & 0x8000) != 0, c.alt);
+    if (!c.control) {
+      EXPECT_FALSE(GetKeyState(VK_LCONTROL) & 0x8000);
+      EXPECT_FALSE(GetKeyState(VK_RCONTROL) & 0x8000);
+    }
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) << "no message: " << m.message;
+    quilex::user::SetModifiersHeld(false, false, false);
+    for (int vk : {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU})
+      EXPECT_FALSE(GetKeyState(vk) & 0x8000) << vk;
+  }
+  DestroyWindow(w);
+}
+
 }  // namespace
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 // ---- text buttons ----------------------------------------------------------------------------
 
@@ -219,6 +220,12 @@ int SECMenuBar::FindMnemonic(UINT c) const {
         return i;
     if (small == key) break;
   }
+  // else the Latin letter on its key in another group of the desktop's
+  // layout (Alt with the key of "F" in a Cyrillic layout opens "&File")
+  if (const UINT other = quilex::menus::MnemonicKeysOf(key).other)
+    for (int i = 0; i < GetBtnCount(); ++i)
+      if (auto* btn = dynamic_cast<const SECTBMenuBtn*>(m_btns[(size_t)i]); btn != nullptr && btn->m_cMnemonic == other)
+        return i;
   return -1;
 }
 
@@ -698,6 +705,11 @@ BOOL SECMenuBarMessages::PreTranslateMessage(MSG* pMsg) {
   const BOOL bKeyMenu = m == WM_SYSCOMMAND && (w & 0xFFF0) == SC_KEYMENU && pMsg->lParam != 0;
   const BOOL bAltKey = m == WM_SYSKEYDOWN && bAltDown && w != VK_MENU && w != VK_F10;
   if (!bKeyMenu && !bAltKey) return FALSE;
+  // the key of a character of another alphabet: the character comes whole
+  // (WM_SYSCHAR), and its own mnemonic goes before the Latin letter's
+  std::string typed;
+  if (bAltKey && quilex::user::KeyTyping(pMsg->lParam, &typed) && !typed.empty() && (unsigned char)typed[0] >= 0x80)
+    return FALSE;
   const UINT c = bKeyMenu ? quilex::menus::MnemonicKey((UINT)pMsg->lParam) : (UINT)(unsigned char)KeyChar(w);
   if (c == ' ' || c == '-') {
     if (m_pMenuBar->IsInKeyMode()) m_pMenuBar->ExitKeyMode();

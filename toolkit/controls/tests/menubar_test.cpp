@@ -392,11 +392,16 @@ TEST_F(MenuBar, TheBarsMessagesServeAFrameWithoutThePlugIn) {
 // for its own.
 TEST_F(MenuBar, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
   HMENU menu = ::CreateMenu();
-  HMENU popups[3];
-  const char* labels[3] = {"&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB",                  // Файл
+  HMENU popups[4];
+  const char* labels[4] = {"&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB",                  // Файл
                            "&\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0",  // Правка
-                           "&\xC3\x84ndern"};                                    // Ändern
-  for (int i = 0; i < 3; ++i) {
+                           "&\xC3\x84ndern",                                     // Ändern
+                           "&Edit"};
+  // a Russian layout beside a US one has E on the keys of у and ф: a
+  // character's own mnemonic comes first, then the Latin letter's
+  quilex::user::SetOtherGroupLetter(
+      [](UINT ch) -> UINT { return ch == 0x443 || ch == 0x423 || ch == 0x444 || ch == 0x424 ? 'E' : 0; });
+  for (int i = 0; i < 4; ++i) {
     popups[i] = ::CreatePopupMenu();
     ::AppendMenu(popups[i], MF_STRING, 32810 + i, "Item");
     ::AppendMenu(menu, MF_POPUP, (UINT_PTR)popups[i], labels[i]);
@@ -408,6 +413,7 @@ TEST_F(MenuBar, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
   EXPECT_EQ(bar_->FindMnemonic(0x43F), 1);   // п
   EXPECT_EQ(bar_->FindMnemonic(0xE4), 2);    // ä
   EXPECT_EQ(bar_->FindMnemonic(0x416), -1);  // Ж
+  EXPECT_EQ(bar_->FindMnemonic(0x443), 3);   // у, on the key of E
   quilex::user::SetPopupMenuHook([](HMENU dropped, UINT, POINT, HWND) -> UINT {
     g_dropped = dropped;
     return 0;
@@ -416,11 +422,10 @@ TEST_F(MenuBar, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
     const char* typed;
     bool keyboardMode;  // typed after Alt alone, else with Alt held
     int dropped;        // the button, -1 for none
-  } cases[] = {{"\xD0\xBF", false, 1},
-               {"\xC3\x84", false, 2},
-               {"\xD1\x84", true, 0},
-               {"\xC3\xA4", true, 2},
-               {"\xD0\x96", false, -1}};  // п Ä ф ä Ж
+  } cases[] = {{"\xD0\xBF", false, 1}, {"\xC3\x84", false, 2},  {"\xD1\x84", true, 0},
+               {"\xC3\xA4", true, 2},  {"\xD0\x96", false, -1},  // п Ä ф ä Ж
+               {"\xD1\x83", false, 3},                           // у
+               {"\xD1\x83", true, 3}};
   for (const Case& c : cases) {
     g_dropped = nullptr;
     std::vector<Event> s;
@@ -435,6 +440,7 @@ TEST_F(MenuBar, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
     EXPECT_FALSE(bar_->IsInKeyMode()) << c.typed;  // a chord's Alt enters nothing, a mnemonic leaves the mode
     if (bar_->IsInKeyMode()) bar_->ExitKeyMode();
   }
+  quilex::user::SetOtherGroupLetter(nullptr);
   ASSERT_TRUE(bar_->SetMenu(menu_));
   ::DestroyMenu(menu);
 }

@@ -192,6 +192,16 @@ HBITMAP SetRadioDotBitmap(HBITMAP hDot);
 UINT MnemonicOf(const char* label);
 // The key of a character (a code point).
 UINT MnemonicKey(UINT ch);
+// The keys a typed character chooses a mnemonic by, in order: its own, then
+// the key of the Latin letter the desktop's layout has on the same key in
+// another group (quilex::user::OtherGroupLetterOf), 0 where there is none.
+// A mnemonic of the character itself comes first: in a Cyrillic layout the
+// key of "F" chooses a Cyrillic mnemonic of its own letter where there is
+// one, else "&File".
+struct MnemonicKeys {
+  UINT own = 0, other = 0;
+};
+MnemonicKeys MnemonicKeysOf(UINT ch);
 // WM_CHAR and WM_SYSCHAR bring a character of several bytes one byte a
 // message; the bytes of one character, collected.
 class TypedChar {

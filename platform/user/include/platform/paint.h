@@ -108,6 +108,9 @@ bool WriteWindowPng(HWND topLevel, const std::string& path);
 // the top-level window whose image changed, so that a desktop backend can
 // show it.  One hook for the process; nullptr removes it.
 void SetPresentHook(void (*hook)(HWND topLevel));
+// The window that owns the caret and the caret's rectangle in its client
+// area; null when no window has one.
+HWND CaretWindow(RECT* clientRect);
 // The classic scroll bar, shared by window bars and the scroll-bar control:
 // drawn in `r` from a state (ESB_ flags in `disabled`); a press at `at`
 // (screen) on a bar whose screen rectangle is `r` runs with `h`'s capture as

@@ -419,9 +419,40 @@ void SetInputSource(InputSource fn);
 void SetScreenSize(int cx, int cy);
 // Where synthetic input puts the cursor (message positions use it).
 void SetCursorPosition(POINT pt);
+// The window at pt within the top-level window `top` (the one the desktop
+// says the pointer is over, where windows of the program lie on each other
+// in the screen's coordinates), else WindowFromPoint's.
+HWND WindowFromPointIn(HWND top, POINT pt);
+// The place a top-level window keeps to be saved (GetWindowPlacement's
+// normal place) while the desktop shows it elsewhere of its own accord (a
+// Wayland desktop's X window manager places every window itself); nullptr
+// once the window is moved, by the user or the program.
+void KeepPlaceToSave(HWND hWnd, const RECT* place);
 // Presses or releases a key (left/right shift, control and alt keys also set
 // VK_SHIFT, VK_CONTROL, VK_MENU; mouse buttons are VK_LBUTTON ...).
 void SetKeyDown(int vk, bool down);
+// The keyboard's Shift, Control and Alt as the desktop has them now (a key
+// released while another program or a desktop dialog had the keyboard): the
+// state follows without messages, a key held on only as long as the desktop
+// holds it.
+void SetModifiersHeld(bool shift, bool control, bool alt);
+// A key of the desktop types what the desktop's keyboard layout and input
+// method give it, not what the layer's own US table would: the desktop
+// backend posts the key with its characters, and TranslateMessage makes
+// those of it (WM_CHAR, or WM_SYSCHAR for WM_SYSKEYDOWN), byte by byte.  The
+// returned bits go into the key message's lParam, where a scan code stands.
+LPARAM KeyTypingBits(const std::string& characters);
+// The characters a key message was posted with; false for a key without
+// (a test's, translated by the US table).
+bool KeyTyping(LPARAM lParam, std::string* characters);
+// A desktop whose layout has several groups (Russian beside US) gives the key
+// of a character in one group a Latin letter in another: mnemonics and keys
+// of commands match that letter as well, as the desktop's own menus do (Alt
+// with the key of "F" opens "&File" in a Cyrillic layout).  The backend says
+// which letter (a capital A-Z) stands on the key of a character, 0 for none.
+using OtherGroupLetter = UINT (*)(UINT ch);
+void SetOtherGroupLetter(OtherGroupLetter fn);
+UINT OtherGroupLetterOf(UINT ch);
 // A button press (WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN) on `child`
 // at `screen`: each ancestor hears of it by WM_PARENTNOTIFY (wParam the press
 // message, lParam the point in that ancestor's client coordinates), from the

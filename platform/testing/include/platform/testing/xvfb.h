@@ -60,4 +60,24 @@ class WindowManager {
   std::string rc_;
 };
 
+// A Wayland desktop for one test process: weston without a screen (its
+// headless backend) with its X server for X programs (XWayland), for as long
+// as the object lives.  Start returns once the compositor has its socket and
+// has named its X display; false when weston or XWayland is not installed or
+// does not come up.
+class WaylandDesktop {
+ public:
+  bool Start(int width = 1024, int height = 768);
+  ~WaylandDesktop();
+  // WAYLAND_DISPLAY's value, and the runtime folder it lies in
+  const std::string& WaylandName() const { return socket_; }
+  const std::string& RuntimeDir() const { return runtime_; }
+  // DISPLAY's value for the desktop's X server (":N")
+  const std::string& XName() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string runtime_, socket_, display_, log_;
+};
+
 }  // namespace quilex::testing
