@@ -9,9 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 #include <fstream>
 #include <sstream>
@@ -105,6 +112,50 @@ TEST_F(SessionFiles, AFullSessionFolderIsToldNotAFault) {
       &passed);
   if (!ran) GTEST_SKIP() << "a full session folder of the test's own needs root";
   EXPECT_TRUE(passed);
+}
+
+// Makes the calling process's file systems reserve room as file systems
+// without a call for it do (the C library then writes into the file), and
+// refuses every such write, so that a write into the table shows.
+bool ReserveRoomByWritesThatFail() {
+#if defined(__x86_64__)
+  constexpr unsigned kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fallocate, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{(unsigned short)(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A window table that has all its room already is opened as it is: where the
+// file system reserves room by writing zeros into the file, reserving it
+// again would race with the windows other processes write into it.
+TEST_F(SessionFiles, AWholeTableIsOpenedWithoutWritingIntoIt) {
+  HWND first = MakeWindow();
+  ASSERT_NE(first, nullptr);
+  const quilex::testing::ChildStatus s = RunInChild([&] {
+    if (!ReserveRoomByWritesThatFail()) return 2;
+    const std::string why = quilex::user::OpenSessionWindows();
+    if (!why.empty()) std::fprintf(stderr, "told: %s\n", why.c_str());
+    const bool ok = why.empty() && IsWindow(first);  // the table is read as it is
+    return ok ? 0 : 1;
+  });
+  DestroyWindow(first);
+  if (s.exited && s.exit_code == 2) GTEST_SKIP() << "no system call filter can be set here";
+  EXPECT_TRUE(s.ok()) << ::testing::PrintToString(s);
 }
 
 }  // namespace
