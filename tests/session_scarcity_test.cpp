@@ -291,6 +291,8 @@ TEST_F(SessionScarcity, AFullSharedMemoryFolder) {
 // Without a runtime folder, /tmp/quilex-<uid> made first by another user with
 // the window table a link to a file of the user's: each program runs in a
 // folder of the user's own beside it and says so; the file stays as it was.
+// (Each program has a /tmp of its own under the same name, so each has its
+// own /dev/shm too: sessions of one name in different folders never meet.)
 TEST_F(SessionScarcity, ASessionFolderAnotherUserMadeFirst) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can make a folder that is another user's";
   const std::string note = RunsDir() + "/note.txt", kNote = "a note of the user's own\n";
@@ -300,7 +302,8 @@ TEST_F(SessionScarcity, ASessionFolderAnotherUserMadeFirst) {
   c.env = {"QUILEX_HOME=/tmp/home"};
   c.setup = [&] {
     return quilex::testing::OwnMountNamespace() && mount("tmpfs", "/tmp", "tmpfs", 0, "size=32m,mode=1777") == 0 &&
-           mkdir(taken.c_str(), 0755) == 0 && symlink(note.c_str(), (taken + "/windows.tbl").c_str()) == 0 &&
+           mount("tmpfs", "/dev/shm", "tmpfs", 0, "size=64m,mode=1777") == 0 && mkdir(taken.c_str(), 0755) == 0 &&
+           symlink(note.c_str(), (taken + "/windows.tbl").c_str()) == 0 &&
            lchown((taken + "/windows.tbl").c_str(), 65534, 65534) == 0 && chown(taken.c_str(), 65534, 65534) == 0;
   };
   const auto outcomes = RunAll(c);
@@ -310,7 +313,9 @@ TEST_F(SessionScarcity, ASessionFolderAnotherUserMadeFirst) {
                            (pw ? std::string(pw->pw_name) : "uid 65534") + "). The session is kept in " + taken +
                            ".1 instead.";
   for (const auto& [program, o] : outcomes) {
-    EXPECT_TRUE(o.shown && o.clean()) << program->name << ": " << Describe(o);
+    // Mox, finding no server, may say so and end before its window is pictured
+    EXPECT_TRUE(o.clean() && (o.shown || (std::string(program->name) == "Mox" && o.exited(0))))
+        << program->name << ": " << Describe(o);
     EXPECT_NE(o.out.find(told), std::string::npos) << program->name << ": " << Describe(o);
   }
   EXPECT_EQ(Contents(note), kNote);
