@@ -3,6 +3,7 @@
 #include <platform/debug.h>
 #include <platform/mapping.h>
 #include <platform/registry.h>
+#include <platform/session.h>
 #include <platform/sync.h>
 #include <platform/winuser.h>
 #include <platform/cnumber.h>
@@ -44,16 +45,16 @@ std::string ExecutablePath() {
   return buf;
 }
 
-bool WriteServerValue(const char* name, const std::string& text) {
+LSTATUS WriteServerValue(const char* name, const std::string& text) {
   HKEY key = nullptr;
   const std::string path = std::string(kRegistryKey) + "\\" + kRegistrySection;
-  if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key,
-                     nullptr) != ERROR_SUCCESS)
-    return false;
+  if (const LSTATUS rc = RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                        KEY_SET_VALUE, nullptr, &key, nullptr))
+    return rc;
   const LSTATUS rc =
       RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
   RegCloseKey(key);
-  return rc == ERROR_SUCCESS;
+  return rc;
 }
 
 std::string ReadServerValue(const char* name) {
@@ -65,6 +66,17 @@ std::string ReadServerValue(const char* name) {
   const LSTATUS rc = RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
   RegCloseKey(key);
   return rc == ERROR_SUCCESS && type == REG_SZ ? std::string(buf) : std::string();
+}
+
+// Why a named object (a mapping of `size` bytes) could not be made, from its error.
+std::string NamedObjectFailure(const char* what, const char* name, uint64_t size, DWORD err) {
+  std::string text = std::string("cannot create the ") + what + " \"" + name + "\"";
+  if (size) text += " (" + std::to_string(size) + " bytes)";
+  text += ": ";
+  if (err == ERROR_DISK_FULL) return text + "there is no room for it in " + quilex::SharedMemoryFolder();
+  if (err == ERROR_NOT_ENOUGH_MEMORY) return text + "there is not enough memory";
+  if (err == ERROR_ACCESS_DENIED) return text + "another user holds that name, or it cannot be made";
+  return text + "error " + std::to_string(err);
 }
 
 }  // namespace
@@ -86,6 +98,9 @@ void Server::Log(const char* format, ...) {
 
 bool Server::Start(std::string& error) {
   const Scenario& sc = m_options.scenario;
+  // the session's window table first: the command window needs it
+  error = quilex::user::OpenSessionWindows();
+  if (!error.empty()) return false;
   const std::string old = ReadServerValue(kHandleValue);
   if (!old.empty() && old != "0") {
     char* end = nullptr;
@@ -99,10 +114,14 @@ bool Server::Start(std::string& error) {
   const size_t dataSize = DataMappingSize(sc.recordSize, sc.capacity);
   m_hDataMapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, DWORD(uint64_t(dataSize) >> 32),
                                      DWORD(dataSize), kDataMappingName);
+  if (!m_hDataMapping) {
+    error = NamedObjectFailure("mapping", kDataMappingName, dataSize, GetLastError());
+    return false;
+  }
   m_hParsMapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, DWORD(kParameterMappingSize),
                                      kParameterMappingName);
-  if (!m_hDataMapping || !m_hParsMapping) {
-    error = "cannot create the mappings (error " + std::to_string(GetLastError()) + ")";
+  if (!m_hParsMapping) {
+    error = NamedObjectFailure("mapping", kParameterMappingName, kParameterMappingSize, GetLastError());
     return false;
   }
   m_pData = static_cast<uint8_t*>(MapViewOfFile(m_hDataMapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
@@ -131,7 +150,7 @@ bool Server::Start(std::string& error) {
 
   m_hEvent = CreateEvent(nullptr, FALSE, FALSE, kServerEventName);
   if (!m_hEvent) {
-    error = "cannot create the event \"" + std::string(kServerEventName) + "\"";
+    error = NamedObjectFailure("event", kServerEventName, 0, GetLastError());
     return false;
   }
   if (!m_options.commandLog.empty()) {
@@ -157,8 +176,14 @@ bool Server::Start(std::string& error) {
     return false;
   }
   const std::string path = ExecutablePath();
-  if (!WriteServerValue(kPathValue, path) || !WriteServerValue(kHandleValue, std::to_string(HwndToValue(m_hwnd)))) {
-    error = "cannot write the server's registry values";
+  LSTATUS written = WriteServerValue(kPathValue, path);
+  if (written == ERROR_SUCCESS) written = WriteServerValue(kHandleValue, std::to_string(HwndToValue(m_hwnd)));
+  if (written != ERROR_SUCCESS) {
+    error = "cannot write the server's registry values: ";
+    if (written == ERROR_ACCESS_DENIED) error += "the settings folder may not be written";
+    else if (written == ERROR_DISK_FULL) error += "the disk is full";
+    else error += "error " + std::to_string(written);
+    error += " (" + quilex::RegistryStorePath() + ")";
     return false;
   }
   m_published = true;

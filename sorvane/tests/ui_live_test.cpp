@@ -161,5 +161,60 @@ TEST_F(SorvaneUiLive, EndsOnSigtermWhileAQuestionWaitsForTheUser) {
   EXPECT_EQ(rect.size(), 19u);
 }
 
+// SIGTERM while the desktop asks whether Save As may replace a file (GTK's
+// own question over its chooser, on a loop of GTK's): Sorvane ends as its
+// Exit does, the question and the chooser as cancelled, the file untouched.
+TEST_F(SorvaneUiLive, EndsOnSigtermWhileTheDesktopAsksToReplaceAFile) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Xvfb or xdotool missing";
+  quilex::testing::VirtualDisplay display;
+  if (!display.Start()) GTEST_SKIP() << "no virtual X server could start";
+  quilex::testing::WindowManager wm;
+  if (!wm.Start(display.Name(), quilex::testing::WindowManager::Openbox)) GTEST_SKIP() << "openbox missing";
+  WriteProfileInt("General", "HasRunBefore", 1);  // no first-run question
+  const std::string existing = quilex::sorvane::qzdtest::TempPath("existing.sva");
+  std::ofstream(existing) << "kept";
+  const pid_t pid = SpawnProgram({"DISPLAY", "WAYLAND_DISPLAY", "QUILEX_BACKEND"}, {"DISPLAY=" + display.Name()});
+  ASSERT_GT(pid, 0);
+  auto x = [&](const std::string& cmd) { return std::system(("DISPLAY=" + display.Name() + " " + cmd).c_str()); };
+  // GTK's question: a window of the program without a title (the chooser's
+  // completion pop-up has one)
+  auto questionUp = [&] {
+    const std::string each = "export DISPLAY=" + display.Name() +
+                             "; for w in $(xdotool search --onlyvisible --class '^Sorvane$'); do "
+                             "[ -z \"$(xdotool getwindowname $w)\" ] && exit 0; done; exit 1";
+    return std::system(each.c_str()) == 0;
+  };
+  auto chooserUp = [&] { return x("xdotool search --onlyvisible --name '^Save As$' >/dev/null 2>&1") == 0; };
+  // Save of the untitled configuration asks for its name (again every second
+  // or so until the chooser shows: a key the window did not take yet)
+  int looks = 0;
+  ASSERT_TRUE(WaitUntil(pid, [&] {
+    if (chooserUp()) return true;
+    if (looks++ % 20 == 0 &&
+        x("xdotool search --onlyvisible --name 'Sorvane' windowactivate --sync >/dev/null 2>&1") == 0)
+      x("xdotool key --clearmodifiers ctrl+s");
+    return false;
+  })) << "no Save As chooser";
+  x("xdotool search --onlyvisible --name '^Save As$' windowactivate --sync >/dev/null 2>&1");
+  x("xdotool key --clearmodifiers ctrl+a");
+  x("xdotool type --delay 20 '" + existing + "'");
+  looks = 0;
+  ASSERT_TRUE(WaitUntil(pid, [&] {
+    if (questionUp()) return true;
+    if (looks++ % 20 == 0) x("xdotool key --clearmodifiers Return");
+    return false;
+  })) << "the desktop did not ask to replace the file";
+  const int status = TerminateAndWait(pid);
+  ASSERT_NE(status, -1) << "Sorvane did not end on SIGTERM while the desktop's question was up";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string rect;
+  EXPECT_TRUE(ReadProfileString("Window Size", "Rect", rect));
+  std::string kept;
+  std::getline(std::ifstream(existing), kept);
+  EXPECT_EQ(kept, "kept");
+}
+
 }  // namespace
 }  // namespace sorvane_tests

@@ -56,6 +56,7 @@ std::unique_ptr<Backend> MakeGtkBackend() {
   // library's numbers stay in C notation (this runs before any worker thread)
   setlocale(LC_NUMERIC, "C");
   gtk::g_thread = GetCurrentThreadId();
+  gtk::HoldBackRoomForDialogs();
   gtk::StartInputMethod();
   // a monitor added, removed or resized: the window system's and the drawing
   // layer's screen follow

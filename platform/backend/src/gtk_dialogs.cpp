@@ -12,6 +12,9 @@
 #include <platform/session.h>
 #include <platform/mbstring.h>
 
+#include <pthread.h>
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -25,6 +28,59 @@
 #include "input.h"
 
 namespace quilex::backend::gtk {
+
+// ---- room for the desktop's dialogs --------------------------------------------------------
+
+// GLib ends the program when it cannot start a thread (Pango starts two to
+// sort the fonts of a text it has not laid out before) or get a block of
+// memory: under an address-space limit a desktop dialog would take a program
+// with unsaved work down with it.  So address space is held back from the
+// backend's start (never touched, it costs no memory) and given back while
+// desktop dialogs are up; before one is made two threads are started and ended,
+// whose stacks the C library keeps for the next threads, GTK's.  When even
+// they cannot start, the dialog is not made: it answers as closed, and the
+// user is told on standard error.
+namespace {
+
+// Two threads' stacks (8 MB each where the stack limit is the usual one)
+// and the dialog's own blocks.
+constexpr size_t kHeldBack = size_t(32) << 20;
+void* g_heldBack = nullptr;
+int g_dialogsUp = 0;  // desktop dialogs up now (one may open over another)
+
+void HoldBack() {
+  if (g_heldBack) return;
+  void* p = mmap(nullptr, kHeldBack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  g_heldBack = p == MAP_FAILED ? nullptr : p;
+}
+
+bool ThreadsCanStart() {
+  pthread_t threads[2];
+  int started = 0;
+  while (started < 2 && pthread_create(
+                            &threads[started], nullptr, +[](void*) -> void* { return nullptr; }, nullptr) == 0)
+    ++started;
+  for (int i = 0; i < started; ++i) pthread_join(threads[i], nullptr);
+  return started == 2;
+}
+
+}  // namespace
+
+void HoldBackRoomForDialogs() { HoldBack(); }
+
+DialogRoom::DialogRoom(const std::string& what, const std::string& answer) {
+  if (g_dialogsUp++ == 0 && g_heldBack) {
+    munmap(g_heldBack, kHeldBack);
+    g_heldBack = nullptr;
+  }
+  ok_ = ThreadsCanStart();
+  if (!ok_)
+    TellUser("The desktop could not show " + what + ", for no thread can start (memory is short); it " + answer + ".");
+}
+
+DialogRoom::~DialogRoom() {
+  if (--g_dialogsUp == 0) HoldBack();
+}
 
 // ---- native dialogs -----------------------------------------------------------------------
 
@@ -61,18 +117,72 @@ void PlaceAsShown(GtkWidget* w, gpointer over) {
   gtk_window_move(GTK_WINDOW(w), to.left, to.top);
 }
 
+// Runs the layer's messages of the thread waiting now, until `*done`: input
+// to the layer's windows dropped, a quit message posted again for the loops
+// outside; true when one was met.
+bool ServeLayerMessages(const bool* done) {
+  MSG m;
+  while (!*done && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(int(m.wParam));
+      return true;
+    }
+    if (IsInputMessage(m.message)) continue;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  return false;
+}
+
+// GTK asks some questions of a dialog on a loop of its own (the chooser's and
+// the print dialog's "replace it?"), where the layer's loop does not turn.
+// While a desktop dialog is up, this watch serves the layer's messages
+// whenever such a loop runs under it (its timers too, as a program's
+// end-signal timer), and a quit message met there answers every question of
+// GTK's up as closed, so that the dialog's own loop ends it as cancelled.
+struct NestedLoopWatch {
+  int depth = 0;  // the main loop's dispatch depth where the dialog runs
+  GtkDialog* dialog = nullptr;
+  static gboolean Tick(gpointer p) {
+    auto* w = static_cast<NestedLoopWatch*>(p);
+    // our own loop dispatches this at depth+1; a loop of GTK's under it deeper
+    if (g_main_depth() < w->depth + 2) return G_SOURCE_CONTINUE;
+    const bool never = false;
+    if (ServeLayerMessages(&never)) CloseQuestionsOver(w->dialog);
+    return G_SOURCE_CONTINUE;
+  }
+  static void CloseQuestionsOver(GtkDialog* dialog) {
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t; t = t->next) {
+      GtkWindow* w = GTK_WINDOW(t->data);
+      if ((gpointer)w == (gpointer)dialog || !GTK_IS_DIALOG(w) || !gtk_widget_get_visible(GTK_WIDGET(w)) ||
+          !gtk_window_get_modal(w))
+        continue;
+      for (GtkWindow* over = gtk_window_get_transient_for(w); over; over = gtk_window_get_transient_for(over))
+        if ((gpointer)over == (gpointer)dialog) {
+          gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_DELETE_EVENT);
+          break;
+        }
+    }
+    g_list_free(tops);
+  }
+};
+
 }  // namespace
 
 // Runs a native dialog modally on the layer's own loop, so that the layer's
 // windows go on painting behind it: their paints, timers and posted messages
-// are dispatched while it is up.  Input to them stays blocked (the dialog
-// holds GTK's grab, and any input message already queued for them is
-// dropped).  A quit message ends the dialog and is posted again for the
-// loop outside.
+// are dispatched while it is up, also while GTK asks a question of it on a
+// loop of its own.  Input to them stays blocked (the dialog holds GTK's
+// grab, and any input message already queued for them is dropped).  A quit
+// message ends the dialog (and any question of GTK's over it) and is posted
+// again for the loop outside.
 int RunNativeDialog(GtkDialog* d, HWND owner) {
   const gulong onMap = g_signal_connect_after(d, "map", G_CALLBACK(PlaceAsShown), ShownOwnerOf(owner));
   DialogRun run;
   run.thread = GetCurrentThreadId();
+  NestedLoopWatch watch{g_main_depth(), d};
+  const guint watching = g_timeout_add(50, &NestedLoopWatch::Tick, &watch);
   g_object_ref(d);
   // Closing it answers like gtk_dialog_run: a response, the dialog kept.
   const gulong onDelete = g_signal_connect(d, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer p) {
@@ -88,20 +198,13 @@ int RunNativeDialog(GtkDialog* d, HWND owner) {
   gtk_window_set_modal(GTK_WINDOW(d), TRUE);
   gtk_window_present(GTK_WINDOW(d));
   while (!run.done) {
-    MSG m;
-    if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      WaitMessage();
-      continue;
-    }
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(int(m.wParam));
+    if (ServeLayerMessages(&run.done)) {
       run.End(GTK_RESPONSE_DELETE_EVENT);
       break;
     }
-    if (IsInputMessage(m.message)) continue;
-    TranslateMessage(&m);
-    DispatchMessage(&m);
+    if (!run.done) WaitMessage();
   }
+  g_source_remove(watching);
   g_signal_handler_disconnect(d, onMap);
   g_signal_handler_disconnect(d, onResponse);
   g_signal_handler_disconnect(d, onUnmap);
@@ -136,6 +239,10 @@ std::string Displayable(const std::string& text) {
 
 int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
   if (GetCurrentThreadId() != g_thread) return quilex::dialogs::MessageBoxDefault(call.type);
+  const int cancel = quilex::dialogs::MessageBoxCancelAnswer(call.type);
+  const DialogRoom room("the message \"" + call.text + "\"",
+                        std::string("was answered ") + (ButtonLabel(cancel) + 1));  // the label without its "_"
+  if (!room.ok()) return cancel;
   GtkMessageType kind = GTK_MESSAGE_OTHER;
   switch (call.type & MB_ICONMASK) {
     case MB_ICONHAND: kind = GTK_MESSAGE_ERROR; break;
@@ -172,6 +279,8 @@ std::optional<quilex::dialogs::FileDialogChoice> NativeFileDialog(const quilex::
   if (GetCurrentThreadId() != g_thread) return std::nullopt;
   GtkFileChooserAction action = rq.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
   std::string title = Displayable(rq.title.empty() ? (rq.save ? "Save As" : "Open") : rq.title);
+  const DialogRoom room("the file dialog \"" + title + "\"", "was cancelled");
+  if (!room.ok()) return std::nullopt;
   GtkWidget* d = gtk_file_chooser_dialog_new(title.c_str(), ParentOf(rq.owner), action, "_Cancel", GTK_RESPONSE_CANCEL,
                                              rq.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* fc = GTK_FILE_CHOOSER(d);
@@ -262,6 +371,8 @@ std::optional<quilex::dialogs::FileDialogChoice> NativeFileDialog(const quilex::
 
 BOOL NativeColorDialog(CHOOSECOLOR& cc) {
   if (GetCurrentThreadId() != g_thread) return FALSE;
+  const DialogRoom room("the colour dialog", "was cancelled");
+  if (!room.ok()) return FALSE;
   GtkWidget* d = gtk_color_chooser_dialog_new("Color", ParentOf(cc.hwndOwner));
   GdkRGBA c{GetRValue(cc.rgbResult) / 255.0, GetGValue(cc.rgbResult) / 255.0, GetBValue(cc.rgbResult) / 255.0, 1.0};
   if (cc.Flags & CC_RGBINIT) gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(d), &c);
@@ -277,6 +388,8 @@ BOOL NativeColorDialog(CHOOSECOLOR& cc) {
 
 BOOL NativeFontDialog(CHOOSEFONT& cf) {
   if (GetCurrentThreadId() != g_thread || !cf.lpLogFont) return FALSE;
+  const DialogRoom room("the font dialog", "was cancelled");
+  if (!room.ok()) return FALSE;
   GtkWidget* d = gtk_font_chooser_dialog_new("Font", ParentOf(cf.hwndOwner));
   LOGFONT& lf = *cf.lpLogFont;
   if (lf.lfFaceName[0]) {

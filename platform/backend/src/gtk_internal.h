@@ -65,6 +65,24 @@ user::DesktopClipboard Clipboard();
 // Cursors (gtk_cursors.cpp): shows the cursor on every shown window.
 void OnCursor(HCURSOR h);
 
+// Room for a desktop dialog (gtk_dialogs.cpp): address space held back from
+// the start is given back while the dialog is up, and the threads GTK starts
+// for it can start; else ok() is false, the dialog is not to be made, and the
+// user has been told that `what` (the message "...", the print dialog) was
+// not shown and how it `answer`ed ("was cancelled").
+void HoldBackRoomForDialogs();
+class DialogRoom {
+ public:
+  DialogRoom(const std::string& what, const std::string& answer);
+  ~DialogRoom();
+  DialogRoom(const DialogRoom&) = delete;
+  DialogRoom& operator=(const DialogRoom&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
 // Message boxes and common dialogs (gtk_dialogs.cpp; printing's dialog in
 // gtk_print.cpp).
 int NativeMessageBox(const dialogs::MessageBoxCall& call);

@@ -208,6 +208,8 @@ void SetSpoolSenderForTests(std::function<void(const std::string&, const std::st
 
 BOOL NativePrintDialog(PRINTDLG& pd) {
   if (GetCurrentThreadId() != g_thread) return FALSE;
+  const DialogRoom room("the print dialog", "was cancelled");
+  if (!room.ok()) return FALSE;
   GtkWidget* d = gtk_print_unix_dialog_new("Print", ParentOf(pd.hwndOwner));
   GtkPrintUnixDialog* u = GTK_PRINT_UNIX_DIALOG(d);
   gtk_print_unix_dialog_set_manual_capabilities(

@@ -1060,6 +1060,79 @@ void PrintDocument(const std::string& output, const std::vector<std::string>& pa
   while (g_main_context_iteration(nullptr, FALSE)) {}
 }
 
+// A quit message while the desktop asks "replace it?" over one of its
+// dialogs, on a loop of its own (the chooser's question before Save As
+// replaces a file, the print dialog's before Print to File does): the
+// layer's timers run meanwhile (a program's end-signal timer posts the
+// quit), and the question and the dialog end as cancelled, with the quit
+// left for the loop outside, as with every other dialog.
+TEST_F(GtkBackend, AQuitWhileTheDesktopAsksToReplaceAFileCancelsItsDialog) {
+  for (const std::string road : {"Save As", "Print to File"}) {
+    const std::string dir = temp_dir() + "/replace-" + std::to_string(road.size());
+    fs::create_directories(dir);
+    const std::string existing = dir + "/old.jrn";
+    std::ofstream(existing) << "kept";
+    static bool asked;
+    asked = false;
+    const quilex::testing::ChildStatus s = quilex::testing::RunInChild(
+        [&] {
+          if (std::string(quilex::backend::Start().Name()) != "gtk") return 2;
+          // the desktop's question: a message box of GTK's own over its dialog
+          auto question = [] {
+            GList* tops = gtk_window_list_toplevels();
+            bool up = false;
+            for (GList* t = tops; t; t = t->next)
+              up = up || (GTK_IS_MESSAGE_DIALOG(t->data) && gtk_widget_get_mapped(GTK_WIDGET(t->data)));
+            g_list_free(tops);
+            return up;
+          };
+          SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+            if (asked) PostQuitMessage(3);
+          });
+          GtkWindow* (*dialog)() = road == "Save As" ? +[] { return OnScreenWithTitle("Quilex replace"); }
+                                                     : +[] { return PrintDialogOnScreen(); };
+          int looks = 0;
+          UserSteps user({
+              {[&] { return dialog() != nullptr; },
+               [&] {
+                 Run("xdotool search --name '^" + std::string(gtk_window_get_title(dialog())) +
+                     "$' mousemove --window %1 200 20");
+               }},
+              {[&] {
+                 GtkWindow* d = dialog();
+                 GtkWidget* ok = d ? gtk_window_get_default_widget(d) : nullptr;
+                 return (question() ||
+                         (ok && gtk_widget_is_sensitive(ok) && gtk_window_has_toplevel_focus(d) && looks++ % 10 == 0));
+               },
+               [&] {
+                 if (question()) asked = true;
+                 else Run("xdotool key Return");
+               },
+               UserSteps::kAgain},
+          });
+          BOOL chosen;
+          if (road == "Save As") {
+            char file[512] = "";
+            snprintf(file, sizeof file, "%s", existing.c_str());
+            OPENFILENAME ofn = JrnSaveRequest(file, "Quilex replace");
+            ofn.Flags = OFN_OVERWRITEPROMPT;
+            chosen = GetSaveFileName(&ofn);
+          } else {
+            PRINTDLG pd = NinePagesFor(existing);
+            chosen = PrintDlg(&pd);
+          }
+          MSG m;
+          const bool quit = PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && m.wParam == 3;
+          return !chosen && asked && quit ? 0 : 1;
+        },
+        60000);
+    EXPECT_TRUE(s.ok()) << road << ": " << ::testing::PrintToString(s);
+    std::string kept;
+    std::getline(std::ifstream(existing), kept);
+    EXPECT_EQ(kept, "kept") << road;
+  }
+}
+
 TEST_F(GtkBackend, PrintDialogIsTheDesktopsAndPrintsToTheChosenFile) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   std::string file = fs::temp_directory_path() / ("quilex-print-" + std::to_string(getpid()) + ".pdf");

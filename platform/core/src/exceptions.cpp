@@ -95,8 +95,9 @@ BOOL CFileException::GetErrorMessage(LPTSTR e, UINT n, PUINT h) const {
   };
   int c = (m_cause >= 0 && m_cause < (int)(sizeof texts / sizeof texts[0])) ? m_cause : genericException;
   // a name the named-file rule refused: it is no regular file
-  const char* text =
-      c == invalidFile && m_lOsError == ENODEV ? "The name is a pipe or a device, not a file." : texts[c];
+  const char* text = c == invalidFile && m_lOsError == ENODEV   ? "The name is a pipe or a device, not a file."
+                     : c == accessDenied && m_lOsError == EROFS ? "The file is on a read-only file system."
+                                                                : texts[c];
   CString msg = WithFile(text, m_strFileName);
   if (m_lOsError > 0 && c == genericException) msg += CString(": ") + strerror((int)m_lOsError);
   return CopyMessage(e, n, msg);

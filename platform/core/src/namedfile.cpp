@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace quilex {
@@ -232,6 +233,22 @@ bool NamedFileWriter::Commit() {
 bool WriteNamedFile(const char* path, const void* data, size_t size) {
   NamedFileWriter w;
   return w.Begin(path) && w.Write(data, size) && w.Commit();
+}
+
+std::string NearestExistingFolder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
+  struct stat st {};
+  while (::stat(dir.c_str(), &st) != 0 && dir.size() > 1) {
+    const size_t up = dir.rfind('/');
+    dir = up == std::string::npos ? std::string(".") : dir.substr(0, up ? up : 1);
+  }
+  return dir;
+}
+
+bool OnReadOnlyFileSystem(const std::string& path) {
+  struct statvfs fs {};
+  return ::statvfs(NearestExistingFolder(path).c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
 }
 
 bool AppendNamedFile(const char* path, const std::string& data) {

@@ -1,7 +1,9 @@
 // The application object, the command line and the recent-file list.
+#include <platform/debug.h>
 #include <platform/framework.h>
 #include <platform/globalmem.h>
 #include <platform/msgbox.h>
+#include <platform/namedfile.h>
 #include <platform/profile.h>
 #include <platform/mbstring.h>
 
@@ -367,8 +369,12 @@ BOOL SettingsGroup::Commit() {
     text.Format("%s could not be saved.\nThe settings file is damaged and was left as it is (%s).", (LPCTSTR)what_,
                 tx_.FailedStore().c_str());
   } else {
+    // a settings folder that may not be written is told as what it is: one
+    // on a read-only file system, or one this user may not write in
+    const int os =
+        cause == CFileException::accessDenied ? (quilex::OnReadOnlyFileSystem(tx_.FailedStore()) ? EROFS : EACCES) : 0;
     char detail[512] = "";
-    CFileException(cause, 0, tx_.FailedStore().c_str()).GetErrorMessage(detail, sizeof detail);
+    CFileException(cause, os, tx_.FailedStore().c_str()).GetErrorMessage(detail, sizeof detail);
     text.Format("%s could not be saved.\n%s", (LPCTSTR)what_, detail);
   }
   AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
@@ -492,6 +498,15 @@ int AFXAPI AfxWinMain(int argc, char* argv[]) {
   CWinApp* app = AfxGetApp();
   if (!app) return -1;
   app->SetCommandLine(argc, argv);
+  // Every window needs the session's window table: a program that cannot
+  // have it (the session folder refused, no room in it) ends here, saying
+  // why, instead of at its first window without a word.
+  const std::string refusal = quilex::user::OpenSessionWindows();
+  if (!refusal.empty()) {
+    quilex::TellUser(refusal);
+    AfxMessageBox(refusal.c_str(), MB_OK | MB_ICONSTOP);
+    return 1;
+  }
   int code;
   if (!app->InitApplication() || !app->InitInstance()) {
     if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();

@@ -5,12 +5,15 @@
 #include <platform/namedfile.h>
 #include <platform/profile.h>
 #include <platform/registry.h>
+#include <platform/session.h>
 #include <platform/testing/savefaults.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -203,6 +206,70 @@ TEST_F(FrameworkAppTest, ADamagedStoreIsToldAsDamagedAndKept) {
 
 // One file has one entry however it is named; the menu shows long paths
 // shortened to the list's display length.
+// A settings folder that cannot be written is told as what it is: a home
+// whose settings folder cannot be made, a settings folder that is read-only,
+// and (as root, on a read-only mount of the test's own) a read-only file
+// system; never as an unspecified error.
+TEST_F(FrameworkAppTest, AReadOnlySettingsFolderIsToldAsWhatItIs) {
+  struct Case {
+    const char* what;
+    bool readOnlyMount;  // else the folder's mode, met as a user that is not root
+    bool folderMade;     // the settings folder exists (read-only) rather than being missing
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"a read-only home without the settings folder", false, false, "Access to the file was denied."},
+      {"a read-only settings folder", false, true, "Access to the file was denied."},
+      {"a home on a read-only file system", true, false, "The file is on a read-only file system."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string home = temp_dir() + "/home" + std::to_string(n++), settings = home + "/.config/quilex";
+    ASSERT_TRUE(quilex::MakeDirs(c.folderMade ? settings : home));
+    setenv("QUILEX_HOME", settings.c_str(), 1);
+    quilex::CloseRegistryStore();
+    const std::string store = quilex::RegistryStorePath();
+    auto run = [&] {
+      quilex::dialogs::MessageBoxAnswerer boxes;
+      CNoteApp app;
+      SetArgs(app, {});
+      app.InitApplication();
+      app.SetRegistryKey(IDS_REGKEY);
+      app.LoadStdProfileSettings(4);
+      (*app.m_pRecentFileList)[0] = "/data/run1.note";
+      app.ExitInstance();
+      const auto log = boxes.Log();
+      return log.size() == 1 ? std::string(log[0].call.text) : "boxes: " + std::to_string(log.size());
+    };
+    const std::string want =
+        "The list of recent files could not be saved.\n" + std::string(c.cause) + " (" + store + ")";
+    if (c.readOnlyMount) {
+      if (geteuid() != 0) {
+        std::printf("[  NOTE    ] %s: left out, a read-only mount of the test's own needs root\n", c.what);
+        continue;
+      }
+      const quilex::testing::ChildStatus s = quilex::testing::RunInChild([&] {
+        if (!quilex::testing::OwnMountNamespace() || mount("tmpfs", home.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+          return 2;
+        const std::string told = run();
+        if (told != want) std::fprintf(stderr, "told: %s\n", told.c_str());
+        return told == want ? 0 : 1;
+      });
+      EXPECT_TRUE(s.ok()) << c.what << ": " << ::testing::PrintToString(s);
+      continue;
+    }
+    const std::string locked = c.folderMade ? settings : home;
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    std::string told;
+    {
+      quilex::testing::AsPlainUser user;
+      told = run();
+    }
+    chmod(locked.c_str(), 0755);
+    EXPECT_EQ(told, want) << c.what;
+  }
+}
+
 TEST_F(FrameworkAppTest, RecentFilesAreKeptByFullPathAndShownShortened) {
   CNoteApp app;
   SetArgs(app, {});

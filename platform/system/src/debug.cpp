@@ -51,6 +51,22 @@ void Emit(std::string text) {
 
 }  // namespace
 
+std::string ErrnoText(int err) {
+  const char* text = strerrordesc_np(err);
+  return text ? text : "error " + std::to_string(err);
+}
+
+void TellUser(const std::string& text) {
+  const char* program = program_invocation_short_name;
+  const std::string line = std::string(program && *program ? program : "quilex") + ": " + text + "\n";
+  // standard error gets it once, with or without QUILEX_DEBUG
+  if (!ToStderr()) {
+    fwrite(line.data(), 1, line.size(), stderr);
+    fflush(stderr);
+  }
+  Emit(line);
+}
+
 void DebugPrintf(const char* format, ...) {
   va_list ap;
   va_start(ap, format);

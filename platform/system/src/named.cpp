@@ -1,5 +1,6 @@
 #include "named.h"
 
+#include <platform/debug.h>
 #include <platform/mapping.h>
 #include <platform/session.h>
 #include <platform/sync.h>
@@ -79,9 +80,8 @@ static_assert(sizeof(Header) <= kHeaderSize);
 class SessionLock {
  public:
   SessionLock() {
-    std::string dir = SessionDir();
-    MakeDirs(dir);
-    fd_ = open((dir + "/objects.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // only in a session folder of the user's own, never through a link
+    if (SessionDirRefusal().empty()) fd_ = OpenOwnFile(SessionDir() + "/objects.lock", O_RDWR | O_CREAT, 0600);
     if (fd_ >= 0) {
       while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
     }
@@ -132,9 +132,18 @@ std::shared_ptr<Segment> Segment::Open(const std::string& name, Kind kind, bool 
     // An existing object: use it unless every process that held it has ended.
     seg->fd_ = fd;
     struct stat st;
+    if (fstat(fd, &st) != 0) {
+      *err = ERROR_INVALID_HANDLE;
+      return nullptr;
+    }
+    if (st.st_uid != geteuid()) {
+      // another user's object under the session's name: never this session's
+      DebugPrintf("named object %s belongs to another user (uid %u): refused\n", name.c_str(), (unsigned)st.st_uid);
+      *err = ERROR_ACCESS_DENIED;
+      return nullptr;
+    }
     void* h = MAP_FAILED;
-    if (fstat(fd, &st) == 0 && (uint64_t)st.st_size >= kHeaderSize)
-      h = mmap(nullptr, kHeaderSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if ((uint64_t)st.st_size >= kHeaderSize) h = mmap(nullptr, kHeaderSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (h == MAP_FAILED) {
       *err = ERROR_INVALID_HANDLE;
       return nullptr;
@@ -174,9 +183,17 @@ std::shared_ptr<Segment> Segment::Open(const std::string& name, Kind kind, bool 
       return nullptr;
     }
     seg->fd_ = fd;
-    void* h = MAP_FAILED;
-    if (ftruncate(fd, (off_t)(kHeaderSize + size)) == 0)
-      h = mmap(nullptr, kHeaderSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    // The room is taken now: a full /dev/shm refuses the object here instead
+    // of faulting when its pages are first written.
+    if (const int rc = ReserveFileRoom(fd, kHeaderSize + size)) {
+      shm_unlink(name.c_str());
+      const bool full = rc == ENOSPC || rc == EDQUOT || rc == EFBIG;
+      DebugPrintf("named object %s of %llu bytes: %s\n", name.c_str(), (unsigned long long)size,
+                  full ? (std::string("no room in ") + SharedMemoryFolder()).c_str() : ErrnoText(rc).c_str());
+      *err = full ? ERROR_DISK_FULL : ERROR_NOT_ENOUGH_MEMORY;
+      return nullptr;
+    }
+    void* h = mmap(nullptr, kHeaderSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (h == MAP_FAILED) {
       shm_unlink(name.c_str());
       *err = ERROR_NOT_ENOUGH_MEMORY;
@@ -205,7 +222,8 @@ std::shared_ptr<Segment> Segment::Open(const std::string& name, Kind kind, bool 
 std::shared_ptr<Segment> Segment::Anonymous(uint64_t size, DWORD* err) {
   *err = 0;
   int fd = memfd_create("quilex-mapping", MFD_CLOEXEC);
-  if (fd < 0 || ftruncate(fd, (off_t)(kHeaderSize + size)) != 0) {
+  // committed at once, as a page-file section is: no fault at a later write
+  if (fd < 0 || ReserveFileRoom(fd, kHeaderSize + size) != 0) {
     if (fd >= 0) close(fd);
     *err = ERROR_NOT_ENOUGH_MEMORY;
     return nullptr;

@@ -177,10 +177,8 @@ bool NoRoomForStore(const std::string& path) {
     if (limited && ::stat((path + suffix).c_str(), &st) == 0 && (rlim_t)st.st_size + 65536 >= limit.rlim_cur)
       return true;
   }
-  const size_t slash = path.rfind('/');
   struct statvfs fs {};
-  return slash != std::string::npos && ::statvfs(path.substr(0, slash ? slash : 1).c_str(), &fs) == 0 &&
-         fs.f_bavail == 0;
+  return ::statvfs(NearestExistingFolder(path).c_str(), &fs) == 0 && fs.f_bavail == 0 && !(fs.f_flag & ST_RDONLY);
 }
 
 // Whether this process may not write the store's folder or one of the
@@ -188,8 +186,7 @@ bool NoRoomForStore(const std::string& path) {
 // answers a journal file it cannot make beside the store as "cannot open",
 // without the errno.
 bool NoWriteAccessForStore(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
+  const std::string dir = NearestExistingFolder(path);
   auto refused = [](const std::string& name) {
     return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
   };
@@ -199,8 +196,9 @@ bool NoWriteAccessForStore(const std::string& path) {
   return false;
 }
 
-// Why the last call on the connection failed, as the callers are told.
-LSTATUS CauseOf(sqlite3* db) {
+// Why the last call on the connection failed, as the callers are told
+// (`path`: the store's file, for a connection that could not open it).
+LSTATUS CauseOf(sqlite3* db, const std::string& path = std::string()) {
   const int code = sqlite3_extended_errcode(db);
   switch (code & 0xFF) {
     case SQLITE_FULL: return ERROR_DISK_FULL;
@@ -215,8 +213,9 @@ LSTATUS CauseOf(sqlite3* db) {
     case SQLITE_IOERR: {
       if (const int err = sqlite3_system_errno(db))
         if (const LSTATUS cause = CauseOfErrno(err); cause != ERROR_REGISTRY_IO_FAILED) return cause;
-      const char* file = sqlite3_db_filename(db, "main");
-      if (!file || !*file) return ERROR_REGISTRY_IO_FAILED;
+      const char* name = sqlite3_db_filename(db, "main");
+      const std::string file = name && *name ? std::string(name) : path;
+      if (file.empty()) return ERROR_REGISTRY_IO_FAILED;
       if (NoRoomForStore(file)) return ERROR_DISK_FULL;
       return NoWriteAccessForStore(file) ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
     }
@@ -370,7 +369,7 @@ sqlite3* OpenForWriting(const std::string& path, LSTATUS* err, bool* foreign) {
   int rc =
       sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
-    *err = db ? CauseOf(db) : ERROR_NOT_ENOUGH_MEMORY;
+    *err = db ? CauseOf(db, path) : ERROR_NOT_ENOUGH_MEMORY;
     if (*err == ERROR_REGISTRY_IO_FAILED) *err = ERROR_CANTOPEN;
     Report("cannot open the store " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
     sqlite3_close_v2(db);

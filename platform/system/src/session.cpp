@@ -1,9 +1,13 @@
 #include <platform/session.h>
 
+#include <platform/debug.h>
+
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 namespace quilex {
 namespace {
@@ -46,6 +51,71 @@ std::string TagOf(const std::string& dir) {
   return buf;
 }
 
+std::string UserName(uid_t uid) {
+  char buf[1024];
+  passwd pw, *found = nullptr;
+  if (getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name && *found->pw_name)
+    return found->pw_name;
+  return "uid " + std::to_string((unsigned long)uid);
+}
+
+// Why the folder `path` is not this user's alone ("" when it is), making it
+// (mode 0700, and its missing parents) when it does not exist.
+std::string ClaimFolder(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();  // the name itself, not what a link names
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return "it cannot be examined (" + ErrnoText(errno) + ")";
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeDirs(path.substr(0, slash)))
+      return "the folder it lies in cannot be made (" + ErrnoText(errno) + ")";
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return "it cannot be made (" + ErrnoText(errno) + ")";
+    if (lstat(path.c_str(), &st) != 0) return "it cannot be examined (" + ErrnoText(errno) + ")";
+  }
+  if (S_ISLNK(st.st_mode)) {
+    char to[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), to, sizeof to - 1);
+    return n > 0 ? "it is a link (to " + std::string(to, (size_t)n) + ")" : std::string("it is a link");
+  }
+  if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+  if (st.st_uid != geteuid()) return "it belongs to another user (" + UserName(st.st_uid) + ")";
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) return "other users may write in it";
+  return "";
+}
+
+std::string Refusal(const std::string& path, const std::string& why) {
+  return "The session folder " + path + " cannot be used: " + why + ".";
+}
+
+// The session folder without QUILEX_SESSION and XDG_RUNTIME_DIR: in /tmp,
+// which every user writes in, so the name may have been taken first.  The
+// first of /tmp/quilex-<uid>, /tmp/quilex-<uid>.1, ... that is this user's
+// own (made when missing): every process of the user comes to the same one.
+std::string DefaultSessionDir() {
+  static std::mutex m;
+  static std::string chosen;
+  static pid_t chosenBy = 0;  // a forked child looks again
+  static uid_t chosenFor = (uid_t)-1;
+  const uid_t uid = geteuid();
+  std::lock_guard<std::mutex> g(m);
+  if (!chosen.empty() && chosenFor == uid && chosenBy == getpid()) return chosen;
+  const std::string base = "/tmp/quilex-" + std::to_string((unsigned long)uid);
+  std::string firstWhy;
+  for (int n = 0; n < 16; ++n) {
+    const std::string candidate = n ? base + "." + std::to_string(n) : base;
+    const std::string why = ClaimFolder(candidate);
+    if (why.empty()) {
+      if (n) TellUser(Refusal(base, firstWhy) + " The session is kept in " + candidate + " instead.");
+      chosen = candidate;
+      chosenFor = uid;
+      chosenBy = getpid();
+      return chosen;
+    }
+    if (!n) firstWhy = why;
+  }
+  return base;  // refused: SessionDirRefusal says why
+}
+
 }  // namespace
 
 std::string SessionDir() {
@@ -53,8 +123,34 @@ std::string SessionDir() {
   if (!s.empty()) return s;
   std::string rt = Env("XDG_RUNTIME_DIR");
   if (!rt.empty()) return rt + "/quilex";
-  return "/tmp/quilex-" + std::to_string((unsigned long)getuid());
+  return DefaultSessionDir();
 }
+
+std::string SessionDirRefusal() {
+  const std::string dir = SessionDir();
+  const std::string why = ClaimFolder(dir);
+  return why.empty() ? why : Refusal(dir, why);
+}
+
+int OpenOwnFile(const std::string& path, int flags, unsigned mode) {
+  const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, (mode_t)mode);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(fd);
+    errno = EPERM;
+    return -1;
+  }
+  return fd;
+}
+
+int ReserveFileRoom(int fd, uint64_t size) {
+  int rc;
+  while ((rc = posix_fallocate(fd, 0, (off_t)size)) == EINTR) {}
+  return rc;
+}
+
+const char* SharedMemoryFolder() { return "/dev/shm"; }
 
 std::string HomeDir() {
   std::string s = Env("QUILEX_HOME");
@@ -78,7 +174,7 @@ bool MakeDirs(const std::string& path) {
 
 std::string SessionTag() {
   std::string dir = SessionDir();
-  MakeDirs(dir);
+  ClaimFolder(dir);
   return TagOf(dir);
 }
 

@@ -2,6 +2,8 @@
 #include <platform/mapping.h>
 #include <platform/session.h>
 #include <platform/sync.h>
+#include <platform/debug.h>
+#include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
 
 #include <poll.h>
@@ -9,6 +11,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -110,6 +115,65 @@ TEST_F(Named, EventsAreFoundByNameWithinTheSessionOnly) {
   CloseHandle(again);
   // The last handle gone, the name is gone.
   EXPECT_EQ(OpenEvent(SYNCHRONIZE, FALSE, "Manual"), nullptr);
+}
+
+// A full /dev/shm refuses a new named event or mapping with ERROR_DISK_FULL
+// and a debug line naming it: its room is taken before it is written, so
+// nothing faults and nothing is left.  (As root, on a full /dev/shm of the
+// test's own.)
+TEST_F(Named, AFullSharedMemoryFolderRefusesNewObjectsWithoutAFault) {
+  bool passed = false;
+  const bool ran = quilex::testing::RunOnFullTmpfs(
+      quilex::SharedMemoryFolder(), [](const std::string&) {},
+      [](const std::string& shm) {
+        quilex::testing::ExitOnFault();
+        struct Case {
+          const char* what;
+          std::function<HANDLE()> make;
+        };
+        const Case cases[] = {
+            {"an event", [] { return CreateEvent(nullptr, FALSE, FALSE, "QuilexServerEvent"); }},
+            {"a mapping of a page",
+             [] { return CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, "Quilex.MMF"); }},
+            {"a mapping of 16 MB",
+             [] { return CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16 << 20, "Big"); }},
+        };
+        bool ok = true;
+        for (const Case& c : cases) {
+          quilex::ClearDebugOutput();
+          SetLastError(0);
+          const HANDLE h = c.make();
+          const DWORD err = GetLastError();
+          bool told = false;
+          for (const std::string& line : quilex::DebugOutput())
+            told = told || line.find("no room in " + shm) != std::string::npos;
+          if (h || err != ERROR_DISK_FULL || !told) {
+            std::fprintf(stderr, "%s: handle %p, error %u, told %d\n", c.what, h, (unsigned)err, told);
+            ok = false;
+          }
+        }
+        // nothing of the session's is left there
+        return ok && std::system(("ls " + shm + " | grep -q '^quilex\\.'").c_str()) != 0;
+      },
+      &passed);
+  if (!ran) GTEST_SKIP() << "a full /dev/shm of the test's own needs root";
+  EXPECT_TRUE(passed);
+}
+
+// An object of another user under the session's name (made in /dev/shm,
+// which every user writes in) is never taken for the session's own.
+TEST_F(Named, AnObjectOfAnotherUserUnderTheSessionsNameIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give an object to another user";
+  HANDLE mine = CreateEvent(nullptr, FALSE, FALSE, "Planted");
+  ASSERT_NE(mine, nullptr);
+  const std::string name = std::string(quilex::SharedMemoryFolder()) + "/quilex." + quilex::SessionTag() + ".e.Planted";
+  ASSERT_EQ(chown(name.c_str(), 65534, 65534), 0) << name;
+  SetLastError(0);
+  EXPECT_EQ(OpenEvent(SYNCHRONIZE, FALSE, "Planted"), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_EQ(CreateEvent(nullptr, FALSE, FALSE, "Planted"), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  CloseHandle(mine);
 }
 
 TEST_F(Named, ReadOnlyViewInAnotherProcessCannotBeWritten) {

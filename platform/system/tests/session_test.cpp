@@ -1,13 +1,20 @@
 #include <platform/debug.h>
 #include <platform/session.h>
+#include <platform/testing/savefaults.h>
 #include <platform/testing/session.h>
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -52,6 +59,93 @@ TEST_F(SessionFixture, GivesEachTestItsOwnFolders) {
   // Child processes see the same session.
   std::string dir = session_dir();
   EXPECT_TRUE(RunInChild([&] { return quilex::SessionDir() == dir ? 0 : 1; }).ok());
+}
+
+// The session folder is used only when it is a folder of the user's alone;
+// else the user is told which folder was refused and why, and nothing is
+// made in it.  A missing one is made for the user alone.
+TEST_F(SessionFixture, TheSessionFolderIsUsedOnlyWhenItIsTheUsersOwn) {
+  const std::string own = temp_dir() + "/own";
+  ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::string why;  // "" when it is used
+  };
+  std::string other;
+  if (const passwd* pw = getpwuid(65534)) other = pw->pw_name;
+  const Case cases[] = {
+      {"a missing folder", [](const std::string&) {}, ""},
+      {"a folder of the user's", [](const std::string& d) { mkdir(d.c_str(), 0755); }, ""},
+      {"a link to a folder of the user's", [&](const std::string& d) { (void)!symlink(own.c_str(), d.c_str()); },
+       "it is a link (to " + own + ")"},
+      {"a file", [](const std::string& d) { close(open(d.c_str(), O_WRONLY | O_CREAT, 0600)); }, "it is not a folder"},
+      {"a folder others may write in",
+       [](const std::string& d) {
+         mkdir(d.c_str(), 0700);
+         chmod(d.c_str(), 0777);
+       },
+       "other users may write in it"},
+      {"another user's folder",
+       [](const std::string& d) {
+         mkdir(d.c_str(), 0755);
+         (void)!chown(d.c_str(), 65534, 65534);
+       },
+       "it belongs to another user (" + (other.empty() ? std::string("uid 65534") : other) + ")"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string dir = temp_dir() + "/case" + std::to_string(n++) + "/session";
+    ASSERT_TRUE(quilex::MakeDirs(dir.substr(0, dir.rfind('/'))));
+    c.make(dir);
+    struct stat st {};
+    if (std::string(c.what) == "another user's folder" && (lstat(dir.c_str(), &st) != 0 || st.st_uid != 65534)) {
+      std::printf("[  NOTE    ] %s: left out, only root can give a folder to another user\n", c.what);
+      continue;
+    }
+    setenv("QUILEX_SESSION", dir.c_str(), 1);
+    const std::string refusal = quilex::SessionDirRefusal();
+    if (c.why.empty()) {
+      EXPECT_EQ(refusal, "") << c.what;
+      ASSERT_EQ(lstat(dir.c_str(), &st), 0) << c.what;
+      EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.what;
+      if (std::string(c.what) == "a missing folder")
+        EXPECT_EQ(st.st_mode & 077, 0u) << c.what << ": a folder made for the session is the user's alone";
+    } else {
+      EXPECT_EQ(refusal, "The session folder " + dir + " cannot be used: " + c.why + ".") << c.what;
+    }
+  }
+  EXPECT_EQ(std::system(("test -z \"$(ls -A " + own + ")\"").c_str()), 0) << "something was made through the link";
+  setenv("QUILEX_SESSION", session_dir().c_str(), 1);
+}
+
+// Without QUILEX_SESSION and XDG_RUNTIME_DIR the session lies in /tmp, where
+// another user may have made /tmp/quilex-<uid> first: the user is told, and
+// the session is a folder of the user's own beside it, the same for every
+// process of the user.  (As root, in a /tmp of the test's own.)
+TEST(SessionDirs, ATmpFolderTakenByAnotherUserIsLeftForOneOfTheUsersOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can make a folder that is another user's";
+  const quilex::testing::ChildStatus s = RunInChild([] {
+    if (!quilex::testing::OwnMountNamespace() || mount("tmpfs", "/tmp", "tmpfs", 0, "size=1m") != 0) return 2;
+    unsetenv("QUILEX_SESSION");
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string taken = "/tmp/quilex-" + std::to_string((unsigned long)geteuid());
+    if (mkdir(taken.c_str(), 0755) != 0 || chown(taken.c_str(), 65534, 65534) != 0) return 3;
+    quilex::ClearDebugOutput();
+    const std::string dir = quilex::SessionDir();
+    struct stat st {};
+    if (dir != taken + ".1" || quilex::SessionDirRefusal() != "" || lstat(dir.c_str(), &st) != 0 ||
+        st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+      return 4;
+    // told once, naming the folder refused and why
+    int told = 0;
+    for (const std::string& line : quilex::DebugOutput())
+      told += line.find("The session folder " + taken + " cannot be used: it belongs to another user") !=
+                  std::string::npos &&
+              line.find("kept in " + dir) != std::string::npos;
+    return told == 1 && quilex::SessionDir() == dir ? 0 : 5;
+  });
+  EXPECT_TRUE(s.ok()) << ::testing::PrintToString(s);
 }
 
 TEST(DebugSink, RecordsEveryTextAndCallsTheHook) {

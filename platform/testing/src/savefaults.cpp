@@ -87,13 +87,32 @@ AsPlainUser::~AsPlainUser() {
   Caps(true, data);
 }
 
+bool OwnMountNamespace() {
+  if (::geteuid() != 0) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    auto put = [](const char* file, const std::string& text) {
+      const int fd = ::open(file, O_WRONLY);
+      const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == (ssize_t)text.size();
+      if (fd >= 0) ::close(fd);
+      return ok;
+    };
+    if (!put("/proc/self/setgroups", "deny") ||
+        !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+        !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+      return false;
+  } else if (::unshare(CLONE_NEWNS) != 0) {
+    return false;
+  }
+  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 bool RunOnFullTmpfs(const std::string& dir, const std::function<void(const std::string&)>& prepare,
                     const std::function<bool(const std::string&)>& check, bool* passed) {
   if (::geteuid() != 0) return false;
   const ChildStatus s = RunInChild([&] {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
-      return 2;
+    if (!OwnMountNamespace() || ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) return 2;
     prepare(dir);
     const std::string filler = dir + "/.filler";
     const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -9,6 +9,7 @@
 #include <platform/user.h>
 #include <platform/mbstring.h>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -35,22 +35,41 @@ std::string Dir() {
   return d;
 }
 
+// The clipboard's files are opened without following a link, and only when
+// they are the user's own (see OpenOwnFile).
 bool ReadFile(const std::string& path, std::string* out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream s;
-  s << f.rdbuf();
-  *out = s.str();
+  const int fd = quilex::OpenOwnFile(path, O_RDONLY);
+  if (fd < 0) return false;
+  std::string bytes;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return false;
+    }
+    bytes.append(buf, (size_t)n);
+  }
+  close(fd);
+  *out = std::move(bytes);
   return true;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
   std::string tmp = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(bytes.data(), (std::streamsize)bytes.size());
-    if (!f) return false;
+  const int fd = quilex::OpenOwnFile(tmp, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += (size_t)n;
+  }
+  if (close(fd) != 0 || done < bytes.size()) {
+    unlink(tmp.c_str());  // a full session folder: the old file stays
+    return false;
   }
   return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
@@ -61,7 +80,7 @@ std::string FormatFile(UINT fmt) { return Dir() + "/fmt-" + std::to_string(fmt);
 class FileLock {
  public:
   explicit FileLock(const std::string& name, bool wait = true) {
-    fd_ = open((Dir() + "/" + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = quilex::OpenOwnFile(Dir() + "/" + name, O_RDWR | O_CREAT);
     if (fd_ < 0) return;
     if (wait) {
       locked_ = flock(fd_, LOCK_EX) == 0;

@@ -9,6 +9,7 @@
 // next allocation that meets them.
 #include "internal.h"
 
+#include <platform/debug.h>
 #include <platform/session.h>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -95,7 +97,13 @@ bool SlotAlive(const Slot& s, int pid) {
   return start != 0 && start == s.start && state != 'Z' && state != 'X';
 }
 
-// Opens (or reopens after a change of session or a fork) the table.
+// Why the table of the session could not be opened last ("" when it was).
+std::string g_refusal;
+
+// Opens (or reopens after a change of session or a fork) the table.  The
+// session folder must be the user's own; the table is opened without
+// following a link, and its room is reserved before it is mapped, so that a
+// full file system refuses it here instead of faulting at its first write.
 bool Open(Table& t) {
   std::string dir = SessionDir();
   if (t.fd >= 0 && t.dir == dir && t.pid == getpid()) return true;
@@ -105,25 +113,36 @@ bool Open(Table& t) {
   t.hdr = nullptr;
   t.slots = nullptr;
   t.fd = -1;
-  if (!MakeDirs(dir)) return false;
+  g_refusal = SessionDirRefusal();
+  if (!g_refusal.empty()) return false;
   std::string path = dir + "/windows.tbl";
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  flock(fd, LOCK_EX);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || (size_t)st.st_size < kSize) {
-    if (ftruncate(fd, kSize) != 0) {
+  auto refuse = [&](int fd, const std::string& why) {
+    if (fd >= 0) {
       flock(fd, LOCK_UN);
       close(fd);
-      return false;
     }
+    g_refusal = why;
+    return false;
+  };
+  int fd = OpenOwnFile(path, O_RDWR | O_CREAT, 0600);
+  if (fd < 0) {
+    const int err = errno;
+    return refuse(
+        -1, "The window table " + path + " cannot be opened: " +
+                (err == ELOOP || err == EPERM ? std::string("it is not a file of this user") : ErrnoText(err)) + ".");
+  }
+  flock(fd, LOCK_EX);
+  // (a table that has all its room already is left as it is: where the file
+  // system cannot reserve room at once, reserving writes into the file)
+  struct stat st {};
+  const bool whole = fstat(fd, &st) == 0 && (uint64_t)st.st_size >= kSize && (uint64_t)st.st_blocks * 512 >= kSize;
+  if (const int err = whole ? 0 : ReserveFileRoom(fd, kSize)) {
+    const std::string cause = err == ENOSPC || err == EDQUOT ? "there is no room for it in " + dir : ErrnoText(err);
+    return refuse(
+        fd, "The window table " + path + " (" + std::to_string(kSize / 1024) + " KB) cannot be made: " + cause + ".");
   }
   void* p = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (p == MAP_FAILED) {
-    flock(fd, LOCK_UN);
-    close(fd);
-    return false;
-  }
+  if (p == MAP_FAILED) return refuse(fd, "The window table " + path + " cannot be mapped: " + ErrnoText(errno) + ".");
   Header* h = (Header*)p;
   if (h->magic != kMagic || h->slots != kSlots) {
     // a new table, or one that is not ours: start empty
@@ -141,6 +160,12 @@ bool Open(Table& t) {
 }
 
 }  // namespace
+
+std::string OpenSessionWindows() {
+  Table& t = g_table;
+  std::lock_guard<std::mutex> g(t.m);
+  return Open(t) ? std::string() : g_refusal;
+}
 
 uint32_t HandleTableEpoch() {
   Table& t = g_table;

@@ -241,7 +241,7 @@ void StartListener() {
     close(l.fd);
     l.fd = -1;
   }
-  MakeDirs(dir);
+  if (!SessionDirRefusal().empty()) return;  // never a socket in another user's folder
   sockaddr_un a;
   socklen_t len;
   if (!AddressOf(getpid(), &a, &len)) return;

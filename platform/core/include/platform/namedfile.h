@@ -90,4 +90,12 @@ inline bool WriteNamedFile(const char* path, const std::string& data) {
 // new text are written as a new file, so a failure leaves the old one as it was.
 bool AppendNamedFile(const char* path, const std::string& data);
 
+// The folder of `path`, or where it is missing (it could not be made: a
+// read-only or full home) the nearest of its parents that exists, which
+// tells why.
+std::string NearestExistingFolder(const std::string& path);
+// Whether `path` (or where it would be made) lies on a file system mounted
+// read-only.
+bool OnReadOnlyFileSystem(const std::string& path);
+
 }  // namespace quilex

@@ -27,6 +27,16 @@ void DebugTrace(LPCTSTR format, const Args&... args) {
   OutputDebugString(text);
 }
 
+// A line for the user about something the program cannot show in a window
+// (the session cannot be set up, a shared object has no room): on standard
+// error, whether or not QUILEX_DEBUG is set, after the program's name, and in
+// the debug sink.
+void TellUser(const std::string& text);
+
+// The C library's text of an error number in English whatever the desktop's
+// language ("No space left on device"), for the layer's own messages.
+std::string ErrnoText(int err);
+
 // Everything written since the last ClearDebugOutput, one entry per call.
 std::vector<std::string> DebugOutput();
 void ClearDebugOutput();

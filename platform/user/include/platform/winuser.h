@@ -28,6 +28,14 @@ ULONG_PTR GetClassLongPtr(HWND hWnd, int nIndex);
 ULONG_PTR SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 
 // ---- windows ----------------------------------------------------------------------------
+namespace quilex::user {
+// Opens the session's window table, which every window needs: "" when this
+// process can make windows, else the message that says why not (the session
+// folder refused, no room for the table in it).  Programs ask it at start,
+// so that they end telling why instead of failing at their first window.
+std::string OpenSessionWindows();
+}  // namespace quilex::user
+
 HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth,
                     int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
 inline HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth, int nHeight,

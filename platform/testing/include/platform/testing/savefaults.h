@@ -45,6 +45,11 @@ class AsPlainUser {
   bool dropped_ = false;
 };
 
+// In a child process: a mount namespace of its own, whose mounts the
+// machine never sees (as root; else in a user namespace that maps the user
+// to itself, where the system allows one).  False when neither can be made.
+bool OwnMountNamespace();
+
 // A real full disk where the tests run as root: in a child process of its
 // own mount namespace (the machine's mounts are untouched) a 64 KiB tmpfs is
 // mounted over `dir`, `prepare` puts the old files there, the rest of the
