@@ -157,6 +157,9 @@ class CGXGridHideCellsImp : public CGXAbstractGridHideCellsImp {
   DWORD GetHiddenRowCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
   DWORD GetHiddenColCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
   DWORD PastHidden(CGXGridCore* pGrid, BOOL bRows, DWORD n, DWORD nLimit) override;
+  const std::vector<DWORD>* HiddenInOrder(CGXGridCore* pGrid, BOOL bRows) override {
+    return pGrid->GetParam() ? &Sorted(pGrid, bRows) : nullptr;
+  }
   void InsertRows(CGXGridCore* pGrid, DWORD nRow, DWORD nCount) override;
   void RemoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
   void InsertCols(CGXGridCore* pGrid, DWORD nCol, DWORD nCount) override;

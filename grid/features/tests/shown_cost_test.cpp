@@ -1,0 +1,77 @@
+// What a paint, a key and a scroll cost beside long structures: rows of no
+// height, hidden rows and merged areas are passed as runs, so that ten
+// times the structure costs about what the window shows, counted in the
+// rows measured and the cells judged.
+#include <platform/testing/property.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+class ShownCostTest : public FeatureTest {};
+
+// ---- rows of no height ----
+
+TEST_F(ShownCostTest, RowsOfNoHeightCostWhatTheWindowShows) {
+  const struct {
+    const char* what;
+    BOOL rows;    // rows, else columns
+    int first;    // the first row of no size (from the end when negative)
+    int last;     // the last one (from the end when negative)
+    BOOL frozen;  // every row (column) frozen
+    const char* keys;
+  } cases[] = {
+      {"rows 2 to n-1 of no height", TRUE, 2, -1, FALSE, "Down Next Ctrl+End Up Ctrl+Home"},
+      {"every row of no height", TRUE, 1, 0, FALSE, "Down Ctrl+End Up Ctrl+Home"},
+      {"every row frozen, rows 2 to n-1 of no height", TRUE, 2, -1, TRUE, "Down Ctrl+End Up Ctrl+Home"},
+      {"columns 2 to n-1 of no width", FALSE, 2, -1, FALSE, "Right Ctrl+End Left Ctrl+Home"},
+      {"every column frozen, columns 2 to n-1 of no width", FALSE, 2, -1, TRUE, "Right Ctrl+End Left Ctrl+Home"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    long cost[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      const DWORD n = k == 0 ? 100000 : 1000000;
+      SCOPED_TRACE(n);
+      auto* g = new MeasuringGridWnd;
+      GridTest::MakeGrid(c.rows ? n : 5, c.rows ? 5 : n, 640, 480, g);
+      const DWORD first = c.first < 0 ? n + 1 + c.first : DWORD(c.first);
+      const DWORD last = c.last <= 0 ? n + c.last : DWORD(c.last);
+      if (c.frozen) {
+        if (c.rows) g->SetFrozenRows(n, 0, 0);
+        else g->SetFrozenCols(n, 0, 0);
+      }
+      g->measured = 0;
+      if (c.rows) g->SetRowHeight(first, last, 0, nullptr, 0);
+      else g->SetColWidth(first, last, 0, nullptr, 0);
+      g->Redraw(GX_UPDATENOW);
+      g->SetFocus();
+      g->SetCurrentCell(1, 1);
+      PressKeys(c.keys);
+      g->Redraw(GX_UPDATENOW);
+      DWORD r = 0, col = 0;
+      g->HitTest(CPoint(300, 200), &r, &col);
+      g->HitTest(CPoint(600, 450), &r, &col);
+      cost[k] = g->measured;
+      if (last == n) continue;
+      // the keys went to the last row (column) and back; Down (Right) from
+      // the first one passes the rows of no height at once
+      DWORD row = 0, column = 0;
+      g->GetCurrentCell(row, column);
+      EXPECT_EQ(c.rows ? row : column, 1u);
+      PressKeys(c.rows ? "Down" : "Right");
+      g->GetCurrentCell(row, column);
+      EXPECT_EQ(c.rows ? row : column, n);
+    }
+    // ten times the rows cost what the window shows: about the same
+    EXPECT_LT(cost[1], 20000) << cost[0];
+    EXPECT_LE(cost[1], cost[0] + cost[0] / 5 + 200);
+  }
+}
+
+}  // namespace
