@@ -74,4 +74,64 @@ TEST_F(ShownCostTest, RowsOfNoHeightCostWhatTheWindowShows) {
   }
 }
 
+// ---- merged areas ----
+
+// A column (row) of one value, merged, as a file keeps it in a few bytes at
+// any length: the value and the merge flag in the column's style.  Keys to
+// its end and back and a scroll to its middle cost a merge block at most
+// beside what the window shows, at 2 and at 20 million rows, and the area
+// in the window is the part of its block worked out so far.
+TEST_F(ShownCostTest, AColumnOfOneValueMergesBlockByBlock) {
+  constexpr DWORD kBlock = CGXGridMergeCellsImp::kMergeBlock;
+  const struct {
+    const char* what;
+    BOOL column;  // merged down a column, else along a row
+    WORD mode;
+    DWORD sizes[2];
+  } cases[] = {
+      {"a column, worked out as drawn", TRUE, 1, {2000000, 20000000}},
+      {"a column, worked out at once", TRUE, 2, {2000000, 20000000}},
+      {"a column over every other row hidden", TRUE, 0x11, {200000, 2000000}},
+      {"a row, worked out as drawn", FALSE, 1, {100000, 1000000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    long cost[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      const DWORD n = c.sizes[k];
+      SCOPED_TRACE(n);
+      auto* g = new JudgingGrid;
+      GridTest::MakeGrid(c.column ? n : 4, c.column ? 4 : n, 640, 480, g);
+      if (c.mode & 0x10)
+        for (DWORD r = 2; r <= n; r += 2) g->StoreHideRow(r, TRUE);
+      g->SetMergeCellsMode(c.mode, FALSE);
+      const CGXStyle same = CGXStyle().SetValue("same").SetMergeCell(1 | 2 | 4);
+      g->SetStyleRange(c.column ? CGXCellRange().SetCols(1, 2) : CGXCellRange().SetRows(1, 2), same, 0);
+      g->SetCurrentCell(c.column ? 1 : 3, c.column ? 3 : 1);
+      g->SetFocus();
+      g->judged = 0;
+      g->Redraw(GX_UPDATENOW);
+      PressKeys(c.column ? "Ctrl+End Up" : "Ctrl+End Left");
+      if (c.column) g->SetTopRow(n / 2, GX_UPDATENOW);
+      else g->SetLeftCol(n / 2, GX_UPDATENOW);
+      PressKeys("Ctrl+Home Down");
+      g->Redraw(GX_UPDATENOW);
+      cost[k] = g->judged;
+      // the area at the top: from the first cell on as far as worked out
+      CGXCellRange area;
+      ASSERT_NE(g->GetMergedCellsRowCol(c.column ? 5 : 1, c.column ? 1 : 5, area, c.column ? 1 : 0), nullptr);
+      EXPECT_EQ(c.column ? area.top : area.left, 1u);
+      EXPECT_LT(c.column ? area.bottom : area.right, kBlock);
+      EXPECT_GE(c.column ? area.bottom : area.right, c.column ? g->GetLastVisibleRow() : g->GetLastVisibleCol());
+      // the middle's area begins with its block
+      const DWORD mid = n / 2 + 3;
+      ASSERT_NE(g->GetMergedCellsRowCol(c.column ? mid : 1, c.column ? 1 : mid, area, c.column ? 1 : 0), nullptr);
+      EXPECT_EQ(c.column ? area.top : area.left, std::max<DWORD>(mid / kBlock * kBlock, 1));
+      EXPECT_LT(c.column ? area.bottom : area.right, (mid / kBlock + 1) * kBlock);
+    }
+    EXPECT_LT(cost[1], 40L * kBlock) << cost[0];
+    EXPECT_LE(cost[1], cost[0] + cost[0] / 5 + 1000);
+  }
+}
+
 }  // namespace
