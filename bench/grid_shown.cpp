@@ -110,6 +110,38 @@ void MergedRow(benchmark::State& state) {
 }
 BENCHMARK(MergedRow)->Arg(100000)->Arg(1000000)->ArgName("cols")->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The set-up of a print (its page layout) of a row merged along 1,000,000
+// columns.
+void MergedRowPrintSetUp(benchmark::State& state) {
+  const DWORD cols = DWORD(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    ShownGrid g(4, cols);
+    g->EnableMergeCells();
+    g->SetMergeCellsMode(1, FALSE);
+    g->SetStyleRange(CGXCellRange().SetRows(1, 2), CGXStyle().SetValue("same").SetMergeCell(1 | 2 | 4), 0);
+    quilex::PrinterSettings ps;
+    ps.output = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/bench_grid_shown_merged.pdf";
+    ps.dpi = 100;
+    CDC dc;
+    dc.Attach(quilex::CreatePdfPrinterDC(ps));
+    dc.m_bPrinting = TRUE;
+    CPrintInfo info;
+    state.ResumeTiming();
+    g->OnBeginPrinting(&dc, &info);
+    state.counters["pages"] = g->GetPrintPageCount();
+    state.PauseTiming();
+    g->OnEndPrinting(&dc, &info);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(MergedRowPrintSetUp)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->ArgName("cols")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // Rows 2 to N-1 of no height (a program's SetRowHeight(..., 0)), scrolled
 // or all of them frozen: a paint, keys and hit tests.
 void RowsOfNoHeight(benchmark::State& state) {
