@@ -153,10 +153,11 @@ void CEventSelView::Fill() {
   const int background = doc->m_TCBackgrounding == 1 ? doc->m_iBkgVar : -1;
   {
     std::lock_guard<std::recursive_mutex> lock(doc->m_csResponses);
-    const int count = doc->GetResponseCount();
-    for (int i = 0; i < count; ++i) {
-      int position = -1;
-      quilex::sorvane::ResponseDef* d = doc->ResponseByOrdinal(i, &position);
+    // (every position looked up in one pass, not each by a search)
+    const std::vector<int> positions = doc->ResponsePositionsByOrdinal();
+    for (int i = 0; i < int(positions.size()); ++i) {
+      const int position = positions[size_t(i)];
+      quilex::sorvane::ResponseDef* d = doc->GetResponseDef(position);
       if (!d) break;
       std::string text = ResponseDisplayName(*d);
       if (i == background) text = "*BKG* " + text;
@@ -243,10 +244,9 @@ void CUnitSelView::Fill() {
   list->ResetContent();
   {
     std::lock_guard<std::recursive_mutex> lock(doc->m_csUnits);
-    const int count = doc->GetUnitCount();
-    for (int i = 0; i < count; ++i) {
-      int position = -1;
-      quilex::sorvane::UnitDef* u = doc->UnitByOrdinal(i, &position);
+    const std::vector<int> positions = doc->UnitPositionsByOrdinal();
+    for (int position : positions) {
+      quilex::sorvane::UnitDef* u = doc->GetUnitDef(position);
       if (!u) break;
       const int line = list->AddString(UnitDisplayName(*u).c_str());
       list->SetItemData(line, DWORD_PTR(position));

@@ -4,6 +4,7 @@
 #include <sorvane/xml_archive.h>
 
 #include <platform/namedfile.h>
+#include <platform/shown.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,11 @@
 #include <numeric>
 
 namespace quilex::sorvane {
+
+namespace {
+// The definitions the searches by ordinal visited on this thread.
+thread_local unsigned long long t_definitionsVisited = 0;
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Definitions
@@ -296,15 +302,17 @@ bool SorvaneDocCore::LoadConfigurationText(const std::string& text, std::string&
 namespace {
 bool ReadConfigurationFile(const std::string& path, std::string& text, std::string& error) {
   if (quilex::ReadNamedFile(path.c_str(), text)) return true;
-  // The cause the user can act on: the file's permissions, its name, its kind.
+  // The cause the user can act on: the file's permissions, its name, its
+  // kind (a name too long for the box shown by its start and its end).
   const int err = errno;
-  if (err == EFBIG) error = "Failed to open document: " + path + " is too large.";
-  else if (err == EIO) error = "Failed to open document: cannot read " + path + ".";
-  else if (err == EACCES || err == EPERM) error = "Failed to open document: " + path + ": access denied.";
-  else if (err == ENOENT || err == ENOTDIR) error = "Failed to open document: " + path + " does not exist.";
-  else if (err == EISDIR) error = "Failed to open document: " + path + " is a folder.";
-  else if (err == ENODEV || err == ENXIO) error = "Failed to open document: " + path + " is no regular file.";
-  else error = "Failed to open document: cannot open " + path + ".";
+  const std::string name = quilex::ShownPath(path);
+  if (err == EFBIG) error = "Failed to open document: " + name + " is too large.";
+  else if (err == EIO) error = "Failed to open document: cannot read " + name + ".";
+  else if (err == EACCES || err == EPERM) error = "Failed to open document: " + name + ": access denied.";
+  else if (err == ENOENT || err == ENOTDIR) error = "Failed to open document: " + name + " does not exist.";
+  else if (err == EISDIR) error = "Failed to open document: " + name + " is a folder.";
+  else if (err == ENODEV || err == ENXIO) error = "Failed to open document: " + name + " is no regular file.";
+  else error = "Failed to open document: cannot open " + name + ".";
   return false;
 }
 }  // namespace
@@ -676,11 +684,38 @@ ResponseDef* SorvaneDocCore::ResponseByOrdinal(int ordinal, int* index) {
   if (index) *index = -1;
   if (ordinal < 0 || ordinal >= static_cast<int>(m_varDefs.size())) return nullptr;
   for (size_t k = 0; k < m_varDefs.size(); ++k)
-    if (m_varDefs[k]->m_iOrdinal == ordinal) {
+    if (++t_definitionsVisited, m_varDefs[k]->m_iOrdinal == ordinal) {
       if (index) *index = static_cast<int>(k);
       return m_varDefs[k];
     }
   return nullptr;
+}
+
+namespace {
+// The first position of each ordinal below the list's length: what a search
+// by ordinal finds, for all of them at once.
+template <class Def>
+std::vector<int> PositionsByOrdinal(const std::vector<Def*>& defs) {
+  std::vector<int> at(defs.size(), -1);
+  t_definitionsVisited += defs.size();
+  for (size_t k = 0; k < defs.size(); ++k) {
+    const int ordinal = defs[k]->m_iOrdinal;
+    if (ordinal >= 0 && static_cast<size_t>(ordinal) < at.size() && at[ordinal] < 0) at[ordinal] = static_cast<int>(k);
+  }
+  return at;
+}
+}  // namespace
+
+unsigned long long DefinitionsVisited() { return t_definitionsVisited; }
+
+std::vector<int> SorvaneDocCore::ResponsePositionsByOrdinal() {
+  std::lock_guard<std::recursive_mutex> lock(m_csResponses);
+  return PositionsByOrdinal(m_varDefs);
+}
+
+std::vector<int> SorvaneDocCore::UnitPositionsByOrdinal() {
+  std::lock_guard<std::recursive_mutex> lock(m_csUnits);
+  return PositionsByOrdinal(m_unitDefs);
 }
 
 int SorvaneDocCore::FindUnit(int chan, int unit) {
@@ -758,7 +793,7 @@ UnitDef* SorvaneDocCore::UnitByOrdinal(int ordinal, int* index) {
   if (index) *index = -1;
   if (ordinal < 0 || ordinal >= static_cast<int>(m_unitDefs.size())) return nullptr;
   for (size_t k = 0; k < m_unitDefs.size(); ++k)
-    if (m_unitDefs[k]->m_iOrdinal == ordinal) {
+    if (++t_definitionsVisited, m_unitDefs[k]->m_iOrdinal == ordinal) {
       if (index) *index = static_cast<int>(k);
       return m_unitDefs[k];
     }

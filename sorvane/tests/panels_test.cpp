@@ -17,6 +17,7 @@
 #include <toolkit/tbarcust.h>
 
 #include <platform/commdlg.h>
+#include <platform/gdisurface.h>
 #include <platform/msgbox.h>
 #include <platform/paint.h>
 
@@ -174,6 +175,57 @@ TEST_F(SorvanePanels, SelectionPanelsListInDisplayOrderAndShareTheSelection) {
   off::Pump();
   app->SetHintSink({});
   EXPECT_NE(std::find(hints.begin(), hints.end(), 16), hints.end());
+}
+
+// A configuration of many definitions, or of long names, opens and paints
+// at the cost of what the views show: the selection panels, the unit grids
+// and the graphs opened and every view repainted look up about ten times
+// the definitions for ten times the units (not a hundred times), and names
+// ten times as long lay out about the same text.
+TEST_F(SorvanePanels, ManyOrLongDefinitionsCostWhatTheViewsShow) {
+  struct Cost {
+    unsigned long long visited = 0, laidOut = 0;
+  };
+  const int kinds[] = {kViewEventSel, kViewUnitSel, kViewPEHGrid, kViewTCGrid, kViewPEH, kViewTuningCurve};
+  auto measure = [&](int count, size_t nameBytes) {
+    quilex::sorvane::SorvaneDocCore made;
+    // (the long names are put into the saved text, which is quicker than
+    // having the writer write them)
+    const std::string mark = "@NAME@";
+    for (int i = 0; i < count; ++i) {
+      auto* e = new quilex::sorvane::EventDef(4, 257 + i, 0);
+      if (nameBytes) e->m_strName = mark + std::to_string(i);
+      made.AddEvent(e);
+      auto* u = new quilex::sorvane::UnitDef(1 + i / 4, 1 + i % 4);
+      if (nameBytes) u->m_strName = mark + std::to_string(i);
+      made.AddUnit(u);
+    }
+    std::string error;
+    std::string saved = made.SaveConfigurationText(), text;
+    std::string name;
+    while (name.size() < nameBytes) name += "Stim name ";
+    for (size_t at = 0, next; (next = saved.find(mark, at)) != std::string::npos; at = next + mark.size())
+      text += saved.substr(at, next - at) + name;
+    text += saved.substr(saved.rfind(mark) == std::string::npos ? 0 : saved.rfind(mark) + mark.size());
+    Cost cost;
+    const unsigned long long visited = quilex::sorvane::DefinitionsVisited();
+    const unsigned long long laidOut = quilex::TextBytesLaidOut();
+    EXPECT_TRUE(Doc()->LoadConfigurationText(text, error)) << error;
+    for (int kind : kinds) Open<CView>(kind);
+    off::Pump();
+    for (int kind : kinds)
+      if (CView* view = Frame()->FindView(kind))
+        view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    off::Pump();
+    cost.visited = quilex::sorvane::DefinitionsVisited() - visited;
+    cost.laidOut = quilex::TextBytesLaidOut() - laidOut;
+    EXPECT_EQ(Doc()->GetUnitCount(), count);
+    return cost;
+  };
+  const Cost few = measure(300, 0), many = measure(3000, 0);
+  EXPECT_LE(many.visited, 15 * few.visited + 1000) << few.visited;
+  const Cost longer = measure(6, 100000), longest = measure(6, 1000000);
+  EXPECT_LE(longest.laidOut, longer.laidOut + longer.laidOut / 2) << longer.laidOut;
 }
 
 // The centre of a list line, in screen coordinates.

@@ -11,6 +11,7 @@
 #include <platform/testing/namedfiles.h>
 #include <platform/testing/savefaults.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -222,6 +223,15 @@ TEST(SvaFile, LenientReadingAsTheFormatSays) {
   EXPECT_EQ(doc.m_varDefs[1]->m_iOrdinal, 1);
 }
 
+namespace {
+// Short lines, each after a line break.
+std::string ManyLines(int n) {
+  std::string lines;
+  for (int i = 0; i < n; ++i) lines += "\n" + std::to_string(i);
+  return lines;
+}
+}  // namespace
+
 TEST(SvaFile, BadFilesAreRefusedAndChangeNothing) {
   struct Case {
     const char* name;
@@ -250,6 +260,9 @@ TEST(SvaFile, BadFilesAreRefusedAndChangeNothing) {
        "m_dStatCalcEpoch = \"9999"},
       {"an int of a million digits",
        head + "<m_iLayoutXTCGrid>" + std::string(1000000, '7') + "</m_iLayoutXTCGrid>" + tail, "77...\""},
+      // a value of many short lines is quoted as far as a few lines of the box
+      {"a value of 150 lines", head + "<m_NHistoBins>99999999999" + ManyLines(150) + "</m_NHistoBins>" + tail,
+       "m_NHistoBins = \"99999999999\n"},
       // what the XML reader quotes of a long name is cut the same way
       {"a long element closed by another", head + "<m_" + std::string(40000, 'n') + ">1</m_x>" + tail, "nnn..."},
       {"an entity of a long name", head + "<m_strName>&" + std::string(40000, 'e') + ";</m_strName>" + tail, "eee..."},
@@ -272,6 +285,7 @@ TEST(SvaFile, BadFilesAreRefusedAndChangeNothing) {
     EXPECT_FALSE(doc.LoadConfiguration(path, error)) << c.name;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error.substr(0, 400);
     EXPECT_LT(error.size(), 500u) << c.name;
+    EXPECT_LE(std::count(error.begin(), error.end(), '\n'), 8) << c.name;
     EXPECT_EQ(error.rfind("Failed to open document", 0), 0u) << error.substr(0, 400);
     EXPECT_EQ(doc.SaveConfigurationText(), before) << c.name;
   }
@@ -280,6 +294,14 @@ TEST(SvaFile, BadFilesAreRefusedAndChangeNothing) {
   std::string error;
   EXPECT_FALSE(doc.LoadConfiguration(qzdtest::TempPath("no-such-file.sva"), error));
   EXPECT_NE(error.find("no-such-file.sva does not exist."), std::string::npos) << error;
+  // a name of thousands of characters is quoted by its start and its own name
+  std::string deep = qzdtest::TempPath("");
+  while (deep.size() < 4200) deep += "/a-folder-of-the-recordings";
+  EXPECT_FALSE(doc.LoadConfiguration(deep + "/missing.sva", error));
+  EXPECT_EQ(error.rfind("Failed to open document: cannot open " + deep.substr(0, 40), 0), 0u) << error;
+  EXPECT_NE(error.find("..."), std::string::npos) << error;
+  EXPECT_TRUE(error.ends_with("-recordings/missing.sva.")) << error;
+  EXPECT_LT(error.size(), 300u);
   EXPECT_FALSE(doc.LoadConfiguration(qzdtest::TempPath(""), error));  // a folder
   EXPECT_NE(error.find(" is a folder."), std::string::npos) << error;
   const std::string unreadable = qzdtest::TempPath("private.sva");

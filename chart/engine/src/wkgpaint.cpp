@@ -711,6 +711,36 @@ bool WKGraphComponent::LoadImageWithImageClasses(const CString& path) {
   return true;
 }
 
+namespace {
+// Up to so many tiles a tiled picture is drawn tile by tile.
+constexpr long long kFewTiles = 16;
+
+// Fills `tiles` with the picture selected into `picture` sized to tw x th,
+// repeated from `corner` on (logical coordinates of dc): the tile made
+// once, the area filled with it as a pattern.  FALSE when the tile cannot
+// be made (a tile larger than a page's pixels is drawn as a picture).
+bool FillWithTile(CDC* dc, CDC* picture, const BITMAP& bm, int tw, int th, POINT corner, const RECT& tiles) {
+  constexpr long long kLargestTile = 1LL << 24;
+  if ((long long)tw * th > kLargestTile) return false;
+  CBitmap tile;
+  if (!tile.CreateBitmap(tw, th, 1, 32, nullptr)) return false;
+  CDC maker;
+  if (!maker.CreateCompatibleDC(nullptr)) return false;
+  HGDIOBJ old = WKGSelect(&maker, &tile);
+  maker.SetStretchBltMode(COLORONCOLOR);
+  maker.StretchBlt(0, 0, tw, th, picture, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+  WKGSelect(&maker, old);
+  CBrush pattern;
+  if (!pattern.CreatePatternBrush(&tile)) return false;
+  // the pattern starts at the area's corner, in the device's pixels
+  dc->LPtoDP(&corner, 1);
+  const POINT oldOrigin = dc->SetBrushOrg(corner.x, corner.y);
+  dc->FillRect(&tiles, &pattern);
+  dc->SetBrushOrg(oldOrigin.x, oldOrigin.y);
+  return true;
+}
+}  // namespace
+
 void WKGraphComponent::DrawImage(CBitmap* bitmap, RECT area) {
   CDC* dc = PaintDC(this);
   if (!dc || !bitmap) return;
@@ -743,9 +773,16 @@ void WKGraphComponent::DrawImage(CBitmap* bitmap, RECT area) {
     const long long y0 = std::max(0LL, ((long long)clip.top - area.top) / th * th);
     const long long x1 = std::min<long long>(aw, (long long)clip.right - area.left);
     const long long y1 = std::min<long long>(ah, (long long)clip.bottom - area.top);
-    for (long long y = y0; y < y1; y += th)
-      for (long long x = x0; x < x1; x += tw)
-        dc->StretchBlt(area.left + (int)x, area.top + (int)y, tw, th, &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+    const long long across = x1 > x0 ? (x1 - x0 + tw - 1) / tw : 0, down = y1 > y0 ? (y1 - y0 + th - 1) / th : 0;
+    // many tiles: the picture is sized to one tile once and the tiles are
+    // filled as one area with it (a printed page of a small picture is one
+    // pattern, not a million pictures); a few are drawn one by one
+    const RECT tiles{area.left + (int)x0, area.top + (int)y0, area.left + (int)(x0 + across * tw),
+                     area.top + (int)(y0 + down * th)};
+    if (across * down <= kFewTiles || !FillWithTile(dc, &mem, bm, tw, th, POINT{area.left, area.top}, tiles))
+      for (long long y = y0; y < y1; y += th)
+        for (long long x = x0; x < x1; x += tw)
+          dc->StretchBlt(area.left + (int)x, area.top + (int)y, tw, th, &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
   }
   WKGSelect(&mem, old);
 }

@@ -347,6 +347,35 @@ int WKGraphTitle::SeenFontSize(int size) const {
   return side > 0 && side < size ? (int)side : size;
 }
 
+int WKGraphTitle::FitsIn(const char* text, int wrap, int width, int height) {
+  if (!text || !*text) return -1;
+  // nothing but blanks and line breaks measures 0 wide at any size
+  if (std::strspn(text, " \r\n") == std::strlen(text)) return -1;
+  const int lh = LineHeight();
+  if (lh <= 0) return -1;
+  if (height <= lh || width <= 0) return 0;
+  // lines * lh < height: as many lines as that allows, and one more tells
+  // that there are more
+  const int most = (height - 1) / lh;
+  std::vector<int> starts, lengths;
+  const int lines = MeasuredLines(text, wrap, width, most + 1, starts, lengths);
+  if (lines > most) return 0;
+  for (int i = 0; i < lines; ++i) {
+    int len = lengths[i];
+    const bool wrapped = i + 1 < lines && starts[i] + len == starts[i + 1];
+    if (!wrapped)
+      while (len > 0 && IsBlank(text[starts[i] + len - 1])) --len;
+    if (TextWidthUpTo(text + starts[i], len, width) >= width) return 0;
+  }
+  return 1;
+}
+
+// The size search: up by two steps from 10 points while the text fits,
+// then down by one step until it does.  Each size is measured only as far
+// as the box shows the text.  A title on one line fits the less the larger
+// its font, so its walk is found by halving, measuring a few sizes instead
+// of every one; a wrapped title may fit again at a larger size (a line a
+// word leaves keeps the blank before it) and is walked size by size.
 int WKGraphTitle::CalcAutoFontSize() {
   if (!HasDrawContext() || !m_pGraph) return -10;
   CDC* chartDC = TextDC();
@@ -355,37 +384,88 @@ int WKGraphTitle::CalcAutoFontSize() {
   int wrap = (m_nFontStyle & WKG_FONT_NOWRAP) ? 0 : 1;
   int s = std::max(1, (int)GetPrintScaleY(m_pDC));
   int dpi = m_pDC ? m_pDC->GetDeviceCaps(LOGPIXELSY) : 96;
-  int p = MulDiv(10, dpi, 72);
-  bool growing = true;
-  // Each step changes p by at least 1; the bound only guards absurd sizes.
-  for (int guard = 0; p >= 3 * s && guard < 100000; ++guard) {
-    if (growing && p > H) {
-      growing = false;
-      p = H;
-      continue;
-    }
+  const long long p0 = MulDiv(10, dpi, 72);
+  bool empty = false;
+  auto fits = [&](long long p) {
     HDC out = chartDC ? chartDC->GetSafeHdc() : nullptr;
-    HFONT font = m_pGraph->GetChartFont(m_strFace, -p, m_nFontStyle, 0, out, nullptr);
+    HFONT font = m_pGraph->GetChartFont(m_strFace, -(int)p, m_nFontStyle, 0, out, nullptr);
     CDC* dc = m_pDC ? m_pDC : chartDC;
     HGDIOBJ old = dc ? WKGSelect(dc, font) : nullptr;
-    SIZE size;
-    MeasureText(&size, m_strText, wrap, W);
+    const int f = FitsIn(m_strText, wrap, W, H);
     if (dc) WKGSelect(dc, old);
-    if (size.cx == 0 || size.cy == 0) return -10;
-    bool fits = size.cy < H && size.cx < W;
-    if (growing) {
-      if (fits) {
-        p += 2 * s;
-      } else {
+    if (f < 0) empty = true;
+    return f > 0;
+  };
+  const long long least = 3LL * s;
+  if (wrap) {
+    long long p = p0;
+    bool growing = true;
+    // each step changes p by at least 1; the bound only guards absurd sizes
+    for (int guard = 0; p >= least && guard < 100000; ++guard) {
+      if (growing && p > H) {
         growing = false;
+        p = H;
+        continue;
+      }
+      const bool f = fits(p);
+      if (empty) return -10;
+      if (growing) {
+        if (f) {
+          p += 2 * s;
+        } else {
+          growing = false;
+          p -= s;
+        }
+      } else {
+        if (f) break;
         p -= s;
       }
-    } else {
-      if (fits) break;
-      p -= s;
     }
+    return -(int)p;
   }
-  return -p;
+  // down by one step from x until a size fits: the first of x, x - s, ...
+  // that fits, or the first below the least size when none does
+  auto shrink = [&](long long x) -> long long {
+    if (x < least) return x;
+    const long long last = (x - least) / s;  // x - last * s is the smallest tried
+    if (fits(x) || empty) return x;
+    long long lo = 0, hi = last + 1;  // no fit up to lo; the first fit at hi (last + 1: none)
+    while (hi - lo > 1) {
+      const long long mid = lo + (hi - lo) / 2;
+      if (fits(x - mid * s)) hi = mid;
+      else lo = mid;
+    }
+    return x - hi * s;
+  };
+  long long p;
+  if (p0 < least) {
+    p = p0;
+  } else if (p0 > H) {
+    p = shrink(H);
+  } else if (!fits(p0)) {
+    p = empty ? p0 : shrink(p0 - s);
+  } else {
+    // up by two steps while it fits and stays within the box: the first
+    // size that does not fit (or passes H), by halving
+    const long long top = (H - p0) / (2LL * s);  // p0 + top * 2s is the largest within H
+    long long lo = 0, hi = top + 1;              // fits up to lo; the first no-fit at hi (top + 1: passes H)
+    for (long long step = 1; lo + step < hi; step *= 2) {
+      if (fits(p0 + (lo + step) * 2 * s)) {
+        lo += step;
+      } else {
+        hi = lo + step;
+        break;
+      }
+    }
+    while (hi - lo > 1) {
+      const long long mid = lo + (hi - lo) / 2;
+      if (fits(p0 + mid * 2 * s)) lo = mid;
+      else hi = mid;
+    }
+    p = hi > top ? shrink(H) : shrink(p0 + hi * 2 * s - s);
+  }
+  if (empty) return -10;
+  return -(int)p;
 }
 
 void WKGraphTitle::SetLogFont(const LOGFONT* lf) {

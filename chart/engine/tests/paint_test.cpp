@@ -1,6 +1,9 @@
 #include <chart/wkgbackground.h>
 
 #include <algorithm>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "chart_test_util.h"
 
@@ -137,6 +140,93 @@ TEST(ChartPainting, TiledImagesOutsideTheCanvasDrawNoTile) {
       EXPECT_EQ(canvas.At(c.diagonal.x + 64, c.diagonal.y + 64), RGB(128, 128, 128));  // the next tile's
       EXPECT_EQ(canvas.At(100, 60), RGB(255, 255, 255));                               // off both diagonals of its tile
     }
+  }
+}
+
+namespace {
+// A picture of w x h pixels, each of its own colour, handed to the chart as
+// the file it names (any name).
+struct PictureReader {
+  static inline int w = 1, h = 1;
+  static COLORREF Colour(int x, int y) { return RGB(40 + 60 * x, 30 + 70 * y, 200); }
+  static bool Read(const CString&, CBitmap& out) {
+    if (!out.CreateBitmap(w, h, 1, 32, nullptr)) return false;
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    CBitmap* old = mem.SelectObject(&out);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) mem.SetPixel(x, y, Colour(x, y));
+    mem.SelectObject(old);
+    return true;
+  }
+  PictureReader(int width, int height) {
+    w = width, h = height;
+    WKGraphComponent::SetImageReader(&PictureReader::Read);
+  }
+  ~PictureReader() { WKGraphComponent::SetImageReader(nullptr); }
+};
+}  // namespace
+
+// A small picture tiled over an area shows each of its pixels in its place,
+// tile after tile from the area's corner, many tiles or a few.
+TEST(ChartPainting, TiledPicturesShowEveryPixelInItsPlace) {
+  const struct {
+    int w, h;
+    RECT box;
+  } cases[] = {{3, 2, RECT{7, 5, 190, 110}}, {1, 1, RECT{0, 0, 200, 120}}, {40, 30, RECT{11, 13, 91, 73}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    PictureReader reader(c.w, c.h);
+    ChartCanvas canvas(200, 120);
+    WKGraph chart;
+    WKGraphBackground* b = Box(chart, c.box, 0x600);
+    b->SetImageName("dots");
+    canvas.Draw(chart);
+    int wrong = 0;
+    for (int y = c.box.top + 1; y < c.box.bottom - 1; ++y)
+      for (int x = c.box.left + 1; x < c.box.right - 1; ++x)
+        wrong += canvas.At(x, y) != PictureReader::Colour((x - c.box.left) % c.w, (y - c.box.top) % c.h);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A page filled with a tiled picture of one pixel prints as one pattern: an
+// A4 page at 300 and at 1,200 dots per inch stays a small file (a picture a
+// tile was a million pictures and 160 MB).
+TEST(ChartPrinting, APageOfATiledPictureIsOnePattern) {
+  PictureReader reader(1, 1);
+  for (int dpi : {300, 1200}) {
+    SCOPED_TRACE(dpi);
+    quilex::PrinterSettings settings;
+    settings.output = std::string(::testing::TempDir()) + "/chart_tiles_" + std::to_string(dpi) + ".pdf";
+    settings.dpi = dpi;
+    settings.paperWidthMM = 210;
+    settings.paperHeightMM = 297;
+    HDC printer = quilex::CreatePdfPrinterDC(settings);
+    ASSERT_NE(printer, nullptr);
+    CDC dc;
+    dc.Attach(printer);
+    dc.m_bPrinting = TRUE;
+    WKGraph chart;
+    const RECT page{0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES)};
+    WKGraphBackground* b = Box(chart, page, 0x600);
+    b->SetImageName("dot");
+    chart.m_rcFixed = page;
+    chart.m_bFixedRect = 1;
+    chart.SetBuffered(0);
+    DOCINFO doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = "tiles";
+    ASSERT_GT(::StartDoc(printer, &doc), 0);
+    ::StartPage(printer);
+    chart.Draw(&dc, nullptr);
+    ::EndPage(printer);
+    ::EndDoc(printer);
+    dc.Detach();
+    ::DeleteDC(printer);
+    struct stat st {};
+    ASSERT_EQ(::stat(settings.output.c_str(), &st), 0);
+    EXPECT_LT(st.st_size, 1000000);
   }
 }
 

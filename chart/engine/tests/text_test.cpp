@@ -2,7 +2,12 @@
 #include <platform/linebreaks.h>
 #include <platform/testing/scripts.h>
 
+#include <platform/gdisurface.h>
+#include <platform/testing/property.h>
+
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "../src/wkgoccupied.h"
 #include "chart_test_util.h"
@@ -141,6 +146,93 @@ TEST(ChartTitle, AutoSizeAndLogFont) {
   EXPECT_EQ(t.m_nFontStyle, (unsigned)WKG_FONT_BOLD);
   EXPECT_EQ(t.GetFaceName(), "Courier");
   EXPECT_EQ(t.m_pLogFont->lfHeight, 16);
+}
+
+namespace {
+// A title that also finds its automatic size by the walk over every size
+// (up by two steps while the text fits, then down by one until it does).
+struct WalkedTitle : WKGraphTitle {
+  int WalkedSize() {
+    CDC* dc = TextDC();
+    RECT r = GetInnerRect(m_rect.CalcDeviceRect(dc, m_pWnd));
+    const int W = r.right - r.left, H = SeenFontSize(r.bottom - r.top);
+    const int wrap = (m_nFontStyle & WKG_FONT_NOWRAP) ? 0 : 1;
+    const int s = std::max(1, (int)GetPrintScaleY(m_pDC));
+    int p = MulDiv(10, m_pDC ? m_pDC->GetDeviceCaps(LOGPIXELSY) : 96, 72);
+    bool growing = true;
+    while (p >= 3 * s) {
+      if (growing && p > H) {
+        growing = false;
+        p = H;
+        continue;
+      }
+      HFONT font = m_pGraph->GetChartFont(m_strFace, -p, m_nFontStyle, 0, nullptr, nullptr);
+      HGDIOBJ old = ::SelectObject(dc->GetSafeHdc(), font);
+      SIZE size;
+      MeasureText(&size, m_strText, wrap, W);
+      ::SelectObject(dc->GetSafeHdc(), old);
+      if (size.cx == 0 || size.cy == 0) return -10;
+      const bool fits = size.cy < H && size.cx < W;
+      if (growing) {
+        if (fits) p += 2 * s;
+        else growing = false, p -= s;
+      } else {
+        if (fits) break;
+        p -= s;
+      }
+    }
+    return -p;
+  }
+};
+}  // namespace
+
+// The automatic size is the size the walk over every size finds, for titles
+// of words and line breaks, wrapped (walked size by size) and on one line
+// (found by halving), in boxes of every shape (generated on fixed seeds).
+TEST(ChartTitle, AutomaticSizeIsTheSizeTheWalkFinds) {
+  TextFixture f;
+  auto* t = new WalkedTitle;
+  f.chart.AddComponent(t);
+  t->SetDrawContext(&f.canvas.dc, nullptr);
+  t->SetGraph(&f.chart);
+  t->m_bFixedText = 1;
+  const char* words[] = {"spike", "Stim", "unit", "a", "well-known", "Peri-Event", " ", "\n", "Ünïcødé", "ms"};
+  for (unsigned seed : quilex::testing::PropertySeeds(60)) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::string text;
+    for (int n = 1 + int(rng() % 12); n > 0; --n) text += std::string(words[rng() % 10]) + (rng() % 3 ? " " : "");
+    t->SetText(text.c_str(), 2);
+    t->SetRect(0, 0, 5 + int(rng() % 390), 5 + int(rng() % 290));
+    t->m_dMarginX = t->m_dMarginY = 0;
+    t->SetFont(10, WKG_FONT_AUTOSIZE | (rng() % 2 ? WKG_FONT_NOWRAP : 0u), "Arial");
+    EXPECT_EQ(t->CalcAutoFontSize(), t->WalkedSize()) << text;
+  }
+}
+
+// A title of automatic size holding a long text (a unit's name of a
+// megabyte in Sorvane's title) measures what its box can show: a text ten
+// times as long lays out about the same text, and the size is that of the
+// text's start.
+TEST(ChartTitle, AutomaticSizeOfALongTitleMeasuresWhatItsBoxShows) {
+  TextFixture f;
+  f.title->SetRect(0, 0, 380, 40);
+  f.title->SetFont(10, WKG_FONT_AUTOSIZE, "Arial");
+  f.title->m_bFixedText = 1;
+  f.title->SetGraph(&f.chart);
+  unsigned long long cost[2] = {0, 0};
+  int size[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    std::string text = "Peri-Event Histograms for ";
+    while (text.size() < (k ? 1000000u : 100000u)) text += "Stim name ";
+    f.title->SetText(text.c_str(), 2);
+    const unsigned long long before = quilex::TextBytesLaidOut();
+    size[k] = f.title->CalcAutoFontSize();
+    cost[k] = quilex::TextBytesLaidOut() - before;
+  }
+  EXPECT_EQ(size[0], size[1]);
+  EXPECT_LT(cost[1], 1000000u) << cost[0];
+  EXPECT_LE(cost[1], cost[0] + cost[0] / 5 + 1000);
 }
 
 TEST(ChartLabel, OrientationsDirectionsAndSpreading) {

@@ -2,8 +2,12 @@
 #include <grid/gxcoll.h>
 
 #include <gtest/gtest.h>
+#include <platform/testing/property.h>
 
+#include <algorithm>
+#include <climits>
 #include <map>
+#include <random>
 #include <vector>
 
 namespace {
@@ -68,6 +72,86 @@ TEST(GridCollections, WalkFollowsBucketsAndNeighbouringRowsShareOne) {
   EXPECT_FALSE(m.Lookup(7, v));
   EXPECT_FALSE(m.RemoveKey(7));
   EXPECT_EQ(m.GetCount(), 16);
+}
+
+// Tables far larger than their buckets (a million rows of their own height
+// in 1021 buckets) find their keys through an index beside the chains: the
+// pairs, the walk's order (bucket by bucket, each chain in the order its
+// keys came) and every answer stay those of the chains, over generated
+// insertions, replacements, lookups and removals on fixed seeds, across the
+// count at which the index is made and after it is dropped.
+TEST(GridCollections, LargeTablesKeepTheirChainsOrder) {
+  for (unsigned seed : quilex::testing::PropertySeeds(12)) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    const UINT buckets = 1 + rng() % 40;
+    CGXCollMapDWordToLong m;
+    m.InitHashTable(buckets);
+    // the model: each bucket's keys in the order they came, and the values
+    std::vector<std::vector<DWORD>> chains(buckets);
+    std::map<DWORD, LONG> values;
+    const DWORD range = 50 + rng() % 5000;
+    for (int step = 0; step < 6000; ++step) {
+      const DWORD key = rng() % range;
+      const int op = int(rng() % 10);
+      std::vector<DWORD>& chain = chains[(key / 16) % buckets];
+      const bool had = values.count(key) != 0;
+      LONG v = 0;
+      if (op < 6) {
+        m[key] = LONG(step);
+        if (!had) chain.push_back(key);
+        values[key] = LONG(step);
+      } else if (op < 8) {
+        ASSERT_EQ(bool(m.RemoveKey(key)), had) << key;
+        if (had) chain.erase(std::find(chain.begin(), chain.end(), key)), values.erase(key);
+      } else {
+        ASSERT_EQ(bool(m.Lookup(key, v)), had) << key;
+        if (had) ASSERT_EQ(v, values[key]);
+      }
+      if (step == 3000 && rng() % 2) {
+        m.RemoveAll();
+        m.InitHashTable(buckets);
+        for (auto& c : chains) c.clear();
+        values.clear();
+      }
+    }
+    std::vector<DWORD> walked, modelled;
+    for (POSITION pos = m.GetStartPosition(); pos;) {
+      DWORD k;
+      LONG v;
+      m.GetNextAssoc(pos, k, v);
+      walked.push_back(k);
+      EXPECT_EQ(v, values[k]);
+    }
+    for (const auto& c : chains) modelled.insert(modelled.end(), c.begin(), c.end());
+    EXPECT_EQ(walked, modelled);
+    EXPECT_EQ(m.GetCount(), INT_PTR(values.size()));
+  }
+}
+
+// Every change of a table gives it a new stamp; a lookup keeps it.
+TEST(GridCollections, ChangesStampTheTable) {
+  CGXCollMapDWordToLong m;
+  ULONGLONG stamp = m.GetChangeStamp();
+  auto changed = [&] {
+    const ULONGLONG now = m.GetChangeStamp();
+    const bool is = now != stamp;
+    stamp = now;
+    return is;
+  };
+  m[3] = 1;
+  EXPECT_TRUE(changed());
+  LONG v;
+  m.Lookup(3, v);
+  EXPECT_FALSE(changed());
+  m.RemoveKey(3);
+  EXPECT_TRUE(changed());
+  m.RemoveKey(3);
+  EXPECT_FALSE(changed()) << "nothing removed";
+  m.InsertKeys(0, 2);
+  EXPECT_TRUE(changed());
+  CGXCollMapDWordToLong other;
+  EXPECT_NE(other.GetChangeStamp(), m.GetChangeStamp());
 }
 
 using Bytes = std::vector<BYTE>;

@@ -79,8 +79,8 @@ BOOL CGXGridCore::CalcDrawBlock(const CRect& rect, DWORD& r0, DWORD& c0, DWORD& 
     BOOL found = FALSE;
     first = last = 0;
     for (DWORD p = 0;; ++p) {
-      // hidden rows take no room: passed in blocks
-      if (const DWORD q = PastHiddenPositions(bRows, p, lastShown); q != p) last = q - 1, p = q;
+      // rows that take no room are passed in runs
+      if (const DWORD q = PastEmptyPositions(bRows, p, lastShown); q != p) last = q - 1, p = q;
       DWORD n = bRows ? GetRow(p) : GetCol(p);
       if (n > count || n == GX_INVALID) break;
       int size = bRows ? DrawnRowHeight(n) : DrawnColWidth(n);
@@ -128,8 +128,8 @@ void CGXGridCore::DrawGridArea(DWORD nFirstRow, DWORD nFirstCol, DWORD nLastRow,
     // positions: summed once for the pass
     CRect g = GetGridRect();
     LONGLONG y = g.top, x = g.left;
-    for (DWORD p = 0; (p = PastHiddenPositions(TRUE, p, nFirstRow)) < nFirstRow; ++p) y += DrawnRowHeight(GetRow(p));
-    for (DWORD p = 0; (p = PastHiddenPositions(FALSE, p, nFirstCol)) < nFirstCol; ++p) x += DrawnColWidth(GetCol(p));
+    for (DWORD p = 0; (p = PastEmptyPositions(TRUE, p, nFirstRow)) < nFirstRow; ++p) y += DrawnRowHeight(GetRow(p));
+    for (DWORD p = 0; (p = PastEmptyPositions(FALSE, p, nFirstCol)) < nFirstCol; ++p) x += DrawnColWidth(GetCol(p));
     ds.xOrigin = ds.x = (int)std::clamp<LONGLONG>(x, INT_MIN / 2, INT_MAX / 2);
     ds.yOrigin = ds.y = (int)std::clamp<LONGLONG>(y, INT_MIN / 2, INT_MAX / 2);
     const DWORD rows = GetRowCount(), cols = GetColCount();
@@ -585,10 +585,10 @@ CRect CGXGridCore::CalcDropLineRect(int type, DWORD n) {
   const DWORD count = bRows ? GetRowCount() : GetColCount();
   LONGLONG at = bRows ? g.top : g.left, edge = -1, extent = 0;
   const LONGLONG limit = bRows ? g.right : g.bottom;
-  // (hidden rows and columns take no room: passed in blocks)
+  // (rows and columns that take no room are passed in runs)
   const DWORD lastShown = bRows ? GetClientRow(count) : GetClientCol(count);
   for (DWORD p = 0;; ++p) {
-    if (const DWORD q = PastHiddenPositions(bRows, p, lastShown); q != p) {
+    if (const DWORD q = PastEmptyPositions(bRows, p, lastShown); q != p) {
       const DWORD from = bRows ? GetRow(p) : GetCol(p), to = bRows ? GetRow(q) : GetCol(q);
       if (n >= from && n < to) edge = at;
       p = q;
@@ -604,7 +604,7 @@ CRect CGXGridCore::CalcDropLineRect(int type, DWORD n) {
   const DWORD otherShown = bRows ? GetClientCol(other) : GetClientRow(other);
   LONGLONG o = bRows ? g.left : g.top;
   for (DWORD p = 0;; ++p) {
-    p = PastHiddenPositions(!bRows, p, otherShown);
+    p = PastEmptyPositions(!bRows, p, otherShown);
     const DWORD m = bRows ? GetCol(p) : GetRow(p);
     if (m > other || m == GX_INVALID || o + extent > limit) break;
     extent += bRows ? DrawnColWidth(m) : DrawnRowHeight(m);

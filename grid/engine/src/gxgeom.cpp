@@ -64,14 +64,14 @@ CRect CGXGridCore::CalcCellRectCached(DWORD nClientRow, DWORD nClientCol) {
     m_nCacheX = g.left;
   }
   LONGLONG maxY = 2LL * g.bottom, maxX = 2LL * g.right;
-  // (hidden rows and columns take no room: passed in blocks)
+  // (rows and columns that take no room are passed in runs)
   while (m_nCacheRow < nClientRow && m_nCacheY <= maxY) {
-    if ((m_nCacheRow = PastHiddenPositions(TRUE, m_nCacheRow, nClientRow)) >= nClientRow) break;
+    if ((m_nCacheRow = PastEmptyPositions(TRUE, m_nCacheRow, nClientRow)) >= nClientRow) break;
     m_nCacheY += GetRowHeight(GetRow(m_nCacheRow));
     ++m_nCacheRow;
   }
   while (m_nCacheCol < nClientCol && m_nCacheX <= maxX) {
-    if ((m_nCacheCol = PastHiddenPositions(FALSE, m_nCacheCol, nClientCol)) >= nClientCol) break;
+    if ((m_nCacheCol = PastEmptyPositions(FALSE, m_nCacheCol, nClientCol)) >= nClientCol) break;
     m_nCacheX += GetColWidth(GetCol(m_nCacheCol));
     ++m_nCacheCol;
   }
@@ -160,11 +160,11 @@ CSize CGXGridCore::AddBorders(CSize size, const CGXStyle& style) {
 
 // ---- sums and positions ----
 
-// (hidden rows and columns add nothing and are passed in blocks)
+// (rows and columns that take no room add nothing and are passed in runs)
 LONGLONG CGXGridCore::CalcSumOfRowHeights(DWORD nFrom, DWORD nTo, LONGLONG nMax) {
   LONGLONG sum = 0;
   for (ULONGLONG r = nFrom; r <= nTo && (nMax == 0 || sum <= nMax); ++r) {
-    r = PastHidden(TRUE, (DWORD)r, nTo);
+    r = PastEmpty(TRUE, (DWORD)r, nTo);
     sum += GetRowHeight((DWORD)r);
   }
   return sum;
@@ -173,7 +173,7 @@ LONGLONG CGXGridCore::CalcSumOfRowHeights(DWORD nFrom, DWORD nTo, LONGLONG nMax)
 LONGLONG CGXGridCore::CalcSumOfColWidths(DWORD nFrom, DWORD nTo, LONGLONG nMax) {
   LONGLONG sum = 0;
   for (ULONGLONG c = nFrom; c <= nTo && (nMax == 0 || sum <= nMax); ++c) {
-    c = PastHidden(FALSE, (DWORD)c, nTo);
+    c = PastEmpty(FALSE, (DWORD)c, nTo);
     sum += GetColWidth((DWORD)c);
   }
   return sum;
@@ -182,7 +182,7 @@ LONGLONG CGXGridCore::CalcSumOfColWidths(DWORD nFrom, DWORD nTo, LONGLONG nMax) 
 LONGLONG CGXGridCore::CalcSumOfClientRowHeights(DWORD nFrom, DWORD nTo, LONGLONG nMax) {
   LONGLONG sum = 0;
   for (ULONGLONG p = nFrom; p <= nTo && (nMax == 0 || sum <= nMax); ++p) {
-    p = PastHiddenPositions(TRUE, (DWORD)p, nTo);
+    p = PastEmptyPositions(TRUE, (DWORD)p, nTo);
     sum += GetRowHeight(GetRow((DWORD)p));
   }
   return sum;
@@ -191,7 +191,7 @@ LONGLONG CGXGridCore::CalcSumOfClientRowHeights(DWORD nFrom, DWORD nTo, LONGLONG
 LONGLONG CGXGridCore::CalcSumOfClientColWidths(DWORD nFrom, DWORD nTo, LONGLONG nMax) {
   LONGLONG sum = 0;
   for (ULONGLONG p = nFrom; p <= nTo && (nMax == 0 || sum <= nMax); ++p) {
-    p = PastHiddenPositions(FALSE, (DWORD)p, nTo);
+    p = PastEmptyPositions(FALSE, (DWORD)p, nTo);
     sum += GetColWidth(GetCol((DWORD)p));
   }
   return sum;
@@ -202,19 +202,87 @@ LONGLONG CGXGridCore::CalcFrozenSize(BOOL bRows, LONGLONG nRoom) {
   return bRows ? CalcSumOfRowHeights(0, GetFrozenRows(), bound) : CalcSumOfColWidths(0, GetFrozenCols(), bound);
 }
 
-// The display position p moved past hidden rows (columns) towards pLast,
-// within the frozen part or the scrolled part it lies in: the frozen rows
-// show at their own positions, the scrolled ones from the top row on, one
-// position each.
-DWORD CGXGridCore::PastHiddenPositions(BOOL bRows, DWORD p, DWORD pLast) {
-  if (!m_pHideCellsImp || p == pLast) return p;
+// The runs of rows (columns) that take no room: the hidden ones from the
+// hiding feature's ordered list, and those whose own size gives no pixels
+// (a program's SetRowHeight(..., 0)), joined where they meet.
+const std::vector<std::pair<DWORD, DWORD>>& CGXGridCore::EmptyRunsOf(BOOL bRows) {
+  EmptyRuns& e = m_emptyRuns[bRows ? 1 : 0];
+  CGXGridParam* p = m_pParam;
+  if (!p) {
+    e = EmptyRuns();
+    return e.runs;
+  }
+  const CGXMapDWordToLong& sizes = bRows ? p->m_RowHeights : p->m_ColWidths;
+  const std::vector<DWORD>* hidden = m_pHideCellsImp ? m_pHideCellsImp->HiddenInOrder(this, bRows) : nullptr;
+  const int unit = bRows ? GetFontHeight() : GetFontWidth();
+  if (e.bValid && e.pParam == p && e.nSizesStamp == sizes.GetChangeStamp() && e.pHidden == hidden &&
+      e.nHidden == (hidden ? hidden->size() : 0) && e.nHiddenGeneration == p->m_nHiddenGeneration && e.nUnit == unit)
+    return e.runs;
+  std::vector<DWORD> none;
+  for (POSITION pos = sizes.GetStartPosition(); pos;) {
+    DWORD key = 0;
+    LONG units = 0;
+    sizes.GetNextAssoc(pos, key, units);
+    if ((bRows ? UnitsToHeight(units) : UnitsToWidth(units)) <= 0) none.push_back(key);
+  }
+  std::sort(none.begin(), none.end());
+  e.runs.clear();
+  // both lists ascending: merged, each element extending the last run or
+  // starting a new one
+  auto add = [&](DWORD n) {
+    if (!e.runs.empty() && e.runs.back().second != GX_INVALID && n <= e.runs.back().second + 1)
+      e.runs.back().second = std::max(e.runs.back().second, n);
+    else e.runs.emplace_back(n, n);
+  };
+  size_t i = 0, j = 0;
+  const size_t nh = hidden ? hidden->size() : 0;
+  while (i < none.size() || j < nh) {
+    if (j >= nh || (i < none.size() && none[i] < (*hidden)[j])) add(none[i++]);
+    else add((*hidden)[j++]);
+  }
+  e.pParam = p;
+  e.nSizesStamp = sizes.GetChangeStamp();
+  e.pHidden = hidden;
+  e.nHidden = nh;
+  e.nHiddenGeneration = p->m_nHiddenGeneration;
+  e.nUnit = unit;
+  e.bValid = TRUE;
+  return e.runs;
+}
+
+DWORD CGXGridCore::PastEmpty(BOOL bRows, DWORD n, DWORD nLimit) {
+  const BOOL bUp = nLimit < n;
+  for (;;) {
+    // rows hidden for a reason of their own (the header rows of a pane, row
+    // 0 in a printout) are passed by the hiding feature
+    DWORD m = PastHidden(bRows, n, nLimit);
+    if (m != nLimit) {
+      const auto& runs = EmptyRunsOf(bRows);
+      auto at = std::upper_bound(runs.begin(), runs.end(), std::make_pair(m, GX_INVALID));
+      // the run holding m, when m takes no room as the grid measures it
+      if (at != runs.begin() && (--at)->second >= m && (bRows ? GetRowHeight(m) : GetColWidth(m)) == 0) {
+        if (bUp) m = at->first <= nLimit ? nLimit : std::max(nLimit, at->first - 1);
+        else m = at->second >= nLimit ? nLimit : std::min(nLimit, at->second + 1);
+      }
+    }
+    if (m == n) return n;
+    n = m;
+  }
+}
+
+// The display position p moved past the rows (columns) that take no room
+// towards pLast, within the frozen part or the scrolled part it lies in: the
+// frozen rows show at their own positions, the scrolled ones from the top
+// row on, one position each.
+DWORD CGXGridCore::PastEmptyPositions(BOOL bRows, DWORD p, DWORD pLast) {
+  if (p == pLast) return p;
   const BOOL bUp = pLast < p;
   const DWORD frozen = bRows ? GetFrozenRows() : GetFrozenCols();
-  if (p <= frozen) return PastHidden(bRows, p, bUp ? pLast : std::min(frozen, pLast));
+  if (p <= frozen) return PastEmpty(bRows, p, bUp ? pLast : std::min(frozen, pLast));
   const DWORD limit = bUp ? std::max(pLast, frozen + 1) : pLast;
   const DWORD n = bRows ? GetRow(p) : GetCol(p), last = bRows ? GetRow(limit) : GetCol(limit);
   if (bUp ? n <= last : n >= last) return p;
-  const DWORD m = PastHidden(bRows, n, last);
+  const DWORD m = PastEmpty(bRows, n, last);
   return bUp ? p - (n - m) : p + (m - n);
 }
 
@@ -241,8 +309,8 @@ int CGXGridCore::CalcClientColFromPt(CPoint pt, int* pLeft) {
   for (DWORD p = 0;; ++p) {
     DWORD c = GetCol(p);
     if (x > pt.x || c > cols) break;
-    if (const DWORD q = PastHiddenPositions(FALSE, p, lastShown); q != p) {
-      last = (int)(q - 1);  // hidden columns take no room
+    if (const DWORD q = PastEmptyPositions(FALSE, p, lastShown); q != p) {
+      last = (int)(q - 1);  // columns that take no room
       c = GetCol(p = q);
     }
     if (pLeft) *pLeft = (int)x;
@@ -266,8 +334,8 @@ int CGXGridCore::CalcClientRowFromPt(CPoint pt, int* pTop) {
   for (DWORD p = 0;; ++p) {
     DWORD r = GetRow(p);
     if (y > pt.y || r > rows) break;
-    if (const DWORD q = PastHiddenPositions(TRUE, p, lastShown); q != p) {
-      last = (int)(q - 1);  // hidden rows take no room
+    if (const DWORD q = PastEmptyPositions(TRUE, p, lastShown); q != p) {
+      last = (int)(q - 1);  // rows that take no room
       r = GetRow(p = q);
     }
     if (pTop) *pTop = (int)y;
@@ -403,7 +471,7 @@ int CGXGridCore::HitTest(CPoint pt, DWORD* pRow, DWORD* pCol, LPRECT pRect) {
           code = GX_VERTLINE;
           DWORD p2 = (DWORD)cc - 1;
           for (; p2 > 0; --p2)
-            if ((p2 = PastHiddenPositions(FALSE, p2, 0)) == 0 || GetColWidth(GetCol(p2)) != 0) break;
+            if ((p2 = PastEmptyPositions(FALSE, p2, 0)) == 0 || GetColWidth(GetCol(p2)) != 0) break;
           hitCol = GetCol(p2);
         }
       }
@@ -422,7 +490,7 @@ int CGXGridCore::HitTest(CPoint pt, DWORD* pRow, DWORD* pCol, LPRECT pRect) {
           code = GX_HORZLINE;
           DWORD p2 = (DWORD)cr - 1;
           for (; p2 > 0; --p2)
-            if ((p2 = PastHiddenPositions(TRUE, p2, 0)) == 0 || GetRowHeight(GetRow(p2)) != 0) break;
+            if ((p2 = PastEmptyPositions(TRUE, p2, 0)) == 0 || GetRowHeight(GetRow(p2)) != 0) break;
           hitRow = GetRow(p2);
         }
       }
@@ -585,7 +653,7 @@ DWORD CGXGridCore::LastPageStart(BOOL bRows, LONGLONG nArea) {
   DWORD m = count;
   LONGLONG sum = 0;
   while (true) {
-    m = PastHidden(bRows, m, first);
+    m = PastEmpty(bRows, m, first);
     sum += bRows ? GetRowHeight(m) : GetColWidth(m);
     if (sum >= nArea || m <= first) break;
     --m;
@@ -661,12 +729,10 @@ BOOL CGXGridCore::ScrollBy(int direction, DWORD nCount) {
     DWORD m = LastPageStart(bRows, std::max<LONGLONG>(areaSize, 1));
     DWORD limit = m > cur ? m - cur : 0;
     ULONGLONG n = nCount;
-    // rows of no height scroll away with the step (hidden ones in blocks)
-    while (n < limit) {
+    // rows that take no room scroll away with the step, in runs
+    if (n < limit) {
       const DWORD r = (DWORD)(cur + n - 1);
-      n += PastHidden(bRows, r, (DWORD)(cur + limit - 1)) - r;
-      if (n >= limit || size((DWORD)(cur + n - 1)) != 0) break;
-      ++n;
+      n += PastEmpty(bRows, r, (DWORD)(cur + limit - 1)) - r;
     }
     n = std::min<ULONGLONG>(n, limit);
     if (n == 0) {
@@ -674,7 +740,7 @@ BOOL CGXGridCore::ScrollBy(int direction, DWORD nCount) {
       return FALSE;
     }
     for (ULONGLONG i = 0; i < n && dist < areaSize; ++i) {
-      i = PastHidden(bRows, (DWORD)(cur + i), (DWORD)(cur + n - 1)) - cur;
+      i = PastEmpty(bRows, (DWORD)(cur + i), (DWORD)(cur + n - 1)) - cur;
       dist += size((DWORD)(cur + i));
     }
     target = (DWORD)(cur + n);
@@ -683,9 +749,9 @@ BOOL CGXGridCore::ScrollBy(int direction, DWORD nCount) {
     DWORD tg = cur > nCount && cur - nCount > first ? cur - nCount : first;
     DWORD c = cur;
     while (c > first && dist < areaSize) {
-      // hidden rows below pass at once
-      if (const DWORD m = PastHidden(bRows, c - 1, first); m != c - 1) {
-        c = std::max(first, (bRows ? IsRowHidden(m) : IsColHidden(m)) ? m : m + 1);
+      // rows above that take no room pass at once
+      if (const DWORD m = PastEmpty(bRows, c - 1, first); m != c - 1) {
+        c = std::max(first, size(m) == 0 ? m : m + 1);
         if (c <= first) break;
       }
       if (c <= tg && size(c - 1) != 0) break;
@@ -786,7 +852,7 @@ BOOL CGXGridCore::ScrollCellInView(DWORD nRow, DWORD nCol, UINT flags, BOOL bFlo
       LONGLONG sum = 0;
       DWORD n = nRow;
       while (true) {
-        n = PastHidden(TRUE, n, fr + 1);
+        n = PastEmpty(TRUE, n, fr + 1);
         sum += GetRowHeight(n);
         if (sum >= h || n <= fr + 1) break;
         --n;
@@ -809,7 +875,7 @@ BOOL CGXGridCore::ScrollCellInView(DWORD nRow, DWORD nCol, UINT flags, BOOL bFlo
       LONGLONG sum = 0;
       DWORD n = nCol;
       while (true) {
-        n = PastHidden(FALSE, n, fc + 1);
+        n = PastEmpty(FALSE, n, fc + 1);
         sum += GetColWidth(n);
         if (sum >= w || n <= fc + 1) break;
         --n;

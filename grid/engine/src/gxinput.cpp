@@ -538,26 +538,26 @@ BOOL CGXGridCore::FindNextCell(int direction, DWORD& nRow, DWORD& nCol) {
   // row left or right: found at once, however many rows or columns there are
   if (vertical ? GetColWidth(c) == 0 : GetRowHeight(r) == 0) return FALSE;
   // the walk over skipped cells is bounded by the counts
-  // (hidden rows and columns are passed in blocks)
+  // (rows and columns that take no room are passed in runs)
   switch (direction) {
     case GX_UP:
       for (; r > hr; --r)
-        if (usable(r = PastHidden(TRUE, r, hr + 1), c)) break;
+        if (usable(r = PastEmpty(TRUE, r, hr + 1), c)) break;
       if (r <= hr) return FALSE;
       break;
     case GX_DOWN:
       for (; r <= rows; ++r)
-        if (usable(r = PastHidden(TRUE, r, rows), c)) break;
+        if (usable(r = PastEmpty(TRUE, r, rows), c)) break;
       if (r > rows) return FALSE;
       break;
     case GX_LEFT:
       for (; c > hc; --c)
-        if (usable(r, c = PastHidden(FALSE, c, hc + 1))) break;
+        if (usable(r, c = PastEmpty(FALSE, c, hc + 1))) break;
       if (c <= hc) return FALSE;
       break;
     case GX_RIGHT:
       for (; c <= cols; ++c)
-        if (usable(r, c = PastHidden(FALSE, c, cols))) break;
+        if (usable(r, c = PastEmpty(FALSE, c, cols))) break;
       if (c > cols) return FALSE;
       break;
     default: return FALSE;

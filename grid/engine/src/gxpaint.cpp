@@ -338,14 +338,14 @@ void CGXGridCore::PaintGridDC(CDC* pDC, const CRect& rectClip) {
   pDC->RestoreDC(saved);
 }
 
-// The display positions first..last in runs, the long runs of hidden rows
-// (columns) between them left out; one run without any.
+// The display positions first..last in runs, the long runs of rows
+// (columns) that take no room between them left out; one run without any.
 std::vector<std::pair<DWORD, DWORD>> CGXGridCore::ShownRuns(BOOL bRows, DWORD first, DWORD last) {
-  constexpr DWORD kLongRun = 64;  // shorter ones stay in the block, as rows of no height
+  constexpr DWORD kLongRun = 64;  // shorter ones stay in the block
   std::vector<std::pair<DWORD, DWORD>> runs;
   DWORD start = first;
   for (ULONGLONG p = first; p <= last; ++p) {
-    const DWORD q = PastHiddenPositions(bRows, (DWORD)p, last);
+    const DWORD q = PastEmptyPositions(bRows, (DWORD)p, last);
     if (q - p >= kLongRun) {
       if (p > start) runs.emplace_back(start, (DWORD)p - 1);
       start = q;
@@ -366,7 +366,7 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
   int saved = pDC->SaveDC();
   pDC->IntersectClipRect(&clip);
   try {
-    // the block without its long runs of hidden rows and columns, so that a
+    // the block without its long runs of rows and columns that take no room, so that a
     // paint costs the rows and columns it shows
     const auto rows = ShownRuns(TRUE, r0, r1), cols = ShownRuns(FALSE, c0, c1);
     for (const auto& r : rows)

@@ -81,6 +81,17 @@ class MeasuringGridWnd : public LoggingGridWnd {
   }
 };
 
+// A grid that counts the cells its merged areas are judged by (the merge
+// tests they are worked out with).
+class JudgingGrid : public LoggingGridWnd {
+ public:
+  long judged = 0;
+  BOOL CanMergeCell(CGXControl* ctl, DWORD r, DWORD c, const CGXStyle& s, int dir) override {
+    ++judged;
+    return LoggingGridWnd::CanMergeCell(ctl, r, c, s, dir);
+  }
+};
+
 // Cells "A1", "B1", ... in the first rows and columns: each shows where it came from.
 inline void FillLetters(CGXGridCore* g, DWORD rows, DWORD cols) {
   for (DWORD r = 1; r <= rows; ++r)

@@ -149,29 +149,19 @@ TEST_F(SpanTest, PictureOfMergedAndFloatingCells) {
 
 namespace {
 
-// A grid that counts the merge tests its areas are worked out with.
-class CountingGrid : public LoggingGridWnd {
- public:
-  int tests = 0;
-  BOOL CanMergeCell(CGXControl* ctl, DWORD r, DWORD c, const CGXStyle& s, int dir) override {
-    ++tests;
-    return LoggingGridWnd::CanMergeCell(ctl, r, c, s, dir);
-  }
-};
-
 TEST_F(SpanTest, AreasAreKeptInThePoolsAndWorkedOutAgainOnlyAfterAChange) {
-  auto* g = static_cast<CountingGrid*>(GridTest::MakeGrid(30, 6, 480, 300, new CountingGrid));
+  auto* g = static_cast<JudgingGrid*>(GridTest::MakeGrid(30, 6, 480, 300, new JudgingGrid));
   CGXCellRange r;
   g->GetParam()->m_wMergeCellsMode = 1;
   g->SetStyleRange(CGXCellRange(1, 1, 30, 6), CGXStyle().SetMergeCell(1 | 2 | 4), 0);
   g->SetValueRange(CGXCellRange(4, 2, 7, 2), "v", 0, 0);
   g->Redraw(GX_UPDATENOW);
-  EXPECT_GT(g->tests, 0) << "the drawing works the shown areas out";
+  EXPECT_GT(g->judged, 0) << "the drawing works the shown areas out";
   ASSERT_NE(g->GetParam()->m_pVertMergePool, nullptr);
-  g->tests = 0;
+  g->judged = 0;
   g->Redraw(GX_UPDATENOW);
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(5, 2, r)), "4,2-7,2");
-  EXPECT_EQ(g->tests, 0) << "drawn and looked up again from the pools";
+  EXPECT_EQ(g->judged, 0) << "drawn and looked up again from the pools";
   // a changed value splits the area; an inserted row moves it
   g->SetValueRange(CGXCellRange(5, 2), "w", 0, 0);
   Shown(g);

@@ -168,6 +168,44 @@ struct NestedLoopWatch {
   }
 };
 
+// A message box never taller than the work area it opens on: a message
+// whose lines would take more room scrolls inside the box, and the box with
+// its buttons stays on the screen.
+void BoundMessageBoxHeight(GtkWidget* d, HWND owner) {
+  constexpr int kFrame = 48;      // the window manager's caption and edges
+  constexpr int kLeastText = 96;  // a few lines of the message at least
+  const RECT work = user::WorkAreaOf(user::CentredOver(owner, SIZE{1, 1}, kDialogStyle));
+  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(d));
+  GtkWidget* holder = area ? gtk_widget_get_parent(area) : nullptr;
+  if (!holder || !GTK_IS_BOX(holder)) return;
+  GtkRequisition whole{}, text{};
+  gtk_widget_get_preferred_size(d, nullptr, &whole);
+  gtk_widget_get_preferred_size(area, nullptr, &text);
+  const int most = int(work.bottom - work.top) - kFrame;
+  if (whole.height <= most) return;
+  const int room = std::max(kLeastText, most - (whole.height - text.height));
+  GList* children = gtk_container_get_children(GTK_CONTAINER(holder));
+  const int place = g_list_index(children, area);
+  g_list_free(children);
+  gboolean expand = TRUE, fill = TRUE;
+  guint padding = 0;
+  GtkPackType pack = GTK_PACK_START;
+  gtk_box_query_child_packing(GTK_BOX(holder), area, &expand, &fill, &padding, &pack);
+  GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroll), TRUE);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroll), TRUE);
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroll), room);
+  g_object_ref(area);
+  gtk_container_remove(GTK_CONTAINER(holder), area);
+  gtk_container_add(GTK_CONTAINER(scroll), area);
+  g_object_unref(area);
+  gtk_box_pack_start(GTK_BOX(holder), scroll, expand, fill, padding);
+  gtk_box_set_child_packing(GTK_BOX(holder), scroll, expand, fill, padding, pack);
+  if (place >= 0) gtk_box_reorder_child(GTK_BOX(holder), scroll, place);
+  gtk_widget_show(scroll);
+}
+
 }  // namespace
 
 // Runs a native dialog modally on the layer's own loop, so that the layer's
@@ -264,6 +302,7 @@ int NativeMessageBox(const quilex::dialogs::MessageBoxCall& call) {
   for (int id : quilex::dialogs::MessageBoxButtons(call.type))
     gtk_dialog_add_button(GTK_DIALOG(d), ButtonLabel(id), id);
   gtk_dialog_set_default_response(GTK_DIALOG(d), quilex::dialogs::MessageBoxDefault(call.type));
+  BoundMessageBoxHeight(d, call.owner);
   // The box is the active window while it is up (MessageBox holds the
   // program's windows around it).
   HWND owner = call.owner && IsWindow(call.owner) ? GetAncestor(call.owner, GA_ROOT) : nullptr;

@@ -672,6 +672,42 @@ TEST_F(GtkBackend, ABoxQuotingALongWordKeepsItsUsualWidth) {
   EXPECT_LE(width[1], width[0] + 100) << "the usual box is " << width[0] << " pixels wide";
 }
 
+// A box of many lines (a damaged file's value quoted with its line breaks)
+// or of a name of thousands of characters opens within the work area, no
+// taller than it, the rest of the text scrolling inside the box; Return
+// answers it as ever.
+TEST_F(GtkBackend, ABoxOfManyLinesStaysWithinTheWorkArea) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  std::string lines = "Failed to open document.\nBad value m_NHistoBins = \"99999999999";
+  for (int i = 0; i < 150; ++i) lines += "\n" + std::to_string(i);
+  std::string path = "Could not open \"";
+  while (path.size() < 4200) path += "/a-folder-of-the-recordings";
+  const std::string texts[] = {lines + "\"", path + "/report.txt\"."};
+  GdkRectangle work{};
+  gdk_monitor_get_workarea(gdk_display_get_primary_monitor(gdk_display_get_default()), &work);
+  ASSERT_GT(work.height, 0);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    auto box = std::make_shared<GtkWindow*>(nullptr);
+    int y = -1, cx = 0, cy = 0;
+    UserSteps user({
+        {[box] { return (*box = OnScreenWithTitle("Quilex box")) != nullptr; },
+         [this, box, &y, &cx, &cy] {
+           gtk_window_get_size(*box, &cx, &cy);
+           gtk_window_get_position(*box, nullptr, &y);
+           Run("xdotool search --name 'Quilex box' mousemove --window %1 20 20");
+         }},
+        {[box] { return gtk_window_has_toplevel_focus(*box); }, [this] { Run("xdotool key Return"); }},
+    });
+    EXPECT_EQ(MessageBox(nullptr, text.c_str(), "Quilex box", MB_OK | MB_ICONHAND), IDOK)
+        << "steps done: " << user.done();
+    ASSERT_GT(cy, 0);
+    EXPECT_LE(cy, work.height) << cx << "x" << cy;
+    EXPECT_GE(y, work.y);
+    EXPECT_LE(y + cy, work.y + work.height);
+  }
+}
+
 // A window that paints itself in a colour of its own each time, and counts
 // presses and posted messages.
 int g_behindPaints = 0, g_behindPresses = 0, g_behindPosted = 0;

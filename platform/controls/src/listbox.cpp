@@ -508,6 +508,30 @@ void Reset(HWND h, ListState* st) {
   UpdateScrollBar(h, st);
 }
 
+// How much of an item's text from its start a row shows `room` pixels of:
+// a long text is measured in pieces that double in length until one passes
+// the room, so that an item of a megabyte is drawn as far as it shows and
+// not laid out whole.
+size_t ShownLength(HDC dc, const std::string& text, long long room, const ListState* st, bool tabs) {
+  constexpr size_t kShort = 1024;
+  if (text.size() <= kShort) return text.size();
+  for (size_t len = kShort; len < text.size(); len *= 2) {
+    const size_t cut = quilex::WholeCharsIn(text.data(), text.size(), len);
+    if (cut == 0 || cut >= text.size()) break;
+    long long width;
+    if (tabs) {
+      width = LOWORD(GetTabbedTextExtent(dc, text.c_str(), (int)cut, (int)st->tabs.size(),
+                                         st->tabs.empty() ? nullptr : st->tabs.data()));
+    } else {
+      SIZE size{};
+      GetTextExtentPoint32(dc, text.c_str(), (int)cut, &size);
+      width = size.cx;
+    }
+    if (width > room) return cut;
+  }
+  return text.size();
+}
+
 void PaintItem(HWND h, ListState* st, HDC dc, int i, RECT r, bool focused) {
   const bool sel = IsSelected(st, h, i);
   const bool caret = focused && i == st->caret;
@@ -537,16 +561,18 @@ void PaintItem(HWND h, ListState* st, HDC dc, int i, RECT r, bool focused) {
   }
   RECT tr = r;
   tr.left += 2 - st->xoff;
-  if (StyleOf(h) & LBS_USETABSTOPS) {
+  const bool tabs = (StyleOf(h) & LBS_USETABSTOPS) != 0;
+  const int shown = (int)ShownLength(dc, text, (long long)r.right - tr.left, st, tabs);
+  if (tabs) {
     HRGN clip = CreateRectRgn(r.left, r.top, r.right, r.bottom);
     const int saved = SaveDC(dc);
     ExtSelectClipRgn(dc, clip, RGN_AND);
-    TabbedTextOut(dc, tr.left, tr.top, text.c_str(), (int)text.size(), (int)st->tabs.size(),
+    TabbedTextOut(dc, tr.left, tr.top, text.c_str(), shown, (int)st->tabs.size(),
                   st->tabs.empty() ? nullptr : st->tabs.data(), tr.left);
     RestoreDC(dc, saved);
     DeleteObject(clip);
   } else {
-    DrawText(dc, text.c_str(), (int)text.size(), &tr, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(dc, text.c_str(), shown, &tr, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
   }
   if (caret) DrawFocusRect(dc, &r);
 }

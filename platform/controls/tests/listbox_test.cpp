@@ -2,6 +2,7 @@
 // list, owner-drawn items and its look.
 #include "fixture.h"
 
+#include <platform/gdisurface.h>
 #include <platform/locale.h>
 
 #include <sstream>
@@ -467,6 +468,38 @@ TEST_F(ListBoxTest, ListBoxesMatchTheReference) {
   SendMessage(ext, LB_SETCARETINDEX, 4, 0);
   off::Pump();
   EXPECT_TRUE(MatchesReference(host_, "listboxes"));
+}
+
+// An item of a megabyte of text (a name a damaged or hostile file holds)
+// shows its start as an item of the same start does, and painting it lays
+// out no more of it than its row shows.
+TEST_F(ListBoxTest, AnItemOfAMegabyteShowsItsStart) {
+  std::string name;
+  while (name.size() < 1000000) name += "Stim name ";
+  const std::string start = name.substr(0, 400);
+  HWND lb = Make("ListBox", "", WS_BORDER | LBS_NOINTEGRALHEIGHT, 10, 10, 220, 80, 7);
+  SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)name.c_str());
+  SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)start.c_str());
+  off::Pump();
+  const unsigned long long before = quilex::TextBytesLaidOut();
+  InvalidateRect(lb, nullptr, TRUE);
+  UpdateWindow(lb);
+  EXPECT_LT(quilex::TextBytesLaidOut() - before, 20000u);
+  RECT first{}, second{};
+  SendMessage(lb, LB_GETITEMRECT, 0, (LPARAM)&first);
+  SendMessage(lb, LB_GETITEMRECT, 1, (LPARAM)&second);
+  ASSERT_GT(first.bottom - first.top, 4);
+  HDC dc = GetDC(lb);
+  int differ = 0, ink = 0;
+  for (int y = 0; y < first.bottom - first.top; ++y)
+    for (int x = first.left; x < first.right; ++x) {
+      const COLORREF a = GetPixel(dc, x, first.top + y), b = GetPixel(dc, x, second.top + y);
+      differ += a != b;
+      ink += b != RGB(255, 255, 255);
+    }
+  ReleaseDC(lb, dc);
+  EXPECT_GT(ink, 50) << "the short item shows its text";
+  EXPECT_EQ(differ, 0);
 }
 
 // Items that fit hide the bar and give its room to the items; with

@@ -1,5 +1,6 @@
 #include <platform/locale.h>
 #include <platform/mbstring.h>
+#include <platform/shown.h>
 
 #include <glib.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -407,12 +409,34 @@ std::string quilex::WholeCharsLeft(std::string_view text, size_t max) {
   return std::string(text.substr(0, WholeCharsIn(text.data(), text.size(), max)));
 }
 
+// A line break in a quote counts as the rest of its line: a quote of many
+// short lines takes no more lines of a box than one of `chars` characters
+// in lines of this length.
+constexpr size_t kShownLineChars = 60;
+
 std::string quilex::ShownStart(std::string_view text, size_t chars) {
   size_t bytes = 0;
-  for (size_t n = 0; bytes < text.size(); ++bytes)
-    if (((unsigned char)text[bytes] & 0xC0) != 0x80 && n++ == chars) break;
+  for (size_t n = 0; bytes < text.size(); ++bytes) {
+    const char c = text[bytes];
+    if (((unsigned char)c & 0xC0) == 0x80 || (c == '\n' && bytes > 0 && text[bytes - 1] == '\r')) continue;
+    const size_t counts = c == '\n' || c == '\r' ? kShownLineChars : 1;
+    if (n + counts > chars) break;
+    n += counts;
+  }
   if (bytes >= text.size()) return std::string(text);
   return WholeCharsLeft(text, bytes) + "...";
+}
+
+std::string quilex::ShownPath(std::string_view path, size_t chars) {
+  std::vector<size_t> starts;  // where each character starts
+  for (size_t i = 0; i < path.size(); ++i)
+    if (((unsigned char)path[i] & 0xC0) != 0x80) starts.push_back(i);
+  if (starts.size() <= chars) return std::string(path);
+  // the end keeps the file's own name as far as half the room holds it
+  const size_t tail = chars / 2, head = chars - tail;
+  const std::string front = WholeCharsLeft(path, starts[head]);
+  std::string_view back = path.substr(starts[starts.size() - tail]);
+  return front + "..." + std::string(back);
 }
 
 namespace {

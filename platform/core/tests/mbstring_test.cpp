@@ -3,7 +3,9 @@
 #include <platform/testing/property.h>
 
 #include <platform/core.h>
+#include <platform/shown.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -269,4 +271,42 @@ TEST(MultiByte, APasteDropsTheBreakThatEndsACopiedLine) {
     EXPECT_EQ(quilex::PastedText(c.text, false), c.several);
     EXPECT_EQ(quilex::PastedText(c.text, true), c.one);
   }
+}
+
+// What a message quotes of a value or a file name: a quote of many short
+// lines takes no more lines than one of its characters would (each line
+// break counts as a line's characters), and a long file name keeps its
+// start and its own name.
+TEST(ShownText, QuotesAreCutToWhatABoxShows) {
+  std::string lines = "99999999999";
+  for (int i = 0; i < 150; ++i) lines += "\nab";
+  const struct {
+    const char* what;
+    std::string text;
+    size_t breaks;  // the line breaks kept
+    bool cut;
+  } starts[] = {
+      {"one line of 300", std::string(300, 'x'), 0, false},
+      {"one line of 301", std::string(301, 'x'), 0, true},
+      {"150 short lines", lines, 4, true},
+      {"five lines", "a\nb\nc\nd\ne", 4, false},
+      {"line breaks of two bytes", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng", 4, true},
+  };
+  for (const auto& c : starts) {
+    SCOPED_TRACE(c.what);
+    const std::string shown = quilex::ShownStart(c.text);
+    EXPECT_EQ(size_t(std::count(shown.begin(), shown.end(), '\n')), c.breaks);
+    EXPECT_EQ(shown.ends_with("..."), c.cut) << shown;
+    EXPECT_EQ(shown.substr(0, shown.size() - (c.cut ? 3 : 0)), c.text.substr(0, shown.size() - (c.cut ? 3 : 0)));
+  }
+  std::string deep;
+  while (deep.size() < 4000) deep += "/ördner";
+  const std::string path = deep + "/report-2026.txt";
+  const std::string shown = quilex::ShownPath(path);
+  EXPECT_LE(shown.size(), 2 * 120 + 3);
+  EXPECT_TRUE(shown.starts_with("/ördner/")) << shown;
+  EXPECT_TRUE(shown.ends_with("/report-2026.txt")) << shown;
+  EXPECT_NE(shown.find("..."), std::string::npos);
+  EXPECT_EQ(quilex::ShownPath("/home/ada/short.sva"), "/home/ada/short.sva");
+  EXPECT_EQ(quilex::ShownPath(std::string(120, 'z')), std::string(120, 'z'));
 }

@@ -5,6 +5,7 @@
 #include <platform/namedfile.h>
 #include <platform/printing.h>
 #include <platform/resources.h>
+#include <platform/shown.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -135,7 +136,9 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort) {
 
 void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT) {
   CString text;
-  text.Format(bSaving ? "Could not save \"%s\"." : "Could not open \"%s\".", lpszPathName ? lpszPathName : "");
+  // (a name too long for the box is shown by its start and its end)
+  const std::string name = quilex::ShownPath(lpszPathName ? lpszPathName : "");
+  text.Format(bSaving ? "Could not save \"%s\"." : "Could not open \"%s\".", name.c_str());
   char detail[256] = "";
   if (e && e->GetErrorMessage(detail, sizeof detail) && detail[0]) {
     text += "\n";

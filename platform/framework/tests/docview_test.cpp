@@ -186,6 +186,16 @@ TEST_F(FrameworkDocViewTest, UnreadableFileOpensNothingAndSaysWhy) {
   EXPECT_EQ(g_liveDocs, 0);
   ASSERT_EQ(ScriptedUser::shown.size(), 2u);
   EXPECT_NE(ScriptedUser::shown[0].find("bad.note"), std::string::npos);
+  // a name of thousands of characters is quoted by its start and its own
+  // name, so that the box that says so fits on the screen
+  std::string deep = Path("");
+  while (deep.size() < 4000) deep += "/a-folder-of-the-recordings";
+  EXPECT_EQ(app_->OpenDocumentFile((deep + "/report.note").c_str()), nullptr);
+  ASSERT_EQ(ScriptedUser::shown.size(), 3u);
+  const std::string& said = ScriptedUser::shown[2];
+  EXPECT_EQ(said.rfind("Could not open \"" + deep.substr(0, 40), 0), 0u) << said.substr(0, 300);
+  EXPECT_NE(said.find("-recordings/report.note\"."), std::string::npos) << said.substr(0, 300);
+  EXPECT_LT(said.size(), 500u);
 }
 
 TEST_F(FrameworkDocViewTest, FailedSaveLeavesTheOldFileAsItWas) {

@@ -10,6 +10,9 @@
 #include <sorvane/sorvane_doc.h>
 #include <sorvane/sorvane_engine.h>
 
+#include <platform/mbstring.h>
+
+#include <algorithm>
 #include <mutex>
 
 using namespace quilex::sorvane;
@@ -86,8 +89,21 @@ void CGridViewBase::TakeGridDialog(const CGridPropDlgBase& dlg) {
   m_crBar = dlg.Color(IDC_WELL_BAR);
 }
 
+// A label no window shows whole is cut: a name of a megabyte is laid out
+// as far as this at each paint, not whole.
+constexpr size_t kLabelChars = 1000;
+
+void CGridViewBase::KnowUnits() {
+  SorvaneDocCore* doc = DocOf(this);
+  m_unitAt.clear();
+  if (!doc) return;
+  std::lock_guard<std::recursive_mutex> lock(doc->m_csUnits);
+  m_unitAt = doc->UnitPositionsByOrdinal();
+}
+
 int CGridViewBase::UnitAtCell(int column, int row) const {
   int k = m_layout.UnitAtCell(column, row);
+  if (m_bPainting) return k >= 0 && k < static_cast<int>(m_unitAt.size()) ? m_unitAt[static_cast<size_t>(k)] : -1;
   SorvaneDocCore* doc = DocOf(this);
   if (k < 0 || !doc || k >= doc->GetUnitCount()) return -1;
   int position = -1;
@@ -111,7 +127,8 @@ void CGridViewBase::CellRect(int column, int row, CRect& r) const {
 
 void CGridViewBase::OnDraw(CDC* pDC) {
   CRect clip;
-  if (!pDC->IsPrinting() && pDC->GetClipBox(&clip) == NULLREGION) return;
+  const int clipKind = pDC->IsPrinting() ? ERROR : pDC->GetClipBox(&clip);
+  if (clipKind == NULLREGION) return;
   SetFrameCaption(this, m_strCaption);
   if (!m_bInitialised) return;
   GetClientRect(&m_rcClient);
@@ -126,6 +143,23 @@ void CGridViewBase::OnDraw(CDC* pDC) {
   CellGeometry geometry(m_layout, W, H);
   m_dCellWidth = geometry.cellWidth;
   m_dCellHeight = geometry.cellHeight;
+  // the units by their order, looked up once for this paint
+  KnowUnits();
+  m_bPainting = true;
+  // the cells under the clip box (with one more on each side for the
+  // rounding of their edges): a paint of a part draws that part
+  CRect box(0, 0, W, H);
+  if (clipKind == SIMPLEREGION || clipKind == COMPLEXREGION) box.IntersectRect(&box, &clip);
+  auto first = [](double at, double size, int count) {
+    return size > 0 ? std::clamp(static_cast<int>(at / size) - 1, 0, count - 1) : 0;
+  };
+  auto last = [](double at, double size, int count) {
+    return size > 0 ? std::clamp(static_cast<int>(at / size) + 1, 0, count - 1) : count - 1;
+  };
+  m_shown.c0 = first(box.left, m_dCellWidth, m_layout.columns);
+  m_shown.c1 = last(box.right, m_dCellWidth, m_layout.columns);
+  m_shown.r0 = first(box.top, m_dCellHeight, m_layout.rows);
+  m_shown.r1 = last(box.bottom, m_dCellHeight, m_layout.rows);
 
   CDC mem;
   mem.CreateCompatibleDC(pDC);
@@ -168,14 +202,15 @@ void CGridViewBase::OnDraw(CDC* pDC) {
     mem.SetTextColor(doc->m_crActivityText);
     mem.SetBkMode(TRANSPARENT);
     mem.SetTextAlign(TA_BOTTOM | TA_CENTER);
-    for (int r = 0; r < m_layout.rows; ++r) {
-      for (int c = 0; c < m_layout.columns; ++c) {
-        int unit = UnitAtCell(c, r);
+    for (int r = m_shown.r0; r <= m_shown.r1; ++r) {
+      for (int c = m_shown.c0; c <= m_shown.c1; ++c) {
+        const int unit = UnitAtCell(c, r);
         if (unit < 0) continue;
         std::string name;
         {
           std::lock_guard<std::recursive_mutex> lock(doc->m_csUnits);
-          if (UnitDef* u = doc->GetUnitDef(unit)) name = UnitDisplayName(*u);
+          if (UnitDef* u = doc->GetUnitDef(unit))
+            name = u->m_strName.empty() ? UnitDisplayName(*u) : quilex::ShownStart(u->m_strName, kLabelChars);
         }
         CRect cell;
         CellRect(c, r, cell);
@@ -186,6 +221,7 @@ void CGridViewBase::OnDraw(CDC* pDC) {
   }
   pDC->BitBlt(client.left, client.top, W, H, &mem, 0, 0, SRCCOPY);
   mem.SelectObject(oldBitmap);
+  m_bPainting = false;
 }
 
 void CGridViewBase::OnSize(UINT nType, int cx, int cy) { CView::OnSize(nType, cx, cy); }

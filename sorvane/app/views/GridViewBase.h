@@ -57,6 +57,11 @@ class CGridViewBase : public CView, public CZylView {
 
  protected:
   quilex::sorvane::views::CellLayout m_layout;
+  // The cells the paint under way reaches (its clip box): columns c0..c1,
+  // rows r0..r1.  DrawAllCells draws these.
+  struct ShownCells {
+    int c0 = 0, r0 = 0, c1 = -1, r1 = -1;
+  } m_shown;
   // Runs the view's properties dialog result: the layout from the dialog
   // (automatic: from the number of units) and the common flags.
   void TakeLayoutFrom(bool autoLayout, int columns, int rows, bool rowMajor);
@@ -71,6 +76,13 @@ class CGridViewBase : public CView, public CZylView {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // For each ordinal the list position of its unit (-1: none), looked up
+  // in one pass at the start of each paint, which the paint's cells use.
+  void KnowUnits();
+  bool m_bPainting = false;
+  std::vector<int> m_unitAt;
 };
 
 class CPEHGridView : public CGridViewBase {

@@ -132,8 +132,8 @@ void CPEHGridView::DrawAllCells(CDC* pDC) {
     CellRect(0, 0, cell);
     m_dYScale = PehSingleScale(cell.Height(), m_histos.Largest());
   }
-  for (int r = 0; r < m_layout.rows; ++r)
-    for (int c = 0; c < m_layout.columns; ++c) DrawCell(pDC, c, r);
+  for (int r = m_shown.r0; r <= m_shown.r1; ++r)
+    for (int c = m_shown.c0; c <= m_shown.c1; ++c) DrawCell(pDC, c, r);
 }
 
 void CPEHGridView::DrawCell(CDC* pDC, int column, int row) {

@@ -117,8 +117,8 @@ void CTCGridView::DrawAllCells(CDC* pDC) {
     const double range = e.hi - m_dYOffset;
     m_dYScale = range == 0 ? 0.0 : (cell.Height() - 12) / range;
   }
-  for (int r = 0; r < m_layout.rows; ++r)
-    for (int c = 0; c < m_layout.columns; ++c) DrawCell(pDC, c, r);
+  for (int r = m_shown.r0; r <= m_shown.r1; ++r)
+    for (int c = m_shown.c0; c <= m_shown.c1; ++c) DrawCell(pDC, c, r);
 }
 
 void CTCGridView::DrawCell(CDC* pDC, int column, int row) {

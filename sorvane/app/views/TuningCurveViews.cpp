@@ -101,14 +101,16 @@ void CTuningCurveView::FillFromResponses() {
     m_count[r] = static_cast<int>(table.Count(i, m_iUnitIndex));
   }
   int j = 0;
+  const std::vector<int> positions = doc->ResponsePositionsByOrdinal();
   for (int r = 0; r < n; ++r) {
-    int position = -1;
+    int position = r < int(positions.size()) ? positions[size_t(r)] : -1;
     ResponseDef* def = nullptr;
     std::string name;
     {
       std::lock_guard<std::recursive_mutex> lock(doc->m_csResponses);
-      def = doc->ResponseByOrdinal(r, &position);
+      def = doc->GetResponseDef(position);
       if (def) name = ResponseDisplayName(*def);
+      else position = -1;
     }
     if (!def || (background != -1 && position == background)) continue;
     const double m = m_mean[r] == -1.0 ? 0.0 : m_mean[r];

@@ -124,6 +124,11 @@ using SettingBool = bool;
 using SettingUInt = uint32_t;
 using SettingColor = COLORREF;
 
+// How many definitions the searches of the definition lists by ordinal have
+// visited on this thread: what opening, filling and painting views cost in
+// lookups (tests bound it).
+unsigned long long DefinitionsVisited();
+
 class SorvaneDocCore {
  public:
   SorvaneDocCore();
@@ -200,6 +205,9 @@ class SorvaneDocCore {
   ResponseDef* GetResponseDef(int index);
   int GetResponseCount();
   ResponseDef* ResponseByOrdinal(int ordinal, int* index = nullptr);
+  // For every ordinal 0..count-1 the list position ResponseByOrdinal gives
+  // (-1 where none), found in one pass over the list.
+  std::vector<int> ResponsePositionsByOrdinal();
   int FindUnit(int chan, int unit);
   int FindUnitByName(int chan, int unit, const std::string& name);
   UnitDef* GetUnitDef(int index);
@@ -208,6 +216,9 @@ class SorvaneDocCore {
   int AddUnit(UnitDef* unit);
   bool DeleteUnit(const UnitDef* unit);
   UnitDef* UnitByOrdinal(int ordinal, int* index = nullptr);
+  // For every ordinal 0..count-1 the list position UnitByOrdinal gives (-1
+  // where none), found in one pass over the list.
+  std::vector<int> UnitPositionsByOrdinal();
   void ReorderUnits();
   void AlphabetizeEvents();
 

@@ -89,6 +89,12 @@ class WKGraphTitle : public WKGraphComponent {
   // and width (MeasureText); their starts and lengths.
   int MeasuredLines(const char* text, int wrap, int width, int maxLines, std::vector<int>& starts,
                     std::vector<int>& lengths);
+  // Whether the text, measured as MeasureText measures it in the selected
+  // font, lies strictly inside width x height: 1 when it does, 0 when not,
+  // -1 when it measures empty.  Lines are broken only as far as the height
+  // holds them and measured only as far as the width shows them, so that a
+  // text of any length costs what the box can show.
+  int FitsIn(const char* text, int wrap, int width, int height);
   // Restores font, colour and background mode of the text context.
   struct TextState {
     CDC* dc = nullptr;

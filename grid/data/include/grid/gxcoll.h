@@ -14,17 +14,35 @@
 #include <grid/gxfont.h>
 #include <platform/core.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 
 namespace gxdetail {
 
+// A number no change of any table had before: tables stamp their changes
+// with it, so that what was worked out from a table (the runs of its keys)
+// knows whether it is still current.
+inline ULONGLONG NextChangeStamp() {
+  static std::atomic<ULONGLONG> last{0};
+  return ++last;
+}
+
 // The hash table under the grid's maps.  HASH gives a bucket index before
-// the modulo; K and V are trivially copyable.
+// the modulo; K and V are trivially copyable.  A table of many more keys
+// than buckets (a million rows of their own height in 1021 buckets) finds
+// its keys through an index beside the chains and appends at each chain's
+// end at once, so that its chains and their order stay as they are while a
+// lookup, an insertion and a removal cost the same at any count.
 template <class K, class V, UINT (*HASH)(const K&)>
 class HashTable {
  public:
   struct Node {
     Node* pNext;
+    Node* pPrev;
     UINT nBucket;
     K key;
     V value;
@@ -39,48 +57,64 @@ class HashTable {
   INT_PTR GetCount() const { return m_nCount; }
   BOOL IsEmpty() const { return m_nCount == 0; }
   UINT GetHashTableSize() const { return m_nHashSize; }
+  // The stamp of the last change (NextChangeStamp); an operator[] counts as
+  // one, as the caller may write through it.
+  ULONGLONG GetChangeStamp() const { return m_nStamp; }
 
   // Frees the old buckets (and every entry) and allocates a zeroed array.
   void InitHashTable(UINT nHashSize) {
     RemoveAll();
     m_nHashSize = nHashSize ? nHashSize : 17;
-    m_ppBuckets = new Node*[m_nHashSize]();
+    Buckets();
   }
   Node* Find(const K& key) const {
     if (!m_ppBuckets) return nullptr;
+    if (m_pIndex) {
+      auto it = m_pIndex->find(key);
+      return it == m_pIndex->end() ? nullptr : it->second;
+    }
     for (Node* n = m_ppBuckets[Bucket(key)]; n; n = n->pNext)
       if (memcmp(&n->key, &key, sizeof(K)) == 0) return n;
     return nullptr;
   }
   Node* FindOrAdd(const K& key) {
+    m_nStamp = NextChangeStamp();
     if (Node* n = Find(key)) return n;
-    if (!m_ppBuckets) m_ppBuckets = new Node*[m_nHashSize]();
+    if (!m_ppBuckets) Buckets();
     Node* n = static_cast<Node*>(m_pool.Alloc());
     memset(static_cast<void*>(n), 0, sizeof(Node));
     n->nBucket = Bucket(key);
     n->key = key;
-    Node** pp = &m_ppBuckets[n->nBucket];
-    while (*pp) pp = &(*pp)->pNext;
-    *pp = n;
+    Node*& tail = m_ppTails[n->nBucket];
+    if (tail) {
+      tail->pNext = n;
+      n->pPrev = tail;
+    } else {
+      m_ppBuckets[n->nBucket] = n;
+    }
+    tail = n;
     ++m_nCount;
+    if (m_pIndex) m_pIndex->emplace(key, n);
+    else if (m_nCount > kIndexFrom && m_nCount > 4 * (INT_PTR)m_nHashSize) MakeIndex();
     return n;
   }
   BOOL Remove(const K& key) {
-    if (!m_ppBuckets) return FALSE;
-    Node** pp = &m_ppBuckets[Bucket(key)];
-    for (Node* n = *pp; n; pp = &n->pNext, n = n->pNext) {
-      if (memcmp(&n->key, &key, sizeof(K)) == 0) {
-        *pp = n->pNext;
-        m_pool.Free(n);
-        --m_nCount;
-        return TRUE;
-      }
-    }
-    return FALSE;
+    Node* n = Find(key);
+    if (!n) return FALSE;
+    m_nStamp = NextChangeStamp();
+    (n->pPrev ? n->pPrev->pNext : m_ppBuckets[n->nBucket]) = n->pNext;
+    (n->pNext ? n->pNext->pPrev : m_ppTails[n->nBucket]) = n->pPrev;
+    if (m_pIndex) m_pIndex->erase(key);
+    m_pool.Free(n);
+    --m_nCount;
+    return TRUE;
   }
   void RemoveAll() {
+    m_nStamp = NextChangeStamp();
     delete[] m_ppBuckets;
-    m_ppBuckets = nullptr;
+    delete[] m_ppTails;
+    m_ppBuckets = m_ppTails = nullptr;
+    m_pIndex.reset();
     m_pool.Clear();
     m_nCount = 0;
   }
@@ -96,6 +130,25 @@ class HashTable {
   }
 
  private:
+  static constexpr INT_PTR kIndexFrom = 256;
+  struct KeyHash {
+    size_t operator()(const K& k) const {
+      return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(&k), sizeof(K)));
+    }
+  };
+  struct KeyEqual {
+    bool operator()(const K& a, const K& b) const { return memcmp(&a, &b, sizeof(K)) == 0; }
+  };
+  void Buckets() {
+    m_ppBuckets = new Node*[m_nHashSize]();
+    m_ppTails = new Node*[m_nHashSize]();
+  }
+  void MakeIndex() {
+    m_pIndex = std::make_unique<std::unordered_map<K, Node*, KeyHash, KeyEqual>>();
+    m_pIndex->reserve((size_t)m_nCount * 2);
+    for (UINT b = 0; b < m_nHashSize; ++b)
+      for (Node* n = m_ppBuckets[b]; n; n = n->pNext) m_pIndex->emplace(n->key, n);
+  }
   UINT Bucket(const K& key) const { return HASH(key) % m_nHashSize; }
   Node* FirstFrom(UINT b) const {
     for (; b < m_nHashSize; ++b)
@@ -104,8 +157,11 @@ class HashTable {
   }
   quilex::NodePool m_pool;
   Node** m_ppBuckets = nullptr;
+  Node** m_ppTails = nullptr;  // the last node of each chain
+  std::unique_ptr<std::unordered_map<K, Node*, KeyHash, KeyEqual>> m_pIndex;
   UINT m_nHashSize;
   INT_PTR m_nCount = 0;
+  ULONGLONG m_nStamp = NextChangeStamp();
 };
 
 inline UINT HashDWord(const DWORD& key) { return key / 16; }
@@ -145,6 +201,8 @@ class CGXCollMapDWordToLong : public CObject {
   void RemoveAll() { m_table.RemoveAll(); }
   POSITION GetStartPosition() const { return m_table.GetStartPosition(); }
   void GetNextAssoc(POSITION& pos, DWORD& rKey, LONG& rValue) const;
+  // Changes with every change of the table (gxdetail::NextChangeStamp).
+  ULONGLONG GetChangeStamp() const { return m_table.GetChangeStamp(); }
 
   // Keys from nFrom on move up by nCount.
   void InsertKeys(DWORD nFrom, DWORD nCount);

@@ -365,8 +365,13 @@ class CGXGridCore {
   DWORD PastHidden(BOOL bRows, DWORD n, DWORD nLimit) {
     return m_pHideCellsImp ? m_pHideCellsImp->PastHidden(this, bRows, n, nLimit) : n;
   }
+  // n moved past the rows (columns) that take no room towards nLimit: the
+  // hidden ones and those of no height (width) of their own, in runs (as
+  // PastHidden passes the hidden ones).  Walks that add sizes go through
+  // this, so that rows of no height cost nothing either.
+  DWORD PastEmpty(BOOL bRows, DWORD n, DWORD nLimit);
   // the same over display positions (frozen rows, then from the top row)
-  DWORD PastHiddenPositions(BOOL bRows, DWORD p, DWORD pLast);
+  DWORD PastEmptyPositions(BOOL bRows, DWORD p, DWORD pLast);
   std::vector<std::pair<DWORD, DWORD>> ShownRuns(BOOL bRows, DWORD first, DWORD last);
   virtual CGXCellRange* GetCoveredCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& range);
   // merged and floating cells (absent: null); the block a cell is drawn in
@@ -1462,6 +1467,19 @@ class CGXGridCore {
   CRect m_rectExplicit;
   DWORD m_nCacheRow = 0, m_nCacheCol = 0;
   LONGLONG m_nCacheY = 0, m_nCacheX = 0;
+  // The rows (columns) that take no room, as sorted disjoint runs (first,
+  // last): the hidden ones and those whose own size is none.  Made again
+  // when the sizes, the hidden marks or the unit of the sizes change.
+  struct EmptyRuns {
+    const void* pParam = nullptr;
+    const void* pHidden = nullptr;
+    size_t nHidden = 0;
+    ULONGLONG nSizesStamp = 0, nHiddenGeneration = 0;
+    int nUnit = 0;
+    BOOL bValid = FALSE;
+    std::vector<std::pair<DWORD, DWORD>> runs;
+  } m_emptyRuns[2];
+  const std::vector<std::pair<DWORD, DWORD>>& EmptyRunsOf(BOOL bRows);
   DWORD m_nLastVisibleRow = GX_INVALID, m_nLastVisibleCol = GX_INVALID;
   BOOL m_bLastVisibleRowPast = FALSE, m_bLastVisibleColPast = FALSE;
   int m_nHitTolerance = 8;

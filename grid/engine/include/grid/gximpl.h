@@ -39,6 +39,9 @@ class CGXAbstractGridHideCellsImp : public CGXImplementation {
   // nLimit when every row up to it is.  This one steps row by row; an
   // implementation that keeps its hidden rows in order passes them in blocks.
   virtual DWORD PastHidden(CGXGridCore* pGrid, BOOL bRows, DWORD n, DWORD nLimit);
+  // The hidden rows (columns) in ascending order when the implementation
+  // keeps them so, else null (then only PastHidden passes them).
+  virtual const std::vector<DWORD>* HiddenInOrder(CGXGridCore*, BOOL) { return nullptr; }
   // Hidden rows (columns) in nFrom..nTo.
   virtual DWORD GetHiddenRowCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) = 0;
   virtual DWORD GetHiddenColCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) = 0;

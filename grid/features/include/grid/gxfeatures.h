@@ -157,6 +157,9 @@ class CGXGridHideCellsImp : public CGXAbstractGridHideCellsImp {
   DWORD GetHiddenRowCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
   DWORD GetHiddenColCount(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
   DWORD PastHidden(CGXGridCore* pGrid, BOOL bRows, DWORD n, DWORD nLimit) override;
+  const std::vector<DWORD>* HiddenInOrder(CGXGridCore* pGrid, BOOL bRows) override {
+    return pGrid->GetParam() ? &Sorted(pGrid, bRows) : nullptr;
+  }
   void InsertRows(CGXGridCore* pGrid, DWORD nRow, DWORD nCount) override;
   void RemoveRows(CGXGridCore* pGrid, DWORD nFrom, DWORD nTo) override;
   void InsertCols(CGXGridCore* pGrid, DWORD nCol, DWORD nCount) override;
@@ -339,6 +342,12 @@ void GXEnableMarkEditHeader(CGXGridCore* pGrid);
 // ---- merged and floating cells ----
 class CGXGridMergeCellsImp : public CGXAbstractGridMergeCellsImp {
  public:
+  // A merged area stays within one block of this many rows (columns), the
+  // blocks counted from row (column) 0: a column of one value down millions
+  // of rows merges block by block, each as one area showing the value, so
+  // that working out the areas a paint or a key reaches costs a block at
+  // most, never the column's length.
+  static constexpr DWORD kMergeBlock = 4096;
   void SetMergeCellsMode(CGXGridCore* pGrid, WORD wMode, BOOL bRedraw) override;
   void DelayMergeCells(CGXGridCore* pGrid, const CGXCellRange& range, DWORD nMaxRow, DWORD nMaxCol) override;
   // mode bits 0-1: 1 the pending cells of the range, 2 every cell of it;
