@@ -22,6 +22,7 @@
 
 #include <platform/gdi.h>
 #include <platform/gdisurface.h>
+#include <platform/linebreaks.h>
 
 namespace {
 
@@ -176,6 +177,30 @@ void BM_CaretStepInFlags(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CaretStepInFlags)->Arg(4)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+// A letter with thousands of marks (2,000 and 20,000 of them): a step back
+// and forth at its end, and the last line break before its end.
+std::string LetterWithMarks(size_t marks) {
+  std::string s = "x a";
+  for (size_t k = 0; k < marks; ++k) s += "\xCC\x81";
+  return s + "b y";
+}
+
+void BM_CaretStepInALongCharacter(benchmark::State& state) {
+  const std::string s = LetterWithMarks((size_t)state.range(0));
+  const size_t at = s.size() - 5;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quilex::NextCaretPos(s.data(), s.size(), at));
+    benchmark::DoNotOptimize(quilex::PrevCaretPos(s.data(), s.size(), at));
+  }
+}
+BENCHMARK(BM_CaretStepInALongCharacter)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+void BM_LineBreakBeforeALongCharacterEnds(benchmark::State& state) {
+  const std::string s = LetterWithMarks((size_t)state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(quilex::LineBreakAtOrBefore(s.data(), s.size(), 0, s.size() - 5));
+}
+BENCHMARK(BM_LineBreakBeforeALongCharacterEnds)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

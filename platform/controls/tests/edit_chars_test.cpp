@@ -417,3 +417,39 @@ TEST_F(EditChars, TheEndOfALineIsACaretPositionWhateverItEndsIn) {
     }
   }
 }
+
+// One character of thousands of code points (a letter with 2,000 and
+// 20,000 accents, Hangul jamo) in a field of one line: taking the text
+// costs about its length (the bytes laid out and looked through for caret
+// positions), a key about the same at ten times the character, and
+// Backspace takes a piece of it, not the whole.
+TEST_F(EditChars, KeysInACharacterOfThousandsOfCodePointsCostWhatIsShown) {
+  const std::string units[] = {kAcute, Utf8(0x1100)};
+  auto work = [] { return quilex::TextBytesLaidOut() + quilex::TextBytesSearched(); };
+  for (Field f : {Field::kEdit, Field::kScrolledEdit, Field::kComboEdit})
+    for (const std::string& unit : units) {
+      unsigned long long key[2] = {0, 0};
+      for (int size = 0; size < 2; ++size) {
+        const size_t n = size ? 20000 : 2000;
+        std::string t = "x a";
+        for (size_t i = 0; i < n; ++i) t += unit;
+        t += "b y";
+        SCOPED_TRACE(std::string(Name(f)) + ", " + std::to_string(n) + " x " + unit);
+        const unsigned long long before = work();
+        MakeField(f, t, 560, 60);
+        const unsigned long long take = work() - before;
+        EXPECT_LE(take, 64 * t.size() + 256 * 1024);
+        const UINT keys[] = {VK_END, VK_LEFT, VK_LEFT, VK_LEFT, VK_HOME, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_BACK, 'z'};
+        for (UINT k : keys) {
+          const unsigned long long at = work();
+          if (k == 'z') off::Type("z");
+          else Key(k);
+          off::Pump();
+          key[size] = std::max(key[size], work() - at);
+        }
+        EXPECT_LE(t.size() + 1 - Text().size(), 2048u + 4);
+        DestroyWindow(f == Field::kComboEdit ? GetParent(field_) : field_);
+      }
+      EXPECT_LE(key[1], 2 * key[0] + 64 * 1024) << Name(f) << ": " << key[0] << ", " << key[1];
+    }
+}

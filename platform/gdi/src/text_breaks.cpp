@@ -185,6 +185,14 @@ bool PangoBreakAt(const char* s, size_t n, size_t p, size_t a, size_t b) {
 }  // namespace
 
 namespace {
+// Whether a code point joins the character before it whatever that is (a
+// mark that takes no room of its own, or one that encloses), unless that
+// one is a control or a line break.
+bool ExtendsAlways(gunichar c) {
+  const GUnicodeType t = g_unichar_type(c);
+  return t == G_UNICODE_NON_SPACING_MARK || t == G_UNICODE_ENCLOSING_MARK;
+}
+
 // IsLineBreakPos; `reach` grows to the byte after the last one the answer
 // looked at.
 bool LineBreakAt(const char* text, size_t count, size_t pos, size_t& reach) {
@@ -197,6 +205,11 @@ bool LineBreakAt(const char* text, size_t count, size_t pos, size_t& reach) {
   if (IsBlankByte(prev)) return quilex::IsCaretPos(text, count, pos);
   const size_t before = UnitBefore(text, count, pos);
   const gunichar a = UnitChar(text, count, before), b = UnitChar(text, count, pos);
+  // between two marks no character ends (unless a long one is parted
+  // there): a run of thousands of marks costs its length, not its square
+  if (a != (gunichar)-1 && b != (gunichar)-1 && g_unichar_ismark(a) && ExtendsAlways(b) &&
+      !OnCaretGrid(text, count, pos))
+    return false;
   if (a != (gunichar)-1 && g_unichar_ismark(a)) {  // (a mark on a blank goes with its blank)
     const size_t start = quilex::PrevCaretPos(text, count, pos);
     if (IsBlankByte(text[start]) && quilex::IsCaretPos(text, count, pos)) return true;

@@ -56,6 +56,12 @@ size_t UnitAtOrAfter(const char* s, size_t n, size_t p) {
   return p;  // a byte of no valid character: a unit of its own
 }
 
+thread_local unsigned long long tTextBytesSearched = 0;
+
+bool OnCaretGrid(const char* s, size_t n, size_t p) {
+  return p > 0 && p < n && UnitAtOrAfter(s, n, p - p % kCharacterMost) == p;
+}
+
 gunichar UnitChar(const char* s, size_t n, size_t q) {
   const gunichar u = g_utf8_get_char_validated(s + q, (gssize)std::min<size_t>(4, n - q));
   return u < 0x110000 ? u : (gunichar)-1;
@@ -394,6 +400,23 @@ struct CaretWindow {
   bool Sure(size_t p, size_t n) const { return end == n || p + kCaretAhead <= end; }
 };
 
+// The first such place after p (n when there is none).
+size_t GridAfter(const char* s, size_t n, size_t p) {
+  const size_t m = p - p % kCharacterMost;
+  const size_t g = UnitAtOrAfter(s, n, m);
+  return g > p ? g : UnitAtOrAfter(s, n, std::min(n, m + kCharacterMost));
+}
+
+// Whether a long character is parted at p: p on the grid, and no cursor
+// position of the layout in the kCharacterMost bytes before it (the window
+// holds them: from <= p - kCharacterMost, or from the text's start).
+bool PartedAt(const CaretWindow& w, const char* s, size_t n, size_t p) {
+  if (!OnCaretGrid(s, n, p) || p < w.from + kCharacterMost) return false;
+  for (size_t b = p; b-- > p - kCharacterMost;)
+    if (w.Stop(b)) return false;
+  return true;
+}
+
 // Characters with a cursor position on either side whatever stands around
 // them: ASCII, and letters, digits, punctuation, blanks and currency and
 // mathematical signs of the scripts whose letters join nothing (no marks,
@@ -531,12 +554,19 @@ int quilex::TextPosAtX(const char* text, int count, const int* caret, const int*
   return best;
 }
 
+unsigned long long quilex::TextBytesSearched() { return tTextBytesSearched; }
+
 bool quilex::IsCaretPos(const char* text, size_t count, size_t pos) {
   if (pos == 0 || pos >= count || !text) return true;
   if (IsTrailByte(text[pos]) && UnitAtOrAfter(text, count, pos) != pos) return false;
   if (AloneAt(text, count, UnitBefore(text, count, pos), pos)) return true;
-  const CaretWindow w(text, count, pos, pos, kCaretLookBack);
-  return w.Stop(pos);
+  if (!OnCaretGrid(text, count, pos)) {
+    const CaretWindow w(text, count, pos, pos, kCaretLookBack);
+    return w.Stop(pos);
+  }
+  // (where a long character may be parted: the stretch before it as well)
+  const CaretWindow w(text, count, pos - std::min(pos, kCharacterMost), pos, kCaretLookBack);
+  return w.Stop(pos) || PartedAt(w, text, count, pos);
 }
 
 size_t quilex::NextCaretPos(const char* text, size_t count, size_t pos) {
@@ -546,12 +576,22 @@ size_t quilex::NextCaretPos(const char* text, size_t count, size_t pos) {
     const size_t next = (unsigned char)text[pos] < 0x80 ? pos + 1 : UnitAtOrAfter(text, count, pos + 1);
     if (next >= count || AloneAt(text, count, pos, next)) return next;
   }
-  for (size_t ahead = 64;; ahead *= 2) {
-    const CaretWindow w(text, count, pos, std::min(count, pos + ahead), kCaretLookBack);
-    for (size_t p = pos + 1; p <= w.end; ++p)
+  // the layout's next cursor position near, when no long character may be
+  // parted before it
+  const size_t grid = GridAfter(text, count, pos);
+  {
+    const CaretWindow w(text, count, pos, std::min(count, pos + 64), kCaretLookBack);
+    for (size_t p = pos + 1; p <= w.end && p <= grid; ++p)
       if (w.Stop(p) && w.Sure(p, count)) return p;
-    if (w.end >= count) return count;
   }
+  // else the stretch from kCharacterMost bytes before pos to twice that
+  // after it holds the answer: a cursor position, or the second place on
+  // the grid after pos, which parts the character
+  const CaretWindow w(text, count, pos - std::min(pos, kCharacterMost), std::min(count, pos + 2 * kCharacterMost + 8),
+                      kCaretLookBack);
+  for (size_t p = pos + 1; p <= w.end; ++p)
+    if ((w.Stop(p) && w.Sure(p, count)) || PartedAt(w, text, count, p)) return p;
+  return count;  // (not reached: the text's end is a cursor position)
 }
 
 size_t quilex::PrevCaretPos(const char* text, size_t count, size_t pos) {
@@ -562,15 +602,22 @@ size_t quilex::PrevCaretPos(const char* text, size_t count, size_t pos) {
     const size_t last = UnitBefore(text, count, pos);
     if (last == 0 || AloneAt(text, count, UnitBefore(text, count, last), last)) return last;
   }
-  // from a fresh start before pos, and further back while the character
-  // before pos reaches beyond it (a letter and its marks, Hangul jamo)
-  for (size_t at = pos - 1;;) {
-    const CaretWindow w(text, count, at, pos, kCaretLookBack);
+  // the layout's last cursor position near, when the character after it is
+  // too short to be parted before pos
+  {
+    const CaretWindow w(text, count, pos - 1, pos, kCaretLookBack);
     for (size_t p = pos; p-- > w.from;)
-      if (w.Stop(p)) return p;
-    if (w.from == 0 || pos - w.from >= kCaretLookBackMost) return w.from;  // (a character longer than that is parted)
-    at = w.from - 1;
+      if (w.Stop(p)) {
+        if (pos - p <= kCharacterMost + 1) return p;
+        break;
+      }
   }
+  // else the stretch of twice kCharacterMost bytes before pos holds the
+  // answer: a cursor position, or the last place on the grid before pos
+  const CaretWindow w(text, count, pos - std::min(pos, 2 * kCharacterMost + 8), pos, kCaretLookBack);
+  for (size_t p = pos; p-- > w.from;)
+    if (w.Stop(p) || PartedAt(w, text, count, p)) return p;
+  return w.from;
 }
 
 size_t quilex::CaretPosAtOrBefore(const char* text, size_t count, size_t pos) {

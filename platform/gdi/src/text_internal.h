@@ -148,8 +148,11 @@ std::vector<int64_t> LeadingEdges(PangoLayout* l, std::vector<int>& chars, RunsO
 // (bytes of no valid character, and zero bytes, a character each): `each(b,
 // attr)` for every byte boundary b from 0 to count that is no boundary inside
 // a character, with the attributes of the character from b.
+// The bytes this thread has asked Pango's log attributes of (TextBytesSearched).
+extern thread_local unsigned long long tTextBytesSearched;
 template <class Each>
 void LogAttrsOf(const char* text, size_t count, Each each) {
+  tTextBytesSearched += count;
   std::vector<int> at;
   std::string valid;
   const bool same = g_utf8_validate(text, (gssize)count, nullptr);
@@ -177,11 +180,18 @@ gunichar UnitChar(const char* s, size_t n, size_t q);
 
 // Characters a layout sees before a fresh start (what its rules look back
 // on: a prepended letter, a carriage return, a virama), bytes after an
-// answer it needs to see (what follows a boundary: a mark, a joiner), and
-// how far back a character's start is looked for at the most: a longer one
-// (a letter with thousands of marks) is parted between its code points.
+// answer it needs to see (what follows a boundary: a mark, a joiner), how
+// far back a fresh start is looked for first, and the longest character
+// kept whole: a longer one (a letter with hundreds of marks) is parted
+// between its code points at the first boundary at or after each multiple
+// of kCharacterMost bytes from the text's start that lies more than
+// kCharacterMost bytes after the character's start, so that a step looks
+// at the last few kilobytes at the most, as it does in a run of flags.
 constexpr size_t kCaretContext = 4;
 constexpr size_t kCaretAhead = 16;
-constexpr size_t kCaretLookBack = 256, kCaretLookBackMost = 64 * 1024;
+constexpr size_t kCaretLookBack = 256, kCharacterMost = 1024;
+// Whether p is where a long character may be parted: the first boundary of
+// code points at or after a multiple of kCharacterMost bytes.
+bool OnCaretGrid(const char* s, size_t n, size_t p);
 
 }  // namespace quilex::gdi

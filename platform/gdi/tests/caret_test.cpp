@@ -278,3 +278,75 @@ TEST(GdiCaret, StepsInALongRunOfFlagsLookAtWhatIsNearThem) {
     }
   }
 }
+
+namespace {
+
+// The bytes looked through for caret positions while `call` runs.
+template <class F>
+unsigned long long Searched(F&& call) {
+  const unsigned long long before = quilex::TextBytesSearched();
+  call();
+  return quilex::TextBytesSearched() - before;
+}
+
+}  // namespace
+
+// A character of thousands of code points (a letter with marks, Hangul
+// jamo, emoji joined to each other, enclosing marks) is parted about every
+// kilobyte: a step in it, either way, looks at a few kilobytes whatever its
+// length, the steps forth and back stop at the same places, each piece is
+// whole code points of at most 2 KB, and every cursor position of the
+// layout stays one.  At 2,000 and 20,000 code points: a walk through the
+// character costs a few times its bytes at either length (ten times the
+// character, about ten times the walk).
+TEST(GdiCaret, AStepInACharacterOfThousandsOfCodePointsLooksAtAFewKilobytes) {
+  constexpr unsigned long long kStepMost = 16 * 1024;
+  const struct Kind {
+    const char* name;
+    std::string unit;
+  } kinds[] = {{"combining accents", kAcute},
+               {"Hangul leading jamo", Utf8(0x1100)},
+               {"joined women", Utf8(0x200D) + Utf8(0x1F469)},
+               {"enclosing circles", Utf8(0x20DD)}};
+  for (const Kind& k : kinds) {
+    for (int size = 0; size < 2; ++size) {
+      const size_t n = size ? 20000 : 2000;
+      SCOPED_TRACE(std::string(k.name) + " x " + std::to_string(n));
+      std::string t = "x a";
+      for (size_t i = 0; i < n; ++i) t += k.unit;
+      t += "b y";
+      const size_t first = 3, end = t.size() - 3;
+      for (size_t p : {first + k.unit.size(), first + (n / 2) * k.unit.size() + 1, end - k.unit.size(), end}) {
+        SCOPED_TRACE(p);
+        EXPECT_LE(Searched([&] { quilex::PrevCaretPos(t.data(), t.size(), p); }), kStepMost);
+        EXPECT_LE(Searched([&] { quilex::NextCaretPos(t.data(), t.size(), p); }), kStepMost);
+        EXPECT_LE(Searched([&] { quilex::IsCaretPos(t.data(), t.size(), p); }), kStepMost);
+        EXPECT_LE(Searched([&] { quilex::BackspaceFrom(t.data(), t.size(), p); }), 2 * kStepMost);
+      }
+      std::vector<size_t> forth, back;
+      const unsigned long long walked = Searched([&] {
+        for (size_t p = 0; p < t.size(); p = quilex::NextCaretPos(t.data(), t.size(), p)) forth.push_back(p);
+        for (size_t p = t.size(); p > 0; p = quilex::PrevCaretPos(t.data(), t.size(), p)) back.push_back(p);
+      });
+      EXPECT_LE(walked, 12 * t.size() + 64 * 1024);
+      forth.push_back(t.size());
+      back.push_back(0);
+      std::reverse(back.begin(), back.end());
+      ASSERT_EQ(forth, back);
+      if (n == 2000) ASSERT_EQ(forth, Stops(t));
+      const std::vector<char> whole = WholeStops(t);
+      for (size_t p = 0; p <= t.size(); ++p)
+        if (whole[p]) ASSERT_TRUE(std::binary_search(forth.begin(), forth.end(), p)) << "the layout's stop " << p;
+      for (size_t i = 1; i < forth.size(); ++i) {
+        ASSERT_LE(forth[i] - forth[i - 1], 2048u + 4) << "a piece from " << forth[i - 1];
+        ASSERT_TRUE(forth[i] == t.size() || (t[forth[i]] & 0xC0) != 0x80) << "a code point parted at " << forth[i];
+      }
+      if (k.unit == kAcute) {  // the letter from 2, parted on the grid of 1 KB past its first kilobyte
+        std::vector<size_t> want = {0, 1, 2};
+        for (size_t g = 2049; g < end; g += 1024) want.push_back(g);
+        want.insert(want.end(), {end, end + 1, end + 2, t.size()});
+        EXPECT_EQ(forth, want);
+      }
+    }
+  }
+}

@@ -211,3 +211,25 @@ TEST(GdiLineBreaks, TheLastBreakBeforeAPlaceIsFoundInOnePass) {
     EXPECT_EQ(quilex::LineBreakAtOrBefore(t.data(), t.size(), 0, t.size()), 3u) << unit;
   }
 }
+
+// A letter with thousands of marks has no break in it, and the breaks in
+// and before it are found looking through it about once: the bytes
+// searched grow with its length, not with its square (1 KB, 16 KB, where
+// the cost was seen to grow 67-fold, and 64 KB).
+TEST(GdiLineBreaks, ARunOfMarksIsLookedThroughOnce) {
+  for (size_t size : {1024u, 16u * 1024, 64u * 1024}) {
+    SCOPED_TRACE(size);
+    std::string t = "word a";
+    while (t.size() < size) t += "\xCC\x81";
+    const size_t run = t.size();
+    t += " next";
+    const unsigned long long before = quilex::TextBytesSearched();
+    size_t breaks = 0;
+    for (size_t p = 6; p < run; p += 2) breaks += quilex::IsLineBreakPos(t.data(), t.size(), p);
+    EXPECT_EQ(breaks, 0u);
+    EXPECT_EQ(quilex::LineBreakAtOrBefore(t.data(), t.size(), 0, run - 2), 5u);
+    EXPECT_EQ(quilex::LineBreakAtOrBefore(t.data(), t.size(), 0, t.size() - 1), run + 1);
+    EXPECT_EQ(quilex::NextLineBreak(t.data(), t.size(), 5), run + 1);
+    EXPECT_LE(quilex::TextBytesSearched() - before, 16 * t.size() + 16 * 1024);
+  }
+}

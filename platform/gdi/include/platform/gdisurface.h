@@ -131,9 +131,15 @@ int TextPosAtX(const char* text, int count, const int* caret, const int* other, 
 // its caret, its clicks, its key steps, the ends of its selections and its
 // cuts on them.  Bytes of no valid character count a character each.  Each
 // answer looks at the characters near `pos` only (a character longer than
-// 64 KB, a letter with thousands of marks, is parted between its code
-// points), so it costs the same in a 1 MB line as in a word.
+// 1 KB, a letter with hundreds of marks, is parted between its code points
+// about every kilobyte), so it costs the same in a 1 MB line as in a word,
+// and in a character of a megabyte as in a letter.
 bool IsCaretPos(const char* text, size_t count, size_t pos);
+// How many bytes of text this thread has looked through for caret
+// positions and line breaks so far (IsCaretPos and the calls below,
+// IsLineBreakPos and its kin): the difference over a call tells how much
+// text the call searched.
+unsigned long long TextBytesSearched();
 // The first caret position after pos (count at the end).
 size_t NextCaretPos(const char* text, size_t count, size_t pos);
 // The last caret position before pos (0 at the start).
