@@ -129,9 +129,10 @@ struct LineBars {
       }
       pango_layout_set_attributes(drawn, attrs);
       pango_attr_list_unref(attrs);
+      RunsOnTheBaseline(drawn);
     }
     PangoFontMetrics* m = pango_font_get_metrics(own, nullptr);
-    const double baseline = pango_layout_get_baseline(l);
+    const double baseline = LineBaseline(l);
     const double left = (double)LineLeft(l), width = (double)LineUnits(l);
     if (f->lf.lfUnderline) {
       double x0 = left, x1 = left + width;
@@ -208,14 +209,15 @@ void DrawLayout(DeviceContext* dc, Realized* rf, Layout& lay, int width, double 
     cairo_fill(cr);
   }
   SetSourceColor(cr, dc->mono() ? MonoColor(dc->st.text) : dc->st.text);
-  int baseline = pango_layout_get_baseline(l) / PANGO_SCALE;
-  cairo_move_to(cr, 0, rf->tm.tmAscent - baseline);
+  // The baseline on the font's ascent, whatever fonts the line holds: a
+  // desktop font's ascent may put the layout's between pixels, and only the
+  // matrix keeps that exactly (a current point keeps 1/256 of a pixel).
+  cairo_translate(cr, 0, rf->tm.tmAscent - LineBaseline(l) / (double)PANGO_SCALE);
   if (rf->scaleX != 1) cairo_scale(cr, rf->scaleX, 1);
+  cairo_move_to(cr, 0, 0);
   const LineBars bars(l, dc, rf);
-  double px = 0, py = 0;
-  cairo_get_current_point(cr, &px, &py);
   ShowLayout(cr, bars.drawn);
-  bars.Draw(cr, px, py);
+  bars.Draw(cr, 0, 0);
   cairo_restore(cr);
   dc->EndDraw();
 }
