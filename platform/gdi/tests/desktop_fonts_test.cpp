@@ -5,6 +5,16 @@
 
 #include <fontconfig/fontconfig.h>
 #include <glib.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEAK_CHECKER 1
+#endif
+#endif
+#ifdef LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -260,6 +270,37 @@ static HDC StartedPdf(const std::string& path, const char* title) {
     return nullptr;
   }
   return pdf;
+}
+
+// A printed document in every script the desktop has fonts for leaves no
+// memory behind once it is closed: the fonts the page embeds (CJK fonts of
+// outlines in the compact format among them) are let go with the document.
+TEST(GdiDesktopFonts, PrintedDocumentsLeaveNothingBehind) {
+#ifndef LEAK_CHECKER
+  GTEST_SKIP() << "the leak checker is in the sanitizer build only";
+#else
+  ASSERT_EQ(__lsan_do_recoverable_leak_check(), 0) << "leaks before the document";
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("quilex-scripts-" + std::to_string(getpid()) + ".pdf")).string();
+  for (const char* face : {"Arial", "Times New Roman", "Courier New"}) {
+    HDC pdf = StartedPdf(path, "scripts");
+    ASSERT_TRUE(pdf);
+    HFONT f = Font(face, -24);
+    HGDIOBJ old = SelectObject(pdf, f);
+    int y = 100;
+    for (const auto& sample : kScripts) {
+      TextOut(pdf, 100, y, sample.text.data(), (int)sample.text.size());
+      y += 100;
+    }
+    SelectObject(pdf, old);
+    DeleteObject(f);
+    EXPECT_GT(EndPage(pdf), 0);
+    EXPECT_GT(EndDoc(pdf), 0);
+    DeleteDC(pdf);
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << face;
+  }
+  std::filesystem::remove(path);
+#endif
 }
 
 TEST(GdiDesktopFonts, ColourEmojiDrawOnEveryTarget) {
