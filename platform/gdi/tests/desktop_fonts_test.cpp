@@ -808,3 +808,48 @@ TEST(GdiDesktopFonts, RunsDrawnWholeAreTheirPiecesDrawnAtTheirMeasuredEnds) {
       DeleteObject(f);
     }
 }
+
+// A prefixed character is underlined whatever font draws it: the underline
+// lies under the character's own cell (as DrawText measures it) and nowhere
+// else, in every script the desktop has a font for.
+TEST(GdiDesktopFonts, PrefixedCharactersAreUnderlinedInEveryScript) {
+  struct Case {
+    std::string before, prefixed, after;
+  };
+  const Case cases[] = {
+      {"", "\xE0\xB8\xA0", "\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2"},  // Thai
+      {"x ", "\xE0\xB8\x81\xE0\xB9\x88", "\xE0\xB8\xAD\xE0\xB8\x99"},  // a Thai letter with its tone mark
+      {"Open ", kEmoji, " now"},
+      {"", "\xE4\xB8\xAD", "\xE6\x96\x87"},  // Chinese
+      {"", "O", "pen"},
+      {"Sa", "v", "e"},
+  };
+  const std::vector<HFONT> fonts = {Font("Arial", -13), Font("Tahoma", -11), Font("Times New Roman", -16, FW_BOLD)};
+  for (HFONT f : fonts)
+    for (const Case& c : cases) {
+      const std::string plain = c.before + c.prefixed + c.after, marked = c.before + "&" + c.prefixed + c.after;
+      SCOPED_TRACE("\"" + marked + "\"");
+      if (DesktopFontFor(c.prefixed).empty() && (unsigned char)c.prefixed[0] >= 0x80) continue;
+      Canvas with(160, 40), without(160, 40);
+      RECT r{10, 5, 150, 35};
+      for (Canvas* cv : {&with, &without}) SelectObject(cv->dc, f);
+      DrawText(with.dc, marked.data(), (int)marked.size(), &r, DT_LEFT | DT_TOP | DT_SINGLELINE);
+      DrawText(without.dc, plain.data(), (int)plain.size(), &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+      // the prefixed character's cell
+      SIZE start{}, end{};
+      GetTextExtentPoint32(with.dc, c.before.data(), (int)c.before.size(), &start);
+      const std::string through = c.before + c.prefixed;
+      GetTextExtentPoint32(with.dc, through.data(), (int)through.size(), &end);
+      int under = 0, elsewhere = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 160; ++x)
+          if (with.At(x, y) != without.At(x, y)) {
+            if (x >= r.left + start.cx - 1 && x <= r.left + end.cx) ++under;
+            else ++elsewhere;
+          }
+      EXPECT_GE(under, end.cx - start.cx - 2) << "the underline's pixels under the character";
+      EXPECT_EQ(elsewhere, 0) << "pixels changed outside its cell";
+      for (Canvas* cv : {&with, &without}) SelectObject(cv->dc, GetStockObject(SYSTEM_FONT));
+    }
+  for (HFONT f : fonts) DeleteObject(f);
+}
