@@ -81,6 +81,9 @@ if(NOT EXISTS "${QUILEX_SUITES_CACHE}" OR "${QUILEX_SUITES_EXE}" IS_NEWER_THAN "
           if(NOT first)
             set(case "${run}:${set}")
           endif()
+          if(NOT first)
+            string(APPEND script "list(APPEND quilex_font_set_cases_${set} [==[${case}]==])\n")
+          endif()
           set(first FALSE)
           string(APPEND script
             "add_test([==[${case}]==] [==[${QUILEX_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
@@ -108,3 +111,20 @@ if(NOT EXISTS "${QUILEX_SUITES_CACHE}" OR "${QUILEX_SUITES_EXE}" IS_NEWER_THAN "
   file(WRITE "${QUILEX_SUITES_CACHE}" "${script}")
 endif()
 include("${QUILEX_SUITES_CACHE}")
+
+# The runs of a further CJK font set that the machine lacks are listed but not
+# run (disabled): a set never fails the test command by not being there.
+list(LENGTH QUILEX_SUITES_FONT_SETS sets)
+if(sets GREATER 1)
+  list(SUBLIST QUILEX_SUITES_FONT_SETS 1 -1 further)
+  foreach(set IN LISTS further)
+    if(quilex_font_set_cases_${set})
+      execute_process(COMMAND env "FONTCONFIG_FILE=${QUILEX_SUITES_FONTS}/${set}.conf"
+                              fc-list :lang=ja family
+                      OUTPUT_VARIABLE families ERROR_QUIET RESULT_VARIABLE listed)
+      if(NOT listed EQUAL 0 OR families STREQUAL "")
+        set_tests_properties(${quilex_font_set_cases_${set}} PROPERTIES DISABLED TRUE)
+      endif()
+    endif()
+  endforeach()
+endif()
