@@ -1,7 +1,8 @@
 set(QUILEX_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/QuilexSuites.cmake")
 
 # quilex_add_test(NAME name SOURCES ... LIBS ... [LABELS unit|live|gui ...] [TSAN] [ISOLATED] [DECIMAL_COMMA]
-#                 [USER_TEXT] [LANGUAGES language ...] [ONE_LANGUAGE suite ...] [TIMEOUT s])
+#                 [USER_TEXT] [LANGUAGES language ...] [ONE_LANGUAGE suite ...] [TIMEOUT s]
+#                 [DRAWS_CJK] [CJK_SUITES suite ...])
 # One GoogleTest executable; every test suite becomes its own CTest case, so
 # that suites run in parallel, each in a fresh process.  ISOLATED gives every
 # test its own process instead, for tests that cannot share one (a desktop
@@ -23,9 +24,14 @@ set(QUILEX_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/QuilexSuites.cmake")
 # only, whose results no language changes: a heap's bytes over a thousand
 # activations in a language of its own, a window's picture against a full
 # repaint of itself, a property that goes through every language itself.
+# Every run sees the desktop's fonts with the first CJK font set
+# (QUILEX_CJK_FONT_SETS); DRAWS_CJK marks programs whose Japanese runs draw
+# CJK text (dates in its forms), CJK_SUITES names suites that draw it in any
+# language: those runs (of the suites, the first run) run once more with each
+# further set ("suite:ja_JP:noto-cjk", "suite:noto-cjk").
 function(quilex_add_test)
-  cmake_parse_arguments(T "TSAN;ISOLATED;DECIMAL_COMMA;USER_TEXT" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ONE_LANGUAGE;LANGUAGES"
-    ${ARGN})
+  cmake_parse_arguments(T "TSAN;ISOLATED;DECIMAL_COMMA;USER_TEXT;DRAWS_CJK" "NAME;TIMEOUT"
+    "SOURCES;LIBS;LABELS;ONE_LANGUAGE;LANGUAGES;CJK_SUITES" ${ARGN})
   if(NOT QUILEX_TESTS)
     return()
   endif()
@@ -60,6 +66,16 @@ function(quilex_add_test)
   endif()
   # the locale fixture builds every language a run needs
   set_property(GLOBAL APPEND PROPERTY QUILEX_TEST_LANGUAGES ${languages})
+  list(GET QUILEX_CJK_FONT_SETS 0 first_fonts)
+  set(fonts "FONTCONFIG_FILE=${QUILEX_TEST_FONTS}/${first_fonts}.conf")
+  set(cjk_languages "")
+  if(T_DRAWS_CJK)
+    foreach(language IN LISTS languages)
+      if(language MATCHES "^(ja|zh|ko)_")
+        list(APPEND cjk_languages ${language})
+      endif()
+    endforeach()
+  endif()
   # Windows of tests live offscreen even on a desktop; the desktop backend's
   # own tests choose it themselves.
   # The ThreadSanitizer tree keeps a process per test too: its runtime refuses
@@ -73,7 +89,7 @@ function(quilex_add_test)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
       PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "QUILEX_BACKEND=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lsan-locale.supp")
+      ENVIRONMENT "QUILEX_BACKEND=offscreen;${fonts};LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lsan-locale.supp")
     foreach(language IN LISTS languages)
       gtest_discover_tests(${T_NAME}
         DISCOVERY_MODE PRE_TEST
@@ -85,7 +101,7 @@ function(quilex_add_test)
       set(incl "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_${language}_environment.cmake")
       file(GENERATE OUTPUT "${incl}" CONTENT
 "if(${T_NAME}_${language})
-  set_tests_properties(\${${T_NAME}_${language}} PROPERTIES ENVIRONMENT [==[QUILEX_BACKEND=offscreen;LOCPATH=${QUILEX_TEST_LOCPATH};LANG=${language}.UTF-8;LC_ALL=${language}.UTF-8;LANGUAGE=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lsan-locale.supp]==])
+  set_tests_properties(\${${T_NAME}_${language}} PROPERTIES ENVIRONMENT [==[QUILEX_BACKEND=offscreen;${fonts};LOCPATH=${QUILEX_TEST_LOCPATH};LANG=${language}.UTF-8;LC_ALL=${language}.UTF-8;LANGUAGE=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lsan-locale.supp]==])
 endif()
 ")
       set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${incl}")
@@ -93,7 +109,7 @@ endif()
     return()
   endif()
   # the suites' file is made again when the languages or the suites run once change
-  string(MD5 cache_suffix "${languages};${T_ONE_LANGUAGE}")
+  string(MD5 cache_suffix "${languages};${T_ONE_LANGUAGE};${QUILEX_CJK_FONT_SETS};${cjk_languages};${T_CJK_SUITES}")
   string(SUBSTRING "${cache_suffix}" 0 8 cache_suffix)
   # One CTest case per test suite, found when CTest runs (QuilexSuites.cmake).
   set(incl "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites_include.cmake")
@@ -107,6 +123,10 @@ set(QUILEX_SUITES_CACHE [==[${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites_${cache
 set(QUILEX_SUITES_LOCPATH [==[${QUILEX_TEST_LOCPATH}]==])
 set(QUILEX_SUITES_LANGUAGES [==[${languages}]==])
 set(QUILEX_SUITES_ONE_LANGUAGE [==[${T_ONE_LANGUAGE}]==])
+set(QUILEX_SUITES_FONTS [==[${QUILEX_TEST_FONTS}]==])
+set(QUILEX_SUITES_FONT_SETS [==[${QUILEX_CJK_FONT_SETS}]==])
+set(QUILEX_SUITES_CJK_LANGUAGES [==[${cjk_languages}]==])
+set(QUILEX_SUITES_CJK_SUITES [==[${T_CJK_SUITES}]==])
 include([==[${QUILEX_SUITES_SCRIPT}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${incl}")

@@ -13,7 +13,11 @@
 # language starts a program: LANG and LC_ALL name the language, LANGUAGE is
 # empty, the locales come from LOCPATH, after the locale fixture
 # "quilex_test_locales"), QUILEX_SUITES_ONE_LANGUAGE (suites that run once
-# only, whatever the languages).
+# only, whatever the languages), QUILEX_SUITES_FONTS and QUILEX_SUITES_FONT_SETS
+# (the fontconfig file of each CJK font set: every run takes the first, the
+# runs in QUILEX_SUITES_CJK_LANGUAGES and the first run of a suite in
+# QUILEX_SUITES_CJK_SUITES run once more with each further set,
+# "suite:ja_JP:noto-cjk", "suite:noto-cjk").
 
 if(NOT EXISTS "${QUILEX_SUITES_EXE}")
   add_test("${QUILEX_SUITES_PREFIX}_NOT_BUILT" "${QUILEX_SUITES_EXE}")
@@ -50,22 +54,43 @@ if(NOT EXISTS "${QUILEX_SUITES_CACHE}" OR "${QUILEX_SUITES_EXE}" IS_NEWER_THAN "
         set(timeout 1800)
       endif()
       set(name "${QUILEX_SUITES_PREFIX}:${suite}")
-      string(APPEND script
-        "add_test([==[${name}]==] [==[${QUILEX_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-        "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILEX_SUITES_DIR}]==]"
-        " LABELS [==[${QUILEX_SUITES_LABELS}]==] TIMEOUT ${timeout}"
-        " ENVIRONMENT [==[QUILEX_BACKEND=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-locale.supp]==])\n")
       set(languages "${QUILEX_SUITES_LANGUAGES}")
       list(FIND QUILEX_SUITES_ONE_LANGUAGE "${suite}" once)
       if(once GREATER -1)
         set(languages "")
       endif()
-      foreach(language IN LISTS languages)
-        string(APPEND script
-          "add_test([==[${name}:${language}]==] [==[${QUILEX_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-          "set_tests_properties([==[${name}:${language}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILEX_SUITES_DIR}]==]"
-          " LABELS [==[${QUILEX_SUITES_LABELS}]==] TIMEOUT ${timeout} FIXTURES_REQUIRED quilex_test_locales"
-          " ENVIRONMENT [==[QUILEX_BACKEND=offscreen;LOCPATH=${QUILEX_SUITES_LOCPATH};LANG=${language}.UTF-8;LC_ALL=${language}.UTF-8;LANGUAGE=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-locale.supp]==])\n")
+      list(FIND QUILEX_SUITES_CJK_SUITES "${suite}" cjk_suite)
+      foreach(language IN ITEMS "" ${languages})
+        set(run "${name}")
+        set(environment "QUILEX_BACKEND=offscreen")
+        set(fixture "")
+        if(NOT language STREQUAL "")
+          set(run "${name}:${language}")
+          string(APPEND environment ";LOCPATH=${QUILEX_SUITES_LOCPATH};LANG=${language}.UTF-8;LC_ALL=${language}.UTF-8;LANGUAGE=")
+          set(fixture " FIXTURES_REQUIRED quilex_test_locales")
+        endif()
+        string(APPEND environment ";LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan-locale.supp")
+        list(FIND QUILEX_SUITES_CJK_LANGUAGES "${language}" cjk_language)
+        set(sets "${QUILEX_SUITES_FONT_SETS}")
+        if(NOT ((language STREQUAL "" AND cjk_suite GREATER -1) OR (NOT language STREQUAL "" AND cjk_language GREATER -1)))
+          list(GET sets 0 sets)
+        endif()
+        set(first TRUE)
+        foreach(set IN LISTS sets)
+          set(case "${run}")
+          if(NOT first)
+            set(case "${run}:${set}")
+          endif()
+          if(NOT first)
+            string(APPEND script "list(APPEND quilex_font_set_cases_${set} [==[${case}]==])\n")
+          endif()
+          set(first FALSE)
+          string(APPEND script
+            "add_test([==[${case}]==] [==[${QUILEX_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+            "set_tests_properties([==[${case}]==] PROPERTIES WORKING_DIRECTORY [==[${QUILEX_SUITES_DIR}]==]"
+            " LABELS [==[${QUILEX_SUITES_LABELS}]==] TIMEOUT ${timeout}${fixture}"
+            " ENVIRONMENT [==[${environment};FONTCONFIG_FILE=${QUILEX_SUITES_FONTS}/${set}.conf]==])\n")
+        endforeach()
       endforeach()
     endif()
   endmacro()
@@ -86,3 +111,20 @@ if(NOT EXISTS "${QUILEX_SUITES_CACHE}" OR "${QUILEX_SUITES_EXE}" IS_NEWER_THAN "
   file(WRITE "${QUILEX_SUITES_CACHE}" "${script}")
 endif()
 include("${QUILEX_SUITES_CACHE}")
+
+# The runs of a further CJK font set that the machine lacks are listed but not
+# run (disabled): a set never fails the test command by not being there.
+list(LENGTH QUILEX_SUITES_FONT_SETS sets)
+if(sets GREATER 1)
+  list(SUBLIST QUILEX_SUITES_FONT_SETS 1 -1 further)
+  foreach(set IN LISTS further)
+    if(quilex_font_set_cases_${set})
+      execute_process(COMMAND env "FONTCONFIG_FILE=${QUILEX_SUITES_FONTS}/${set}.conf"
+                              fc-list :lang=ja family
+                      OUTPUT_VARIABLE families ERROR_QUIET RESULT_VARIABLE listed)
+      if(NOT listed EQUAL 0 OR families STREQUAL "")
+        set_tests_properties(${quilex_font_set_cases_${set}} PROPERTIES DISABLED TRUE)
+      endif()
+    endif()
+  endforeach()
+endif()

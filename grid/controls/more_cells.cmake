@@ -12,7 +12,7 @@ target_sources(grid_controls PRIVATE
 )
 
 # also as a Japanese desktop: dates in its own forms
-quilex_add_test(NAME grid_cells_dates_tests DECIMAL_COMMA LANGUAGES ja_JP
+quilex_add_test(NAME grid_cells_dates_tests DECIMAL_COMMA DRAWS_CJK LANGUAGES ja_JP
   SOURCES
     ${PROJECT_SOURCE_DIR}/grid/engine/tests/fixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/datetime_test.cpp

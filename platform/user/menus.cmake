@@ -7,7 +7,8 @@ target_link_libraries(platform_paint PUBLIC platform_resources)
 quilex_add_test(NAME platform_menu_loop_tests USER_TEXT
   SOURCES tests/menu_loop_test.cpp tests/menu_scripts_test.cpp
   LIBS platform_backend quilex_testing_offscreen quilex_testing_monitors
-  LABELS gui)
+  LABELS gui
+  CJK_SUITES MenuScriptsTest)
 if(TARGET platform_menu_loop_tests)
   target_compile_definitions(platform_menu_loop_tests PRIVATE
     QUILEX_MENU_REF_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/ref")

@@ -807,7 +807,12 @@ LRESULT CGXEditControl::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam
         }
       }
       if (keep) {
-        LRESULT r = w->DefaultProc(message, wParam, lParam);
+        // A right-to-left reading cell starts its text at the right: Left
+        // steps toward the text's end, Right back toward its start (the
+        // editor steps in the text's order whatever the reading order).
+        WPARAM key = wParam;
+        if (m_bRtlReading && (nChar == VK_LEFT || nChar == VK_RIGHT)) key = nChar == VK_LEFT ? VK_RIGHT : VK_LEFT;
+        LRESULT r = w->DefaultProc(message, key, lParam);
         UpdateEditStyle();
         return r;
       }

@@ -372,6 +372,45 @@ TEST_F(EditCellTest, TheActiveCellIsEditedInAWindowOverIt) {
   EXPECT_TRUE(Edit(g)->IsActive());
 }
 
+// The arrow keys step through the whole text of a cell, as it reads: in a
+// right-to-left reading cell Left walks toward the text's end and Right
+// back toward its start; past either end the key moves to the next cell.
+TEST_F(EditCellTest, ArrowsStepThroughTheWholeTextAsItReads) {
+  const std::string text = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
+  CGXGridWnd* g = Grid();
+  for (const char* rtl : {"0", "1"}) {
+    SCOPED_TRACE(std::string("right-to-left reading ") + rtl);
+    g->SetStyleRange(CGXCellRange(1, 2), CGXStyle().SetValue(text.c_str()).SetUserAttribute(GX_IDS_UA_RTLREADING, rtl));
+    const bool rightToLeft = rtl[0] == '1';
+    const UINT back = rightToLeft ? VK_RIGHT : VK_LEFT, forward = rightToLeft ? VK_LEFT : VK_RIGHT;
+    for (const UINT start : {VK_END, VK_HOME}) {
+      const bool fromEnd = start == VK_END;
+      ASSERT_TRUE(g->SetCurrentCell(1, 2));
+      Key(g, start);
+      ASSERT_TRUE(Edit(g)->IsActive());
+      int s = 0, e = 0;
+      Selection(g, s, e);
+      const int len = Edit(g)->GetEditWnd()->GetWindowTextLength();
+      EXPECT_EQ(e, fromEnd ? len : 0);
+      DWORD r = 0, c = 0;
+      for (int step = 0; step < 9; ++step) {
+        const int was = e;
+        Key(g, fromEnd ? back : forward);
+        g->GetCurrentCell(r, c);
+        ASSERT_EQ(c, 2u) << "step " << step;
+        Selection(g, s, e);
+        if (fromEnd) EXPECT_LT(e, was) << "step " << step;
+        else EXPECT_GT(e, was) << "step " << step;
+      }
+      EXPECT_EQ(e, fromEnd ? 0 : len);
+      Key(g, fromEnd ? back : forward);
+      g->GetCurrentCell(r, c);
+      EXPECT_NE(c, 2u) << "past the text's end the key leaves the cell";
+      Key(g, VK_ESCAPE);
+    }
+  }
+}
+
 // Drawing the cell being edited places its window and keeps the window's
 // place out of the rest of the grid's paint; an inactive cell keeps
 // nothing out.

@@ -156,10 +156,11 @@ Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWra
   if (!aroundHint()) return last();
   // Back to the last place a line may break (quilex::IsLineBreakPos: after
   // a blank, between ideographs, between Thai words); blanks right after the
-  // break stay on the line (and a mark on a blank with its blank).  None: a
-  // word wider than the line breaks between characters.
+  // break stay on the line (and a mark on a blank with its blank), hanging
+  // past the width where the word before them fits.  None: a word wider than
+  // the line breaks between characters.
   size_t brk = lo;
-  if (!(lo > start + 1 && IsBlank(t[lo - 1]))) {
+  if (!(lo > start + 1 && (IsBlank(t[lo - 1]) || (lo < e && IsBlank(t[lo]))))) {
     size_t looked = 0;  // (where a line may break depends on the text a little after it)
     if (const size_t b = quilex::LineBreakAtOrBefore(t.data(), t.size(), start + 1, lo, &looked); b > start + 1)
       brk = b;

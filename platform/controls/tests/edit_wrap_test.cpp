@@ -90,6 +90,27 @@ TEST(EditWrap, EveryChangeGivesTheLinesOfAFreshWrap) {
   }
 }
 
+// A line keeps every word that fits on it: the blanks after its last word
+// hang past the width, as DrawText lets them (a cell's editor then shows
+// the lines the inactive cell drew).
+TEST(EditWrap, BlanksAfterALinesLastWordHangPastTheWidth) {
+  struct Case {
+    const char* text;
+    int width;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"ab cd ef more", 50, "0-9 9-13 "},  // "ab cd ef" is 50 wide, with its blank 54
+      {"ab cd ef  more", 50, "0-10 10-14 "},
+      {"ab cd ef more", 49, "0-6 6-13 "},  // "ef" does not fit
+      {"ab cd ef", 50, "0-8 "},
+  };
+  for (const Case& c : cases) {
+    LineWrapper w;
+    EXPECT_EQ(Lines(Wrap(w, c.text, c.width)), c.lines) << "\"" << c.text << "\" in " << c.width;
+  }
+}
+
 TEST(EditWrap, TypingRewrapsOnlyTheLinesNearTheCaret) {
   // one paragraph of words of several lengths in no order
   const char* words[] = {"spike", "train", "of",        "unit", "seven", "fires",

@@ -11,6 +11,17 @@
 #include "gdi_internal.h"
 #include "platform/namedfile.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILEX_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILEX_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef QUILEX_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace quilex::gdi {
 
 struct PrinterData {
@@ -64,12 +75,38 @@ PrinterData* Printer(HDC hdc, DeviceContext** out = nullptr) {
   return dc && dc->kind == DcKind::Printer ? dc->printer : nullptr;
 }
 
+// cairo up to 1.16.0 (Debian 12's libcairo2 1.16.0-7) loses the FDArray
+// index it reads from a CID-keyed CFF font when it embeds a subset of the
+// font in a document (cairo_cff_font_read_cid_fontdict returns without
+// freeing it): 768 bytes per such font (Noto Sans CJK, Source Han) per
+// document, freed by no call of its interface.  Under the leak checker, what
+// such a cairo allocates while it writes a document's fonts is its own.
+class CairoFontSubsetLeaks {
+ public:
+  CairoFontSubsetLeaks() {
+#ifdef QUILEX_LEAK_CHECKER
+    if (cairo_version() <= CAIRO_VERSION_ENCODE(1, 16, 0)) __lsan_disable(), disabled_ = true;
+#endif
+  }
+  ~CairoFontSubsetLeaks() {
+#ifdef QUILEX_LEAK_CHECKER
+    if (disabled_) __lsan_enable();
+#endif
+  }
+  CairoFontSubsetLeaks(const CairoFontSubsetLeaks&) = delete;
+  CairoFontSubsetLeaks& operator=(const CairoFontSubsetLeaks&) = delete;
+
+ private:
+  [[maybe_unused]] bool disabled_ = false;
+};
+
 // Finishes the PDF surface, which writes the rest of the document; false
 // when the surface or a write of it failed.
 bool CloseSurface(DeviceContext* dc) {
   dc->Invalidate();
   bool ok = true;
   if (dc->surface) {
+    const CairoFontSubsetLeaks cairos;
     cairo_surface_finish(dc->surface);
     ok = cairo_surface_status(dc->surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(dc->surface);

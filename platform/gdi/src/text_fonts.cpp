@@ -44,6 +44,13 @@ std::vector<std::string>& BuiltInFamilies() {
   return names;
 }
 
+// The characters of the built-in files (Config; null when the desktop's
+// configuration is all there is).
+const FcCharSet*& BuiltInCharacters() {
+  static const FcCharSet* chars = nullptr;
+  return chars;
+}
+
 bool IsBuiltInFamily(const char* name) {
   for (const std::string& f : BuiltInFamilies())
     if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(f.c_str()), reinterpret_cast<const FcChar8*>(name)) == 0)
@@ -90,7 +97,7 @@ void AddDesktopFonts(FcFontSet* fonts) {
     }
     FcConfigDestroy(desktop);
   }
-  FcCharSetDestroy(covered);
+  BuiltInCharacters() = covered;  // kept for the life of the process
 }
 
 FcConfig* Config() {
@@ -178,6 +185,36 @@ FcConfig* Config() {
 }
 
 }  // namespace
+
+std::vector<std::pair<int, int>> BlanksBesideDesktopCharacters(const char* text, int len) {
+  std::vector<std::pair<int, int>> out;
+  int b = 0;
+  while (b < len && (unsigned char)text[b] < 0x80) ++b;
+  if (b == len) return out;  // (ASCII: the built-in files have it all)
+  Config();
+  const FcCharSet* builtIn = BuiltInCharacters();
+  if (!builtIn) return out;
+  // Pango's blanks: they take the font of the item they are in
+  auto blank = [&](gunichar c) {
+    return g_unichar_type(c) == G_UNICODE_SPACE_SEPARATOR && c != 0x1680 && FcCharSetHasChar(builtIn, c);
+  };
+  auto theirs = [&](gunichar c) { return !FcCharSetHasChar(builtIn, c) && !g_unichar_isspace(c); };
+  bool afterTheirs = false;  // the character before is one the built-in files lack
+  for (const char* p = text; p < text + len;) {
+    const gunichar c = g_utf8_get_char(p);
+    if (!blank(c)) {
+      afterTheirs = theirs(c);
+      p = g_utf8_next_char(p);
+      continue;
+    }
+    const char* first = p;
+    while (p < text + len && blank(g_utf8_get_char(p))) p = g_utf8_next_char(p);
+    if (afterTheirs || (p < text + len && theirs(g_utf8_get_char(p))))
+      out.emplace_back((int)(first - text), (int)(p - text));
+    afterTheirs = false;
+  }
+  return out;
+}
 
 PangoEnv::PangoEnv() {
   map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
@@ -404,7 +441,7 @@ std::vector<std::string> quilex::FacesOfCharacters(HDC hdc, const char* text, in
   Realized* rf = CurrentFont(dc);
   PangoLayout* l = NewLayout(RightToLeftReading(dc));
   bool attrs = false;
-  SetUpLayout(l, dc, rf, text, len, -1, -1, true, false, &attrs);
+  SetUpLayout(l, dc, rf, text, len, -1, -1, true, &attrs);
   const char* laid = pango_layout_get_text(l);
   std::vector<int> charAt(std::strlen(laid) + 1, -1);  // the character of each byte's start
   int chars = 0;

@@ -426,7 +426,9 @@ std::vector<Picture> PictureGlyphs(cairo_t* cr, PangoLayout* layout, bool blank)
   const bool page = OnPage(cr);
   PangoLayoutIter* it = pango_layout_get_iter(layout);
   do {
-    PangoLayoutRun* run = pango_layout_iter_get_run(it);
+    // (a run to be changed only where it is blanked: Pango keeps the
+    // measures of a line no one changes)
+    PangoLayoutRun* run = blank ? pango_layout_iter_get_run(it) : pango_layout_iter_get_run_readonly(it);
     if (!run || !run->item->analysis.font || !PANGO_IS_CAIRO_FONT(run->item->analysis.font) ||
         !ColourFont(run->item->analysis.font))
       continue;
@@ -463,10 +465,22 @@ void ShowLayout(cairo_t* cr, PangoLayout* layout) {
   double x = 0, y = 0;
   cairo_get_current_point(cr, &x, &y);
   PangoLayout* copy = pango_layout_copy(layout);
+  RunsOnTheBaseline(copy);
   const std::vector<Picture> pictures = PictureGlyphs(cr, copy, true);
   pango_cairo_show_layout(cr, copy);
   for (const Picture& p : pictures) ShowScaledPicture(cr, p.font, p.glyph, x + p.x, y + p.y, p.scale);
   g_object_unref(copy);
+}
+
+void RunsOnTheBaseline(PangoLayout* layout) {
+#if PANGO_VERSION_CHECK(1, 50, 0)
+  bool moved = false;
+  if (PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0))
+    for (GSList* r = line->runs; r && !moved; r = r->next) moved = static_cast<PangoGlyphItem*>(r->data)->y_offset != 0;
+  // (the line taken to be changed: Pango measures it again from its runs)
+  if (PangoLayoutLine* line = moved ? pango_layout_get_line(layout, 0) : nullptr)
+    for (GSList* r = line->runs; r; r = r->next) static_cast<PangoGlyphItem*>(r->data)->y_offset = 0;
+#endif
 }
 
 std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout) {
@@ -477,9 +491,11 @@ std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout) {
   pango_layout_iter_get_line_extents(it, nullptr, &logical);
   const int baseUnits = pango_layout_iter_get_baseline(it);
   pango_layout_iter_free(it);
-  int baseline = 0;
-  if (!line || !WholePixels(baseUnits, baseline)) return nullptr;
-  GlyphRunBuilder run(baseline);
+  if (!line) return nullptr;
+  // The run is drawn from its baseline, which lies between pixels where a
+  // desktop font's ascent is taller than the built-in face's: its glyphs are
+  // kept at their whole offsets from a whole baseline.
+  GlyphRunBuilder run((int)std::lround(baseUnits / (double)PANGO_SCALE));
   int64_t runX = logical.x;  // Pango units from the layout's left edge
   for (GSList* r = line->runs; r; r = r->next) {
     auto* item = static_cast<PangoGlyphItem*>(r->data);

@@ -64,6 +64,13 @@ class GlyphRunBuilder {
   std::shared_ptr<GlyphRun> run_;
 };
 
+// Puts every run of a one-line layout on the line's baseline.  Pango (1.50
+// on) moves a run of another font by the difference of the fonts' baselines
+// (their tables): a fraction of a pixel that sets the run's glyphs between
+// pixels, and apart from where the same glyphs lie in a line of their own.
+// A layout is laid out (and copied) with it before anything reads its lines.
+void RunsOnTheBaseline(PangoLayout* layout);
+
 // The run of a one-line layout, or null when Pango must draw it.
 std::shared_ptr<const GlyphRun> MakeGlyphRun(PangoLayout* layout);
 

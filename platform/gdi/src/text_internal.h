@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gdi_internal.h"
@@ -64,6 +65,11 @@ Realized* CurrentFont(DeviceContext* dc);
 // drawn as symbols (a cell each).
 bool IsSymbolFont(DeviceContext* dc);
 int SymbolCell(Realized* rf);
+// The blanks of `text` (valid UTF-8) that stand beside a character the
+// built-in files lack and that the built-in files have, as byte ranges
+// [first, second) of whole runs of blanks: Pango would draw them in the
+// desktop font beside them.
+std::vector<std::pair<int, int>> BlanksBesideDesktopCharacters(const char* text, int len);
 
 // ---- laid-out runs (text_layout.cpp) ----
 
@@ -80,6 +86,7 @@ int64_t GlyphsUnits(const PangoGlyphString* g);
 int64_t LineUnits(PangoLayout* l);
 bool PangoSumsHold(PangoLayout* l);
 int64_t LineLeft(PangoLayout* l);
+int LineBaseline(PangoLayout* l);
 
 // A run laid out (MakeLayout) for measuring and drawing.
 struct Layout {
@@ -99,8 +106,11 @@ struct Layout {
   ~Layout();
 };
 
+// Text, font and attributes on a layout (`setFont`: its font description
+// too); `attrsSet` tells whether attributes change how it is drawn
+// (underlines, strike-out, spacing).
 void SetUpLayout(PangoLayout* l, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart, int ulEnd,
-                 bool setFont, bool clearAttrs, bool* attrsSet);
+                 bool setFont, bool* attrsSet);
 // Whether the DC lays text out as a paragraph read right to left
 // (TA_RTLREADING): its layouts start at the right, whatever their first
 // letter (else a layout takes the direction of its first letter that has one).

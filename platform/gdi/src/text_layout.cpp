@@ -69,6 +69,15 @@ int64_t LineLeft(PangoLayout* l) {
   return lineRect.x;
 }
 
+// Where the line of a one-line layout has its baseline (Pango units from
+// its top), as Pango draws it.
+int LineBaseline(PangoLayout* l) {
+  PangoLayoutIter* iter = pango_layout_get_iter(l);
+  const int baseline = pango_layout_iter_get_baseline(iter);
+  pango_layout_iter_free(iter);
+  return baseline;
+}
+
 namespace {
 
 // Short runs are remembered per thread, most recently used first: the
@@ -264,7 +273,7 @@ Layout::~Layout() {
 
 // Text, font and attributes on a layout.
 void SetUpLayout(PangoLayout* l, DeviceContext* dc, Realized* rf, const char* text, int len, int ulStart, int ulEnd,
-                 bool setFont, bool clearAttrs, bool* attrsSet) {
+                 bool setFont, bool* attrsSet) {
   if (setFont) pango_layout_set_font_description(l, rf->desc);
   // invalid UTF-8 is drawn as replacement characters, never rejected
   len = std::max(len, 0);
@@ -278,7 +287,9 @@ void SetUpLayout(PangoLayout* l, DeviceContext* dc, Realized* rf, const char* te
   Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
   bool want = f->lf.lfUnderline || f->lf.lfStrikeOut || (ulStart >= 0 && ulEnd > ulStart) || dc->st.charExtra;
   *attrsSet = want;
-  if (want) {
+  const char* laid = pango_layout_get_text(l);
+  const std::vector<std::pair<int, int>> blanks = BlanksBesideDesktopCharacters(laid, (int)std::strlen(laid));
+  if (want || !blanks.empty()) {
     PangoAttrList* attrs = pango_attr_list_new();
     if (f->lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (f->lf.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
@@ -289,11 +300,22 @@ void SetUpLayout(PangoLayout* l, DeviceContext* dc, Realized* rf, const char* te
       pango_attr_list_insert(attrs, a);
     }
     if (dc->st.charExtra) pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(dc->st.charExtra * PANGO_SCALE));
+    // Blanks beside a desktop font's characters are items of their own, so
+    // that they come from the built-in files as the font's other characters
+    // do (Pango gives a blank the font of the item it is in): an attribute
+    // that changes nothing else (fallback is on by default) starts and ends one.
+    for (const auto& [first, last] : blanks) {
+      PangoAttribute* a = pango_attr_fallback_new(TRUE);
+      a->start_index = (guint)first;
+      a->end_index = (guint)last;
+      pango_attr_list_insert(attrs, a);
+    }
     pango_layout_set_attributes(l, attrs);
     pango_attr_list_unref(attrs);
-  } else if (clearAttrs) {
+  } else if (pango_layout_get_attributes(l)) {
     pango_layout_set_attributes(l, nullptr);
   }
+  RunsOnTheBaseline(l);
 }
 
 PangoLayout* NewLayout(bool rtl) {
@@ -341,12 +363,12 @@ void ReuseLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text,
     reused.key.clear();
     out.reused = true;
     out.l = reused.l;
-    SetUpLayout(out.l, dc, rf, text, len, ulStart, ulEnd, reused.font != rf->id, reused.attrs, &attrs);
+    SetUpLayout(out.l, dc, rf, text, len, ulStart, ulEnd, reused.font != rf->id, &attrs);
     reused.font = rf->id;
     reused.attrs = attrs;
   } else {
     out.l = NewLayout(rtl);
-    SetUpLayout(out.l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
+    SetUpLayout(out.l, dc, rf, text, len, ulStart, ulEnd, true, &attrs);
   }
 }
 
@@ -452,7 +474,7 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
       reused.attrs = false;
     } else {
       l = NewLayout(RightToLeftReading(dc));
-      SetUpLayout(l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
+      SetUpLayout(l, dc, rf, text, len, ulStart, ulEnd, true, &attrs);
     }
     k = &lru.Add(KeptLayout{key, l, LayoutWidth(l, rf), attrs}, DropKept);
   }
@@ -468,7 +490,7 @@ void MakeLayout(Layout& out, DeviceContext* dc, Realized* rf, const char* text, 
   if ((pango || (drawing && !k->run)) && !k->l) {
     bool attrs = false;
     k->l = NewLayout(RightToLeftReading(dc));
-    SetUpLayout(k->l, dc, rf, text, len, ulStart, ulEnd, true, false, &attrs);
+    SetUpLayout(k->l, dc, rf, text, len, ulStart, ulEnd, true, &attrs);
   }
   // kept alive even if a nested run pushes it out
   PinnedLayout& pin = Pinned();
@@ -490,7 +512,7 @@ PangoLayout* PangoOf(Layout& lay) {
   if (!lay.l) {
     bool attrs = false;
     lay.l = NewLayout(RightToLeftReading(lay.dc));
-    SetUpLayout(lay.l, lay.dc, lay.rf, lay.text, lay.len, lay.ulStart, lay.ulEnd, true, false, &attrs);
+    SetUpLayout(lay.l, lay.dc, lay.rf, lay.text, lay.len, lay.ulStart, lay.ulEnd, true, &attrs);
   }
   return lay.l;
 }

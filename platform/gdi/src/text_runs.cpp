@@ -91,48 +91,87 @@ bool DrawGlyphsDirect(DeviceContext* dc, Realized* rf, const Layout& lay, int wi
 // as it is) and they are drawn here, at the place and thickness of the font
 // asked for, along the whole line (the underline as far as the line's ink
 // where that goes past its advance, as Pango's); a line in that font alone
-// keeps Pango's, and gets one here only where Pango's covers no row.
+// keeps Pango's, and gets one here only where Pango's covers no row.  A
+// prefix's underline (a range of the line) is Pango's where its characters
+// are in the font asked for, else drawn here the same way under them.
+// Whether an attribute covers the whole text.
+bool Whole(const PangoAttribute* a) {
+  return a->start_index == PANGO_ATTR_INDEX_FROM_TEXT_BEGINNING && a->end_index == PANGO_ATTR_INDEX_TO_TEXT_END;
+}
+
 struct LineBars {
   struct Bar {
     double x, y, w, h;  // Pango units from the layout's top left
+    bool always;        // drawn here whatever Pango draws (Pango draws none)
   };
   std::vector<Bar> bars;
   PangoLayout* drawn = nullptr;  // the layout to draw
   bool ownFont = true;           // every run is in the font asked for (Pango draws the bars)
   LineBars(PangoLayout* l, DeviceContext* dc, Realized* rf) : drawn(l) {
     const Font* f = dc->st.font ? dc->st.font : StockFont(SYSTEM_FONT);
-    if (!f->lf.lfUnderline && !f->lf.lfStrikeOut) return;
+    // a prefix's underline: the one underline that does not cover the text
+    PangoAttrList* had = pango_layout_get_attributes(l);
+    guint prefixStart = 0, prefixEnd = 0;
+    if (had) {
+      GSList* all = pango_attr_list_get_attributes(had);
+      for (GSList* a = all; a; a = a->next) {
+        auto* attr = static_cast<PangoAttribute*>(a->data);
+        if (attr->klass->type == PANGO_ATTR_UNDERLINE && !Whole(attr))
+          prefixStart = attr->start_index, prefixEnd = attr->end_index;
+        pango_attribute_destroy(attr);
+      }
+      g_slist_free(all);
+    }
+    if (!f->lf.lfUnderline && !f->lf.lfStrikeOut && prefixEnd <= prefixStart) return;
     PangoLayoutLine* line = pango_layout_get_line_readonly(l, 0);
     PangoFont* own = pango_context_load_font(pango_layout_get_context(l), rf->desc);
-    if (!line || !own) return;
-    for (GSList* r = line->runs; r && ownFont; r = r->next) {
-      PangoFont* font = static_cast<PangoLayoutRun*>(r->data)->item->analysis.font;
-      PangoFontDescription* d = font ? pango_font_describe(font) : nullptr;
-      const char* family = d ? pango_font_description_get_family(d) : nullptr;
-      ownFont = family && g_ascii_strcasecmp(family, rf->face.c_str()) == 0;
-      if (d) pango_font_description_free(d);
+    if (!line || !own) {
+      if (own) g_object_unref(own);
+      return;
     }
-    if (!ownFont) {  // a copy without the font's bars (a prefix's and the spacing stay)
+    bool prefixOwn = true;  // the prefix's characters are in the font asked for
+    for (GSList* r = line->runs; r; r = r->next) {
+      const PangoItem* item = static_cast<PangoLayoutRun*>(r->data)->item;
+      PangoFontDescription* d = item->analysis.font ? pango_font_describe(item->analysis.font) : nullptr;
+      const char* family = d ? pango_font_description_get_family(d) : nullptr;
+      const bool mine = family && g_ascii_strcasecmp(family, rf->face.c_str()) == 0;
+      if (d) pango_font_description_free(d);
+      ownFont = ownFont && mine;
+      if (!mine && (guint)item->offset < prefixEnd && (guint)(item->offset + item->length) > prefixStart)
+        prefixOwn = false;
+    }
+    if (!f->lf.lfUnderline && !f->lf.lfStrikeOut) ownFont = true;  // (no bars of the font's own)
+    if (!ownFont || !prefixOwn) {  // a copy without the bars drawn here (the spacing stays)
       drawn = pango_layout_copy(l);
+      ownFont = false;
       PangoAttrList* attrs = pango_attr_list_new();
-      if (PangoAttrList* had = pango_layout_get_attributes(l)) {
+      if (had) {
         GSList* all = pango_attr_list_get_attributes(had);
         for (GSList* a = all; a; a = a->next) {
           auto* attr = static_cast<PangoAttribute*>(a->data);
-          const bool whole = attr->start_index == PANGO_ATTR_INDEX_FROM_TEXT_BEGINNING &&
-                             attr->end_index == PANGO_ATTR_INDEX_TO_TEXT_END;
-          if (whole && (attr->klass->type == PANGO_ATTR_UNDERLINE || attr->klass->type == PANGO_ATTR_STRIKETHROUGH))
-            pango_attribute_destroy(attr);
+          const bool bar = attr->klass->type == PANGO_ATTR_UNDERLINE || attr->klass->type == PANGO_ATTR_STRIKETHROUGH;
+          if (bar && (Whole(attr) || !prefixOwn)) pango_attribute_destroy(attr);
           else pango_attr_list_insert(attrs, attr);
         }
         g_slist_free(all);
       }
       pango_layout_set_attributes(drawn, attrs);
       pango_attr_list_unref(attrs);
+      RunsOnTheBaseline(drawn);
     }
     PangoFontMetrics* m = pango_font_get_metrics(own, nullptr);
-    const double baseline = pango_layout_get_baseline(l);
+    const double baseline = LineBaseline(l);
     const double left = (double)LineLeft(l), width = (double)LineUnits(l);
+    if (!prefixOwn) {
+      int* ranges = nullptr;
+      int n = 0;
+      pango_layout_line_get_x_ranges(line, (int)prefixStart, (int)prefixEnd, &ranges, &n);
+      for (int i = 0; i < n; ++i)
+        bars.push_back({(double)ranges[2 * i], baseline - pango_font_metrics_get_underline_position(m),
+                        (double)(ranges[2 * i + 1] - ranges[2 * i]),
+                        (double)pango_font_metrics_get_underline_thickness(m), true});
+      g_free(ranges);
+    }
     if (f->lf.lfUnderline) {
       double x0 = left, x1 = left + width;
       if (PangoSumsHold(l)) {
@@ -142,11 +181,11 @@ struct LineBars {
         x1 = x0 + std::max(ink.width, logical.width);
       }
       bars.push_back({x0, baseline - pango_font_metrics_get_underline_position(m), x1 - x0,
-                      (double)pango_font_metrics_get_underline_thickness(m)});
+                      (double)pango_font_metrics_get_underline_thickness(m), false});
     }
     if (f->lf.lfStrikeOut)
       bars.push_back({left, baseline - pango_font_metrics_get_strikethrough_position(m), width,
-                      (double)pango_font_metrics_get_strikethrough_thickness(m)});
+                      (double)pango_font_metrics_get_strikethrough_thickness(m), false});
     pango_font_metrics_unref(m);
     g_object_unref(own);
   }
@@ -166,10 +205,10 @@ struct LineBars {
         // the rows whose middles the bar covers (drawing without
         // antialiasing fills those), else the row of its middle
         const double r0 = std::ceil(top + m.y0 - 0.5), r1 = std::ceil(bottom + m.y0 - 0.5);
-        if (r1 > r0 && ownFont) continue;  // Pango's
+        if (r1 > r0 && ownFont && !b.always) continue;  // Pango's
         if (r1 > r0) top = r0 - m.y0, bottom = r1 - m.y0;
         else top = std::floor((top + bottom) / 2 + m.y0) - m.y0, bottom = top + 1;
-      } else if (ownFont) {
+      } else if (ownFont && !b.always) {
         continue;
       }
       cairo_rectangle(cr, px + b.x / PANGO_SCALE, top, b.w / PANGO_SCALE, bottom - top);
@@ -208,14 +247,15 @@ void DrawLayout(DeviceContext* dc, Realized* rf, Layout& lay, int width, double 
     cairo_fill(cr);
   }
   SetSourceColor(cr, dc->mono() ? MonoColor(dc->st.text) : dc->st.text);
-  int baseline = pango_layout_get_baseline(l) / PANGO_SCALE;
-  cairo_move_to(cr, 0, rf->tm.tmAscent - baseline);
+  // The baseline on the font's ascent, whatever fonts the line holds: a
+  // desktop font's ascent may put the layout's between pixels, and only the
+  // matrix keeps that exactly (a current point keeps 1/256 of a pixel).
+  cairo_translate(cr, 0, rf->tm.tmAscent - LineBaseline(l) / (double)PANGO_SCALE);
   if (rf->scaleX != 1) cairo_scale(cr, rf->scaleX, 1);
+  cairo_move_to(cr, 0, 0);
   const LineBars bars(l, dc, rf);
-  double px = 0, py = 0;
-  cairo_get_current_point(cr, &px, &py);
   ShowLayout(cr, bars.drawn);
-  bars.Draw(cr, px, py);
+  bars.Draw(cr, 0, 0);
   cairo_restore(cr);
   dc->EndDraw();
 }
