@@ -329,6 +329,27 @@ TEST_F(UnchangedCells, ADateCellsFieldSteppedAndSteppedBackKeepsTheWholeValue) {
   }
 }
 
+// An empty cell of every kind (a date cell with and without its calendar
+// and a check-list combo besides), on a formula sheet and on plain data,
+// stays empty and records no step of Undo when the keys change nothing:
+// F2, Home, a letter the cell may not take and taken back, Del, Enter.
+TEST_F(UnchangedCells, KeysThatLeaveAnEmptyCellEmptyRecordNothing) {
+  std::vector<WORD> ids = {GX_IDS_CTRL_DATETIMENOCAL, GX_IDS_CTRL_CHECKLIST_COMBOBOX};
+  for (const Kind& kind : kKinds) ids.push_back(kind.id);
+  for (bool formulas : {true, false})
+    for (WORD id : ids)
+      for (const char* keys : {"F2 Home X Left Del Enter", "Del", "F2 Del Enter", "Home Del Enter", "F2 Enter"}) {
+        LoggingGridWnd* g = MakeCell(id, formulas);
+        const std::string before = Held(g);
+        Enter(g);
+        PressKeys(keys);
+        g->TransferCurrentCell();
+        const std::string what = "kind " + std::to_string(id) + (formulas ? ", sheet, " : ", plain, ") + keys;
+        EXPECT_EQ(Held(g), before) << what;
+        EXPECT_TRUE(g->GetParam()->GetUndoList().IsEmpty()) << what;
+      }
+}
+
 // Every kind of cell, on a formula sheet and on plain data, with a value
 // it holds (a number or a date in any number format code, an amount with
 // more decimals than it shows, a date, a text), in one of the languages

@@ -593,19 +593,7 @@ bool COleDateTime::operator<(const COleDateTime& d) const {
 
 namespace {
 
-// A blank at s[i] (ASCII white space, the no-break and narrow no-break
-// spaces and the typographic spaces a locale's names and forms hold) and its
-// length in bytes; 0 for another character.
-size_t BlankAt(const std::string& s, size_t i) {
-  const unsigned char c = (unsigned char)s[i];
-  if (quilex::IsAsciiSpace(c)) return 1;
-  if (c == 0xC2 && i + 1 < s.size() && (unsigned char)s[i + 1] == 0xA0) return 2;
-  if (c == 0xE2 && i + 2 < s.size() && (unsigned char)s[i + 1] == 0x80) {
-    const unsigned char d = (unsigned char)s[i + 2];
-    if ((d >= 0x80 && d <= 0x8A) || d == 0xAF) return 3;
-  }
-  return 0;
-}
+size_t BlankAt(const std::string& s, size_t i) { return quilex::BlankAt(s, i); }
 
 size_t SkipBlanks(const std::string& s, size_t i) {
   while (i < s.size())
@@ -633,18 +621,11 @@ const char32_t kDigitZeros[] = {0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 
                                 0x17E0, 0x1810, 0x1946, 0x19D0, 0x1A80, 0x1A90, 0x1B50, 0x1BB0, 0x1C40,
                                 0x1C50, 0xA620, 0xA8D0, 0xA900, 0xA9D0, 0xA9F0, 0xAA50, 0xABF0, 0xFF10};
 
-// The code point of the character of two or three bytes at s[i] (n: its
-// length), 0 for another one.
+// The code point of the character at s[i] and its length n in bytes.
 char32_t CodePointAt(const std::string& s, size_t i, size_t& n) {
-  const unsigned char c = (unsigned char)s[i];
-  n = c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC0 && c < 0xE0 ? 2 : 1;
-  if (n == 1 || i + n > s.size()) return n = 1, 0;
-  char32_t cp = n == 2 ? c & 0x1F : c & 0x0F;
-  for (size_t k = 1; k < n; ++k) {
-    if (((unsigned char)s[i + k] & 0xC0) != 0x80) return n = 1, 0;
-    cp = (cp << 6) | ((unsigned char)s[i + k] & 0x3F);
-  }
-  return cp;
+  const unsigned char* p = (const unsigned char*)s.c_str() + i;
+  n = std::max<size_t>(1, std::min(_mbclen(p), s.size() - i));
+  return _mbsnextc(p);
 }
 
 // The zero of the script's digits a code point is one of, or 0.
@@ -661,6 +642,10 @@ std::string AsciiDigits(const std::string& s, const std::vector<char32_t>& kept)
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
+    if ((unsigned char)s[i] < 0x80) {
+      out += s[i++];
+      continue;
+    }
     size_t n;
     const char32_t cp = CodePointAt(s, i, n);
     const char32_t zero = cp ? DigitZero(cp) : 0;
@@ -846,7 +831,7 @@ std::vector<Form> FormsOfStrftime(const std::string& form, const quilex::LocaleT
         // the century followed by the year is the year ("%C%y", "%OC%Oy")
         if (i + 1 < form.size() && form[i + 1] == '%') {
           const quilex::StrftimeField year = quilex::ReadStrftimeField(form.c_str() + i + 1);
-          if (year.conversion == 'y' && year.modifier != 'E') {
+          if (year.conversion == 'y' && (year.modifier != 'E' || !eras)) {
             add({'Y', 4, ""});
             i += year.length;
             break;
@@ -904,6 +889,17 @@ std::vector<Form> FormsOfStrftime(const std::string& form, const quilex::LocaleT
   return out;
 }
 
+// A form a text is read by: one form, or a date's form followed by a
+// time's (kept apart, as every date's form goes with every time's).
+struct FormView {
+  const Form* first;
+  const Form* second = nullptr;
+  size_t size() const { return first->size() + (second ? second->size() : 0); }
+  const PictureItem& operator[](size_t i) const {
+    return i < first->size() ? (*first)[i] : (*second)[i - first->size()];
+  }
+};
+
 // A name the reader knows, folded, with its value (a month 1..12, a weekday,
 // 0/1 for the morning and afternoon marks, a number the language writes in
 // its own digits, an era).
@@ -931,9 +927,12 @@ struct Reading {
   std::vector<Name> altDigits;       // numbers in the language's own digits that are no script's digits ("二十四")
   std::vector<Name> eraNames;        // the eras' names (the value: the first era of that name)
   std::vector<char32_t> keptDigits;  // scripts whose digits the names hold: not read as digits
-  // the forms a text may have, in the order they are tried: a date followed
-  // by a time, a date, a time
-  std::vector<Form> forms;
+  // the forms a text may have: the C library's date and time, the dates,
+  // the times, and the times that may follow a date ...
+  std::vector<Form> dateTimes, dates, times, timesAfterDates;
+  // ... in the order they are tried: the date and time, a date followed by
+  // a time, a date, a time
+  std::vector<FormView> forms;
   std::string dateOrder;  // LOCALE_IDATE
 };
 
@@ -958,9 +957,12 @@ const Reading& CurrentReading() {
   keep(cur->Get(LOCALE_S2359));
   auto month = [&](const std::string& name, int mo, bool full) {
     const std::string text = Comparable(Trimmed(name), r.keptDigits);
+    auto known = [&](const std::vector<Name>& names) {
+      return std::any_of(names.begin(), names.end(), [&](const Name& n) { return n.text == text && n.value == mo; });
+    };
     if (text.empty()) return;
-    r.months.push_back({text, mo});
-    if (full) r.fullMonths.push_back({text, mo});
+    if (!known(r.months)) r.months.push_back({text, mo});
+    if (full && !known(r.fullMonths)) r.fullMonths.push_back({text, mo});
   };
   for (const quilex::LocaleTable* t : {cur.get(), &quilex::EnglishUSLocale()}) {
     for (int i = 0; i < 12; ++i) {
@@ -1041,9 +1043,9 @@ const Reading& CurrentReading() {
   auto add = [&](std::vector<Form>& to, const Form& f) {
     if (!f.empty() && std::find(to.begin(), to.end(), f) == to.end()) to.push_back(f);
   };
-  std::vector<Form> dates, times;
+  std::vector<Form>&dates = r.dates, &times = r.times;
   for (const std::string* form : {&cur->strftimeDateTime, &cur->strftimeEraDateTime})
-    for (const Form& f : ownTime(FormsOfStrftime(*form, *cur, r.keptDigits))) add(r.forms, f);
+    for (const Form& f : ownTime(FormsOfStrftime(*form, *cur, r.keptDigits))) add(r.dateTimes, f);
   for (const std::string* form : {&cur->strftimeDate, &cur->strftimeEraDate})
     for (const Form& f : FormsOfStrftime(*form, *cur, r.keptDigits)) add(dates, f);
   for (const std::string* form : {&cur->strftimeTime, &cur->strftimeEraTime})
@@ -1057,15 +1059,14 @@ const Reading& CurrentReading() {
     for (Form& q : WithoutSeconds(time)) add(times, q);
   }
   // after a date also the time of every language ("%x %H:%M")
-  std::vector<Form> timesAfterDates = times;
-  for (const char* p : {"HH:mm:ss", "HH:mm"}) timesAfterDates.push_back(FormItems(p, r.keptDigits));
+  r.timesAfterDates = times;
+  for (const char* p : {"HH:mm:ss", "HH:mm"}) add(r.timesAfterDates, FormItems(p, r.keptDigits));
+  for (const Form& f : r.dateTimes) r.forms.push_back({&f});
   for (const Form& date : dates)
-    for (const Form& t : timesAfterDates) {
-      r.forms.push_back(date);
-      r.forms.back().insert(r.forms.back().end(), t.begin(), t.end());
-    }
+    for (const Form& t : r.timesAfterDates) r.forms.push_back({&date, &t});
   for (const std::vector<Form>* alone : {&dates, &times})
-    for (const Form& f : *alone) add(r.forms, f);
+    for (const Form& f : *alone)
+      if (std::find(r.dateTimes.begin(), r.dateTimes.end(), f) == r.dateTimes.end()) r.forms.push_back({&f});
   r.dateOrder = cur->Get(LOCALE_IDATE);
   return r;
 }
@@ -1120,7 +1121,7 @@ bool StartsWith(const std::string& t, size_t i, const std::string& prefix) {
 // of the whole text counts where `accept` takes what it read (else another
 // way of reading it is tried).
 using Accept = std::function<bool(const ReadFields&)>;
-bool Match(const Form& p, size_t k, const std::string& t, size_t i, const Reading& r, ReadFields f,
+bool Match(const FormView& p, size_t k, const std::string& t, size_t i, const Reading& r, ReadFields f,
            const Accept& accept) {
   i = SkipBlanks(t, i);
   if (k == p.size()) return i == t.size() && accept(f);
@@ -1272,7 +1273,7 @@ bool ReadOwnForms(const std::string& t, const Reading& r, int& y, int& mo, int& 
     hasTime = f.time;
     return true;
   };
-  for (const Form& form : r.forms)
+  for (const FormView& form : r.forms)
     if (Match(form, 0, t, 0, r, ReadFields{}, accept)) return true;
   return false;
 }
