@@ -388,6 +388,13 @@ BOOL CGXDateTimeCtrl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD 
     str.Empty();
     return TRUE;
   }
+  // the text the cell shows for its value (a paste of the copied cell)
+  // leaves the value as it is, its part of a second too
+  CString shown;
+  if (!style.GetValue().IsEmpty() && GetControlText(shown, nRow, nCol, nullptr, style) && shown.Trim() == t) {
+    str = GXEditedValue(m_pGrid, nRow, nCol, style);
+    return TRUE;
+  }
   double d;
   if (!ParseNumber(t, d) && ReadShownText(t, style)) {
     str = GetValueText(m_wndConvert.GetDateTimeValue());
@@ -1136,11 +1143,14 @@ BOOL CGXDateTimeCtrl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
   } else if (!LoadInto(m_wndConvert, style.GetValue(), style)) {
     return FALSE;
   }
+  const CString before = m_wndConvert.GetDisplayText();
   int replaced = 0;
   for (int i = MatchField(m_wndConvert, find, state.m_bCase, 0, !editing); i >= 0;
        i = MatchField(m_wndConvert, find, state.m_bCase, i + 1, !editing))
     if (SetField(m_wndConvert, i, repl)) ++replaced;
   if (!replaced) return FALSE;
+  // found, but shown as it was ("11" by "11"): nothing changed, nothing stored
+  if (m_wndConvert.GetDisplayText() == before) return TRUE;
   CString value = GetValueText(m_wndConvert.GetDateTimeValue());
   const int cur = m_pEditor->GetCurrentGadget();
   if (!GXStoreCellValue(m_pGrid, nRow, nCol, value, GX_UPDATENOW, m_bValueTextMode)) return FALSE;
