@@ -24,10 +24,11 @@ quilex_add_test(NAME grid_cells_dates_tests DECIMAL_COMMA DRAWS_CJK LANGUAGES ja
     ${CMAKE_CURRENT_LIST_DIR}/tests/click_activation_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/current_store_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/activation_heap_test.cpp
-  LIBS grid_engine quilex_testing platform_backend
+  LIBS grid_engine quilex_testing platform_backend rapidcheck
   LABELS gui
-  # a heap count over a thousand activations, in English
-  ONE_LANGUAGE CellTypes/ActivationHeapTest)
+  # a heap count over a thousand activations, in English; every language
+  # of the C library in one run
+  ONE_LANGUAGE CellTypes/ActivationHeapTest EveryLanguageDateCells)
 if(TARGET grid_cells_dates_tests)
   target_include_directories(grid_cells_dates_tests PRIVATE ${PROJECT_SOURCE_DIR}/grid/engine/tests)
   target_link_libraries(grid_cells_dates_tests PRIVATE quilex_testing_offscreen)

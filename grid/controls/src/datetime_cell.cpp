@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CGXDateTimeCtrl, CGXStatic)
 
@@ -385,8 +388,15 @@ BOOL CGXDateTimeCtrl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD 
     str.Empty();
     return TRUE;
   }
+  // the text the cell shows for its value (a paste of the copied cell)
+  // leaves the value as it is, its part of a second too
+  CString shown;
+  if (!style.GetValue().IsEmpty() && GetControlText(shown, nRow, nCol, nullptr, style) && shown.Trim() == t) {
+    str = GXEditedValue(m_pGrid, nRow, nCol, style);
+    return TRUE;
+  }
   double d;
-  if (!ParseNumber(t, d) && ReadParts(t, style) && m_wndConvert.GetDisplayText() == t) {
+  if (!ParseNumber(t, d) && ReadShownText(t, style)) {
     str = GetValueText(m_wndConvert.GetDateTimeValue());
     return TRUE;
   }
@@ -401,22 +411,68 @@ BOOL CGXDateTimeCtrl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD 
   return TRUE;
 }
 
+namespace {
+
+int BlankAt(const CString& text, int i) { return (int)quilex::BlankAt(text.view(), (size_t)i); }
+
+int SkipBlanks(const CString& text, int i) {
+  while (i < text.GetLength())
+    if (const int n = BlankAt(text, i)) i += n;
+    else break;
+  return i;
+}
+
+CString WithoutBlanksAround(const CString& text) {
+  int a = SkipBlanks(text, 0), b = text.GetLength();
+  while (b > a) {
+    int k = b - 1;
+    while (k > a && ((unsigned char)text[k] & 0xC0) == 0x80) --k;
+    if (!BlankAt(text, k)) break;
+    b = k;
+  }
+  return text.Mid(a, b - a);
+}
+
+}  // namespace
+
 void CGXDateTimeCtrl::SplitValueText(const CString& text, const CGXStyle&, std::vector<CString>& parts) {
+  // a part is a run of ASCII letters and digits and of the letters of every
+  // alphabet; blanks, the separators and every other character end it, and
+  // digits and a letter of another alphabet part ("1552年03月03日")
   CString cur;
   CString seps = " \r\n" + m_strSeparators;
-  for (int i = 0; i <= text.GetLength(); ++i) {
-    char c = i < text.GetLength() ? text[i] : ' ';
-    bool sep = seps.Find(c) >= 0 || (!quilex::IsAsciiAlnum((unsigned char)c) && (unsigned char)c < 0x80);
-    if (sep) {
+  enum { None, Digit, Latin, Other } last = None;
+  for (int i = 0; i <= text.GetLength();) {
+    int n = 1;
+    auto kind = None;
+    if (i < text.GetLength()) {
+      const unsigned char c = (unsigned char)text[i];
+      if (c < 0x80) {
+        kind = seps.Find((char)c) >= 0   ? None
+               : quilex::IsAsciiDigit(c) ? Digit
+               : quilex::IsAsciiAlpha(c) ? Latin
+                                         : None;
+      } else {
+        n = std::min(std::max(1, (int)_mbclen((const unsigned char*)(LPCTSTR)text + i)), text.GetLength() - i);
+        const std::wstring wide = quilex::Utf8ToWide(std::string(text.Mid(i, n)));
+        // a letter, or a mark that belongs to the letter before it
+        const bool letter =
+            !BlankAt(text, i) && !wide.empty() &&
+            (quilex::IsLetter((unsigned)wide[0]) || (last != None && quilex::IsCombiningMark((uint32_t)wide[0])));
+        kind = letter ? Other : None;
+      }
+    }
+    if (kind == None || (last == Digit && kind == Other) || (last == Other && kind == Digit)) {
       if (!cur.IsEmpty()) parts.push_back(cur);
       cur.Empty();
-    } else {
-      cur += c;
     }
+    if (kind != None) cur += text.Mid(i, n);
+    last = kind;
+    i += n;
   }
 }
 
-BOOL CGXDateTimeCtrl::ReadParts(const CString& str, const CGXStyle& style) {
+void CGXDateTimeCtrl::StartConversion(const CGXStyle& style) {
   ApplyFormat(m_wndConvert, style);
   COleDateTime start;
   if (!ReadValueText(style.GetValue(), style, start)) {
@@ -427,8 +483,71 @@ BOOL CGXDateTimeCtrl::ReadParts(const CString& str, const CGXStyle& style) {
   }
   m_wndConvert.m_nRangeMode = 0;
   m_wndConvert.SetDateTimeValue(start);
-  std::vector<CString> parts;
+}
+
+BOOL CGXDateTimeCtrl::ReadShownText(const CString& str, const CGXStyle& style) {
+  StartConversion(style);
+  const CString text = WithoutBlanksAround(str);
+  // each field's value where the format shows it
+  std::vector<std::pair<int, int>> fields;
+  int at = 0;
+  for (int i = 0; i < m_wndConvert.GetGadgetCount(); ++i) {
+    CGXBDTGadget* g = m_wndConvert.GetGadget(i);
+    at = SkipBlanks(text, at);
+    if (auto* literal = dynamic_cast<CGXBDTStaticGadget*>(g)) {
+      const CString piece = WithoutBlanksAround(literal->m_strText);
+      if (piece.IsEmpty()) continue;
+      const size_t n = quilex::MatchTextNoCase(text.view().substr((size_t)at), piece.view());
+      if (n == std::string_view::npos) return FALSE;
+      at += (int)n;
+    } else if (auto* list = dynamic_cast<CGXBDTListGadget*>(g)) {
+      // the longest name the text goes on with ("de maig", "Tháng 5")
+      int best = -1;
+      size_t bestLength = 0;
+      for (size_t k = 0; k < list->m_names.size(); ++k) {
+        const CString name = WithoutBlanksAround(list->m_names[k]);
+        if (name.IsEmpty()) continue;
+        const size_t n = quilex::MatchTextNoCase(text.view().substr((size_t)at), name.view());
+        if (n != std::string_view::npos && n > bestLength) best = (int)k, bestLength = n;
+      }
+      if (best < 0) return FALSE;
+      at += (int)bestLength;
+      // the day of the week follows from the date
+      if (g->m_nFieldId != GXDT_DAYNAME) fields.emplace_back(g->m_nFieldId, best);
+    } else if (auto* number = dynamic_cast<CGXBDTNumericGadget*>(g)) {
+      int value = 0, digits = 0;
+      while (at < text.GetLength() && digits < number->m_nDigits && quilex::IsAsciiDigit((unsigned char)text[at]))
+        value = value * 10 + (text[at++] - '0'), ++digits;
+      if (!digits) return FALSE;
+      // a year of two digits keeps the value's century
+      if (g->m_nFieldId == GXDT_YEAR2)
+        fields.emplace_back(GXDT_YEAR4, m_wndConvert.GetDateTimeValue().GetYear() / 100 * 100 + value);
+      else fields.emplace_back(g->m_nFieldId, value);
+    }
+  }
+  if (SkipBlanks(text, at) != text.GetLength()) return FALSE;
+  // twice: a day the month of the value before could not hold (31 before
+  // March follows) is taken once the month is there
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& [id, value] : fields) m_wndConvert.OnGadgetNotify(GXDT_NOTIFY_SET, id, value);
+  return m_wndConvert.GetDisplayText() == text;
+}
+
+BOOL CGXDateTimeCtrl::ReadParts(const CString& str, const CGXStyle& style) {
+  StartConversion(style);
+  std::vector<CString> parts, literals;
   SplitValueText(str, style, parts);
+  // the format's own text is no part ("年" of "1552年03月03日", "kl." of "kl. 13.27")
+  for (int i = 0; i < m_wndConvert.GetGadgetCount(); ++i)
+    if (auto* literal = dynamic_cast<CGXBDTStaticGadget*>(m_wndConvert.GetGadget(i)))
+      SplitValueText(literal->m_strText, style, literals);
+  parts.erase(std::remove_if(parts.begin(), parts.end(),
+                             [&](const CString& part) {
+                               return std::any_of(literals.begin(), literals.end(), [&](const CString& l) {
+                                 return quilex::EqualTextNoCase(l.view(), part.view());
+                               });
+                             }),
+              parts.end());
   size_t p = 0;
   bool any = false;
   for (int i = 0; i < m_wndConvert.GetGadgetCount() && p < parts.size(); ++i) {
@@ -582,9 +701,12 @@ void CGXDateTimeCtrl::Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const C
 void CGXDateTimeCtrl::ClearCell() {
   SetActive(FALSE);
   m_bModified = FALSE;
-  CGXStyle s;
-  s.SetValue("");
-  m_pGrid->SetStyleRange(CGXCellRange(m_nRow, m_nCol), &s, 0, 0, nullptr, GX_INVALIDATE, 0);
+  // an empty cell stays as it is: no step to undo
+  if (!m_pGrid->GetValueRowCol(m_nRow, m_nCol).IsEmpty()) {
+    CGXStyle s;
+    s.SetValue("");
+    m_pGrid->SetStyleRange(CGXCellRange(m_nRow, m_nCol), &s, 0, 0, nullptr, GX_INVALIDATE, 0);
+  }
   Init(m_nRow, m_nCol);
 }
 
@@ -1024,11 +1146,14 @@ BOOL CGXDateTimeCtrl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
   } else if (!LoadInto(m_wndConvert, style.GetValue(), style)) {
     return FALSE;
   }
+  const CString before = m_wndConvert.GetDisplayText();
   int replaced = 0;
   for (int i = MatchField(m_wndConvert, find, state.m_bCase, 0, !editing); i >= 0;
        i = MatchField(m_wndConvert, find, state.m_bCase, i + 1, !editing))
     if (SetField(m_wndConvert, i, repl)) ++replaced;
   if (!replaced) return FALSE;
+  // found, but shown as it was ("11" by "11"): nothing changed, nothing stored
+  if (m_wndConvert.GetDisplayText() == before) return TRUE;
   CString value = GetValueText(m_wndConvert.GetDateTimeValue());
   const int cur = m_pEditor->GetCurrentGadget();
   if (!GXStoreCellValue(m_pGrid, nRow, nCol, value, GX_UPDATENOW, m_bValueTextMode)) return FALSE;

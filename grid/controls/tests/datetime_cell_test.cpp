@@ -11,9 +11,12 @@
 #include <grid/gxcurcell.h>
 #include <grid/gxmask.h>
 #include <platform/clipboard.h>
+#include <platform/cnumber.h>
 #include <platform/clock.h>
 #include <platform/locale.h>
+#include <platform/testing/languages.h>
 #include <platform/testing/offscreen.h>
+#include <platform/testing/property.h>
 
 #include <gtest/gtest.h>
 
@@ -491,6 +494,12 @@ TEST_F(DateTimeCellTest, AnEnteredTextSplitsIntoItsParts) {
   EXPECT_EQ(split(" March\r\n4 "), "March|4|");
   EXPECT_EQ(split(""), "");
   EXPECT_EQ(split("2024T10"), "2024T10|");
+  // letters of every alphabet, and digits apart from them; other
+  // characters of every script end a part
+  EXPECT_EQ(split("1552年03月03日"), "1552|年|03|月|03|日|");
+  EXPECT_EQ(split("M\u00E4rz 2024, 9\u00A0Uhr"), "M\u00E4rz|2024|9|Uhr|");
+  EXPECT_EQ(split("30 de maig\u060C 6730"), "30|de|maig|6730|");
+  EXPECT_EQ(split("kl. 13.27"), "kl|13|27|");
   cell->m_strSeparators = "T";
   EXPECT_EQ(split("2024T10"), "2024|10|");
 }
@@ -594,3 +603,89 @@ TEST_F(DateTimeCellTest, ANarrowEditorScrollsTheCurrentFieldIntoView) {
 }
 
 }  // namespace
+
+namespace {
+
+// Date cells of every format type in one row of a plain grid (or of a
+// formula sheet): time, short date, long date, a custom format of two-digit
+// years and the month's name, short date and time.
+class EveryLanguageDateCells : public GridTest {
+ protected:
+  static constexpr const char* kTypes[] = {"0", "1", "2", "3", "4"};
+  CGXGridWnd* Cells() {
+    CGXGridWnd* g = MakeGrid(3, 5, 900, 120);
+    for (DWORD c = 1; c <= 5; ++c) {
+      CGXStyle s;
+      s.SetControlId(GX_IDS_CTRL_DATETIME).SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, kTypes[c - 1]);
+      if (c == 4) s.SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, "ddd d MMMM yy, h:mm tt");
+      g->SetStyleRange(CGXCellRange(1, c), s);
+    }
+    return g;
+  }
+  // The cell holds the value; its shown text, put back as a paste or a
+  // program puts a text into it (SetControlText), leaves the value it
+  // holds as it was: what the format hides stays.  "" where it does, else
+  // what it holds then.
+  static std::string PutBack(CGXGridWnd* g, DWORD col, const COleDateTime& value) {
+    CString number;
+    number.Format("%.13g", (double)value.m_dt);
+    g->SetValueRange(CGXCellRange(1, col), number);
+    CString shown;
+    if (!g->GetControl(1, col)->GetControlText(shown, 1, col, nullptr, g->LookupStyleRowCol(1, col)))
+      return "shows nothing";
+    g->SetControlTextRowCol(1, col, shown, GX_UPDATENOW, nullptr);
+    const COleDateTime held(quilex::CAtof(g->GetValueRowCol(1, col)));
+    if (held.Format("%Y-%m-%d %H:%M:%S") == value.Format("%Y-%m-%d %H:%M:%S")) return "";
+    return "\"" + shown.str() + "\" put back holds " + held.Format("%Y-%m-%d %H:%M:%S").str();
+  }
+};
+
+}  // namespace
+
+// In every language the C library has, a date cell of every format type
+// that holds a date and time of the years 100 to 9999 keeps it when its
+// shown text is put back into it: the date of a time cell, the time of a
+// date cell, the century of a two-digit year ("13時27分25秒", "kl. 13.27",
+// "1552年03月03日", "divendres, 30 de maig 6730" as they show them).
+TEST_F(EveryLanguageDateCells, AShownTextPutBackKeepsWhatTheFormatHides) {
+  quilex::testing::EveryLanguage every;
+  if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
+  CGXGridWnd* g = Cells();
+  auto language = [&](const std::string& name) -> const quilex::LocaleTable& {
+    size_t k = 0;
+    while (k + 1 < every.names().size() && every.names()[k] != name) ++k;
+    return every.tables()[k];
+  };
+  // the values the languages' own texts lost
+  const struct {
+    const char* language;
+    DWORD col;
+    COleDateTime value;
+  } cases[] = {
+      {"ja_JP.UTF-8", 1, COleDateTime(9972, 9, 28, 7, 7, 0)},
+      {"ja_JP.UTF-8", 2, COleDateTime(1552, 3, 3, 9, 11, 23)},
+      {"nb_NO.UTF-8", 1, COleDateTime(2019, 9, 28, 13, 27, 25)},
+      {"ca_ES.UTF-8", 3, COleDateTime(6730, 5, 30, 8, 1, 2)},
+      {"uk_UA.UTF-8", 3, COleDateTime(2024, 3, 15, 9, 4, 7)},
+      {"vi_VN.UTF-8", 3, COleDateTime(2024, 5, 15, 9, 4, 7)},
+      {"ko_KR.UTF-8", 5, COleDateTime(1552, 3, 3, 9, 11, 23)},
+      {"zh_CN.UTF-8", 1, COleDateTime(150, 1, 2, 23, 59, 59)},
+  };
+  for (const auto& c : cases) {
+    UserLanguageScope scope(language(c.language));
+    EXPECT_EQ(PutBack(g, c.col, c.value), "") << c.language << ", format type " << kTypes[c.col - 1];
+  }
+  quilex::testing::CheckProperty(3, [&] {
+    const COleDateTime value(*rc::gen::inRange(100, 10000), *rc::gen::inRange(1, 13), *rc::gen::inRange(1, 29),
+                             *rc::gen::inRange(0, 24), *rc::gen::inRange(0, 60), *rc::gen::inRange(0, 60));
+    for (size_t k = 0; k < every.names().size(); ++k) {
+      UserLanguageScope scope(every.tables()[k]);
+      for (DWORD col = 1; col <= 5; ++col) {
+        const std::string lost = PutBack(g, col, value);
+        if (!lost.empty())
+          RC_FAIL(every.names()[k] + ", format type " + kTypes[col - 1] + ", " +
+                  value.Format("%Y-%m-%d %H:%M:%S").str() + ": " + lost);
+      }
+    }
+  });
+}

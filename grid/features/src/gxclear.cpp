@@ -70,6 +70,9 @@ BOOL CGXGridClearCellsImp::ClearCellsRangeList(CGXGridCore* g, const CGXRangeLis
     } else {
       for (ULONGLONG row = r.top; row <= r.bottom && ok && !abort; ++row)
         for (ULONGLONG col = r.left; col <= r.right && ok && !abort; ++col) {
+          // a cell that holds no value (and no formula) has nothing to
+          // clear, whatever it shows (a check-list's title): no step to undo
+          if (g->GetValueRowCol((DWORD)row, (DWORD)col).IsEmpty()) continue;
           const CGXStyle& style = g->LookupStyleRowCol((DWORD)row, (DWORD)col);
           CGXStyle composed(style);
           CString text;

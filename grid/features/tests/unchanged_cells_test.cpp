@@ -20,6 +20,7 @@
 #include <grid/gxtabcombo.h>
 #include <grid/richtext_cell.h>
 #include <platform/cnumber.h>
+#include <platform/mbstring.h>
 #include <platform/testing/languages.h>
 #include <platform/testing/offscreen.h>
 #include <platform/testing/property.h>
@@ -327,6 +328,68 @@ TEST_F(UnchangedCells, ADateCellsFieldSteppedAndSteppedBackKeepsTheWholeValue) {
     PressKeys("Home Up Down Enter");
     EXPECT_EQ(Held(g), before) << (formulas ? "sheet" : "plain");
   }
+}
+
+// A date cell holding a time stamp with a part of a second, in English,
+// German and Japanese, on a formula sheet and on plain data: Replace All of
+// every number it shows (and of its whole text) by itself, and its shown
+// text put back as a paste puts it, leave the value as it was and record no
+// step of Undo ("8608年11月17日" with "11" by "11" kept its half second).
+TEST_F(UnchangedCells, ADateCellsTextReplacedOrPastedByItselfChangesNothing) {
+  quilex::testing::EveryLanguage every;
+  std::vector<std::pair<std::string, const quilex::LocaleTable*>> languages = {{"C", nullptr}};
+  for (size_t k = 0; k < every.names().size(); ++k)
+    if (every.names()[k] == "de_DE.UTF-8" || every.names()[k] == "ja_JP.UTF-8")
+      languages.emplace_back(every.names()[k], &every.tables()[k]);
+  for (const auto& [name, table] : languages) {
+    std::unique_ptr<UserLanguageScope> scope(table ? new UserLanguageScope(*table) : nullptr);
+    for (bool formulas : {true, false})
+      for (const double stamp : {2450369.2788246875, 3203.0750810185186}) {
+        LoggingGridWnd* g = MakeCell(GX_IDS_CTRL_DATETIME, formulas);
+        PutNumber(g, stamp);
+        g->GetParam()->EmptyUndoList();
+        const std::string before = Held(g);
+        CString shown;
+        ASSERT_TRUE(g->GetControl(1, 1)->GetControlText(shown, 1, 1, nullptr, g->LookupStyleRowCol(1, 1)));
+        std::vector<std::string> pieces = {shown.str()};
+        for (size_t i = 0; i < shown.str().size();) {
+          size_t j = i;
+          while (j < shown.str().size() && quilex::IsAsciiDigit((unsigned char)shown.str()[j])) ++j;
+          if (j > i) pieces.push_back(shown.str().substr(i, j - i));
+          i = j + 1;
+        }
+        const std::string what = name + (formulas ? ", sheet, \"" : ", plain, \"") + shown.str() + "\"";
+        for (const std::string& piece : pieces) {
+          Enter(g);
+          g->OnReplaceAll(piece.c_str(), piece.c_str(), FALSE);
+          EXPECT_EQ(Held(g), before) << what << ", \"" << piece << "\" by itself";
+          EXPECT_TRUE(g->GetParam()->GetUndoList().IsEmpty()) << what << ", \"" << piece << "\" by itself";
+        }
+        g->SetControlTextRowCol(1, 1, shown, GX_UPDATENOW, nullptr);
+        EXPECT_EQ(Held(g), before) << what << " pasted";
+      }
+  }
+}
+
+// An empty cell of every kind (a date cell with and without its calendar
+// and a check-list combo besides), on a formula sheet and on plain data,
+// stays empty and records no step of Undo when the keys change nothing:
+// F2, Home, a letter the cell may not take and taken back, Del, Enter.
+TEST_F(UnchangedCells, KeysThatLeaveAnEmptyCellEmptyRecordNothing) {
+  std::vector<WORD> ids = {GX_IDS_CTRL_DATETIMENOCAL, GX_IDS_CTRL_CHECKLIST_COMBOBOX};
+  for (const Kind& kind : kKinds) ids.push_back(kind.id);
+  for (bool formulas : {true, false})
+    for (WORD id : ids)
+      for (const char* keys : {"F2 Home X Left Del Enter", "Del", "F2 Del Enter", "Home Del Enter", "F2 Enter"}) {
+        LoggingGridWnd* g = MakeCell(id, formulas);
+        const std::string before = Held(g);
+        Enter(g);
+        PressKeys(keys);
+        g->TransferCurrentCell();
+        const std::string what = "kind " + std::to_string(id) + (formulas ? ", sheet, " : ", plain, ") + keys;
+        EXPECT_EQ(Held(g), before) << what;
+        EXPECT_TRUE(g->GetParam()->GetUndoList().IsEmpty()) << what;
+      }
 }
 
 // Every kind of cell, on a formula sheet and on plain data, with a value

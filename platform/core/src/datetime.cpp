@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -59,12 +60,15 @@ int DaysInMonth(int y, int m) {
 }
 
 // strftime forms over broken-down fields, in the current locale's names and
-// forms.  A field takes the C library's flags: "-" drops the padding, "_"
-// pads with blanks, "0" with zeros, "^" writes the field in upper case;
-// "#" drops leading zeros (and makes %c/%x long forms).  The E and O
-// modifiers (a locale's era and its alternative digits) write the plain
-// field: the platform carries neither, as its date pictures do not, so
-// that what "%x" writes reads back as the date it is.
+// forms, as the C library writes them.  A field takes the C library's flags:
+// "-" drops the padding, "_" pads with blanks, "0" with zeros, "^" writes
+// the field in upper case; "#" drops leading zeros (and makes %c/%x long
+// forms).  The E modifier writes the locale's era ("%EC" its name, "%Ey"
+// the year in it, "%EY" both as the era writes them, "%Ex", "%EX", "%Ec"
+// the era's forms), the O modifier the language's own digits and the month
+// names standing alone ("%OB"); a modifier the conversion does not take
+// makes the field no field, written as it stands ("%Ox"), as the C library
+// does.
 struct Fields {
   int y, mo, d, h, mi, s, wday, yday;  // wday 0 = Sunday, yday 1-based
 };
@@ -99,13 +103,29 @@ std::string Picture(LCTYPE item, const Fields& f) {
 const std::string& DayName(const quilex::LocaleTable& t, int wday, bool abbrev) {
   return t.Get((abbrev ? LOCALE_SABBREVDAYNAME1 : LOCALE_SDAYNAME1) + (wday + 6) % 7);
 }
-const std::string& MonthName(const quilex::LocaleTable& t, int mo, bool abbrev) {
+const std::string& MonthName(const quilex::LocaleTable& t, int mo, bool abbrev, bool standing) {
+  const std::vector<std::string>& alone = abbrev ? t.altAbbrevMonthNames : t.altMonthNames;
+  if (standing && (size_t)mo <= alone.size() && !alone[(size_t)mo - 1].empty()) return alone[(size_t)mo - 1];
   return t.Get((abbrev ? LOCALE_SABBREVMONTHNAME1 : LOCALE_SMONTHNAME1) + mo - 1);
+}
+
+// The era of a date: the first of the locale's eras that holds it, or null.
+const quilex::LocaleEra* EraOf(const quilex::LocaleTable& t, const Fields& f) {
+  for (const quilex::LocaleEra& e : t.eras)
+    if (e.Holds(f.y, f.mo, f.d)) return &e;
+  return nullptr;
+}
+
+// The conversion takes the modifier (E: the era's forms; O: the language's
+// own digits or month names; the others ignore either).
+bool TakesModifier(char modifier, char conversion) {
+  if (!modifier || std::strchr("nprPRtTzZ%", conversion)) return true;
+  return std::strchr(modifier == 'E' ? "cCxXyY" : "bBhCdeHIjklmMSuUwWy", conversion) != nullptr;
 }
 
 std::string FormatFields(const char* fmt, const Fields& f, int depth = 0) {
   std::string out;
-  if (!fmt || depth > 2) return out;
+  if (!fmt || depth > 4) return out;
   auto t = quilex::CurrentLocale();
   for (const char* p = fmt; *p; ++p) {
     if (*p != '%') {
@@ -114,51 +134,77 @@ std::string FormatFields(const char* fmt, const Fields& f, int depth = 0) {
     }
     const quilex::StrftimeField field = quilex::ReadStrftimeField(p);
     if (!field.conversion) break;
+    if (!TakesModifier(field.modifier, field.conversion)) {  // no field: as it stands
+      out.append(p, field.length);
+      p += field.length - 1;
+      continue;
+    }
     const bool alt = field.alt;
-    // a number padded as the field asks: its own padding, none with "#"
+    const bool era = field.modifier == 'E', own = field.modifier == 'O';
+    // a number padded as the field asks: its own padding, none with "#";
+    // in the language's own digits where the field asks for them and the
+    // language has one for the number
     auto num = [&](std::string& o, int v, int width, char ownPad) {
+      if (own && v >= 0 && (size_t)v < t->altDigits.size() && !t->altDigits[(size_t)v].empty()) {
+        o += t->altDigits[(size_t)v];
+        return;
+      }
       Num(o, v, width, alt && !field.pad ? '-' : field.pad ? field.pad : ownPad);
     };
+    auto sub = [&](const std::string& eraForm, const std::string& plain) {
+      return FormatFields((era && !eraForm.empty() ? eraForm : plain).c_str(), f, depth + 1);
+    };
+    const quilex::LocaleEra* dateEra = era ? EraOf(*t, f) : nullptr;
     const int h12 = f.h % 12 == 0 ? 12 : f.h % 12;
     std::string text;
     switch (field.conversion) {
       case 'a': text = DayName(*t, f.wday, true); break;
       case 'A': text = DayName(*t, f.wday, false); break;
       case 'b':
-      case 'h': text = MonthName(*t, f.mo, true); break;
-      case 'B': text = MonthName(*t, f.mo, false); break;
+      case 'h': text = MonthName(*t, f.mo, true, own); break;
+      case 'B': text = MonthName(*t, f.mo, false, own); break;
       case 'c':
         if (alt) {
           text = Picture(LOCALE_SLONGDATE, f) + ", " + FormatFields("%H:%M:%S", f, depth + 1);
         } else {
-          text = FormatFields(t->strftimeDateTime.c_str(), f, depth + 1);
+          text = sub(t->strftimeEraDateTime, t->strftimeDateTime);
         }
         break;
-      case 'C': num(text, ((f.y / 100) % 100 + 100) % 100, 2, '0'); break;
+      case 'C':  // (the century is not padded)
+        if (dateEra) text = dateEra->name;
+        else num(text, ((f.y / 100) % 100 + 100) % 100, 1, '-');
+        break;
       case 'd': num(text, f.d, 2, '0'); break;
       case 'e': num(text, f.d, 2, ' '); break;
       case 'H': num(text, f.h, 2, '0'); break;
-      case 'k': num(text, f.h, 2, '-'); break;
+      case 'k': num(text, f.h, 2, ' '); break;
       case 'I': num(text, h12, 2, '0'); break;
-      case 'l': num(text, h12, 2, '-'); break;
+      case 'l': num(text, h12, 2, ' '); break;
       case 'j': num(text, f.yday, 3, '0'); break;
       case 'm': num(text, f.mo, 2, '0'); break;
       case 'M': num(text, f.mi, 2, '0'); break;
       case 'p': text = quilex::TimeMarker(*t, f.h); break;
       case 'P': text = quilex::LowerText(quilex::TimeMarker(*t, f.h)); break;
       case 'S': num(text, f.s, 2, '0'); break;
+      case 'u': num(text, (f.wday + 6) % 7 + 1, 1, '-'); break;
       case 'w': num(text, f.wday, 1, '-'); break;
-      case 'x': text = alt ? Picture(LOCALE_SLONGDATE, f) : FormatFields(t->strftimeDate.c_str(), f, depth + 1); break;
-      case 'X': text = FormatFields(t->strftimeTime.c_str(), f, depth + 1); break;
+      case 'x': text = alt ? Picture(LOCALE_SLONGDATE, f) : sub(t->strftimeEraDate, t->strftimeDate); break;
+      case 'X': text = sub(t->strftimeEraTime, t->strftimeTime); break;
       case 'D': text = FormatFields("%m/%d/%y", f, depth + 1); break;
       case 'F': text = FormatFields("%Y-%m-%d", f, depth + 1); break;
       case 'T': text = FormatFields("%H:%M:%S", f, depth + 1); break;
       case 'R': text = FormatFields("%H:%M", f, depth + 1); break;
-      case 'r': text = FormatFields("%I:%M:%S %p", f, depth + 1); break;
+      case 'r': text = FormatFields(t->strftimeTimeAmPm.c_str(), f, depth + 1); break;
       case 'n': text = "\n"; break;
       case 't': text = "\t"; break;
-      case 'y': num(text, ((f.y % 100) + 100) % 100, 2, '0'); break;
-      case 'Y': num(text, f.y, 4, '-'); break;
+      case 'y':
+        if (dateEra) num(text, dateEra->offset + dateEra->direction * (f.y - dateEra->start[0]), 2, '0');
+        else num(text, ((f.y % 100) + 100) % 100, 2, '0');
+        break;
+      case 'Y':
+        if (dateEra && depth < 4) text = FormatFields(dateEra->format.c_str(), f, depth + 1);
+        else if (!dateEra) num(text, f.y, 4, '-');
+        break;
       case 'U':
       case 'W': {
         int wd = field.conversion == 'U' ? f.wday : (f.wday + 6) % 7;
@@ -547,19 +593,7 @@ bool COleDateTime::operator<(const COleDateTime& d) const {
 
 namespace {
 
-// A blank at s[i] (ASCII white space, the no-break and narrow no-break
-// spaces and the typographic spaces a locale's names and forms hold) and its
-// length in bytes; 0 for another character.
-size_t BlankAt(const std::string& s, size_t i) {
-  const unsigned char c = (unsigned char)s[i];
-  if (quilex::IsAsciiSpace(c)) return 1;
-  if (c == 0xC2 && i + 1 < s.size() && (unsigned char)s[i + 1] == 0xA0) return 2;
-  if (c == 0xE2 && i + 2 < s.size() && (unsigned char)s[i + 1] == 0x80) {
-    const unsigned char d = (unsigned char)s[i + 2];
-    if ((d >= 0x80 && d <= 0x8A) || d == 0xAF) return 3;
-  }
-  return 0;
-}
+size_t BlankAt(const std::string& s, size_t i) { return quilex::BlankAt(s, i); }
 
 size_t SkipBlanks(const std::string& s, size_t i) {
   while (i < s.size())
@@ -581,35 +615,94 @@ std::string Trimmed(const std::string& s) {
 
 bool IsWordByte(unsigned char c) { return quilex::IsAsciiAlpha(c) || c >= 0x80; }
 
-// One element of a date or time picture: a field (its letter and how often
+// The zeros of the scripts' runs of ten decimal digits.
+const char32_t kDigitZeros[] = {0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6,
+                                0x0C66, 0x0CE6, 0x0D66, 0x0DE6, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x1090,
+                                0x17E0, 0x1810, 0x1946, 0x19D0, 0x1A80, 0x1A90, 0x1B50, 0x1BB0, 0x1C40,
+                                0x1C50, 0xA620, 0xA8D0, 0xA900, 0xA9D0, 0xA9F0, 0xAA50, 0xABF0, 0xFF10};
+
+// The code point of the character at s[i] and its length n in bytes.
+char32_t CodePointAt(const std::string& s, size_t i, size_t& n) {
+  const unsigned char* p = (const unsigned char*)s.c_str() + i;
+  n = std::max<size_t>(1, std::min(_mbclen(p), s.size() - i));
+  return _mbsnextc(p);
+}
+
+// The zero of the script's digits a code point is one of, or 0.
+char32_t DigitZero(char32_t cp) {
+  const char32_t* zero = std::upper_bound(std::begin(kDigitZeros), std::end(kDigitZeros), cp);
+  return zero != std::begin(kDigitZeros) && cp - zero[-1] < 10 ? zero[-1] : 0;
+}
+
+// The text with the digits of every script ("۲۰۲۴", "၁၅", fullwidth "１５")
+// as ASCII digits: a language's own digits read as the numbers they write;
+// but the digits of the scripts in `kept`, which a language's names hold
+// (Khmer's month "១").
+std::string AsciiDigits(const std::string& s, const std::vector<char32_t>& kept) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if ((unsigned char)s[i] < 0x80) {
+      out += s[i++];
+      continue;
+    }
+    size_t n;
+    const char32_t cp = CodePointAt(s, i, n);
+    const char32_t zero = cp ? DigitZero(cp) : 0;
+    if (zero && std::find(kept.begin(), kept.end(), zero) == kept.end()) {
+      out += (char)('0' + (cp - zero));
+      i += n;
+      continue;
+    }
+    out.append(s, i, n);
+    i += n;
+  }
+  return out;
+}
+
+// What a text and a name compare as: folded, in ASCII digits.
+std::string Comparable(const std::string& s, const std::vector<char32_t>& kept) {
+  return AsciiDigits(quilex::FoldText(s), kept);
+}
+
+// One element of a date or time form: a field (its letter and how often
 // it is repeated) or a piece of literal text, folded, without blanks (blanks
-// are allowed between any two elements anyway).
+// are allowed between any two elements anyway).  The fields of the
+// pictures: d M y h H m s t g; the fields of the C library's forms besides
+// them: 'Y' the century followed by the year ("%C%y", "%OC%Oy"), 'E' an
+// era's name, 'e' the year in the era, 'f' a year of the era written as a
+// word ("元年": the year `count`), 'z' and 'Z' a time zone (its offset, its
+// name) that may stand there and is passed over, 'T' a mark that may be
+// left out (the C library writes none in a language without marks).
 struct PictureItem {
-  char field = 0;  // d M y h H m s t g, or 0 for text
+  char field = 0;  // 0 for text
   int count = 0;
   std::string text;
 };
 using Form = std::vector<PictureItem>;
 
-Form FormItems(const std::string& picture) {
+// Literal text at the end of a form: its pieces between blanks.
+void AppendLiteral(Form& out, const std::string& literal, const std::vector<char32_t>& kept) {
+  const std::string t = Trimmed(literal);
+  std::string piece;
+  for (size_t i = 0; i <= t.size();) {
+    const size_t b = i < t.size() ? BlankAt(t, i) : 1;
+    if (b) {
+      if (!piece.empty()) out.push_back({0, 0, Comparable(piece, kept)});
+      piece.clear();
+      i += b;
+    } else {
+      piece += t[i++];
+    }
+  }
+}
+
+Form FormItems(const std::string& picture, const std::vector<char32_t>& kept) {
   Form out;
   std::string literal;
   auto flush = [&] {
-    const std::string t = Trimmed(literal);
+    AppendLiteral(out, literal, kept);
     literal.clear();
-    if (t.empty()) return;
-    // blanks inside the text split it
-    std::string piece;
-    for (size_t i = 0; i <= t.size();) {
-      const size_t b = i < t.size() ? BlankAt(t, i) : 1;
-      if (b) {
-        if (!piece.empty()) out.push_back({0, 0, quilex::FoldText(piece)});
-        piece.clear();
-        i += b;
-      } else {
-        piece += t[i++];
-      }
-    }
   };
   for (size_t i = 0; i < picture.size();) {
     const char c = picture[i];
@@ -670,8 +763,146 @@ std::vector<Form> WithoutSeconds(const Form& p) {
   return out;
 }
 
+bool operator==(const PictureItem& a, const PictureItem& b) {
+  return a.field == b.field && a.count == b.count && a.text == b.text;
+}
+
+// The forms a strftime form of the locale's data is read by: its fields as
+// the items above; "%x", "%X", "%c", "%r" and the era's forms as the locale
+// writes them; the year in the era ("%EY") each way the eras write it, and
+// as the plain year.  None where the form holds a field no date or time is
+// read from (a week number, a day of the year) or nests too deep.
+std::vector<Form> FormsOfStrftime(const std::string& form, const quilex::LocaleTable& t,
+                                  const std::vector<char32_t>& kept, int depth = 0) {
+  if (depth > 4) return {};
+  std::vector<Form> out(1);
+  std::string literal;
+  auto flush = [&] {
+    for (Form& f : out) AppendLiteral(f, literal, kept);
+    literal.clear();
+  };
+  auto add = [&](const PictureItem& item) {
+    flush();
+    for (Form& f : out) f.push_back(item);
+  };
+  // every form so far followed by each of the inner ones
+  auto nest = [&](const std::vector<Form>& inner) {
+    flush();
+    std::vector<Form> joined;
+    for (const Form& f : out)
+      for (const Form& g : inner) {
+        joined.push_back(f);
+        joined.back().insert(joined.back().end(), g.begin(), g.end());
+      }
+    out = std::move(joined);
+  };
+  const bool eras = !t.eras.empty();
+  for (size_t i = 0; i < form.size() && !out.empty() && out.size() <= 32; ++i) {
+    if (form[i] != '%') {
+      literal += form[i];
+      continue;
+    }
+    const quilex::StrftimeField field = quilex::ReadStrftimeField(form.c_str() + i);
+    if (!field.conversion) break;
+    if (!TakesModifier(field.modifier, field.conversion)) {  // written as it stands
+      literal.append(form, i, field.length);
+      i += field.length - 1;
+      continue;
+    }
+    i += field.length - 1;
+    const bool era = field.modifier == 'E' && eras;
+    auto sub = [&](const std::string& eraForm, const std::string& plain) {
+      return FormsOfStrftime(field.modifier == 'E' && !eraForm.empty() ? eraForm : plain, t, kept, depth + 1);
+    };
+    // a number written without its padding (or in the language's own
+    // digits) may have one digit where it has two
+    const int digits = field.pad == '-' || field.pad == '_' || field.modifier == 'O' ? 1 : 2;
+    switch (field.conversion) {
+      case 'a':
+      case 'A': add({'d', 4, ""}); break;
+      case 'b':
+      case 'B':
+      case 'h': add({'M', 4, ""}); break;
+      case 'C': {
+        if (era) {
+          add({'E', 0, ""});
+          break;
+        }
+        // the century followed by the year is the year ("%C%y", "%OC%Oy")
+        if (i + 1 < form.size() && form[i + 1] == '%') {
+          const quilex::StrftimeField year = quilex::ReadStrftimeField(form.c_str() + i + 1);
+          if (year.conversion == 'y' && (year.modifier != 'E' || !eras)) {
+            add({'Y', 4, ""});
+            i += year.length;
+            break;
+          }
+        }
+        return {};
+      }
+      case 'd':
+      case 'e': add({'d', digits, ""}); break;
+      case 'm': add({'M', digits, ""}); break;
+      case 'y': add(era ? PictureItem{'e', 0, ""} : PictureItem{'y', 2, ""}); break;
+      case 'Y':
+        if (era) {
+          std::vector<Form> ways;
+          for (const quilex::LocaleEra& e : t.eras) {
+            std::vector<Form> w = FormsOfStrftime(e.format, t, kept, depth + 1);
+            for (Form& f : w) {
+              // a year written as a word ("元年") is the era's first
+              if (e.format.find("%Ey") == std::string::npos) f.push_back({'f', e.offset, ""});
+              if (std::find(ways.begin(), ways.end(), f) == ways.end()) ways.push_back(std::move(f));
+            }
+          }
+          ways.push_back(Form{{'y', 4, ""}});
+          nest(ways);
+        } else {
+          add({'y', 4, ""});
+        }
+        break;
+      case 'H':
+      case 'k': add({'H', digits, ""}); break;
+      case 'I':
+      case 'l': add({'h', digits, ""}); break;
+      case 'M': add({'m', digits, ""}); break;
+      case 'S': add({'s', digits, ""}); break;
+      case 'p':
+      case 'P': add({'t', 2, ""}); break;
+      case 'c': nest(sub(t.strftimeEraDateTime, t.strftimeDateTime)); break;
+      case 'x': nest(sub(t.strftimeEraDate, t.strftimeDate)); break;
+      case 'X': nest(sub(t.strftimeEraTime, t.strftimeTime)); break;
+      case 'D': nest(FormsOfStrftime("%m/%d/%y", t, kept, depth + 1)); break;
+      case 'F': nest(FormsOfStrftime("%Y-%m-%d", t, kept, depth + 1)); break;
+      case 'T': nest(FormsOfStrftime("%H:%M:%S", t, kept, depth + 1)); break;
+      case 'R': nest(FormsOfStrftime("%H:%M", t, kept, depth + 1)); break;
+      case 'r': nest(FormsOfStrftime(t.strftimeTimeAmPm, t, kept, depth + 1)); break;
+      case 'n':
+      case 't': literal += ' '; break;
+      case 'z':
+      case 'Z': add({field.conversion, 0, ""}); break;
+      case '%': literal += '%'; break;
+      default: return {};
+    }
+  }
+  if (out.size() > 32) return {};
+  flush();
+  return out;
+}
+
+// A form a text is read by: one form, or a date's form followed by a
+// time's (kept apart, as every date's form goes with every time's).
+struct FormView {
+  const Form* first;
+  const Form* second = nullptr;
+  size_t size() const { return first->size() + (second ? second->size() : 0); }
+  const PictureItem& operator[](size_t i) const {
+    return i < first->size() ? (*first)[i] : (*second)[i - first->size()];
+  }
+};
+
 // A name the reader knows, folded, with its value (a month 1..12, a weekday,
-// or 0/1 for the morning and afternoon marks).
+// 0/1 for the morning and afternoon marks, a number the language writes in
+// its own digits, an era).
 struct Name {
   std::string text;
   int value;
@@ -686,16 +917,22 @@ void SortLongestFirst(std::vector<Name>& v) {
 // the table it was made for.
 struct Reading {
   std::shared_ptr<const quilex::LocaleTable> table;
-  std::vector<Name> months;       // full and abbreviated names, longest first
-  std::vector<Name> splitMonths;  // those of them with digits, blanks or separators, longest first
-  std::vector<Name> fullMonths;   // full names alone (a prefix of three letters or more names one)
-  std::vector<Name> days;         // full and abbreviated weekday names, longest first
-  std::vector<Name> marks;        // the locale's AM/PM marks and the English ones, longest first
-  std::vector<Name> initials;     // the first characters of the locale's marks, for a picture's "t"
-  std::vector<Name> ownMarks;     // the locale's own marks (they may hold blanks and points)
-  // the forms a text may have, in the order they are tried: a date followed
-  // by a time, a date, a time
-  std::vector<Form> forms;
+  std::vector<Name> months;          // full and abbreviated names, longest first
+  std::vector<Name> splitMonths;     // those of them with digits, blanks or separators, longest first
+  std::vector<Name> fullMonths;      // full names alone (a prefix of three letters or more names one)
+  std::vector<Name> days;            // full and abbreviated weekday names, longest first
+  std::vector<Name> marks;           // the locale's AM/PM marks and the English ones, longest first
+  std::vector<Name> initials;        // the first characters of the locale's marks, for a picture's "t"
+  std::vector<Name> ownMarks;        // the locale's own marks (they may hold blanks and points)
+  std::vector<Name> altDigits;       // numbers in the language's own digits that are no script's digits ("二十四")
+  std::vector<Name> eraNames;        // the eras' names (the value: the first era of that name)
+  std::vector<char32_t> keptDigits;  // scripts whose digits the names hold: not read as digits
+  // the forms a text may have: the C library's date and time, the dates,
+  // the times, and the times that may follow a date ...
+  std::vector<Form> dateTimes, dates, times, timesAfterDates;
+  // ... in the order they are tried: the date and time, a date followed by
+  // a time, a date, a time
+  std::vector<FormView> forms;
   std::string dateOrder;  // LOCALE_IDATE
 };
 
@@ -705,21 +942,69 @@ const Reading& CurrentReading() {
   if (r.table.get() == cur.get()) return r;
   r = Reading{};
   r.table = cur;
+  // the scripts whose digits the language's names hold stay letters
+  auto keep = [&](const std::string& name) {
+    for (size_t i = 0, n = 1; i < name.size(); i += n)
+      if (const char32_t zero = DigitZero(CodePointAt(name, i, n)))
+        if (std::find(r.keptDigits.begin(), r.keptDigits.end(), zero) == r.keptDigits.end())
+          r.keptDigits.push_back(zero);
+  };
+  for (LCTYPE item = LOCALE_SDAYNAME1; item <= LOCALE_SABBREVMONTHNAME12; ++item) keep(cur->Get(item));
+  for (const std::vector<std::string>* names : {&cur->altMonthNames, &cur->altAbbrevMonthNames})
+    for (const std::string& name : *names) keep(name);
+  for (const quilex::LocaleEra& e : cur->eras) keep(e.name);
+  keep(cur->Get(LOCALE_S1159));
+  keep(cur->Get(LOCALE_S2359));
+  auto month = [&](const std::string& name, int mo, bool full) {
+    const std::string text = Comparable(Trimmed(name), r.keptDigits);
+    auto known = [&](const std::vector<Name>& names) {
+      return std::any_of(names.begin(), names.end(), [&](const Name& n) { return n.text == text && n.value == mo; });
+    };
+    if (text.empty()) return;
+    if (!known(r.months)) r.months.push_back({text, mo});
+    if (full && !known(r.fullMonths)) r.fullMonths.push_back({text, mo});
+  };
   for (const quilex::LocaleTable* t : {cur.get(), &quilex::EnglishUSLocale()}) {
     for (int i = 0; i < 12; ++i) {
-      const std::string full = quilex::FoldText(Trimmed(t->Get(LOCALE_SMONTHNAME1 + i)));
-      const std::string ab = quilex::FoldText(Trimmed(t->Get(LOCALE_SABBREVMONTHNAME1 + i)));
-      if (!full.empty()) r.months.push_back({full, i + 1}), r.fullMonths.push_back({full, i + 1});
-      if (!ab.empty()) r.months.push_back({ab, i + 1});
+      month(t->Get(LOCALE_SMONTHNAME1 + i), i + 1, true);
+      month(t->Get(LOCALE_SABBREVMONTHNAME1 + i), i + 1, false);
     }
     for (int i = 0; i < 7; ++i)
       for (LCTYPE item : {LOCALE_SDAYNAME1, LOCALE_SABBREVDAYNAME1}) {
-        const std::string name = quilex::FoldText(Trimmed(t->Get(item + i)));
+        const std::string name = Comparable(Trimmed(t->Get(item + i)), r.keptDigits);
         if (!name.empty()) r.days.push_back({name, i});
       }
   }
+  // the names of the months standing alone ("červen" beside "června")
+  for (size_t i = 0; i < 12; ++i) {
+    if (i < cur->altMonthNames.size()) month(cur->altMonthNames[i], (int)i + 1, true);
+    if (i < cur->altAbbrevMonthNames.size()) month(cur->altAbbrevMonthNames[i], (int)i + 1, false);
+  }
+  for (size_t v = 0; v < cur->altDigits.size(); ++v) {
+    const std::string digit = Comparable(Trimmed(cur->altDigits[v]), r.keptDigits);
+    if (digit.find_first_not_of("0123456789") != std::string::npos) r.altDigits.push_back({digit, (int)v});
+  }
+  for (size_t e = 0; e < cur->eras.size(); ++e) {
+    const std::string name = Comparable(Trimmed(cur->eras[e].name), r.keptDigits);
+    bool seen = name.empty();
+    for (const Name& n : r.eraNames) seen = seen || n.text == name;
+    if (!seen) r.eraNames.push_back({name, (int)e});
+  }
+  SortLongestFirst(r.altDigits);
+  SortLongestFirst(r.eraNames);
+  // a language without marks of its own: the C library writes none where
+  // its time has one
+  const bool marksUnwritten =
+      quilex::TimeMarker(*cur, 0) != cur->Get(LOCALE_S1159) || quilex::TimeMarker(*cur, 12) != cur->Get(LOCALE_S2359);
+  auto ownTime = [&](std::vector<Form> forms) {
+    if (marksUnwritten)
+      for (Form& f : forms)
+        for (PictureItem& item : f)
+          if (item.field == 't') item.field = 'T';
+    return forms;
+  };
   for (int pm = 0; pm < 2; ++pm) {
-    const std::string mark = quilex::FoldText(Trimmed(quilex::TimeMarker(*cur, pm ? 12 : 0)));
+    const std::string mark = Comparable(Trimmed(quilex::TimeMarker(*cur, pm ? 12 : 0)), r.keptDigits);
     if (mark.empty()) continue;
     r.ownMarks.push_back({mark, pm});
     r.marks.push_back({mark, pm});
@@ -731,8 +1016,8 @@ const Reading& CurrentReading() {
   // the English marks; their initials alone only where the language writes
   // its marks so ("AM"/"PM", "a. m."/"p. m."): elsewhere "10 a" is ten ares
   // and "3 p" three pages
-  const std::string am = quilex::FoldText(Trimmed(cur->Get(LOCALE_S1159)));
-  const std::string pm = quilex::FoldText(Trimmed(cur->Get(LOCALE_S2359)));
+  const std::string am = Comparable(Trimmed(cur->Get(LOCALE_S1159)), r.keptDigits);
+  const std::string pm = Comparable(Trimmed(cur->Get(LOCALE_S2359)), r.keptDigits);
   const bool initials = am.rfind('a', 0) == 0 && pm.rfind('p', 0) == 0;
   for (const char* english : {"am", "a", "pm", "p"})
     if (english[1] || initials) r.marks.push_back({english, english[0] == 'p'});
@@ -750,26 +1035,38 @@ const Reading& CurrentReading() {
   SortLongestFirst(r.days);
   SortLongestFirst(r.marks);
   SortLongestFirst(r.ownMarks);
-  // the dates: the short and the long date, and "%d-%b-%y"
-  std::vector<Form> dates, times;
+  // the C library's own forms first (its date and time, also in the era's
+  // form), then the dates and times each alone and the first followed by
+  // the second: the C library's (the date, the time, also in the era's
+  // form, and the 12-hour time), then the pictures (the short and the long
+  // date, and "%d-%b-%y"; the time, also without its seconds)
+  auto add = [&](std::vector<Form>& to, const Form& f) {
+    if (!f.empty() && std::find(to.begin(), to.end(), f) == to.end()) to.push_back(f);
+  };
+  std::vector<Form>&dates = r.dates, &times = r.times;
+  for (const std::string* form : {&cur->strftimeDateTime, &cur->strftimeEraDateTime})
+    for (const Form& f : ownTime(FormsOfStrftime(*form, *cur, r.keptDigits))) add(r.dateTimes, f);
+  for (const std::string* form : {&cur->strftimeDate, &cur->strftimeEraDate})
+    for (const Form& f : FormsOfStrftime(*form, *cur, r.keptDigits)) add(dates, f);
+  for (const std::string* form : {&cur->strftimeTime, &cur->strftimeEraTime})
+    for (const Form& f : ownTime(FormsOfStrftime(*form, *cur, r.keptDigits))) add(times, f);
+  for (const Form& f : FormsOfStrftime(cur->strftimeTimeAmPm, *cur, r.keptDigits)) add(times, f);
   for (const std::string& p : {cur->Get(LOCALE_SSHORTDATE), cur->Get(LOCALE_SLONGDATE), std::string("dd-MMM-yy")})
-    if (!p.empty()) dates.push_back(FormItems(p));
-  // the time, also without its seconds
-  const Form time = FormItems(cur->Get(LOCALE_STIMEFORMAT));
+    if (!p.empty()) add(dates, FormItems(p, r.keptDigits));
+  const Form time = FormItems(cur->Get(LOCALE_STIMEFORMAT), r.keptDigits);
   if (!time.empty()) {
-    times.push_back(time);
-    for (Form& q : WithoutSeconds(time)) times.push_back(std::move(q));
+    add(times, time);
+    for (Form& q : WithoutSeconds(time)) add(times, q);
   }
   // after a date also the time of every language ("%x %H:%M")
-  std::vector<Form> timesAfterDates = times;
-  for (const char* p : {"HH:mm:ss", "HH:mm"}) timesAfterDates.push_back(FormItems(p));
+  r.timesAfterDates = times;
+  for (const char* p : {"HH:mm:ss", "HH:mm"}) add(r.timesAfterDates, FormItems(p, r.keptDigits));
+  for (const Form& f : r.dateTimes) r.forms.push_back({&f});
   for (const Form& date : dates)
-    for (const Form& t : timesAfterDates) {
-      r.forms.push_back(date);
-      r.forms.back().insert(r.forms.back().end(), t.begin(), t.end());
-    }
-  r.forms.insert(r.forms.end(), dates.begin(), dates.end());
-  r.forms.insert(r.forms.end(), times.begin(), times.end());
+    for (const Form& t : r.timesAfterDates) r.forms.push_back({&date, &t});
+  for (const std::vector<Form>* alone : {&dates, &times})
+    for (const Form& f : *alone)
+      if (std::find(r.dateTimes.begin(), r.dateTimes.end(), f) == r.dateTimes.end()) r.forms.push_back({&f});
   r.dateOrder = cur->Get(LOCALE_IDATE);
   return r;
 }
@@ -777,8 +1074,29 @@ const Reading& CurrentReading() {
 // What a text gave for each field (-1: not there).
 struct ReadFields {
   int y = -1, yDigits = 0, mo = -1, d = -1, h = -1, mi = -1, s = -1, mark = -1;
+  int era = -1, eraYear = -1;  // the era (an index of the locale's eras) and the year in it
   bool twelveHour = false, date = false, time = false;
 };
+
+int ThisYear() {
+  SYSTEMTIME now;
+  quilex::GetCoreLocalTime(&now, nullptr);
+  return now.wYear;
+}
+
+// The year of the calendar that a year of an era is: in the first era of
+// that name (any era where none is named) that holds the date.
+bool YearOfEra(const quilex::LocaleTable& t, int era, int eraYear, int mo, int d, int& y) {
+  for (const quilex::LocaleEra& e : t.eras) {
+    if (era >= 0 && (size_t)era < t.eras.size() && e.name != t.eras[(size_t)era].name) continue;
+    const int year = e.YearOf(eraYear);
+    if (e.Holds(year, mo, d)) {
+      y = year;
+      return true;
+    }
+  }
+  return false;
+}
 
 int YearOf(int value, int digits) {
   if (digits <= 2) return value < 30 ? 2000 + value : 1900 + value;
@@ -799,20 +1117,21 @@ bool StartsWith(const std::string& t, size_t i, const std::string& prefix) {
   return t.compare(i, prefix.size(), prefix) == 0;
 }
 
-// Matches the folded text t from i against the picture from item k.
-bool Match(const Form& p, size_t k, const std::string& t, size_t i, const Reading& r, ReadFields f, ReadFields& out) {
+// Matches the folded text t from i against the form from item k; a match
+// of the whole text counts where `accept` takes what it read (else another
+// way of reading it is tried).
+using Accept = std::function<bool(const ReadFields&)>;
+bool Match(const FormView& p, size_t k, const std::string& t, size_t i, const Reading& r, ReadFields f,
+           const Accept& accept) {
   i = SkipBlanks(t, i);
-  if (k == p.size()) {
-    if (i != t.size()) return false;
-    out = f;
-    return true;
-  }
+  if (k == p.size()) return i == t.size() && accept(f);
   if (i == t.size()) {
-    // a text that ends before the picture's closing text ("2024.03.15" of "yyyy.MM.dd.")
+    // a text that ends before the picture's closing text ("2024.03.15" of
+    // "yyyy.MM.dd.") or a zone
     for (size_t j = k; j < p.size(); ++j)
-      if (p[j].field) return false;
-    out = f;
-    return true;
+      if (p[j].field == 'f') f.eraYear = p[j].count;
+      else if (p[j].field && p[j].field != 'z' && p[j].field != 'Z' && p[j].field != 'T') return false;
+    return accept(f);
   }
   const PictureItem& it = p[k];
   auto names = [&](const std::vector<Name>& list, auto take) {
@@ -820,46 +1139,107 @@ bool Match(const Form& p, size_t k, const std::string& t, size_t i, const Readin
       if (StartsWith(t, i, n.text)) {
         ReadFields g = f;
         take(g, n.value);
-        if (Match(p, k + 1, t, i + n.text.size(), r, g, out)) return true;
+        if (Match(p, k + 1, t, i + n.text.size(), r, g, accept)) return true;
       }
     return false;
   };
-  int value = 0, count = 0;
+  // a number: digits (every script's are ASCII by now), at least one and at
+  // most `most`, else a number the language writes in its own digits
+  // ("二十四", a number below 100: two digits; each way, longest first);
+  // `take` refuses what the field cannot be (value, digits)
+  auto number = [&](int most, auto take) {
+    int value = 0, count = 0;
+    size_t j = i;
+    if (Digits(t, j, most, value, count)) {
+      ReadFields g = f;
+      return take(g, value, count) && Match(p, k + 1, t, j, r, g, accept);
+    }
+    for (const Name& n : r.altDigits)
+      if (StartsWith(t, i, n.text)) {
+        ReadFields g = f;
+        if (take(g, n.value, 2) && Match(p, k + 1, t, i + n.text.size(), r, g, accept)) return true;
+      }
+    return false;
+  };
   switch (it.field) {
-    case 0: return StartsWith(t, i, it.text) && Match(p, k + 1, t, i + it.text.size(), r, f, out);
-    case 'g': return Match(p, k + 1, t, i, r, f, out);  // no eras
-    case 't': {
+    case 0: return StartsWith(t, i, it.text) && Match(p, k + 1, t, i + it.text.size(), r, f, accept);
+    case 'g': return Match(p, k + 1, t, i, r, f, accept);  // a picture's era is not shown
+    case 't':
+    case 'T': {
       auto take = [](ReadFields& g, int v) { g.mark = v; };
-      return names(r.marks, take) || (it.count == 1 && names(r.initials, take));
+      return names(r.marks, take) || (it.count == 1 && names(r.initials, take)) ||
+             (it.field == 'T' && Match(p, k + 1, t, i, r, f, accept));
     }
     case 'd':
       if (it.count >= 3) return names(r.days, [](ReadFields&, int) {});
-      if (!Digits(t, i, 2, value, count)) return false;
-      f.d = value;
-      f.date = true;
-      return Match(p, k + 1, t, i, r, f, out);
+      return number(2, [](ReadFields& g, int v, int) { return g.d = v, g.date = true; });
     case 'M':
       if (it.count >= 3) return names(r.months, [](ReadFields& g, int v) { g.mo = v, g.date = true; });
-      if (!Digits(t, i, 2, value, count)) return false;
-      f.mo = value;
-      f.date = true;
-      return Match(p, k + 1, t, i, r, f, out);
+      return number(2, [](ReadFields& g, int v, int) { return g.mo = v, g.date = true; });
     case 'y':
       // a form of four-digit years takes three or four ("09.05.07" is no
       // Finnish date but a time); two-digit years are read by other forms
-      if (!Digits(t, i, 4, value, count) || (it.count >= 3 && count < 3)) return false;
-      f.y = value;
-      f.yDigits = count;
-      f.date = true;
-      return Match(p, k + 1, t, i, r, f, out);
-    default:  // h H m s; minutes and seconds have their two digits ("1.5" is no Finnish time)
-      if (!Digits(t, i, 2, value, count) || (it.field != 'h' && it.field != 'H' && it.count >= 2 && count < 2))
+      return number(4, [&](ReadFields& g, int v, int count) {
+        if (it.count >= 3 && count < 3) return false;
+        g.y = v, g.yDigits = count;
+        return g.date = true;
+      });
+    case 'Y': {
+      // the century and the year: one number of three or four digits, or
+      // two numbers, each in digits or in the language's own ("廿廿四",
+      // "一32" where the language's own go to 31)
+      int value = 0, count = 0;
+      size_t j = i;
+      if (Digits(t, j, 4, value, count) && count >= 3) {
+        ReadFields g = f;
+        g.y = value, g.yDigits = 4, g.date = true;
+        return Match(p, k + 1, t, j, r, g, accept);
+      }
+      auto two = [&](size_t at, const auto& then) {
+        int v = 0, c = 0;
+        size_t e = at;
+        if (Digits(t, e, 2, v, c)) return then(v, e);
+        for (const Name& n : r.altDigits)
+          if (StartsWith(t, at, n.text) && then(n.value, at + n.text.size())) return true;
         return false;
-      if (it.field == 'm') f.mi = value;
-      else if (it.field == 's') f.s = value;
-      else f.h = value, f.twelveHour = it.field == 'h';
-      f.time = true;
-      return Match(p, k + 1, t, i, r, f, out);
+      };
+      return two(i, [&](int century, size_t from) {
+        return century > 0 && two(from, [&](int year, size_t end) {
+                 ReadFields g = f;
+                 g.y = century * 100 + year, g.yDigits = 4, g.date = true;
+                 return Match(p, k + 1, t, end, r, g, accept);
+               });
+      });
+    }
+    case 'E': return names(r.eraNames, [](ReadFields& g, int v) { g.era = v, g.date = true; });
+    case 'e': return number(5, [](ReadFields& g, int v, int) { return g.eraYear = v, g.date = true; });
+    case 'f':
+      f.eraYear = it.count;
+      f.date = true;
+      return Match(p, k + 1, t, i, r, f, accept);
+    case 'z':
+    case 'Z': {
+      // a zone the C library wrote ("+0100", "UTC": a name of three letters
+      // or more, no "AM"); the date is taken as written
+      size_t j = i;
+      if (t[j] == '+' || t[j] == '-') {
+        ++j;
+        while (j < t.size() && (quilex::IsAsciiDigit((unsigned char)t[j]) || t[j] == ':')) ++j;
+        if (j < i + 3) j = i;
+      } else if (it.field == 'Z') {
+        while (j < t.size() && quilex::IsAsciiAlpha((unsigned char)t[j])) ++j;
+        if (j < i + 3) j = i;
+      }
+      return (j > i && Match(p, k + 1, t, j, r, f, accept)) || Match(p, k + 1, t, i, r, f, accept);
+    }
+    default:  // h H m s; minutes and seconds have their two digits ("1.5" is no Finnish time)
+      return number(2, [&](ReadFields& g, int v, int count) {
+        if (it.field != 'h' && it.field != 'H' && it.count >= 2 && count < 2) return false;
+        if (it.field == 'm') g.mi = v;
+        else if (it.field == 's') g.s = v;
+        else g.h = v, g.twelveHour = it.field == 'h';
+        return g.time = true;
+      });
   }
 }
 
@@ -868,7 +1248,9 @@ bool Match(const Form& p, size_t k, const std::string& t, size_t i, const Readin
 bool ReadOwnForms(const std::string& t, const Reading& r, int& y, int& mo, int& d, int& h, int& mi, int& s,
                   bool& hasDate, bool& hasTime) {
   auto accept = [&](const ReadFields& f) {
-    if (f.date && (f.y < 0 || f.mo < 0 || f.d < 0)) return false;  // a form without a year, a month or a day
+    // a form without a month or a day; one without a year (the C library's
+    // date and time of some languages) is of this year
+    if (f.date && (f.mo < 0 || f.d < 0)) return false;
     if (f.time && (f.h < 0 || f.mi < 0)) return false;
     // a mark makes an hour of 1..12 a 12-hour time, also in a form of 24
     // hours that shows the mark ("18:15:00 PM" and "06:15:00 PM" alike)
@@ -878,19 +1260,21 @@ bool ReadOwnForms(const std::string& t, const Reading& r, int& y, int& mo, int& 
       if (hour >= 1 && hour <= 12) hour = hour % 12 + (f.mark ? 12 : 0);
     }
     const int second = f.s < 0 ? 0 : f.s;
+    // the year of an era is the year of the era that holds the date
+    int year = f.y < 0 ? ThisYear() : YearOf(f.y, f.yDigits);
+    if (f.date && f.eraYear >= 0 && !YearOfEra(*r.table, f.era, f.eraYear, f.mo, f.d, year)) return false;
     // a text that reads as no date or time ("18.00.00" is no date) may be another form's
     DATE check;
-    if (f.date && !quilex::FieldsToOleDate(YearOf(f.y, f.yDigits), f.mo, f.d, 0, 0, 0, check)) return false;
+    if (f.date && !quilex::FieldsToOleDate(year, f.mo, f.d, 0, 0, 0, check)) return false;
     if (f.time && !quilex::FieldsToOleDate(2000, 1, 1, hour, f.mi, second, check)) return false;
-    if (f.date) y = YearOf(f.y, f.yDigits), mo = f.mo, d = f.d;
+    if (f.date) y = year, mo = f.mo, d = f.d;
     if (f.time) h = hour, mi = f.mi, s = second;
     hasDate = f.date;
     hasTime = f.time;
     return true;
   };
-  ReadFields f;
-  for (const Form& form : r.forms)
-    if (Match(form, 0, t, 0, r, ReadFields{}, f) && accept(f)) return true;
+  for (const FormView& form : r.forms)
+    if (Match(form, 0, t, 0, r, ReadFields{}, accept)) return true;
   return false;
 }
 
@@ -963,17 +1347,23 @@ bool Tokenize(const std::string& s, const Reading& r, std::vector<Token>& out) {
 }
 
 // A month name or an abbreviation (its closing point left out: "gen."),
-// else a prefix of three letters or more of a month name: the locale's
-// names, or English ones.  A name is taken before a prefix ("jui" is
-// July in French, not June's "juin").
+// else a prefix of three letters or more of the full names of one month
+// alone: the locale's names (also those standing alone: "červen"), or
+// English ones.  A name is taken before a prefix ("jui" is July in French,
+// not June's "juin"); a prefix of two months' names ("červ": "června",
+// "července") is none.
 int MonthOfWord(const std::string& w, const Reading& r) {
   for (const Name& n : r.months)
     if (n.text == w || (n.text.size() == w.size() + 1 && n.text.back() == '.' && n.text.compare(0, w.size(), w) == 0))
       return n.value;
   if (w.size() < 3) return 0;
+  int month = 0;
   for (const Name& n : r.fullMonths)
-    if (n.text.compare(0, w.size(), w) == 0) return n.value;
-  return 0;
+    if (n.text.compare(0, w.size(), w) == 0) {
+      if (month && month != n.value) return 0;
+      month = n.value;
+    }
+  return month;
 }
 
 bool IsDayName(const std::string& w, const Reading& r) {
@@ -1162,8 +1552,9 @@ bool COleDateTime::ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags, LCID) {
   };
   if (!lpszDate) return fail();
   const Reading& r = CurrentReading();
-  // names and marks compare folded, as the user's language folds them
-  const std::string text = Trimmed(quilex::FoldText(lpszDate));
+  // names and marks compare folded, as the user's language folds them, and
+  // the digits of every script as the numbers they are
+  const std::string text = Trimmed(Comparable(lpszDate, r.keptDigits));
   int y = 1899, mo = 12, d = 30, h = 0, mi = 0, s = 0;
   bool hasDate = false, hasTime = false;
   // the locale's own forms first (what its dates and times show reads back

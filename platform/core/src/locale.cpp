@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -403,6 +404,70 @@ int Num(const quilex::LocaleTable& t, LCTYPE type, int def) {
 
 // ---- tables -------------------------------------------------------------------------------
 
+bool quilex::LocaleEra::Holds(int y, int mo, int d) const {
+  auto before = [](const int* a, int y, int mo, int d) {
+    return a[0] != y ? a[0] < y : a[1] != mo ? a[1] < mo : a[2] <= d;
+  };
+  const int* first = direction > 0 ? start : end;
+  const int* last = direction > 0 ? end : start;
+  const int date[3] = {y, mo, d};
+  return before(first, y, mo, d) && before(date, last[0], last[1], last[2]);
+}
+
+bool quilex::ReadLocaleEra(const std::string& entry, LocaleEra& out) {
+  // direction:offset:start:end:name:format
+  std::vector<std::string> parts;
+  size_t from = 0;
+  while (parts.size() < 5) {
+    const size_t colon = entry.find(':', from);
+    if (colon == std::string::npos) return false;
+    parts.push_back(entry.substr(from, colon - from));
+    from = colon + 1;
+  }
+  parts.push_back(entry.substr(from));
+  if (parts[0] != "+" && parts[0] != "-") return false;
+  auto number = [](const std::string& t, long& v) {
+    if (t.empty() || t.size() > 9) return false;
+    v = 0;
+    for (size_t i = t[0] == '-' ? 1 : 0; i < t.size(); ++i) {
+      if (!quilex::IsAsciiDigit((unsigned char)t[i])) return false;
+      v = v * 10 + (t[i] - '0');
+    }
+    if (t[0] == '-') v = -v;
+    return t != "-";
+  };
+  // a date "[-]y/m/d": a year before 1 is one of the years BC ("-543" is 543 BC, the year -542)
+  auto date = [&](const std::string& t, int* out3) {
+    const size_t a = t.find('/', 1), b = a == std::string::npos ? a : t.find('/', a + 1);
+    long y, m, d;
+    if (b == std::string::npos || !number(t.substr(0, a), y) || !number(t.substr(a + 1, b - a - 1), m) ||
+        !number(t.substr(b + 1), d) || m < 1 || m > 12 || d < 1 || d > 31)
+      return false;
+    out3[0] = (int)(y < 0 ? y + 1 : y), out3[1] = (int)m, out3[2] = (int)d;
+    return true;
+  };
+  LocaleEra e;
+  long offset;
+  if (!number(parts[1], offset) || !date(parts[2], e.start)) return false;
+  if (parts[3] == "+*" || parts[3] == "-*") {
+    const bool future = parts[3][0] == '+';
+    e.end[0] = future ? INT_MAX : INT_MIN, e.end[1] = future ? 12 : 1, e.end[2] = future ? 31 : 1;
+  } else if (!date(parts[3], e.end)) {
+    return false;
+  }
+  e.offset = (int)offset;
+  // an era that reaches into the past counts its years backward
+  const bool back = e.end[0] != e.start[0]   ? e.end[0] < e.start[0]
+                    : e.end[1] != e.start[1] ? e.end[1] < e.start[1]
+                                             : e.end[2] < e.start[2];
+  e.direction = back ? -1 : 1;
+  e.name = parts[4];
+  e.format = parts[5];
+  if (e.name.empty()) return false;
+  out = std::move(e);
+  return true;
+}
+
 const std::string& quilex::LocaleTable::Get(LCTYPE type) const {
   auto it = items.find(type);
   return it == items.end() ? kEmpty : it->second;
@@ -499,11 +564,35 @@ bool quilex::LocaleTableFromName(const char* name, LocaleTable& out) {
     t.items[LOCALE_SMONTHNAME1 + i] = li(months[i]);
     t.items[LOCALE_SABBREVMONTHNAME1 + i] = li(abMonths[i]);
   }
+  static const nl_item altMonths[] = {ALTMON_1, ALTMON_2, ALTMON_3, ALTMON_4,  ALTMON_5,  ALTMON_6,
+                                      ALTMON_7, ALTMON_8, ALTMON_9, ALTMON_10, ALTMON_11, ALTMON_12};
+  static const nl_item abAltMonths[] = {_NL_ABALTMON_1, _NL_ABALTMON_2,  _NL_ABALTMON_3,  _NL_ABALTMON_4,
+                                        _NL_ABALTMON_5, _NL_ABALTMON_6,  _NL_ABALTMON_7,  _NL_ABALTMON_8,
+                                        _NL_ABALTMON_9, _NL_ABALTMON_10, _NL_ABALTMON_11, _NL_ABALTMON_12};
+  for (int i = 0; i < 12; ++i) {
+    t.altMonthNames.push_back(li(altMonths[i]));
+    t.altAbbrevMonthNames.push_back(li(abAltMonths[i]));
+  }
   t.items[LOCALE_S1159] = li(AM_STR);
   t.items[LOCALE_S2359] = li(PM_STR);
   t.strftimeDate = li(D_FMT);
   t.strftimeTime = li(T_FMT);
-  t.strftimeDateTime = t.strftimeDate + " " + t.strftimeTime;
+  t.strftimeDateTime = li(D_T_FMT);
+  if (t.strftimeDateTime.empty()) t.strftimeDateTime = t.strftimeDate + " " + t.strftimeTime;
+  const std::string ampm = li(T_FMT_AMPM);
+  if (!ampm.empty()) t.strftimeTimeAmPm = ampm;
+  t.strftimeEraDate = li(ERA_D_FMT);
+  t.strftimeEraTime = li(ERA_T_FMT);
+  t.strftimeEraDateTime = li(ERA_D_T_FMT);
+  // the eras and the digits follow one another, each ending in its zero
+  const int eraCount = (int)(intptr_t)nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, loc);
+  const char* entry = nl_langinfo_l(ERA, loc);
+  for (int i = 0; i < eraCount && i < 64 && entry && *entry; ++i, entry += strlen(entry) + 1) {
+    quilex::LocaleEra era;
+    if (quilex::ReadLocaleEra(utf8(entry), era)) t.eras.push_back(std::move(era));
+  }
+  const char* digit = nl_langinfo_l(ALT_DIGITS, loc);
+  for (int i = 0; i < 100 && digit && *digit; ++i, digit += strlen(digit) + 1) t.altDigits.push_back(utf8(digit));
   t.items[LOCALE_SSHORTDATE] = PictureOfStrftime(t.strftimeDate.c_str());
   t.items[LOCALE_STIMEFORMAT] = PictureOfStrftime(t.strftimeTime.c_str());
   bool us = lang == "en_US";

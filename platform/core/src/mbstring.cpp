@@ -485,3 +485,15 @@ size_t quilex::CopyWholeChars(char* buffer, size_t size, std::string_view text) 
   buffer[n] = 0;
   return n;
 }
+
+size_t quilex::BlankAt(std::string_view s, size_t i) {
+  if (i >= s.size()) return 0;
+  const unsigned char c = (unsigned char)s[i];
+  if (IsAsciiSpace(c)) return 1;
+  if (c == 0xC2 && i + 1 < s.size() && (unsigned char)s[i + 1] == 0xA0) return 2;
+  if (c == 0xE2 && i + 2 < s.size() && (unsigned char)s[i + 1] == 0x80) {
+    const unsigned char d = (unsigned char)s[i + 2];
+    if ((d >= 0x80 && d <= 0x8A) || d == 0xAF) return 3;
+  }
+  return 0;
+}

@@ -2,10 +2,13 @@
 
 #include <platform/core.h>
 #include <platform/locale.h>
+#include <platform/testing/clibrary_dates.h>
 #include <platform/testing/languages.h>
 #include <platform/testing/property.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,8 +190,9 @@ TEST_F(DateTime, FormatTable) {
 }
 
 // The fields of the C library's locale data: flags, and the E and O
-// modifiers (the platform carries no eras and no alternative digits: the
-// plain field), in a form and inside a locale's "%x", "%X" and "%c".
+// modifiers (a locale without eras and digits of its own writes the plain
+// field; one that does not take the modifier is no field), in a form and
+// inside a locale's "%x", "%X" and "%c".
 TEST_F(DateTime, FieldsWithTheCLibrarysFlagsAndModifiers) {
   quilex::LocaleTable czech = quilex::EnglishUSLocale();
   czech.strftimeDate = "%-d.%-m.%Y";
@@ -203,12 +207,13 @@ TEST_F(DateTime, FieldsWithTheCLibrarysFlagsAndModifiers) {
       {"%-d.%-m.%Y %-H:%-M:%-S", "5.3.2001 9:4:7"},
       {"%_d|%_m|%_H|%_y", " 5| 3| 9| 1"},
       {"%0e|%0k|%0l|%0Y", "05|09|09|2001"},
-      {"%e|%k|%l|%-e", " 5|9|9|5"},
+      {"%e|%k|%l|%-e|%-k|%_l", " 5| 9| 9|5|9| 9"},
       {"%^a %^B %^p %P", "MON MARCH AM am"},
       {"%Oy/%Om/%Od %OH:%OM:%OS %OI %Op", "01/03/05 09:04:07 09 AM"},
       {"%d/%m/%Ey %EY %EC %OC%Oy", "05/03/01 2001 20 2001"},
       {"%-j %#d %#j %C", "64 5 64 20"},
-      {"%x|%X|%c", "5.3.2001| 9:04:07|Mon 5. March 2001,  9:04:07"},
+      {"%x|%X|%c|%r", "5.3.2001| 9:04:07|Mon 5. March 2001,  9:04:07|09:04:07 AM"},
+      {"%Ox|%OX|%Oc|%OY|%Ed|%Oa", "%Ox|%OX|%Oc|%OY|%Ed|%Oa"},
       {"%^x", "5.3.2001"},
       {"%Q|%-Q|%Eq|%", "%Q|%-Q|%Eq|"},  // no field: the form as it stands
   };
@@ -332,6 +337,34 @@ TEST(EveryLanguageDates, WhatUsersTypeInTheirLanguagesOwnForms) {
       {"en_US.UTF-8", "5 p", "1899-12-30 17:00:00"},
       {"cs_CZ.UTF-8", "5.4.2024", "2024-04-05 00:00:00"},
       {"ce_RU.UTF-8", "2024.25.04", "2024-04-25 00:00:00"},
+      // the year of the desktop's era: the Buddhist year 2567 is 2024
+      {"th_TH.UTF-8", "15/03/2567", "2024-03-15 00:00:00"},
+      {"th_TH.UTF-8", "1/1/2543", "2000-01-01 00:00:00"},
+      {"th_TH.UTF-8", "15 มีนาคม 2567", "2024-03-15 00:00:00"},
+      {"th_TH.UTF-8", "15/03/24", "2024-03-15 00:00:00"},  // as the short date shows it
+      {"lo_LA.UTF-8", "15/03/2567", "2024-03-15 00:00:00"},
+      {"ja_JP.UTF-8", "平成31年04月30日", "2019-04-30 00:00:00"},
+      {"ja_JP.UTF-8", "令和元年05月01日", "2019-05-01 00:00:00"},
+      {"ja_JP.UTF-8", "昭和64年01月07日 09時04分07秒", "1989-01-07 09:04:07"},
+      {"ja_JP.UTF-8", "平成32年01月01日", nullptr},  // no such year of the era
+      // the language's own digits
+      {"fa_IR.UTF-8", "۲۴/۰۳/۱۵", "2024-03-15 00:00:00"},
+      {"fa_IR.UTF-8", "۰۹:۰۴:۰۷", "1899-12-30 09:04:07"},
+      {"my_MM.UTF-8", "၂၀၂၄ မတ် ၁၅ သောကြာ", "2024-03-15 00:00:00"},
+      {"or_IN.UTF-8", "୧୫-୩-୨୪", "2024-03-15 00:00:00"},
+      {"lzh_TW.UTF-8", "廿廿四年三月十五日", "2024-03-15 00:00:00"},
+      {"lzh_TW.UTF-8", "九時四分七秒", "1899-12-30 09:04:07"},
+      {"ja_JP.UTF-8", "２０２４年３月１５日", "2024-03-15 00:00:00"},  // fullwidth, as an input method types them
+      // a month's name standing alone reads as that month, never another
+      {"cs_CZ.UTF-8", "červen 2024", "2024-06-01 00:00:00"},
+      {"cs_CZ.UTF-8", "1. červen 2024", "2024-06-01 00:00:00"},
+      {"cs_CZ.UTF-8", "června 2024", "2024-06-01 00:00:00"},
+      {"cs_CZ.UTF-8", "červenec 2024", "2024-07-01 00:00:00"},
+      {"cs_CZ.UTF-8", "červ 2024", nullptr},  // June's or July's
+      {"pl_PL.UTF-8", "marzec 2024", "2024-03-01 00:00:00"},
+      {"uk_UA.UTF-8", "березень 2024", "2024-03-01 00:00:00"},
+      {"ru_RU.UTF-8", "Май 2024", "2024-05-01 00:00:00"},
+      {"el_GR.UTF-8", "Μάρτιος 2024", "2024-03-01 00:00:00"},
   };
   for (const auto& c : cases) {
     size_t k = 0;
@@ -440,6 +473,50 @@ TEST(EveryLanguageDates, EveryFormFillsItsFieldsAndStepsReadApart) {
   });
 }
 
+// The date a text with a year of two digits reads as: the year of the
+// same two last digits from 1930 to 2029.
+COleDateTime InTwoDigitWindow(const COleDateTime& t) {
+  return COleDateTime(WindowYear(t.GetYear()), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(), t.GetSecond());
+}
+
+// A form shows the century of a date: the same date 400 years away (where
+// the days of the week repeat) shows another text.
+template <class Show>
+bool ShowsCentury(const Show& show, const COleDateTime& t) {
+  const COleDateTime away(t.GetYear() + (t.GetYear() < 9000 ? 400 : -400), t.GetMonth(), t.GetDay(), t.GetHour(),
+                          t.GetMinute(), t.GetSecond());
+  return show(away) != show(t);
+}
+
+// A form shows the year of a date: the same day of another year that falls
+// on the same day of the week shows another text.
+template <class Show>
+bool ShowsYear(const Show& show, const COleDateTime& t) {
+  for (int step = 1; step < 60; ++step)
+    for (int y : {t.GetYear() + step, t.GetYear() - step}) {
+      const COleDateTime other(y, t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(), t.GetSecond());
+      if (y % 100 != t.GetYear() % 100 && other.GetStatus() == COleDateTime::valid &&
+          other.GetDayOfWeek() == t.GetDayOfWeek())
+        return show(other) != show(t);
+    }
+  return true;
+}
+
+// A date read back from the text a form shows of t is t at the precision
+// the text shows: the same text, where it shows the century; the text of
+// the date in the two-digit window, where it shows two digits of the year;
+// the same text in t's year, where it shows no year (that reads as this
+// year's day).
+template <class Show>
+bool ReadsAsShown(const Show& show, const COleDateTime& t, const COleDateTime& back) {
+  if (!ShowsYear(show, t)) {
+    const COleDateTime then(t.GetYear(), back.GetMonth(), back.GetDay(), back.GetHour(), back.GetMinute(),
+                            back.GetSecond());
+    return show(back.GetYear() == 1899 && back.GetMonth() == 12 && back.GetDay() == 30 ? back : then) == show(t);
+  }
+  return show(back) == (ShowsCentury(show, t) ? show(t) : show(InTwoDigitWindow(t)));
+}
+
 // In every language, a date or time shown in the language's own forms
 // (Format(), "%x", "%X", "%c"), the grid's date and time formats and the
 // chart's labels, typed back, reads as what it shows: the date read shows
@@ -469,9 +546,161 @@ TEST(EveryLanguageDates, ShownDatesTypedBackReadAsShown) {
         COleDateTime back;
         const std::string what = name + ": \"" + text.str() + "\" (" + (form ? form : "Format()") + ")";
         if (!back.ParseDateTime(text)) RC_FAIL(what + " does not read");
-        if (show(back) != show(*value))
+        if (!ReadsAsShown(show, *value, back))
           RC_FAIL(what + " reads as " + back.Format("%Y-%m-%d %H:%M:%S").str() + ", shown \"" + show(back).str() +
                   "\"");
+      }
+    }
+  });
+}
+
+namespace {
+
+// A form and the forms the C library writes inside it ("%x", "%c", the
+// era's): whether any of them writes a 12-hour time's mark.
+bool WritesAMark(const std::string& form, const quilex::LocaleTable& t, int depth = 0) {
+  if (depth > 4) return false;
+  for (size_t i = 0; i + 1 < form.size(); ++i) {
+    if (form[i] != '%') continue;
+    size_t j = i + 1;
+    while (j < form.size() && std::strchr("-_0^#EO", form[j])) ++j;
+    if (j >= form.size()) break;
+    const bool era = form.find('E', i + 1) < j;
+    const char c = form[j];
+    if (c == 'p' || c == 'P') return true;
+    const std::string* inner = nullptr;
+    if (c == 'x') inner = era && !t.strftimeEraDate.empty() ? &t.strftimeEraDate : &t.strftimeDate;
+    if (c == 'X') inner = era && !t.strftimeEraTime.empty() ? &t.strftimeEraTime : &t.strftimeTime;
+    if (c == 'c') inner = era && !t.strftimeEraDateTime.empty() ? &t.strftimeEraDateTime : &t.strftimeDateTime;
+    if (c == 'r') inner = &t.strftimeTimeAmPm;
+    if (inner && WritesAMark(*inner, t, depth + 1)) return true;
+    i = j;
+  }
+  return false;
+}
+
+// The C library's dates of every language, in the order of its names.
+std::vector<std::unique_ptr<quilex::testing::CLibraryDates>> CLibrariesOf(const quilex::testing::EveryLanguage& every) {
+  std::vector<std::unique_ptr<quilex::testing::CLibraryDates>> out;
+  for (const std::string& name : every.names()) out.push_back(std::make_unique<quilex::testing::CLibraryDates>(name));
+  return out;
+}
+
+std::string WithoutTrailingBlanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+// In every language the C library has, the date writer writes every field
+// as the C library's strftime does: the locale's forms ("%x", "%X", "%c",
+// "%r"), the era's forms and fields ("%Ex", "%EC", "%Ey", "%EY"), the
+// language's own digits and the month names standing alone (the O
+// modifier), the blank padding of "%e", "%k", "%l", and a modifier a
+// conversion does not take as it stands ("%Ox").  What the platform does
+// otherwise on purpose is left out: a 12-hour mark where the language has
+// none (it writes "AM" and "PM"), the time zone (it writes none; the C
+// library's blank before it is left off too).
+TEST(EveryLanguageDates, TheWriterWritesAsTheCLibraryDoes) {
+  quilex::testing::EveryLanguage every;
+  if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
+  const char* const forms[] = {"%x",  "%X",  "%c",  "%r",  "%Ex",    "%EX",          "%Ec",
+                               "%EC", "%Ey", "%EY", "%Od", "%Oe",    "%OH",          "%OI",
+                               "%Om", "%OM", "%OS", "%Oy", "%OC%Oy", "%OB",          "%Ob",
+                               "%Oh", "%Oj", "%e",  "%k",  "%l",     "%-k|%_l|%-Ey", "%a %A %b %B",
+                               "%Ox", "%OX", "%Oc", "%OY", "%Ed",    "%OD",          "%D %F %T %R %u %w"};
+  const auto libraries = CLibrariesOf(every);
+  quilex::testing::CheckProperty(8, [&] {
+    const COleDateTime date = GeneratedDate();
+    for (size_t k = 0; k < every.names().size(); ++k) {
+      const quilex::LocaleTable& table = every.tables()[k];
+      RC_ASSERT(libraries[k]->ok());
+      quilex::LocaleScope scope(table);
+      const bool ownMarks = quilex::TimeMarker(table, 0) == table.Get(LOCALE_S1159) &&
+                            quilex::TimeMarker(table, 12) == table.Get(LOCALE_S2359);
+      for (const char* form : forms) {
+        if (!ownMarks && WritesAMark(form, table)) continue;
+        const std::string ours = WithoutTrailingBlanks(date.Format(form).str());
+        const std::string theirs = WithoutTrailingBlanks(libraries[k]->Write(form, date));
+        if (ours != theirs)
+          RC_FAIL(every.names()[k] + ": " + form + " of " + date.Format("%Y-%m-%d %H:%M:%S").str() + " writes \"" +
+                  ours + "\", the C library \"" + theirs + "\"");
+      }
+    }
+  });
+}
+
+// In every language the C library has, what the date writer writes in the
+// locale's forms, the era's, the language's own digits and the month
+// names standing alone reads back as the date written, at the precision
+// the text shows (a year of two digits in the two-digit window); and what
+// the C library itself writes in them reads as the date its strptime reads
+// (where that reads it: a text it cannot read back is read as the date it
+// shows, or not at all, never as another date).
+TEST(EveryLanguageDates, WhatTheWriterAndTheCLibraryWriteReadsBack) {
+  quilex::testing::EveryLanguage every;
+  if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
+  const char* const forms[] = {"%x", "%X", "%c", "%Ex", "%Ox", "%OB %Y", "%Ob %Y", "%Ec", "%EX"};
+  const auto libraries = CLibrariesOf(every);
+  quilex::testing::CheckProperty(8, [&] {
+    const COleDateTime date = GeneratedDate();
+    for (size_t k = 0; k < every.names().size(); ++k) {
+      const std::string& name = every.names()[k];
+      quilex::LocaleScope scope(every.tables()[k]);
+      const quilex::testing::CLibraryDates& library = *libraries[k];
+      for (const char* form : forms) {
+        auto ours = [&](const COleDateTime& t) { return t.Format(form); };
+        auto theirs = [&](const COleDateTime& t) { return CString(library.Write(form, t).c_str()); };
+        const std::string what = name + ", " + form + " of " + date.Format("%Y-%m-%d %H:%M:%S").str();
+        // the writer's text
+        const CString text = ours(date);
+        COleDateTime back;
+        const bool read = back.ParseDateTime(text);
+        if (std::string(form) == "%Ox") {  // no form: the text is no date
+          if (read) RC_FAIL(what + ": \"" + text.str() + "\" reads as a date");
+          continue;
+        }
+        if (!read) RC_FAIL(what + ": \"" + text.str() + "\" does not read");
+        if (!ReadsAsShown(ours, date, back))
+          RC_FAIL(what + ": \"" + text.str() + "\" reads as " + back.Format("%Y-%m-%d %H:%M:%S").str());
+        // the C library's text
+        const CString their = theirs(date);
+        quilex::testing::CLibraryDates::Fields fields;
+        const bool libraryReads = library.Read(their.str(), form, fields);
+        COleDateTime mine;
+        const bool readsMine = mine.ParseDateTime(their);
+        if (libraryReads && !readsMine) RC_FAIL(what + ": the C library's \"" + their.str() + "\" does not read");
+        if (readsMine && !ReadsAsShown(theirs, date, mine))
+          RC_FAIL(what + ": the C library's \"" + their.str() + "\" reads as " +
+                  mine.Format("%Y-%m-%d %H:%M:%S").str());
+        if (!libraryReads) continue;
+        // the fields strptime reads (where they show the text it read: St
+        // Sotho's June is "Jan", which it reads as January), the year of
+        // two digits by its last two
+        const bool century = ShowsCentury(theirs, date);
+        if (!ShowsYear(theirs, date)) fields.y = -1;
+        auto or_ = [](int field, int otherwise) { return field < 0 ? otherwise : field; };
+        const COleDateTime libraryDate(or_(fields.y, date.GetYear()), or_(fields.mo, date.GetMonth()),
+                                       or_(fields.d, date.GetDay()), or_(fields.h, date.GetHour()),
+                                       or_(fields.mi, date.GetMinute()), or_(fields.s, date.GetSecond()));
+        if (libraryDate.GetStatus() != COleDateTime::valid || theirs(libraryDate) != their) continue;
+        const int y = century ? mine.GetYear() : mine.GetYear() % 100, ly = century ? fields.y : fields.y % 100;
+        // a 12-hour time without its mark (the language has none) tells no
+        // morning from afternoon
+        const COleDateTime halfDay = date + COleDateTimeSpan(0, date.GetHour() < 12 ? 12 : -12, 0, 0);
+        if (theirs(halfDay) == their)
+          fields.h = fields.h < 0 ? -1 : (fields.h % 12 == mine.GetHour() % 12 ? mine.GetHour() : fields.h);
+        const struct {
+          int lib, mine;
+        } agree[] = {{fields.y < 0 ? -1 : ly, y}, {fields.mo, mine.GetMonth()},  {fields.d, mine.GetDay()},
+                     {fields.h, mine.GetHour()},  {fields.mi, mine.GetMinute()}, {fields.s, mine.GetSecond()}};
+        for (const auto& a : agree)
+          if (a.lib >= 0 && a.lib != a.mine)
+            RC_FAIL(what + ": the C library reads \"" + their.str() + "\" as " + std::to_string(fields.y) + "-" +
+                    std::to_string(fields.mo) + "-" + std::to_string(fields.d) + " " + std::to_string(fields.h) + ":" +
+                    std::to_string(fields.mi) + ":" + std::to_string(fields.s) + ", the platform as " +
+                    mine.Format("%Y-%m-%d %H:%M:%S").str());
       }
     }
   });

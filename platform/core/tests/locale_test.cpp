@@ -821,17 +821,23 @@ TEST(Locale, GroupSizesOfTheLanguagesSources) {
 
 // The short date's picture of a language's C library form: a number
 // without zeros ("%-d", "%e") is one letter, the E and O modifiers change
-// no field, the century and its year are the year.
+// no field, the century and its year are the year.  "%x" writes the C
+// library's own form: the year of the era, the language's own digits, a
+// day padded with a blank.
 TEST(Locale, DatePicturesOfTheLanguagesSources) {
   const struct {
     const char* name;
     const char* shortDate;
     const char* date;  // 5 April 2024
+    const char* x;
   } cases[] = {
-      {"cs_CZ.UTF-8", "d.M.yyyy", "5.4.2024"},      {"ne_NP.UTF-8", "yy/M/d", "24/4/5"},
-      {"fa_IR.UTF-8", "yy/MM/dd", "24/04/05"},      {"th_TH.UTF-8", "dd/MM/yy", "05/04/24"},
-      {"bg_BG.UTF-8", "d.MM.yyyy", "5.04.2024"},    {"de_AT.UTF-8", "yyyy-MM-dd", "2024-04-05"},
-      {"my_MM.UTF-8", "yyyy MMM dd dddd", nullptr},
+      {"cs_CZ.UTF-8", "d.M.yyyy", "5.4.2024", "5.4.2024"},
+      {"ne_NP.UTF-8", "yy/M/d", "24/4/5", "24/4/5"},
+      {"fa_IR.UTF-8", "yy/MM/dd", "24/04/05", "۲۴/۰۴/۰۵"},
+      {"th_TH.UTF-8", "dd/MM/yy", "05/04/24", "05/04/2567"},
+      {"bg_BG.UTF-8", "d.MM.yyyy", "5.04.2024", " 5.04.2024"},
+      {"de_AT.UTF-8", "yyyy-MM-dd", "2024-04-05", "2024-04-05"},
+      {"my_MM.UTF-8", "yyyy MMM dd dddd", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(quilex::testing::EnsureLocale(c.name)) << c.name;
@@ -842,8 +848,7 @@ TEST(Locale, DatePicturesOfTheLanguagesSources) {
     const COleDateTime date(2024, 4, 5, 0, 0, 0);
     if (c.date) {
       EXPECT_EQ(date.Format(), c.date) << c.name;
-      CString x = date.Format("%x");  // (" 5.04.2024": "%e" pads with a blank)
-      EXPECT_EQ(x.Trim(), date.Format()) << c.name;
+      EXPECT_EQ(date.Format("%x"), c.x) << c.name;
     }
   }
 }

@@ -189,6 +189,15 @@ class CGXDateTimeCtrl : public CGXStatic {
   // Applies the parts of a text, in order, to the fields of the hidden
   // converter in the style's format; FALSE when no part was taken.
   BOOL ReadParts(const CString& str, const CGXStyle& style);
+  // Reads a text as the style's format shows a value ("1552年03月03日",
+  // "kl. 13.27", "divendres, 30 de maig 6730"): field by field in the
+  // format's order into the hidden converter, which starts from the cell's
+  // value, so that what the format does not show stays.  TRUE when the
+  // whole text is the format's and the converter shows it as given.
+  BOOL ReadShownText(const CString& str, const CGXStyle& style);
+  // The hidden converter in the style's format, holding the cell's value
+  // (today at midnight for an empty cell).
+  void StartConversion(const CGXStyle& style);
   // The editor takes the style's format when it changed; the same field
   // stays current.
   void SyncFormat(const CGXStyle& style);

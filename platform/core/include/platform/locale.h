@@ -208,6 +208,26 @@ inline LPSTR CharUpperA(LPSTR lpsz) { return CharUpper(lpsz); }
 
 namespace quilex {
 
+// An era of a language's calendar as the C library's locale data give it
+// ("+:2:1990/01/01:2019/04/30:平成:%EC%Ey年"): its years count from
+// `offset` in the year of its start, forward, or backward where it reaches
+// into the past (its end before its start: "民前", "紀元前"); `format` is
+// how a year of it is written ("%EC%Ey年", "%EC元年").  Years are the
+// astronomical count: the C library's "-543" (543 BC) is -542.
+struct LocaleEra {
+  int offset = 1;
+  int start[3] = {0, 1, 1};  // year, month, day
+  int end[3] = {0, 1, 1};    // an open end lies beyond any date ("+*", "-*")
+  int direction = 1;         // 1: the years count forward from the start, -1 backward
+  std::string name, format;
+  // The era holds the date (its start and end included).
+  bool Holds(int y, int mo, int d) const;
+  // The year of the calendar of a year of the era.
+  int YearOf(int eraYear) const { return start[0] + direction * (eraYear - offset); }
+};
+// Reads an era entry of the C library's form; false for a malformed one.
+bool ReadLocaleEra(const std::string& entry, LocaleEra& out);
+
 // A locale: every item as GetLocaleInfo gives it (numbers as decimal text),
 // plus the C library's date and time forms ("%x", "%X", "%c" of strftime).
 struct LocaleTable {
@@ -221,6 +241,17 @@ struct LocaleTable {
   // i for a Turkish or Azerbaijani name).
   std::string characters;
   std::string strftimeDate = "%m/%d/%y", strftimeTime = "%H:%M:%S", strftimeDateTime = "%m/%d/%y %H:%M:%S";
+  // The 12-hour time ("%r") and the era's forms of the date, the time and
+  // both ("%Ex", "%EX", "%Ec"; empty: the plain forms).
+  std::string strftimeTimeAmPm = "%I:%M:%S %p", strftimeEraDate, strftimeEraTime, strftimeEraDateTime;
+  // The eras of the language's calendar, in the order the C library tries them.
+  std::vector<LocaleEra> eras;
+  // The language's own digits: the texts of 0, 1, 2 ... ("%Od"; empty: none).
+  std::vector<std::string> altDigits;
+  // The month names standing alone (the nominative of languages that
+  // write a month in a date in the genitive), full and abbreviated ("%OB",
+  // "%Ob"); empty: the month names.
+  std::vector<std::string> altMonthNames, altAbbrevMonthNames;
   const std::string& Get(LCTYPE type) const;
 };
 

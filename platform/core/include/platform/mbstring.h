@@ -173,6 +173,12 @@ constexpr bool IsAsciiAlnum(int c) { return IsAsciiAlpha(c) || IsAsciiDigit(c); 
 constexpr bool IsAsciiSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 constexpr int AsciiLower(int c) { return IsAsciiUpper(c) ? c + 32 : c; }
 constexpr int AsciiUpper(int c) { return IsAsciiLower(c) ? c - 32 : c; }
+
+// A blank at text[i] that a date or a number may hold between its parts
+// (ASCII white space, the no-break and narrow no-break spaces and the
+// typographic ones the C library's locales write): its length in bytes, 0
+// for another character.
+size_t BlankAt(std::string_view text, size_t i);
 }  // namespace quilex
 
 // wsprintf: printf forms as CString::Format, into a buffer of at most 1024 bytes.
