@@ -16,8 +16,10 @@
 #include <platform/globalmem.h>
 #include <platform/locale.h>
 #include <platform/menu.h>
+#include <platform/testing/languages.h>
 #include <platform/testing/monitors.h>
 #include <platform/testing/offscreen.h>
+#include <platform/testing/property.h>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +276,78 @@ TEST_F(CurrencyEditTest, ItsOwnTextPastedBackIsTheSameAmount) {
     EXPECT_DOUBLE_EQ(Value(), amount);
     EXPECT_EQ(edit_.GetText(), shown);
   }
+}
+
+// Keys on an amount in the money of every language of the C library (its
+// symbol before or after the amount, holding a point as the Saudi riyal's
+// does; no decimals for yen or krónur), as a property over amounts: "12.5"
+// typed over the amount is 12.5, or 12 where the money has no decimals
+// (the digits after a separator it does not show are no part of the whole
+// amount: never 125, nor 5); Home, a digit and Backspace give the amount
+// back; Home, "1", the decimal separator and "7" put the 1 into the whole
+// amount and the 7 in its first decimal.
+TEST_F(CurrencyEditTest, KeysInEveryLanguagesMoney) {
+  quilex::testing::EveryLanguage every;
+  ASSERT_TRUE(every.ok());
+  quilex::testing::CheckProperty(200, [&] {
+    const size_t k = *rc::gen::inRange<size_t>(0, every.names().size());
+    quilex::LocaleScope scope(every.tables()[k]);
+    CGXBCurrencyEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(4, 4, 196, 30), &frame_, 8));
+    edit.SetFocus();
+    Pump();
+    const CGXBCurrencyFormat& f = edit.GetFormatRef();
+    const char point = f.m_cDecimalSep;
+    const int decimals = f.m_nDecimals;
+    const double amount =
+        (*rc::gen::arbitrary<bool>() ? -1 : 1) * *rc::gen::inRange(1, 100000) / std::pow(10.0, std::min(decimals, 3));
+    edit.SetValue(amount);
+    const CString shown = edit.GetText();
+    const std::string what = every.names()[k] + ", \"" + std::string(shown.GetString()) + "\"";
+    double v = 0;
+    switch (*rc::gen::inRange(0, 3)) {
+      case 0:
+        edit.SetSelection(0, -1);
+        Type(&edit, (std::string("12") + point + "5").c_str());
+        edit.GetValue(v);
+        if (v != (decimals > 0 ? 12.5 : 12))
+          RC_FAIL(what + ": 12.5 typed is " + std::string(edit.GetText().GetString()));
+        break;
+      case 1:
+        edit.SetSelection(-1, 0);
+        Key(&edit, VK_HOME);
+        Char(&edit, '7');
+        Key(&edit, VK_BACK);
+        edit.GetValue(v);
+        if (v != amount || edit.GetText() != shown)
+          RC_FAIL(what + ": a digit typed and taken back: \"" + std::string(edit.GetText().GetString()) + "\"");
+        break;
+      default: {
+        if (decimals <= 0 || !point) return;
+        edit.SetSelection(-1, 0);
+        Key(&edit, VK_HOME);
+        Char(&edit, '1');
+        Char(&edit, point);
+        Char(&edit, '7');
+        edit.GetValue(v);
+        // the 1 before the whole amount where Home puts the caret at its
+        // start, else (a symbol or sign before it) after its last whole
+        // digit, as the caret outside the amount goes there; the first
+        // decimal a 7
+        const double magnitude = std::fabs(amount), whole = std::floor(magnitude);
+        // (a whole part of 0 is no digit: the 1 takes its place)
+        const std::string digits = whole == 0 ? std::string() : quilex::CFormat("%.0f", whole);
+        const std::string decimalsText = quilex::CFormat("%.*f", decimals, magnitude - whole).substr(2);
+        int start = -1, end = -1;
+        f.GetNumberBounds(shown, &start, &end);
+        const std::string wholeTyped = start == 0 ? "1" + digits : digits + "1";
+        const double want = quilex::CAtof((wholeTyped + "." + "7" + decimalsText.substr(1)).c_str());
+        if (std::fabs(v) != want || (v < 0) != (amount < 0))
+          RC_FAIL(what + ": Home 1" + point + "7 gives \"" + std::string(edit.GetText().GetString()) + "\"");
+      }
+    }
+    edit.DestroyWindow();
+  });
 }
 
 TEST_F(CurrencyEditTest, SelectionUndoAndReadOnlyByMessage) {
