@@ -1021,11 +1021,15 @@ BOOL CGXDateTimeCtrl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
   } else if (!LoadInto(m_wndConvert, style.GetValue(), style)) {
     return FALSE;
   }
+  const COleDateTime before = m_wndConvert.GetDateTimeValue();
   int replaced = 0;
   for (int i = MatchField(m_wndConvert, find, state.m_bCase, 0, !editing); i >= 0;
        i = MatchField(m_wndConvert, find, state.m_bCase, i + 1, !editing))
     if (SetField(m_wndConvert, i, repl)) ++replaced;
   if (!replaced) return FALSE;
+  // found, and every field as it was: nothing stored (the cell keeps the
+  // part of a second no field shows)
+  if (m_wndConvert.GetDateTimeValue() == before) return TRUE;
   CString value = GetValueText(m_wndConvert.GetDateTimeValue());
   const int cur = m_pEditor->GetCurrentGadget();
   if (!GXStoreCellValue(m_pGrid, nRow, nCol, value, GX_UPDATENOW, m_bValueTextMode)) return FALSE;

@@ -343,7 +343,8 @@ TEST_F(SheetHistoryTest, UndoGivesAProgressCellItsValueBack) {
 // typed: edited and stored back, and copied as the cell's expression, it is
 // the same number in every language (1.234 stays 1.234 where "." groups
 // thousands); a digit changed by Replace All in the text the cell shows
-// gives the number the user sees.
+// gives the number the user sees, with the digits the sheet does not show
+// kept.
 TEST_F(SheetHistoryTest, NumbersKeepEveryDigitInTheEditCellAndTheCopy) {
   const struct {
     double value;
@@ -351,10 +352,11 @@ TEST_F(SheetHistoryTest, NumbersKeepEveryDigitInTheEditCellAndTheCopy) {
     const char *find, *replace;  // in the text the cell shows
     double replaced;
   } values[] = {
-      {0.12345678901234566, "0.12345678901234566", "0,12345678901234566", "0.1", "0.9", 0.92345678901235},
+      {0.12345678901234566, "0.12345678901234566", "0,12345678901234566", "0.1", "0.9", 0.92345678901234566},
       {1.234, "1.234", "1,234", "4", "5", 1.235},
       {1234.5, "1234.5", "1234,5", "5", "7", 1234.7},
       {-2.5e-05, "-2.5e-05", "-2,5e-05", "2.5", "3.5", -3.5e-05},
+      // the 9 the sheet does not show would show at a tenth of the size: not kept
       {9007199254740991.0, "9007199254740991", "9007199254740991", "e+15", "e+14", 9.007199254741e+14},
   };
   for (const auto& l : NumberLanguages()) {
