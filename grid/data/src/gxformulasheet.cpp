@@ -63,6 +63,16 @@ Typed ReadTyped(const char* t, double& value) {
   return Typed::Other;
 }
 
+// What went wrong with the text given to the engine's cell (r, c) waits
+// for GetError: "Cell B2: ERROR: <the error's text> (Pos <pos>)".
+void CellError(int sheet, DWORD r, DWORD c, int code, int pos) {
+  char head[64];
+  std::snprintf(head, sizeof head, "Cell %s%u: ", GXColumnLetters(c).c_str(), unsigned(r));
+  char body[512];
+  std::snprintf(body, sizeof body, "ERROR: %s (Pos %d)", GXErrorText(code), pos);
+  GXSetMessage(sheet, std::string(head) + body);
+}
+
 // The text reads back as exactly this number.
 bool ReadsBackAs(const std::string& text, double v) {
   double back = 0;
@@ -538,11 +548,7 @@ BOOL CGXFormulaSheet::SetFormulaRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszFormul
   DWORD r, c;
   if (!pszFormula || pszFormula[0] != '=' || !ToEngine(nRow, nCol, r, c)) return FALSE;
   if (!GXSetFormula(m_nSheet, r, c, pszFormula)) {
-    char head[64];
-    std::snprintf(head, sizeof head, "Cell %s%u: ", GXColumnLetters(c).c_str(), unsigned(r));
-    char body[512];
-    std::snprintf(body, sizeof body, "ERROR: %s (Pos %d)", GXErrorText(GXGetLastError()), GXGetLastErrorPos());
-    GXSetMessage(m_nSheet, std::string(head) + body);
+    CellError(m_nSheet, r, c, GXGetLastError(), GXGetLastErrorPos());
     return FALSE;
   }
   GX_CELL* cell = GXFindCell(m_nSheet, r, c);
@@ -682,6 +688,12 @@ BOOL CGXFormulaSheet::SetExpressionRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszTex
   // a text in the cell's own number format ("12.5%", " 2 1/4") is that number
   double d = 0;
   if (cell && cell->style && GXReadFormatText(*cell->style, t, d)) return SetNumberRowCol(nRow, nCol, d);
+  // a number beyond the largest is refused, and the user told why
+  DWORD r = 0, c = 0;
+  if (GXIsNumberBeyondRange(t) && ToEngine(nRow, nCol, r, c)) {
+    CellError(m_nSheet, r, c, 372, 0);
+    return FALSE;
+  }
   switch (ReadTyped(t, d)) {
     case Typed::Empty: return SetTextRowCol(nRow, nCol, "");
     case Typed::Number: {

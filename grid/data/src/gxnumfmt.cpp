@@ -561,9 +561,7 @@ bool ReadCNumber(const CString& text, double& v) {
 namespace {
 
 // One unit in the last place of a number, in the wider type.
-long double Ulp(double v) {
-  return std::fabs((long double)std::nextafter(v, HUGE_VAL) - (long double)v);
-}
+long double Ulp(double v) { return std::fabs((long double)std::nextafter(v, HUGE_VAL) - (long double)v); }
 
 // The two ways of keeping the hidden part, the one to take first: in the
 // decimals the numbers are written with (DecimalSum: 12.345 shown 12.35,
@@ -583,8 +581,8 @@ bool HiddenPartSums(double held, double shown, double changed, double& first, do
   if (!std::isfinite(decimal) || decimal == binary) return true;
   // the exact sum, in the wider type (its 64 bits hold these three)
   const long double exact = (long double)changed + ((long double)held - (long double)shown);
-  const long double within = DecimalOf(held).digits.size() <= 15 ? Ulp(held) + Ulp(shown) + Ulp(changed) + Ulp(binary)
-                                                                  : Ulp(binary);
+  const long double within =
+      DecimalOf(held).digits.size() <= 15 ? Ulp(held) + Ulp(shown) + Ulp(changed) + Ulp(binary) : Ulp(binary);
   const bool decimalFirst = std::fabs((long double)decimal - exact) < within;
   first = decimalFirst ? decimal : binary;
   second = decimalFirst ? binary : decimal;
@@ -740,12 +738,31 @@ CString& CGXNumberFormattingImp::FormatValue(CString& strRet, const CGXStyle& st
   return strRet;
 }
 
+namespace {
+// GXReadNumberText; pBeyond: whether a text that is no number writes one
+// beyond the largest
+bool ReadNumberText(const char* pszValue, bool bTyped, double& d, std::string* pPlain, unsigned* pnFormat,
+                    unsigned* pnPlaces, bool* pBeyond);
+}  // namespace
+
 BOOL CGXNumberFormattingImp::ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces) {
   return pszValue && GXReadNumberText(pszValue, true, d, nullptr, pnFormat, pnPlaces);
 }
 
 bool GXReadNumberText(const char* pszValue, bool bTyped, double& d, std::string* pPlain, unsigned* pnFormat,
                       unsigned* pnPlaces) {
+  return ReadNumberText(pszValue, bTyped, d, pPlain, pnFormat, pnPlaces, nullptr);
+}
+
+bool GXIsNumberBeyondRange(const char* pszValue) {
+  double d = 0;
+  bool beyond = false;
+  return pszValue && !ReadNumberText(pszValue, true, d, nullptr, nullptr, nullptr, &beyond) && beyond;
+}
+
+namespace {
+bool ReadNumberText(const char* pszValue, bool bTyped, double& d, std::string* pPlain, unsigned* pnFormat,
+                    unsigned* pnPlaces, bool* pBeyond) {
   const GX_NUMBER_SEPARATORS& sep = GXNumberSeparators();
   const char* p = pszValue;
   while (*p == ' ') ++p;
@@ -822,7 +839,11 @@ bool GXReadNumberText(const char* pszValue, bool bTyped, double& d, std::string*
   char* stop = nullptr;
   double v = quilex::CStrtod(buf.c_str(), &stop);
   // beyond the largest number there is no number: never infinity
-  if (!stop || *stop != 0 || stop == buf.c_str() || !std::isfinite(v)) return false;
+  if (!stop || *stop != 0 || stop == buf.c_str()) return false;
+  if (!std::isfinite(v)) {
+    if (pBeyond) *pBeyond = std::isinf(v);
+    return false;
+  }
   if (paren) v = -v;
   d = v;
   if (pPlain) *pPlain = paren ? "-" + buf : buf;
@@ -839,6 +860,7 @@ bool GXReadNumberText(const char* pszValue, bool bTyped, double& d, std::string*
   }
   return true;
 }
+}  // namespace
 
 CGXAbstractNumberFormattingImp* GXGetNumberFormattingImp() { return GXGetDataImps().pNumberFormattingImp; }
 void EnableNumberFormatting() {

@@ -276,7 +276,8 @@ TEST_F(FormulaSheetGrid, CopyMoveAndUndoCells) {
 // A text SetExpressionRowCol is given: the text the cell shows for its
 // number keeps the number whole (the digits its format does not show); a
 // text in the cell's own number format is that number; a number beyond the
-// largest is no number (no infinity), but a text kept as it was typed.
+// largest is refused with the reason (never an infinite number), the cell
+// left as it was.
 TEST_F(FormulaSheetGrid, TextsInTheCellsFormatAndBeyondTheLargestNumber) {
   const struct {
     double held;
@@ -292,14 +293,22 @@ TEST_F(FormulaSheetGrid, TextsInTheCellsFormatAndBeyondTheLargestNumber) {
       {663348.4505364251, 0, 0, "663348.45053643", "663348.4505364251"},
       {-255.5, 6, 0, "0xFF", "-255.5"},
       {1234.56789, 2, 2, "1234.57", "1234.56789"},
-      {12, 0, 0, "1e309", "1e309"},
-      {12, 0, 0, "-3.2e+450", "-3.2e+450"},
+      {12, 0, 0, "1e309", "12"},
+      {12, 0, 0, "-3.2e+450", "12"},
+      {12, 0, 0, "-1e400", "12"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " over " + GXNumberText(c.held));
     ASSERT_TRUE(fs.SetNumberRowCol(1, 1, c.held));
     if (c.code) ASSERT_TRUE(fs.SetFormatRowCol(1, 1, c.code, c.places));
-    ASSERT_TRUE(fs.SetExpressionRowCol(1, 1, c.text));
+    fs.ResetError();
+    const bool refused = std::string(c.value) == "12";
+    // as the user writes numbers ("-3,2e+450" in German)
+    const std::string text = refused ? std::string(GXUserNotation(c.text).GetString()) : std::string(c.text);
+    EXPECT_EQ(fs.SetExpressionRowCol(1, 1, text.c_str()), !refused);
+    CString error;
+    EXPECT_EQ(fs.GetError(error), refused);
+    if (refused) EXPECT_EQ(std::string(error.GetString()), "Cell A1: ERROR: number is too large (Pos 0)");
     CGXStyle style;
     fs.GetStyleRowCol(1, 1, style, 0, 0);
     CString every = style.GetValue();

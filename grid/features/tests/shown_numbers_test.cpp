@@ -18,6 +18,7 @@
 #include <grid/gxnumfmt.h>
 #include <platform/clipboard.h>
 #include <platform/cnumber.h>
+#include <platform/msgbox.h>
 #include <platform/testing/languages.h>
 #include <platform/testing/offscreen.h>
 #include <platform/testing/property.h>
@@ -282,3 +283,61 @@ TEST_F(ShownNumbers, AnAmountCellInEveryCurrencyOnEveryRoad) {
       },
       false);
 }
+
+// A number beyond the largest a double holds, typed or made by Replace All
+// (3.2e+150 with "+1" replaced by "+4"), is never an infinite number.  A
+// formula sheet, which reads it as a number, refuses it and tells the user
+// why: typed, the text stays in the editor; replaced, the cell keeps its
+// number.  Plain data keeps it as the text it is: Undo gives the number
+// back and Redo the text again.
+TEST_F(ShownNumbers, ANumberBeyondTheLargestIsNoNumber) {
+  for (bool formulas : {true, false})
+    for (bool typed : {true, false}) {
+      SCOPED_TRACE(std::string(formulas ? "sheet" : "plain") + (typed ? ", typed" : ", replaced"));
+      quilex::dialogs::MessageBoxAnswerer user;
+      LoggingGridWnd* g = MakeCell(formulas);
+      PutNumber(g, 3.2e+150, 32, 0);
+      g->GetParam()->EmptyUndoList();
+      const std::string before = Held(g);
+      Enter(g);
+      CString text = "3.2e+450";
+      if (typed) {
+        // as typed, in the user's notation where the editor shows it so
+        PressKeys("F2 End Back Back Back '450'");
+        g->GetCurrentCellControl()->GetCurrentText(text);
+        PressKeys("Enter");
+        if (formulas) {
+          ASSERT_EQ(user.Count(), 1u);
+          EXPECT_EQ(user.Last().call.text, "Cell A1: ERROR: number is too large (Pos 0)");
+          ASSERT_TRUE(g->GetCurrentCellControl()->IsActive());
+          CString editing;
+          g->GetCurrentCellControl()->GetCurrentText(editing);
+          EXPECT_EQ(editing, text);
+          PressKeys("Escape");
+        } else {
+          EXPECT_EQ(user.Count(), 0u);
+        }
+      } else {
+        g->OnReplaceAll("+1", "+4", TRUE);
+        ASSERT_EQ(user.Count(), formulas ? 1u : 0u);
+        if (formulas) EXPECT_EQ(user.Last().call.text, "Cell A1: ERROR: number is too large (Pos 0)");
+      }
+      if (formulas) {
+        EXPECT_EQ(Held(g), before);
+        EXPECT_EQ(UndoSteps(g), 0);
+      } else {
+        CGXStyle s;
+        g->GetStyleRowCol(1, 1, s, 0, 0);
+        EXPECT_EQ(s.GetValue(), text);
+        EXPECT_EQ(s.GetValueType(), CGXStyle::valueText);
+        const std::string after = Held(g);
+        ASSERT_TRUE(g->Undo());
+        EXPECT_EQ(Held(g), before);
+        ASSERT_TRUE(g->Redo());
+        EXPECT_EQ(Held(g), after);
+      }
+      TearDown();
+      SetUp();
+    }
+}
+

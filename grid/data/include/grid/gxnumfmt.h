@@ -115,6 +115,10 @@ bool GXIsPlaceholderText(const CGXStyle& style, double old, const CString& shown
 bool GXReadNumberText(const char* pszValue, bool bTyped, double& d, std::string* pPlain, unsigned* pnFormat,
                       unsigned* pnPlaces);
 
+// The text writes a number as ParseNumber reads typed text, but one beyond
+// the largest number ("1e309", "-3.2e+450"): no number, and no text either.
+bool GXIsNumberBeyondRange(const char* pszValue);
+
 class CGXAbstractNumberFormattingImp {
  public:
   virtual ~CGXAbstractNumberFormattingImp() = default;
