@@ -341,3 +341,50 @@ TEST_F(ShownNumbers, ANumberBeyondTheLargestIsNoNumber) {
     }
 }
 
+// Numbers users met on these roads, on formula sheets and plain data: a
+// small percentage edited is the hundredth of the number written, a
+// fraction's whole part changed keeps the digits the fraction does not
+// show, a placeholder with a letter replaced leaves the number, a number
+// shown as its value text stays a number with every digit when a digit is
+// replaced and replaced back.
+TEST_F(ShownNumbers, NumbersUsersMetOnTheseRoads) {
+  const struct {
+    UINT code, places;  // code 32: no format
+    double held;
+    const char* keys;  // typed, or else the pairs replaced one after the other
+    std::vector<std::pair<const char*, const char*>> replaced;
+    double want;
+  } cases[] = {
+      {14, 5, 5e-07, "F2 End Left Back '6' Enter", {}, 6e-07},
+      {14, 5, 5e-07, nullptr, {{"5", "6"}}, 6e-07},
+      {24, 1, 657.40417289733887, "F2 Home Right Right Right Right Back '8' Enter", {}, 658.40417289733887},
+      {24, 1, 657.40417289733887, nullptr, {{"657", "658"}}, 658.40417289733887},
+      {24, 1, 657.40417289733887, nullptr, {{"25", "25"}}, 657.40417289733887},
+      {30, 0, 21597.05, nullptr, {{"o", "0"}}, 21597.05},
+      {29, 0, 21597.05, nullptr, {{"Format", "x"}}, 21597.05},
+      {14, 2, 1e307, nullptr, {{"e", "a"}}, 1e307},
+      {14, 2, 1e307, nullptr, {{"Percent", "P"}}, 1e307},
+      {32, 0, 1234.5, nullptr, {{"2", "7"}}, 1734.5},
+      {0, 0, 1234.5, nullptr, {{"2", "7"}}, 1734.5},
+      {19, 0, 1234.5, nullptr, {{"2", "7"}}, 1734.5},
+      {32, 0, 663348.4505364251, nullptr, {{"0", "9"}, {"9", "0"}}, 663348.4505364251},
+      {32, 0, 0.30000000000000004, nullptr, {{"3", "4"}, {"4", "3"}}, 0.30000000000000004},
+      {19, 0, 5388310.785785127, nullptr, {{"7", "9"}, {"9", "7"}}, 5388310.785785127},
+  };
+  for (bool formulas : {true, false})
+    for (const auto& c : cases) {
+      LoggingGridWnd* g = MakeCell(formulas);
+      PutNumber(g, c.held, c.code, c.places);
+      SCOPED_TRACE(std::string(formulas ? "sheet" : "plain") + ", code " + std::to_string(c.code) + "." +
+                   std::to_string(c.places) + ", " + GXNumberText(c.held) + " shown \"" + ShownText(g) + "\", " +
+                   (c.keys ? c.keys : c.replaced[0].first));
+      Enter(g);
+      if (c.keys) PressKeys(c.keys);
+      for (const auto& [find, replace] : c.replaced) g->OnReplaceAll(find, replace, TRUE);
+      const std::string got = Held(g);
+      PutNumber(g, c.want, c.code, c.places);
+      EXPECT_EQ(got, Held(g));
+      TearDown();
+      SetUp();
+    }
+}
