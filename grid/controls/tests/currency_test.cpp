@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -350,6 +351,67 @@ TEST_F(CurrencyEditTest, KeysInEveryLanguagesMoney) {
   });
 }
 
+// Amounts users met in their money: the Saudi riyal's symbol, which holds
+// the point the amount's decimals follow, and currencies without decimals.
+// keys: "12.5" typed over the amount (the money's own separator), a digit
+// typed at the start and taken back, or Home, "1", the separator and "7"
+// (the 1 before the amount where it starts the text, else after its whole
+// digits, where a caret before the amount goes).
+TEST_F(CurrencyEditTest, AmountsUsersMetInTheirMoney) {
+  quilex::testing::EveryLanguage every;
+  ASSERT_TRUE(every.ok());
+  enum Keys { kTwelveAndAHalf, kDigitTakenBack, kOneSeparatorSeven };
+  const struct {
+    const char* language;
+    double amount;
+    Keys keys;
+    double want;
+  } cases[] = {
+      {"ar_SA", 3, kTwelveAndAHalf, 12.5},      {"ar_SA", -0.25, kDigitTakenBack, -0.25},
+      {"ar_SA", -1.25, kDigitTakenBack, -1.25}, {"ar_SA", -12.5, kDigitTakenBack, -12.5},
+      {"ar_SA", -0.5, kDigitTakenBack, -0.5},   {"ar_SA", 12.5, kOneSeparatorSeven, 112.7},
+      {"ja_JP", 3, kTwelveAndAHalf, 12},        {"ko_KR", 3, kTwelveAndAHalf, 12},
+      {"is_IS", 3, kTwelveAndAHalf, 12},        {"vi_VN", 3, kTwelveAndAHalf, 12},
+      {"de_DE", 3, kTwelveAndAHalf, 12.5},      {"en_US", 12.5, kOneSeparatorSeven, 121.7},
+  };
+  for (const auto& c : cases) {
+    const auto at = std::find(every.names().begin(), every.names().end(), std::string(c.language) + ".UTF-8");
+    ASSERT_NE(at, every.names().end()) << c.language;
+    quilex::LocaleScope scope(every.tables()[size_t(at - every.names().begin())]);
+    CGXBCurrencyEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(4, 4, 196, 30), &frame_, 8));
+    edit.SetFocus();
+    Pump();
+    const char point = edit.GetFormatRef().m_cDecimalSep;
+    edit.SetValue(c.amount);
+    SCOPED_TRACE(std::string(c.language) + ", \"" + edit.GetText().GetString() + "\", keys " +
+                 std::to_string(int(c.keys)));
+    switch (c.keys) {
+      case kTwelveAndAHalf:
+        edit.SetSelection(0, -1);
+        Type(&edit, (std::string("12") + point + "5").c_str());
+        break;
+      case kDigitTakenBack:
+        edit.SetSelection(-1, 0);
+        Key(&edit, VK_HOME);
+        Char(&edit, '7');
+        Key(&edit, VK_BACK);
+        break;
+      case kOneSeparatorSeven:
+        edit.SetSelection(-1, 0);
+        Key(&edit, VK_HOME);
+        Char(&edit, '1');
+        Char(&edit, point);
+        Char(&edit, '7');
+        break;
+    }
+    double v = 0;
+    edit.GetValue(v);
+    EXPECT_EQ(v, c.want) << edit.GetText().GetString();
+    edit.DestroyWindow();
+  }
+}
+
 TEST_F(CurrencyEditTest, SelectionUndoAndReadOnlyByMessage) {
   edit_.SetValue(12.5);  // "$12.50"
   edit_.SendMessage(EM_SETSEL, 1, 3);
@@ -654,6 +716,32 @@ TEST_F(CurrencyCellTest, ReplaceAllKeepsTheDecimalsTheCellDoesNotShow) {
       EXPECT_EQ(quilex::CAtof(g->GetValueRowCol(2, 1)), quilex::CAtof(c.now)) << c.held;
     }
   }
+}
+
+// An amount too large for the cell to show is shown as it is held, never
+// as the digits of its exponent (1e300 was "$300.00"), and Replace All in
+// that text reads it whole: a piece replaced by itself stores nothing, a
+// digit replaced gives that number or leaves the amount (never 17 of
+// "1.2345678901234568e+17"); on plain data and on a formula sheet.
+TEST_F(CurrencyCellTest, AnAmountTooLargeToShowIsNoOtherAmount) {
+  for (bool sheet : {false, true})
+    for (double held : {1e300, -1e300, 1.7976931348623157e308, 1.2345678901234568e17}) {
+      CGXGridWnd* g = Grid(sheet);
+      g->SetStyleRange(CGXCellRange(2, 1),
+                       &CGXStyle().SetValue(GXNumberText(held).c_str()).SetValueType(CGXStyle::valueNumber));
+      CString shown;
+      g->GetControl(2, 1)->GetControlText(shown, 2, 1, nullptr, g->LookupStyleRowCol(2, 1));
+      SCOPED_TRACE(std::string(sheet ? "sheet, " : "plain, ") + GXNumberText(held) + " shown \"" + shown.GetString() +
+                   "\"");
+      ASSERT_NE(shown.FindOneOf("eE"), -1);
+      ASSERT_TRUE(g->SetCurrentCell(1, 1));
+      const std::string exponent = shown.Mid(shown.FindOneOf("eE")).GetString();
+      g->OnReplaceAll(exponent.c_str(), exponent.c_str(), TRUE);
+      EXPECT_EQ(quilex::CAtof(g->GetValueRowCol(2, 1)), held);
+      g->OnReplaceAll("4", "5", TRUE);
+      const double now = quilex::CAtof(g->GetValueRowCol(2, 1));
+      EXPECT_TRUE(now == held || std::fabs(now / held - 1) < 1e-3) << now;
+    }
 }
 
 TEST_F(CurrencyCellTest, CalculatorResultReplacesTheAmount) {
