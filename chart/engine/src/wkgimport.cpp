@@ -31,9 +31,10 @@ int WKGraph::NextTextToken(const char* text, CString& token, int& position, doub
   token = CString(text + start, position - start);
   if (text[position] == '\t' || text[position] == ',') ++position;
 
-  float f = 0.0f;
+  // read as the double the data items hold: "123456789" is no 123456792
+  double f = 0.0;
   int used = 0;
-  const bool number = quilex::CSscanf(token, "%g%n", &f, &used) == 1;
+  const bool number = quilex::CSscanf(token, "%lg%n", &f, &used) == 1;
   // "inf", "nan" and overflowing numbers are text: non-finite values would
   // break every range computation.
   if (number && !std::isfinite(f)) return 0;
@@ -41,7 +42,7 @@ int WKGraph::NextTextToken(const char* text, CString& token, int& position, doub
   // whole ("05.04.2024" is no 5.04, "18:00" no 18); other text after a
   // number is its unit or a note ("5 mV").
   if (number && token.GetString()[used + std::strspn(token.GetString() + used, " \t")] == '\0') {
-    value = (double)f;
+    value = f;
     return 1;
   }
   COleDateTime date;
@@ -50,7 +51,7 @@ int WKGraph::NextTextToken(const char* text, CString& token, int& position, doub
     return 1;
   }
   if (number) {
-    value = (double)f;
+    value = f;
     return 1;
   }
   return 0;

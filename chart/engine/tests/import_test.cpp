@@ -1,5 +1,6 @@
 #include <chart/wkgcomponent.h>
 #include <chart/wkgraph.h>
+#include <platform/cnumber.h>
 
 #include "chart_test_util.h"
 
@@ -91,6 +92,17 @@ TEST(ChartTextImport, RowEndsEmptyCellsAndBadNumbers) {
   WKGraph empty;
   empty.LoadDataFromText("");
   EXPECT_EQ(empty.m_bDataReset, 0);
+}
+
+// A number is read as the double the chart holds it in, every digit the
+// text writes: no single-precision rounding (123456789 is no 123456792).
+TEST(ChartTextImport, NumbersKeepEveryDigit) {
+  for (const double v : {123456789.0, 16777217.0, -987654.321, 3.14159265358979, 0.1, 1e300, -2.5e-300}) {
+    WKGraph chart;
+    const std::string cell = quilex::CFormat("%.17g", v);
+    chart.LoadDataFromText((cell + ",1").c_str());
+    EXPECT_EQ(chart.GetValue(0, 0), v) << cell;
+  }
 }
 
 TEST(ChartTextImport, DatesBecomeNumbersAndReimportKeepsComponents) {

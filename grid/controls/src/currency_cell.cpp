@@ -112,15 +112,16 @@ BOOL CGXCurrencyEdit::GetValue(CString& str) {
 }
 
 // A number in exponent form ("1e-05", as a formula sheet gives a small
-// number) written out in plain digits, which the format reads; other texts
-// stay as they are.
+// number; "1e+300") written out in plain digits, which the format reads
+// (or refuses as too large to show); other texts stay as they are.
 static CString WithoutExponent(const CString& value) {
   const int e = value.FindOneOf("eE");
   if (e <= 0) return value;
   std::string mantissa = (LPCTSTR)value.Left(e), sign;
   char* end = nullptr;
   const long exp = std::strtol((LPCTSTR)value + e + 1, &end, 10);
-  if (!end || *end || end == (LPCTSTR)value + e + 1 || exp < -40 || exp > 40) return value;
+  // a double's exponent lies within these: the digits stay few hundred
+  if (!end || *end || end == (LPCTSTR)value + e + 1 || exp < -400 || exp > 400) return value;
   if (!mantissa.empty() && (mantissa[0] == '-' || mantissa[0] == '+')) {
     sign = mantissa.substr(0, 1);
     mantissa.erase(0, 1);
@@ -276,11 +277,18 @@ BOOL CGXCurrencyEdit::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
   else FormatOfStyle(style, f);
   CString text;
   int from = 0;
+  // the cell shows an amount in its format (else the value it holds, as it
+  // is held: "1e+300")
+  bool amount = true;
   if (editing) {
     text = GetText();
     from = SelMin();
   } else if (!GetControlText(text, nRow, nCol, nullptr, style) || text.IsEmpty()) {
     text = "0";
+  } else {
+    double held = 0;
+    BOOL heldNeg = FALSE;
+    amount = ReadStored(GXEditedValue(m_pGrid, nRow, nCol, style), f, &held, &heldNeg);
   }
   // replacing the decimal separator keeps one: the amount's magnitude
   // must not jump by the decimals
@@ -288,15 +296,19 @@ BOOL CGXCurrencyEdit::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
   int count = 0;
   CString out = GXReplaceInText(text, find, repl, from, state.m_bCase, &count);
   if (!count) return FALSE;
+  if (out == text) return TRUE;  // found, and nothing changed: nothing stored
   double d = 0;
   BOOL neg = FALSE;
   CGXBCurrencyFormat any(f);
   any.m_nIntDigits = -1;
-  if (!any.ParseValue(out, &d, &neg)) return FALSE;  // no amount left: nothing replaced
+  // the amount the format shows, changed, read by the format; a value shown
+  // as it is held is read whole, or nothing is replaced: never by the
+  // digits at its end ("1.2345678901234568e+18" is no 18)
+  if (amount ? !any.ParseValue(out, &d, &neg) : !GXReadAmountText(any, out, d, neg)) return FALSE;
   CString value = PlainNumber(d, neg, f);
   double shown = 0;
   BOOL shownNeg = FALSE;
-  if (!editing && style.Has(CGXStyle::incValue) && any.ParseValue(text, &shown, &shownNeg))
+  if (!editing && amount && style.Has(CGXStyle::incValue) && any.ParseValue(text, &shown, &shownNeg))
     value = WithHiddenDecimals(GXEditedValue(m_pGrid, nRow, nCol, style), shownNeg ? -shown : shown, value, f);
   if (!GXStoreCellValue(m_pGrid, nRow, nCol, value, GX_UPDATENOW, TRUE)) return FALSE;
   if (IsInitAt(nRow, nCol) && m_hWnd) {

@@ -777,11 +777,21 @@ void CGXBCurrencyEdit::OnChar(UINT ch) {
     SetSelection(-1, 0);
     CString text = GetText();
     int dec = m_pFormat->FindDecimalSeparator(text), start, end;
-    if (dec >= 0) MoveCaret(dec + 1, FALSE);
-    else if (m_pFormat->GetNumberBounds(text, &start, &end)) MoveCaret(end + 1, FALSE);
+    if (dec >= 0) {
+      MoveCaret(dec + 1, FALSE);
+    } else if (m_pFormat->GetNumberBounds(text, &start, &end)) {
+      MoveCaret(end + 1, FALSE);
+      // an amount without decimals: what follows the separator is none
+      m_strPointText = text;
+      m_nPointCaret = m_nCaret;
+    }
   } else if (ch == '-') {
     if (!IsReadOnly()) ToggleSign();
   } else if (ch >= '0' && ch <= '9') {
+    if (m_nPointCaret >= 0 && m_nPointCaret == m_nCaret && m_strPointText == GetText() && !HasSelection()) {
+      ::MessageBeep(kBeepWarning);
+      return;
+    }
     char s[2] = {(char)ch, 0};
     InsertText(s);
   }
@@ -789,6 +799,8 @@ void CGXBCurrencyEdit::OnChar(UINT ch) {
 
 void CGXBCurrencyEdit::OnKeyDown(UINT vk) {
   const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0;
+  // a key that moves the caret or edits ends the separator typed
+  if (vk == VK_BACK || vk == VK_DELETE || (vk >= VK_END && vk <= VK_DOWN)) m_nPointCaret = -1;
   switch (vk) {
     case VK_BACK: BackspaceChar(); break;
     case VK_END: MoveCaret(GetText().GetLength(), TRUE); break;
@@ -868,6 +880,7 @@ LRESULT CGXBCurrencyEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       }
       break;
     case WM_LBUTTONDOWN: {
+      m_nPointCaret = -1;
       SendMessage(WM_SETREDRAW, FALSE);
       SetFocus();
       SendMessage(WM_SETREDRAW, TRUE);

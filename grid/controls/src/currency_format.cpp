@@ -83,6 +83,19 @@ bool ReachesLimit(const std::string& integer, double limit) {
   return SignificantDigits(integer) > 15 || std::strtoull(integer.c_str(), nullptr, 10) >= (unsigned long long)limit;
 }
 
+// The text with each byte of every occurrence of the currency symbol made
+// one that is no digit, sign, parenthesis or separator: the number is
+// looked for around the symbol, never in it (the Saudi riyal's symbol
+// holds the decimal point), and every byte keeps its place.
+std::string WithoutSymbol(const char* text, const CString& symbol) {
+  std::string t = text ? text : "";
+  const std::string sym(symbol.GetString(), size_t(symbol.GetLength()));
+  if (sym.empty()) return t;
+  for (size_t at = t.find(sym); at != std::string::npos; at = t.find(sym, at + sym.size()))
+    t.replace(at, sym.size(), sym.size(), '\x01');
+  return t;
+}
+
 }  // namespace
 
 CGXBCurrencyFormat::CGXBCurrencyFormat(BOOL bFromLocale) {
@@ -239,12 +252,14 @@ int CGXBCurrencyFormat::FindDecimalSeparator(LPCTSTR pszText, char c) const {
   if (!pszText) return -1;
   if (!c) c = m_cDecimalSep;
   if (!c) return -1;
-  const char* p = strrchr(pszText, c);
-  return p ? (int)(p - pszText) : -1;
+  const size_t at = WithoutSymbol(pszText, m_strCurrencySymbol).rfind(c);
+  return at == std::string::npos ? -1 : (int)at;
 }
 
 BOOL CGXBCurrencyFormat::GetNumberBounds(LPCTSTR pszText, int* pnStart, int* pnEnd) const {
   int start = -1, end = -1;
+  const std::string masked = WithoutSymbol(pszText, m_strCurrencySymbol);
+  pszText = pszText ? masked.c_str() : nullptr;
   if (pszText) {
     for (int i = (int)strlen(pszText) - 1; i >= 0; --i)
       if (IsDigit(pszText[i])) {
@@ -287,16 +302,18 @@ BOOL CGXBCurrencyFormat::ParseValue(LPCTSTR pszText, double* pValue, BOOL* pbNeg
   }
   CString text = pszText;
   text.Trim();
+  const CString number = text;
+  text = WithoutSymbol(text, m_strCurrencySymbol).c_str();
   int open = text.Find('('), close = text.ReverseFind(')');
   if ((open >= 0) != (close >= 0)) return FALSE;
   if (open >= 0) neg = TRUE;
   int start, end;
   if (!GetNumberBounds(text, &start, &end)) return FALSE;
   if (text.Left(start).Find('-') >= 0 || text.Mid(end + 1).Find('-') >= 0) neg = TRUE;
-  CString number = text.Mid(start, end - start + 1);
-  int dec = m_cDecimalSep ? number.ReverseFind(m_cDecimalSep) : -1;
-  std::string integer = (LPCTSTR)(dec >= 0 ? number.Left(dec) : number);
-  std::string fraction = dec >= 0 ? (LPCTSTR)number.Mid(dec + 1) : "";
+  const CString amount = number.Mid(start, end - start + 1);
+  int dec = m_cDecimalSep ? amount.ReverseFind(m_cDecimalSep) : -1;
+  std::string integer = (LPCTSTR)(dec >= 0 ? amount.Left(dec) : amount);
+  std::string fraction = dec >= 0 ? (LPCTSTR)amount.Mid(dec + 1) : "";
   std::string digits;
   for (char c : integer)
     if (!(m_cThousandSep && c == m_cThousandSep)) digits += c;

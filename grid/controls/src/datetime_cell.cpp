@@ -1147,13 +1147,15 @@ BOOL CGXDateTimeCtrl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
     return FALSE;
   }
   const CString before = m_wndConvert.GetDisplayText();
+  const COleDateTime beforeValue = m_wndConvert.GetDateTimeValue();
   int replaced = 0;
   for (int i = MatchField(m_wndConvert, find, state.m_bCase, 0, !editing); i >= 0;
        i = MatchField(m_wndConvert, find, state.m_bCase, i + 1, !editing))
     if (SetField(m_wndConvert, i, repl)) ++replaced;
   if (!replaced) return FALSE;
-  // found, but shown as it was ("11" by "11"): nothing changed, nothing stored
-  if (m_wndConvert.GetDisplayText() == before) return TRUE;
+  // found, but shown as it was ("11" by "11") or every field as it was:
+  // nothing changed, nothing stored (the cell keeps what no field shows)
+  if (m_wndConvert.GetDisplayText() == before || m_wndConvert.GetDateTimeValue() == beforeValue) return TRUE;
   CString value = GetValueText(m_wndConvert.GetDateTimeValue());
   const int cur = m_pEditor->GetCurrentGadget();
   if (!GXStoreCellValue(m_pGrid, nRow, nCol, value, GX_UPDATENOW, m_bValueTextMode)) return FALSE;

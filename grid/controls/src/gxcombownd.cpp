@@ -716,6 +716,7 @@ BOOL CGXComboBoxWnd::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
   int count = 0;
   const CString out = GXReplaceInText(text, find, repl, from, state.m_bCase, &count);
   if (!count) return FALSE;
+  if (out == text) return TRUE;  // found, and nothing changed: nothing stored
   // the text being edited holds the whole value; a shown one may not
   if (bEditing ? !m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)
                : !GXStoreChangedShownText(m_pGrid, nRow, nCol, text, out, GX_UPDATENOW))

@@ -581,6 +581,15 @@ BOOL CGXControl::ReplaceSel(LPCTSTR pszText) {
   return m_pGrid->SetControlTextRowCol(m_nRow, m_nCol, pszText ? pszText : "", GX_UPDATENOW, nullptr);
 }
 
+BOOL CGXControl::SetValueFromText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags, const CGXStyle* pOldStyle) {
+  const CGXStyle& style = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  if (!str.IsEmpty() && style.Has(CGXStyle::incValue) && style.GetValueType() == CGXStyle::valueNumber) {
+    CString shown;
+    if (GetControlText(shown, nRow, nCol, nullptr, style) && shown == str) return TRUE;
+  }
+  return SetControlText(nRow, nCol, str, nFlags, pOldStyle);
+}
+
 BOOL CGXControl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags, const CGXStyle* pOldStyle) {
   CGXStyle cell = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
   CString text = str;

@@ -353,38 +353,70 @@ namespace {
 // The number a cell's shown text, changed, stands for: a number the cell
 // shows in a number format (as a date or a time too) as `shown` is read in
 // that format, with what the format does not show kept as it was
-// (GXReadShownDateTime, GXReadShownNumber).  False where the cell holds no
-// such number, shows it otherwise, or the text is none of that format.
+// (GXReadShownDateTime, GXReadShownNumber); with bValueText, a number shown
+// as its value text (no format, or a code that shows the value text: a
+// text found and replaced, not typed in the user's notation) is read in C
+// notation, with the digits a formula sheet does not show kept
+// (GXReadShownValueText).  False where the cell holds no such number,
+// shows it otherwise, or the text is none of that format.
 bool ReadChangedShownText(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CGXStyle& style, const CString& shown,
-                          const CString& changed, double& value) {
-  if (!style.Has(CGXStyle::incFormat) || !style.Has(CGXStyle::incValue) ||
-      style.GetValueType() != CGXStyle::valueNumber)
-    return false;
+                          const CString& changed, double& value, bool bValueText) {
+  if (!style.Has(CGXStyle::incValue) || style.GetValueType() != CGXStyle::valueNumber) return false;
   CString digits = style.GetValue();
   GXEveryDigitText(GXCellData(pGrid), nRow, nCol, style, digits);
   const double old = quilex::CAtof(digits);
   CString before;
   GXGetDrawingAndFormatting()->FormatValue(before, style, style.GetValue(), style.GetValueType());
-  return before == shown && (GXIsDateTimeFormat(style) ? GXReadShownDateTime(style, old, changed, value)
-                                                       : GXReadShownNumber(style, old, changed, value));
+  if (before != shown) return false;
+  if (!style.Has(CGXStyle::incFormat) || GXShowsOwnText(style.GetFormat()))
+    return bValueText && GXReadShownValueText(old, shown, changed, value);
+  return GXIsDateTimeFormat(style) ? GXReadShownDateTime(style, old, changed, value)
+                                   : GXReadShownNumber(style, old, changed, value);
+}
+
+// The value text a number read from a changed text is stored with: the
+// text itself where it is that number in C notation ("1734.50" stays as the
+// user saw it), else the number's own.
+CString ValueTextOf(double value, const CString& changed) {
+  char* end = nullptr;
+  const char* t = changed;
+  if (*t && std::strspn(t, "0123456789.eE+-") == std::strlen(t) && quilex::CStrtod(t, &end) == value && end && !*end)
+    return changed;
+  return CString(GXNumberText(value).c_str());
 }
 }  // namespace
 
 BOOL GXStoreChangedShownText(CGXGridCore* pGrid, DWORD nRow, DWORD nCol, const CString& shown, const CString& changed,
                              UINT nFlags) {
+  // a text that comes back as it was shown changes nothing
+  if (changed == shown) return TRUE;
   const CGXStyle style = pGrid->LookupStyleRowCol(nRow, nCol);
   double value = 0;
-  if (ReadChangedShownText(pGrid, nRow, nCol, style, shown, changed, value)) {
+  if (ReadChangedShownText(pGrid, nRow, nCol, style, shown, changed, value, true)) {
     if (CGXControl::IsCellReadOnly(pGrid, style)) return FALSE;
-    return GXStoreCellValue(pGrid, nRow, nCol, GXNumberText(value).c_str(), nFlags, TRUE);
+    return GXStoreCellValue(pGrid, nRow, nCol, ValueTextOf(value, changed), nFlags, TRUE);
+  }
+  // a placeholder (" Format? ", " Percent! ") stands for no value: changed
+  // into no number of the format, the number it hides stays
+  if (style.Has(CGXStyle::incValue) && style.GetValueType() == CGXStyle::valueNumber) {
+    CString digits = style.GetValue();
+    GXEveryDigitText(GXCellData(pGrid), nRow, nCol, style, digits);
+    CString before;
+    GXGetDrawingAndFormatting()->FormatValue(before, style, style.GetValue(), style.GetValueType());
+    if (before == shown && GXIsPlaceholderText(style, quilex::CAtof(digits), shown)) return FALSE;
   }
   return pGrid->SetControlTextRowCol(nRow, nCol, GXShownTextAsTyped(pGrid, style, shown, changed), nFlags, nullptr);
 }
 
 BOOL CGXEditControl::ParseNumber(CString& text, const CGXStyle& style, double* pValue) {
-  if (!IsNumberFormat(&style)) return FALSE;
   double d = 0;
-  if (!GXGetDrawingAndFormatting()->ParseNumber(text, d, nullptr, nullptr) || !std::isfinite(d)) return FALSE;
+  if (IsNumberFormat(&style)) {
+    if (!GXGetDrawingAndFormatting()->ParseNumber(text, d, nullptr, nullptr) || !std::isfinite(d)) return FALSE;
+  } else if (GXIsDateTimeFormat(style) || !GXReadFormatText(style, text, d)) {
+    // a text as the format shows numbers ("12.5%", " 2 1/4", "0xFF") is
+    // that number; any other is no number of the format
+    return FALSE;
+  }
   text = GXShortestNumberText(d);  // printf writes '.' (LC_NUMERIC stays "C")
   if (pValue) *pValue = d;
   return TRUE;
@@ -421,8 +453,8 @@ BOOL CGXEditControl::StoreEdited(const CString& text, const CGXStyle& style) {
   // hexadecimal number, a fraction; a date in a plain data store): the
   // text changed is that format's, and what the format does not show stays.
   double value = 0;
-  if (m_bOpened && ReadChangedShownText(m_pGrid, m_nRow, m_nCol, style, m_strOpened, text, value))
-    return GXStoreCellValue(m_pGrid, m_nRow, m_nCol, GXNumberText(value).c_str(), GX_INVALIDATE, TRUE);
+  if (m_bOpened && ReadChangedShownText(m_pGrid, m_nRow, m_nCol, style, m_strOpened, text, value, false))
+    return GXStoreCellValue(m_pGrid, m_nRow, m_nCol, ValueTextOf(value, text), GX_INVALIDATE, TRUE);
   return StoreNumberOrText(m_nRow, m_nCol, text, style, GX_INVALIDATE);
 }
 
@@ -1118,6 +1150,7 @@ BOOL CGXEditControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
   }
   if (!count) return FALSE;
   out += text.Mid(from);
+  if (out == text) return TRUE;  // found, and nothing changed: nothing stored
   // the text being edited holds the whole value; a shown one may not
   if (bEditing ? !m_pGrid->SetControlTextRowCol(nRow, nCol, out, GX_UPDATENOW, nullptr)
                : !GXStoreChangedShownText(m_pGrid, nRow, nCol, text, out, GX_UPDATENOW))

@@ -944,6 +944,9 @@ BOOL CGXMaskControl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, DW
     else data.PutText(saved, -1, FALSE);
   }
   if (!replaced) return FALSE;
+  CString after;
+  data.GetText(after);
+  if (after == text) return TRUE;  // found, and nothing changed: nothing stored
   CString value;
   data.GetInputText(value, 0, -1, TRUE);
   if (!StoreTextValue(nRow, nCol, value, GX_UPDATENOW)) return FALSE;

@@ -709,6 +709,7 @@ BOOL CGXRichEditCtrl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
   long from = 0, end = 0;
   if (editing) m_pEdit->GetSel(from, end);
   else Load(m_wndConvert, m_sConvertCache, style.GetValue());
+  const CString before = StreamOutRtf(wnd);
   // each occurrence replaced where it stands, the search going on behind
   // the replacement as the window holds it (a line break in it may take
   // another number of characters there), so the formatting around it stays
@@ -720,6 +721,8 @@ BOOL CGXRichEditCtrl::ReplaceAll(const CGXFindReplaceState& state, DWORD nRow, D
     wnd.GetSel(hit);
   }
   if (!count) return FALSE;
+  // found, and the text and its formatting as they were: nothing stored
+  if (StreamOutRtf(wnd) == before) return TRUE;
   if (editing) {
     SetModify(TRUE);
     return Store();

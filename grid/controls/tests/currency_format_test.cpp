@@ -3,14 +3,22 @@
 #include <grid/gxcurfmt.h>
 #include <platform/cnumber.h>
 #include <platform/locale.h>
+#include <platform/testing/languages.h>
+#include <platform/testing/property.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
 
 namespace {
+
+// An amount with its sign, for messages.
+std::string GXNumberTextOf(double magnitude, bool negative) {
+  return (negative ? "-" : "") + quilex::CFormat("%.17g", magnitude);
+}
 
 CString Fmt(const CGXBCurrencyFormat& f, double v) {
   CString s;
@@ -254,6 +262,44 @@ TEST(CurrencyFormat, TakesTheLocalesItems) {
   EXPECT_TRUE(f.GetNumberBounds("($1,234.50)", &s, &e));
   EXPECT_EQ(s, 2);
   EXPECT_EQ(e, 9);
+}
+
+// The money of every language of the C library (its symbol before or after
+// the amount, holding a point as the Saudi riyal's does, its separators
+// and decimals, none for yen or krónur), as a property over generated
+// amounts: the text written reads back as the amount rounded to the
+// decimals with its sign, and the decimal separator and the number are
+// found in the amount, never in the symbol.
+TEST(CurrencyFormat, EveryLanguagesMoneyReadsBackWhatItWrites) {
+  quilex::testing::EveryLanguage every;
+  ASSERT_TRUE(every.ok());
+  quilex::testing::CheckProperty(3000, [&] {
+    const size_t k = *rc::gen::inRange<size_t>(0, every.names().size());
+    quilex::LocaleScope scope(every.tables()[k]);
+    const CGXBCurrencyFormat f(TRUE);
+    const int decimals = std::max(0, std::min(f.m_nDecimals, int(CGXBCurrencyFormat::kMaxDecimals)));
+    const double limit = CGXBCurrencyFormat::MaxAmount(decimals);
+    const double magnitude =
+        std::min(limit / 2, *rc::gen::inRange(0, 1000000000) / std::pow(10.0, *rc::gen::inRange(-5, 8)));
+    const bool negative = *rc::gen::arbitrary<bool>();
+    CString text;
+    f.FormatValue(magnitude, text, negative);
+    const std::string what = every.names()[k] + ": " + GXNumberTextOf(magnitude, negative) + " shown \"" +
+                             std::string(text.GetString()) + "\"";
+    double back = -1;
+    BOOL backNegative = FALSE;
+    if (!f.ParseValue(text, &back, &backNegative)) RC_FAIL(what + " not read");
+    const double rounded = quilex::CAtof(quilex::CFormat("%.*f", decimals, magnitude).c_str());
+    if (back != rounded || bool(backNegative) != negative)
+      RC_FAIL(what + " read as " + GXNumberTextOf(back, backNegative));
+    int start = -1, end = -1;
+    RC_ASSERT(f.GetNumberBounds(text, &start, &end));
+    const int point = f.FindDecimalSeparator(text);
+    if (decimals > 0 && f.m_cDecimalSep) {
+      if (point < start || point > end || text[point] != f.m_cDecimalSep)
+        RC_FAIL(what + ": the decimal separator taken at " + std::to_string(point));
+    }
+  });
 }
 
 }  // namespace

@@ -16,11 +16,14 @@
 #include <platform/globalmem.h>
 #include <platform/locale.h>
 #include <platform/menu.h>
+#include <platform/testing/languages.h>
 #include <platform/testing/monitors.h>
 #include <platform/testing/offscreen.h>
+#include <platform/testing/property.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -273,6 +276,139 @@ TEST_F(CurrencyEditTest, ItsOwnTextPastedBackIsTheSameAmount) {
     Pump();
     EXPECT_DOUBLE_EQ(Value(), amount);
     EXPECT_EQ(edit_.GetText(), shown);
+  }
+}
+
+// Keys on an amount in the money of every language of the C library (its
+// symbol before or after the amount, holding a point as the Saudi riyal's
+// does; no decimals for yen or krónur), as a property over amounts: "12.5"
+// typed over the amount is 12.5, or 12 where the money has no decimals
+// (the digits after a separator it does not show are no part of the whole
+// amount: never 125, nor 5); Home, a digit and Backspace give the amount
+// back; Home, "1", the decimal separator and "7" put the 1 into the whole
+// amount and the 7 in its first decimal.
+TEST_F(CurrencyEditTest, KeysInEveryLanguagesMoney) {
+  quilex::testing::EveryLanguage every;
+  ASSERT_TRUE(every.ok());
+  quilex::testing::CheckProperty(200, [&] {
+    const size_t k = *rc::gen::inRange<size_t>(0, every.names().size());
+    quilex::LocaleScope scope(every.tables()[k]);
+    CGXBCurrencyEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(4, 4, 196, 30), &frame_, 8));
+    edit.SetFocus();
+    Pump();
+    const CGXBCurrencyFormat& f = edit.GetFormatRef();
+    const char point = f.m_cDecimalSep;
+    const int decimals = f.m_nDecimals;
+    const double amount =
+        (*rc::gen::arbitrary<bool>() ? -1 : 1) * *rc::gen::inRange(1, 100000) / std::pow(10.0, std::min(decimals, 3));
+    edit.SetValue(amount);
+    const CString shown = edit.GetText();
+    const std::string what = every.names()[k] + ", \"" + std::string(shown.GetString()) + "\"";
+    double v = 0;
+    switch (*rc::gen::inRange(0, 3)) {
+      case 0:
+        edit.SetSelection(0, -1);
+        Type(&edit, (std::string("12") + point + "5").c_str());
+        edit.GetValue(v);
+        if (v != (decimals > 0 ? 12.5 : 12))
+          RC_FAIL(what + ": 12.5 typed is " + std::string(edit.GetText().GetString()));
+        break;
+      case 1:
+        edit.SetSelection(-1, 0);
+        Key(&edit, VK_HOME);
+        Char(&edit, '7');
+        Key(&edit, VK_BACK);
+        edit.GetValue(v);
+        if (v != amount || edit.GetText() != shown)
+          RC_FAIL(what + ": a digit typed and taken back: \"" + std::string(edit.GetText().GetString()) + "\"");
+        break;
+      default: {
+        if (decimals <= 0 || !point) return;
+        edit.SetSelection(-1, 0);
+        Key(&edit, VK_HOME);
+        Char(&edit, '1');
+        Char(&edit, point);
+        Char(&edit, '7');
+        edit.GetValue(v);
+        // the 1 before the whole amount where Home puts the caret at its
+        // start, else (a symbol or sign before it) after its last whole
+        // digit, as the caret outside the amount goes there; the first
+        // decimal a 7
+        const double magnitude = std::fabs(amount), whole = std::floor(magnitude);
+        // (a whole part of 0 is no digit: the 1 takes its place)
+        const std::string digits = whole == 0 ? std::string() : quilex::CFormat("%.0f", whole);
+        const std::string decimalsText = quilex::CFormat("%.*f", decimals, magnitude - whole).substr(2);
+        int start = -1, end = -1;
+        f.GetNumberBounds(shown, &start, &end);
+        const std::string wholeTyped = start == 0 ? "1" + digits : digits + "1";
+        const double want = quilex::CAtof((wholeTyped + "." + "7" + decimalsText.substr(1)).c_str());
+        if (std::fabs(v) != want || (v < 0) != (amount < 0))
+          RC_FAIL(what + ": Home 1" + point + "7 gives \"" + std::string(edit.GetText().GetString()) + "\"");
+      }
+    }
+    edit.DestroyWindow();
+  });
+}
+
+// Amounts users met in their money: the Saudi riyal's symbol, which holds
+// the point the amount's decimals follow, and currencies without decimals.
+// keys: "12.5" typed over the amount (the money's own separator), a digit
+// typed at the start and taken back, or Home, "1", the separator and "7"
+// (the 1 before the amount where it starts the text, else after its whole
+// digits, where a caret before the amount goes).
+TEST_F(CurrencyEditTest, AmountsUsersMetInTheirMoney) {
+  quilex::testing::EveryLanguage every;
+  ASSERT_TRUE(every.ok());
+  enum Keys { kTwelveAndAHalf, kDigitTakenBack, kOneSeparatorSeven };
+  const struct {
+    const char* language;
+    double amount;
+    Keys keys;
+    double want;
+  } cases[] = {
+      {"ar_SA", 3, kTwelveAndAHalf, 12.5},      {"ar_SA", -0.25, kDigitTakenBack, -0.25},
+      {"ar_SA", -1.25, kDigitTakenBack, -1.25}, {"ar_SA", -12.5, kDigitTakenBack, -12.5},
+      {"ar_SA", -0.5, kDigitTakenBack, -0.5},   {"ar_SA", 12.5, kOneSeparatorSeven, 112.7},
+      {"ja_JP", 3, kTwelveAndAHalf, 12},        {"ko_KR", 3, kTwelveAndAHalf, 12},
+      {"is_IS", 3, kTwelveAndAHalf, 12},        {"vi_VN", 3, kTwelveAndAHalf, 12},
+      {"de_DE", 3, kTwelveAndAHalf, 12.5},      {"en_US", 12.5, kOneSeparatorSeven, 121.7},
+  };
+  for (const auto& c : cases) {
+    const auto at = std::find(every.names().begin(), every.names().end(), std::string(c.language) + ".UTF-8");
+    ASSERT_NE(at, every.names().end()) << c.language;
+    quilex::LocaleScope scope(every.tables()[size_t(at - every.names().begin())]);
+    CGXBCurrencyEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(4, 4, 196, 30), &frame_, 8));
+    edit.SetFocus();
+    Pump();
+    const char point = edit.GetFormatRef().m_cDecimalSep;
+    edit.SetValue(c.amount);
+    SCOPED_TRACE(std::string(c.language) + ", \"" + edit.GetText().GetString() + "\", keys " +
+                 std::to_string(int(c.keys)));
+    switch (c.keys) {
+      case kTwelveAndAHalf:
+        edit.SetSelection(0, -1);
+        Type(&edit, (std::string("12") + point + "5").c_str());
+        break;
+      case kDigitTakenBack:
+        edit.SetSelection(-1, 0);
+        Key(&edit, VK_HOME);
+        Char(&edit, '7');
+        Key(&edit, VK_BACK);
+        break;
+      case kOneSeparatorSeven:
+        edit.SetSelection(-1, 0);
+        Key(&edit, VK_HOME);
+        Char(&edit, '1');
+        Char(&edit, point);
+        Char(&edit, '7');
+        break;
+    }
+    double v = 0;
+    edit.GetValue(v);
+    EXPECT_EQ(v, c.want) << edit.GetText().GetString();
+    edit.DestroyWindow();
   }
 }
 
@@ -580,6 +716,32 @@ TEST_F(CurrencyCellTest, ReplaceAllKeepsTheDecimalsTheCellDoesNotShow) {
       EXPECT_EQ(quilex::CAtof(g->GetValueRowCol(2, 1)), quilex::CAtof(c.now)) << c.held;
     }
   }
+}
+
+// An amount too large for the cell to show is shown as it is held, never
+// as the digits of its exponent (1e300 was "$300.00"), and Replace All in
+// that text reads it whole: a piece replaced by itself stores nothing, a
+// digit replaced gives that number or leaves the amount (never 17 of
+// "1.2345678901234568e+17"); on plain data and on a formula sheet.
+TEST_F(CurrencyCellTest, AnAmountTooLargeToShowIsNoOtherAmount) {
+  for (bool sheet : {false, true})
+    for (double held : {1e300, -1e300, 1.7976931348623157e308, 1.2345678901234568e17}) {
+      CGXGridWnd* g = Grid(sheet);
+      g->SetStyleRange(CGXCellRange(2, 1),
+                       &CGXStyle().SetValue(GXNumberText(held).c_str()).SetValueType(CGXStyle::valueNumber));
+      CString shown;
+      g->GetControl(2, 1)->GetControlText(shown, 2, 1, nullptr, g->LookupStyleRowCol(2, 1));
+      SCOPED_TRACE(std::string(sheet ? "sheet, " : "plain, ") + GXNumberText(held) + " shown \"" + shown.GetString() +
+                   "\"");
+      ASSERT_NE(shown.FindOneOf("eE"), -1);
+      ASSERT_TRUE(g->SetCurrentCell(1, 1));
+      const std::string exponent = shown.Mid(shown.FindOneOf("eE")).GetString();
+      g->OnReplaceAll(exponent.c_str(), exponent.c_str(), TRUE);
+      EXPECT_EQ(quilex::CAtof(g->GetValueRowCol(2, 1)), held);
+      g->OnReplaceAll("4", "5", TRUE);
+      const double now = quilex::CAtof(g->GetValueRowCol(2, 1));
+      EXPECT_TRUE(now == held || std::fabs(now / held - 1) < 1e-3) << now;
+    }
 }
 
 TEST_F(CurrencyCellTest, CalculatorResultReplacesTheAmount) {

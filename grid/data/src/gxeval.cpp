@@ -460,11 +460,7 @@ std::string GXCellValueText(int handle, GX_CELL* cell) {
     case GX_VT_NONE: return std::string();
     case GX_VT_NA: return "#N/A";
     case GX_VT_ERROR: return "Error!";
-    case GX_VT_NUMBER: {
-      char buf[64];
-      quilex::CSnprintf(buf, sizeof buf, "%.14g", cell->value.number);
-      return buf;
-    }
+    case GX_VT_NUMBER: return GXShownNumberText(cell->value.number);
     case GX_VT_LONGTEXT:
     case GX_VT_SHORTTEXT: return cell->Text();
     default: return "Value?";

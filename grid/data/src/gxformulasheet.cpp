@@ -63,6 +63,16 @@ Typed ReadTyped(const char* t, double& value) {
   return Typed::Other;
 }
 
+// What went wrong with the text given to the engine's cell (r, c) waits
+// for GetError: "Cell B2: ERROR: <the error's text> (Pos <pos>)".
+void CellError(int sheet, DWORD r, DWORD c, int code, int pos) {
+  char head[64];
+  std::snprintf(head, sizeof head, "Cell %s%u: ", GXColumnLetters(c).c_str(), unsigned(r));
+  char body[512];
+  std::snprintf(body, sizeof body, "ERROR: %s (Pos %d)", GXErrorText(code), pos);
+  GXSetMessage(sheet, std::string(head) + body);
+}
+
 // The text reads back as exactly this number.
 bool ReadsBackAs(const std::string& text, double v) {
   double back = 0;
@@ -250,10 +260,14 @@ namespace {
 
 // Whether a block of cells and the block of its size at (nRow, nCol) both
 // lie among the cells the engine holds for the grid: within the counts
-// (cells past them no user sees and no move back could fetch) and off the
-// headers (the engine has no row or column 0: it would take the first
-// one's place, so the block would land elsewhere than its undo looks).
+// where they are set (cells past them no user sees and no move back could
+// fetch; a sheet used without a grid, whose counts were never set, holds
+// cells up to the engine's last row and column) and off the headers (the
+// engine has no row or column 0: it would take the first one's place, so
+// the block would land elsewhere than its undo looks).
 bool EngineBlock(const CGXCellRange& range, DWORD nRow, DWORD nCol, DWORD nRows, DWORD nCols) {
+  if (nRows == 0) nRows = GX_MAX_ROW;
+  if (nCols == 0) nCols = GX_MAX_COL + 1;  // the engine counts columns from 0
   CGXCellRange block = range;
   block.ExpandToCells(1, 1, nRows, nCols);
   return block.top >= 1 && block.left >= 1 && nRow >= 1 && nCol >= 1 && GXBlockFits(block, nRow, nCol, nRows, nCols);
@@ -534,11 +548,7 @@ BOOL CGXFormulaSheet::SetFormulaRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszFormul
   DWORD r, c;
   if (!pszFormula || pszFormula[0] != '=' || !ToEngine(nRow, nCol, r, c)) return FALSE;
   if (!GXSetFormula(m_nSheet, r, c, pszFormula)) {
-    char head[64];
-    std::snprintf(head, sizeof head, "Cell %s%u: ", GXColumnLetters(c).c_str(), unsigned(r));
-    char body[512];
-    std::snprintf(body, sizeof body, "ERROR: %s (Pos %d)", GXErrorText(GXGetLastError()), GXGetLastErrorPos());
-    GXSetMessage(m_nSheet, std::string(head) + body);
+    CellError(m_nSheet, r, c, GXGetLastError(), GXGetLastErrorPos());
     return FALSE;
   }
   GX_CELL* cell = GXFindCell(m_nSheet, r, c);
@@ -659,16 +669,31 @@ UINT CGXFormulaSheet::GetFormatRowCol(DWORD nRow, DWORD nCol, UINT* pnPlaces) {
 
 BOOL CGXFormulaSheet::SetExpressionRowCol(DWORD nRow, DWORD nCol, LPCTSTR pszText) {
   const char* t = pszText ? pszText : "";
-  // a number's own text to edit, given back unchanged: the cell stays as it
-  // was (its value and its format)
-  if (GX_CELL* cell = FindCell(nRow, nCol))
-    if (*t && cell->Kind() != GX_KIND_FORMULA && cell->Kind() != GX_KIND_CONSTFORMULA &&
-        cell->ValueType() == GX_VT_NUMBER) {
-      CString own;
-      GetCellExpressionText(cell, own);
-      if (GXUserNotation(own) == t) return TRUE;
-    }
+  GX_CELL* cell = FindCell(nRow, nCol);
+  // a number's own text to edit, or the text the cell shows for it, given
+  // back unchanged: the cell stays as it was (its value, the digits its
+  // format does not show, and its format)
+  if (cell && *t && cell->Kind() != GX_KIND_FORMULA && cell->Kind() != GX_KIND_CONSTFORMULA &&
+      cell->ValueType() == GX_VT_NUMBER) {
+    CString own, shown;
+    GetCellExpressionText(cell, own);
+    if (GXUserNotation(own) == t) return TRUE;
+    CGXStyle style;
+    if (cell->style) style = *cell->style;
+    style.SetValue(GXShownNumberText(cell->value.number).c_str()).SetValueType(CGXStyle::valueNumber);
+    if (CGXAbstractNumberFormattingImp* fmt = GXGetNumberFormattingImp()) fmt->FormatValue(shown, style, nullptr, 0);
+    else shown = style.GetValue();
+    if (shown == t) return TRUE;
+  }
+  // a text in the cell's own number format ("12.5%", " 2 1/4") is that number
   double d = 0;
+  if (cell && cell->style && GXReadFormatText(*cell->style, t, d)) return SetNumberRowCol(nRow, nCol, d);
+  // a number beyond the largest is refused, and the user told why
+  DWORD r = 0, c = 0;
+  if (GXIsNumberBeyondRange(t) && ToEngine(nRow, nCol, r, c)) {
+    CellError(m_nSheet, r, c, 372, 0);
+    return FALSE;
+  }
   switch (ReadTyped(t, d)) {
     case Typed::Empty: return SetTextRowCol(nRow, nCol, "");
     case Typed::Number: {

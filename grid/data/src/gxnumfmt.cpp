@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -160,40 +161,68 @@ std::string LocaleDecimal(std::string s) {
   return s;
 }
 
-// A double truncated toward zero into the int range (saturating).
-long long Truncate(double v) {
-  double t = std::trunc(v);
-  if (t >= 2147483647.0) return 2147483647;
-  if (t <= -2147483648.0) return -2147483648LL;
-  return (long long)t;
-}
-
-const int kPrimes[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
-
+// The fraction of code 24: the number rounded to the nearest of its
+// denominator's parts (2.01 is " 2 1/100", never the "2 9/1000" a
+// truncated binary product gives), with its whole part in every digit.
 std::string Fraction(double v, unsigned places) {
-  double a = std::fabs(v);
-  int n = (places >= 1 && places <= 6) ? int(places) : 3;
-  long long den = 1;
+  const int n = (places >= 1 && places <= 6) ? int(places) : 3;
+  const std::string fixed = quilex::CFormat("%.*f", n + 2, std::fabs(v));
+  const size_t point = fixed.find('.');
+  const std::string whole = fixed.substr(0, point);
+  long long num = std::atoll(fixed.c_str() + point + 1), den = 1;
   for (int i = 0; i < n + 2; ++i) den *= 10;
-  double whole = std::floor(a);
-  long long num = (long long)((a - whole) * double(den));
-  for (int p : kPrimes) {
-    if (double(p) > std::sqrt(double(num))) break;
-    while (num % p == 0 && den % p == 0) {
-      num /= p;
-      den /= p;
-    }
+  // in lowest terms (10/1000 is 1/100, not the 5/500 a search stopping at
+  // the square root of the numerator leaves)
+  if (num > 0) {
+    const long long g = std::gcd(num, den);
+    num /= g, den /= g;
   }
   std::string s = quilex::CFormat(" %lld/%lld", num, den);
-  if (a >= 1) s = quilex::CFormat("%lld", whole >= 2147483647.0 ? 2147483647LL : (long long)whole) + s;  // saturates
-  return (v < 0 ? "-" : " ") + s;
+  if (whole != "0") s = whole + s;
+  return (std::signbit(v) ? "-" : " ") + s;  // -0 as the number below 0 that shows as it
 }
 
+// A hundred times v with `places` decimals and '%', in C notation: v's
+// decimals with the point two places on (the decimal the text writes is a
+// hundred times v's own, so that it reads back as the number that shows it
+// again; a binary product may round otherwise).
+std::string Percentage(double v, unsigned places) {
+  std::string t = quilex::CFormat("%.*f", int(places) + 2, v);
+  const std::string sign = t[0] == '-' ? "-" : "";
+  t.erase(0, sign.size());
+  const size_t point = t.find('.');
+  const std::string digits = t.substr(0, point) + t.substr(point + 1);
+  std::string whole = digits.substr(0, point + 2);
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+  const std::string fraction = digits.substr(point + 2);
+  return sign + whole + (fraction.empty() ? "" : "." + fraction) + "%";
+}
+
+// "0x" and the hexadecimal digits of the whole part of |v|, every one of
+// them (a double's whole part is exact: 5e9 is 0x12A05F200).
+std::string Hexadecimal(double v) {
+  const double a = std::trunc(std::fabs(v));
+  if (a < 18446744073709551616.0) return quilex::CFormat("0x%llX", (unsigned long long)a);
+  int e = 0;
+  const unsigned long long mantissa = (unsigned long long)std::ldexp(std::frexp(a, &e), 53);
+  // the 53 bits of the mantissa followed by e - 53 zero bits
+  std::string bits;
+  for (int b = 52; b >= 0; --b) bits += char('0' + ((mantissa >> b) & 1));
+  bits.append(size_t(e - 53), '0');
+  bits.insert(0, (4 - bits.size() % 4) % 4, '0');
+  std::string hex = "0x";
+  for (size_t i = 0; i < bits.size(); i += 4)
+    hex += "0123456789ABCDEF"[(bits[i] - '0') * 8 + (bits[i + 1] - '0') * 4 + (bits[i + 2] - '0') * 2 +
+                              (bits[i + 3] - '0')];
+  return hex;
+}
+
+// A negative number (below 0 by any amount, and -0 as the fixed format
+// writes it "-0.00") in the negative form: the text reads back as a number
+// with the sign it shows.
 std::string Separated(double v, unsigned places, const char* neg, const char* pos) {
   std::string body = WithThousands(LocaleDecimal(quilex::CFormat("%.*f", int(places), std::fabs(v))));
-  char buf[600];
-  quilex::CSnprintf(buf, sizeof buf, v < 0 ? neg : pos, body.c_str());
-  return buf;
+  return quilex::CFormat(std::signbit(v) ? neg : pos, body.c_str());
 }
 
 std::string OleFormat(double v, const char* fmt) {
@@ -360,20 +389,125 @@ bool GXReadShownDateTime(const CGXStyle& style, double old, const CString& text,
 
 namespace {
 
-// The digits after the decimal point a number's shortest text has, written
-// without an exponent.
-int Decimals(double v) {
+// A number's shortest text as an exact decimal: digits (no leading zeros,
+// "0" for zero) times ten to the exponent, with its sign.
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+
+Decimal DecimalOf(double v) {
   const std::string t = GXNumberText(v);
-  const size_t e = t.find_first_of("eE"), point = t.find('.');
-  const size_t end = e == std::string::npos ? t.size() : e;
-  const int fraction = point == std::string::npos || point > end ? 0 : int(end - point - 1);
-  const int exponent = e == std::string::npos ? 0 : std::atoi(t.c_str() + e + 1);
-  return std::clamp(fraction - exponent, 0, 400);
+  Decimal d;
+  d.negative = !t.empty() && t[0] == '-';
+  const size_t e = t.find_first_of("eE");
+  const std::string mantissa =
+      t.substr(d.negative ? 1 : 0, e == std::string::npos ? std::string::npos : e - (d.negative ? 1 : 0));
+  const size_t point = mantissa.find('.');
+  d.digits = point == std::string::npos ? mantissa : mantissa.substr(0, point) + mantissa.substr(point + 1);
+  d.exponent = (e == std::string::npos ? 0 : std::atoi(t.c_str() + e + 1)) -
+               (point == std::string::npos ? 0 : int(mantissa.size() - point - 1));
+  d.digits.erase(0, std::min(d.digits.find_first_not_of('0'), d.digits.size() - 1));
+  return d;
+}
+
+// |a| compared with |b|, both digit strings without leading zeros.
+int CompareDigits(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+}
+
+// The sum of two decimals, exactly.
+Decimal Add(Decimal a, Decimal b) {
+  const int exponent = std::min(a.exponent, b.exponent);
+  a.digits.append(size_t(a.exponent - exponent), '0');
+  b.digits.append(size_t(b.exponent - exponent), '0');
+  a.digits.erase(0, std::min(a.digits.find_first_not_of('0'), a.digits.size() - 1));
+  b.digits.erase(0, std::min(b.digits.find_first_not_of('0'), b.digits.size() - 1));
+  if (a.negative != b.negative && CompareDigits(a.digits, b.digits) < 0) std::swap(a, b);
+  // |a| >= |b| where the signs differ: a's sign
+  std::string out;
+  int carry = 0;
+  for (size_t i = 0; i < a.digits.size() || i < b.digits.size() || carry; ++i) {
+    const int x = i < a.digits.size() ? a.digits[a.digits.size() - 1 - i] - '0' : 0;
+    const int y = i < b.digits.size() ? b.digits[b.digits.size() - 1 - i] - '0' : 0;
+    int r = a.negative == b.negative ? x + y + carry : x - y - carry;
+    carry = a.negative == b.negative ? r / 10 : r < 0;
+    r = a.negative == b.negative ? r % 10 : (r + 10) % 10;
+    out += char('0' + r);
+  }
+  std::reverse(out.begin(), out.end());
+  Decimal sum;
+  sum.negative = a.negative;
+  sum.digits = out;
+  sum.digits.erase(0, std::min(sum.digits.find_first_not_of('0'), sum.digits.size() - 1));
+  sum.exponent = exponent;
+  return sum;
+}
+
+// changed + (held - shown) in the decimals the numbers are written with,
+// as exactly as that decimal reads (12.345 shown 12.35, changed to 13.35:
+// 13.345, not 13.344999999999999).
+double DecimalSum(double held, double shown, double changed) {
+  Decimal minus = DecimalOf(shown);
+  minus.negative = !minus.negative;
+  const Decimal sum = Add(DecimalOf(changed), Add(DecimalOf(held), minus));
+  return quilex::CStrtod(((sum.negative ? "-" : "") + sum.digits + "e" + std::to_string(sum.exponent)).c_str(),
+                         nullptr);
+}
+
+// A whole number of decimal digits (at least one), as a double.
+bool ReadDigits(const std::string& t, size_t from, size_t to, double& v) {
+  if (from >= to || t.find_first_not_of("0123456789", from) < to) return false;
+  v = quilex::CStrtod(t.substr(from, to - from).c_str(), nullptr);
+  return std::isfinite(v);
+}
+
+// The fraction's text read back: "[-| ][whole ]numerator/denominator", the
+// sign's place also left out where it was typed so.  A denominator that
+// divides a power of ten (as the writer's always do) gives the decimal the
+// fraction writes, as exactly as a decimal text reads.
+bool ReadFraction(const std::string& t, double& v) {
+  size_t at = 0;
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative || (!t.empty() && t[0] == ' ')) ++at;
+  const size_t slash = t.find('/', at);
+  if (slash == std::string::npos) return false;
+  // the fraction's own blank, with the whole part before it where there is one
+  const size_t blank = t.rfind(' ', slash);
+  const bool hasBlank = blank != std::string::npos && blank >= at, hasWhole = hasBlank && blank > at;
+  double whole = 0, num = 0, den = 0;
+  if (hasWhole && !ReadDigits(t, at, blank, whole)) return false;
+  const size_t numFrom = hasBlank ? blank + 1 : at;
+  if (!ReadDigits(t, numFrom, slash, num) || !ReadDigits(t, slash + 1, t.size(), den) || den == 0) return false;
+  if (num < den && num < 1e15 && den < 1e15) {
+    // den = 2^a 5^b: num/den is num * (10^m / den) / 10^m, m = max(a, b)
+    unsigned long long rest = (unsigned long long)den, scale = 1;
+    int m = 0;
+    while (rest % 10 == 0) rest /= 10, ++m;
+    while (rest % 2 == 0) rest /= 2, scale *= 5, ++m;
+    while (rest % 5 == 0) rest /= 5, scale *= 2, ++m;
+    if (rest == 1 && m <= 20) {
+      unsigned __int128 digits = (unsigned __int128)(unsigned long long)num * scale;
+      std::string decimals(size_t(m), '0');
+      for (int i = m - 1; i >= 0; --i, digits /= 10) decimals[size_t(i)] = char('0' + int(digits % 10));
+      const std::string wholeText = hasWhole ? t.substr(at, blank - at) : "0";
+      v = quilex::CStrtod((wholeText + "." + decimals).c_str(), nullptr);
+      if (negative) v = -v;
+      return std::isfinite(v);
+    }
+  }
+  v = whole + num / den;
+  if (negative) v = -v;
+  return std::isfinite(v);
 }
 
 // A number as a format that shows it reads it back: the text alone, without
-// what the format does not show.
-bool ReadShownNumber(CGXAbstractNumberFormattingImp& imp, unsigned f, const CString& text, double& v) {
+// what the format does not show.  Whatever the format writes for a number
+// reads as that number, as far as the format shows it; any other text is
+// no number of the format.
+bool ReadShownNumber(unsigned f, const CString& text, double& v) {
   std::string t(text.GetString(), size_t(text.GetLength()));
   switch (f) {
     case 1:
@@ -382,58 +516,100 @@ bool ReadShownNumber(CGXAbstractNumberFormattingImp& imp, unsigned f, const CStr
     case 4:
     case 5:
     case 23:
-    case 28: return imp.ParseNumber(t.c_str(), v, nullptr, nullptr) != FALSE;
-    case 14:  // a percentage
+    case 28: return GXReadNumberText(t.c_str(), false, v, nullptr, nullptr, nullptr);
+    case 14: {  // a percentage: the number written, a hundredth of it
       if (t.empty() || t.back() != '%') return false;
       t.pop_back();
-      if (!imp.ParseNumber(t.c_str(), v, nullptr, nullptr)) return false;
-      v = quilex::CAtof((GXNumberText(v) + "e-2").c_str());  // the hundredth of the number written
-      return true;
+      std::string plain;
+      if (!GXReadNumberText(t.c_str(), false, v, &plain, nullptr, nullptr)) return false;
+      // its exponent lowered by two: "6e-05" is 6e-07, read as exactly as
+      // the text itself is
+      const size_t e = plain.find_first_of("eE");
+      long exponent = e == std::string::npos ? 0 : std::strtol(plain.c_str() + e + 1, nullptr, 10);
+      exponent = std::clamp(exponent, -100000L, 100000L) - 2;
+      v = quilex::CStrtod((plain.substr(0, e) + "e" + std::to_string(exponent)).c_str(), nullptr);
+      return std::isfinite(v);
+    }
     case 6: {  // "0x" and the whole number's hexadecimal digits
-      if (t.size() < 3 || t.size() > 10 || t.compare(0, 2, "0x") != 0) return false;
+      if (t.size() < 3 || t.compare(0, 2, "0x") != 0) return false;
       if (t.find_first_not_of("0123456789ABCDEF", 2) != std::string::npos) return false;
-      v = double(std::strtoull(t.c_str() + 2, nullptr, 16));
-      return true;
+      v = 0;
+      for (size_t i = 2; i < t.size(); ++i) v = v * 16 + (t[i] <= '9' ? t[i] - '0' : t[i] - 'A' + 10);
+      return std::isfinite(v);
     }
     case 7:
       if (t != "0" && t != "1") return false;
       v = t == "1";
       return true;
-    case 24: {  // [-| ][whole] [numerator/denominator]
-      if (t.empty() || (t[0] != '-' && t[0] != ' ')) return false;
-      const bool negative = t[0] == '-';
-      size_t at = 1, digits = 0;
-      long long whole = 0, num = 0, den = 1;
-      for (; at < t.size() && t[at] >= '0' && t[at] <= '9' && digits < 12; ++at, ++digits)
-        whole = whole * 10 + (t[at] - '0');
-      if (at >= t.size() || t[at] != ' ') return false;
-      ++at;
-      const size_t slash = t.find('/', at);
-      if (slash == std::string::npos || slash == at || slash + 1 >= t.size() || slash - at > 12 ||
-          t.size() - slash > 13)
-        return false;
-      if (t.find_first_not_of("0123456789", at) != slash ||
-          t.find_first_not_of("0123456789", slash + 1) != std::string::npos)
-        return false;
-      num = std::atoll(t.c_str() + at);
-      den = std::atoll(t.c_str() + slash + 1);
-      if (den == 0) return false;
-      v = double(whole) + double(num) / double(den);
-      if (negative) v = -v;
-      return true;
-    }
+    case 24: return ReadFraction(t, v);
     default: return false;
   }
+}
+
+// The number of a value text in C notation, the whole text and nothing
+// else ("1234.5", "-2.5e-05"), as data stores and formulas write them.
+bool ReadCNumber(const CString& text, double& v) {
+  const char* t = text;
+  if (!*t || std::strspn(t, "0123456789.eE+-") != std::strlen(t)) return false;
+  char* end = nullptr;
+  v = quilex::CStrtod(t, &end);
+  return end && !*end && end != t && std::isfinite(v);
+}
+
+}  // namespace
+
+namespace {
+
+// One unit in the last place of a number, in the wider type.
+long double Ulp(double v) { return std::fabs((long double)std::nextafter(v, HUGE_VAL) - (long double)v); }
+
+// The two ways of keeping the hidden part, the one to take first: in the
+// decimals the numbers are written with (DecimalSum: 12.345 shown 12.35,
+// changed to 13.35, is 13.345, not 13.344999999999999) where that is the
+// exact sum changed + (held - shown) but for the binary rounding of the
+// three decimals (a number held of at most 15 digits, as users write
+// them), or lies within a unit in its last place (one of more digits,
+// which holds binary ones); else the exact sum, rounded once
+// (0.30000000000000004 shown 0.3, changed to 0.4, is the number just above
+// 0.4, which the step back turns into it again: its decimals would round
+// the binary digits away).  False where the sum is no number.
+bool HiddenPartSums(double held, double shown, double changed, double& first, double& second) {
+  const double binary = changed + (held - shown);
+  if (!std::isfinite(binary) || !std::isfinite(held) || !std::isfinite(shown)) return false;
+  const double decimal = DecimalSum(held, shown, changed);
+  first = second = binary;
+  if (!std::isfinite(decimal) || decimal == binary) return true;
+  // the exact sum, in the wider type (its 64 bits hold these three)
+  const long double exact = (long double)changed + ((long double)held - (long double)shown);
+  const long double within =
+      DecimalOf(held).digits.size() <= 15 ? Ulp(held) + Ulp(shown) + Ulp(changed) + Ulp(binary) : Ulp(binary);
+  const bool decimalFirst = std::fabs((long double)decimal - exact) < within;
+  first = decimalFirst ? decimal : binary;
+  second = decimalFirst ? binary : decimal;
+  return true;
+}
+
+// The number read from a shown text changed (n), with the part of the
+// number held that the text did not show kept (HiddenPartSums, the first
+// sum the format shows as it shows n), where the text shows no more of n
+// than the format does (`show` writes n as a text that `read` reads as n);
+// else n.
+template <class Show, class Read>
+double KeepHidden(double old, double shownOld, double n, Show show, Read read) {
+  const CString shownNew = show(n);
+  double again = 0, first = 0, second = 0;
+  if (!read(shownNew, again) || again != n) return n;  // more digits than shown were given: as they are
+  if (!HiddenPartSums(old, shownOld, n, first, second)) return n;
+  for (double kept : {first, second})
+    if (show(kept) == shownNew) return kept;
+  return n;
 }
 
 }  // namespace
 
 double GXWithHiddenPart(double held, double shown, double changed) {
-  const double sum = changed + (held - shown);
-  if (!std::isfinite(sum)) return changed;
-  const int places = std::max({Decimals(held), Decimals(shown), Decimals(changed)});
-  // the sum in those decimals, without the binary rounding of its parts
-  return quilex::CStrtod(quilex::CFormat("%.*f", places, sum).c_str(), nullptr);
+  double first = 0, second = 0;
+  return HiddenPartSums(held, shown, changed, first, second) ? first : changed;
 }
 
 bool GXReadShownNumber(const CGXStyle& style, double old, const CString& text, double& value) {
@@ -441,7 +617,7 @@ bool GXReadShownNumber(const CGXStyle& style, double old, const CString& text, d
   if (!imp || !style.Has(CGXStyle::incFormat) || !std::isfinite(old)) return false;
   const unsigned f = style.GetFormat();
   double n = 0, shown = 0;
-  if (!ReadShownNumber(*imp, f, text, n) || !std::isfinite(n)) return false;
+  if (!ReadShownNumber(f, text, n) || !std::isfinite(n)) return false;
   // a hexadecimal number shows the whole number's digits without its sign
   const bool signHidden = f == 6 && old < 0;
   if (signHidden) n = -n;
@@ -451,11 +627,40 @@ bool GXReadShownNumber(const CGXStyle& style, double old, const CString& text, d
     imp->FormatValue(t, style, GXNumberText(v).c_str(), CGXStyle::valueNumber);
     return t;
   };
-  if (!ReadShownNumber(*imp, f, show(old), shown) || !std::isfinite(shown)) return true;
-  if (signHidden) shown = -shown;
-  const double kept = GXWithHiddenPart(old, shown, n);
-  if (std::isfinite(kept) && show(kept) == show(n)) value = kept;
+  auto read = [&](const CString& t, double& v) {
+    if (!ReadShownNumber(f, t, v) || !std::isfinite(v)) return false;
+    if (signHidden) v = -v;
+    return true;
+  };
+  if (!read(show(old), shown)) return true;
+  value = KeepHidden(old, shown, n, show, read);
   return true;
+}
+
+bool GXReadFormatText(const CGXStyle& style, const CString& text, double& value) {
+  double v = 0;
+  if (!style.Has(CGXStyle::incFormat) || !ReadShownNumber(style.GetFormat(), text, v)) return false;
+  value = v;
+  return true;
+}
+
+bool GXShowsOwnText(unsigned nFormat) { return nFormat == 0 || nFormat == 15 || (nFormat >= 19 && nFormat <= 22); }
+
+bool GXReadShownValueText(double old, const CString& shown, const CString& text, double& value) {
+  double n = 0, shownOld = 0;
+  if (!std::isfinite(old) || !ReadCNumber(text, n)) return false;
+  value = n;
+  if (!ReadCNumber(shown, shownOld) || shownOld == old) return true;
+  value = KeepHidden(
+      old, shownOld, n, [](double v) { return CString(GXShownNumberText(v).c_str()); }, ReadCNumber);
+  return true;
+}
+
+bool GXIsPlaceholderText(const CGXStyle& style, double old, const CString& shown) {
+  if (!style.Has(CGXStyle::incFormat) || !std::isfinite(old)) return false;
+  const unsigned f = style.GetFormat();
+  double v = 0;
+  return !GXShowsOwnText(f) && f != 12 && !GXIsDateTimeCode(f) && !ReadShownNumber(f, shown, v);
 }
 
 CString& CGXAbstractNumberFormattingImp::FormatValue(CString& strRet, BOOL bIncludeFormat, unsigned nFormat,
@@ -502,9 +707,9 @@ CString& CGXNumberFormattingImp::FormatValue(CString& strRet, const CGXStyle& st
         r = std::isfinite(v) ? Separated(v, n, "(%s)", "%s ") : text;
         break;
       case 23: r = std::isfinite(v) ? Separated(v, n, "(%s)", " %s ") : text; break;
-      case 6: r = std::isfinite(v) ? quilex::CFormat("0x%X", unsigned(std::llabs(Truncate(v)))) : text; break;
+      case 6: r = std::isfinite(v) ? Hexadecimal(v) : text; break;
       case 7:
-        if (v >= 0 && v < 2) r.assign(1, Truncate(v) == 0 ? '0' : '1');
+        if (v >= 0 && v < 2) r.assign(1, v < 1 ? '0' : '1');
         else r = "?";
         break;
       case 8:
@@ -519,8 +724,9 @@ CString& CGXNumberFormattingImp::FormatValue(CString& strRet, const CGXStyle& st
       case 26:
       case 27: r = DateText(f, v); break;
       case 14:
-        if (v >= 1.7976931348623156e306) r = " Percent! ";
-        else r = LocaleDecimal(quilex::CFormat("%.*f%%", int(n), v * 100));
+        // a hundred times a number this large (or as large below 0) is none
+        if (std::fabs(v) >= 1.7976931348623156e306) r = " Percent! ";
+        else r = LocaleDecimal(Percentage(v, n));
         break;
       case 24: r = std::isfinite(v) ? Fraction(v, n) : text; break;
       default: r = " Format? "; break;
@@ -532,8 +738,31 @@ CString& CGXNumberFormattingImp::FormatValue(CString& strRet, const CGXStyle& st
   return strRet;
 }
 
+namespace {
+// GXReadNumberText; pBeyond: whether a text that is no number writes one
+// beyond the largest
+bool ReadNumberText(const char* pszValue, bool bTyped, double& d, std::string* pPlain, unsigned* pnFormat,
+                    unsigned* pnPlaces, bool* pBeyond);
+}  // namespace
+
 BOOL CGXNumberFormattingImp::ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces) {
-  if (!pszValue) return FALSE;
+  return pszValue && GXReadNumberText(pszValue, true, d, nullptr, pnFormat, pnPlaces);
+}
+
+bool GXReadNumberText(const char* pszValue, bool bTyped, double& d, std::string* pPlain, unsigned* pnFormat,
+                      unsigned* pnPlaces) {
+  return ReadNumberText(pszValue, bTyped, d, pPlain, pnFormat, pnPlaces, nullptr);
+}
+
+bool GXIsNumberBeyondRange(const char* pszValue) {
+  double d = 0;
+  bool beyond = false;
+  return pszValue && !ReadNumberText(pszValue, true, d, nullptr, nullptr, nullptr, &beyond) && beyond;
+}
+
+namespace {
+bool ReadNumberText(const char* pszValue, bool bTyped, double& d, std::string* pPlain, unsigned* pnFormat,
+                    unsigned* pnPlaces, bool* pBeyond) {
   const GX_NUMBER_SEPARATORS& sep = GXNumberSeparators();
   const char* p = pszValue;
   while (*p == ' ') ++p;
@@ -548,25 +777,24 @@ BOOL CGXNumberFormattingImp::ParseNumber(LPCTSTR pszValue, double& d, unsigned* 
   }
   std::string buf;
   // positions count characters: a separator of several bytes is one
-  int thousandPos[19];
-  int nThousands = 0;
+  std::vector<int> thousandPos;
   int decimalPos = -1, closePos = -1, expPos = -1;
   int digits = 0, decimals = 0;
   const size_t decLen = std::strlen(sep.decimal), thouLen = std::strlen(sep.thousands);
   const bool thousands = thouLen > 0 && std::strcmp(sep.thousands, sep.decimal) != 0;
   int i = 0;
   for (size_t b = 0; p[b]; ++i) {
-    if (buf.size() >= 257) return FALSE;
+    if (bTyped && buf.size() >= 257) return false;
     // trailing blanks end the number, also where the separator is a blank
     if (p[b] == ' ' && p[b + std::strspn(p + b, " ")] == 0) break;
     if (thousands && std::strncmp(p + b, sep.thousands, thouLen) == 0) {
-      if (nThousands >= 19) return FALSE;
-      thousandPos[nThousands++] = i;
+      if (bTyped && thousandPos.size() >= 19) return false;
+      thousandPos.push_back(i);
       b += thouLen;
       continue;
     }
     if (decLen > 0 && std::strncmp(p + b, sep.decimal, decLen) == 0) {
-      if (decimalPos >= 0 || expPos >= 0) return FALSE;
+      if (decimalPos >= 0 || expPos >= 0) return false;
       decimalPos = i;
       buf += '.';
       b += decLen;
@@ -574,10 +802,10 @@ BOOL CGXNumberFormattingImp::ParseNumber(LPCTSTR pszValue, double& d, unsigned* 
     }
     const char c = p[b++];
     if (c == '+' || c == '-') {
-      if (paren) return FALSE;
+      if (paren) return false;
       buf += c;
     } else if (c == 'e' || c == 'E') {
-      if (expPos >= 0 || paren) return FALSE;
+      if (expPos >= 0 || paren) return false;
       expPos = i;
       buf += c;
     } else if (c >= '0' && c <= '9') {
@@ -587,32 +815,38 @@ BOOL CGXNumberFormattingImp::ParseNumber(LPCTSTR pszValue, double& d, unsigned* 
         if (decimalPos >= 0) ++decimals;
       }
     } else if (c == ')' && paren) {
-      if (p[b] != 0) return FALSE;
+      if (p[b] != 0) return false;
       closePos = i;
       buf += c;
     } else {
-      return FALSE;
+      return false;
     }
   }
-  int end = i;
-  if (nThousands > 0) {
-    int ref = decimalPos >= 0 ? decimalPos : closePos >= 0 ? closePos : expPos >= 0 ? expPos : end;
-    for (int k = 0; k < nThousands; ++k) {
-      int dist = ref - thousandPos[k];
-      if (dist <= 0 || dist % 4 != 0) return FALSE;
+  const int end = i;
+  if (!thousandPos.empty()) {
+    const int ref = decimalPos >= 0 ? decimalPos : closePos >= 0 ? closePos : expPos >= 0 ? expPos : end;
+    for (int at : thousandPos) {
+      const int dist = ref - at;
+      if (dist <= 0 || dist % 4 != 0) return false;
     }
   }
   if (paren) {
-    if (buf.empty() || buf.back() != ')') return FALSE;
+    if (buf.empty() || buf.back() != ')') return false;
     buf.pop_back();
   }
-  if (buf.empty()) return FALSE;
-  if (buf.size() == 1 && !(buf[0] >= '0' && buf[0] <= '9')) return FALSE;
+  if (buf.empty()) return false;
+  if (buf.size() == 1 && !(buf[0] >= '0' && buf[0] <= '9')) return false;
   char* stop = nullptr;
   double v = quilex::CStrtod(buf.c_str(), &stop);
-  if (!stop || *stop != 0 || stop == buf.c_str()) return FALSE;
+  // beyond the largest number there is no number: never infinity
+  if (!stop || *stop != 0 || stop == buf.c_str()) return false;
+  if (!std::isfinite(v)) {
+    if (pBeyond) *pBeyond = std::isinf(v);
+    return false;
+  }
   if (paren) v = -v;
   d = v;
+  if (pPlain) *pPlain = paren ? "-" + buf : buf;
   if (decimals > 15) decimals = 15;
   if (digits > 16) digits = 16;
   if (pnFormat && pnPlaces) {
@@ -620,12 +854,13 @@ BOOL CGXNumberFormattingImp::ParseNumber(LPCTSTR pszValue, double& d, unsigned* 
       *pnFormat = 1;
       *pnPlaces = unsigned(digits > 0 ? digits - 1 : 0);
     } else {
-      *pnFormat = currency ? 4 : (nThousands > 0 || paren) ? 5 : 2;
+      *pnFormat = currency ? 4 : (!thousandPos.empty() || paren) ? 5 : 2;
       *pnPlaces = unsigned(decimals);
     }
   }
-  return TRUE;
+  return true;
 }
+}  // namespace
 
 CGXAbstractNumberFormattingImp* GXGetNumberFormattingImp() { return GXGetDataImps().pNumberFormattingImp; }
 void EnableNumberFormatting() {

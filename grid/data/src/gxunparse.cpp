@@ -128,6 +128,8 @@ std::string GXNumberText(double value) {
   return buf;
 }
 
+std::string GXShownNumberText(double value) { return quilex::CFormat("%.14g", value); }
+
 std::string GXUnparse(int handle, const GX_EXPRESSION* e) {
   std::string s;
   if (!e || e->root < 0 || !e->nodes) return s;

@@ -3,10 +3,12 @@
 #include <grid/gxnumfmt.h>
 #include <grid/gxparam.h>
 #include <grid/gxstylesmap.h>
+#include <platform/cnumber.h>
 #include <platform/locale.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,6 +271,95 @@ TEST_F(FormulaSheetGrid, CopyMoveAndUndoCells) {
   EXPECT_EQ(ValueText(1, 3), "9");
   CGXStyle notInfo;
   EXPECT_FALSE(fs.UndoAdvanced(&notInfo, FALSE, FALSE));
+}
+
+// A text SetExpressionRowCol is given: the text the cell shows for its
+// number keeps the number whole (the digits its format does not show); a
+// text in the cell's own number format is that number; a number beyond the
+// largest is refused with the reason (never an infinite number), the cell
+// left as it was.
+TEST_F(FormulaSheetGrid, TextsInTheCellsFormatAndBeyondTheLargestNumber) {
+  const struct {
+    double held;
+    UINT code, places;  // code 0: no format
+    const char* text;
+    const char* value;  // the value text after, with every digit
+  } cases[] = {
+      {5e-07, 14, 5, "0.00005%", "5e-07"},
+      {5.123e-07, 14, 5, "0.00005%", "5.123e-07"},
+      {5e-07, 14, 5, "0.00006%", "6e-07"},
+      {657.40417289733887, 24, 1, " 657 101/250", "657.4041728973389"},
+      {657.40417289733887, 24, 1, " 2 1/4", "2.25"},
+      {663348.4505364251, 0, 0, "663348.45053643", "663348.4505364251"},
+      {-255.5, 6, 0, "0xFF", "-255.5"},
+      {1234.56789, 2, 2, "1234.57", "1234.56789"},
+      {12, 0, 0, "1e309", "12"},
+      {12, 0, 0, "-3.2e+450", "12"},
+      {12, 0, 0, "-1e400", "12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " over " + GXNumberText(c.held));
+    ASSERT_TRUE(fs.SetNumberRowCol(1, 1, c.held));
+    if (c.code) ASSERT_TRUE(fs.SetFormatRowCol(1, 1, c.code, c.places));
+    fs.ResetError();
+    const bool refused = std::string(c.value) == "12";
+    // as the user writes numbers ("-3,2e+450" in German)
+    const std::string text = refused ? std::string(GXUserNotation(c.text).GetString()) : std::string(c.text);
+    EXPECT_EQ(fs.SetExpressionRowCol(1, 1, text.c_str()), !refused);
+    CString error;
+    EXPECT_EQ(fs.GetError(error), refused);
+    if (refused) EXPECT_EQ(std::string(error.GetString()), "Cell A1: ERROR: number is too large (Pos 0)");
+    CGXStyle style;
+    fs.GetStyleRowCol(1, 1, style, 0, 0);
+    CString every = style.GetValue();
+    GXEveryDigitText(&fs, 1, 1, style, every);
+    EXPECT_EQ(std::string(every.GetString()), c.value);
+    const bool number = std::string(c.value).find_first_not_of("0123456789.e+-") == std::string::npos &&
+                        std::isfinite(quilex::CAtof(c.value));
+    EXPECT_EQ(style.GetValueType(), number ? CGXStyle::valueNumber : CGXStyle::valueText);
+    fs.DeleteContents();
+  }
+}
+
+// A sheet used as a calculation object, its counts never set, copies and
+// moves the cells it holds as anywhere; where a count is set, a block that
+// would pass it is refused whole.
+TEST_F(FormulaSheetGrid, CopiesAndMovesWithinTheCountsThatAreSet) {
+  const struct {
+    DWORD rows, cols;         // 0: never set
+    DWORD toRow, toCol;       // where B2 (=A1+$A$1) goes
+    const char *copy, *move;  // what lands there ("" refused)
+  } cases[] = {
+      {0, 0, 3, 3, "=B2+$A$1", "=A1+$A$1"},
+      {0, 0, 1, 1, "=??+$A$1", "=A1+$A$1"},
+      {0, 0, 100000, 300, "=KM99999+$A$1", "=A1+$A$1"},
+      {5, 0, 3, 3, "=B2+$A$1", "=A1+$A$1"},
+      {5, 5, 3, 3, "=B2+$A$1", "=A1+$A$1"},
+      {5, 5, 6, 3, "", ""},
+      {0, 5, 3, 6, "", ""},
+      {5, 0, 6, 3, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols) + " to " + std::to_string(c.toRow) + ", " +
+                 std::to_string(c.toCol));
+    for (bool move : {false, true}) {
+      CGXFormulaSheet sheet;
+      if (c.rows) sheet.SetRowCount(c.rows);
+      if (c.cols) sheet.SetColCount(c.cols);
+      ASSERT_TRUE(sheet.SetFormulaRowCol(2, 2, "=A1+$A$1"));
+      CObject* info = nullptr;
+      const BOOL done = move ? sheet.MoveCells(CGXCellRange(2, 2), c.toRow, c.toCol, info, TRUE, 0)
+                             : sheet.CopyCells(CGXCellRange(2, 2), c.toRow, c.toCol);
+      std::unique_ptr<CObject> owner(info);
+      const std::string want = move ? c.move : c.copy;
+      EXPECT_EQ(bool(done), !want.empty()) << (move ? "move" : "copy");
+      CString there, source;
+      sheet.GetExpressionRowCol(c.toRow, c.toCol, there);
+      sheet.GetExpressionRowCol(2, 2, source);
+      EXPECT_EQ(std::string(there.GetString()), want) << (move ? "move" : "copy");
+      EXPECT_EQ(std::string(source.GetString()), move && done ? "" : "=A1+$A$1") << (move ? "move" : "copy");
+    }
+  }
 }
 
 TEST_F(FormulaSheetGrid, SortMovesFixSingleRowReferences) {

@@ -1,10 +1,23 @@
 // Value texts by number format, and numbers typed in the user's notation.
+#include "generated_numbers.h"
+
+#include <grid/gxformula.h>
 #include <grid/gxnumfmt.h>
 #include <grid/gxstyle.h>
+#include <platform/cnumber.h>
 #include <platform/gdi.h>
 #include <platform/locale.h>
+#include <platform/mbstring.h>
+#include <platform/testing/languages.h>
+#include <platform/testing/property.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 std::string Fmt(unsigned code, unsigned places, const char* value, unsigned type = 1, BOOL include = TRUE) {
@@ -32,7 +45,8 @@ TEST(NumberFormatting, FormatTable) {
       {2, 3, "2", "2.000"},
       {3, 4, "3.14159", "3.142"},
       {6, 0, "-255.9", "0xFF"},
-      {6, 0, "1e300", "0x7FFFFFFF"},
+      {6, 0, "5000000000.7", "0x12A05F200"},  // every digit of a whole part beyond 32 bits
+      {6, 0, "-18446744073709551616", "0x10000000000000000"},
       {6, 0, "inf", "inf"},
       {7, 0, "0.7", "0"},
       {7, 0, "1.99", "1"},
@@ -41,11 +55,18 @@ TEST(NumberFormatting, FormatTable) {
       {12, 0, "5", ""},
       {14, 1, "0.256", "25.6%"},
       {14, 1, "1e307", " Percent! "},
+      {14, 1, "-1e307", " Percent! "},  // as large below 0: no "-inf%"
+      {14, 5, "5e-07", "0.00005%"},
       {24, 0, "0.5", "  1/2"},
       {24, 0, "1.5", " 1 1/2"},
       {24, 2, "-0.25", "- 1/4"},
       {24, 0, "nan", "nan"},
-      {24, 1, "5e55", " 2147483647 0/1000"},
+      {24, 1, "5000000000.5", " 5000000000 1/2"},  // the whole part whole
+      {24, 1, "2.01", " 2 1/100"},                 // the nearest fraction, not 2 9/1000
+      {24, 1, "4.35", " 4 7/20"},
+      {24, 2, "0.29", "  29/100"},
+      {24, 1, "657.40417289733887", " 657 101/250"},
+      {24, 1, "2.9999", " 3 0/1000"},
       {29, 0, "1", " Format? "},
       {31, 0, "1", " Format? "},
       {0, 0, "12.50", "12.50"},
@@ -214,6 +235,255 @@ TEST(NumberFormatting, ParseTable) {
   std::string nineteen = "1";
   for (int i = 0; i < 19; ++i) nineteen += ",000";
   EXPECT_TRUE(imp.ParseNumber(nineteen.c_str(), d, nullptr, nullptr));
+}
+
+namespace {
+
+// The text a number shows in a format.
+std::string Shown(const CGXStyle& style, double v) {
+  CGXNumberFormattingImp imp;
+  CString s;
+  imp.FormatValue(s, style, GXNumberText(v).c_str(), CGXStyle::valueNumber);
+  return std::string(s.GetString());
+}
+
+// The separators the grid takes from each language of the C library (the
+// first character of the locale's, "." and "," where it has none, never
+// one character for both), each pair once.
+std::vector<GX_NUMBER_SEPARATORS> LanguageSeparators() {
+  std::vector<GX_NUMBER_SEPARATORS> pairs = {GX_NUMBER_SEPARATORS()};
+  quilex::testing::EveryLanguage every;
+  auto first = [](LCTYPE item, char* out, const char* def) {
+    char text[16] = "";
+    std::strcpy(out, def);
+    if (::GetLocaleInfo(LOCALE_USER_DEFAULT, item, text, sizeof text) <= 1) return;
+    const size_t len = _mbclen(reinterpret_cast<const unsigned char*>(text));
+    if (len == 0 || len >= 5) return;
+    std::memcpy(out, text, len);
+    out[len] = 0;
+  };
+  for (const quilex::LocaleTable& table : every.tables()) {
+    quilex::LocaleScope scope(table);
+    GX_NUMBER_SEPARATORS sep;
+    first(LOCALE_SDECIMAL, sep.decimal, ".");
+    first(LOCALE_STHOUSAND, sep.thousands, ",");
+    if (std::strcmp(sep.decimal, sep.thousands) == 0)
+      std::strcpy(sep.thousands, std::strcmp(sep.decimal, ",") ? "," : ".");
+    if (std::none_of(pairs.begin(), pairs.end(), [&](const GX_NUMBER_SEPARATORS& p) {
+          return std::strcmp(p.decimal, sep.decimal) == 0 && std::strcmp(p.thousands, sep.thousands) == 0;
+        }))
+      pairs.push_back(sep);
+  }
+  return pairs;
+}
+
+// The number formatting installed for the test's time, as the grid installs it.
+struct NumberFormattingInstalled {
+  NumberFormattingInstalled() { EnableNumberFormatting(); }
+  ~NumberFormattingInstalled() { GXRemoveNumberFormattingImp(); }
+};
+
+// One unit in the last place of the largest of the numbers.
+double Ulp(std::initializer_list<double> numbers) {
+  double most = 0;
+  for (double n : numbers) most = std::max(most, std::fabs(n));
+  return std::nextafter(most, HUGE_VAL) - most;
+}
+
+// The text with its digit at `at` made `digit`, as Replace All of that
+// digit does where it is the only one.
+std::string WithDigit(std::string text, size_t at, char digit) {
+  text[at] = digit;
+  return text;
+}
+
+// What a format code holds for a number (see below); `at` and `digit`: the
+// digit of its text changed (none where the text has no digit `at` that
+// occurs once, or `digit` occurs in it).  Empty when it holds, else what
+// does not.
+std::string FormatHolds(const CGXStyle& style, double v, size_t at, char digit) {
+  const std::string text = Shown(style, v);
+  const std::string what = "code " + std::to_string(style.GetFormat()) + "." + std::to_string(style.GetPlaces()) +
+                           ", " + GXNumberText(v) + " shown \"" + text + "\": ";
+  const bool placeholder = text == " Percent! " || text == " Format? " || text == "?";
+  double read = 0, alone = 0;
+  if (GXReadShownNumber(style, v, text.c_str(), read) == placeholder) return what + "read as a number or not";
+  if (GXIsPlaceholderText(style, v, text.c_str()) != placeholder) return what + "taken for a placeholder or not";
+  if (placeholder) return std::string();
+  if (read != v) return what + "read back as " + GXNumberText(read);
+  if (!GXReadShownNumber(style, 0.0, text.c_str(), alone) || Shown(style, alone) != text)
+    return what + "read alone as " + GXNumberText(alone) + ", shown \"" + Shown(style, alone) + "\"";
+  const unsigned p = style.GetPlaces() >= 1 && style.GetPlaces() <= 6 ? style.GetPlaces() : 3;
+  if (style.GetFormat() == 24 && std::fabs(alone - v) > 0.5 * std::pow(10.0, -double(p + 2)) * (1 + 1e-9) + Ulp({v}))
+    return what + "not the nearest fraction";
+  if (style.GetFormat() == 6 && alone != std::trunc(std::fabs(v))) return what + "not every hexadecimal digit";
+  // a digit replaced by another, and back
+  if (at >= text.size() || text[at] < '0' || text[at] > '9' || std::count(text.begin(), text.end(), text[at]) != 1 ||
+      text.find(digit) != std::string::npos)
+    return std::string();
+  const std::string changed = WithDigit(text, at, digit);
+  double other = 0, otherAlone = 0, back = 0;
+  if (!GXReadShownNumber(style, 0.0, changed.c_str(), otherAlone) || Shown(style, otherAlone) != changed)
+    return std::string();
+  if (!GXReadShownNumber(style, v, changed.c_str(), other) || Shown(style, other) != changed)
+    return what + "changed to \"" + changed + "\": " + GXNumberText(other) + " shown \"" + Shown(style, other) + "\"";
+  if (!GXReadShownNumber(style, other, text.c_str(), back) || Shown(style, back) != text)
+    return what + "changed back: shown \"" + Shown(style, back) + "\"";
+  // where the digits not shown were kept (they would not show in the
+  // number changed either)
+  if ((other != otherAlone || v == alone) && std::fabs(back - v) > Ulp({v, other, alone, otherAlone}))
+    return what + "changed to \"" + changed + "\" (" + GXNumberText(other) + ") and back: " + GXNumberText(back);
+  return std::string();
+}
+
+// What a value text holds for a number, a formula sheet's ("%.14g") or a
+// data store's (every digit), with its digit `at` changed to `digit`.
+std::string ValueTextHolds(double v, bool sheet, size_t at, char digit) {
+  const std::string text = sheet ? GXShownNumberText(v) : GXNumberText(v);
+  const std::string what = GXNumberText(v) + " shown \"" + text + "\": ";
+  double read = 0, other = 0, back = 0;
+  if (!GXReadShownValueText(v, text.c_str(), text.c_str(), read) || read != v)
+    return what + "read back as " + GXNumberText(read);
+  if (at >= text.size() || text[at] < '0' || text[at] > '9' || std::count(text.begin(), text.end(), text[at]) != 1 ||
+      text.find(digit) != std::string::npos)
+    return std::string();
+  const std::string changed = WithDigit(text, at, digit);
+  if (!GXReadShownValueText(v, text.c_str(), changed.c_str(), other)) return std::string();
+  if (!GXReadShownValueText(other, changed.c_str(), text.c_str(), back)) return what + "not read back";
+  const double alone = quilex::CAtof(changed.c_str()), shown = quilex::CAtof(text.c_str());
+  if ((other != alone || v == shown) && std::fabs(back - v) > Ulp({v, other, alone}))
+    return what + "changed to \"" + changed + "\" (" + GXNumberText(other) + ") and back: " + GXNumberText(back);
+  return std::string();
+}
+
+}  // namespace
+
+// Every number format code, as a property over generated numbers (tiny,
+// huge, negative, fractions) in the separators of every language: the text
+// the format writes for a number reads back as that number, whole; read
+// alone it is a number the format shows as the same text (a fraction the
+// nearest one, a percentage a hundredth of what it writes, every
+// hexadecimal digit); a placeholder (" Percent! ", "?", " Format? ") reads
+// as no number.  A digit of the text changed (as Replace All changes it)
+// reads with the digits the format does not show kept, and changed back it
+// gives the number back (to the last place a double has at that size).
+TEST(NumberFormatting, EveryFormatReadsBackWhatItShows) {
+  const NumberFormattingInstalled installed;
+  const std::vector<GX_NUMBER_SEPARATORS> languages = LanguageSeparators();
+  const GX_NUMBER_SEPARATORS saved = GXNumberSeparators();
+  const std::vector<unsigned> codes = {1, 2, 3, 4, 5, 6, 7, 14, 23, 24, 28, 29, 31};
+  quilex::testing::CheckProperty(3000, [&] {
+    GXNumberSeparators() = languages[*rc::gen::inRange<size_t>(0, languages.size())];
+    CGXStyle style;
+    style.SetFormat(*rc::gen::elementOf(codes)).SetPlaces(unsigned(*rc::gen::inRange(0, 16)));
+    const double v = GeneratedNumber();
+    RC_PRE(std::isfinite(v));
+    RC_TAG(style.GetFormat());
+    const size_t at = *rc::gen::inRange<size_t>(0, Shown(style, v).size() + 1);
+    const std::string fails = FormatHolds(style, v, at, *rc::gen::inRange('0', char('9' + 1)));
+    if (!fails.empty()) RC_FAIL(fails);
+  });
+  GXNumberSeparators() = saved;
+}
+
+// A number a formula sheet shows as its value text with fewer digits than
+// it holds ("%.14g"), and one a data store shows whole: the text read back
+// is the number, and a digit replaced and replaced back gives the number
+// back, the digits not shown kept.
+TEST(NumberFormatting, ValueTextsReadBackWithTheDigitsTheyDoNotShow) {
+  quilex::testing::CheckProperty(2000, [&] {
+    const double v = GeneratedNumber();
+    RC_PRE(std::isfinite(v));
+    const bool sheet = *rc::gen::arbitrary<bool>();
+    const size_t at = *rc::gen::inRange<size_t>(0, 24);
+    const std::string fails = ValueTextHolds(v, sheet, at, *rc::gen::inRange('0', char('9' + 1)));
+    if (!fails.empty()) RC_FAIL(fails);
+  });
+}
+
+// Generated cases that once failed the two properties above.
+TEST(NumberFormatting, GeneratedCasesThatOnceFailed) {
+  const NumberFormattingInstalled installed;
+  const struct {
+    unsigned code, places;
+    double value;
+    size_t at;
+    char digit;
+  } formats[] = {
+      {2, 0, -100000, 0, 'x'},           {24, 1, 0, 0, 'x'},
+      {5, 0, -1e-323, 0, 'x'},           {24, 1, -1e-323, 0, 'x'},
+      {14, 12, -100000.0 / 894, 0, 'x'}, {28, 4, -30395.0 / 302, 1, '3'},
+      {23, 2, 37261.0 / 780, 1, '6'},    {2, 1, -0.55, 1, '1'},
+  };
+  for (const auto& c : formats) {
+    CGXStyle style;
+    style.SetFormat(c.code).SetPlaces(c.places);
+    EXPECT_EQ(FormatHolds(style, c.value, c.at, c.digit), "");
+  }
+  const struct {
+    double value;
+    bool sheet;
+    size_t at;
+    char digit;
+  } texts[] = {
+      {-100000.0 / 216, true, 1, '0'}, {-96523.0 / 21, true, 1, '0'}, {-31210.0 / 202, true, 1, '3'},
+      {-17685.0 / 374, true, 11, '1'}, {18813.0 / 362, true, 9, '4'},
+  };
+  for (const auto& c : texts) EXPECT_EQ(ValueTextHolds(c.value, c.sheet, c.at, c.digit), "");
+}
+
+// The numbers users met: a small percentage edited is the hundredth of what
+// is written, a fraction keeps what it does not show, a formula sheet's
+// number keeps its 16th and 17th digits there and back, a text beyond the
+// largest number is none.
+TEST(NumberFormatting, ShownTextsChangedKeepWhatIsNotShown) {
+  const NumberFormattingInstalled installed;
+  CGXStyle percent, fraction, fixed;
+  percent.SetFormat(14).SetPlaces(5);
+  fraction.SetFormat(24).SetPlaces(1);
+  fixed.SetFormat(2).SetPlaces(2);
+  const struct {
+    const CGXStyle& style;
+    double held;
+    const char* changed;
+    double stored;
+  } cases[] = {
+      {percent, 5e-07, "0.00006%", 6e-07},
+      {percent, 5e-07, "0.00005%", 5e-07},
+      {percent, 0.0025, "0.35000%", 0.0035},
+      {fraction, 657.40417289733887, " 658 101/250", 658.40417289733887},
+      {fraction, 657.40417289733887, " 657 101/250", 657.40417289733887},
+      {fraction, 2.01, " 3 1/100", 3.01},
+      {fixed, 1234.56789, "1234.5712", 1234.5712},  // more digits than shown: as written
+      {fixed, 1234.56789, "1235.57", 1235.56789},
+  };
+  for (const auto& c : cases) {
+    double v = 0;
+    EXPECT_TRUE(GXReadShownNumber(c.style, c.held, c.changed, v)) << c.changed;
+    EXPECT_EQ(v, c.stored) << c.changed;
+  }
+  const struct {
+    double held;
+    const char *find, *replace;
+  } sheet[] = {
+      {663348.4505364251, "0", "9"},
+      {0.30000000000000004, "3", "4"},
+      {5388310.785785127, "8", "6"},
+  };
+  for (const auto& c : sheet) {
+    const std::string shown = GXShownNumberText(c.held);
+    std::string changed = shown;
+    changed.replace(changed.find(c.find), 1, c.replace);
+    double there = 0, back = 0;
+    ASSERT_TRUE(GXReadShownValueText(c.held, shown.c_str(), changed.c_str(), there)) << shown;
+    ASSERT_TRUE(GXReadShownValueText(there, changed.c_str(), shown.c_str(), back)) << shown;
+    EXPECT_EQ(back, c.held) << shown << " by " << changed;
+  }
+  CGXNumberFormattingImp imp;
+  double d = 0;
+  for (const char* beyond : {"1e309", "-1e400", "3.2e+450", "(1e999)"})
+    EXPECT_FALSE(imp.ParseNumber(beyond, d, nullptr, nullptr)) << beyond;
+  EXPECT_TRUE(imp.ParseNumber("1e308", d, nullptr, nullptr));
 }
 
 TEST(RotatedText, OriginPerQuadrantAndAlignment) {

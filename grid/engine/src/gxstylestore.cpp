@@ -208,8 +208,9 @@ static BOOL FinishStyleRange(CGXGridCore* g, const CGXCellRange& r, const CGXSty
 BOOL CGXGridCore::SetStyleRange(const CGXCellRange& range, const CGXStyle* pStyle, int mt, int nType,
                                 const CObArray* pCellsArray, UINT flags, int ctCmd) {
   if (!range.IsValid() || !m_pParam) return FALSE;
-  // an undo or a redo gives the cells the styles they had, as they stood
-  RestoringStyles restoring(this, ctCmd == 2 || ctCmd == 3);
+  // an undo, a redo or a change taken back (a rollback) gives the cells the
+  // styles they had, as they stood
+  RestoringStyles restoring(this, ctCmd >= 1 && ctCmd <= 3);
   if (range.IsCells() && nType != -1 && !pCellsArray && range.top == range.bottom && range.left == range.right)
     return SetStyleCell(range, pStyle, mt, nType, flags, ctCmd);
   // a block, a row, column or table style, or a list of styles: apart, so

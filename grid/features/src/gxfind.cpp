@@ -189,6 +189,7 @@ void CGXGridFindReplaceImp::OnReplaceAll(CGXGridCore* g, LPCTSTR pszText, LPCTST
   CString trans;
   trans.LoadString(20156);
   if (s.m_bTransaction) g->BeginTrans(trans);
+  g->ResetError();
   BOOL found = FALSE, abort = FALSE;
   DWORD rows = g->GetRowCount();
   for (ULONGLONG row = r; row <= rows && !abort; ++row) {
@@ -209,7 +210,16 @@ void CGXGridFindReplaceImp::OnReplaceAll(CGXGridCore* g, LPCTSTR pszText, LPCTST
     // stays, and is shown)
     if (!found) g->OnTextNotFound(s.m_strFind);
     if (s.m_bTransaction) g->CommitTrans();
+    // a cell that refused its replaced text (a number beyond the largest, a
+    // formula that does not compile) kept what it held: the user is told
+    // why, once
+    CString error;
+    if (g->GetError(error) && !error.IsEmpty()) {
+      g->SetWarningText(error);
+      g->DisplayWarningText();
+    }
   }
+  g->ResetError();
   g->RefreshViews(TRUE, nullptr, TRUE);
 }
 

@@ -338,12 +338,42 @@ TEST_F(SheetHistoryTest, UndoGivesAProgressCellItsValueBack) {
         }
 }
 
+// A change taken back (a transaction rolled back) gives a progress cell its
+// value as Undo does, also one outside its limits: 956 in a cell of 0 to
+// 100 stays 956 whatever the rolled-back step wrote; plain data and formula
+// sheets.
+TEST_F(SheetHistoryTest, RollbackGivesAProgressCellItsValueBackAsUndoDoes) {
+  for (bool formulas : {false, true})
+    for (const char* written : {"50", "abc", "", "-2.238e-270"})
+      for (bool rollback : {true, false}) {
+        SCOPED_TRACE(std::string(formulas ? "sheet" : "data") + ", " + written + (rollback ? ", rollback" : ", undo"));
+        LoggingGridWnd* g = MakeSheet(3, 3, formulas);
+        formulas ? Sheet(g)->SetExpressionRowCol(2, 2, "956") : g->SetValueRange(CGXCellRange(2, 2), "956");
+        g->SetStyleRange(CGXCellRange(2, 2), &CGXStyle()
+                                                  .SetControlId(GX_IDS_CTRL_PROGRESS)
+                                                  .SetUserAttribute(GX_IDS_UA_PROGRESS_MIN, "0")
+                                                  .SetUserAttribute(GX_IDS_UA_PROGRESS_MAX, "100"));
+        g->GetParam()->EmptyUndoList();
+        const std::string before = Cells(g, 3, 3);
+        ASSERT_STREQ(g->GetComputedValueRowCol(2, 2), "956");
+        if (rollback) g->BeginTrans("write");
+        g->SetValueRange(CGXCellRange(2, 2), written);
+        if (rollback) g->Rollback();
+        else ASSERT_TRUE(g->Undo());
+        g->RefreshViews(TRUE);
+        EXPECT_EQ(Cells(g, 3, 3), before);
+        TearDown();
+        SetUp();
+      }
+}
+
 // A number of a formula sheet is given to edit with every digit (17
 // significant) in the user's notation, which is how the sheet reads what is
 // typed: edited and stored back, and copied as the cell's expression, it is
 // the same number in every language (1.234 stays 1.234 where "." groups
 // thousands); a digit changed by Replace All in the text the cell shows
-// gives the number the user sees.
+// gives the number the user sees, with the digits the sheet does not show
+// kept.
 TEST_F(SheetHistoryTest, NumbersKeepEveryDigitInTheEditCellAndTheCopy) {
   const struct {
     double value;
@@ -351,10 +381,11 @@ TEST_F(SheetHistoryTest, NumbersKeepEveryDigitInTheEditCellAndTheCopy) {
     const char *find, *replace;  // in the text the cell shows
     double replaced;
   } values[] = {
-      {0.12345678901234566, "0.12345678901234566", "0,12345678901234566", "0.1", "0.9", 0.92345678901235},
+      {0.12345678901234566, "0.12345678901234566", "0,12345678901234566", "0.1", "0.9", 0.92345678901234566},
       {1.234, "1.234", "1,234", "4", "5", 1.235},
       {1234.5, "1234.5", "1234,5", "5", "7", 1234.7},
       {-2.5e-05, "-2.5e-05", "-2,5e-05", "2.5", "3.5", -3.5e-05},
+      // the 9 the sheet does not show would show at a tenth of the size: not kept
       {9007199254740991.0, "9007199254740991", "9007199254740991", "e+15", "e+14", 9.007199254741e+14},
   };
   for (const auto& l : NumberLanguages()) {

@@ -7,6 +7,7 @@
 // for every number format code, in the languages of the C library.
 #include "fixture.h"
 #include "generated_values.h"
+#include "held_cell.h"
 
 #include <grid/datetime_cell.h>
 #include <grid/gxcombo.h>
@@ -92,16 +93,7 @@ void PutNumber(CGXGridCore* g, double value) {
 
 // What a cell holds: its value with every digit, the value's type and the
 // number format with its places.
-std::string Held(CGXGridCore* g) {
-  CGXStyle s;
-  g->GetStyleRowCol(1, 1, s, 0, 0);
-  CString v = s.GetValue();
-  GXEveryDigitText(g->GetParam()->GetData(), 1, 1, s, v);
-  std::string held = std::string((const char*)v) + " (type " + std::to_string(s.GetValueType());
-  if (s.Has(CGXStyle::incFormat))
-    held += ", format " + std::to_string(s.GetFormat()) + "." + std::to_string(s.GetPlaces());
-  return held + ")";
-}
+std::string Held(CGXGridCore* g) { return HeldCell(g); }
 
 // The text a cell of a number format shows for a number.
 std::string Shown(double value, UINT code, UINT places) {
@@ -228,7 +220,7 @@ TEST_F(UnchangedCells, ReplaceAllInANumberKeepsTheDigitsTheFormatDoesNotShow) {
       {4, 2, 1234.56789, 5234.57, 5234.56789},  {5, 2, -1234.56789, -9234.57, -9234.56789},
       {23, 2, 1234.56789, 7234.57, 7234.56789}, {28, 3, 1234.56789, 1234.562, 1234.56189},
       {6, 0, -1234.5, -1235, -1235.5},          {7, 0, 0.75, 1, 1.75},
-      {14, 1, 0.123456, 0.453, 0.453456},       {24, 2, 1234.56789, 99.5678, 99.56789},
+      {14, 1, 0.123456, 0.453, 0.453456},       {24, 2, 1234.56789, 99.5678, 99.56779},
   };
   for (const auto& [name, table] : languages) {
     std::unique_ptr<UserLanguageScope> scope(table ? new UserLanguageScope(*table) : nullptr);

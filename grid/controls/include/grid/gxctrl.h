@@ -203,11 +203,11 @@ class CGXControl : public CObject {
   virtual BOOL SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
                               const CGXStyle* pOldStyle = nullptr);
   // a cell's value set from a text as a paste sets it (the grid's
-  // SetControlTextRowCol answers with it)
+  // SetControlTextRowCol answers with it); the text a cell shows for the
+  // number it holds, put back, changes nothing and stores nothing (the
+  // cell keeps what its format does not show)
   BOOL SetValueFromText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
-                        const CGXStyle* pOldStyle = nullptr) {
-    return SetControlText(nRow, nCol, str, nFlags, pOldStyle);
-  }
+                        const CGXStyle* pOldStyle = nullptr);
   virtual BOOL GetCurrentText(CString& str);
   virtual void SetCurrentText(const CString& str);
   // the value of the kept style (FALSE when unbound or it has none)

@@ -121,4 +121,9 @@ class CGXBCurrencyEdit : public CGXBDropEdit {
   int m_nSelEnd = 0;
   int m_nRightMargin = 0;
   int m_nLeftMargin = 0;
+  // Where a decimal separator was typed into an amount without decimals:
+  // the digits typed there after it are no part of the whole amount (12.5
+  // is never 125) and are refused while text and caret stay so.
+  CString m_strPointText;
+  int m_nPointCaret = -1;
 };

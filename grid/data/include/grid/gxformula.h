@@ -297,6 +297,9 @@ const char* GXUnparse(int handle, const GX_EXPRESSION* e, char (&buffer)[GX_MAX_
 // The shortest text of at least 14 significant digits ("%.14g") that reads
 // back to the same double: what formulas, copies and the edit cell write.
 std::string GXNumberText(double value);
+// A number as a formula sheet shows it in a cell without a format that
+// writes it otherwise: "%.14g".
+std::string GXShownNumberText(double value);
 
 // Evaluating
 GX_VALUE GXEvaluate(int handle, DWORD row, DWORD col, const GX_EXPR_NODE* nodes, int root);

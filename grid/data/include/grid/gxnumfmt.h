@@ -5,6 +5,7 @@
 #include <platform/core.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // The locale's decimal and thousands separators, read by the library at
@@ -70,16 +71,53 @@ bool GXReadShownDateTime(const CGXStyle& style, double old, const CString& text,
 // A number read from a shown text changed (`changed`), with what the format
 // did not show of the number held (`held`, shown as a text that read as
 // `shown`) kept: changed + (held - shown), in the decimals the numbers are
-// written with ("$12.35" of 12.345 changed to "$13.35" is 13.345).
+// written with ("$12.35" of 12.345 changed to "$13.35" is 13.345) where that
+// is the exact sum to its last place, else the exact sum rounded once (the
+// binary digits of 0.30000000000000004 shown "0.3" stay with "0.4").
 double GXWithHiddenPart(double held, double shown, double changed);
 
 // The number a text in the style's number format stands for (codes 1-7, 14,
 // 23, 24, 28: a text the cell showed, changed), where what the format does
 // not show comes from old: the decimals it rounds away, the fraction and
-// the sign a hexadecimal number does not show; kept where the number still
-// shows as the text read alone does.  False when the text is no number of
-// that format (nor the style one of these formats).
+// the sign a hexadecimal number does not show; kept where the text is the
+// format's own text of the number it reads and the number kept shows as
+// that text too.  Whatever the format writes for a number reads as that
+// number as far as the format shows it (an exponent, a tiny or huge
+// percentage, a fraction, every hexadecimal digit).  False when the text is
+// no number of that format (a placeholder: " Format? ", " Percent! ", "?"),
+// nor the style one of these formats.
 bool GXReadShownNumber(const CGXStyle& style, double old, const CString& text, double& value);
+
+// The number a text in the style's number format writes, alone (codes 1-7,
+// 14, 23, 24, 28: "12.5%", " 2 1/4", "0xFF" typed or pasted as the format
+// shows numbers).  False for any other text.
+bool GXReadFormatText(const CGXStyle& style, const CString& text, double& value);
+
+// The codes that show a number as its value text (0, 15, 19-22).
+bool GXShowsOwnText(unsigned nFormat);
+
+// The number a value text shown for old (`shown`: C notation, as a data
+// store gives it, a formula sheet with fewer digits than the number has:
+// GXShownNumberText), changed into `text`: the number `text` writes in C
+// notation, with the digits `shown` did not show kept where `text` shows
+// no more of them.  False when `text` is no number in C notation.
+bool GXReadShownValueText(double old, const CString& shown, const CString& text, double& value);
+
+// A text the style's number format shows for old that stands for no number
+// (" Format? ", " Percent! ", "?"): the text is no value of the cell.
+bool GXIsPlaceholderText(const CGXStyle& style, double old, const CString& shown);
+
+// The number a text writes in the user's notation by ParseNumber's rules
+// (TRUE: ParseNumber).  bTyped: as typed text is read, at most 257
+// characters and 19 group separators; otherwise a number of any length, as
+// a format writes huge ones.  A text beyond the largest number is none.
+// pPlain gets the number in C notation ("-1234.5" of "(1,234.50)").
+bool GXReadNumberText(const char* pszValue, bool bTyped, double& d, std::string* pPlain, unsigned* pnFormat,
+                      unsigned* pnPlaces);
+
+// The text writes a number as ParseNumber reads typed text, but one beyond
+// the largest number ("1e309", "-3.2e+450"): no number, and no text either.
+bool GXIsNumberBeyondRange(const char* pszValue);
 
 class CGXAbstractNumberFormattingImp {
  public:
@@ -92,8 +130,9 @@ class CGXAbstractNumberFormattingImp {
   // format code (0-31) and its places (0-15).
   CString& FormatValue(CString& strRet, BOOL bIncludeFormat, unsigned nFormat, unsigned nPlaces, LPCTSTR pszValue,
                        unsigned nValueType);
-  // TRUE when the whole text is a number; then d is set and, when both
-  // pointers are given, the format code and places the text implies.
+  // TRUE when the whole text is a number (a finite one); then d is set and,
+  // when both pointers are given, the format code and places the text
+  // implies.
   virtual BOOL ParseNumber(LPCTSTR pszValue, double& d, unsigned* pnFormat, unsigned* pnPlaces) = 0;
 };
 
