@@ -358,14 +358,26 @@ void CGXDelayedRangePool::RemoveAll() {
 }
 
 void CGXDelayedRangePool::Serialize(CArchive& ar) {
-  if (!ar.IsStoring()) RemoveAll();
-  m_ranges.Serialize(ar);
-  for (INT_PTR i = 0; i < m_ranges.GetSize(); ++i)
-    if (!dynamic_cast<CGXDelayedRange*>(m_ranges[i])) {
-      // a foreign object where a range belongs: nothing of it is kept
-      RemoveAll();
-      AfxThrowArchiveException(CArchiveException::badClass);
+  if (ar.IsStoring()) {
+    m_ranges.Serialize(ar);
+    return;
+  }
+  RemoveAll();
+  // The array's form, each range an object of its own that the pool owns: an
+  // object of another class, or one the file holds elsewhere (a reference to
+  // an object read before), is refused; only the ranges read here are
+  // deleted with the pool's half-read array.
+  const DWORD_PTR n = ar.ReadCount();
+  try {
+    for (DWORD_PTR i = 0; i < n; ++i) {
+      CObject* range = ar.ReadOwnedObject(RUNTIME_CLASS(CGXDelayedRange));
+      if (!range) AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+      m_ranges.Add(range);
     }
+  } catch (...) {
+    RemoveAll();
+    throw;
+  }
 }
 
 CGXDelayedRangePool& CGXDelayedRangePool::operator=(const CGXDelayedRangePool& other) {
