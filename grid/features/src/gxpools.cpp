@@ -169,7 +169,9 @@ void CGXSpanCellPool::ForgetRuns() {
 BOOL CGXSpanCellPool::FindRun(int d, DWORD j, DWORD i, DWORD& first, DWORD& last) {
   const CDWordArray* a = (d ? m_awVertSpans : m_awHorzSpans).GetArray(j);
   const DWORD v = At(a, i);
-  if (v == kNoSpan) return FALSE;
+  // a span's first cell holds its own index: a piece left of a span that
+  // another one took over (or a damaged pool's) is none
+  if (v == kNoSpan || At(a, v) != v) return FALSE;
   auto known = m_runs[d].find(j);
   Run* r = known != m_runs[d].end() && known->second.value == v ? &known->second : nullptr;
   first = v;
@@ -209,10 +211,14 @@ BOOL CGXSpanCellPool::WriteRun(int d, DWORD j, CDWordArray& a, DWORD first, DWOR
   if (known != m_runs[d].end() && old == first && known->second.value == first && known->second.from <= first &&
       first <= known->second.end)
     from = std::min(known->second.end, last) + 1;
+  // a span written over up to its last cell but one keeps no piece beyond
+  const DWORD crossing = At(&a, last) == At(&a, last + 1) ? At(&a, last) : kNoSpan;
   PadTo(a, last + 1);
   for (DWORD k = from; k <= last; ++k) a[k] = first;
-  // the tail of a wider span that started at the same place
-  for (INT_PTR k = (INT_PTR)last + 1; old != kNoSpan && k < a.GetSize() && a[k] == old; ++k) a[k] = kNoSpan;
+  // the tail of a wider span that started at the same place, or of one that
+  // the new span covers the start of
+  for (DWORD tail : {old, crossing})
+    for (INT_PTR k = (INT_PTR)last + 1; tail != kNoSpan && k < a.GetSize() && a[k] == tail; ++k) a[k] = kNoSpan;
   if (known == m_runs[d].end() && m_runs[d].size() >= 0x10000) m_runs[d].clear();
   m_runs[d][j] = Run{first, RunEnd(a, last, first), first};
   return TRUE;
