@@ -5,6 +5,7 @@
 #include <grid/gxcore.h>
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -388,7 +389,11 @@ void CGXGridCore::OnAdjustPrintRectangle(CDC*, CPrintInfo* pInfo) {
   int mt = 0, ml = 0, mb = 0, mr = 0;
   if (CGXProperties* props = GetParam()->GetProperties()) props->GetMargins(mt, ml, mb, mr);
   CRect& r = pInfo->m_rectDraw;
-  r.SetRect(r.left + ml, r.top + mt, r.right - mr, r.bottom - mb);
+  // (margins a file stored of any size move the edges at most so far that
+  // the rectangle's width and height stay numbers)
+  auto edge = [](LONGLONG v) { return int(std::clamp<LONGLONG>(v, INT_MIN / 4, INT_MAX / 4)); };
+  r.SetRect(edge((LONGLONG)r.left + ml), edge((LONGLONG)r.top + mt), edge((LONGLONG)r.right - mr),
+            edge((LONGLONG)r.bottom - mb));
 }
 
 void CGXGridCore::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {

@@ -6,6 +6,8 @@
 #include <grid/gxlongop.h>
 #include <grid/gxpools.h>
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <platform/clock.h>
 #include <platform/cnumber.h>
 #include <platform/msgbox.h>
@@ -645,6 +647,22 @@ TEST_F(PrintTest, TheGridAdjustsThePrintRectangle) {
   }
   ASSERT_GT(pages[0], 1u);
   EXPECT_GE(pages[1], 2 * pages[0] - 1) << "half the page: about twice the pages";
+}
+
+// Margins a grid file stored of any value (the ends of a 32-bit number,
+// negative ones) print: the page keeps at least a row of cells, and
+// nothing overflows on the way (the sanitizers would say so).
+TEST_F(PrintTest, MarginsOfAnyStoredValuePrint) {
+  const int values[] = {INT_MIN, INT_MAX, -1, 0x7FFFFFF0, -100000};
+  for (int side = 0; side < 4; ++side)
+    for (int v : values) {
+      SCOPED_TRACE(testing::Message() << "side " << side << ", margin " << v);
+      LoggingGridWnd* g = MakeGrid(20, 3);
+      int m[4] = {72, 72, 72, 72};
+      m[side] = v;
+      g->GetParam()->GetProperties()->SetMargins(m[0], m[1], m[2], m[3]);
+      EXPECT_GE(PrintToPdf(g, OutPath("margins.pdf"), 72), 1u);
+    }
 }
 
 // A grid that prints a header of its own on every page.
