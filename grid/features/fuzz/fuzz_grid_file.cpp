@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,7 @@ std::vector<uint8_t> WithNumbers(const std::vector<uint8_t>& file, Reader in) {
   const auto& values = quilex::testing::ExtremeDWords();
   auto* merges = dynamic_cast<CGXDelayedRangePool*>(p->m_pDelayedMergePool);
   INT_PTR foreign = 0;
+  std::optional<uint32_t> foreignPick;  // (put in once the rest is set: a later number may replace that object)
   while (in.More()) {
     const uint32_t which = in.Byte(), at = in.Byte();
     const uint32_t v = at < 0xC0 ? values[at % values.size()] : at - 0xC0;  // an extreme value or a small one
@@ -143,10 +145,12 @@ std::vector<uint8_t> WithNumbers(const std::vector<uint8_t>& file, Reader in) {
     } else if (kind == setters + 2) {
       p->m_wFloatCellsMode = WORD(v % 3);
       p->m_wMergeCellsMode = WORD(v / 3 % 3);
-    } else if (merges && !foreign) {
-      if (CObject* ob = ForeignRange(*p, v)) foreign = merges->m_ranges.Add(ob) + 1;
+    } else if (!foreignPick) {
+      foreignPick = v;
     }
   }
+  if (merges && foreignPick)
+    if (CObject* ob = ForeignRange(*p, *foreignPick)) foreign = merges->m_ranges.Add(ob) + 1;
   std::vector<uint8_t> bytes = gridfile::Store(p.get());
   if (foreign) merges->m_ranges.RemoveAt(foreign - 1);
   return bytes;
