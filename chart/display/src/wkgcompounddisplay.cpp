@@ -200,9 +200,10 @@ void WKGCompoundDisplay::Layout() {
     }
   }
   // The depth of pseudo-3D displays.
-  double d = (m_style.m_nOptions & 0x40000000u) ? (int)std::min(1000.0, m_style.m_dDepth) : 10;
+  double d = (m_style.m_nOptions & 0x40000000u) ? WKGTruncCoord(std::min(1000.0, m_style.m_dDepth)) : 10;
   CDC* dc = ChartDC();
-  int dx = (int)((dc ? GetPrintScaleX(dc) : 1.0) * d + 0.5), dy = (int)((dc ? GetPrintScaleY(dc) : 1.0) * d + 0.5);
+  int dx = WKGTruncCoord((dc ? GetPrintScaleX(dc) : 1.0) * d + 0.5),
+      dy = WKGTruncCoord((dc ? GetPrintScaleY(dc) : 1.0) * d + 0.5);
   bool exchange = m_style.m_nFlags & 0x20000000u;
   auto ax = [&](WKGDisplayBase* D) { return exchange ? AxisY(D) : AxisX(D); };
   auto ay = [&](WKGDisplayBase* D) { return exchange ? AxisX(D) : AxisY(D); };

@@ -224,6 +224,7 @@ void WKGDisplayBase::NiceLinearRange(CScale* r, double f) {
     r->IncludeValue(nmin);
     r->IncludeValue(nmax);
     span = r->m_dMax - r->m_dMin;
+    if (!std::isfinite(span)) return;  // padded past the largest number
   }
   double mn = r->m_dMin, mx = r->m_dMax;
   double tol = span * 0.001;

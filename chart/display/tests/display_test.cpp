@@ -46,6 +46,32 @@ std::string Picture(Fixture& f) {
 
 }  // namespace
 
+// Numbers a chart file stores, of the ends of their range, draw: values
+// that the padding of the automatic range takes past the largest number, a
+// compound display's depth far below or above any picture's (the
+// conversions to coordinates are bounded; the sanitizers see no overflow).
+TEST(ChartDisplay, StoredNumbersAtTheEndsOfTheirRangeDraw) {
+  for (unsigned type : {WKG_GT_LINE, WKG_GT_XYSCATTERI, WKG_GT_XYSCATTERA})
+    for (double v : {1.79e308, -1.79e308}) {
+      Fixture f(type);
+      f.Set({{v, 1.0, v, v}, {v, v, 1.0, -1.0}});
+      f.Draw();
+    }
+  for (double depth : {-1e300, 1e300, -3e9, std::nan("")}) {
+    ChartCanvas canvas(400, 300);
+    WKGraph chart;
+    RECT r{10, 20, 390, 280};
+    WKGraphComponent* c =
+        chart.CreateComponent(WKG_TYPE_COMPOUNDDISPLAY, 0, &r, 1, 0, 0x100, WKG_GT_ISO_BAR << 16, 0x01 << 24);
+    ASSERT_NE(c, nullptr);
+    c->m_style.m_nOptions |= 0x40000000u;
+    c->m_style.m_dDepth = depth;
+    chart.SetValue(0, 0, 3);
+    chart.SetValue(1, 0, 5);
+    canvas.Draw(chart);
+  }
+}
+
 TEST(ChartDisplay, LinearAxisFitting) {
   struct Case {
     const char* what;

@@ -445,8 +445,10 @@ void WKGraphComponent::GetPointsBounds(RECT* out, POINT* points, int count) {
 POINT* WKGraphComponent::RotatePoint(POINT* out, int x, int y, double angle, int radians) {
   if (!out) return out;
   double a = radians ? angle : angle / 180.0 * kPi;
-  out->x = (LONG)std::trunc(x * std::cos(a) + y * std::sin(a) + 0.5);
-  out->y = (LONG)std::trunc(y * std::cos(a) - x * std::sin(a) + 0.5);
+  // (a length or angle a file stored may turn a point far off: bounded as
+  // every coordinate is)
+  out->x = WKGTruncCoord(std::trunc(x * std::cos(a) + y * std::sin(a) + 0.5));
+  out->y = WKGTruncCoord(std::trunc(y * std::cos(a) - x * std::sin(a) + 0.5));
   return out;
 }
 

@@ -281,8 +281,9 @@ void WKGraphLabel::CalcShape(POINT* points, int count) {
     if (theta == 0.0) {
       m_pShapePoints[i] = POINT{m_nPixelX + p.x, m_nPixelY + p.y};
     } else {
-      m_pShapePoints[i] = POINT{m_nPixelX + (LONG)std::trunc(std::cos(theta) * p.x + std::sin(theta) * p.y + 0.5),
-                                m_nPixelY + (LONG)std::trunc(std::cos(theta) * p.y - std::sin(theta) * p.x + 0.5)};
+      m_pShapePoints[i] =
+          POINT{WKGTruncCoord(m_nPixelX + std::trunc(std::cos(theta) * p.x + std::sin(theta) * p.y + 0.5)),
+                WKGTruncCoord(m_nPixelY + std::trunc(std::cos(theta) * p.y - std::sin(theta) * p.x + 0.5))};
     }
   }
   if (points && points != m_pShapePoints)
@@ -320,8 +321,8 @@ POINT* WKGraphLabel::GetTextOrigin(POINT* out) {
   }
   POINT o = TextOffset(m_nAnchorKind <= 8 ? m_nAnchorKind : 1, block.cx, block.cy);
   double theta = OrientationRadians();
-  *out = POINT{m_nPixelX + (LONG)std::trunc(std::cos(theta) * o.x + std::sin(theta) * o.y),
-               m_nPixelY + (LONG)std::trunc(std::cos(theta) * o.y - std::sin(theta) * o.x)};
+  *out = POINT{WKGTruncCoord(m_nPixelX + std::trunc(std::cos(theta) * o.x + std::sin(theta) * o.y)),
+               WKGTruncCoord(m_nPixelY + std::trunc(std::cos(theta) * o.y - std::sin(theta) * o.x))};
   return out;
 }
 
@@ -475,12 +476,12 @@ void WKGraphLabel::DrawContents() {
   int W = block.cx;
   if (m_nJustification == 1) {
     dc->SetTextAlign(TA_RIGHT | TA_TOP);
-    origin.x += (LONG)std::trunc(std::cos(theta) * W);
-    origin.y -= (LONG)std::trunc(std::sin(theta) * W);
+    origin.x = WKGTruncCoord(origin.x + std::trunc(std::cos(theta) * W));
+    origin.y = WKGTruncCoord(origin.y - std::trunc(std::sin(theta) * W));
   } else if (m_nJustification == 2) {
     dc->SetTextAlign(TA_CENTER | TA_TOP);
-    origin.x += (LONG)std::trunc(0.5 * W * std::cos(theta));
-    origin.y -= (LONG)std::trunc(0.5 * W * std::sin(theta));
+    origin.x = WKGTruncCoord(origin.x + std::trunc(0.5 * W * std::cos(theta)));
+    origin.y = WKGTruncCoord(origin.y - std::trunc(0.5 * W * std::sin(theta)));
   } else {
     dc->SetTextAlign(TA_LEFT | TA_TOP);
   }

@@ -1284,8 +1284,8 @@ void WKGraphComponent::DrawDataShape(int left, int top, int right, int bottom, i
   switch (kind) {
     case 0x06: {
       double P = DisplayDepth(m_style);
-      int dx = dc ? (int)(GetPrintScaleX(dc) * P + 0.5) : (int)(P + 0.5);
-      int dy = dc ? (int)(GetPrintScaleY(dc) * P + 0.5) : (int)(P + 0.5);
+      int dx = WKGTruncCoord((dc ? GetPrintScaleX(dc) : 1.0) * P + 0.5);
+      int dy = WKGTruncCoord((dc ? GetPrintScaleY(dc) : 1.0) * P + 0.5);
       int outline = (s->m_nDataStyle & 0xF) == 1 ? 2 : 0;
       bool shade = (m_style.m_nOptions & 0x10000000u) != 0;
       POINT top[5] = {{l, t}, {r, t}, {r + dx, t - dy}, {l + dx, t - dy}, {l, t}};

@@ -5,7 +5,14 @@
 
 #include "chart_test_util.h"
 
+#include <platform/testing/storedvalues.h>
+
+#include <cmath>
+#include <cstdlib>
+
 namespace {
+constexpr double kTestHalfPi = 1.5707963267948966;
+
 CPtrList* Positions(std::initializer_list<POINT> pts) {
   auto* list = new CPtrList(10);
   for (POINT p : pts) list->AddTail(new POINT(p));
@@ -74,6 +81,44 @@ TEST(ChartTickMarks, LengthsSidesAndMinorTicks) {
   EXPECT_EQ(canvas.At(100, 105), RGB(255, 255, 255));
   EXPECT_EQ(canvas.At(200, 103), RGB(0, 0, 0));
   Free(pos);
+}
+
+// A tick length, minor ratio and side a chart file stored, of any value of
+// their types, read back and drawn: every tick ends within the coordinates
+// every other part of a chart keeps to, whatever way it points.
+TEST(ChartTickMarks, StoredLengthsOfAnyValueDrawBoundedTicks) {
+  const double ratios[] = {0.75, 0.0, -1.0, 1e308, -1e308, std::nan("")};
+  const double angles[] = {0.0, kTestHalfPi, -kTestHalfPi, 2 * kTestHalfPi, 3.0, 1e300, -1e300, std::nan(""), HUGE_VAL};
+  ChartCanvas canvas(300, 200);
+  for (uint32_t bits : quilex::testing::ExtremeDWords())
+    for (double ratio : ratios)
+      for (int side : {0, 1}) {
+        const int length = (int)bits;
+        SCOPED_TRACE(testing::Message() << "length " << length << ", ratio " << ratio << ", side " << side);
+        WKGTickMarks stored;
+        stored.SetTickLength(length);
+        stored.SetMinorTickRatio(ratio);
+        stored.SetTickSide(side);
+        WKGraph chart;
+        auto* ticks = new WKGTickMarks;
+        Load(*ticks, Store(stored));
+        ASSERT_EQ(ticks->GetTickLength(), length);
+        chart.AddComponent(ticks);
+        CPtrList* pos = Positions({{50, 100}, {150, 100}, {250, 100}});
+        ticks->SetTickPositions(pos);
+        ticks->SetMinorTickCount(1);
+        canvas.Draw(chart);
+        for (double angle : angles) {
+          const POINT end = ticks->GetTickEnd(150, 100, length, angle);
+          EXPECT_LE(std::abs((long long)end.x), 1000000000LL) << angle;
+          EXPECT_LE(std::abs((long long)end.y), 1000000000LL) << angle;
+        }
+        POINT a{50, 100}, b{250, 100};
+        ticks->OffsetByTickLength(&a, &b);
+        EXPECT_LE(std::abs((long long)a.y), 1000000000LL);
+        ticks->SetTickPositions(nullptr);
+        Free(pos);
+      }
 }
 
 TEST(ChartDataWatcher, ItemAndAverageRules) {

@@ -10,7 +10,7 @@
 
 namespace gxfuzz {
 
-std::vector<BYTE> Store(CObject& o) {
+inline std::vector<BYTE> Store(CObject& o) {
   CMemFile f;
   {
     CArchive ar(&f, CArchive::store);
@@ -23,7 +23,7 @@ std::vector<BYTE> Store(CObject& o) {
   return v;
 }
 
-bool Load(CObject& o, const BYTE* data, size_t size) {
+inline bool Load(CObject& o, const BYTE* data, size_t size) {
   std::vector<BYTE> copy(data, data + size);
   CMemFile f(copy.empty() ? nullptr : copy.data(), UINT(copy.size()));
   try {

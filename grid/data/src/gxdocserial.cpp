@@ -2,6 +2,8 @@
 #include <grid/gxformulasheet.h>
 #include <grid/gxparam.h>
 
+#include "gxbasestyles.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -303,25 +305,39 @@ void CGXGridDocSerializeImp::SerializeStylesMap(CGXStylesMap* p, CArchive& ar) {
     CString name;
     ar >> name;
   }
-  for (WORD n = ReadWord(ar); n--;) {
-    WORD id = ReadWord(ar);
-    DWORD resourceId = ReadDWord(ar);
-    CString name;
-    ar >> name;
-    BOOL builtIn = ReadFlag(ar);
-    std::unique_ptr<CGXStyle> style(p->CreateStyle());
-    style->SerializeEx(ar, p);
-    if (resourceId) {
-      if (!name.LoadString(resourceId) || name.IsEmpty()) name.Format("STYLE%u", (UINT)resourceId);
-      p->m_idsByResource[resourceId] = id;
+  {
+    GXLaterBaseStyles later;
+    for (WORD n = ReadWord(ar); n--;) {
+      WORD id = ReadWord(ar);
+      DWORD resourceId = ReadDWord(ar);
+      CString name;
+      ar >> name;
+      BOOL builtIn = ReadFlag(ar);
+      // a damaged table's second record of an id replaces the first
+      later.names.erase(std::remove_if(later.names.begin(), later.names.end(),
+                                       [&](const GXLaterBaseStyles::Name& b) { return b.nRecord == id; }),
+                        later.names.end());
+      later.nRecord = id;
+      std::unique_ptr<CGXStyle> style(p->CreateStyle());
+      style->SerializeEx(ar, p);
+      if (resourceId && (!name.LoadString(resourceId) || name.IsEmpty())) name.Format("STYLE%u", (UINT)resourceId);
+      CGXStylesMap::Record& r = p->m_styles[id];
+      r.id = id;
+      r.resourceId = resourceId;
+      r.name = name;
+      r.style = std::move(style);
+      r.builtIn = builtIn;
     }
-    p->m_ids[std::string((LPCTSTR)name)] = id;
-    CGXStylesMap::Record& r = p->m_styles[id];
-    r.id = id;
-    r.resourceId = resourceId;
-    r.name = name;
-    r.style = std::move(style);
-    r.builtIn = builtIn;
+    // A name (a resource id) that several styles of a damaged table have
+    // belongs to the last of them by their ids, as when the table is written
+    // and read again; then the base styles are named from the whole table.
+    for (const auto& [id, r] : p->m_styles) {
+      p->m_ids[std::string((LPCTSTR)r.name)] = id;
+      if (r.resourceId) p->m_idsByResource[r.resourceId] = id;
+    }
+    for (const GXLaterBaseStyles::Name& b : later.names)
+      if (b.nResourceId) b.pStyle->SetBaseStyle(GXBaseStyleIdKept(p->GetBaseStyleIdFromResource(b.nResourceId)));
+      else if (!b.name.IsEmpty()) b.pStyle->SetBaseStyle(GXBaseStyleIdKept(p->GetBaseStyleId(b.name)));
   }
   p->m_nNextId = ReadWord(ar);
   // ids at or beyond the next free id would be given out twice

@@ -7,8 +7,20 @@
 #include <grid/gxstylesmap.h>
 #include <platform/mbstring.h>
 
+#include "gxbasestyles.h"
+
 #include <cstring>
 #include <memory>
+
+// ---------------------------------------------------------------------------
+// Base styles named while a styles table is read
+
+namespace {
+thread_local GXLaterBaseStyles* t_pLaterBaseStyles = nullptr;
+}
+GXLaterBaseStyles::GXLaterBaseStyles() : m_pPrevious(t_pLaterBaseStyles) { t_pLaterBaseStyles = this; }
+GXLaterBaseStyles::~GXLaterBaseStyles() { t_pLaterBaseStyles = m_pPrevious; }
+GXLaterBaseStyles* GXLaterBaseStyles::Current() { return t_pLaterBaseStyles; }
 
 // ---------------------------------------------------------------------------
 // Installing
@@ -322,20 +334,21 @@ void CGXStyleSerializeImp::SerializeStyle(CGXStyle& s, CArchive& ar, const CGXSt
   }
   if (inc & CGXStyle::incBaseStyle) {
     ar >> d;
+    CString name;
+    if (d == 0) ar >> name;
     WORD id = s.GetBaseStyle();
     bool resolved = false;
-    if (d != 0) {
+    if (GXLaterBaseStyles* later = pStyles ? GXLaterBaseStyles::Current() : nullptr) {
+      // a style of the table being read: named once the table is whole
+      later->names.push_back({&s, d, name, later->nRecord});
+    } else if (d != 0) {
       if (pStyles) {
-        id = pStyles->GetBaseStyleIdFromResource(d);
+        id = GXBaseStyleIdKept(pStyles->GetBaseStyleIdFromResource(d));
         resolved = true;
       }
-    } else {
-      CString name;
-      ar >> name;
-      if (pStyles && !name.IsEmpty()) {
-        id = pStyles->GetBaseStyleId(name);
-        resolved = true;
-      }
+    } else if (pStyles && !name.IsEmpty()) {
+      id = GXBaseStyleIdKept(pStyles->GetBaseStyleId(name));
+      resolved = true;
     }
     if (resolved) s.SetBaseStyle(id);
     else s.m_nInclude |= CGXStyle::incBaseStyle;  // kept with the id unchanged

@@ -2,7 +2,13 @@
 #include <grid/gxformulasheet.h>
 #include <grid/gxparam.h>
 
+#include <platform/testing/property.h>
+
+#include "../fuzz/archive_roundtrip.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <map>
 #include <vector>
@@ -346,6 +352,103 @@ TEST_F(GridParam, StylesTableNamesResourceStylesFromCurrentStrings) {
   back = dynamic_cast<CGXStylesMap*>(ob.get());
   EXPECT_STREQ(back->GetStyleName(2, res), "Row Header");
   EXPECT_EQ(back->GetBaseStyleIdFromResource(GX_IDS_STYLE_COLHEADER), 1);
+}
+
+// A styles table as a damaged file may hold it, record by record in the
+// order given: ids, resource ids and names may repeat, and a style's base
+// style is named by a resource id or by a name that may belong to a style
+// stored after it, to several styles or to none.
+struct RawStyle {
+  WORD id;
+  DWORD resourceId;
+  const char* name;
+  DWORD baseResource;    // the base style by its resource id, else
+  const char* baseName;  // by its name (null: no base style)
+};
+
+Bytes RawStylesTable(const std::vector<RawStyle>& records, WORD nextId) {
+  CMemFile f;
+  {
+    CArchive ar(&f, CArchive::store);
+    ar << (WORD)2 << CString("Styles") << (WORD)0 << (WORD)0 << (WORD)records.size();
+    for (const RawStyle& r : records) {
+      ar << r.id << r.resourceId << CString(r.name) << (BYTE)0;
+      CGXStylesMap names;  // names the base style the way the record asks
+      CGXStyle style;
+      style.SetValue(r.name);
+      if (r.baseResource) style.SetBaseStyle(names.RegisterStyleFromResource(r.baseResource, CGXStyle(), FALSE));
+      else if (r.baseName) style.SetBaseStyle(names.RegisterStyle(r.baseName, CGXStyle(), FALSE));
+      style.SerializeEx(ar, &names);
+    }
+    ar << nextId << (WORD)0;
+  }
+  Bytes b((size_t)f.GetLength());
+  f.SeekToBegin();
+  f.Read(b.data(), (UINT)b.size());
+  return b;
+}
+
+Bytes StoreTable(CGXStylesMap& t) { return gxfuzz::Store(t); }
+bool LoadTable(CGXStylesMap& t, const Bytes& b) { return gxfuzz::Load(t, b.data(), b.size()); }
+
+WORD BaseOf(const CGXStylesMap& t, WORD id) {
+  const CGXStyle* s = nullptr;
+  return t.LookupStyle(id, s) && s->Has(CGXStyle::incBaseStyle) ? s->GetBaseStyle() : WORD(0xFFFF);
+}
+
+// A style based on one registered after it keeps its base style through
+// the file: the base styles a table's styles name are looked up once the
+// whole table is read.
+TEST_F(GridParam, StylesTableKeepsABaseStyleStoredAfterTheStyleBasedOnIt) {
+  CGXStylesMap t;
+  t.CreateStandardStyles();
+  const WORD early = t.RegisterStyle("Early", CGXStyle(), FALSE);
+  const WORD late = t.RegisterStyle("Late", CGXStyle().SetInteriorColor(RGB(1, 2, 3)), FALSE);
+  t.RegisterStyle("Early", CGXStyle().SetBaseStyle(late), FALSE);
+  t.RegisterStyle("Late", CGXStyle().SetBaseStyle(t.GetBaseStyleIdFromResource(GX_IDS_STYLE_STANDARD)), FALSE);
+  ASSERT_LT(early, late);
+  CGXStylesMap back;
+  ASSERT_TRUE(LoadTable(back, StoreTable(t)));
+  EXPECT_EQ(BaseOf(back, early), late);
+  EXPECT_EQ(BaseOf(back, late), back.GetBaseStyleIdFromResource(GX_IDS_STYLE_STANDARD));
+}
+
+// Whatever a damaged styles table holds (ids repeated or beyond what a base
+// style id keeps, names and resource ids shared by several styles, base
+// styles stored later or missing, in any order), what it reads is written
+// with the same bytes at every save after the first (fixed seeds; a seed
+// names its case).
+TEST_F(GridParam, ADamagedStylesTableStaysTheSameAtEverySave) {
+  const WORD ids[] = {0, 1, 2, 5, 255, 256, 32767, 65535};
+  const DWORD resources[] = {0, 0, 0, 32, GX_IDS_STYLE_STANDARD, GX_IDS_STYLE_ROWHEADER};
+  const char* names[] = {"A", "B", "STYLE32", "Standard", ""};
+  const DWORD baseResources[] = {0, 0, 32, 77, GX_IDS_STYLE_STANDARD};
+  const char* baseNames[] = {nullptr, "A", "B", "STYLE32", "C"};
+  for (unsigned seed : quilex::testing::PropertySeeds(300)) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    auto pick = [&](size_t n) { return size_t(rng() % n); };
+    std::vector<RawStyle> records(1 + pick(6));
+    for (RawStyle& r : records)
+      r = RawStyle{ids[pick(std::size(ids))], resources[pick(std::size(resources))], names[pick(std::size(names))],
+                   baseResources[pick(std::size(baseResources))], baseNames[pick(std::size(baseNames))]};
+    const WORD nextId = ids[pick(std::size(ids))];
+    CGXStylesMap first, second, third;
+    if (!LoadTable(first, RawStylesTable(records, nextId))) continue;  // refused
+    const Bytes once = StoreTable(first);
+    ASSERT_TRUE(LoadTable(second, once)) << "what was read is written so that it reads";
+    const Bytes twice = StoreTable(second);
+    ASSERT_TRUE(LoadTable(third, twice));
+    EXPECT_EQ(StoreTable(third), twice);
+    // every base style a style names is a style of the table
+    for (const auto* t : {&second, &third}) {
+      for (WORD id : ids) {
+        const WORD base = BaseOf(*t, id);
+        const CGXStyle* s = nullptr;
+        if (base != 0xFFFF && base != 0) EXPECT_TRUE(t->LookupStyle(base, s)) << id << " based on " << base;
+      }
+    }
+  }
 }
 
 TEST_F(GridParam, CopiesAreDeepAndFreeWhatTheyMade) {

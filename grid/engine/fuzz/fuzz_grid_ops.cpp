@@ -5,6 +5,8 @@
 #include <grid/gxcore.h>
 #include <platform/gdi.h>
 
+#include "print_page.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -65,28 +67,10 @@ void CheckArea(FuzzGrid& g, DWORD r, DWORD c) {
   holds(g.GetSpannedCellsRowCol(r, c, area), FALSE);
 }
 
-// Page 1 of a printout at a resolution of the input's choosing, into a PDF
-// that is thrown away.
+// Page 1 of a printout at a resolution of the input's choosing; the print
+// job's pools go with it.
 void PrintFirstPage(FuzzGrid& g, int dpi) {
-  quilex::PrinterSettings ps;
-  ps.output = "/dev/null";
-  ps.dpi = dpi;
-  CDC dc;
-  if (!dc.Attach(quilex::CreatePdfPrinterDC(ps))) return;
-  dc.m_bPrinting = TRUE;
-  CPrintInfo info;
-  g.OnBeginPrinting(&dc, &info);
-  DOCINFO di{};
-  di.cbSize = sizeof di;
-  di.lpszDocName = "fuzz";
-  dc.StartDoc(&di);
-  dc.StartPage();
-  g.OnPrepareDC(&dc, &info);
-  info.m_nCurPage = 1;
-  g.OnGridPrint(&dc, &info);
-  dc.EndPage();
-  dc.AbortDoc();
-  g.OnEndPrinting(&dc, &info);
+  gxfuzz::PrintFirstPage(g, dpi);
   CGXGridParam* p = g.GetParam();
   if (p->m_pSpanPrintFloatPool || p->m_pDelayedPrintFloatPool || g.IsPrinting()) std::abort();
 }

@@ -305,18 +305,26 @@ void CGXGridCore::PrepareSpannedDrawStruct(DrawStruct& ds) {
   DWORD r0 = ds.anRows[0], r1 = ds.anRows[0], c0 = ds.anCols[0], c1 = ds.anCols[0];
   for (DWORD i = 0; i < ds.nRows; ++i) r0 = std::min(r0, ds.anRows[i]), r1 = std::max(r1, ds.anRows[i]);
   for (DWORD j = 0; j < ds.nCols; ++j) c0 = std::min(c0, ds.anCols[j]), c1 = std::max(c1, ds.anCols[j]);
-  // an area that changed beyond the part painted is drawn by the next paint
+  // an area that changed beyond the part painted is drawn by the next paint;
+  // that paint asks for none again, so that areas that change at every pass
+  // (whatever the cells hold) cannot keep the window painting
+  const BOOL bRepaint = m_bSpannedRepaintDue;
+  m_bSpannedRepaintDue = FALSE;
   CGXCellRange changed;
   if (!OnDrawSpannedCells(CGXCellRange(r0, c0, r1, c1), ds.nFrozenRows, ds.nFrozenCols, ds.nTopRow, ds.nLeftCol, r1, c1,
                           FALSE, &changed, TRUE) ||
-      !changed.IsValid() || m_bPrinting || ds.pDC->IsPrinting())
+      !changed.IsValid() || m_bPrinting || ds.pDC->IsPrinting() || bRepaint)
     return;
   CRect rc = CalcRectFromRowColRange(changed.top, changed.left, changed.bottom, changed.right);
+  // (the part the window shows: the rest is never painted)
+  const CRect shown = GetGridRect();
+  rc.IntersectRect(&rc, &shown);
   CRect inside;
   inside.IntersectRect(&rc, &ds.rectClip);
   if (!rc.IsRectEmpty() && inside != rc) {
     rc.InflateRect(1, 1);
     InvalidateRect(&rc, FALSE);
+    m_bSpannedRepaintDue = TRUE;
   }
 }
 

@@ -282,6 +282,9 @@ DWORD CGXGridCore::PastEmptyPositions(BOOL bRows, DWORD p, DWORD pLast) {
   const DWORD limit = bUp ? std::max(pLast, frozen + 1) : pLast;
   const DWORD n = bRows ? GetRow(p) : GetCol(p), last = bRows ? GetRow(limit) : GetCol(limit);
   if (bUp ? n <= last : n >= last) return p;
+  // a position past the last row holds none to pass (a row there marked
+  // hidden would send a walk that ends past the last row back to it)
+  if (n > (bRows ? GetRowCount() : GetColCount())) return p;
   const DWORD m = PastEmpty(bRows, n, last);
   return bUp ? p - (n - m) : p + (m - n);
 }

@@ -692,7 +692,9 @@ BOOL CGXGridCore::MoveCurrentCell(int direction, DWORD nCell, BOOL bCanSelectRan
     }
     case GX_BOTTOMRIGHT: {
       OnBeforeRowColAccess((DWORD)-2, (DWORD)-2);
-      DWORD nr = rows, nc = cols;
+      // from the last row and column shown: hidden ones at the end (rows and
+      // columns at once) are passed in a block
+      DWORD nr = PastHidden(TRUE, rows, std::min(hr + 1, rows)), nc = PastHidden(FALSE, cols, std::min(hc + 1, cols));
       if (FindNextCell(GX_UP, nr, nc) || FindNextCell(GX_LEFT, nr, nc)) r = nr, c = nc, found = TRUE;
       break;
     }

@@ -5,6 +5,7 @@
 #include <grid/gxcore.h>
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -383,12 +384,29 @@ void CGXGridCore::DrawGridArea(CDC* pDC, const CRect& rectClip) {
 
 // ---- printing ----
 
+namespace {
+
+// The page less the properties' margins.  The margins move the edges
+// inwards only, and no further than the opposite edge: a margin a file
+// stored below nothing takes no room, one wider than the page leaves the
+// cells none (the layout still gives each page a row), so that a page never
+// holds more than the paper does.
+CRect InsideMargins(const CRect& page, CGXProperties* props) {
+  int mt = 0, ml = 0, mb = 0, mr = 0;
+  if (props) props->GetMargins(mt, ml, mb, mr);
+  const LONGLONG w = std::max(0, page.Width()), h = std::max(0, page.Height());
+  auto inward = [](int m, LONGLONG extent) { return std::clamp<LONGLONG>(m, 0, extent); };
+  const LONGLONG left = page.left + inward(ml, w), top = page.top + inward(mt, h);
+  const LONGLONG right = std::max(left, page.right - inward(mr, w)),
+                 bottom = std::max(top, page.bottom - inward(mb, h));
+  return CRect(int(left), int(top), int(right), int(bottom));
+}
+
+}  // namespace
+
 void CGXGridCore::OnAdjustPrintRectangle(CDC*, CPrintInfo* pInfo) {
   if (!pInfo || !GetParam()) return;
-  int mt = 0, ml = 0, mb = 0, mr = 0;
-  if (CGXProperties* props = GetParam()->GetProperties()) props->GetMargins(mt, ml, mb, mr);
-  CRect& r = pInfo->m_rectDraw;
-  r.SetRect(r.left + ml, r.top + mt, r.right - mr, r.bottom - mb);
+  pInfo->m_rectDraw = InsideMargins(pInfo->m_rectDraw, GetParam()->GetProperties());
 }
 
 void CGXGridCore::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
@@ -405,9 +423,11 @@ void CGXGridCore::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
   int dpiX = std::max(1, pDC->GetDeviceCaps(LOGPIXELSX)), dpiY = std::max(1, pDC->GetDeviceCaps(LOGPIXELSY));
   LONGLONG pageW = (LONGLONG)pDC->GetDeviceCaps(HORZRES) * 96 / dpiX;
   LONGLONG pageH = (LONGLONG)pDC->GetDeviceCaps(VERTRES) * 96 / dpiY;
-  int mt = 0, ml = 0, mb = 0, mr = 0;
-  if (CGXProperties* p = m_pParam->GetProperties()) p->GetMargins(mt, ml, mb, mr);
-  m_rectPrint = CRect(ml, mt, (int)std::max<LONGLONG>(ml + 1, pageW - mr), (int)std::max<LONGLONG>(mt + 1, pageH - mb));
+  m_rectPrint = InsideMargins(
+      CRect(0, 0, (int)std::min<LONGLONG>(pageW, INT_MAX / 2), (int)std::min<LONGLONG>(pageH, INT_MAX / 2)),
+      m_pParam->GetProperties());
+  if (m_rectPrint.right <= m_rectPrint.left) m_rectPrint.right = m_rectPrint.left + 1;
+  if (m_rectPrint.bottom <= m_rectPrint.top) m_rectPrint.bottom = m_rectPrint.top + 1;
   m_aPrintPageRows.clear();
   DWORD rows = GetRowCount();
   LONGLONG avail = m_rectPrint.Height() - CalcFrozenSize(TRUE, m_rectPrint.Height());

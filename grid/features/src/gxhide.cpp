@@ -17,15 +17,20 @@ const std::vector<DWORD>& CGXGridHideCellsImp::Sorted(CGXGridCore* g, BOOL bRows
   // parameter object hid, inserted, removed or moved rows, the object was
   // copied or read from an archive, or it is a new parameter object
   const ULONGLONG gen = p->m_nHiddenGeneration;
-  if (!c.bValid || c.pParam != p || c.nGeneration != gen || c.nBytes != a.GetSize()) {
+  // marks past the last row (a damaged file's, kept in a parameter object
+  // whose cells the program attached) are no rows of the grid
+  const DWORD count = bRows ? g->GetRowCount() : g->GetColCount();
+  if (!c.bValid || c.pParam != p || c.nGeneration != gen || c.nBytes != a.GetSize() || c.nCount != count) {
     c.list.clear();
-    for (INT_PTR i = 0; i < a.GetSize(); ++i)
+    const INT_PTR bytes = std::min<INT_PTR>(a.GetSize(), INT_PTR(count / 8) + 1);
+    for (INT_PTR i = 0; i < bytes; ++i)
       if (a[i])
         for (int b = 0; b < 8; ++b)
-          if (a[i] & (1 << b)) c.list.push_back(DWORD(i * 8 + b));
+          if ((a[i] & (1 << b)) && ULONGLONG(i) * 8 + b <= count) c.list.push_back(DWORD(i * 8 + b));
     c.pParam = p;
     c.nGeneration = gen;
     c.nBytes = a.GetSize();
+    c.nCount = count;
     c.bValid = TRUE;
   }
   return c.list;
@@ -117,6 +122,9 @@ BOOL CGXGridHideCellsImp::Hide(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nT
   CGXGridParam* p = g->GetParam();
   if (!p) return FALSE;
   if (nTo == 0) nTo = nFrom;
+  // only the grid's own rows (columns) are hidden: a range past the last one
+  // ends there (a mark beyond it would hide nothing and mislead every walk)
+  nTo = std::min(nTo, bRows ? g->GetRowCount() : g->GetColCount());
   if (nFrom > nTo || ULONGLONG(nTo) - nFrom >= 0x1000000) return FALSE;
   CGXLongOperation theOp;
   std::vector<BOOL> old;

@@ -169,7 +169,9 @@ void CGXSpanCellPool::ForgetRuns() {
 BOOL CGXSpanCellPool::FindRun(int d, DWORD j, DWORD i, DWORD& first, DWORD& last) {
   const CDWordArray* a = (d ? m_awVertSpans : m_awHorzSpans).GetArray(j);
   const DWORD v = At(a, i);
-  if (v == kNoSpan) return FALSE;
+  // a span's first cell holds its own index: a piece left of a span that
+  // another one took over (or a damaged pool's) is none
+  if (v == kNoSpan || At(a, v) != v) return FALSE;
   auto known = m_runs[d].find(j);
   Run* r = known != m_runs[d].end() && known->second.value == v ? &known->second : nullptr;
   first = v;
@@ -209,10 +211,14 @@ BOOL CGXSpanCellPool::WriteRun(int d, DWORD j, CDWordArray& a, DWORD first, DWOR
   if (known != m_runs[d].end() && old == first && known->second.value == first && known->second.from <= first &&
       first <= known->second.end)
     from = std::min(known->second.end, last) + 1;
+  // a span written over up to its last cell but one keeps no piece beyond
+  const DWORD crossing = At(&a, last) == At(&a, last + 1) ? At(&a, last) : kNoSpan;
   PadTo(a, last + 1);
   for (DWORD k = from; k <= last; ++k) a[k] = first;
-  // the tail of a wider span that started at the same place
-  for (INT_PTR k = (INT_PTR)last + 1; old != kNoSpan && k < a.GetSize() && a[k] == old; ++k) a[k] = kNoSpan;
+  // the tail of a wider span that started at the same place, or of one that
+  // the new span covers the start of
+  for (DWORD tail : {old, crossing})
+    for (INT_PTR k = (INT_PTR)last + 1; tail != kNoSpan && k < a.GetSize() && a[k] == tail; ++k) a[k] = kNoSpan;
   if (known == m_runs[d].end() && m_runs[d].size() >= 0x10000) m_runs[d].clear();
   m_runs[d][j] = Run{first, RunEnd(a, last, first), first};
   return TRUE;
@@ -358,14 +364,26 @@ void CGXDelayedRangePool::RemoveAll() {
 }
 
 void CGXDelayedRangePool::Serialize(CArchive& ar) {
-  if (!ar.IsStoring()) RemoveAll();
-  m_ranges.Serialize(ar);
-  for (INT_PTR i = 0; i < m_ranges.GetSize(); ++i)
-    if (!dynamic_cast<CGXDelayedRange*>(m_ranges[i])) {
-      // a foreign object where a range belongs: nothing of it is kept
-      RemoveAll();
-      AfxThrowArchiveException(CArchiveException::badClass);
+  if (ar.IsStoring()) {
+    m_ranges.Serialize(ar);
+    return;
+  }
+  RemoveAll();
+  // The array's form, each range an object of its own that the pool owns: an
+  // object of another class, or one the file holds elsewhere (a reference to
+  // an object read before), is refused; only the ranges read here are
+  // deleted with the pool's half-read array.
+  const DWORD_PTR n = ar.ReadCount();
+  try {
+    for (DWORD_PTR i = 0; i < n; ++i) {
+      CObject* range = ar.ReadOwnedObject(RUNTIME_CLASS(CGXDelayedRange));
+      if (!range) AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+      m_ranges.Add(range);
     }
+  } catch (...) {
+    RemoveAll();
+    throw;
+  }
 }
 
 CGXDelayedRangePool& CGXDelayedRangePool::operator=(const CGXDelayedRangePool& other) {

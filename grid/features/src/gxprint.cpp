@@ -190,7 +190,7 @@ int HeaderFooterTextWidth(CGXProperties* props, CDC* pDC) {
   pDC->DPtoLP(&page);
   int top = 0, left = 0, bottom = 0, right = 0;
   if (props) props->GetMargins(top, left, bottom, right);
-  return page.Width() - left - right - 16;
+  return int(std::clamp<LONGLONG>((LONGLONG)page.Width() - left - right - 16, INT_MIN / 4, INT_MAX / 4));
 }
 
 }  // namespace

@@ -58,7 +58,11 @@ class LoggingGridWnd : public CGXGridWnd {
   std::function<void(CDC*)> onPrintPage;
   // called as any area is drawn
   std::function<void(CDC*)> onDraw;
+  // the areas drawn; past the limit (when one is set) nothing more is
+  // drawn, so that a paint asking for another paint of its own area ends
+  long paints = 0, paintLimit = 0;
   void DrawGridArea(CDC* pDC, const CRect& rectClip) override {
+    if (++paints > paintLimit && paintLimit) return;
     if (onDraw) onDraw(pDC);
     if (IsPrinting()) printed.emplace_back(GetTopRow(), GetLeftCol());
     CGXGridWnd::DrawGridArea(pDC, rectClip);

@@ -1,6 +1,8 @@
 // Hiding rows and columns, resizing by dragging header borders, sorting.
 #include "fixture.h"
 
+#include "../fuzz/grid_file.h"
+
 #include <grid/gxctrl.h>
 #include <grid/gxformulasheet.h>
 
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,6 +99,19 @@ TEST_F(HideTest, HiddenRowsHaveNoHeightAndUndoGivesThemBack) {
   EXPECT_EQ(g->m_pHideCellsImp->GetHiddenColCount(g, 1, 5), 2u);
 }
 
+// The first cell made current, the grid painted (its measures counted from
+// there on), Ctrl+End pressed: the cell it lands on.
+std::pair<DWORD, DWORD> PaintedCtrlEnd(MeasuringGridWnd* g) {
+  g->SetFocus();
+  g->SetCurrentCell(1, 1);
+  g->measured = 0;
+  g->Redraw(GX_UPDATENOW);
+  PressKeys("Ctrl+End");
+  DWORD r = 0, c = 0;
+  g->GetCurrentCell(r, c);
+  return {r, c};
+}
+
 // Hidden rows and columns cost nothing: a paint, the moves over them and to
 // the ends and back cost what the window shows, counted in the rows and
 // columns measured, whether the hidden ones lie between shown ones or make
@@ -118,19 +134,86 @@ TEST_F(HideTest, HiddenRowsAndColumnsArePassedInBlocks) {
     auto* g = static_cast<MeasuringGridWnd*>(GridTest::MakeGrid(rows, cols, 640, 480, new MeasuringGridWnd));
     if (c.hideRowsFrom) ASSERT_TRUE(g->HideRows(c.hideRowsFrom, c.hideRowsTo, TRUE, nullptr, 0, 0));
     if (c.hideColsFrom) ASSERT_TRUE(g->HideCols(c.hideColsFrom, c.hideColsTo, TRUE, nullptr, 0, 0));
-    g->SetFocus();
-    g->SetCurrentCell(1, 1);
-    g->measured = 0;
-    g->Redraw(GX_UPDATENOW);
-    PressKeys("Ctrl+End");
-    DWORD r = 0, col = 0;
-    g->GetCurrentCell(r, col);
-    EXPECT_EQ(r, c.endRow);
-    EXPECT_EQ(col, c.endCol);
+    EXPECT_EQ(PaintedCtrlEnd(g), std::make_pair(c.endRow, c.endCol));
     PressKeys("Ctrl+Home Down Right");
+    DWORD r = 0, col = 0;
     g->GetCurrentCell(r, col);
     EXPECT_EQ(r, c.downRow);
     PressKeys("Up Left");
+    g->Redraw(GX_UPDATENOW);
+    EXPECT_LT(g->measured, 100000);
+  }
+}
+
+// Hidden marks past the last row or column: the program's calls hide what
+// the grid has of a range; a file's marks are read as the file holds them
+// (they hide the rows a program's grid may bring later), and a grid with
+// marks past its end, from a file or set by hand, paints, goes to its end
+// with Ctrl+End and comes back at the cost of what it shows, landing on the
+// last row and column shown, and counts no hidden row it does not have.
+TEST_F(HideTest, HiddenMarksPastTheLastRowOrColumnHideNothingTheGridHas) {
+  EnableGridDocSerialize();
+  const DWORD rows = 1000, cols = 10;
+  enum Road { api, file, set };
+  const struct {
+    const char* what;
+    Road road;
+    DWORD rowFrom, rowTo, colFrom, colTo;  // marks set (0: none)
+    DWORD endRow, endCol;                  // the current cell after Ctrl+End
+  } cases[] = {
+      {"HideRows past the end", api, 990, 1001, 0, 0, 989, cols},
+      {"HideCols past the end", api, 0, 0, 8, 11, rows, 7},
+      {"HideRows wholly past the end", api, 1001, 1005, 0, 0, rows, cols},
+      {"the last rows and the last columns", api, 990, 1000, 9, 10, 989, 8},
+      {"a file's marks on the last row and one past it", file, 1000, 1001, 0, 0, 999, cols},
+      {"a file's marks from row 990 on", file, 990, 1001, 0, 0, 989, cols},
+      {"a file's marks on columns past the end", file, 0, 0, 8, 40, rows, 7},
+      {"a file of 2^27 marks", file, 990, (1u << 27) - 1, 0, 0, 989, cols},
+      {"marks past the end set in the parameter object", set, 990, 5000, 9, 12, 989, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* g = static_cast<MeasuringGridWnd*>(GridTest::MakeGrid(rows, cols, 640, 480, new MeasuringGridWnd));
+    auto mark = [&](CByteArray64& bits, DWORD from, DWORD to) {
+      if (!from) return;
+      bits.SetHiddenBit(to, TRUE);  // grown once; whole bytes at once
+      for (ULONGLONG n = from; n <= to; ++n)
+        if (n % 8 == 0 && n + 7 <= to) bits[INT_PTR(n / 8)] = 0xFF, n += 7;
+        else bits.SetHiddenBit(DWORD(n), TRUE);
+    };
+    if (c.road == api) {
+      if (c.rowFrom) EXPECT_EQ(g->HideRows(c.rowFrom, c.rowTo, TRUE), c.rowFrom <= rows);
+      if (c.colFrom) EXPECT_TRUE(g->HideCols(c.colFrom, c.colTo, TRUE));
+    } else if (c.road == file) {
+      CGXGridParam* p = g->GetParam();
+      mark(p->m_abHiddenRows, c.rowFrom, c.rowTo);
+      mark(p->m_abHiddenCols, c.colFrom, c.colTo);
+      CGXGridParam* read = gridfile::Read(gridfile::Store(p));
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->m_abHiddenRows.GetSize(), p->m_abHiddenRows.GetSize()) << "read as the file holds them";
+      g->SetParam(read, TRUE);
+      g->Initialize();
+    } else {
+      CGXGridParam* p = g->GetParam();
+      mark(p->m_abHiddenRows, c.rowFrom, c.rowTo);
+      mark(p->m_abHiddenCols, c.colFrom, c.colTo);
+      p->HiddenBitsChanged();
+    }
+    for (DWORD n : {c.rowFrom, c.rowTo})
+      if (n && n <= rows) EXPECT_TRUE(g->IsRowHidden(n)) << n;
+    for (DWORD n : {c.colFrom, c.colTo})
+      if (n && n <= cols) EXPECT_TRUE(g->IsColHidden(n)) << n;
+    if (c.road == api) {
+      EXPECT_FALSE(g->IsRowHidden(rows + 1));
+      EXPECT_FALSE(g->IsColHidden(cols + 1));
+    }
+    auto within = [](DWORD from, DWORD to, DWORD count) {
+      return from && from <= count ? std::min(to, count) - from + 1 : 0;
+    };
+    EXPECT_EQ(g->m_pHideCellsImp->GetHiddenRowCount(g, 0, 0xFFFFFFFE), within(c.rowFrom, c.rowTo, rows));
+    EXPECT_EQ(g->m_pHideCellsImp->GetHiddenColCount(g, 0, 0xFFFFFFFE), within(c.colFrom, c.colTo, cols));
+    EXPECT_EQ(PaintedCtrlEnd(g), std::make_pair(c.endRow, c.endCol));
+    PressKeys("Up Left Ctrl+Home");
     g->Redraw(GX_UPDATENOW);
     EXPECT_LT(g->measured, 100000);
   }

@@ -68,6 +68,44 @@ TEST(SpanCellPool, RecordsClearsAndFollowsRowChanges) {
 
 // The shared deletion of a pointer array's element arrays, and the pool's
 // RemoveAll that empties both of its arrays through it.
+// A span written over the first cell of another leaves no piece of it: the
+// other's cells past the new span are no span, so that nothing clears the
+// new span from there.  A pool that still holds such a piece (a
+// damaged file's) reports none there.
+TEST(SpanCellPool, ASpanOverTheStartOfAnotherLeavesNoPieceOfIt) {
+  const struct {
+    DWORD oldLeft, oldRight, newLeft, newRight;
+    const char* pieces;  // the spans through columns 1..9 afterwards
+  } cases[] = {
+      {3, 7, 2, 6, "- 2-6 2-6 2-6 2-6 2-6 - - -"},         {3, 7, 3, 5, "- - 3-5 3-5 3-5 - - - -"},
+      {3, 7, 1, 4, "1-4 1-4 1-4 1-4 - - - - -"},           {3, 7, 5, 9, "- - 3-4 3-4 5-9 5-9 5-9 5-9 5-9"},
+      {3, 7, 1, 9, "1-9 1-9 1-9 1-9 1-9 1-9 1-9 1-9 1-9"},
+  };
+  for (const auto& c : cases) {
+    CGXSpanCellPool p;
+    ASSERT_TRUE(p.SetSpanCellsRowCol(4, c.oldLeft, 4, c.oldRight, TRUE));
+    ASSERT_TRUE(p.SetSpanCellsRowCol(4, c.newLeft, 4, c.newRight, TRUE));
+    std::string pieces;
+    for (DWORD col = 1; col <= 9; ++col) pieces += (col > 1 ? " " : "") + HSpan(p, 4, col);
+    EXPECT_EQ(pieces, c.pieces) << c.oldLeft << "-" << c.oldRight << " then " << c.newLeft << "-" << c.newRight;
+    // (what floating cells do with a span they find past a text's area:
+    // clear it from its start)
+    for (DWORD col = c.newRight + 1; col <= 9; ++col) {
+      CGXCellRange found(4, col, 4, col);
+      if (p.GetSpanCellsRowCol(4, col, found)) p.SetSpanCellsRowCol(4, found.left, 4, found.left, FALSE);
+    }
+    EXPECT_EQ(HSpan(p, 4, c.newLeft), std::to_string(c.newLeft) + "-" + std::to_string(c.newRight));
+  }
+  // a piece left in a pool: the cells of a span from 2 to 6, then two cells
+  // that name a start of 3
+  CGXSpanCellPool damaged;
+  ASSERT_TRUE(damaged.SetSpanCellsRowCol(4, 2, 4, 6, TRUE));
+  damaged.m_awHorzSpans.GetArray(4)->SetAtGrow(7, 3);
+  damaged.m_awHorzSpans.GetArray(4)->SetAtGrow(8, 3);
+  EXPECT_EQ(HSpan(damaged, 4, 7), "-");
+  EXPECT_EQ(HSpan(damaged, 4, 4), "2-6");
+}
+
 TEST(SpanCellPool, RemoveAllDeletesTheElementArrays) {
   CGXDWordArrayPtrArray a;
   a.NeedArray(3)->Add(7);

@@ -13,6 +13,8 @@
 #include <grid/richtext_cell.h>
 #include <grid/gxpools.h>
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <platform/clock.h>
 #include <platform/cnumber.h>
 #include <platform/msgbox.h>
@@ -655,6 +657,57 @@ TEST_F(PrintTest, TheGridAdjustsThePrintRectangle) {
   }
   ASSERT_GT(pages[0], 1u);
   EXPECT_GE(pages[1], 2 * pages[0] - 1) << "half the page: about twice the pages";
+}
+
+// Margins a grid file stored of any value (the ends of a 32-bit number,
+// negative ones) print: the page keeps at least a row of cells, and
+// nothing overflows on the way (the sanitizers would say so).
+TEST_F(PrintTest, MarginsOfAnyStoredValuePrint) {
+  const int values[] = {INT_MIN, INT_MAX, -1, 0x7FFFFFF0, -100000};
+  for (int side = 0; side < 4; ++side)
+    for (int v : values) {
+      SCOPED_TRACE(testing::Message() << "side " << side << ", margin " << v);
+      LoggingGridWnd* g = MakeGrid(20, 3);
+      int m[4] = {72, 72, 72, 72};
+      m[side] = v;
+      g->GetParam()->GetProperties()->SetMargins(m[0], m[1], m[2], m[3]);
+      EXPECT_GE(PrintToPdf(g, OutPath("margins.pdf"), 72), 1u);
+    }
+}
+
+// The pages a grid's printout is laid out in (nothing is drawn).
+UINT PagesLaidOut(CGXGridCore* g) {
+  CDC dc;
+  if (!AttachPdfPrinter(dc, "/dev/null")) return 0;
+  CPrintInfo info;
+  g->OnBeginPrinting(&dc, &info);
+  const UINT pages = g->GetPrintPageCount();
+  g->OnEndPrinting(&dc, &info);
+  return pages;
+}
+
+// Margins move the page's edges inwards only: a margin a file stored below
+// nothing takes no room (the pages are those of no margin there, never one
+// page of every row), and a larger one never gives fewer pages.
+TEST_F(PrintTest, MarginsOnlyEverTakeRoomFromThePage) {
+  LoggingGridWnd* g = MakeGrid(300, 30);
+  CGXProperties* props = g->GetParam()->GetProperties();
+  const int values[] = {INT_MIN, -100000, -1, 0, 72, 0x7FFFFFF0, INT_MAX};
+  for (int side = 0; side < 4; ++side) {
+    int m[4] = {72, 72, 72, 72};
+    m[side] = 0;
+    props->SetMargins(m[0], m[1], m[2], m[3]);
+    const UINT none = PagesLaidOut(g);
+    ASSERT_GT(none, 1u);
+    for (int v : values) {
+      SCOPED_TRACE(testing::Message() << "side " << side << ", margin " << v);
+      m[side] = v;
+      props->SetMargins(m[0], m[1], m[2], m[3]);
+      const UINT pages = PagesLaidOut(g);
+      if (v <= 0) EXPECT_EQ(pages, none);
+      else EXPECT_GE(pages, none);
+    }
+  }
 }
 
 // A grid that prints a header of its own on every page.

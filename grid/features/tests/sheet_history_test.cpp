@@ -1017,6 +1017,9 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
       m.formulas = formulas;
       m.Resize(kRows, kCols);
       LoggingGridWnd* g = MakeSheet(kRows, kCols, formulas);
+      // long numbers float over their empty neighbours, worked out whenever
+      // they are painted
+      g->SetFloatCellsMode(2, FALSE);
       CGXGridParam* p = g->GetParam();
       p->m_bDragFill = 1;
       p->m_nMaxUndo = 1000;
@@ -1062,8 +1065,28 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
       g->RefreshViews(TRUE);
       ASSERT_TRUE(Matches(g, m)) << "seed " << seed << " at the start";
       std::vector<Model> undo, redo;
+      // every step is painted in a few passes: a paint that asked for
+      // another paint of what it painted would never end (past the limit
+      // the grid stops painting, and the step fails)
+      constexpr long kPaintsPerStep = 3000;
+      g->paintLimit = kPaintsPerStep;
+      std::string previous = "the start";
+      auto painted = [&] {
+        quilex::offscreen::Pump();
+        EXPECT_LE(g->paints, kPaintsPerStep) << "seed " << seed << ": paints of the step " << previous;
+        const bool ended = g->paints <= kPaintsPerStep;
+        g->paints = 0;
+        return ended;
+      };
       for (int step = 0; step < kSteps; ++step, ++steps) {
+        ASSERT_TRUE(painted());
         std::string what;
+        // (the step's name for the paints counted at the next one)
+        struct Named {
+          const std::string& what;
+          std::string& previous;
+          ~Named() { previous = what; }
+        } named{what, previous};
         const Model before = m;
         Model undone = before;  // what undoing the step gives back
         bool predicted = true, changed = true;
@@ -1394,6 +1417,7 @@ TEST_F(SheetHistoryTest, ARandomWalkKeepsEveryCellThroughEveryStep) {
         ASSERT_TRUE(Matches(g, m)) << (formulas ? "sheet" : "data") << " seed " << seed << " step " << step << " "
                                    << what << "\nbefore: " << before.Dump() << "\nnow: " << Cells(g, m.rows, m.cols);
       }
+      ASSERT_TRUE(painted());
       TearDown();
       SetUp();
     }

@@ -354,4 +354,79 @@ TEST_F(SpannedTest, APassDrawsEachBlockOnceWithItsFlagsAndTheCurrentCellsFrame) 
   }
 }
 
+// Areas worked out while a paint runs are stored without asking for another
+// paint of the area painted: after a change of the rows or columns under
+// floating texts (removed, moved, an insertion undone), whatever the cells
+// hold, the next paint ends after one pass.
+TEST_F(SpannedTest, APaintAfterRowsChangeUnderFloatingTextsEndsAtOnce) {
+  struct Case {
+    const char* name;
+    int width;  // of the window
+    WORD mode;
+    bool both;  // the two long texts, else the first alone
+    void (*change)(CGXGridCore*);
+  };
+  const Case cases[] = {
+      {"a row removed above", 800, 2, true, [](CGXGridCore* g) { g->RemoveRows(1, 1); }},
+      {"an insertion undone", 800, 2, true,
+       [](CGXGridCore* g) {
+         g->InsertRows(1, 1);
+         quilex::offscreen::Pump();
+         g->Undo();
+       }},
+      {"the first row moved below the texts", 800, 2, true, [](CGXGridCore* g) { g->MoveRows(1, 1, 4); }},
+      {"a column removed", 640, 2, true, [](CGXGridCore* g) { g->RemoveCols(1, 1); }},
+      {"a row inserted", 800, 2, true, [](CGXGridCore* g) { g->InsertRows(1, 1); }},
+      {"the first row hidden", 800, 2, true, [](CGXGridCore* g) { g->HideRows(1, 1, TRUE); }},
+      {"lazy evaluation", 800, 1, true, [](CGXGridCore* g) { g->RemoveRows(1, 1); }},
+      {"one text", 800, 2, false, [](CGXGridCore* g) { g->RemoveRows(1, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoggingGridWnd* g = MakeGrid(5, 13, c.width, 480);
+    g->SetFloatCellsMode(c.mode, FALSE);
+    g->SetValueRange(CGXCellRange(3, 7), std::string(122, 'v').c_str(), 0, 0);
+    if (c.both) g->SetValueRange(CGXCellRange(4, 3), std::string(140, 'f').c_str(), 0, 0);
+    g->GetParam()->EmptyUndoList();
+    g->paintLimit = 200;  // (a paint that never ends stops there)
+    Paint(g);
+    c.change(g);
+    g->paints = 0;
+    quilex::offscreen::Pump();
+    EXPECT_LE(g->paints, 2) << "paints after the change";
+    g->paints = 0;
+    Paint(g);
+    EXPECT_EQ(g->paints, 1) << "paints of a redraw";
+    g->DestroyWindow();
+  }
+}
+
+// A floating text whose cell says at every other pass that it floats (the
+// areas worked out change at every paint, whatever the cells hold, reaching
+// past the window's edge): a paint of its cell asks for one more paint at
+// most.
+class FlippingGrid : public LoggingGridWnd {
+ public:
+  BOOL CanFloatCell(CGXControl* ctl, DWORD r, DWORD c, const CGXStyle& s, BOOL bFloating) override {
+    if (bFloating && r == 2 && c == 1 && paints % 2 == 0) return FALSE;
+    return LoggingGridWnd::CanFloatCell(ctl, r, c, s, bFloating);
+  }
+};
+
+TEST_F(SpannedTest, AreasThatChangeAtEveryPaintEndAfterOneMore) {
+  auto* g = static_cast<FlippingGrid*>(GridTest::MakeGrid(5, 13, 400, 300, new FlippingGrid));
+  g->SetFloatCellsMode(2, FALSE);
+  g->SetValueRange(CGXCellRange(2, 1), std::string(200, 'x').c_str(), 0, 0);
+  g->paintLimit = 200;
+  Paint(g);
+  for (int i = 0; i < 2; ++i) {
+    g->paints = i;  // (from a pass whose text floats, then from one whose text does not)
+    const long first = g->paints;
+    CRect cell = g->CalcCellRect(2, 1);
+    g->InvalidateRect(&cell, FALSE);
+    quilex::offscreen::Pump();
+    EXPECT_LE(g->paints - first, 2) << i;
+  }
+}
+
 }  // namespace

@@ -4,11 +4,19 @@
 // window shows.
 #include "fixture.h"
 
+#include "../fuzz/grid_file.h"
+
+#include <grid/gxpools.h>
+
 #include <platform/gdisurface.h>
+#include <platform/msgbox.h>
+#include <platform/testing/failedopen.h>
 #include <platform/testing/storedvalues.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,103 +25,10 @@ namespace {
 
 using StoredValuesTest = FeatureTest;
 
-// A grid of what a user's file holds: values, fonts of several sizes, a
-// long text at an angle, wrapped and floating texts, a merged column, a
-// covered block, own row heights and column widths, hidden rows and a hidden
-// column, frozen and header rows and columns.
-void FillAsAUsersGrid(CGXGridCore* g) {
-  for (DWORD r = 1; r <= 40; ++r)
-    for (DWORD c = 1; c <= 6; ++c) g->SetValueRange(CGXCellRange(r, c), std::to_string(r * 7 + c).c_str(), 0, 0);
-  g->SetValueRange(CGXCellRange(1, 2, 300, 2), "unit", 0, 0);
-  g->SetStyleRange(CGXCellRange(1, 2, 300, 2), CGXStyle().SetMergeCell(2 | 4), 0);
-  g->SetStyleRange(CGXCellRange(3, 4), CGXStyle().SetFont(CGXFont().SetSize(20).SetBold(TRUE)), 0);
-  g->SetStyleRange(CGXCellRange(5, 5),
-                   CGXStyle().SetValue(std::string(5000, 'w').c_str()).SetFont(CGXFont().SetOrientation(450)), 0);
-  g->SetStyleRange(CGXCellRange(6, 3), CGXStyle().SetValue("a text that floats over its empty neighbours"), 0);
-  g->SetStyleRange(CGXCellRange(7, 1), CGXStyle().SetValue("a wrapped text of a few words").SetWrapText(TRUE), 0);
-  g->SetCoveredCellsRowCol(10, 3, 12, 5);
-  g->SetRowHeight(4, 6, 40);
-  g->SetColWidth(3, 3, 90);
-  g->HideRows(20, 120, TRUE);
-  g->HideCols(6, 6, TRUE);
-  g->SetFrozenRows(2, 1);
-  g->SetFrozenCols(1, 1);
-  g->SetMergeCellsMode(1);
-  g->SetFloatCellsMode(1);
-}
-
-// The parameter object's archive.
-std::vector<uint8_t> Stored(CGXGridParam* p) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar.WriteObject(p);
-  }
-  std::vector<uint8_t> bytes((size_t)file.GetLength());
-  file.SeekToBegin();
-  file.Read(bytes.data(), (UINT)bytes.size());
-  return bytes;
-}
-
-// The parameter object an archive holds, null when it is refused.
-CGXGridParam* Read(std::vector<uint8_t> bytes) {
-  CMemFile file(bytes.data(), (UINT)bytes.size());
-  CObject* read = nullptr;
-  try {
-    CArchive ar(&file, CArchive::load);
-    read = ar.ReadObject(RUNTIME_CLASS(CGXGridParam));
-  } catch (CException* e) {
-    e->Delete();
-    return nullptr;
-  }
-  if (auto* p = dynamic_cast<CGXGridParam*>(read)) return p;
-  delete read;
-  return nullptr;
-}
-
-// The numbers a grid file keeps, each set to a value of 32 bits: counts,
-// sizes, modes, places, ranges and fonts of the parameter object, its cells,
-// styles and properties.
-using Setter = void (*)(CGXGridParam&, uint32_t);
-const Setter kStoredNumbers[] = {
-    [](CGXGridParam& p, uint32_t v) { p.m_nFrozenRows = v; },
-    [](CGXGridParam& p, uint32_t v) { p.m_nFrozenCols = v; },
-    [](CGXGridParam& p, uint32_t v) { p.m_nHeaderRows = v; },
-    [](CGXGridParam& p, uint32_t v) { p.m_nHeaderCols = v; },
-    [](CGXGridParam& p, uint32_t v) { p.m_nDefaultHeight = (int)v; },
-    [](CGXGridParam& p, uint32_t v) { p.m_nDefaultWidth = (int)v; },
-    [](CGXGridParam& p, uint32_t v) { p.m_RowHeights[5] = (LONG)v; },
-    [](CGXGridParam& p, uint32_t v) { p.m_RowHeights[v] = 0; },
-    [](CGXGridParam& p, uint32_t v) { p.m_ColWidths[3] = (LONG)v; },
-    [](CGXGridParam& p, uint32_t v) { p.m_ColWidths[v] = -1; },
-    [](CGXGridParam& p, uint32_t v) { p.m_wMergeCellsMode = (WORD)v; },
-    [](CGXGridParam& p, uint32_t v) { p.m_wFloatCellsMode = (WORD)v; },
-    [](CGXGridParam& p, uint32_t v) { p.GetData()->SetRowCount(v); },
-    [](CGXGridParam& p, uint32_t v) { p.GetData()->SetColCount(v); },
-    [](CGXGridParam& p, uint32_t v) { p.m_CoveredCellsList.AddRange(CGXCellRange(30, 2, v, 3)); },
-    [](CGXGridParam& p, uint32_t v) { p.m_CoveredCellsList.AddRange(CGXCellRange(v, v, v, v)); },
-    [](CGXGridParam& p, uint32_t v) { p.m_SelRects.AddRange(CGXCellRange(1, 1, v, v)); },
-    [](CGXGridParam& p, uint32_t v) {
-      p.m_bSyncCurrentCell = TRUE;
-      p.m_nCurrentRow = v;
-    },
-    [](CGXGridParam& p, uint32_t v) { p.m_FreezeRows.nCount = v; },
-    [](CGXGridParam& p, uint32_t v) { p.m_FreezeCols.nMovedTo = v; },
-    [](CGXGridParam& p, uint32_t v) { p.GetProperties()->m_nZoom = (int)v; },
-    [](CGXGridParam& p, uint32_t v) { p.GetProperties()->m_nTopMargin = (int)v; },
-    [](CGXGridParam& p, uint32_t v) {
-      const CGXStyle font = CGXStyle().SetFont(CGXFont().SetSize((double)(int)v));
-      p.GetData()->StoreStyleRowCol(3, 4, &font, 0, 0);
-    },
-    [](CGXGridParam& p, uint32_t v) {
-      const CGXStyle font = CGXStyle().SetFont(CGXFont().SetOrientation((LONG)v));
-      p.GetData()->StoreStyleRowCol(5, 5, &font, 0, 0);
-    },
-    [](CGXGridParam& p, uint32_t v) {
-      const CGXStyle font = CGXStyle().SetFont(CGXFont().SetSize((double)(int)v));
-      p.GetData()->StoreStyleRowCol(0, 2, &font, 0, -1);
-    },
-};
+using gridfile::FillAsAUsersGrid;
+using gridfile::kStoredNumbers;
+using gridfile::Read;
+using gridfile::Store;
 
 }  // namespace
 
@@ -130,7 +45,7 @@ TEST_F(StoredValuesTest, AGridFileOfAnyStoredNumbersCostsWhatIsShown) {
   {
     CGXGridCore* g = MakeGrid(300, 8);
     FillAsAUsersGrid(g);
-    stored = Stored(g->GetParam());
+    stored = Store(g->GetParam());
     DropGrid();
   }
   // seeds 1..80, and those that once found a fault
@@ -149,7 +64,7 @@ TEST_F(StoredValuesTest, AGridFileOfAnyStoredNumbersCostsWhatIsShown) {
             quilex::testing::ExtremeDWords()[quilex::testing::Pick(rng, quilex::testing::ExtremeDWords().size())];
         kStoredNumbers[quilex::testing::Pick(rng, std::size(kStoredNumbers))](*p, v);
       }
-      bytes = Stored(p);
+      bytes = Store(p);
       delete p;
     } else {
       bytes = quilex::testing::WithExtremeFields(stored, rng, count);
@@ -169,4 +84,164 @@ TEST_F(StoredValuesTest, AGridFileOfAnyStoredNumbersCostsWhatIsShown) {
     EXPECT_LT(quilex::TextBytesLaidOut() - laid, 4u << 20);
     DropGrid();
   }
+}
+
+namespace {
+
+// A grid file whose pool of delayed ranges holds, where a range belongs, an
+// object the file holds elsewhere (it is written as a reference to that
+// object) or an object of another class.
+std::vector<uint8_t> WithForeignRange(CGXGridParam* p, CObject* foreign) {
+  auto* pool = static_cast<CGXDelayedRangePool*>(p->m_pDelayedMergePool);
+  pool->m_ranges.Add(foreign);
+  std::vector<uint8_t> bytes = Store(p);
+  pool->m_ranges.RemoveAt(pool->m_ranges.GetUpperBound());
+  return bytes;
+}
+
+}  // namespace
+
+// A damaged grid file may name, where a pool's range belongs, any object
+// read before it (a style of the cells, a range of another pool, the
+// parameter object itself) or an object of another class: the file is
+// refused, and nothing the rest of the file made is deleted by the reader
+// that refuses it (the sanitizers see every object deleted once).
+TEST_F(StoredValuesTest, AnObjectWhereAPoolsRangeBelongsIsRefused) {
+  EnableGridDocSerialize();
+  CGXGridCore* g = MakeGrid(300, 8);
+  FillAsAUsersGrid(g);
+  CGXGridParam* p = g->GetParam();
+  ASSERT_NE(p->m_pDelayedMergePool, nullptr);
+  auto* floats = static_cast<CGXDelayedRangePool*>(p->m_pDelayedFloatPool);
+  ASSERT_TRUE(floats && floats->GetCount() > 0);
+  const CGXStylePtrArray* row = p->GetData()->CellStyles().GetRow(3);
+  ASSERT_TRUE(row && row->GetStyle(2));
+  CGXStyle own;
+  const struct {
+    const char* what;
+    CObject* foreign;
+  } cases[] = {
+      {"a style of the cells", row->GetStyle(2)}, {"a range of the floating cells' pool", floats->GetAt(0)},
+      {"the floating cells' pool", floats},       {"the parameter object", p},
+      {"the styles table", p->GetStylesMap()},    {"an object of another class", &own},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGXGridParam* read = Read(WithForeignRange(p, c.foreign));
+    EXPECT_EQ(read, nullptr);
+    delete read;
+  }
+  // the same file without the foreign object reads whole
+  CGXGridParam* read = Read(Store(p));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(static_cast<CGXDelayedRangePool*>(read->m_pDelayedFloatPool)->GetCount(), floats->GetCount());
+  delete read;
+}
+
+namespace {
+
+// A program's document that keeps its grid in its file: its views show the
+// document's parameter object, and a file read replaces what that object
+// holds (a file refused changes nothing).
+class CGridFileDoc : public CDocument {
+  DECLARE_DYNCREATE(CGridFileDoc)
+ public:
+  ~CGridFileDoc() override { delete m_pParam; }
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar.WriteObject(m_pParam);
+      return;
+    }
+    std::unique_ptr<CObject> read(ar.ReadObject(RUNTIME_CLASS(CGXGridParam)));
+    *m_pParam = *static_cast<CGXGridParam*>(read.get());
+  }
+  CGXGridParam* m_pParam = new CGXGridParam;
+};
+IMPLEMENT_DYNCREATE(CGridFileDoc, CDocument)
+
+class CGridFileView : public CGXGridView {
+  DECLARE_DYNCREATE(CGridFileView)
+ public:
+  void OnInitialUpdate() override {
+    SetParam(static_cast<CGridFileDoc*>(GetDocument())->m_pParam, FALSE);
+    CGXGridView::OnInitialUpdate();
+  }
+  void OnUpdate(CView*, LPARAM, CObject*) override { Redraw(GX_INVALIDATE); }
+};
+IMPLEMENT_DYNCREATE(CGridFileView, CGXGridView)
+
+}  // namespace
+
+// File > Open of a damaged grid file in a program that keeps its grid in a
+// document: the user is told the file's name, the program goes on with the
+// grid it had open (its cells, its file name, its unsaved changes), paints
+// it, and Save writes the grid's own file.
+TEST_F(StoredValuesTest, ADamagedGridFileIsNamedAndTheOpenGridStays) {
+  EnableGridDocSerialize();
+  std::vector<uint8_t> stored, foreign;
+  {
+    CGXGridCore* g = MakeGrid(300, 8);
+    FillAsAUsersGrid(g);
+    stored = Store(g->GetParam());
+    CGXGridParam* p = g->GetParam();
+    foreign = WithForeignRange(p, p->GetData()->CellStyles().GetRow(3)->GetStyle(2));
+    DropGrid();
+  }
+  const std::string dir = temp_dir();
+  const std::string own = dir + "/own.grid";
+  std::ofstream(own, std::ios::binary).write((const char*)stored.data(), std::streamsize(stored.size()));
+  std::vector<quilex::testing::FailedOpenCase> cases = quilex::testing::MakeFailedOpenCases(dir, ".grid", "cells\n");
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } damaged[] = {
+      {"a pool of ranges holding a style of the cells", foreign},
+      {"a file cut short", std::vector<uint8_t>(stored.begin(), stored.begin() + std::ptrdiff_t(stored.size() / 2))},
+  };
+  for (const auto& d : damaged) {
+    cases.push_back(
+        {d.what, quilex::testing::FailedOpenKind::OtherKind, dir + "/" + std::to_string(cases.size()) + ".grid"});
+    std::ofstream(cases.back().path, std::ios::binary)
+        .write((const char*)d.bytes.data(), std::streamsize(d.bytes.size()));
+  }
+  auto* app = new CWinApp("GridFiles");
+  auto* tmpl = new CSingleDocTemplate(0xE4F0, RUNTIME_CLASS(CGridFileDoc), RUNTIME_CLASS(CFrameWnd),
+                                      RUNTIME_CLASS(CGridFileView));
+  app->AddDocTemplate(tmpl);
+  auto* doc = static_cast<CGridFileDoc*>(tmpl->OpenDocumentFile(own.c_str()));
+  ASSERT_NE(doc, nullptr);
+  POSITION pos = doc->GetFirstViewPosition();
+  auto* view = static_cast<CGridFileView*>(doc->GetNextView(pos));
+  ASSERT_NE(view, nullptr);
+  view->SetValueRange(CGXCellRange(2, 2), "edited, not saved", 0, 0);
+  doc->SetModifiedFlag();
+  // (the program's boxes, as its own are)
+  quilex::framework::SetMessageBoxHandler([](LPCTSTR text, UINT type) { return AfxMessageBox(text, type); });
+  quilex::dialogs::MessageBoxAnswerer user;
+  quilex::testing::OpenProgram program;
+  program.ownFile = own;
+  program.state = [&] {
+    quilex::offscreen::Pump();
+    return quilex::testing::ProgramState{
+        {"file", (LPCTSTR)doc->GetPathName()},
+        {"modified", doc->IsModified() ? "yes" : "no"},
+        {"cells", Values(view, CGXCellRange(1, 1, 3, 3)) + " of " + std::to_string(view->GetRowCount())},
+        {"hidden", std::to_string(view->IsRowHidden(20)) + std::to_string(view->IsColHidden(6))},
+    };
+  };
+  program.open = [&](const std::string& path) {
+    if (doc->IsModified()) user.Queue(IDNO);  // the changes are not saved first
+    const bool opened = tmpl->OpenDocumentFile(path.c_str()) != nullptr;
+    if (!opened) EXPECT_NE(user.Last().call.text.find(path), std::string::npos) << "the message names the file";
+    return opened;
+  };
+  program.save = [&] {
+    doc->OnFileSave();
+    return !doc->IsModified();
+  };
+  quilex::testing::ExpectFailedOpensKeepTheProgram(cases, program);
+  quilex::framework::SetMessageBoxHandler(nullptr);
+  app->m_pMainWnd = nullptr;
+  app->CloseAllDocuments(TRUE);
+  delete app;
 }

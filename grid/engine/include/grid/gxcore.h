@@ -1512,6 +1512,9 @@ class CGXGridCore {
   BOOL PaintBuffer(CDC* pDC, CSize size);
   // a GXM_PAINTPOSTED is on its way: changes meanwhile wait for it in one range
   BOOL m_bPaintPosted = FALSE;
+  // set while a paint that a pass asked for (its floating or merged areas
+  // changed beyond what it painted) is due: that paint asks for no other
+  BOOL m_bSpannedRepaintDue = FALSE;
   CGXCellRange m_rangeWaiting;
   BOOL m_bLockUpdate = FALSE;
   int m_nDrawNesting = 0;

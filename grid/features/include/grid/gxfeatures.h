@@ -173,6 +173,7 @@ class CGXGridHideCellsImp : public CGXAbstractGridHideCellsImp {
     const CGXGridParam* pParam = nullptr;
     ULONGLONG nGeneration = 0;  // of the parameter object's bits it was made from
     INT_PTR nBytes = -1;
+    DWORD nCount = 0;  // the rows (columns) of the grid it was made for
     BOOL bValid = FALSE;
   };
   BOOL Hide(CGXGridCore* pGrid, BOOL bRows, DWORD nFrom, DWORD nTo, BOOL bHide, const BOOL* pFlags, UINT flags,
