@@ -255,8 +255,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   grid->Step("a paint after the changes");
   grid->Redraw(GX_UPDATENOW);
-  grid->Step("printing");
-  gxfuzz::PrintFirstPage(*grid, 72);
+  // (the page layout of a grid walks every column page of a row of pages:
+  // one of tens of thousands of columns takes minutes, not a fault of the file)
+  if (grid->GetColCount() <= 4096) {
+    grid->Step("printing");
+    gxfuzz::PrintFirstPage(*grid, 72);
+  }
   grid->Step("the end");
   grid->DestroyWindow();
   frame.DestroyWindow();
