@@ -10,6 +10,7 @@
 #include <platform/paint.h>
 #include <platform/resources.h>
 #include <platform/session.h>
+#include <platform/tempdir.h>
 
 #include <algorithm>
 #include <cctype>
@@ -49,8 +50,32 @@ std::map<std::string, Spooled> g_spool;
 int g_spoolCount = 0, g_jobCount = 0;
 std::function<void(const std::string&, const std::string&)> g_sendForTests;
 
-// The folder of the session where documents for the desktop's printers wait.
-std::string SpoolDir() { return quilex::SessionDir() + "/spool"; }
+// The folder of the session where documents for the desktop's printers wait;
+// when the session folder is not the user's own (another user made it, or it
+// is a link), a private folder of this process instead, so that no document
+// is written where another user may read it or lead it through a link.
+std::string SpoolDir() {
+  const std::string refusal = quilex::SessionDirRefusal();
+  if (refusal.empty()) return quilex::SessionDir() + "/spool";
+  static std::mutex m;
+  static std::string own;
+  static pid_t ownBy = 0;
+  std::lock_guard<std::mutex> g(m);
+  if (own.empty() || ownBy != getpid()) {
+    own = quilex::MakeTempFolder("quilex-spool");
+    ownBy = getpid();
+    if (!own.empty())
+      quilex::DebugPrintf("printing: %s Documents for printers wait in %s.\n", refusal.c_str(), own.c_str());
+    static bool registered = false;
+    if (!own.empty() && !registered) {
+      registered = true;
+      atexit([] {
+        if (ownBy == getpid()) rmdir(own.c_str());  // sent documents leave it empty
+      });
+    }
+  }
+  return own.empty() ? quilex::SessionDir() + "/spool" : own;
+}
 
 // A file the user named, not the spool file of a document for a printer (the
 // program's printer names it after that printer's job; it goes with the session).

@@ -54,6 +54,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1405,6 +1406,45 @@ TEST_F(GtkBackend, EveryDocumentSpooledForAPrinterIsSent) {
   EXPECT_EQ(PagesOf(sent.jobs[0].pdf), "first 1\nfirst 2\n");
   EXPECT_EQ(PagesOf(sent.jobs[1].pdf), "second 1\nsecond 2\nsecond 3\n");
   EXPECT_TRUE(fs::is_empty(fs::path(spool).parent_path())) << fs::path(spool).parent_path();
+}
+
+// A session folder another user made (everyone may write in it, and that user
+// has put a link named "spool" there to a folder of ours): a document for a
+// printer waits in a private folder instead, is sent whole, and nothing is
+// written in that folder or through its link.
+TEST_F(GtkBackend, APrintersDocumentNeverWaitsInAnotherUsersFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "a folder of another user needs root";
+  if (quilex::testing::CommandOutput("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext missing";
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  const std::string theirs = temp_dir() + "/theirs", ours = home_dir() + "/documents";
+  ASSERT_EQ(mkdir(theirs.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(theirs.c_str(), 0777), 0);
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(mkdir(ours.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(ours.c_str(), (theirs + "/spool").c_str()), 0);
+  ASSERT_EQ(lchown((theirs + "/spool").c_str(), 65534, 65534), 0);
+  setenv("QUILEX_SESSION", theirs.c_str(), 1);
+  SpooledJobs sent;
+  GtkPrinter* printer = GTK_PRINTER(g_object_new(GTK_TYPE_PRINTER, "name", "Office", nullptr));
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  GtkPageSetup* setup = gtk_page_setup_new();
+  const std::string spool = quilex::backend::gtk::SpoolFor(printer, settings, setup);
+  g_object_unref(printer);
+  g_object_unref(settings);
+  g_object_unref(setup);
+  EXPECT_NE(spool.rfind(theirs + "/", 0), 0u) << spool;
+  struct stat st {};
+  ASSERT_EQ(stat(fs::path(spool).parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, geteuid());
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  PrintDocument(spool, {"private 1", "private 2"});
+  ASSERT_EQ(sent.jobs.size(), 1u);
+  EXPECT_EQ(PagesOf(sent.jobs[0].pdf), "private 1\nprivate 2\n");
+  EXPECT_TRUE(fs::is_empty(ours)) << ours;
+  std::vector<std::string> inTheirs;
+  for (const auto& e : fs::directory_iterator(theirs)) inTheirs.push_back(e.path().filename());
+  EXPECT_EQ(inTheirs, std::vector<std::string>{"spool"});
+  fs::remove(fs::path(spool).parent_path());
 }
 
 // A document ended on a spool file that names no printer is told and kept for

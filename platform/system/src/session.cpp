@@ -59,10 +59,44 @@ std::string UserName(uid_t uid) {
   return "uid " + std::to_string((unsigned long)uid);
 }
 
+// The folder holding `path` ("" for "/" or a bare name).
+std::string Above(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || path == "/") return "";
+  return slash ? path.substr(0, slash) : std::string("/");
+}
+
+// Why another user could put something else in the place of a folder made in
+// `dir` ("" when no one could): each folder on the way (and each link, with
+// the folders it leads to) must be root's or this user's, and one that others
+// may write in must be sticky, so that only the owner of a name moves it.
+std::string AboveWhy(const std::string& dir) {
+  for (std::string p = dir; !p.empty(); p = Above(p)) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;  // made later, for this user alone
+      return "the folder it lies in, " + p + ", cannot be examined (" + ErrnoText(errno) + ")";
+    }
+    if (st.st_uid != 0 && st.st_uid != geteuid())
+      return "the folder it lies in, " + p + ", belongs to another user (" + UserName(st.st_uid) + ")";
+    if (S_ISLNK(st.st_mode)) {
+      char* real = realpath(p.c_str(), nullptr);
+      if (!real) return "the folder it lies in, " + p + ", cannot be examined (" + ErrnoText(errno) + ")";
+      const std::string to = real;
+      free(real);
+      if (std::string why = AboveWhy(to); !why.empty()) return why;  // a real path holds no link
+    } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX)) {
+      return "other users may write in the folder it lies in, " + p;
+    }
+  }
+  return "";
+}
+
 // Why the folder `path` is not this user's alone ("" when it is), making it
 // (mode 0700, and its missing parents) when it does not exist.
 std::string ClaimFolder(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();  // the name itself, not what a link names
+  if (std::string why = AboveWhy(Above(path)); !why.empty()) return why;
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) return "it cannot be examined (" + ErrnoText(errno) + ")";

@@ -119,6 +119,79 @@ TEST_F(SessionFixture, TheSessionFolderIsUsedOnlyWhenItIsTheUsersOwn) {
   setenv("QUILEX_SESSION", session_dir().c_str(), 1);
 }
 
+// A session folder of the user's own inside a folder where another user may
+// put something else in its place (after it was looked at, a link to
+// anywhere) is refused as well, naming that folder, and nothing is made.
+// Sticky folders (as /tmp) keep each name to its owner.
+TEST_F(SessionFixture, TheSessionFolderIsRefusedWhereAnotherUserCouldReplaceIt) {
+  std::string other;
+  if (const passwd* pw = getpwuid(65534)) other = pw->pw_name;
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> make;  // makes the case's folders in `top`, gives the session's
+    std::string why;                                      // with "@" for `top`; "" when it is used
+  };
+  const Case cases[] = {
+      {"a folder others may write in",
+       [](const std::string& top) {
+         chmod(top.c_str(), 0777);
+         return top + "/session";
+       },
+       "other users may write in the folder it lies in, @"},
+      {"a sticky folder others may write in",
+       [](const std::string& top) {
+         chmod(top.c_str(), 01777);
+         return top + "/session";
+       },
+       ""},
+      {"a folder of the user's in one others may write in",
+       [](const std::string& top) {
+         mkdir((top + "/mine").c_str(), 0700);
+         chmod(top.c_str(), 0777);
+         return top + "/mine/session";
+       },
+       "other users may write in the folder it lies in, @"},
+      {"a link of the user's to a folder others may write in",
+       [](const std::string& top) {
+         mkdir((top + "/open").c_str(), 0777);
+         chmod((top + "/open").c_str(), 0777);
+         (void)!symlink((top + "/open").c_str(), (top + "/link").c_str());
+         return top + "/link/session";
+       },
+       "other users may write in the folder it lies in, @/open"},
+      {"a folder of another user",
+       [](const std::string& top) {
+         mkdir((top + "/theirs").c_str(), 0755);
+         (void)!chown((top + "/theirs").c_str(), 65534, 65534);
+         return top + "/theirs/session";
+       },
+       "the folder it lies in, @/theirs, belongs to another user (" +
+           (other.empty() ? std::string("uid 65534") : other) + ")"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string top = temp_dir() + "/above" + std::to_string(n++);
+    ASSERT_EQ(mkdir(top.c_str(), 0700), 0);
+    const std::string dir = c.make(top);
+    if (std::string(c.what) == "a folder of another user" && geteuid() != 0) {
+      std::printf("[  NOTE    ] %s: left out, only root can give a folder to another user\n", c.what);
+      continue;
+    }
+    std::string why = c.why;
+    if (const size_t at = why.find('@'); at != std::string::npos) why.replace(at, 1, top);
+    setenv("QUILEX_SESSION", dir.c_str(), 1);
+    struct stat st {};
+    if (why.empty()) {
+      EXPECT_EQ(quilex::SessionDirRefusal(), "") << c.what;
+      EXPECT_EQ(lstat(dir.c_str(), &st), 0) << c.what;
+    } else {
+      EXPECT_EQ(quilex::SessionDirRefusal(), "The session folder " + dir + " cannot be used: " + why + ".") << c.what;
+      EXPECT_NE(lstat(dir.c_str(), &st), 0) << c.what << ": made where it is refused";
+    }
+  }
+  setenv("QUILEX_SESSION", session_dir().c_str(), 1);
+}
+
 // Without QUILEX_SESSION and XDG_RUNTIME_DIR the session lies in /tmp, where
 // another user may have made /tmp/quilex-<uid> first: the user is told, and
 // the session is a folder of the user's own beside it, the same for every

@@ -94,6 +94,17 @@ bool AddressOf(int pid, sockaddr_un* a, socklen_t* len) {
   return true;
 }
 
+// Whether the process at the other end of the connected socket `fd` runs as
+// this user.  An abstract name can be taken by any user of the machine, so
+// both ends ask: the listener of whoever connects, the sender of whoever
+// listens (a name taken first by another user would otherwise receive every
+// message and block meant for the window, and answer in its name).
+bool OfThisUser(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
+}
+
 struct Listener {
   std::mutex m;
   int fd = -1;
@@ -156,9 +167,7 @@ void AcceptLoop(int lfd) {
       return;  // the listener was closed
     }
     // only processes of the same user may send (abstract sockets have no file permissions)
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+    if (!OfThisUser(fd)) {
       close(fd);
       continue;
     }
@@ -181,7 +190,7 @@ int Connect(int pid) {
   if (!AddressOf(pid, &a, &len)) return -1;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  if (connect(fd, (sockaddr*)&a, len) != 0) {
+  if (connect(fd, (sockaddr*)&a, len) != 0 || !OfThisUser(fd)) {
     close(fd);
     return -1;
   }

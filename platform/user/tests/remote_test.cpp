@@ -241,7 +241,11 @@ TEST_F(RemoteTest, DamagedHandleTableStartsAfresh) {
 
 }  // namespace
 
+#include <platform/session.h>
+
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 namespace {
@@ -282,6 +286,87 @@ TEST_F(RemoteTest, JunkOnTheSocketEndsOnlyThatConnection) {
   EXPECT_EQ(SendMessage(server, kAdd, 2, 3), 5);  // the window still serves
   SendMessage(server, kQuit, 0, 0);
   EXPECT_TRUE(quilex::testing::WaitChild(a, 20000).ok());
+}
+
+// A session folder too deep for a socket path puts the listeners in the
+// abstract namespace, where any user may take a name first.  A window whose
+// process found its name taken by another user is not reachable, and no
+// message or block meant for it goes to that user, nor is that user's answer
+// taken as the window's.
+TEST_F(RemoteTest, ANameTakenFirstByAnotherUserGetsNothingAndAnswersNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as a second user needs root";
+  const std::string deep = session_dir() + "/" + std::string(110, 'd');
+  ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  ASSERT_EQ(setenv("QUILEX_SESSION", deep.c_str(), 1), 0);
+  const std::string name = "quilex-" + quilex::SessionTag() + "-wnd-";
+
+  int go[2], ready[2], taken[2], got[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(taken), 0);
+  ASSERT_EQ(pipe(got), 0);
+  // process A waits with its window until the name of its pid is taken
+  const pid_t a = quilex::testing::StartChild([&] {
+    char c;
+    if (read(go[0], &c, 1) != 1) return 20;
+    return RunServer(ready[1]);
+  });
+  close(ready[1]);
+  const std::string taken_name = name + std::to_string(a);
+  const pid_t other = quilex::testing::StartChild([&] {
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) return 30;
+    const int l = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    memcpy(addr.sun_path + 1, taken_name.data(), taken_name.size());
+    const socklen_t len = (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + taken_name.size());
+    if (bind(l, (sockaddr*)&addr, len) != 0 || listen(l, 4) != 0) return 31;
+    char c = 1;
+    if (write(taken[1], &c, 1) != 1) return 32;
+    const int fd = accept(l, nullptr, nullptr);
+    if (fd < 0) return 33;
+    // whatever comes is read, and answered as the window would
+    std::vector<char> bytes(48 + 64);
+    size_t n = 0;
+    ssize_t r;
+    while (n < bytes.size() && (r = read(fd, bytes.data() + n, bytes.size() - n)) > 0) n += (size_t)r;
+    if (n) {
+      const int64_t forged[2] = {777, (int64_t)1 << 32};
+      if (write(fd, forged, sizeof forged) != (ssize_t)sizeof forged) return 34;
+    }
+    const uint32_t count = (uint32_t)n;
+    return write(got[1], &count, sizeof count) == (ssize_t)sizeof count ? 0 : 35;
+  });
+  char c = 0;
+  ASSERT_EQ(read(taken[0], &c, 1), 1) << "the second user did not take the name";
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  ASSERT_EQ(read(ready[0], &c, 1), 1) << "process A did not start";
+  HWND server = ReadHandle();
+  ASSERT_NE(server, nullptr);
+
+  const std::vector<BYTE> secret = Block(64);
+  COPYDATASTRUCT cds{kCommand, (DWORD)secret.size(), (void*)secret.data()};
+  EXPECT_EQ(SendMessage(server, WM_COPYDATA, 0, (LPARAM)&cds), 0);
+  EXPECT_FALSE(PostMessage(server, kAdd, 1, 2));
+  uint32_t received = 0xFFFFFFFF;
+  {
+    // one connection more, so that the second user's listener, which takes
+    // the first in line, never waits for ever
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    memcpy(addr.sun_path + 1, taken_name.data(), taken_name.size());
+    (void)connect(fd, (sockaddr*)&addr, (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + taken_name.size()));
+    close(fd);
+  }
+  EXPECT_EQ(read(got[0], &received, sizeof received), (ssize_t)sizeof received);
+  EXPECT_EQ(received, 0u) << "bytes meant for the window reached the other user";
+  EXPECT_TRUE(quilex::testing::WaitChild(other, 20000).ok());
+
+  kill(a, SIGKILL);
+  quilex::testing::WaitChild(a, 20000);
+  for (int fd : {go[0], go[1], ready[0], taken[0], taken[1], got[0], got[1]}) close(fd);
+  quilex::RemoveSessionObjects(deep);
 }
 
 }  // namespace
