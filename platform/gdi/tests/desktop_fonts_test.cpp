@@ -370,7 +370,9 @@ TEST(GdiDesktopFonts, ColourEmojiDrawOnEveryTarget) {
   // the page reads back; the emoji's picture is on it once, with the pixels
   // its font has (some 128 an em), not those of the page's units
   const std::string read = quilex::testing::CommandOutput("pdftotext '" + path + "' - 2>/dev/null");
-  if (!read.empty()) EXPECT_NE(read.find(kScripts[0].text), std::string::npos) << read;
+  // (the Japanese date is text of the page where the desktop has a font for it)
+  if (!read.empty() && !DesktopFontFor(kScripts[0].text).empty())
+    EXPECT_NE(read.find(kScripts[0].text), std::string::npos) << read;
   const std::string images = quilex::testing::CommandOutput("pdfimages -list '" + path + "' 2>/dev/null");
   if (!images.empty()) {
     std::istringstream rows(images);
