@@ -281,14 +281,8 @@ namespace {
 // along a row), apart or alike.
 enum class Judged { Skip, Apart, Alike };
 
-// Neighbours in two blocks never merge (CGXGridMergeCellsImp::kMergeBlock).
-bool OneBlock(DWORD a, DWORD b) {
-  return a / CGXGridMergeCellsImp::kMergeBlock == b / CGXGridMergeCellsImp::kMergeBlock;
-}
-
 Judged JudgeHorz(CGXGridCore* g, DWORD nRow, DWORD a, DWORD b, BOOL bUseLookup) {
   if ((MergeMode(g) & 0x10) && (g->IsRowHidden(nRow) || g->IsColHidden(b))) return Judged::Skip;
-  if (!OneBlock(a, b)) return Judged::Apart;
   GridStyleCache& cache = g->m_MergeStyleCache;
   CellStyle sa(g, cache, nRow, a, !bUseLookup), sb(g, cache, nRow, b, !bUseLookup);
   BOOL ma = g->CanMergeCell(sa.Control(), nRow, a, sa.Get(), 0);
@@ -297,7 +291,6 @@ Judged JudgeHorz(CGXGridCore* g, DWORD nRow, DWORD a, DWORD b, BOOL bUseLookup) 
 }
 
 Judged JudgeVert(CGXGridCore* g, DWORD nCol, DWORD a, DWORD b) {
-  if (!OneBlock(a, b)) return Judged::Apart;
   // down a column the styles always come from the core's lookup
   GridStyleCache none;
   CellStyle sa(g, none, a, nCol, FALSE), sb(g, none, b, nCol, FALSE);
@@ -325,8 +318,7 @@ BOOL CGXGridMergeCellsImp::EvalVertPair(CGXGridCore* g, DWORD nCol, DWORD a, DWO
 // the chain ends or a pair does anything else: the pools end as the pairs
 // one by one leave them, and a chain of alike cells costs its length (each
 // join recorded alone rewrites the whole area, which made a long column of
-// one value cost its length squared), a block at most: it ends where the
-// merge block does.
+// one value cost its length squared).
 void CGXGridMergeCellsImp::FollowChain(CGXGridCore* g, int dir, DWORD line, BOOL bForward, DWORD count,
                                        CGXCellRange* pWiden, BOOL bUseLookup) {
   CGXCellRange& last = g->m_rangeLastMerged;

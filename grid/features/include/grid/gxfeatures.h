@@ -343,12 +343,6 @@ void GXEnableMarkEditHeader(CGXGridCore* pGrid);
 // ---- merged and floating cells ----
 class CGXGridMergeCellsImp : public CGXAbstractGridMergeCellsImp {
  public:
-  // A merged area stays within one block of this many rows (columns), the
-  // blocks counted from row (column) 0: a column of one value down millions
-  // of rows merges block by block, each as one area showing the value, so
-  // that working out the areas a paint or a key reaches costs a block at
-  // most, never the column's length.
-  static constexpr DWORD kMergeBlock = 4096;
   void SetMergeCellsMode(CGXGridCore* pGrid, WORD wMode, BOOL bRedraw) override;
   void DelayMergeCells(CGXGridCore* pGrid, const CGXCellRange& range, DWORD nMaxRow, DWORD nMaxCol) override;
   // mode bits 0-1: 1 the pending cells of the range, 2 every cell of it;
