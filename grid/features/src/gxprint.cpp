@@ -4,6 +4,7 @@
 // columns with "$" tokens ($F document, $A application, $P page, $N pages,
 // $D{format} date, $R sheet).
 #include "gxenable.h"
+#include "gxprintwork.h"
 
 #include <grid/gxfeatures.h>
 #include <grid/gxlongop.h>
@@ -12,6 +13,7 @@
 #include <platform/clock.h>
 #include <platform/datetime.h>
 #include <platform/gdi.h>
+#include <platform/mbstring.h>
 
 #include <algorithm>
 #include <array>
@@ -151,7 +153,8 @@ class CellFont {
 // at a time: the rest of a long text is broken on from where they end).
 // Lines past the page's height in that font are not looked for: no page
 // shows them (a cell of 32 KB costs what a page holds).
-std::vector<CString> CellTextLines(CDC* pDC, const CString& text, int width) {
+// `pEnd`: where in the text the lines found end.
+std::vector<CString> CellTextLines(CDC* pDC, const CString& text, int width, int* pEnd = nullptr) {
   constexpr int kMax = CGXDrawingAndFormatting::GX_MAXLINES;
   CRect page(0, 0, pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES));
   pDC->DPtoLP(&page);
@@ -165,7 +168,10 @@ std::vector<CString> CellTextLines(CDC* pDC, const CString& text, int width) {
     const int count = GXGetDrawingAndFormatting()->BreakTextLines(pDC, LPCTSTR(text) + pos, n - pos, r, DT_WORDBREAK,
                                                                   starts, lengths, kMax);
     for (int i = 0; i < count; ++i) lines.emplace_back(LPCTSTR(text) + pos + starts[i], lengths[i]);
-    if (count < kMax) break;
+    if (count < kMax) {
+      pos = n;
+      break;
+    }
     // the last line broken ends at a space or at a line break
     pos += starts[count - 1] + lengths[count - 1];
     while (pos < n && text[pos] == ' ') ++pos;
@@ -175,8 +181,42 @@ std::vector<CString> CellTextLines(CDC* pDC, const CString& text, int width) {
       ++pos;
     }
   }
+  if (pEnd) *pEnd = pos;
   if (lines.empty()) lines.emplace_back();
   return lines;
+}
+
+// The lines of a header's or footer's cell as a page shows them: its value
+// with its tokens replaced, broken at a width in the font selected.  The
+// value is taken from its start in pieces that double in length until its
+// lines fill what a page holds before the piece's last characters (a token
+// there, or its arguments, may read otherwise in the whole value): a value
+// of a megabyte costs what a page shows of it, not its length.
+std::vector<CString> ValueLines(CGXGridPrintImp* imp, CGXProperties* props, CDC* pDC, const CString& value, int width) {
+  constexpr int kFirst = 4096;
+  // how far past its start a token's name and the arguments it is handed
+  // reach (the token replacing hands a token the next kilobyte)
+  int reach = 1024;
+  if (props)
+    for (INT_PTR i = 0; i < props->m_sTokenArray.GetSize(); ++i)
+      reach = std::max(reach, 1024 + props->m_sTokenArray[i].GetLength());
+  else reach += 2;
+  const int n = value.GetLength();
+  const char* v = LPCTSTR(value);
+  for (int len = kFirst;; len = len > INT_MAX / 2 ? INT_MAX : 2 * len) {
+    const int cut = len >= n ? n : int(quilex::WholeCharsIn(v, size_t(n), size_t(len)));
+    if (cut >= n) return CellTextLines(pDC, imp->SubstTokens(props, value), width);
+    if (cut <= 2 * reach) continue;
+    const CString text = imp->SubstTokens(props, CString(v, cut));
+    int end = 0;
+    std::vector<CString> lines = CellTextLines(pDC, text, width, &end);
+    // the text the piece's last characters give on their own, and a
+    // token's reach: the most of the piece's text the rest of the value
+    // could change
+    const int from = int(quilex::WholeCharsIn(v, size_t(n), size_t(cut - reach)));
+    const LONGLONG spare = LONGLONG(imp->SubstTokens(props, CString(v + from, cut - from)).GetLength()) + reach;
+    if (end + spare < text.GetLength()) return lines;
+  }
 }
 
 // The height of a cell of so many lines: the first as high as "X" (lh),
@@ -224,27 +264,39 @@ class CGXPrintMeasures {
     }
     return cell.has ? &cell.style : nullptr;
   }
-  // The cell's text (its tokens replaced) broken at a width, in its font.
-  static Measure Text(CGXPrintMeasures* m, CGXGridPrintImp* imp, CGXProperties* props, CDC* pDC, CGXData& data,
-                      CGXStylesMap* pStyles, DWORD r, DWORD c, const CGXStyle& s, int width) {
-    const CString text = imp->SubstTokens(props, s.GetValue());
+  // The cell's lines as a page shows them (its tokens replaced) broken at
+  // a width in its font, and their measure: once for a cell, a width and
+  // the tokens' values (pages that number alike share them).
+  struct Lines {
+    std::vector<CString> lines;
+    Measure measure;
+  };
+  static const Lines& CellLines(CGXPrintMeasures* m, CGXGridPrintImp* imp, CGXProperties* props, CDC* pDC,
+                                CGXData& data, CGXStylesMap* pStyles, DWORD r, DWORD c, const CGXStyle& s, int width) {
     const int slot = m ? m->Slot(data, pStyles, r, c) : -1;
-    const auto key = std::make_tuple(slot, width, std::string(LPCTSTR(text), size_t(text.GetLength())));
+    std::tuple<int, int, std::string> key;
     if (slot >= 0) {
-      auto it = m->m_texts.find(key);
-      if (it != m->m_texts.end()) return it->second;
+      key = std::make_tuple(slot, width, TokenValues(imp, props));
+      auto it = m->m_lines.find(key);
+      if (it != m->m_lines.end()) return it->second;
     }
     CellFont font(pDC, s);
-    Measure out;
-    const std::vector<CString> lines = CellTextLines(pDC, text, width);
-    for (const CString& line : lines)
-      if (!line.IsEmpty()) out.widest = std::max<LONGLONG>(out.widest, pDC->GetTextExtent(line).cx);
-    out.height = CellTextHeight(pDC, int(lines.size()), font.LineHeight());
-    if (slot >= 0) {
-      if (m->m_texts.size() >= 4096) m->m_texts.clear();  // (a page number a page: only the last ones count)
-      m->m_texts.emplace(key, out);
+    Lines out;
+    out.lines = ValueLines(imp, props, pDC, s.GetValue(), width);
+    for (const CString& line : out.lines)
+      if (!line.IsEmpty()) out.measure.widest = std::max<LONGLONG>(out.measure.widest, pDC->GetTextExtent(line).cx);
+    out.measure.height = CellTextHeight(pDC, int(out.lines.size()), font.LineHeight());
+    if (slot < 0) {
+      thread_local Lines scratch;
+      scratch = std::move(out);
+      return scratch;
     }
-    return out;
+    if (m->m_lines.size() >= 512) m->m_lines.clear();  // (a page number a page: only the last ones count)
+    return m->m_lines.emplace(key, std::move(out)).first->second;
+  }
+  static Measure Text(CGXPrintMeasures* m, CGXGridPrintImp* imp, CGXProperties* props, CDC* pDC, CGXData& data,
+                      CGXStylesMap* pStyles, DWORD r, DWORD c, const CGXStyle& s, int width) {
+    return CellLines(m, imp, props, pDC, data, pStyles, r, c, s, width).measure;
   }
 
  private:
@@ -263,7 +315,20 @@ class CGXPrintMeasures {
   const CGXData* m_stores[2];
   CGXStylesMap* m_pStyles;
   CellStyle m_cells[60];
-  std::map<std::tuple<int, int, std::string>, Measure> m_texts;
+  std::map<std::tuple<int, int, std::string>, Lines> m_lines;
+  // What every token of the properties reads as at the moment, each
+  // followed by a separator.
+  static std::string TokenValues(CGXGridPrintImp* imp, CGXProperties* props) {
+    std::string key;
+    const INT_PTR count = props ? props->m_sTokenArray.GetSize() : 6;
+    for (INT_PTR i = 0; i < count; ++i) {
+      CString rest;
+      const CString value = imp->GetTokenValue(props, int(i), rest);
+      key.append(LPCTSTR(value), size_t(value.GetLength()));
+      key += '\x1f';
+    }
+    return key;
+  }
 };
 
 namespace {
@@ -775,13 +840,15 @@ void CGXGridPrintImp::DrawHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInf
     const int left = edges[c - 1].first, right = edges[c - 1].second;
     int y = rect.top;
     for (DWORD r = 1; r <= 10; ++r) {
-      CGXStyle s;
-      if (!HeaderFooterCell(data, pStyles, r, c, s)) continue;
+      const CGXStyle* cell = CGXPrintMeasures::Cell(m_pMeasures.get(), data, pStyles, r, c);
+      if (!cell) continue;
+      const CGXStyle s = *cell;
       CellFont font(pDC, s);
       // a cell's line breaks start new lines, and a line wider than its
       // column goes on in the next line rather than into the next column
       // or off the paper; the next cell starts below its last line
-      const std::vector<CString> lines = CellTextLines(pDC, SubstTokens(props, s.GetValue()), right - left);
+      const std::vector<CString> lines =
+          CGXPrintMeasures::CellLines(m_pMeasures.get(), this, props, pDC, data, pStyles, r, c, s, right - left).lines;
       TEXTMETRIC tm{};
       pDC->GetTextMetrics(&tm);
       const int step = CGXDrawingAndFormatting::GetLineStep(pDC);
@@ -802,7 +869,14 @@ void CGXGridPrintImp::DrawHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInf
   }
 }
 
+namespace {
+thread_local unsigned long long t_tokenBytes = 0;
+}  // namespace
+
+unsigned long long GXPrintTokenBytesReplaced() { return t_tokenBytes; }
+
 CString CGXGridPrintImp::SubstTokens(CGXProperties* pProps, const CString& input) {
+  t_tokenBytes += unsigned(input.GetLength());
   // the properties' token names (a program may rename them or add its own),
   // by their index: 0 document, 1 application, 2 page, 3 pages, 4 date,
   // 5 sheet; the first in index order that the text starts with, any case

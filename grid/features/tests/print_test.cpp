@@ -825,6 +825,58 @@ TEST_F(PrintTest, CellsAndTheHeaderDrawTheirTextThroughTheProgramsDrawingObject)
   GXSetDrawingAndFormatting(nullptr);
 }
 
+// A long header is laid out as far as its page shows it: what is drawn
+// reads as the whole text with its tokens replaced does, with a token, or
+// the argument it takes, at every place around where the text would be cut
+// into pieces (a kilobyte and a few characters before 4 KB and 8 KB).
+TEST_F(PrintTest, ALongHeaderPrintsAsTheWholeTextReads) {
+  std::string filler;
+  while (filler.size() < 40000) filler += "Kopfzeile " + std::to_string(filler.size()) + " ";
+  const struct {
+    size_t at;          // where the token goes
+    const char* token;  // its text (an argument's "}" may come far later)
+  } cases[] = {
+      {3060, "$D{%Y-%m}"}, {3071, "$D{%Y-%m}"}, {3073, "$D{%Y-%m}"}, {4090, "$D{%Y-%m}"}, {4094, "$D{%Y-%m}"},
+      {4095, "$P"},        {4095, "$D{%Y-%m}"}, {8186, "$N"},        {8190, "$D{%Y-%m}"}, {8191, "$D{%Y"},
+      {7000, "$D{%Y"},     {3500, "$D{"},       {8191, "$"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at) + " " + c.token);
+    std::string value = filler;
+    value.insert(c.at, c.token);
+    if (std::string(c.token).back() != '}' && std::string(c.token).find('{') != std::string::npos)
+      value.insert(c.at + 900, "}");  // the argument closes far on
+    LoggingGridWnd* g = MakeGrid(2, 2);
+    CGXProperties* props = g->GetParam()->GetProperties();
+    props->GetDataHeader().StoreStyleRowCol(1, 1, &CGXStyle().SetValue(value.c_str()), 0, 0);
+    props->GetDataFooter().StoreStyleRowCol(1, 1, &CGXStyle().SetValue("Fusszeile"), 0, 0);
+    auto* drawing = new LineSeeingDrawing;
+    GXSetDrawingAndFormatting(drawing);
+    UINT pages = 0;
+    PrintAll(g, OutPath("long_header.pdf"), &pages);
+    const std::vector<std::string> texts = drawing->texts;
+    GXSetDrawingAndFormatting(nullptr);  // (which deletes it)
+    ASSERT_EQ(pages, 1u);
+    auto words = [](const std::string& text) {
+      std::string out;
+      for (char ch : text)
+        if (ch != ' ' && ch != '\r' && ch != '\n') out += ch;
+      return out;
+    };
+    // the header's lines come first, then the footer's
+    std::string drawn;
+    for (size_t i = 0; i < texts.size() && texts[i] != "Fusszeile"; ++i) drawn += words(texts[i]);
+    const std::string whole = words(std::string(LPCTSTR(props->SubstTokens(value.c_str()))));
+    const size_t from = drawn.find(whole.substr(0, 40));
+    ASSERT_NE(from, std::string::npos);
+    drawn.erase(0, from);
+    EXPECT_GT(drawn.size(), 5000u) << "the page shows that much of the header";
+    const size_t differ =
+        size_t(std::mismatch(drawn.begin(), drawn.end(), whole.begin(), whole.end()).first - drawn.begin());
+    EXPECT_EQ(differ, drawn.size()) << drawn.substr(differ, 80) << " | " << whole.substr(differ, 80);
+  }
+}
+
 // The words of a PDF as pdftotext reads them: page (from 1), box in points
 // from the page's top left, text.
 struct PdfWord {

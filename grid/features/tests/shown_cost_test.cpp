@@ -2,6 +2,7 @@
 // height, hidden rows and merged areas are passed as runs, so that ten
 // times the structure costs about what the window shows, counted in the
 // rows measured and the cells judged.
+#include <platform/gdisurface.h>
 #include <platform/testing/property.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/gxprintwork.h"
 #include "fixture.h"
 
 namespace {
@@ -71,6 +73,42 @@ TEST_F(ShownCostTest, RowsOfNoHeightCostWhatTheWindowShows) {
     // ten times the rows cost what the window shows: about the same
     EXPECT_LT(cost[1], 20000) << cost[0];
     EXPECT_LE(cost[1], cost[0] + cost[0] / 5 + 200);
+  }
+}
+
+// ---- printing ----
+
+// A header cell of 100 KB and of 1 MB of "Kopfzeile $P von $N" printed
+// over 60 rows (and the same in a footer cell beside a short header): the
+// whole text is read for the layout (does it read alike on every page),
+// each page then costs what it shows of it, counted in the text whose
+// tokens are replaced and in the text laid out.
+TEST_F(ShownCostTest, APrintHeaderCostsWhatAPageShows) {
+  for (BOOL footer : {FALSE, TRUE}) {
+    SCOPED_TRACE(footer ? "footer" : "header");
+    unsigned long long laid[2] = {0, 0}, replaced[2] = {0, 0};
+    UINT pages[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      const size_t bytes = k == 0 ? 100000 : 1000000;
+      SCOPED_TRACE(bytes);
+      LoggingGridWnd* g = MakeGrid(60, 4);
+      std::string text;
+      while (text.size() < bytes) text += "Kopfzeile $P von $N ";
+      CGXProperties* props = g->GetParam()->GetProperties();
+      (footer ? props->GetDataFooter() : props->GetDataHeader())
+          .StoreStyleRowCol(1, 1, &CGXStyle().SetValue(text.c_str()).SetWrapText(TRUE), 0, 0);
+      if (footer) props->GetDataHeader().StoreStyleRowCol(1, 2, &CGXStyle().SetValue("Seite $P"), 0, 0);
+      const unsigned long long before = quilex::TextBytesLaidOut(), tokens = GXPrintTokenBytesReplaced();
+      pages[k] = PrintToPdf(g, OutPath(std::string(footer ? "footer_" : "header_") + std::to_string(k) + ".pdf"), 100);
+      laid[k] = quilex::TextBytesLaidOut() - before;
+      replaced[k] = GXPrintTokenBytesReplaced() - tokens;
+      ASSERT_GT(pages[k], 3u);
+      EXPECT_LE(replaced[k], 2 * text.size() + pages[k] * 262144ull) << pages[k] << " pages";
+    }
+    EXPECT_EQ(pages[0], pages[1]) << "the text takes the same room on every page";
+    // ten times the text costs about the same beyond the one reading
+    EXPECT_LE(replaced[1] - 2000000, replaced[0] - 200000 + (replaced[0] - 200000) / 5);
+    EXPECT_LE(laid[1], laid[0] + laid[0] / 5) << laid[0];
   }
 }
 
