@@ -1,7 +1,7 @@
 // Grid engine: painting a large grid, scroll steps at 1e3 and 1e6 rows,
 // keyboard moves, hit testing, a recalculation's refresh, fitting a column
-// to a large cell, cells of a megabyte of text and line breaking over
-// characters of no width.
+// to a large cell, cells of a megabyte of text, line breaking over
+// characters of no width and cells of a letter carrying megabytes of marks.
 #include <benchmark/benchmark.h>
 #include <grid/gxcore.h>
 #include <grid/gxstate.h>
@@ -315,6 +315,31 @@ void BM_BreakLinesAfterCharactersOfNoWidth(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BreakLinesAfterCharactersOfNoWidth)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A page holding three cells of one letter carrying a run of combining marks
+// of the argument's length (bytes): on one line, wrapped and centred, and at
+// 45 degrees.  Each cell is measured as far as its box can show the run: a
+// paint costs about the same at 800 KB and at 8 MB.  The target is a paint
+// under 20 ms.
+class MarksGrid : public LongTextGrid {
+ public:
+  explicit MarksGrid(size_t size) {
+    m_text = "e";
+    while (m_text.size() < size) m_text += "\xCC\x81";
+  }
+  BOOL GetStyleRowCol(DWORD r, DWORD c, CGXStyle& style, int mt, int type) override {
+    if (type != 0 || r != 2 || c < 2 || c > 4) return VirtualGrid::GetStyleRowCol(r, c, style, mt, type);
+    if (mt == 1 && style.Has(CGXStyle::incValue)) return TRUE;
+    style.SetValue(m_text.c_str()).SetWrapText(c == 3).SetHorizontalAlignment(c == 3 ? DT_CENTER : DT_LEFT);
+    if (c == 4) style.SetFont(CGXFont().SetOrientation(450));
+    return TRUE;
+  }
+};
+void BM_PaintCellsOfMarks(benchmark::State& state) {
+  MarksGrid g((size_t)state.range(0));
+  PaintPage(state, g);
+}
+BENCHMARK(BM_PaintCellsOfMarks)->Arg(800 << 10)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -84,7 +84,7 @@ int CGXDrawRotatedTextImp::DrawRotatedText(CDC* pDC, LPCTSTR pszText, int nCount
     walk.BackTo(at(t0 - margin));
     const gxtext::CharAt from = walk.Find(at(t0 - margin), 0);
     const gxtext::CharAt to = walk.Find(at(t1 + margin), from.at);
-    const int end = to.at < n ? gxtext::NextChar(text, n, to.at) : n;
+    const int end = to.at < walk.End() ? gxtext::NextChar(text, n, to.at) : walk.End();
     if (end > from.at)
       pDC->TextOut((int)std::lround(origin.x + from.left * ux), (int)std::lround(origin.y + from.left * uy),
                    (LPCTSTR)text + from.at, end - from.at);

@@ -43,8 +43,12 @@ using gxtext::PrevChar;
 // Found piece by piece; within a text's first kLongText bytes it is then the
 // one that measuring the text from its start character by character finds (as
 // DrawText lays it out, kerning and all), checked with a few measurements.
-CharAt FirstBeyond(CDC* pDC, LPCTSTR s, int n, int x, int from) {
-  const CharAt guess = PieceWalk(pDC, s, n).Find(x, from);
+// With pEnd, where the text is taken to end (its length, or where a run of
+// no width too long to show starts) when it was reached.
+CharAt FirstBeyond(CDC* pDC, LPCTSTR s, int n, int x, int from, int* pEnd = nullptr) {
+  PieceWalk walk(pDC, s, n);
+  const CharAt guess = walk.Find(x, from);
+  if (pEnd) *pEnd = walk.End();
   if (guess.at >= kLongText) return guess;
   auto upTo = [&](int len) { return pDC->GetTextExtent(s, len).cx; };
   auto rightOf = [&](int at) { return upTo(at < n ? NextChar(s, n, at) : n); };
@@ -63,21 +67,24 @@ CharAt FirstBeyond(CDC* pDC, LPCTSTR s, int n, int x, int from) {
 // How many bytes of a long text reach beyond nWidth, measured piece by piece
 // from its start: a prefix wider than nWidth (up to the first character whose
 // right edge lies beyond it), else the whole text (a text that is not long is
-// taken whole).  With pWidth, that prefix's width (the whole text's when it
-// is taken whole; -1 when it was not measured).
+// taken whole; a run of no width too long to show ends it).  With pWidth,
+// that prefix's width (the whole text's when it is taken whole; -1 when it
+// was not measured).
 int LengthBeyond(CDC* pDC, LPCTSTR s, int n, int nWidth, int* pWidth = nullptr) {
   if (pWidth) *pWidth = -1;
   if (n <= kLongText) return n;
-  const CharAt c = PieceWalk(pDC, s, n).Find(nWidth, 0);
+  PieceWalk walk(pDC, s, n);
+  const CharAt c = walk.Find(nWidth, 0);
   if (pWidth) *pWidth = c.right;
-  return c.at < n ? NextChar(s, n, c.at) : n;
+  return c.at < walk.End() ? NextChar(s, n, c.at) : walk.End();
 }
 
 // The same from the text's end: where the last bytes that reach beyond
 // nWidth start (0 for the whole text), found piece by piece (each measured
 // with the bytes before it, as the walk from the start measures them).
-int StartBeyond(CDC* pDC, LPCTSTR s, int n, int nWidth) {
-  if (n <= kLongText) return 0;
+// Bounded, -1 for a text that ends in a run of no width longer than a walk
+// takes (PieceWalk::End).
+int StartBeyondFrom(CDC* pDC, LPCTSTR s, int n, int nWidth, bool bounded) {
   auto extent = [&](int a, int b) { return a < b ? (int)pDC->GetTextExtent(s + a, b - a).cx : 0; };
   int w = 0;
   for (int a = n; a > 0;) {
@@ -85,9 +92,23 @@ int StartBeyond(CDC* pDC, LPCTSTR s, int n, int nWidth) {
     const int c = CharBoundary(s, n, std::max(0, p - kContext));
     w += extent(c, a) - extent(c, p);
     if (w > nWidth) return p;
+    if (bounded && w <= 0 && n - p > gxtext::kNoWidthRun) return -1;
     a = p;
   }
   return 0;
+}
+// The same for a long text, which ends (*pEnd) where the walk from its start
+// takes it to end: found from that end when a run of no width too long to
+// show ends the text.
+int StartBeyond(CDC* pDC, LPCTSTR s, int n, int nWidth, int* pEnd) {
+  *pEnd = n;
+  if (n <= kLongText) return 0;
+  const int p = StartBeyondFrom(pDC, s, n, nWidth, true);
+  if (p >= 0) return p;
+  PieceWalk walk(pDC, s, n);
+  walk.Width();
+  *pEnd = walk.End();
+  return StartBeyondFrom(pDC, s, *pEnd, nWidth, false);
 }
 
 // The part of a long line (over kLongText bytes and wider than the
@@ -96,13 +117,20 @@ int StartBeyond(CDC* pDC, LPCTSTR s, int n, int nWidth) {
 // and the x of its left edge when the line is centred (the line's middle
 // found from its width, taken piece by piece); a left-aligned part starts
 // at the rectangle's left, a right-aligned one ends at its right.  False
-// for a line laid out whole.
+// for a line laid out whole.  A line that ends in a run of no width too long
+// to show (PieceWalk::End) is laid out without it.
 struct LinePart {
   int from = 0, to = 0, left = 0;
 };
 bool ShownPart(CDC* pDC, LPCTSTR s, int n, const CRect& rect, UINT nFormat, LinePart* part) {
+  if (n <= kLongText) return false;
   int width = -1;  // (of the line up to the first character past the rectangle)
-  if (n <= kLongText || (LengthBeyond(pDC, s, n, rect.Width(), &width), width <= rect.Width())) return false;
+  const int length = LengthBeyond(pDC, s, n, rect.Width(), &width);
+  if (width <= rect.Width()) {
+    if (length == n) return false;
+    *part = {0, length, rect.left + (nFormat & DT_CENTER ? (rect.Width() - width) / 2 : 0)};
+    return true;
+  }
   TEXTMETRIC tm{};
   pDC->GetTextMetrics(&tm);
   const int margin = 4 * std::max<int>(tm.tmMaxCharWidth, tm.tmHeight);
@@ -113,9 +141,11 @@ bool ShownPart(CDC* pDC, LPCTSTR s, int n, const CRect& rect, UINT nFormat, Line
     walk.BackTo(rect.left - margin - x0);
     const CharAt from = walk.Find(rect.left - margin - x0, 0);
     const CharAt to = walk.Find(rect.right + margin - x0, from.at);
-    *part = {from.at, to.at < n ? NextChar(s, n, to.at) : n, x0 + from.left};
+    *part = {from.at, to.at < walk.End() ? NextChar(s, n, to.at) : walk.End(), x0 + from.left};
   } else if (nFormat & DT_RIGHT) {
-    *part = {StartBeyond(pDC, s, n, shown), n, 0};
+    int end = n;
+    const int from = StartBeyond(pDC, s, n, shown, &end);
+    *part = {from, end, 0};
   } else {
     *part = {0, LengthBeyond(pDC, s, n, shown), rect.left};
   }
@@ -239,6 +269,7 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, LPCTSTR pszText, int nLeng
     ++count;
   };
   int start = 0;
+  bool cutShort = false;
   while (start < n && count < maxLines) {
     // one paragraph up to the next line end
     int end = start;
@@ -253,7 +284,15 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, LPCTSTR pszText, int nLeng
       }
       // the first character after the line's first that reaches beyond the
       // width (whole UTF-8 characters): the line ends before it
-      const int i = pos + FirstBeyond(pDC, s + pos, end - pos, nWidth, NextChar(s + pos, end - pos, 0)).at;
+      int taken = end - pos;  // (the rest of the paragraph as far as a walk takes it)
+      const int i = pos + FirstBeyond(pDC, s + pos, end - pos, nWidth, NextChar(s + pos, end - pos, 0), &taken).at;
+      if (i == pos + taken && i < end) {
+        // a run of no width too long to show: the text ends before it
+        add(pos, i - pos);
+        pos = start = end = n;
+        cutShort = true;
+        break;
+      }
       int cut = i;
       if (i < end) {
         // a line with more lines allowed after it ends where a line may
@@ -283,7 +322,7 @@ int CGXDrawingAndFormatting::BreakTextLines(CDC* pDC, LPCTSTR pszText, int nLeng
     if (end >= n) break;
   }
   // a text ending with a line break ends with an empty line
-  if (count < maxLines && n > 0 && (s[n - 1] == '\n' || s[n - 1] == '\r')) add(n, 0);
+  if (count < maxLines && n > 0 && !cutShort && (s[n - 1] == '\n' || s[n - 1] == '\r')) add(n, 0);
   rect.top = LinesTop(rect, nFormat, h, (size_t)count);
   return count;
 }
@@ -368,8 +407,9 @@ int CGXDrawingAndFormatting::HitTestText(CDC* pDC, LPCTSTR pszText, int nLength,
   left = std::max<int>(left, rect.left);
   if (x < left - tolerance) return -1;
   // the character whose right edge is the first beyond x (whole characters)
-  const CharAt c = FirstBeyond(pDC, line.data(), lineLength, x - left, 0);
-  if (c.at < lineLength) {
+  int taken = lineLength;
+  const CharAt c = FirstBeyond(pDC, line.data(), lineLength, x - left, 0, &taken);
+  if (c.at < taken) {
     // the last character's right half is the end of the line
     if (NextChar(line.data(), lineLength, c.at) >= lineLength && x - (left + c.left) > (c.right - c.left) / 2)
       return start + lineLength;

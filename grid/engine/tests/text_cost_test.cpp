@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,11 +72,12 @@ class TextCostTest : public GridTest {
     dc.SetTextColor(RGB(0, 0, 0));
     dc.SetBkMode(TRANSPARENT);
   }
-  void UseFont(const char* face) {
+  void UseFont(const char* face, LONG angle = 0) {
     dc.SelectStockObject(SYSTEM_FONT);
     font.DeleteObject();
     LOGFONT lf{};
     lf.lfHeight = -10;
+    lf.lfEscapement = lf.lfOrientation = angle;
     std::strcpy(lf.lfFaceName, face);
     ASSERT_TRUE(font.CreateFontIndirect(&lf));
     dc.SelectObject(&font);
@@ -300,6 +302,66 @@ TEST_F(TextCostTest, ALongTextAtAnAngleIsDrawnAsFarAsItsCellShows) {
     EXPECT_LE(dc.drawn, 8192u);
     EXPECT_LE(laid, huge.size() + huge.size() / 4 + dc.drawn);
   }
+}
+
+// A letter carrying a run of marks of no width as long as a paste makes it
+// (one character as the user sees it): each way of drawing, breaking and
+// hitting its cell measures and draws what the cell's box can show of it,
+// so that ten times the run costs about what the run does, and the cell
+// shows the same.
+TEST_F(TextCostTest, ARunOfMarksOfNoWidthCostsWhatItsCellShowsWhateverItsLength) {
+  auto letterWithMarks = [](size_t size, const char* mark) {
+    std::string s = "e";
+    while (s.size() < size) s += mark;
+    return s;
+  };
+  const CRect cell(10, 10, 110, 110);
+  const struct {
+    const char* what;
+    LONG angle;
+    bool draws;
+    std::function<void(const std::string&)> call;
+  } cases[] = {
+      {"left", 0, true,
+       [&](const std::string& t) { d->DrawTextLines(&dc, t.data(), (int)t.size(), cell, DT_LEFT, &cell); }},
+      {"centred", 0, true,
+       [&](const std::string& t) { d->DrawTextLines(&dc, t.data(), (int)t.size(), cell, DT_CENTER, &cell); }},
+      {"right", 0, true,
+       [&](const std::string& t) { d->DrawTextLines(&dc, t.data(), (int)t.size(), cell, DT_RIGHT, &cell); }},
+      {"wrapped", 0, true,
+       [&](const std::string& t) {
+         d->DrawTextLines(&dc, t.data(), (int)t.size(), cell, DT_WORDBREAK | DT_CENTER, &cell);
+       }},
+      {"hit", 0, false,
+       [&](const std::string& t) {
+         d->HitTestText(&dc, t.data(), (int)t.size(), cell, DT_WORDBREAK, cell.left + 2, cell.top + 2);
+         d->CaretPosAtPoint(&dc, t.data(), (int)t.size(), cell, DT_CENTER, cell.CenterPoint());
+       }},
+      {"at 0", 0, true,
+       [&](const std::string& t) { d->DrawRotatedText(&dc, t.data(), (int)t.size(), cell, DT_CENTER, 0, &cell); }},
+      {"at 45", 450, true,
+       [&](const std::string& t) {
+         d->DrawRotatedText(&dc, t.data(), (int)t.size(), cell, DT_LEFT | DT_BOTTOM, 450, &cell);
+       }},
+  };
+  for (const char* mark : {"\xCC\x81", "\xE2\x80\x8B"})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", marks " << (int)(unsigned char)mark[1]);
+      UseFont("Sans", c.angle);
+      unsigned long long cost[2];
+      std::vector<COLORREF> shown[2];
+      for (int k = 0; k < 2; ++k) {
+        const std::string text = letterWithMarks(k ? 640 * 1024 : 64 * 1024, mark);
+        Clear();
+        dc.drawn = 0;
+        cost[k] = LaidOut([&] { c.call(text); }) + dc.drawn;
+        shown[k] = Pixels(cell);
+      }
+      EXPECT_LE(cost[1], cost[0] + cost[0] / 4 + 4096) << "64 KB cost " << cost[0];
+      EXPECT_TRUE(shown[0] == shown[1]);
+      if (c.draws) EXPECT_LT(std::count(shown[0].begin(), shown[0].end(), RGB(255, 255, 255)), (long)shown[0].size());
+    }
+  UseFont("Sans");
 }
 
 // A click on a cell that shows a line of a megabyte on one line, left,

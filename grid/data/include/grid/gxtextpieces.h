@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <utility>
 #include <vector>
 
 namespace gxtext {
@@ -43,20 +42,35 @@ struct CharAt {
   int at, left, right;
 };
 
+// A walk takes a run of bytes that adds no width to the text (marks stacked
+// on one letter, characters of no width) as far as kNoWidthRun bytes: past
+// that no box shows more of it, and the walk takes the text to end there.
+// Each pixel the text grows by gives back kBytesPerPixel bytes of that
+// stock, up to kNoWidthRun, so that ordinary text (at most a few bytes a
+// pixel, even in scripts that stack marks) never comes near the end of it.
+inline constexpr int kNoWidthRun = 16 * 1024;
+inline constexpr int kBytesPerPixel = 64;
+
 // Walks a text from its start piece by piece, each piece measured together
 // with a few bytes before it and their width taken off again, so that what
 // joins a piece to the text before it (kerning, the base of a combining mark)
 // counts where it stands: the pieces add up to the text's width without the
 // whole text laid out at once, and a character made of thousands of marks, or
-// thousands of characters of no width, cost no more than their bytes.
+// thousands of characters of no width, cost no more than their bytes, and
+// no more than kNoWidthRun of them are walked (End: where the walk takes the
+// text to end).
 class PieceWalk {
  public:
-  PieceWalk(CDC* pDC, LPCTSTR s, int n) : m_dc(pDC), m_s(s), m_n(n) {}
+  PieceWalk(CDC* pDC, LPCTSTR s, int n) : m_dc(pDC), m_s(s), m_n(n), m_end(n) {}
   // Walks on from where it stands to the first character at or after byte
-  // `from` whose right edge lies beyond x; at the text's end (both edges at
-  // its width) when there is none.
+  // `from` whose right edge lies beyond x; at the text's end (End(), both
+  // edges at its width) when there is none.
   CharAt Find(int x, int from) {
-    while (m_a < m_n) {
+    while (m_a < m_end) {
+      if (m_stock < 0) {
+        m_end = m_a;  // a run of no width longer than any box shows
+        break;
+      }
       const int b = CharBoundary(m_s, m_n, std::min(m_n, m_a + kPiece));
       const int c = CharBoundary(m_s, m_n, std::max(0, m_a - kContext));
       const int before = c < m_a ? Extent(c, m_a) : 0;
@@ -75,20 +89,26 @@ class PieceWalk {
         const int at = lo ? ends[lo - 1] : first;
         return {at, at == m_a ? m_left : m_left + Extent(c, at) - before, m_left + Extent(c, ends[lo]) - before};
       }
-      m_passed.push_back({m_a, m_left});
+      m_passed.push_back({m_a, m_left, m_stock});
       m_left += w;
+      m_stock = (int)std::min<long long>(kNoWidthRun,
+                                         (long long)m_stock - (b - m_a) + (long long)kBytesPerPixel * std::max(0, w));
       m_a = b;
     }
-    return {m_n, m_left, m_left};
+    return {m_end, m_left, m_left};
   }
   // the width of the whole text (the walk stands at its end)
-  int Width() { return Find(INT_MAX, m_n).left; }
+  int Width() { return Find(INT_MAX, m_end).left; }
+  // Where the text ends as far as the walk has gone: its length, or where a
+  // run of no width too long to show starts.
+  int End() const { return m_end; }
   // Goes back to the last piece passed whose left edge is at most x, so
   // that Find(x, ...) looks from there without measuring anything again.
   void BackTo(int x) {
-    while (!m_passed.empty() && (m_a == m_n || m_left > x)) {
-      m_a = m_passed.back().first;
-      m_left = m_passed.back().second;
+    while (!m_passed.empty() && (m_a == m_end || m_left > x)) {
+      m_a = m_passed.back().at;
+      m_left = m_passed.back().left;
+      m_stock = m_passed.back().stock;
       m_passed.pop_back();
       if (m_left <= x) break;
     }
@@ -96,11 +116,15 @@ class PieceWalk {
 
  private:
   int Extent(int a, int b) const { return m_dc->GetTextExtent(m_s + a, b - a).cx; }
+  struct Passed {
+    int at, left, stock;
+  };
   CDC* m_dc;
   LPCTSTR m_s;
-  int m_n;
-  int m_a = 0, m_left = 0;                    // the piece the walk stands at and its left edge
-  std::vector<std::pair<int, int>> m_passed;  // the pieces passed: start and left edge
+  int m_n, m_end;
+  int m_a = 0, m_left = 0;       // the piece the walk stands at and its left edge
+  int m_stock = kNoWidthRun;     // bytes the walk may still go without the text growing wider
+  std::vector<Passed> m_passed;  // the pieces passed
 };
 
 }  // namespace gxtext
