@@ -776,10 +776,12 @@ void WKGraphComponent::DrawImage(CBitmap* bitmap, RECT area) {
     const long long across = x1 > x0 ? (x1 - x0 + tw - 1) / tw : 0, down = y1 > y0 ? (y1 - y0 + th - 1) / th : 0;
     // many tiles: the picture is sized to one tile once and the tiles are
     // filled as one area with it (a printed page of a small picture is one
-    // pattern, not a million pictures); a few are drawn one by one
+    // pattern, not a million pictures); a few are drawn one by one.  The
+    // pattern starts at the first tile shown, a whole number of tiles from
+    // the area's corner, which may lie far off the device's coordinates.
     const RECT tiles{area.left + (int)x0, area.top + (int)y0, area.left + (int)(x0 + across * tw),
                      area.top + (int)(y0 + down * th)};
-    if (across * down <= kFewTiles || !FillWithTile(dc, &mem, bm, tw, th, POINT{area.left, area.top}, tiles))
+    if (across * down <= kFewTiles || !FillWithTile(dc, &mem, bm, tw, th, POINT{tiles.left, tiles.top}, tiles))
       for (long long y = y0; y < y1; y += th)
         for (long long x = x0; x < x1; x += tw)
           dc->StretchBlt(area.left + (int)x, area.top + (int)y, tw, th, &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
