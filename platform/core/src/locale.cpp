@@ -439,7 +439,7 @@ bool quilex::ReadLocaleEra(const std::string& entry, LocaleEra& out) {
   // a date "[-]y/m/d": a year before 1 is one of the years BC ("-543" is 543 BC, the year -542)
   auto date = [&](const std::string& t, int* out3) {
     const size_t a = t.find('/', 1), b = a == std::string::npos ? a : t.find('/', a + 1);
-    long y, m, d;
+    long y = 0, m = 0, d = 0;
     if (b == std::string::npos || !number(t.substr(0, a), y) || !number(t.substr(a + 1, b - a - 1), m) ||
         !number(t.substr(b + 1), d) || m < 1 || m > 12 || d < 1 || d > 31)
       return false;
