@@ -1131,17 +1131,24 @@ TEST_F(PrintTest, EveryKindOfCellPrintsWhatItShowsOnceInItsRow) {
     ASSERT_GE(PrintToPdf(g, pdf, 100, 297, 210), 2u);
     const std::vector<PdfWord> words = PdfWords(pdf);
     const std::vector<PdfLine> lines = PdfLines(words);
-    // the row headers of each page: the leftmost of its row numbers (no
-    // cell shows a number below 100)
+    // the row headers of each page: the column most of its short numbers
+    // stand in (no cell shows a number below 100; a page's header or footer
+    // may, as the day of a date)
     auto rowNumber = [](const PdfWord& w) {
       return !w.text.empty() && w.text.size() < 3 && w.text.find_first_not_of("0123456789") == std::string::npos;
     };
     std::map<std::pair<UINT, DWORD>, double> header;  // (page, row) -> middle
     std::map<UINT, double> left;                      // page -> where its row headers are
+    std::map<std::pair<UINT, long>, int> column;      // (page, left edge) -> short numbers there
     for (const PdfWord& w : words)
-      if (rowNumber(w) && (!left.count(w.page) || w.x0 < left[w.page])) left[w.page] = w.x0;
+      if (rowNumber(w)) {
+        const int n = ++column[{w.page, std::lround(w.x0)}];
+        if (n > column[{w.page, std::lround(left.count(w.page) ? left[w.page] : -1.0)}] || !left.count(w.page))
+          left[w.page] = double(std::lround(w.x0));
+      }
     for (const PdfWord& w : words)
-      if (rowNumber(w) && w.x0 < left[w.page] + 1) header[{w.page, DWORD(std::stoul(w.text))}] = (w.y0 + w.y1) / 2;
+      if (rowNumber(w) && std::fabs(w.x0 - left[w.page]) < 1)
+        header[{w.page, DWORD(std::stoul(w.text))}] = (w.y0 + w.y1) / 2;
     const double pitch = g->GetRowHeight(1) * 72.0 / 100;  // a row, in points
     std::string wrong;
     for (DWORD r = 1; r <= rows; ++r)
