@@ -233,17 +233,10 @@ void Undo(HWND h, RichState* st) {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v'; }
 
 size_t PosInLine(HWND h, RichState* st, size_t line, int x) {
-  const RECT fr = TextRect(h);
-  // The y of the wanted line in client coordinates.
-  int y = fr.top;
-  if (line >= st->topLine)
-    for (size_t l = st->topLine; l < line; ++l) y += LineHeightAt(st, l);
-  else
-    for (size_t l = line; l < st->topLine; ++l) y -= LineHeightAt(st, l);
-  const size_t p = PosFromPoint(h, st, x, y);
-  const auto r7_ = LineRange(st, line);
-  const auto a = r7_.first;
-  const auto b = r7_.second;
+  const size_t p = PosFromPoint(h, st, x, LineTop(h, st, line));
+  const auto range = LineRange(st, line);
+  const auto a = range.first;
+  const auto b = range.second;
   return std::clamp(p, a, b);
 }
 

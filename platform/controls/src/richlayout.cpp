@@ -199,15 +199,19 @@ int AlignOffset(HWND h, RichState* st, const Measure& m, size_t line) {
   return al == PFA_CENTER ? room / 2 : room;
 }
 
-POINT PosToPoint(HWND h, RichState* st, size_t pos) {
-  EnsureLayout(h, st);
-  const size_t line = LineOfPos(h, st, pos);
-  const RECT fr = TextRect(h);
-  int y = fr.top;
+int LineTop(HWND h, RichState* st, size_t line) {
+  int y = TextRect(h).top;
   if (line >= st->topLine)
     for (size_t l = st->topLine; l < line; ++l) y += LineHeightAt(st, l);
   else
     for (size_t l = line; l < st->topLine; ++l) y -= LineHeightAt(st, l);
+  return y;
+}
+
+POINT PosToPoint(HWND h, RichState* st, size_t pos) {
+  EnsureLayout(h, st);
+  const size_t line = LineOfPos(h, st, pos);
+  const int y = LineTop(h, st, line);
   const auto range = LineRange(st, line);
   const size_t a = range.first, b = range.second;
   return WithScreen(h, st, [&](const Measure& m) {
@@ -219,7 +223,7 @@ POINT PosToPoint(HWND h, RichState* st, size_t pos) {
     } else {
       x = EdgesOfLine(st->doc, m, a, b).caret[std::clamp(pos, a, b) - a];
     }
-    const long left = (long)fr.left + AlignOffset(h, st, m, line) + x;
+    const long left = (long)TextRect(h).left + AlignOffset(h, st, m, line) + x;
     return POINT{(LONG)std::clamp<long>(left, INT_MIN, INT_MAX), y};
   });
 }

@@ -100,6 +100,8 @@ std::pair<size_t, size_t> LineAt(RichState* st, size_t line);
 size_t LineOfPos(HWND h, RichState* st, size_t pos);
 std::pair<size_t, size_t> LineRange(RichState* st, size_t line);
 int LineHeightAt(RichState* st, size_t line);
+// The top of a line in client coordinates (lines above the first shown go up).
+int LineTop(HWND h, RichState* st, size_t line);
 int VisibleLines(HWND h, RichState* st);
 int AlignOffset(HWND h, RichState* st, const Measure& m, size_t line);
 POINT PosToPoint(HWND h, RichState* st, size_t pos);
