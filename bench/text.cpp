@@ -9,6 +9,10 @@
 //  BM_LongPartialExtents - GetTextExtentExPoint of the same paragraph (every
 //                         character's extent; the target is at most 3 times
 //                         BM_LongTextExtent)
+//  BM_ExtentOfALongCharacter - GetTextExtentPoint32 of a line holding one
+//                         letter with thousands of marks (argument: marks;
+//                         ten times the marks about ten times the time)
+//  BM_PartialExtentsOfALongCharacter - GetTextExtentExPoint of that line
 //  BM_CaretStepInFlags  - a caret step either way at the end of a line of
 //                         flags (argument: kilobytes, up to 1 MB; the same
 //                         at every length)
@@ -134,11 +138,11 @@ std::string LongParagraph(int kb) {
   return t;
 }
 
-// Each pass measures a text not measured before (its last digits count the
-// passes): widths of texts measured again are kept.
-void BM_LongTextExtent(benchmark::State& state) {
+// Each pass measures `text` followed by digits that count the passes: a
+// text not measured before (widths of texts measured again are kept).
+void ExtentOfNewTexts(benchmark::State& state, const std::string& text) {
   Page page;
-  std::string s = LongParagraph((int)state.range(0)) + "00000000";
+  std::string s = text + "00000000";
   unsigned pass = 0;
   for (auto _ : state) {
     std::snprintf(&s[s.size() - 8], 9, "%08u", pass++);
@@ -147,6 +151,8 @@ void BM_LongTextExtent(benchmark::State& state) {
     benchmark::DoNotOptimize(sz);
   }
 }
+
+void BM_LongTextExtent(benchmark::State& state) { ExtentOfNewTexts(state, LongParagraph((int)state.range(0))); }
 BENCHMARK(BM_LongTextExtent)->Arg(16)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 void BM_LongPartialExtents(benchmark::State& state) {
@@ -201,6 +207,28 @@ void BM_LineBreakBeforeALongCharacterEnds(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(quilex::LineBreakAtOrBefore(s.data(), s.size(), 0, s.size() - 5));
 }
 BENCHMARK(BM_LineBreakBeforeALongCharacterEnds)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// GetTextExtentPoint32 of a line holding a letter with 2,000 and 20,000
+// marks (each pass a text not measured before).
+void BM_ExtentOfALongCharacter(benchmark::State& state) {
+  ExtentOfNewTexts(state, LetterWithMarks((size_t)state.range(0)));
+}
+BENCHMARK(BM_ExtentOfALongCharacter)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// GetTextExtentExPoint of the same line (every byte's extent).
+void BM_PartialExtentsOfALongCharacter(benchmark::State& state) {
+  Page page;
+  std::string s = LetterWithMarks((size_t)state.range(0)) + "00000000";
+  std::vector<INT> dx(s.size());
+  unsigned pass = 0;
+  for (auto _ : state) {
+    std::snprintf(&s[s.size() - 8], 9, "%08u", pass++);
+    SIZE sz{};
+    GetTextExtentExPoint(page.dc, s.data(), (int)s.size(), -1, nullptr, dx.data(), &sz);
+    benchmark::DoNotOptimize(sz);
+  }
+}
+BENCHMARK(BM_PartialExtentsOfALongCharacter)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

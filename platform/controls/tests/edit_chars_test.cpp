@@ -134,6 +134,24 @@ class EditChars : public ControlsTest {
       if (quilex::IsCaretPos(t.data(), t.size(), p)) out.push_back(p);
     return out;
   }
+  // "x a", a letter with n units after it (marks, jamo, joined emoji), "b y".
+  static std::string LongCharacterLine(const std::string& unit, size_t n) {
+    std::string t = "x a";
+    for (size_t i = 0; i < n; ++i) t += unit;
+    return t + "b y";
+  }
+  // The keys that step through such a line, take a piece of it and type
+  // (End, Left x3, Home, Right x3, Backspace, "z"); `each(key)` after each.
+  template <class Each>
+  void StepThroughALongCharacter(Each&& each) {
+    const UINT keys[] = {VK_END, VK_LEFT, VK_LEFT, VK_LEFT, VK_HOME, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_BACK, 'z'};
+    for (UINT k : keys) {
+      if (k == 'z') off::Type("z");
+      else Key(k);
+      off::Pump();
+      each(k);
+    }
+  }
   HWND field_ = nullptr;
 };
 
@@ -431,25 +449,51 @@ TEST_F(EditChars, KeysInACharacterOfThousandsOfCodePointsCostWhatIsShown) {
       unsigned long long key[2] = {0, 0};
       for (int size = 0; size < 2; ++size) {
         const size_t n = size ? 20000 : 2000;
-        std::string t = "x a";
-        for (size_t i = 0; i < n; ++i) t += unit;
-        t += "b y";
+        const std::string t = LongCharacterLine(unit, n);
         SCOPED_TRACE(std::string(Name(f)) + ", " + std::to_string(n) + " x " + unit);
         const unsigned long long before = work();
         MakeField(f, t, 560, 60);
         const unsigned long long take = work() - before;
         EXPECT_LE(take, 64 * t.size() + 256 * 1024);
-        const UINT keys[] = {VK_END, VK_LEFT, VK_LEFT, VK_LEFT, VK_HOME, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_BACK, 'z'};
-        for (UINT k : keys) {
-          const unsigned long long at = work();
-          if (k == 'z') off::Type("z");
-          else Key(k);
-          off::Pump();
+        unsigned long long at = work();
+        StepThroughALongCharacter([&](UINT) {
           key[size] = std::max(key[size], work() - at);
-        }
+          at = work();
+        });
         EXPECT_LE(t.size() + 1 - Text().size(), 2048u + 4);
         DestroyWindow(f == Field::kComboEdit ? GetParent(field_) : field_);
       }
       EXPECT_LE(key[1], 2 * key[0] + 64 * 1024) << Name(f) << ": " << key[0] << ", " << key[1];
     }
+}
+
+// One character of thousands of code points (a letter with 2,000 and 20,000
+// accents, Hangul jamo, emoji joined to each other) in every kind of field,
+// wrapped or not: no key lays more than a few kilobytes of it out at once
+// (measuring, stepping and drawing take it a piece at a time), the work of
+// a key grows at most as the character's bytes (ten times the character,
+// at most about ten times the work), and Backspace takes a piece of it,
+// not the whole.
+TEST_F(EditChars, KeysInACharacterOfThousandsOfCodePointsLayOutPiecesOfIt) {
+  const std::string units[] = {kAcute, Utf8(0x1100), Utf8(0x200D) + Utf8(0x1F469)};
+  auto work = [] { return quilex::TextBytesLaidOut() + quilex::TextBytesSearched(); };
+  for (Field f : kFields)
+    for (const std::string& unit : units)
+      for (const size_t n : {2000u, 20000u}) {
+        unsigned long long key = 0;
+        const std::string t = LongCharacterLine(unit, n);
+        SCOPED_TRACE(std::string(Name(f)) + ", " + std::to_string(n) + " x " + unit);
+        quilex::TakeLongestTextLaidOut();
+        MakeField(f, t, 560, 60);
+        EXPECT_LE(quilex::TakeLongestTextLaidOut(), 4096u) << "taking the text";
+        unsigned long long at = work();
+        StepThroughALongCharacter([&](UINT k) {
+          key = std::max(key, work() - at);
+          at = work();
+          EXPECT_LE(quilex::TakeLongestTextLaidOut(), 4096u) << "key " << k;
+        });
+        EXPECT_LE(key, 48 * t.size() + 256 * 1024);
+        EXPECT_LE(t.size() + 1 - Text().size(), 2048u + 4);
+        DestroyWindow(f == Field::kComboEdit ? GetParent(field_) : field_);
+      }
 }

@@ -475,6 +475,54 @@ bool AloneAt(const char* s, size_t n, size_t before, size_t p) {
 
 }  // namespace
 
+namespace {
+
+// GetTextCaretEdges of a text read left to right whose long characters are
+// parted (PartText), as GetTextExtentExPoint measures it: the edges of what
+// is left from its layout, each stretch cut from its own layout after a few
+// bytes of the character before it (a boundary inside the character takes
+// the place of the one before it), and what follows a stretch moved right
+// by its width.
+void PartedCaretEdges(HDC hdc, const char* text, int count, const PartedText& parted, int* const out[4]) {
+  const std::string& left = parted.shortened;
+  std::vector<int> shown[4], piece[4];
+  int* shownOut[4];
+  int* pieceOut[4];
+  for (int i = 0; i < 4; ++i) {
+    shown[i].assign(left.size() + 1, 0);
+    shownOut[i] = shown[i].data();
+  }
+  quilex::GetTextCaretEdges(hdc, left.data(), (int)left.size(), shownOut[0], shownOut[1], shownOut[2], shownOut[3]);
+  int64_t shift = 0;
+  size_t b = 0, s = 0;
+  auto keep = [&](size_t to) {
+    for (; b < to; ++b, ++s)
+      for (int i = 0; i < 4; ++i)
+        if (out[i]) out[i][b] = ExtentOf((double)(shown[i][s] + shift));
+  };
+  for (const PartedText::Cut& cut : parted.cuts) {
+    keep(cut.from);
+    for (int i = 0; i < 4; ++i) {
+      piece[i].assign(cut.to - cut.context + 1, 0);
+      pieceOut[i] = piece[i].data();
+    }
+    quilex::GetTextCaretEdges(hdc, text + cut.context, (int)(cut.to - cut.context), pieceOut[0], pieceOut[1],
+                              pieceOut[2], pieceOut[3]);
+    SIZE before{}, whole{};
+    GetTextExtentPoint32(hdc, text + cut.context, (int)(cut.from - cut.context), &before);
+    GetTextExtentPoint32(hdc, text + cut.context, (int)(cut.to - cut.context), &whole);
+    for (; b < cut.to; ++b)
+      for (int i = 0; i < 4; ++i)
+        if (out[i])
+          out[i][b] = ExtentOf(
+              (double)(shown[i][s] + shift + std::max<int64_t>(0, (int64_t)piece[i][b - cut.context] - before.cx)));
+    shift += whole.cx - before.cx;
+  }
+  keep((size_t)count + 1);
+}
+
+}  // namespace
+
 BOOL quilex::GetTextCaretEdges(HDC hdc, const char* text, int count, int* caret, int* other, int* lead, int* trail) {
   TextWork work;
   DeviceContext* dc = DC(hdc);
@@ -490,6 +538,14 @@ BOOL quilex::GetTextCaretEdges(HDC hdc, const char* text, int count, int* caret,
       if (trail) trail[b] = b < count ? ExtentOf((double)SymbolCell(rf) * (b + 1) / sx) : x;
     }
     return TRUE;
+  }
+  if (count > (int)kCharacterMost && !RightToLeftReading(dc) && !HoldsRightToLeft(text, count)) {
+    PartedText parted;  // (its own: the layouts of the pieces may be parted again)
+    if (PartText(text, (size_t)count, parted)) {
+      int* const out[4] = {caret, other, lead, trail};
+      PartedCaretEdges(hdc, text, count, parted, out);
+      return TRUE;
+    }
   }
   ValidLayout v(dc, rf, text, count);
   std::vector<int> chars;
@@ -553,6 +609,97 @@ int quilex::TextPosAtX(const char* text, int count, const int* caret, const int*
   if (dist) *dist = bestDist;
   return best;
 }
+
+namespace quilex::gdi {
+
+namespace {
+// Whether code point c (after `prev`) may belong to the character before
+// it whatever that is: a mark, a joiner, what follows a joiner or a virama,
+// Hangul jamo and syllables, emoji modifiers and tags, signs that join the
+// character after them.  (A character longer than kCharacterMost holds
+// nothing else after its first code point; more is allowed.)
+bool MayExtend(gunichar c, gunichar prev) {
+  if (prev == 0x200D || (prev != (gunichar)-1 && g_unichar_combining_class(prev) == 9)) return true;
+  if (c == (gunichar)-1) return false;
+  if (c < 0x300) return false;
+  return g_unichar_ismark(c) || c == 0x200C || c == 0x200D || (c >= 0x1100 && c <= 0x11FF) ||
+         (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7FF) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+         (c >= 0xE0020 && c <= 0xE007F) || (c >= 0x600 && c <= 0x605) || c == 0x6DD || c == 0x70F || c == 0x8E2 ||
+         c == 0xD4E;
+}
+}  // namespace
+
+bool PartsALongCharacter(const char* text, size_t count, size_t pos) {
+  if (!OnCaretGrid(text, count, pos) || pos < kCharacterMost) return false;
+  const CaretWindow w(text, count, pos - kCharacterMost, pos, kCaretLookBack);
+  return !w.Stop(pos) && PartedAt(w, text, count, pos);
+}
+
+std::vector<size_t> LongCharacterParts(const char* text, size_t count) {
+  std::vector<size_t> parts;
+  if (count <= kCharacterMost) return parts;
+  // stretches of code points that may extend the one before them, long
+  // enough to hold a place where a character is parted: those places are
+  // looked at only there
+  size_t from = 0;  // where the stretch started (its first code point's predecessor)
+  gunichar prev = (gunichar)-1;
+  auto look = [&](size_t a, size_t b) {
+    if (b - a <= kCharacterMost) return;
+    for (size_t g = (a / kCharacterMost + 1) * kCharacterMost; g < b; g += kCharacterMost) {
+      const size_t p = UnitAtOrAfter(text, count, g);
+      if (p < b && PartsALongCharacter(text, count, p)) parts.push_back(p);
+    }
+  };
+  for (size_t q = 0; q < count;) {
+    const unsigned char b = (unsigned char)text[q];
+    const gunichar c = b < 0x80 ? b : UnitChar(text, count, q);
+    const size_t next = b < 0x80 ? q + 1 : (c == (gunichar)-1 ? q + 1 : (size_t)(g_utf8_next_char(text + q) - text));
+    if (!MayExtend(c, prev)) {
+      look(from, q);
+      from = q;
+    }
+    prev = c;
+    q = std::min(next, count);
+  }
+  look(from, count);
+  return parts;
+}
+
+// Whether text[0, n) holds a letter of a script written right to left.
+bool HoldsRightToLeft(const char* s, int n) {
+  for (int q = 0; q < n;) {
+    const unsigned char b = (unsigned char)s[q];
+    if (b < 0xD6) {  // (below U+0590)
+      ++q;
+      continue;
+    }
+    const gunichar c = UnitChar(s, (size_t)n, (size_t)q);
+    if ((c >= 0x590 && c <= 0x8FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+        (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF))
+      return true;
+    q = (int)UnitAtOrAfter(s, (size_t)n, (size_t)q + 1);
+  }
+  return false;
+}
+
+bool PartText(const char* text, size_t count, PartedText& out) {
+  out.shortened.clear();
+  out.cuts.clear();
+  const std::vector<size_t> parts = LongCharacterParts(text, count);
+  size_t kept = 0;  // the text from here on is not cut yet
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    const size_t p = parts[i], q = parts[i + 1];
+    if (quilex::NextCaretPos(text, count, p) != q) continue;  // (not inside one character)
+    out.shortened.append(text + kept, p - kept);
+    out.cuts.push_back({UnitAtOrAfter(text, count, p - kPartContext), p, q});
+    kept = q;
+  }
+  if (out.cuts.empty()) return false;
+  out.shortened.append(text + kept, count - kept);
+  return true;
+}
+
+}  // namespace quilex::gdi
 
 unsigned long long quilex::TextBytesSearched() { return tTextBytesSearched; }
 

@@ -203,5 +203,31 @@ constexpr size_t kCaretLookBack = 256, kCharacterMost = 1024;
 // Whether p is where a long character may be parted: the first boundary of
 // code points at or after a multiple of kCharacterMost bytes.
 bool OnCaretGrid(const char* s, size_t n, size_t p);
+// Whether a long character is parted at p (p on that grid, no cursor
+// position of the layout there nor in the kCharacterMost bytes before it).
+bool PartsALongCharacter(const char* text, size_t count, size_t pos);
+// The places where the long characters of text[0, count) are parted, in
+// order (none in a text without a character longer than kCharacterMost);
+// each answer looks at a few kilobytes around such a character's places.
+std::vector<size_t> LongCharacterParts(const char* text, size_t count);
+// A text as it is measured where it holds long characters: without the
+// stretches of such a character between two of its places (`cuts`, each
+// [from, to), measured alone after the kPartContext bytes from `context`:
+// their widths add up as the character's glyphs do), so that the layout of
+// what is left (`shortened`) keeps every character's neighbours, and no
+// layout holds more than a few kilobytes of a long character.  False (and
+// nothing cut) for a text without one.
+struct PartedText {
+  struct Cut {
+    size_t context, from, to;
+  };
+  std::string shortened;
+  std::vector<Cut> cuts;
+};
+constexpr size_t kPartContext = 32;
+bool PartText(const char* text, size_t count, PartedText& out);
+// Whether text[0, n) holds a letter of a script written right to left
+// (its long characters are then measured whole).
+bool HoldsRightToLeft(const char* s, int n);
 
 }  // namespace quilex::gdi

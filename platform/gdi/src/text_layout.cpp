@@ -34,6 +34,8 @@ namespace {
 
 // the bytes of text this thread has measured or laid out (TextBytesLaidOut)
 thread_local unsigned long long gTextBytes = 0;
+// the most bytes one layout held since it was last asked (TakeLongestTextLaidOut)
+thread_local size_t gLongestLayout = 0;
 
 }  // namespace
 
@@ -277,6 +279,7 @@ void SetUpLayout(PangoLayout* l, DeviceContext* dc, Realized* rf, const char* te
   if (setFont) pango_layout_set_font_description(l, rf->desc);
   // invalid UTF-8 is drawn as replacement characters, never rejected
   len = std::max(len, 0);
+  gLongestLayout = std::max(gLongestLayout, (size_t)len);
   if (g_utf8_validate(text, len, nullptr)) {
     pango_layout_set_text(l, text, len);
   } else {
@@ -597,6 +600,25 @@ pthread_rwlock_t* Gate() {
   }();
   return gate;
 }
+// Pango units of text[a, b) laid out alone.
+int64_t UnitsOf(DeviceContext* dc, Realized* rf, const char* text, size_t a, size_t b) {
+  Layout lay;
+  ReuseLayout(lay, dc, rf, text + a, (int)(b - a), -1, -1);
+  return LineUnits(lay.l);
+}
+
+// The width of a run whose long characters are parted (PartText): the
+// layout of what is left, and each stretch cut laid out with the few bytes
+// of the character before it, whose width is taken off again (what they
+// change of the stretch's first glyphs, the base a mark sits on, counts
+// where it stands).
+int PartedWidth(DeviceContext* dc, Realized* rf, const char* text, const PartedText& parted) {
+  int64_t units = UnitsOf(dc, rf, parted.shortened.data(), 0, parted.shortened.size());
+  for (const PartedText::Cut& cut : parted.cuts)
+    units += UnitsOf(dc, rf, text, cut.context, cut.to) - UnitsOf(dc, rf, text, cut.context, cut.from);
+  return ExtentOf(std::ceil(std::max<int64_t>(0, units) / (double)PANGO_SCALE) * rf->scaleX);
+}
+
 }  // namespace
 
 void InstallForkHandlers() { Gate(); }
@@ -620,9 +642,15 @@ int RunWidth(DeviceContext* dc, const char* text, int len) {
     const std::string& key = RunKey(longKey, dc, rf, text, len, -1, -1);
     LongExtents& kept = LongWidths();
     if (const int* w = kept.Find(key)) return *w;
-    Layout lay;
-    ReuseLayout(lay, dc, rf, text, len, -1, -1);
-    const int width = WidthOf(lay, rf);
+    thread_local PartedText parted;
+    int width;
+    if (!PartText(text, (size_t)len, parted)) {
+      Layout lay;
+      ReuseLayout(lay, dc, rf, text, len, -1, -1);
+      width = WidthOf(lay, rf);
+    } else {
+      width = PartedWidth(dc, rf, text, parted);
+    }
     kept.Add(key, width);
     return width;
   }
@@ -678,3 +706,5 @@ std::string ValidText(const char* text, int n, std::vector<int>& at) {
 using namespace quilex::gdi;
 
 unsigned long long quilex::TextBytesLaidOut() { return gTextBytes; }
+
+size_t quilex::TakeLongestTextLaidOut() { return std::exchange(gLongestLayout, 0); }

@@ -282,21 +282,90 @@ void DrawRun(DeviceContext* dc, double rx, double ry, double x, double y, const 
   DrawRunIn(dc, rx, ry, x, y, text, len, opaque, ulStart, ulEnd, nullptr);
 }
 
+namespace {
+// The reference point (device) of a run `width` wide moved to its cell's top left.
+void PlaceRun(Realized* rf, UINT align, double& x, double& y, int width) {
+  const UINT h = align & (TA_LEFT | TA_RIGHT | TA_CENTER);
+  if (h == TA_CENTER) x -= width / 2;
+  else if (h == TA_RIGHT) x -= width;
+  const UINT v = align & (TA_TOP | TA_BOTTOM | TA_BASELINE);
+  if (v == TA_BASELINE) y -= rf->tm.tmAscent;
+  else if (v == TA_BOTTOM) y -= rf->tm.tmHeight;
+}
+
+// How a run of long characters is drawn (PartText).  Where the stretches
+// cut all add no width: without them (`shorter`).  What they hold (marks
+// stacked on a letter far above and over the first ones, characters of no
+// width) draws nothing a line shows that the rest of the character does
+// not, and the text around them keeps its place.  Else, in text read left
+// to right: a piece at a time (`pieces`, [from, to) each), side by side.
+// Either way a character of a megabyte draws as fast as one of a few
+// kilobytes.  False where the run is drawn whole.
+struct DrawnParts {
+  std::string shorter;
+  std::vector<std::pair<size_t, size_t>> pieces;
+};
+bool DrawnInParts(DeviceContext* dc, const char* text, int len, DrawnParts& out) {
+  out.shorter.clear();
+  out.pieces.clear();
+  if (len <= (int)kCharacterMost) return false;
+  PartedText parted;
+  if (!PartText(text, (size_t)len, parted)) return false;
+  HDC h = reinterpret_cast<HDC>(H(dc));
+  bool noWidth = true;
+  for (const PartedText::Cut& cut : parted.cuts) {
+    SIZE before{}, whole{};
+    GetTextExtentPoint32(h, text + cut.context, (int)(cut.from - cut.context), &before);
+    GetTextExtentPoint32(h, text + cut.context, (int)(cut.to - cut.context), &whole);
+    noWidth = noWidth && whole.cx == before.cx;
+  }
+  if (noWidth) {
+    out.shorter = std::move(parted.shortened);
+    return true;
+  }
+  if (RightToLeftReading(dc) || HoldsRightToLeft(text, len)) return false;
+  size_t kept = 0;
+  for (const PartedText::Cut& cut : parted.cuts) {
+    out.pieces.push_back({kept, cut.from});
+    out.pieces.push_back({cut.from, cut.to});
+    kept = cut.to;
+  }
+  out.pieces.push_back({kept, (size_t)len});
+  return true;
+}
+}  // namespace
+
 // TextOut without per-character advances: one layout for measuring and drawing.
 int DrawAlignedRun(DeviceContext* dc, double rx, double ry, UINT align, const char* text, int len, bool opaque,
                    const IRect* clip) {
   Realized* rf = CurrentFont(dc);
   bool symbols = IsSymbolFont(dc);
+  DrawnParts parts;
+  if (!symbols && DrawnInParts(dc, text, len, parts)) {
+    if (parts.pieces.empty())
+      return DrawAlignedRun(dc, rx, ry, align, parts.shorter.data(), (int)parts.shorter.size(), opaque, clip);
+    std::vector<int> widths;
+    int64_t total = 0;
+    for (const auto& [from, to] : parts.pieces) {
+      widths.push_back(RunWidth(dc, text + from, (int)(to - from)));
+      total += widths.back();
+    }
+    const int width = ClampToInt(total);
+    double x = rx, y = ry;
+    PlaceRun(rf, align, x, y, width);
+    double at = 0;
+    for (size_t i = 0; i < parts.pieces.size(); ++i) {
+      const auto [from, to] = parts.pieces[i];
+      DrawRunIn(dc, rx, ry, x + at, y, text + from, (int)(to - from), opaque, -1, -1, clip);
+      at += widths[i];
+    }
+    return width;
+  }
   Layout lay;
   if (!symbols) MakeLayout(lay, dc, rf, text, len, -1, -1, true, !DrawsDirect(dc, rf));
   int width = symbols ? ExtentOf((double)SymbolCell(rf) * len) : WidthOf(lay, rf);
   double x = rx, y = ry;
-  UINT h = align & (TA_LEFT | TA_RIGHT | TA_CENTER);
-  if (h == TA_CENTER) x -= width / 2;
-  else if (h == TA_RIGHT) x -= width;
-  UINT v = align & (TA_TOP | TA_BOTTOM | TA_BASELINE);
-  if (v == TA_BASELINE) y -= rf->tm.tmAscent;
-  else if (v == TA_BOTTOM) y -= rf->tm.tmHeight;
+  PlaceRun(rf, align, x, y, width);
   if (symbols) DrawSymbols(dc, rf, x, y, text, len, opaque);
   else DrawLayout(dc, rf, lay, width, rx, ry, x, y, opaque, clip);
   return width;
@@ -419,18 +488,90 @@ BOOL GetTextExtentPoint(HDC hdc, LPCTSTR text, int count, LPSIZE out) {
   return GetTextExtentPoint32(hdc, text, count, out);
 }
 
+namespace {
+
+void ExtentsOfOneLayout(DeviceContext* dc, const char* text, int count, int* dx, SIZE* out);
+
+// How many bytes fit in maxExtent given the extent after each byte (every
+// byte of a character has the character's): up to the end of the last
+// character whose extent is at most that.
+int BytesThatFit(const std::vector<int>& extents, int maxExtent) {
+  int fitBytes = 0;
+  if (maxExtent >= 0)
+    for (size_t b = 0; b < extents.size(); ++b)
+      if (extents[b] <= maxExtent) fitBytes = (int)b + 1;
+  return fitBytes;
+}
+
+// The extents after each byte of text[0, count) (dx, count entries) and its
+// size, where its long characters are parted (PartText, as RunWidth
+// measures it): from the layout of what is left, and each stretch cut
+// laid out after a few bytes of the character before it, whose extents are
+// taken off again.  Text read left to right: what follows a stretch stands
+// right of it, by its width.
+void PartedExtents(DeviceContext* dc, const char* text, int count, const PartedText& parted, int* dx, SIZE* out) {
+  const std::string& left = parted.shortened;
+  std::vector<int> shown(left.size(), 0), piece;
+  ExtentsOfOneLayout(dc, left.data(), (int)left.size(), shown.data(), out);
+  int64_t shift = 0;    // the widths of the stretches cut so far
+  size_t b = 0, s = 0;  // a byte of the text, and of what is left
+  auto keep = [&](size_t to) {
+    for (; b < to; ++b, ++s) dx[b] = ExtentOf((double)(shown[s] + shift));
+  };
+  for (const PartedText::Cut& cut : parted.cuts) {
+    keep(cut.from);
+    const int64_t x = (s > 0 ? shown[s - 1] : 0) + shift;
+    SIZE sz{}, before{};
+    piece.assign(cut.to - cut.context, 0);
+    ExtentsOfOneLayout(dc, text + cut.context, (int)(cut.to - cut.context), piece.data(), &sz);
+    ExtentsOfOneLayout(dc, text + cut.context, (int)(cut.from - cut.context), nullptr, &before);
+    for (; b < cut.to; ++b) dx[b] = ExtentOf((double)(x + std::max<int64_t>(0, piece[b - cut.context] - before.cx)));
+    shift += sz.cx - before.cx;
+  }
+  keep((size_t)count);
+  out->cx = ExtentOf((double)(out->cx + shift));
+}
+
+}  // namespace
+
 BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT fit, LPINT dx, LPSIZE out) {
   TextWork work;
   DeviceContext* dc = DC(hdc);
   if (!dc || count < 0 || (count > 0 && !text)) return FALSE;
+  if (count > (int)kCharacterMost && !IsSymbolFont(dc) && !RightToLeftReading(dc)) {
+    thread_local PartedText parted;
+    if (!HoldsRightToLeft(text, count) && PartText(text, (size_t)count, parted)) {
+      std::vector<int> all((size_t)count, 0);
+      SIZE sz{};
+      PartedExtents(dc, text, count, parted, all.data(), &sz);
+      if (dx) std::copy(all.begin(), all.end(), dx);
+      if (fit) *fit = BytesThatFit(all, maxExtent);
+      if (out) *out = sz;
+      return TRUE;
+    }
+  }
+  if (fit || dx || out) {
+    const bool each = dx || (fit && maxExtent >= 0);
+    std::vector<int> all((size_t)(each ? count : 0), 0);
+    SIZE sz{};
+    ExtentsOfOneLayout(dc, text, count, each ? all.data() : nullptr, &sz);
+    if (dx) std::copy(all.begin(), all.end(), dx);
+    if (fit) *fit = BytesThatFit(all, maxExtent);
+    if (out) *out = sz;
+  }
+  return TRUE;
+}
+
+namespace {
+// GetTextExtentExPoint from one layout of the whole text (dx may be null).
+void ExtentsOfOneLayout(DeviceContext* dc, const char* text, int count, int* dx, SIZE* out) {
   Realized* rf = CurrentFont(dc);
   // the layout holds valid UTF-8: bytes that are not are measured as it shows them
   ValidLayout v(dc, rf, text, count);
   Layout& lay = v.lay;
   const int total = WidthOf(lay, rf);
   const double sx = std::fabs(dc->ScaleX());
-  int fitBytes = 0;
-  if (dx || (fit && maxExtent >= 0)) {
+  if (dx) {
     std::vector<int> chars;
     const std::vector<int64_t> edges = LeadingEdges(PangoOf(lay), chars);
     const auto starts = CharStarts(text, count);
@@ -446,18 +587,13 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCTSTR text, int count, int maxExtent, LPINT
         }
       }
       const int logical = ExtentOf(ext / sx);
-      if (dx)
-        for (int b = starts[i]; b < e; ++b) dx[b] = logical;
-      if (maxExtent >= 0 && logical <= maxExtent) fitBytes = e;
+      for (int b = starts[i]; b < e; ++b) dx[b] = logical;
     }
   }
-  if (fit) *fit = fitBytes;
-  if (out) {
-    out->cx = ExtentOf(total / sx);
-    out->cy = (LONG)std::lround(rf->tm.tmHeight / std::fabs(dc->ScaleY()));
-  }
-  return TRUE;
+  out->cx = ExtentOf(total / sx);
+  out->cy = (LONG)std::lround(rf->tm.tmHeight / std::fabs(dc->ScaleY()));
 }
+}  // namespace
 
 BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, LPINT out) {
   TextWork work;

@@ -1,14 +1,18 @@
 // Fonts and text: substitute faces, metrics, extents, DrawText and a reference image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <random>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <platform/gdisurface.h>
+#include <platform/testing/property.h>
+#include <platform/testing/scripts.h>
 #include <platform/testing/session.h>
 
 #include "pixel_support.h"
@@ -635,6 +639,137 @@ TEST(GdiText, TheTextLaidOutIsCountedPerThread) {
   EXPECT_EQ(quilex::TextBytesLaidOut(), before);
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
+}
+
+namespace {
+// The width of text t in the DC's font as one layout of the whole of it
+// gives it: where the layout's edges reach (GetTextCaretEdges lays the
+// text out whole).
+int WholeWidth(HDC dc, const std::string& t) {
+  std::vector<int> caret(t.size() + 1), other(t.size() + 1);
+  quilex::GetTextCaretEdges(dc, t.data(), (int)t.size(), caret.data(), other.data());
+  return std::max(*std::max_element(caret.begin(), caret.end()), *std::max_element(other.begin(), other.end()));
+}
+}  // namespace
+
+// A line holding a character of thousands of code points (a letter with
+// 2,000 and 20,000 accents or enclosing circles, Hangul jamo, emoji joined
+// to each other) is measured, stepped and drawn a piece of that character
+// at a time: no layout holds more than a few kilobytes of it, the search for
+// its pieces costs a few times its bytes, the width is that of one layout
+// of the whole line, to the pixel, the caret edges and extents agree with
+// it, and marks stacked on a letter draw the same at ten times their
+// number.
+TEST(GdiText, ALongCharacterIsMeasuredInPiecesThatAddUpToItsWidth) {
+  Canvas c(200, 40);
+  HFONT f = Font("Arial", -13);
+  SelectObject(c.dc, f);
+  const struct Kind {
+    const char* name;
+    std::string unit;
+  } kinds[] = {{"combining accents", quilex::testing::Utf8(0x301)},
+               {"enclosing circles", quilex::testing::Utf8(0x20DD)},
+               {"Hangul leading jamo", quilex::testing::Utf8(0x1100)},
+               {"joined women", quilex::testing::Utf8(0x200D) + quilex::testing::Utf8(0x1F469)}};
+  for (const Kind& k : kinds) {
+    std::string pictures[2];
+    int widths[2] = {0, 0};
+    for (int size = 0; size < 2; ++size) {
+      const size_t n = size ? 20000 : 2000;
+      SCOPED_TRACE(std::string(k.name) + " x " + std::to_string(n));
+      std::string t = "x a";
+      for (size_t i = 0; i < n; ++i) t += k.unit;
+      t += "b y";
+      SIZE sz{};
+      quilex::TakeLongestTextLaidOut();
+      const unsigned long long before = quilex::TextBytesSearched();
+      ASSERT_TRUE(GetTextExtentPoint32(c.dc, t.data(), (int)t.size(), &sz));
+      EXPECT_LE(quilex::TextBytesSearched() - before, 8 * t.size() + 64 * 1024);
+      EXPECT_LE(quilex::TakeLongestTextLaidOut(), 4096u);
+      // the extent after each byte too, and what fits
+      std::vector<int> dx(t.size());
+      SIZE ex{};
+      int fit = 0;
+      ASSERT_TRUE(GetTextExtentExPoint(c.dc, t.data(), (int)t.size(), ex.cx + 1000000, &fit, dx.data(), &ex));
+      EXPECT_LE(quilex::TakeLongestTextLaidOut(), 4096u);
+      EXPECT_EQ(ex.cx, sz.cx);
+      EXPECT_EQ(dx.back(), sz.cx);
+      EXPECT_EQ(fit, (int)t.size());
+      EXPECT_TRUE(std::is_sorted(dx.begin(), dx.end()));
+      // its caret edges as well: what follows the character stands where
+      // its extents put it
+      std::vector<int> caret(t.size() + 1), other(t.size() + 1);
+      ASSERT_TRUE(quilex::GetTextCaretEdges(c.dc, t.data(), (int)t.size(), caret.data(), other.data()));
+      EXPECT_LE(quilex::TakeLongestTextLaidOut(), 4096u);
+      EXPECT_EQ(caret.back(), sz.cx);
+      EXPECT_EQ(caret[t.size() - 1], dx[t.size() - 2]);
+      EXPECT_TRUE(std::is_sorted(caret.begin(), caret.end()));
+      // drawn, the same
+      Canvas drawn(600, 40);
+      SelectObject(drawn.dc, f);
+      SetBkMode(drawn.dc, TRANSPARENT);
+      ASSERT_TRUE(TextOut(drawn.dc, 4, 4, t.data(), (int)t.size()));
+      pictures[size] = drawn.Snapshot();
+      SelectObject(drawn.dc, GetStockObject(SYSTEM_FONT));
+      widths[size] = sz.cx;
+      if (size == 0) EXPECT_EQ(sz.cx, WholeWidth(c.dc, t));
+    }
+    // (a layout of the whole line at 20,000 costs seconds: there the width
+    // grows as the character's code points add up)
+    EXPECT_EQ(widths[1] - widths[0], 9 * (widths[0] - WholeWidth(c.dc, "x ab y"))) << k.name;
+    // marks of no width stacked on a letter: the same picture at ten times their number
+    if (k.unit == quilex::testing::Utf8(0x301) || k.unit == quilex::testing::Utf8(0x20DD))
+      EXPECT_EQ(pictures[0], pictures[1]) << k.name;
+  }
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(f);
+}
+
+// The width of a text is that of one layout of it, to the pixel, whatever
+// script its words are of (in two faces and sizes); with now and then a
+// character of hundreds to thousands of code points among them, within a
+// few pixels.
+TEST(GdiText, ExtentsOfTextsOfEveryScriptAreThoseOfOneLayout) {
+  Canvas c(200, 40);
+  HFONT fonts[] = {Font("Arial", -13), Font("Times New Roman", -20, FW_BOLD)};
+  for (unsigned seed : quilex::testing::PropertySeeds(40)) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto in = [&](size_t a, size_t b) { return std::uniform_int_distribution<size_t>(a, b)(rng); };
+    const size_t length = in(200, 6000);
+    std::string t;
+    bool holdsLong = false;
+    while (t.size() < length) {
+      if (in(0, 40) == 0) {  // a long character
+        holdsLong = true;
+        const uint32_t units[] = {0x301, 0x20DD, 0x1100, 0x200D};
+        const uint32_t u = units[in(0, 3)];
+        t += u == 0x1100 ? quilex::testing::Utf8(0x1100) : "e";
+        for (size_t m = in(300, 1500); m > 0; --m)
+          t += u == 0x200D ? quilex::testing::Utf8(0x200D) + quilex::testing::Utf8(0x1F469) : quilex::testing::Utf8(u);
+      } else {
+        t += quilex::testing::ScriptPieceOf(
+            (quilex::testing::ScriptPiece)in(0, (size_t)quilex::testing::ScriptPiece::kCount - 1), rng);
+      }
+    }
+    for (HFONT f : fonts) {
+      SelectObject(c.dc, f);
+      SIZE sz{};
+      ASSERT_TRUE(GetTextExtentPoint32(c.dc, t.data(), (int)t.size(), &sz));
+      const int whole = WholeWidth(c.dc, t);
+      SIZE ex{};
+      ASSERT_TRUE(GetTextExtentExPoint(c.dc, t.data(), (int)t.size(), -1, nullptr, nullptr, &ex));
+      if (!holdsLong) {
+        ASSERT_EQ(sz.cx, whole) << t.size() << " bytes";
+        ASSERT_EQ(ex.cx, whole) << t.size() << " bytes";
+      } else {  // (the shaper's lookups over a layout of one long character may reach less far)
+        ASSERT_NEAR(sz.cx, whole, 8 + whole / 1000) << t.size() << " bytes";
+        ASSERT_NEAR(ex.cx, whole, 8 + whole / 1000) << t.size() << " bytes";
+      }
+    }
+  }
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  for (HFONT f : fonts) DeleteObject(f);
 }
 
 TEST(GdiText, KeptLayoutsDrawAndMeasureAsNewOnes) {

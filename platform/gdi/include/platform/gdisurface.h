@@ -89,6 +89,12 @@ std::string SubstituteFace(const char* faceName, BYTE pitchAndFamily);
 // layout is made afresh or remembered): the difference over a call tells how
 // much text the call worked through.
 unsigned long long TextBytesLaidOut();
+// The most bytes of text one layout of this thread has held (a run given
+// to the shaper at once, to be measured or drawn) since the last call,
+// which starts the count again.  A character longer than a kilobyte is
+// measured in pieces, so that no layout holds more of it than a few
+// kilobytes.
+size_t TakeLongestTextLaidOut();
 
 // Text extents and positions (GetTextExtentPoint32, GetTextExtentExPoint,
 // GetTextCaretEdges, GetTextRanges) stop at this many logical units either
