@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -106,15 +107,99 @@ struct DialogRun {
   }
 };
 
+// The window a desktop dialog is centred over: `over`, else the point of
+// the pointer.
+RECT DialogOwnerRect(HWND over) {
+  RECT owner{};
+  if (over && GetWindowRect(over, &owner)) return owner;
+  POINT at{};
+  GetCursorPos(&at);
+  return RECT{at.x, at.y, at.x, at.y};
+}
+
+// Where a desktop dialog of `size` lands: centred over the window `over`, on
+// the work area of that window's monitor (without one, of the monitor that
+// holds the pointer), whole where it fits.  One the user may size (a file
+// chooser) is no larger than that work area, nor smaller than `least`, the
+// least size it takes; what is larger still shows its top-left corner.
+RECT DesktopDialogPlace(HWND over, SIZE size, SIZE least, bool sizable) {
+  RECT owner = DialogOwnerRect(over);
+  const RECT work = user::WorkAreaOf(owner);
+  if (sizable) {
+    size.cx = std::max(least.cx, std::min<LONG>(size.cx, work.right - work.left));
+    size.cy = std::max(least.cy, std::min<LONG>(size.cy, work.bottom - work.top));
+  }
+  if (!over) owner = work;
+  const LONG x = (LONG)(((long long)owner.left + owner.right - size.cx) / 2);
+  const LONG y = (LONG)(((long long)owner.top + owner.bottom - size.cy) / 2);
+  const bool fits = size.cx <= work.right - work.left && size.cy <= work.bottom - work.top;
+  return user::LandIn(RECT{x, y, x + size.cx, y + size.cy}, work, fits ? kDialogStyle : WS_POPUP);
+}
+
 // A desktop dialog is placed by the layer, not by GTK: GTK keeps a dialog on
 // the monitors GDK knows, and GDK does not know monitors without an output
 // of their own.  It is placed as it is shown, in the size GTK gives it then
-// (a chooser takes its own size as it is shown), over the window `over`.
-void PlaceAsShown(GtkWidget* w, gpointer over) {
+// (a chooser takes its own size as it is shown, larger with the desktop's
+// larger text), over the window `over`, with the frame the window manager
+// adds around it (`insets`; none before it has framed it): a chooser larger
+// than the work area is sized to it.  `shift`: where the window manager put
+// the frame last time from where it was asked to (twm moves it by its
+// border); the request makes up for it.
+constexpr const char* kAskedX = "quilex-dialog-asked-x";
+constexpr const char* kAskedY = "quilex-dialog-asked-y";
+void PlaceDialog(GtkWidget* w, HWND over, const RECT& insets, POINT shift = {}) {
   int cx = 0, cy = 0;
   gtk_window_get_size(GTK_WINDOW(w), &cx, &cy);
-  const RECT to = user::CentredOver(static_cast<HWND>(over), SIZE{cx, cy}, kDialogStyle);
-  gtk_window_move(GTK_WINDOW(w), to.left, to.top);
+  GtkRequisition least{};
+  gtk_widget_get_preferred_size(w, &least, nullptr);
+  const SIZE frame{insets.left + insets.right, insets.top + insets.bottom};
+  const bool sizable = gtk_window_get_resizable(GTK_WINDOW(w));
+  const RECT to = DesktopDialogPlace(over, SIZE{cx + frame.cx, cy + frame.cy},
+                                     SIZE{least.width + frame.cx, least.height + frame.cy}, sizable);
+  const int toCx = to.right - to.left - frame.cx, toCy = to.bottom - to.top - frame.cy;
+  if (toCx != cx || toCy != cy) gtk_window_resize(GTK_WINDOW(w), toCx, toCy);
+  // where the frame's top-left corner goes
+  const POINT asked{to.left - shift.x, to.top - shift.y};
+  g_object_set_data(G_OBJECT(w), kAskedX, GINT_TO_POINTER(asked.x));
+  g_object_set_data(G_OBJECT(w), kAskedY, GINT_TO_POINTER(asked.y));
+  gtk_window_move(GTK_WINDOW(w), asked.x, asked.y);
+}
+
+void PlaceAsShown(GtkWidget* w, gpointer over) { PlaceDialog(w, static_cast<HWND>(over), RECT{}); }
+
+// Once the dialog stands on the desktop (with the frame a window manager
+// adds, its title bar and border), a dialog not whole on the work area lands
+// again, with that frame, so that the frame too lies on the work area (and
+// a chooser that took its own size as it was mapped is sized to it); a few
+// times at most, should the window manager place it otherwise.
+gboolean PlaceWithItsFrame(GtkWidget* w, GdkEvent*, gpointer over) {
+  GdkWindow* g = gtk_widget_get_window(w);
+  if (!g || !gtk_widget_get_mapped(w)) return FALSE;
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(g, &frame);
+  int x = 0, y = 0;
+  gdk_window_get_origin(g, &x, &y);
+  // (none below nought: the frame may already have its next size while
+  // the window inside has not)
+  auto side = [](int v) { return LONG(std::max(0, v)); };
+  const RECT insets{side(x - frame.x), side(y - frame.y), side(frame.x + frame.width - x - gdk_window_get_width(g)),
+                    side(frame.y + frame.height - y - gdk_window_get_height(g))};
+  const RECT work = user::WorkAreaOf(DialogOwnerRect(static_cast<HWND>(over)));
+  const bool whole = frame.x >= work.left && frame.y >= work.top && frame.x + frame.width <= work.right &&
+                     frame.y + frame.height <= work.bottom;
+  static const char* const kTries = "quilex-framed-placings";
+  const int tries = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), kTries));
+  if (whole || tries >= 3) return FALSE;
+  const POINT shift{frame.x - GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), kAskedX)),
+                    frame.y - GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), kAskedY))};
+  // Moved away from where it was put (by the user, or by the program over
+  // it), it stays where it was moved: only the window manager's own nudge,
+  // no more than its frame, is made up for.
+  const LONG nudge = std::max({insets.left, insets.top, insets.right, insets.bottom, LONG(8)});
+  if (std::abs(shift.x) > nudge || std::abs(shift.y) > nudge) return FALSE;
+  g_object_set_data(G_OBJECT(w), kTries, GINT_TO_POINTER(tries + 1));
+  PlaceDialog(w, static_cast<HWND>(over), insets, shift);
+  return FALSE;
 }
 
 // Runs the layer's messages of the thread waiting now, until `*done`: input
@@ -217,6 +302,7 @@ void BoundMessageBoxHeight(GtkWidget* d, HWND owner) {
 // again for the loop outside.
 int RunNativeDialog(GtkDialog* d, HWND owner) {
   const gulong onMap = g_signal_connect_after(d, "map", G_CALLBACK(PlaceAsShown), ShownOwnerOf(owner));
+  const gulong onFramed = g_signal_connect(d, "configure-event", G_CALLBACK(PlaceWithItsFrame), ShownOwnerOf(owner));
   DialogRun run;
   run.thread = GetCurrentThreadId();
   NestedLoopWatch watch{g_main_depth(), d};
@@ -234,6 +320,12 @@ int RunNativeDialog(GtkDialog* d, HWND owner) {
       d, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer p) { static_cast<DialogRun*>(p)->End(GTK_RESPONSE_NONE); }),
       &run);
   gtk_window_set_modal(GTK_WINDOW(d), TRUE);
+  // placed once before it is shown as well, so that the window manager maps
+  // it on the work area of its window's monitor (openbox then keeps it
+  // within that monitor from the start; sized down only after mapping, it
+  // takes its new size a long while later)
+  gtk_widget_realize(GTK_WIDGET(d));
+  PlaceAsShown(GTK_WIDGET(d), ShownOwnerOf(owner));
   gtk_window_present(GTK_WINDOW(d));
   while (!run.done) {
     if (ServeLayerMessages(&run.done)) {
@@ -244,6 +336,7 @@ int RunNativeDialog(GtkDialog* d, HWND owner) {
   }
   g_source_remove(watching);
   g_signal_handler_disconnect(d, onMap);
+  g_signal_handler_disconnect(d, onFramed);
   g_signal_handler_disconnect(d, onResponse);
   g_signal_handler_disconnect(d, onUnmap);
   g_signal_handler_disconnect(d, onDelete);

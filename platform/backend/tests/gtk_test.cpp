@@ -2712,6 +2712,101 @@ TEST_P(GtkReach, BarsComeWithinReachWhenTheirMonitorGoesBetweenRestarts) {
   }
 }
 
+// The desktop's file chooser of a window, with no window manager, twm or
+// openbox: on a monitor smaller than the chooser (1024 x 768, left of a
+// primary one of 1280 x 1024), and with the desktop's larger text (the
+// desktop's text one and a half times as large) on a screen of 1600 x 1000.
+struct ChooserCase {
+  int manager;  // -1: none, else a WindowManager::Kind
+  bool largerText;
+};
+std::string ChooserCaseName(const ::testing::TestParamInfo<ChooserCase>& info) {
+  return std::string(info.param.manager < 0 ? "none"
+                                            : WindowManager::Program(WindowManager::Kind(info.param.manager))) +
+         (info.param.largerText ? "LargerText" : "SmallMonitor");
+}
+
+class GtkChooser : public GtkBackend, public ::testing::WithParamInterface<ChooserCase> {
+ protected:
+  void SetUp() override {
+    ScreenLayout layout;
+    if (GetParam().largerText) {
+      setenv("GDK_DPI_SCALE", "1.5", 1);
+      layout.width = 1600;
+      layout.height = 1000;
+    } else {
+      layout.width = 2304;
+      layout.height = 1024;
+      layout.monitors = {{1024, 0, 1280, 1024}, {0, 0, 1024, 768}};
+    }
+    SetUpScreen(layout);
+    if (IsSkipped()) return;
+    if (GetParam().manager >= 0 && !wm_.Start(display_.Name(), WindowManager::Kind(GetParam().manager)))
+      GTEST_SKIP() << "no window manager " << WindowManager::Program(WindowManager::Kind(GetParam().manager));
+  }
+  void TearDown() override {
+    unsetenv("GDK_DPI_SCALE");
+    GtkBackend::TearDown();
+  }
+  WindowManager wm_;
+};
+
+// The chooser lands whole on the work area of its window's monitor with the
+// window manager's frame, no larger than it (the user may size the
+// chooser), with its buttons on it.
+TEST_P(GtkChooser, TheFileChooserLandsWholeOnTheWorkAreaOfItsWindowsMonitor) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  HWND h = CreateWindowEx(0, MenuFrameClass(), "Chooser owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 360, 200,
+                          nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  UpdateWindow(h);
+  ASSERT_TRUE(PumpUntil([&] {
+    GtkWindow* w = OnScreenWithTitle("Chooser owner");
+    return w && Sides(OnDesktop(w)) == Sides(LayerRect(h));
+  }));
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), &mi));
+  // once the chooser has stood still for a few of the steps' looks, where
+  // it is is noted and it is cancelled
+  GtkWindow* chooser = nullptr;
+  RECT shown{}, last{};
+  int still = 0;
+  UserSteps user({{[&] {
+                     chooser = OnScreenWithTitle("Quilex chooser");
+                     if (!chooser) return false;
+                     // with the window manager's frame
+                     GdkRectangle f{};
+                     gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(chooser)), &f);
+                     const RECT now{f.x, f.y, f.x + f.width, f.y + f.height};
+                     still = EqualRect(&now, &last) ? still + 1 : 0;
+                     last = now;
+                     return still >= 5;
+                   },
+                   [&] {
+                     shown = last;
+                     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+                   }}});
+  char file[512] = "";
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = h;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrTitle = "Quilex chooser";
+  EXPECT_FALSE(GetOpenFileName(&ofn));
+  ASSERT_EQ(user.done(), 1u);
+  EXPECT_TRUE(quilex::testing::WholeOn(shown, mi.rcWork)) << "the chooser is not whole on its window's monitor";
+  DestroyWindow(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, GtkChooser,
+                         ::testing::Values(ChooserCase{-1, false}, ChooserCase{WindowManager::Twm, false},
+                                           ChooserCase{WindowManager::Openbox, false}, ChooserCase{-1, true},
+                                           ChooserCase{WindowManager::Twm, true},
+                                           ChooserCase{WindowManager::Openbox, true}),
+                         ChooserCaseName);
+
 INSTANTIATE_TEST_SUITE_P(
     WindowManagers, GtkReach,
     ::testing::Values(ReachCase{WindowManager::Twm, Side::Right}, ReachCase{WindowManager::Twm, Side::Left},
