@@ -138,68 +138,97 @@ RECT DesktopDialogPlace(HWND over, SIZE size, SIZE least, bool sizable) {
 
 // A desktop dialog is placed by the layer, not by GTK: GTK keeps a dialog on
 // the monitors GDK knows, and GDK does not know monitors without an output
-// of their own.  It is placed as it is shown, in the size GTK gives it then
-// (a chooser takes its own size as it is shown, larger with the desktop's
-// larger text), over the window `over`, with the frame the window manager
-// adds around it (`insets`; none before it has framed it): a chooser larger
-// than the work area is sized to it.  `shift`: where the window manager put
-// the frame last time from where it was asked to (twm moves it by its
-// border); the request makes up for it.
-constexpr const char* kAskedX = "quilex-dialog-asked-x";
-constexpr const char* kAskedY = "quilex-dialog-asked-y";
-void PlaceDialog(GtkWidget* w, HWND over, const RECT& insets, POINT shift = {}) {
+// of their own.  It is placed by its own top-left corner (static gravity:
+// every window manager puts the dialog itself where it is asked, its frame
+// around it), in the size it has then (a chooser takes its own size after
+// it is shown, larger with the desktop's larger text), over the window
+// `over`, with the frame the window manager adds around it (`insets`; none
+// before it has framed it): a chooser larger than the work area is sized to
+// it.  Every place asked is noted: a dialog found anywhere else was moved by
+// someone else (the user, through the window manager) and is left there.
+struct DialogPlacing {
+  HWND over = nullptr;
+  std::vector<POINT> asked;  // the dialog's own top-left corners asked for, in order
+  bool framed = false;       // the desktop has shown it (its window manager's answers come from now on)
+  bool movedAway = false;    // found where the layer never asked it to be
+  bool Ours(POINT at) const {
+    return std::any_of(asked.begin(), asked.end(), [&](POINT p) { return p.x == at.x && p.y == at.y; });
+  }
+};
+constexpr const char* kPlacing = "quilex-dialog-placing";
+DialogPlacing* PlacingOf(GtkWidget* w) { return static_cast<DialogPlacing*>(g_object_get_data(G_OBJECT(w), kPlacing)); }
+
+// The dialog's size as it stands: the desktop's once shown, else GTK's.
+SIZE DialogSize(GtkWidget* w) {
+  GdkWindow* g = gtk_widget_get_window(w);
+  if (g && gtk_widget_get_mapped(w)) return SIZE{gdk_window_get_width(g), gdk_window_get_height(g)};
   int cx = 0, cy = 0;
   gtk_window_get_size(GTK_WINDOW(w), &cx, &cy);
+  return SIZE{cx, cy};
+}
+
+void PlaceDialog(GtkWidget* w, DialogPlacing& placing, const RECT& insets) {
+  const SIZE now = DialogSize(w);
   GtkRequisition least{};
   gtk_widget_get_preferred_size(w, &least, nullptr);
   const SIZE frame{insets.left + insets.right, insets.top + insets.bottom};
   const bool sizable = gtk_window_get_resizable(GTK_WINDOW(w));
-  const RECT to = DesktopDialogPlace(over, SIZE{cx + frame.cx, cy + frame.cy},
+  const RECT to = DesktopDialogPlace(placing.over, SIZE{now.cx + frame.cx, now.cy + frame.cy},
                                      SIZE{least.width + frame.cx, least.height + frame.cy}, sizable);
   const int toCx = to.right - to.left - frame.cx, toCy = to.bottom - to.top - frame.cy;
-  if (toCx != cx || toCy != cy) gtk_window_resize(GTK_WINDOW(w), toCx, toCy);
-  // where the frame's top-left corner goes
-  const POINT asked{to.left - shift.x, to.top - shift.y};
-  g_object_set_data(G_OBJECT(w), kAskedX, GINT_TO_POINTER(asked.x));
-  g_object_set_data(G_OBJECT(w), kAskedY, GINT_TO_POINTER(asked.y));
-  gtk_window_move(GTK_WINDOW(w), asked.x, asked.y);
+  if (toCx != now.cx || toCy != now.cy) gtk_window_resize(GTK_WINDOW(w), toCx, toCy);
+  const POINT at{to.left + insets.left, to.top + insets.top};
+  placing.asked.push_back(at);
+  gtk_window_move(GTK_WINDOW(w), at.x, at.y);
 }
 
-void PlaceAsShown(GtkWidget* w, gpointer over) { PlaceDialog(w, static_cast<HWND>(over), RECT{}); }
+gboolean PlaceWithItsFrame(GtkWidget* w, GdkEvent*, gpointer);
 
-// Once the dialog stands on the desktop (with the frame a window manager
-// adds, its title bar and border), a dialog not whole on the work area lands
-// again, with that frame, so that the frame too lies on the work area (and
-// a chooser that took its own size as it was mapped is sized to it); a few
-// times at most, should the window manager place it otherwise.
-gboolean PlaceWithItsFrame(GtkWidget* w, GdkEvent*, gpointer over) {
+void PlaceAsShown(GtkWidget* w, gpointer) {
+  if (DialogPlacing* placing = PlacingOf(w)) PlaceDialog(w, *placing, RECT{});
+}
+
+// Once the desktop shows the dialog (with the frame a window manager adds,
+// its title bar and border), whenever it changes: a dialog that stands
+// where the layer asked it to be but is not whole on the work area, or no
+// longer over its window (a chooser that took another size of its own),
+// lands again with that frame.  One found anywhere else stays where it was
+// moved.  Nothing here waits or counts: an answer of the window manager to
+// an earlier request stands at a place asked too, and the last answer
+// decides.
+gboolean PlaceWithItsFrame(GtkWidget* w, GdkEvent*, gpointer) {
+  DialogPlacing* placing = PlacingOf(w);
   GdkWindow* g = gtk_widget_get_window(w);
-  if (!g || !gtk_widget_get_mapped(w)) return FALSE;
-  GdkRectangle frame{};
-  gdk_window_get_frame_extents(g, &frame);
+  if (!placing || !placing->framed || placing->movedAway || !g || !gtk_widget_get_mapped(w)) return FALSE;
   int x = 0, y = 0;
   gdk_window_get_origin(g, &x, &y);
+  if (!placing->Ours(POINT{x, y})) {
+    placing->movedAway = true;
+    return FALSE;
+  }
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(g, &frame);
   // (none below nought: the frame may already have its next size while
   // the window inside has not)
   auto side = [](int v) { return LONG(std::max(0, v)); };
   const RECT insets{side(x - frame.x), side(y - frame.y), side(frame.x + frame.width - x - gdk_window_get_width(g)),
                     side(frame.y + frame.height - y - gdk_window_get_height(g))};
-  const RECT work = user::WorkAreaOf(DialogOwnerRect(static_cast<HWND>(over)));
-  const bool whole = frame.x >= work.left && frame.y >= work.top && frame.x + frame.width <= work.right &&
-                     frame.y + frame.height <= work.bottom;
-  static const char* const kTries = "quilex-framed-placings";
-  const int tries = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), kTries));
-  if (whole || tries >= 3) return FALSE;
-  const POINT shift{frame.x - GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), kAskedX)),
-                    frame.y - GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), kAskedY))};
-  // Moved away from where it was put (by the user, or by the program over
-  // it), it stays where it was moved: only the window manager's own nudge,
-  // no more than its frame, is made up for.
-  const LONG nudge = std::max({insets.left, insets.top, insets.right, insets.bottom, LONG(8)});
-  if (std::abs(shift.x) > nudge || std::abs(shift.y) > nudge) return FALSE;
-  g_object_set_data(G_OBJECT(w), kTries, GINT_TO_POINTER(tries + 1));
-  PlaceDialog(w, static_cast<HWND>(over), insets, shift);
+  const RECT shown{frame.x, frame.y, frame.x + frame.width, frame.y + frame.height};
+  const RECT owner = DialogOwnerRect(placing->over);
+  const RECT work = user::WorkAreaOf(owner);
+  RECT common{};
+  const bool whole =
+      shown.left >= work.left && shown.top >= work.top && shown.right <= work.right && shown.bottom <= work.bottom;
+  const bool overItsWindow = !placing->over || IntersectRect(&common, &shown, &owner);
+  if (whole && overItsWindow) return FALSE;
+  PlaceDialog(w, *placing, insets);
   return FALSE;
+}
+
+// The desktop shows it: from now on the window manager's answers come.
+gboolean NoteShown(GtkWidget* w, GdkEvent* e, gpointer) {
+  if (DialogPlacing* placing = PlacingOf(w)) placing->framed = true;
+  return PlaceWithItsFrame(w, e, nullptr);
 }
 
 // Runs the layer's messages of the thread waiting now, until `*done`: input
@@ -301,8 +330,14 @@ void BoundMessageBoxHeight(GtkWidget* d, HWND owner) {
 // message ends the dialog (and any question of GTK's over it) and is posted
 // again for the loop outside.
 int RunNativeDialog(GtkDialog* d, HWND owner) {
-  const gulong onMap = g_signal_connect_after(d, "map", G_CALLBACK(PlaceAsShown), ShownOwnerOf(owner));
-  const gulong onFramed = g_signal_connect(d, "configure-event", G_CALLBACK(PlaceWithItsFrame), ShownOwnerOf(owner));
+  auto* placing = new DialogPlacing;
+  placing->over = ShownOwnerOf(owner);
+  g_object_set_data_full(
+      G_OBJECT(d), kPlacing, placing, +[](gpointer p) { delete static_cast<DialogPlacing*>(p); });
+  gtk_window_set_gravity(GTK_WINDOW(d), GDK_GRAVITY_STATIC);
+  const gulong onMap = g_signal_connect_after(d, "map", G_CALLBACK(PlaceAsShown), nullptr);
+  const gulong onShown = g_signal_connect(d, "map-event", G_CALLBACK(NoteShown), nullptr);
+  const gulong onFramed = g_signal_connect(d, "configure-event", G_CALLBACK(PlaceWithItsFrame), nullptr);
   DialogRun run;
   run.thread = GetCurrentThreadId();
   NestedLoopWatch watch{g_main_depth(), d};
@@ -325,7 +360,7 @@ int RunNativeDialog(GtkDialog* d, HWND owner) {
   // within that monitor from the start; sized down only after mapping, it
   // takes its new size a long while later)
   gtk_widget_realize(GTK_WIDGET(d));
-  PlaceAsShown(GTK_WIDGET(d), ShownOwnerOf(owner));
+  PlaceAsShown(GTK_WIDGET(d), nullptr);
   gtk_window_present(GTK_WINDOW(d));
   while (!run.done) {
     if (ServeLayerMessages(&run.done)) {
@@ -337,6 +372,8 @@ int RunNativeDialog(GtkDialog* d, HWND owner) {
   g_source_remove(watching);
   g_signal_handler_disconnect(d, onMap);
   g_signal_handler_disconnect(d, onFramed);
+  g_signal_handler_disconnect(d, onShown);
+  g_object_set_data(G_OBJECT(d), kPlacing, nullptr);
   g_signal_handler_disconnect(d, onResponse);
   g_signal_handler_disconnect(d, onUnmap);
   g_signal_handler_disconnect(d, onDelete);

@@ -2748,6 +2748,29 @@ class GtkChooser : public GtkBackend, public ::testing::WithParamInterface<Choos
     unsetenv("GDK_DPI_SCALE");
     GtkBackend::TearDown();
   }
+  // The chooser's window at (x, y), 360 x 200, once the desktop shows it there.
+  static HWND MakeOwner(int x, int y) {
+    HWND h = CreateWindowEx(0, MenuFrameClass(), "Chooser owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, 360, 200,
+                            nullptr, nullptr, nullptr, nullptr);
+    if (!h) return nullptr;
+    UpdateWindow(h);
+    EXPECT_TRUE(PumpUntil([&] {
+      GtkWindow* w = OnScreenWithTitle("Chooser owner");
+      return w && Sides(OnDesktop(w)) == Sides(LayerRect(h));
+    }));
+    return h;
+  }
+  // File > Open over `h`, titled "Quilex chooser".
+  static BOOL OpenChooser(HWND h) {
+    char file[512] = "";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = h;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = "Quilex chooser";
+    return GetOpenFileName(&ofn);
+  }
   WindowManager wm_;
 };
 
@@ -2756,14 +2779,8 @@ class GtkChooser : public GtkBackend, public ::testing::WithParamInterface<Choos
 // chooser), with its buttons on it.
 TEST_P(GtkChooser, TheFileChooserLandsWholeOnTheWorkAreaOfItsWindowsMonitor) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
-  HWND h = CreateWindowEx(0, MenuFrameClass(), "Chooser owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 360, 200,
-                          nullptr, nullptr, nullptr, nullptr);
+  HWND h = MakeOwner(100, 100);
   ASSERT_NE(h, nullptr);
-  UpdateWindow(h);
-  ASSERT_TRUE(PumpUntil([&] {
-    GtkWindow* w = OnScreenWithTitle("Chooser owner");
-    return w && Sides(OnDesktop(w)) == Sides(LayerRect(h));
-  }));
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
   ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), &mi));
@@ -2787,16 +2804,88 @@ TEST_P(GtkChooser, TheFileChooserLandsWholeOnTheWorkAreaOfItsWindowsMonitor) {
                      shown = last;
                      gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
                    }}});
-  char file[512] = "";
-  OPENFILENAME ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = h;
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.lpstrTitle = "Quilex chooser";
-  EXPECT_FALSE(GetOpenFileName(&ofn));
+  EXPECT_FALSE(OpenChooser(h));
   ASSERT_EQ(user.done(), 1u);
   EXPECT_TRUE(quilex::testing::WholeOn(shown, mi.rcWork)) << "the chooser is not whole on its window's monitor";
+  DestroyWindow(h);
+}
+
+// A chooser takes another size of its own after it is shown (GTK gives it
+// the size it was left at last time): it lands again over its window, whole
+// on that window's monitor, however its window manager's answers come.
+// Once the user has moved it, it stays where the user put it, also when it
+// takes another size then.
+TEST_P(GtkChooser, AChooserTakingAnotherSizeLandsAgainUnlessTheUserMovedIt) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST), &mi));
+  // toward the bottom right of the work area: a small chooser at its top
+  // left corner lies beside the window, not over it
+  const RECT work = mi.rcWork;
+  HWND h = MakeOwner(work.right - 420, work.bottom - 260);
+  ASSERT_NE(h, nullptr);
+  const RECT owner = LayerRect(h);
+  GtkWindow* chooser = nullptr;
+  // the chooser with the window manager's frame, once it has stood still
+  // for a few of the steps' looks in a size other than `before`
+  RECT last{};
+  SIZE size{}, before{-1, -1};
+  int still = 0;
+  auto standsStill = [&] {
+    chooser = OnScreenWithTitle("Quilex chooser");
+    if (!chooser) return false;
+    GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(chooser));
+    GdkRectangle f{};
+    gdk_window_get_frame_extents(g, &f);
+    const RECT now{f.x, f.y, f.x + f.width, f.y + f.height};
+    still = EqualRect(&now, &last) ? still + 1 : 0;
+    last = now;
+    size = SIZE{gdk_window_get_width(g), gdk_window_get_height(g)};
+    return still >= 5 && (size.cx != before.cx || size.cy != before.cy);
+  };
+  // the chooser takes another size: its least one, then a little larger
+  auto takesAnotherSize = [&](int more) {
+    before = size;
+    GtkRequisition least{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(chooser), &least, nullptr);
+    gtk_window_resize(chooser, least.width + more, least.height + more);
+  };
+  RECT resized{}, moved{}, movedResized{};
+  UserSteps user({{standsStill, [&] { takesAnotherSize(0); }},
+                  {standsStill,
+                   [&] {
+                     resized = last;
+                     before = size;
+                     // the user drags it to the work area's top left corner
+                     const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(chooser)));
+                     Run("xdotool windowmove " + std::to_string(xid) + " " + std::to_string(work.left + 30) + " " +
+                         std::to_string(work.top + 30));
+                   }},
+                  {[&] {
+                     before = SIZE{-1, -1};
+                     return standsStill() && last.left != resized.left;
+                   },
+                   [&] {
+                     moved = last;
+                     takesAnotherSize(40);
+                   }},
+                  {standsStill, [&] {
+                     movedResized = last;
+                     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+                   }}});
+  EXPECT_FALSE(OpenChooser(h));
+  ASSERT_EQ(user.done(), 4u);
+  auto text = [](const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  RECT common{};
+  EXPECT_TRUE(quilex::testing::WholeOn(resized, work) && IntersectRect(&common, &resized, &owner))
+      << "the chooser in its other size at " << text(resized) << " is not over its window " << text(owner)
+      << " on the work area " << text(work);
+  EXPECT_TRUE(moved.left == movedResized.left && moved.top == movedResized.top)
+      << "the chooser the user moved to " << text(moved) << " went to " << text(movedResized);
   DestroyWindow(h);
 }
 
