@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -106,15 +107,128 @@ struct DialogRun {
   }
 };
 
+// The window a desktop dialog is centred over: `over`, else the point of
+// the pointer.
+RECT DialogOwnerRect(HWND over) {
+  RECT owner{};
+  if (over && GetWindowRect(over, &owner)) return owner;
+  POINT at{};
+  GetCursorPos(&at);
+  return RECT{at.x, at.y, at.x, at.y};
+}
+
+// Where a desktop dialog of `size` lands: centred over the window `over`, on
+// the work area of that window's monitor (without one, of the monitor that
+// holds the pointer), whole where it fits.  One the user may size (a file
+// chooser) is no larger than that work area, nor smaller than `least`, the
+// least size it takes; what is larger still shows its top-left corner.
+RECT DesktopDialogPlace(HWND over, SIZE size, SIZE least, bool sizable) {
+  RECT owner = DialogOwnerRect(over);
+  const RECT work = user::WorkAreaOf(owner);
+  if (sizable) {
+    size.cx = std::max(least.cx, std::min<LONG>(size.cx, work.right - work.left));
+    size.cy = std::max(least.cy, std::min<LONG>(size.cy, work.bottom - work.top));
+  }
+  if (!over) owner = work;
+  const LONG x = (LONG)(((long long)owner.left + owner.right - size.cx) / 2);
+  const LONG y = (LONG)(((long long)owner.top + owner.bottom - size.cy) / 2);
+  const bool fits = size.cx <= work.right - work.left && size.cy <= work.bottom - work.top;
+  return user::LandIn(RECT{x, y, x + size.cx, y + size.cy}, work, fits ? kDialogStyle : WS_POPUP);
+}
+
 // A desktop dialog is placed by the layer, not by GTK: GTK keeps a dialog on
 // the monitors GDK knows, and GDK does not know monitors without an output
-// of their own.  It is placed as it is shown, in the size GTK gives it then
-// (a chooser takes its own size as it is shown), over the window `over`.
-void PlaceAsShown(GtkWidget* w, gpointer over) {
+// of their own.  It is placed by its own top-left corner (static gravity:
+// every window manager puts the dialog itself where it is asked, its frame
+// around it), in the size it has then (a chooser takes its own size after
+// it is shown, larger with the desktop's larger text), over the window
+// `over`, with the frame the window manager adds around it (`insets`; none
+// before it has framed it): a chooser larger than the work area is sized to
+// it.  Every place asked is noted: a dialog found anywhere else was moved by
+// someone else (the user, through the window manager) and is left there.
+struct DialogPlacing {
+  HWND over = nullptr;
+  std::vector<POINT> asked;  // the dialog's own top-left corners asked for, in order
+  bool framed = false;       // the desktop has shown it (its window manager's answers come from now on)
+  bool movedAway = false;    // found where the layer never asked it to be
+  bool Ours(POINT at) const {
+    return std::any_of(asked.begin(), asked.end(), [&](POINT p) { return p.x == at.x && p.y == at.y; });
+  }
+};
+constexpr const char* kPlacing = "quilex-dialog-placing";
+DialogPlacing* PlacingOf(GtkWidget* w) { return static_cast<DialogPlacing*>(g_object_get_data(G_OBJECT(w), kPlacing)); }
+
+// The dialog's size as it stands: the desktop's once shown, else GTK's.
+SIZE DialogSize(GtkWidget* w) {
+  GdkWindow* g = gtk_widget_get_window(w);
+  if (g && gtk_widget_get_mapped(w)) return SIZE{gdk_window_get_width(g), gdk_window_get_height(g)};
   int cx = 0, cy = 0;
   gtk_window_get_size(GTK_WINDOW(w), &cx, &cy);
-  const RECT to = user::CentredOver(static_cast<HWND>(over), SIZE{cx, cy}, kDialogStyle);
-  gtk_window_move(GTK_WINDOW(w), to.left, to.top);
+  return SIZE{cx, cy};
+}
+
+void PlaceDialog(GtkWidget* w, DialogPlacing& placing, const RECT& insets) {
+  const SIZE now = DialogSize(w);
+  GtkRequisition least{};
+  gtk_widget_get_preferred_size(w, &least, nullptr);
+  const SIZE frame{insets.left + insets.right, insets.top + insets.bottom};
+  const bool sizable = gtk_window_get_resizable(GTK_WINDOW(w));
+  const RECT to = DesktopDialogPlace(placing.over, SIZE{now.cx + frame.cx, now.cy + frame.cy},
+                                     SIZE{least.width + frame.cx, least.height + frame.cy}, sizable);
+  const int toCx = to.right - to.left - frame.cx, toCy = to.bottom - to.top - frame.cy;
+  if (toCx != now.cx || toCy != now.cy) gtk_window_resize(GTK_WINDOW(w), toCx, toCy);
+  const POINT at{to.left + insets.left, to.top + insets.top};
+  placing.asked.push_back(at);
+  gtk_window_move(GTK_WINDOW(w), at.x, at.y);
+}
+
+gboolean PlaceWithItsFrame(GtkWidget* w, GdkEvent*, gpointer);
+
+void PlaceAsShown(GtkWidget* w, gpointer) {
+  if (DialogPlacing* placing = PlacingOf(w)) PlaceDialog(w, *placing, RECT{});
+}
+
+// Once the desktop shows the dialog (with the frame a window manager adds,
+// its title bar and border), whenever it changes: a dialog that stands
+// where the layer asked it to be but is not whole on the work area, or no
+// longer over its window (a chooser that took another size of its own),
+// lands again with that frame.  One found anywhere else stays where it was
+// moved.  Nothing here waits or counts: an answer of the window manager to
+// an earlier request stands at a place asked too, and the last answer
+// decides.
+gboolean PlaceWithItsFrame(GtkWidget* w, GdkEvent*, gpointer) {
+  DialogPlacing* placing = PlacingOf(w);
+  GdkWindow* g = gtk_widget_get_window(w);
+  if (!placing || !placing->framed || placing->movedAway || !g || !gtk_widget_get_mapped(w)) return FALSE;
+  int x = 0, y = 0;
+  gdk_window_get_origin(g, &x, &y);
+  if (!placing->Ours(POINT{x, y})) {
+    placing->movedAway = true;
+    return FALSE;
+  }
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(g, &frame);
+  // (none below nought: the frame may already have its next size while
+  // the window inside has not)
+  auto side = [](int v) { return LONG(std::max(0, v)); };
+  const RECT insets{side(x - frame.x), side(y - frame.y), side(frame.x + frame.width - x - gdk_window_get_width(g)),
+                    side(frame.y + frame.height - y - gdk_window_get_height(g))};
+  const RECT shown{frame.x, frame.y, frame.x + frame.width, frame.y + frame.height};
+  const RECT owner = DialogOwnerRect(placing->over);
+  const RECT work = user::WorkAreaOf(owner);
+  RECT common{};
+  const bool whole =
+      shown.left >= work.left && shown.top >= work.top && shown.right <= work.right && shown.bottom <= work.bottom;
+  const bool overItsWindow = !placing->over || IntersectRect(&common, &shown, &owner);
+  if (whole && overItsWindow) return FALSE;
+  PlaceDialog(w, *placing, insets);
+  return FALSE;
+}
+
+// The desktop shows it: from now on the window manager's answers come.
+gboolean NoteShown(GtkWidget* w, GdkEvent* e, gpointer) {
+  if (DialogPlacing* placing = PlacingOf(w)) placing->framed = true;
+  return PlaceWithItsFrame(w, e, nullptr);
 }
 
 // Runs the layer's messages of the thread waiting now, until `*done`: input
@@ -216,7 +330,14 @@ void BoundMessageBoxHeight(GtkWidget* d, HWND owner) {
 // message ends the dialog (and any question of GTK's over it) and is posted
 // again for the loop outside.
 int RunNativeDialog(GtkDialog* d, HWND owner) {
-  const gulong onMap = g_signal_connect_after(d, "map", G_CALLBACK(PlaceAsShown), ShownOwnerOf(owner));
+  auto* placing = new DialogPlacing;
+  placing->over = ShownOwnerOf(owner);
+  g_object_set_data_full(
+      G_OBJECT(d), kPlacing, placing, +[](gpointer p) { delete static_cast<DialogPlacing*>(p); });
+  gtk_window_set_gravity(GTK_WINDOW(d), GDK_GRAVITY_STATIC);
+  const gulong onMap = g_signal_connect_after(d, "map", G_CALLBACK(PlaceAsShown), nullptr);
+  const gulong onShown = g_signal_connect(d, "map-event", G_CALLBACK(NoteShown), nullptr);
+  const gulong onFramed = g_signal_connect(d, "configure-event", G_CALLBACK(PlaceWithItsFrame), nullptr);
   DialogRun run;
   run.thread = GetCurrentThreadId();
   NestedLoopWatch watch{g_main_depth(), d};
@@ -234,6 +355,12 @@ int RunNativeDialog(GtkDialog* d, HWND owner) {
       d, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer p) { static_cast<DialogRun*>(p)->End(GTK_RESPONSE_NONE); }),
       &run);
   gtk_window_set_modal(GTK_WINDOW(d), TRUE);
+  // placed once before it is shown as well, so that the window manager maps
+  // it on the work area of its window's monitor (openbox then keeps it
+  // within that monitor from the start; sized down only after mapping, it
+  // takes its new size a long while later)
+  gtk_widget_realize(GTK_WIDGET(d));
+  PlaceAsShown(GTK_WIDGET(d), nullptr);
   gtk_window_present(GTK_WINDOW(d));
   while (!run.done) {
     if (ServeLayerMessages(&run.done)) {
@@ -244,6 +371,9 @@ int RunNativeDialog(GtkDialog* d, HWND owner) {
   }
   g_source_remove(watching);
   g_signal_handler_disconnect(d, onMap);
+  g_signal_handler_disconnect(d, onFramed);
+  g_signal_handler_disconnect(d, onShown);
+  g_object_set_data(G_OBJECT(d), kPlacing, nullptr);
   g_signal_handler_disconnect(d, onResponse);
   g_signal_handler_disconnect(d, onUnmap);
   g_signal_handler_disconnect(d, onDelete);

@@ -2712,6 +2712,190 @@ TEST_P(GtkReach, BarsComeWithinReachWhenTheirMonitorGoesBetweenRestarts) {
   }
 }
 
+// The desktop's file chooser of a window, with no window manager, twm or
+// openbox: on a monitor smaller than the chooser (1024 x 768, left of a
+// primary one of 1280 x 1024), and with the desktop's larger text (the
+// desktop's text one and a half times as large) on a screen of 1600 x 1000.
+struct ChooserCase {
+  int manager;  // -1: none, else a WindowManager::Kind
+  bool largerText;
+};
+std::string ChooserCaseName(const ::testing::TestParamInfo<ChooserCase>& info) {
+  return std::string(info.param.manager < 0 ? "none"
+                                            : WindowManager::Program(WindowManager::Kind(info.param.manager))) +
+         (info.param.largerText ? "LargerText" : "SmallMonitor");
+}
+
+class GtkChooser : public GtkBackend, public ::testing::WithParamInterface<ChooserCase> {
+ protected:
+  void SetUp() override {
+    ScreenLayout layout;
+    if (GetParam().largerText) {
+      setenv("GDK_DPI_SCALE", "1.5", 1);
+      layout.width = 1600;
+      layout.height = 1000;
+    } else {
+      layout.width = 2304;
+      layout.height = 1024;
+      layout.monitors = {{1024, 0, 1280, 1024}, {0, 0, 1024, 768}};
+    }
+    SetUpScreen(layout);
+    if (IsSkipped()) return;
+    if (GetParam().manager >= 0 && !wm_.Start(display_.Name(), WindowManager::Kind(GetParam().manager)))
+      GTEST_SKIP() << "no window manager " << WindowManager::Program(WindowManager::Kind(GetParam().manager));
+  }
+  void TearDown() override {
+    unsetenv("GDK_DPI_SCALE");
+    GtkBackend::TearDown();
+  }
+  // The chooser's window at (x, y), 360 x 200, once the desktop shows it there.
+  static HWND MakeOwner(int x, int y) {
+    HWND h = CreateWindowEx(0, MenuFrameClass(), "Chooser owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, 360, 200,
+                            nullptr, nullptr, nullptr, nullptr);
+    if (!h) return nullptr;
+    UpdateWindow(h);
+    EXPECT_TRUE(PumpUntil([&] {
+      GtkWindow* w = OnScreenWithTitle("Chooser owner");
+      return w && Sides(OnDesktop(w)) == Sides(LayerRect(h));
+    }));
+    return h;
+  }
+  // File > Open over `h`, titled "Quilex chooser".
+  static BOOL OpenChooser(HWND h) {
+    char file[512] = "";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = h;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = "Quilex chooser";
+    return GetOpenFileName(&ofn);
+  }
+  WindowManager wm_;
+};
+
+// The chooser lands whole on the work area of its window's monitor with the
+// window manager's frame, no larger than it (the user may size the
+// chooser), with its buttons on it.
+TEST_P(GtkChooser, TheFileChooserLandsWholeOnTheWorkAreaOfItsWindowsMonitor) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  HWND h = MakeOwner(100, 100);
+  ASSERT_NE(h, nullptr);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), &mi));
+  // once the chooser has stood still for a few of the steps' looks, where
+  // it is is noted and it is cancelled
+  GtkWindow* chooser = nullptr;
+  RECT shown{}, last{};
+  int still = 0;
+  UserSteps user({{[&] {
+                     chooser = OnScreenWithTitle("Quilex chooser");
+                     if (!chooser) return false;
+                     // with the window manager's frame
+                     GdkRectangle f{};
+                     gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(chooser)), &f);
+                     const RECT now{f.x, f.y, f.x + f.width, f.y + f.height};
+                     still = EqualRect(&now, &last) ? still + 1 : 0;
+                     last = now;
+                     return still >= 5;
+                   },
+                   [&] {
+                     shown = last;
+                     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+                   }}});
+  EXPECT_FALSE(OpenChooser(h));
+  ASSERT_EQ(user.done(), 1u);
+  EXPECT_TRUE(quilex::testing::WholeOn(shown, mi.rcWork)) << "the chooser is not whole on its window's monitor";
+  DestroyWindow(h);
+}
+
+// A chooser takes another size of its own after it is shown (GTK gives it
+// the size it was left at last time): it lands again over its window, whole
+// on that window's monitor, however its window manager's answers come.
+// Once the user has moved it, it stays where the user put it, also when it
+// takes another size then.
+TEST_P(GtkChooser, AChooserTakingAnotherSizeLandsAgainUnlessTheUserMovedIt) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST), &mi));
+  // toward the bottom right of the work area: a small chooser at its top
+  // left corner lies beside the window, not over it
+  const RECT work = mi.rcWork;
+  HWND h = MakeOwner(work.right - 420, work.bottom - 260);
+  ASSERT_NE(h, nullptr);
+  const RECT owner = LayerRect(h);
+  GtkWindow* chooser = nullptr;
+  // the chooser with the window manager's frame, once it has stood still
+  // for a few of the steps' looks in a size other than `before`
+  RECT last{};
+  SIZE size{}, before{-1, -1};
+  int still = 0;
+  auto standsStill = [&] {
+    chooser = OnScreenWithTitle("Quilex chooser");
+    if (!chooser) return false;
+    GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(chooser));
+    GdkRectangle f{};
+    gdk_window_get_frame_extents(g, &f);
+    const RECT now{f.x, f.y, f.x + f.width, f.y + f.height};
+    still = EqualRect(&now, &last) ? still + 1 : 0;
+    last = now;
+    size = SIZE{gdk_window_get_width(g), gdk_window_get_height(g)};
+    return still >= 5 && (size.cx != before.cx || size.cy != before.cy);
+  };
+  // the chooser takes another size: its least one, then a little larger
+  auto takesAnotherSize = [&](int more) {
+    before = size;
+    GtkRequisition least{};
+    gtk_widget_get_preferred_size(GTK_WIDGET(chooser), &least, nullptr);
+    gtk_window_resize(chooser, least.width + more, least.height + more);
+  };
+  RECT resized{}, moved{}, movedResized{};
+  UserSteps user({{standsStill, [&] { takesAnotherSize(0); }},
+                  {standsStill,
+                   [&] {
+                     resized = last;
+                     before = size;
+                     // the user drags it to the work area's top left corner
+                     const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(chooser)));
+                     Run("xdotool windowmove " + std::to_string(xid) + " " + std::to_string(work.left + 30) + " " +
+                         std::to_string(work.top + 30));
+                   }},
+                  {[&] {
+                     before = SIZE{-1, -1};
+                     return standsStill() && last.left != resized.left;
+                   },
+                   [&] {
+                     moved = last;
+                     takesAnotherSize(40);
+                   }},
+                  {standsStill, [&] {
+                     movedResized = last;
+                     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+                   }}});
+  EXPECT_FALSE(OpenChooser(h));
+  ASSERT_EQ(user.done(), 4u);
+  auto text = [](const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  };
+  RECT common{};
+  EXPECT_TRUE(quilex::testing::WholeOn(resized, work) && IntersectRect(&common, &resized, &owner))
+      << "the chooser in its other size at " << text(resized) << " is not over its window " << text(owner)
+      << " on the work area " << text(work);
+  EXPECT_TRUE(moved.left == movedResized.left && moved.top == movedResized.top)
+      << "the chooser the user moved to " << text(moved) << " went to " << text(movedResized);
+  DestroyWindow(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, GtkChooser,
+                         ::testing::Values(ChooserCase{-1, false}, ChooserCase{WindowManager::Twm, false},
+                                           ChooserCase{WindowManager::Openbox, false}, ChooserCase{-1, true},
+                                           ChooserCase{WindowManager::Twm, true},
+                                           ChooserCase{WindowManager::Openbox, true}),
+                         ChooserCaseName);
+
 INSTANTIATE_TEST_SUITE_P(
     WindowManagers, GtkReach,
     ::testing::Values(ReachCase{WindowManager::Twm, Side::Right}, ReachCase{WindowManager::Twm, Side::Left},
