@@ -376,6 +376,20 @@ BOOL CGXDateTimeCtrl::GetControlText(CString& str, DWORD, DWORD, LPCTSTR pszValu
   return TRUE;
 }
 
+// The shown text read as what the cell holds: a text as a program gave it
+// ("45366.75" of plain data) would otherwise be stored again as the date's
+// number, one more step of Undo and a document changed by nothing.
+BOOL CGXDateTimeCtrl::SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags,
+                                     const CGXStyle* pOldStyle) {
+  const CGXStyle style = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
+  CString t = str, shown;
+  t.Trim();
+  if (!t.IsEmpty() && !style.GetValue().IsEmpty() && GetControlText(shown, nRow, nCol, nullptr, style) &&
+      shown.Trim() == t)
+    return TRUE;
+  return CGXControl::SetControlText(nRow, nCol, str, nFlags, &style);
+}
+
 BOOL CGXDateTimeCtrl::ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) {
   const CGXStyle style = pOldStyle ? *pOldStyle : m_pGrid->LookupStyleRowCol(nRow, nCol);
   // a text just as the cell shows it (a copied cell) reads in the cell's

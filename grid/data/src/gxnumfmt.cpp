@@ -724,8 +724,10 @@ CString& CGXNumberFormattingImp::FormatValue(CString& strRet, const CGXStyle& st
       case 26:
       case 27: r = DateText(f, v); break;
       case 14:
-        // a hundred times a number this large (or as large below 0) is none
-        if (std::fabs(v) >= 1.7976931348623156e306) r = " Percent! ";
+        // no number (a damaged file's "nan") stays as it is; a hundred times
+        // a number this large (or as large below 0) is none
+        if (std::isnan(v)) r = text;
+        else if (std::fabs(v) >= 1.7976931348623156e306) r = " Percent! ";
         else r = LocaleDecimal(Percentage(v, n));
         break;
       case 24: r = std::isfinite(v) ? Fraction(v, n) : text; break;

@@ -386,6 +386,24 @@ TEST(NumberFormatting, EveryFormatReadsBackWhatItShows) {
   GXNumberSeparators() = saved;
 }
 
+// A stored number that is no finite number (a damaged file's "nan", a
+// value beyond the largest written as "inf") shows in every number format
+// code as its value text, the C library's writing of it or a placeholder,
+// never as the digits of another number ("n.annan%").
+TEST(NumberFormatting, NoFiniteNumberShowsAsAnother) {
+  const NumberFormattingInstalled installed;
+  for (const char* value : {"nan", "-nan", "inf", "-inf", "1e999", "-1e999"})
+    for (unsigned code = 0; code <= 31; ++code)
+      for (unsigned places : {0u, 2u, 15u}) {
+        const std::string shown = Fmt(code, places, value);
+        const double v = quilex::CAtof(value);
+        const std::string written = quilex::CFormat("%g", v);
+        const bool ok = shown == value || shown == written || shown == " Percent! " || shown == "?" ||
+                        shown == " Format? " || shown.empty();
+        EXPECT_TRUE(ok) << "code " << code << "." << places << ", " << value << " shown \"" << shown << "\"";
+      }
+}
+
 // A number a formula sheet shows as its value text with fewer digits than
 // it holds ("%.14g"), and one a data store shows whole: the text read back
 // is the number, and a digit replaced and replaced back gives the number

@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -27,6 +29,27 @@ struct Kept {
 };
 
 enum Road { kEditAndEnter, kTypeOverAndUndo, kRemoveRowAndUndo, kExpressionWrittenBack };
+
+// The languages of the cases of a property that goes through every language:
+// blocks of at most a few dozen, one block a case in turn, so that a case's
+// work stays bounded (each language a case goes through costs it a grid's
+// keys and stores); `passes` rounds of the cases go through every language
+// that many times, each time with values of its own.
+class LanguageBlocks {
+ public:
+  explicit LanguageBlocks(size_t languages) : languages_(languages) {}
+  int Cases(int passes) const { return passes * int(Blocks()); }
+  // the languages [first, last) of the next case
+  std::pair<size_t, size_t> Next() {
+    const size_t block = next_++ % Blocks();
+    return {block * kPerCase, std::min(languages_, (block + 1) * kPerCase)};
+  }
+
+ private:
+  static constexpr size_t kPerCase = 48;
+  size_t Blocks() const { return std::max<size_t>(1, (languages_ + kPerCase - 1) / kPerCase); }
+  size_t languages_, next_ = 0;
+};
 
 // A grid of 4 x 3 cells on a formula sheet, focused; hidden where no key
 // reaches it.
@@ -52,14 +75,17 @@ class SheetRoundTripTest : public SheetGridTest {
   void Check(Road road, int cases) {
     quilex::testing::EveryLanguage every;
     if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
+    LanguageBlocks blocks(every.names().size());
+    // one grid for every case: its cell A2 is written afresh in each step
+    LoggingGridWnd* g = nullptr;
+    // roads without keys need no window on the screen: nothing is painted
+    CGXFormulaSheet* sheet = MakeSheetGrid(g, road == kRemoveRowAndUndo || road == kExpressionWrittenBack);
     quilex::testing::CheckProperty(
-        cases,
+        blocks.Cases(cases),
         [&] {
+          const auto [from, to] = blocks.Next();
           const int first = *rc::gen::inRange(0, 32);
-          LoggingGridWnd* g = nullptr;
-          // roads without keys need no window on the screen: nothing is painted
-          CGXFormulaSheet* sheet = MakeSheetGrid(g, road == kRemoveRowAndUndo || road == kExpressionWrittenBack);
-          for (size_t k = 0; k < every.names().size(); ++k) {
+          for (size_t k = from; k < to; ++k) {
             UserLanguageScope language(every.tables()[k]);
             const double value = GeneratedSheetValue();
             const UINT code = UINT(first + k) % 32;
@@ -130,13 +156,16 @@ class ShownDatesTypedBackTest : public SheetGridTest {
     if (!every.ok()) GTEST_SKIP() << "localedef or the C library's locale sources are missing";
     static const UINT kDateCodes[] = {8, 9, 10, 11, 13, 16, 17, 18, 25, 26, 27};
     const size_t codes = sizeof kDateCodes / sizeof kDateCodes[0];
+    LanguageBlocks blocks(every.names().size());
+    // one grid for every case: its cell A2 is written afresh in each step
+    LoggingGridWnd* g = nullptr;
+    CGXFormulaSheet* sheet = MakeSheetGrid(g, !keys);
     quilex::testing::CheckProperty(
-        cases,
+        blocks.Cases(cases),
         [&] {
+          const auto [from, to] = blocks.Next();
           const size_t first = (size_t)*rc::gen::inRange(0, (int)codes);
-          LoggingGridWnd* g = nullptr;
-          CGXFormulaSheet* sheet = MakeSheetGrid(g, !keys);
-          for (size_t k = 0; k < every.names().size(); ++k) {
+          for (size_t k = from; k < to; ++k) {
             UserLanguageScope language(every.tables()[k]);
             // a day, a day and a time of day, a time of day
             const int y = *rc::gen::inRange(100, 10000), mo = *rc::gen::inRange(1, 13), d = *rc::gen::inRange(1, 29);
@@ -182,8 +211,8 @@ TEST_F(ShownDatesTypedBackTest, WrittenByAProgram) { Check(false, 4); }
 
 TEST_F(ShownDatesTypedBackTest, TypedOverTheCell) { Check(true, 1); }
 
-// Each case goes through every language with a value of its own; the roads
-// with keys take longest.
+// Each pass goes through every language with a value of its own, a block of
+// languages a case; the roads with keys take longest.
 TEST_F(SheetRoundTripTest, EditedAndEnteredWithoutAChange) { Check(kEditAndEnter, 1); }
 
 TEST_F(SheetRoundTripTest, TypedOverAndUndone) { Check(kTypeOverAndUndo, 1); }

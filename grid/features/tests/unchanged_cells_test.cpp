@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,59 @@ TEST_F(UnchangedCells, ADateCellsTextReplacedOrPastedByItselfChangesNothing) {
         EXPECT_EQ(Held(g), before) << what << " pasted";
       }
   }
+}
+
+// A date cell's shown text pasted back into it, as the user pastes the
+// copied cell (the grid's paste of the copied line with its line break,
+// the active cell's own paste) and as a program puts a text into it, on a
+// formula sheet and on plain data, where the cell holds its date as a
+// number or as the text a program gave it: the value stays and the grid is
+// not marked as changed.  The cell's own roads record no step of Undo; the
+// grid's paste is the one step of its command, whose Undo gives the same.
+TEST_F(UnchangedCells, ADateCellsShownTextPastedBackRecordsNothing) {
+  const double stamp = 45366.75;  // 2024-03-15 18:00
+  for (bool formulas : {true, false})
+    for (bool asText : {false, true}) {
+      LoggingGridWnd* g = MakeCell(GX_IDS_CTRL_DATETIME, formulas);
+      if (asText) g->SetValueRange(CGXCellRange(1, 1), GXNumberText(stamp).c_str());
+      else PutNumber(g, stamp);
+      CString shown;
+      ASSERT_TRUE(g->GetControl(1, 1)->GetControlText(shown, 1, 1, nullptr, g->LookupStyleRowCol(1, 1)));
+      const std::string line = shown.str() + "\r\n";
+      const struct {
+        const char* road;
+        bool command;
+        std::function<void()> paste;
+      } roads[] = {
+          {"a program's text", false, [&] { g->SetControlTextRowCol(1, 1, shown, GX_UPDATENOW, nullptr); }},
+          {"the grid's paste of the copied line", true,
+           [&] {
+             g->PasteTextFromBuffer(reinterpret_cast<const BYTE*>(line.c_str()), line.size(), CGXCellRange(1, 1));
+           }},
+          {"the active cell's paste", false,
+           [&] {
+             Enter(g);
+             g->GetCurrentCellControl()->ReplaceSel(shown);
+             g->TransferCurrentCell();
+           }},
+      };
+      for (const auto& road : roads) {
+        g->GetParam()->EmptyUndoList();
+        g->SetModifiedFlag(FALSE);
+        const std::string before = Held(g);
+        road.paste();
+        const std::string what = std::string(formulas ? "sheet, " : "plain, ") + (asText ? "a text, " : "a number, ") +
+                                 "\"" + shown.str() + "\" by " + road.road;
+        EXPECT_EQ(Held(g), before) << what;
+        EXPECT_FALSE(g->IsModified()) << what;
+        if (road.command) {
+          EXPECT_TRUE(g->Undo()) << what;
+          EXPECT_EQ(Held(g), before) << what << ", then Undo";
+        } else {
+          EXPECT_TRUE(g->GetParam()->GetUndoList().IsEmpty()) << what;
+        }
+      }
+    }
 }
 
 // An empty cell of every kind (a date cell with and without its calendar

@@ -65,6 +65,10 @@ class CGXDateTimeCtrl : public CGXStatic {
   void SetCurrentText(const CString& str) override;
   BOOL GetControlText(CString& str, DWORD nRow, DWORD nCol, LPCTSTR pszValue, const CGXStyle& style) override;
   BOOL ConvertControlTextToValue(CString& str, DWORD nRow, DWORD nCol, const CGXStyle* pOldStyle) override;
+  // the text the cell shows for what it holds, put back (a paste of the
+  // copied cell), stores nothing, whatever form the value was given in
+  BOOL SetControlText(DWORD nRow, DWORD nCol, const CString& str, UINT nFlags = 0x02,
+                      const CGXStyle* pOldStyle = nullptr) override;
   void Draw(CDC* pDC, CRect rect, DWORD nRow, DWORD nCol, const CGXStyle& style,
             const CGXStyle* pStandardStyle) override;
   CSize CalcSize(CDC* pDC, DWORD nRow, DWORD nCol, const CGXStyle& style, const CGXStyle* pStandardStyle,
