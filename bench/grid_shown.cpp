@@ -2,9 +2,11 @@
 // a column of one value merged down 2 and 20 million rows (lazy and
 // immediate evaluation), the same over every other row hidden, a row merged
 // along 100,000 and 1,000,000 columns, rows of no height among 100,000 and
-// 1,000,000 rows (scrolled and frozen), and a print header of 100 KB and
-// 1 MB.  Each case at two sizes: ten times the structure should cost about
-// what the window shows, not ten times as much.
+// 1,000,000 rows (scrolled and frozen), a print header of 100 KB and
+// 1 MB (over 15 and 154 pages), and the pages of grids of 6,554 and 65,536
+// columns.  Each case at two sizes: ten times the structure should cost about
+// what the window shows, not ten times as much (ten times the pages about
+// ten times as much, not more).
 #include <benchmark/benchmark.h>
 #include <grid/gxwnd.h>
 #include <grid/gxprops.h>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "../grid/engine/fuzz/print_page.h"
 #include "offscreen_session.h"
 
 namespace {
@@ -189,9 +192,10 @@ BENCHMARK(SetRowsToNoHeight)->Arg(100000)->Arg(1000000)->ArgName("rows")->Unit(b
 // and of 1 MB of "Kopfzeile $P von $N": every page.
 void PrintHeader(benchmark::State& state) {
   const size_t bytes = size_t(state.range(0));
+  const DWORD rows = state.range(1) ? DWORD(state.range(1)) : 2000;
   for (auto _ : state) {
     state.PauseTiming();
-    ShownGrid g(2000, 4);
+    ShownGrid g(rows, 4);
     std::string text;
     while (text.size() < bytes) text += "Kopfzeile $P von $N ";
     g->GetParam()->GetProperties()->GetDataHeader().StoreStyleRowCol(1, 1, &CGXStyle().SetValue(text.c_str()), 0, 0);
@@ -223,7 +227,28 @@ void PrintHeader(benchmark::State& state) {
     state.counters["pages"] = pages;
   }
 }
-BENCHMARK(PrintHeader)->Arg(100000)->Arg(1000000)->ArgName("bytes")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PrintHeader)
+    ->Args({100000, 2000})
+    ->Args({1000000, 2000})
+    ->Args({1000000, 200})
+    ->ArgNames({"bytes", "rows"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The page layout (for a print or a preview) of a grid of 6,554 and
+// 65,536 columns with the properties' own header and footer (page number
+// and count, date), and its first page printed.
+void WideGridPrint(benchmark::State& state) {
+  const DWORD cols = DWORD(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    ShownGrid g(40, cols);
+    state.ResumeTiming();
+    gxfuzz::PrintFirstPage(*g.operator->(), 72);
+    state.counters["pages"] = double((g->m_aPrintRowBreaks.size() - 1) * (g->m_aPrintColBreaks.size() - 1));
+  }
+}
+BENCHMARK(WideGridPrint)->Arg(6554)->Arg(65536)->ArgName("cols")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -41,6 +41,10 @@
 namespace {
 
 constexpr long kPaintsPerStep = 3000;
+// The widest grid printed: 65,536 columns (a row of tens of thousands of
+// pages) lay their pages out in seconds; a file's 100,000 columns would
+// take most of an input's time.
+constexpr DWORD kMostColumnsPrinted = 65536;
 
 class CountingGrid : public CGXGridWnd {
  public:
@@ -255,9 +259,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   grid->Step("a paint after the changes");
   grid->Redraw(GX_UPDATENOW);
-  // (the page layout of a grid walks every column page of a row of pages:
-  // one of tens of thousands of columns takes minutes, not a fault of the file)
-  if (grid->GetColCount() <= 4096) {
+  // (the page layout of a grid costs its pages: one of millions of columns
+  // has hundreds of thousands, not a fault of the file)
+  if (grid->GetColCount() <= kMostColumnsPrinted) {
     grid->Step("printing");
     gxfuzz::PrintFirstPage(*grid, 72);
   }

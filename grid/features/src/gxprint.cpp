@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -123,6 +124,10 @@ class PrintScope {
 // ---- header and footer ----
 
 namespace {
+
+// What this thread's prints have worked through (gxprintwork.h).
+thread_local unsigned long long t_tokenBytes = 0;
+thread_local unsigned long long t_cellLayouts = 0;
 
 // The font of a header or footer cell, selected into the page's DC while
 // its line is measured or drawn; a cell without a font keeps the DC's.
@@ -235,20 +240,48 @@ int HeaderFooterTextWidth(CGXProperties* props, CDC* pDC) {
 
 }  // namespace
 
-// What printing measures of the header's and footer's cells: while a job
-// lays its pages out and prints them, each cell's completed style and each
-// text it shows at a width are measured once (the pages' headers and
-// footers differ at most in their page numbers).  Without a job, every
-// call measures afresh.
+// What printing measures of the header's and footer's cells: from the
+// page layout of a job to its end, each cell's completed style and each
+// text it shows at a width and with the tokens' values of a page are laid
+// out once (the pages' headers and footers differ at most in their page
+// numbers): the layout's rounds and the page's print share them.  A cell
+// the program changed during the job, or another printer, is measured
+// again.  Without a job, every call measures afresh.
 class CGXPrintMeasures {
  public:
   struct Measure {
     LONGLONG widest = 0;  // the widest line at the width
     int height = 0;       // the height of the lines
   };
-  CGXPrintMeasures(CGXProperties* props, CGXStylesMap* pStyles)
-      : m_stores{props ? &props->GetDataHeader() : nullptr, props ? &props->GetDataFooter() : nullptr},
-        m_pStyles(pStyles) {}
+  CGXPrintMeasures(CGXProperties* props, CGXStylesMap* pStyles, CDC* pDC)
+      : m_props(props),
+        m_stores{props ? &props->GetDataHeader() : nullptr, props ? &props->GetDataFooter() : nullptr},
+        m_pStyles(pStyles),
+        m_device(Device(pDC)),
+        m_names(Names(props)) {}
+  // Whether these are the measures of the properties (with the same token
+  // names) and styles table, on a printer like the DC: every cell read
+  // again, and what was laid out of a cell the program changed since is
+  // forgotten.
+  bool Renew(CGXProperties* props, CGXStylesMap* pStyles, CDC* pDC) {
+    if (props != m_props || pStyles != m_pStyles || Device(pDC) != m_device || Names(props) != m_names) return false;
+    bool same = true;
+    for (int slot = 0; slot < 60 && same; ++slot) {
+      CellStyle& cell = m_cells[slot];
+      if (!cell.known) continue;
+      CGXStyle now;
+      const bool has =
+          HeaderFooterCell(*m_stores[slot / 30], pStyles, DWORD(slot % 30 / 3 + 1), DWORD(slot % 3 + 1), now);
+      same = has == cell.has && (!has || LaidOutAlike(now, cell.style));
+    }
+    if (!same) {
+      for (CellStyle& cell : m_cells) cell = CellStyle();
+      m_lines.clear();
+      m_order.clear();
+      m_bytes = 0;
+    }
+    return true;
+  }
   // The cell (r, c) completed from its base style when it holds a value, else null.
   static const CGXStyle* Cell(CGXPrintMeasures* m, CGXData& data, CGXStylesMap* pStyles, DWORD r, DWORD c) {
     const int slot = m ? m->Slot(data, pStyles, r, c) : -1;
@@ -270,18 +303,25 @@ class CGXPrintMeasures {
   struct Lines {
     std::vector<CString> lines;
     Measure measure;
+    size_t bytes = 0;  // what is kept of them
   };
   static const Lines& CellLines(CGXPrintMeasures* m, CGXGridPrintImp* imp, CGXProperties* props, CDC* pDC,
                                 CGXData& data, CGXStylesMap* pStyles, DWORD r, DWORD c, const CGXStyle& s, int width) {
     const int slot = m ? m->Slot(data, pStyles, r, c) : -1;
     std::tuple<int, int, std::string> key;
     if (slot >= 0) {
-      key = std::make_tuple(slot, width, TokenValues(imp, props));
+      CellStyle& cell = m->m_cells[slot];
+      if (!cell.tokensKnown) {
+        cell.tokens = TokensIn(props, s.GetValue());
+        cell.tokensKnown = true;
+      }
+      key = std::make_tuple(slot, width, TokenValues(imp, props, cell.tokens));
       auto it = m->m_lines.find(key);
       if (it != m->m_lines.end()) return it->second;
     }
     CellFont font(pDC, s);
     Lines out;
+    ++t_cellLayouts;
     out.lines = ValueLines(imp, props, pDC, s.GetValue(), width);
     for (const CString& line : out.lines)
       if (!line.IsEmpty()) out.measure.widest = std::max<LONGLONG>(out.measure.widest, pDC->GetTextExtent(line).cx);
@@ -291,7 +331,19 @@ class CGXPrintMeasures {
       scratch = std::move(out);
       return scratch;
     }
-    if (m->m_lines.size() >= 512) m->m_lines.clear();  // (a page number a page: only the last ones count)
+    // the oldest go first when a job's pages show more text than is kept
+    size_t bytes = std::get<2>(key).size() + 64;
+    for (const CString& line : out.lines) bytes += size_t(line.GetLength()) + 32;
+    while (!m->m_order.empty() && (m->m_lines.size() >= kMaxKept || m->m_bytes + bytes > kMaxKeptBytes)) {
+      auto oldest = m->m_lines.find(m->m_order.front());
+      m->m_order.pop_front();
+      if (oldest == m->m_lines.end()) continue;
+      m->m_bytes -= oldest->second.bytes;
+      m->m_lines.erase(oldest);
+    }
+    out.bytes = bytes;
+    m->m_bytes += bytes;
+    m->m_order.push_back(key);
     return m->m_lines.emplace(key, std::move(out)).first->second;
   }
   static Measure Text(CGXPrintMeasures* m, CGXGridPrintImp* imp, CGXProperties* props, CDC* pDC, CGXData& data,
@@ -311,17 +363,63 @@ class CGXPrintMeasures {
   struct CellStyle {
     bool known = false, has = false;
     CGXStyle style;
+    bool tokensKnown = false;
+    std::vector<INT_PTR> tokens;  // the tokens its value holds
   };
-  const CGXData* m_stores[2];
+  // What a cell's lines depend on: its value and its font.
+  static bool LaidOutAlike(const CGXStyle& a, const CGXStyle& b) {
+    if (a.GetValue() != b.GetValue() || a.Has(CGXStyle::incFont) != b.Has(CGXStyle::incFont)) return false;
+    if (!a.Has(CGXStyle::incFont)) return true;
+    LOGFONT fa{}, fb{};
+    a.GetFont().GetLogFontInto(fa);
+    b.GetFont().GetLogFontInto(fb);
+    return std::memcmp(&fa, &fb, sizeof fa) == 0;
+  }
+  // The properties' token names.
+  static std::vector<std::string> Names(CGXProperties* props) {
+    std::vector<std::string> names;
+    if (props)
+      for (INT_PTR i = 0; i < props->m_sTokenArray.GetSize(); ++i) names.emplace_back(LPCTSTR(props->m_sTokenArray[i]));
+    return names;
+  }
+  // The printer's page and resolution.
+  static std::array<int, 4> Device(CDC* pDC) {
+    if (!pDC) return {0, 0, 0, 0};
+    return {pDC->GetDeviceCaps(HORZRES), pDC->GetDeviceCaps(VERTRES), pDC->GetDeviceCaps(LOGPIXELSX),
+            pDC->GetDeviceCaps(LOGPIXELSY)};
+  }
+  // (at most so many texts and so much of them are kept)
+  static constexpr size_t kMaxKept = 16384, kMaxKeptBytes = size_t(32) << 20;
+  using Key = std::tuple<int, int, std::string>;
+  CGXProperties* m_props;
+  CGXData* m_stores[2];
   CGXStylesMap* m_pStyles;
+  std::array<int, 4> m_device;
+  std::vector<std::string> m_names;
   CellStyle m_cells[60];
-  std::map<std::tuple<int, int, std::string>, Lines> m_lines;
-  // What every token of the properties reads as at the moment, each
-  // followed by a separator.
-  static std::string TokenValues(CGXGridPrintImp* imp, CGXProperties* props) {
-    std::string key;
+  std::map<Key, Lines> m_lines;
+  std::deque<Key> m_order;  // the keys of m_lines, the oldest first
+  size_t m_bytes = 0;
+  // The tokens whose names a text holds (compared without case), by index.
+  static std::vector<INT_PTR> TokensIn(CGXProperties* props, const CString& text) {
+    std::string lower(LPCTSTR(text), size_t(text.GetLength()));
+    for (char& ch : lower) ch = char(quilex::AsciiLower((unsigned char)ch));
+    std::vector<INT_PTR> found;
     const INT_PTR count = props ? props->m_sTokenArray.GetSize() : 6;
+    static const char* const kDefaults[] = {"$F", "$A", "$P", "$N", "$D", "$R"};
     for (INT_PTR i = 0; i < count; ++i) {
+      std::string name = props ? std::string(LPCTSTR(props->m_sTokenArray[i])) : kDefaults[i];
+      for (char& ch : name) ch = char(quilex::AsciiLower((unsigned char)ch));
+      if (!name.empty() && lower.find(name) != std::string::npos) found.push_back(i);
+    }
+    return found;
+  }
+  // What the tokens a cell's text holds read as at the moment, each
+  // followed by a separator: what else changes from page to page (another
+  // page number, the clock's second) leaves its lines as they are.
+  static std::string TokenValues(CGXGridPrintImp* imp, CGXProperties* props, const std::vector<INT_PTR>& tokens) {
+    std::string key;
+    for (INT_PTR i : tokens) {
       CString rest;
       const CString value = imp->GetTokenValue(props, int(i), rest);
       key.append(LPCTSTR(value), size_t(value.GetLength()));
@@ -429,17 +527,22 @@ void CGXGridPrintImp::TakePages(CGXProperties* props, std::vector<std::pair<UINT
 CGXGridPrintImp::CGXGridPrintImp() = default;
 CGXGridPrintImp::~CGXGridPrintImp() = default;
 
-// The header's and footer's cells are measured once each while the pages
-// are laid out, or while a page prints; outside, every call measures.
+// The header's and footer's cells are measured through the job's measures
+// while the pages are laid out, or while a page prints; outside, every call
+// measures.  The measures last from the job's page layout to its end: a
+// page prints with what its layout measured.
 class CGXGridPrintImp::MeasuresScope {
  public:
-  MeasuresScope(CGXGridPrintImp* imp, CGXGridParam* p) : m_imp(imp) {
-    imp->m_pMeasures =
-        std::make_unique<CGXPrintMeasures>(p ? p->GetProperties() : nullptr, p ? p->GetStylesMap() : nullptr);
+  MeasuresScope(CGXGridPrintImp* imp, CGXGridParam* p, CDC* pDC, bool layout) : m_imp(imp) {
+    CGXProperties* props = p ? p->GetProperties() : nullptr;
+    CGXStylesMap* styles = p ? p->GetStylesMap() : nullptr;
+    if (layout || !imp->m_pJobMeasures || !imp->m_pJobMeasures->Renew(props, styles, pDC))
+      imp->m_pJobMeasures = std::make_unique<CGXPrintMeasures>(props, styles, pDC);
+    imp->m_pMeasures = imp->m_pJobMeasures.get();
     imp->m_bSameRoom = imp->m_bHaveRoom = FALSE;
   }
   ~MeasuresScope() {
-    m_imp->m_pMeasures.reset();
+    m_imp->m_pMeasures = nullptr;
     m_imp->m_bSameRoom = m_imp->m_bHaveRoom = FALSE;
   }
   MeasuresScope(const MeasuresScope&) = delete;
@@ -467,7 +570,7 @@ void CGXGridPrintImp::OnBeginPrinting(CGXGridCore* g, CDC* pDC, CPrintInfo* pInf
   g->DelayFloatCells(CGXCellRange().SetTable());
   PrintScope scope(g, pDC);
   g->UpdatePrintFontMetrics(pDC);
-  MeasuresScope measures(this, p);
+  MeasuresScope measures(this, p, pDC, true);
   // (texts that read alike for any page number take one room on every page)
   if (pInfo && p->GetProperties())
     m_bSameRoom = HeaderFooterTexts(g, 1, 1, pInfo->GetMinPage()) == HeaderFooterTexts(g, 22, 333, pInfo->GetMinPage());
@@ -557,7 +660,7 @@ CString CGXGridPrintImp::HeaderFooterTexts(CGXGridCore* g, UINT page, UINT pages
   for (CGXData* data : {&props->GetDataHeader(), &props->GetDataFooter()})
     for (DWORD r = 1; r <= 10; ++r)
       for (DWORD c = 1; c <= 3; ++c) {
-        if (const CGXStyle* s = CGXPrintMeasures::Cell(m_pMeasures.get(), *data, p->GetStylesMap(), r, c))
+        if (const CGXStyle* s = CGXPrintMeasures::Cell(m_pMeasures, *data, p->GetStylesMap(), r, c))
           texts += SubstTokens(props, s->GetValue());
         texts += '\x1f';
       }
@@ -610,6 +713,21 @@ std::vector<DWORD> CGXGridPrintImp::LayRows(CGXGridCore* g, CDC* pDC, CPrintInfo
   auto pagesOf = [&](ULONGLONG rowPages) { return UINT(std::min<ULONGLONG>(rowPages * colPages, UINT_MAX)); };
   UINT rowPages = UINT(k0 + 1);
   std::vector<DWORD> more;
+  if (pInfo && !m_bSameRoom) {
+    // The first round starts from as many page rows as the room of the
+    // first page to lay out gives every page row: where the header and
+    // footer take the same room on each page, that round's page numbers
+    // and count are those the pages print with, and each page's header and
+    // footer are laid out once.
+    CGXGridParam* p = g->GetParam();
+    CGXProperties* props = p ? p->GetProperties() : nullptr;
+    const CRect room =
+        PageRectOf(g, pDC, pInfo, PageNumberOf(props, UINT(k0), 0, rowPages, colPages), pagesOf(rowPages));
+    more = Breaks(
+        g, TRUE, first, last, [&](size_t) { return room; }, props ? &props->m_awRowBreaks : nullptr, op, stopped);
+    if (stopped) return whole(more);
+    rowPages = UINT(k0 + std::max<size_t>(more.size(), 2) - 1);
+  }
   for (int round = 0; round < 4; ++round) {
     more = RowBreaks(g, pDC, pInfo, first, last, k0, rowPages, colPages, pagesOf(rowPages), 0, op, stopped);
     const UINT rows = UINT(k0 + std::max<size_t>(more.size(), 2) - 1);
@@ -669,7 +787,7 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
   if (rb.size() < 2 || cb.size() < 2) return;
   CGXProperties* props = p->GetProperties();
   PrintScope scope(g, pDC);
-  MeasuresScope measures(this, p);
+  MeasuresScope measures(this, p, pDC, false);
   // the page's token values first: the room kept for the header and
   // footer is then the room they take when they are drawn
   if (props) SetPageTokens(props, pInfo, GridDocument(g), p);
@@ -762,6 +880,7 @@ void CGXGridPrintImp::OnPrint(CGXGridCore* g, CDC* pDC, CPrintInfo* pInfo) {
 void CGXGridPrintImp::OnEndPrinting(CGXGridCore* g, CDC*, CPrintInfo*) {
   g->SetPrinting(FALSE, FALSE);
   TakePages(nullptr, {});
+  m_pJobMeasures.reset();
   // the printer's objects and floating areas are of no use to the screen
   g->FreeObjectCache();
   if (CGXGridParam* p = g->GetParam()) {
@@ -816,7 +935,7 @@ void CGXGridPrintImp::PrintHeaderFooter(CGXProperties* props, CDC* pDC, CPrintIn
 
 int CGXGridPrintImp::CalcHeaderFooterHeight(CGXProperties* props, CDC* pDC, CGXData& data, CGXStylesMap* pStyles) {
   // each cell as high as its lines in its column as drawn (tokens replaced)
-  CGXPrintMeasures* m = m_pMeasures.get();
+  CGXPrintMeasures* m = m_pMeasures;
   const auto edges = HeaderFooterColumns(this, props, pDC, data, pStyles, 0, HeaderFooterTextWidth(props, pDC) + 16, m);
   LONGLONG best = 0;
   for (DWORD c = 1; c <= 3; ++c) {
@@ -835,12 +954,12 @@ int CGXGridPrintImp::CalcHeaderFooterHeight(CGXProperties* props, CDC* pDC, CGXD
 void CGXGridPrintImp::DrawHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInfo*, const CRect& rect, CGXData& data,
                                        CGXStylesMap* pStyles) {
   static const UINT align[3] = {DT_LEFT, DT_CENTER, DT_RIGHT};
-  const auto edges = HeaderFooterColumns(this, props, pDC, data, pStyles, rect.left, rect.right, m_pMeasures.get());
+  const auto edges = HeaderFooterColumns(this, props, pDC, data, pStyles, rect.left, rect.right, m_pMeasures);
   for (DWORD c = 1; c <= 3; ++c) {
     const int left = edges[c - 1].first, right = edges[c - 1].second;
     int y = rect.top;
     for (DWORD r = 1; r <= 10; ++r) {
-      const CGXStyle* cell = CGXPrintMeasures::Cell(m_pMeasures.get(), data, pStyles, r, c);
+      const CGXStyle* cell = CGXPrintMeasures::Cell(m_pMeasures, data, pStyles, r, c);
       if (!cell) continue;
       const CGXStyle s = *cell;
       CellFont font(pDC, s);
@@ -848,7 +967,7 @@ void CGXGridPrintImp::DrawHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInf
       // column goes on in the next line rather than into the next column
       // or off the paper; the next cell starts below its last line
       const std::vector<CString> lines =
-          CGXPrintMeasures::CellLines(m_pMeasures.get(), this, props, pDC, data, pStyles, r, c, s, right - left).lines;
+          CGXPrintMeasures::CellLines(m_pMeasures, this, props, pDC, data, pStyles, r, c, s, right - left).lines;
       TEXTMETRIC tm{};
       pDC->GetTextMetrics(&tm);
       const int step = CGXDrawingAndFormatting::GetLineStep(pDC);
@@ -869,11 +988,8 @@ void CGXGridPrintImp::DrawHeaderFooter(CGXProperties* props, CDC* pDC, CPrintInf
   }
 }
 
-namespace {
-thread_local unsigned long long t_tokenBytes = 0;
-}  // namespace
-
 unsigned long long GXPrintTokenBytesReplaced() { return t_tokenBytes; }
+unsigned long long GXPrintCellLayouts() { return t_cellLayouts; }
 
 CString CGXGridPrintImp::SubstTokens(CGXProperties* pProps, const CString& input) {
   t_tokenBytes += unsigned(input.GetLength());

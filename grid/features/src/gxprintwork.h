@@ -5,3 +5,7 @@
 // so far: the difference over a print tells how much of its headers' and
 // footers' texts it worked through.
 unsigned long long GXPrintTokenBytesReplaced();
+
+// How many times this thread has laid out a header's or footer's cell into
+// lines at a width (its tokens replaced) so far.
+unsigned long long GXPrintCellLayouts();

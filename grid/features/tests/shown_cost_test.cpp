@@ -2,14 +2,18 @@
 // height, hidden rows and merged areas are passed as runs, so that ten
 // times the structure costs about what the window shows, counted in the
 // rows measured and the cells judged.
+#include <platform/clock.h>
 #include <platform/gdisurface.h>
+#include <platform/mbstring.h>
 #include <platform/testing/property.h>
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "../../engine/fuzz/print_page.h"
 #include "../src/gxprintwork.h"
 #include "fixture.h"
 
@@ -78,12 +82,39 @@ TEST_F(ShownCostTest, RowsOfNoHeightCostWhatTheWindowShows) {
 
 // ---- printing ----
 
+// The most layouts of the header's and footer's cells a job of so many
+// pages needs: a cell that shows the page number or count once a page, any
+// other once, each also once or twice for the room of the first page
+// before the page count is known; and each at two widths where the
+// columns of its header (footer) share the width (first at the whole
+// width, to see whether they keep apart).
+unsigned long long MostLayouts(CGXProperties* props, UINT pages) {
+  unsigned long long most = 0;
+  for (CGXData* d : {&props->GetDataHeader(), &props->GetDataFooter()}) {
+    unsigned long long cells = 0;
+    std::set<DWORD> columns;
+    for (DWORD r = 1; r <= 10; ++r)
+      for (DWORD c = 1; c <= 3; ++c) {
+        CGXStyle s;
+        if (!d->GetStyleRowCol(r, c, s, 0, 0) || !s.Has(CGXStyle::incValue)) continue;
+        std::string text = (const char*)s.GetValue();
+        for (char& ch : text) ch = char(quilex::AsciiLower((unsigned char)ch));
+        const bool numbered = text.find("$p") != std::string::npos || text.find("$n") != std::string::npos;
+        cells += numbered ? pages + 2ull : 2ull;
+        columns.insert(c);
+      }
+    most += cells * (columns.size() > 1 ? 2 : 1);
+  }
+  return most;
+}
+
 // A header cell of 100 KB and of 1 MB of "Kopfzeile $P von $N" printed
 // over 60 rows (and the same in a footer cell beside a short header): the
 // whole text is read for the layout (does it read alike on every page),
 // each page then costs what it shows of it, counted in the text whose
 // tokens are replaced and in the text laid out.
 TEST_F(ShownCostTest, APrintHeaderCostsWhatAPageShows) {
+  quilex::VirtualClockScope clock;  // (the footer's date)
   for (BOOL footer : {FALSE, TRUE}) {
     SCOPED_TRACE(footer ? "footer" : "header");
     unsigned long long laid[2] = {0, 0}, replaced[2] = {0, 0};
@@ -99,16 +130,102 @@ TEST_F(ShownCostTest, APrintHeaderCostsWhatAPageShows) {
           .StoreStyleRowCol(1, 1, &CGXStyle().SetValue(text.c_str()).SetWrapText(TRUE), 0, 0);
       if (footer) props->GetDataHeader().StoreStyleRowCol(1, 2, &CGXStyle().SetValue("Seite $P"), 0, 0);
       const unsigned long long before = quilex::TextBytesLaidOut(), tokens = GXPrintTokenBytesReplaced();
+      const unsigned long long cellLayouts = GXPrintCellLayouts();
       pages[k] = PrintToPdf(g, OutPath(std::string(footer ? "footer_" : "header_") + std::to_string(k) + ".pdf"), 100);
       laid[k] = quilex::TextBytesLaidOut() - before;
       replaced[k] = GXPrintTokenBytesReplaced() - tokens;
       ASSERT_GT(pages[k], 3u);
+      // each cell once a page, and for the first page's room before the
+      // page count is known
+      EXPECT_LE(GXPrintCellLayouts() - cellLayouts, MostLayouts(props, pages[k]));
       EXPECT_LE(replaced[k], 2 * text.size() + pages[k] * 262144ull) << pages[k] << " pages";
     }
     EXPECT_EQ(pages[0], pages[1]) << "the text takes the same room on every page";
     // ten times the text costs about the same beyond the one reading
     EXPECT_LE(replaced[1] - 2000000, replaced[0] - 200000 + (replaced[0] - 200000) / 5);
     EXPECT_LE(laid[1], laid[0] + laid[0] / 5) << laid[0];
+  }
+}
+
+// The pages of grids of 2,000 and 20,000 columns (of one and of three
+// page rows) with the properties' own header and footer (the sheet's name,
+// the date, the page number and count): the layout for a print and the
+// first page printed cost the pages, counted in the rows and columns
+// measured and the header's and footer's cells laid out.
+TEST_F(ShownCostTest, WideGridsLayTheirPagesOutAtTheCostOfThePages) {
+  quilex::VirtualClockScope clock;
+  for (DWORD rows : {3u, 100u}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    long measured[2] = {0, 0};
+    unsigned long long layouts[2] = {0, 0};
+    UINT pages[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      const DWORD cols = k == 0 ? 2000 : 20000;
+      SCOPED_TRACE(std::to_string(cols) + " columns");
+      auto* g = new MeasuringGridWnd;
+      GridTest::MakeGrid(rows, cols, 640, 480, g);
+      g->measured = 0;
+      const unsigned long long before = GXPrintCellLayouts();
+      gxfuzz::PrintFirstPage(*g, 72);
+      pages[k] = UINT((g->m_aPrintRowBreaks.size() - 1) * (g->m_aPrintColBreaks.size() - 1));
+      measured[k] = g->measured;
+      layouts[k] = GXPrintCellLayouts() - before;
+      ASSERT_GT(pages[k], 100u);
+      EXPECT_LE(layouts[k], MostLayouts(g->GetParam()->GetProperties(), pages[k]));
+    }
+    EXPECT_GE(pages[1], 9 * pages[0]);
+    EXPECT_LE(pages[1], 11 * pages[0]);
+    // ten times the pages cost about ten times as much
+    EXPECT_LE(measured[1], 11 * measured[0]) << measured[0];
+    EXPECT_LE(layouts[1], 11 * layouts[0]) << layouts[0];
+  }
+}
+
+// Headers and footers of generated cells (short texts of tokens that keep
+// to one line, and texts of 8 to 32 kilobytes that fill their room) over
+// generated grids, page orders and first page numbers: a job lays each
+// cell out once for every page's values of the tokens it shows (the
+// pages' layout and their print share it).
+TEST_F(ShownCostTest, HeaderAndFooterCellsAreLaidOutOnceAPage) {
+  quilex::VirtualClockScope clock;
+  const char* const pieces[] = {"Seite", "$P", "von", "$N", "$R", "Messung", "$F", "$A", "/", "$D{%Y}"};
+  for (unsigned seed : quilex::testing::PropertySeeds(12)) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rnd(seed);
+    auto below = [&](unsigned n) { return unsigned(rnd() % n); };
+    const DWORD rows = 20 + below(100), cols = 1 + below(3);
+    LoggingGridWnd* g = MakeGrid(rows, cols);
+    g->SetColWidth(1, cols, 200 + int(below(150)));
+    CGXProperties* props = g->GetParam()->GetProperties();
+    props->m_nPageOrder = int(below(2));
+    props->m_nFirstPage = below(2) ? -1 : int(below(200));
+    for (CGXData* d : {&props->GetDataHeader(), &props->GetDataFooter()}) {
+      d->SetRowCount(0);
+      d->SetRowCount(10);
+      d->SetColCount(3);
+    }
+    std::string what;
+    std::set<std::pair<int, int>> used;
+    const unsigned cells = 1 + below(4);
+    for (unsigned i = 0; i < cells; ++i) {
+      const int store = int(below(2)), r = 1 + int(below(3)), c = 1 + int(below(3));
+      if (!used.insert({store, r * 3 + c}).second) continue;
+      std::string text;
+      for (unsigned n = 1 + below(5); n > 0; --n) text += std::string(pieces[below(10)]) + " ";
+      if (below(3) == 0)
+        while (text.size() < 8000 + below(8000)) text += text;
+      (store ? props->GetDataFooter() : props->GetDataHeader())
+          .StoreStyleRowCol(DWORD(r), DWORD(c), &CGXStyle().SetValue(text.c_str()).SetWrapText(TRUE), 0, 0);
+      what += std::to_string(store) + "/" + std::to_string(r) + "/" + std::to_string(c) + ": " + text.substr(0, 60) +
+              " (" + std::to_string(text.size()) + "); ";
+    }
+    SCOPED_TRACE(what);
+    const unsigned long long before = GXPrintCellLayouts();
+    const UINT pages = PrintToPdf(g, OutPath("laid_out_once.pdf"), 100);
+    const unsigned long long layouts = GXPrintCellLayouts() - before;
+    ASSERT_GE(pages, 1u);
+    EXPECT_LE(layouts, MostLayouts(props, pages)) << pages << " pages";
+    DropGrid();
   }
 }
 

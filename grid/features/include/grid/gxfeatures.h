@@ -265,10 +265,12 @@ class CGXGridPrintImp : public CGXAbstractGridPrintImp {
   BOOL m_bSameRoom = FALSE;  // the header and footer take one room on every page
   BOOL m_bHaveRoom = FALSE;  // and that room is worked out:
   CRect m_room;
-  // the header's and footer's cells measured while the pages are laid out
-  // or a page prints
+  // the header's and footer's cells measured from the pages' layout to the
+  // job's end (m_pJobMeasures), used while the pages are laid out or a page
+  // prints (m_pMeasures)
   class MeasuresScope;
-  std::unique_ptr<CGXPrintMeasures> m_pMeasures;
+  std::unique_ptr<CGXPrintMeasures> m_pJobMeasures;
+  CGXPrintMeasures* m_pMeasures = nullptr;
 };
 
 // ---- sorting ----
