@@ -1068,6 +1068,68 @@ std::vector<std::string> WordsOf(std::string text) {
   return words;
 }
 
+// The cells of the grid's first `rows` rows and `cols` columns that the
+// printed PDF does not show once, in their own row, as they show their text
+// (kindOf names a column's kind).
+std::string CellsNotPrintedOnceInTheirRow(CGXGridCore* g, DWORD rows, DWORD cols, const std::string& pdf,
+                                          const std::function<std::string(DWORD)>& kindOf, bool fieldsApart) {
+  const std::vector<PdfWord> words = PdfWords(pdf);
+  const std::vector<PdfLine> lines = PdfLines(words);
+  // the row headers of each page: the column most of its short numbers
+  // stand in (no cell shows a number below 100; a page's header or footer
+  // may, as the day of a date)
+  auto rowNumber = [](const PdfWord& w) {
+    return !w.text.empty() && w.text.size() < 3 && w.text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  std::map<std::pair<UINT, DWORD>, double> header;  // (page, row) -> middle
+  std::map<UINT, double> left;                      // page -> where its row headers are
+  std::map<std::pair<UINT, long>, int> column;      // (page, left edge) -> short numbers there
+  for (const PdfWord& w : words)
+    if (rowNumber(w)) {
+      const int n = ++column[{w.page, std::lround(w.x0)}];
+      if (n > column[{w.page, std::lround(left.count(w.page) ? left[w.page] : -1.0)}] || !left.count(w.page))
+        left[w.page] = double(std::lround(w.x0));
+    }
+  for (const PdfWord& w : words)
+    if (rowNumber(w) && std::fabs(w.x0 - left[w.page]) < 1)
+      header[{w.page, DWORD(std::stoul(w.text))}] = (w.y0 + w.y1) / 2;
+  const double pitch = g->GetRowHeight(1) * 72.0 / 100;  // a row, in points
+  std::string wrong;
+  for (DWORD r = 1; r <= rows; ++r)
+    for (DWORD c = 1; c <= cols; ++c) {
+      CString text;
+      g->GetControl(r, c)->GetControlText(text, r, c, nullptr, g->LookupStyleRowCol(r, c));
+      const std::vector<std::string> want = WordsOf((const char*)text);
+      if (want.empty()) {
+        wrong += kindOf(c) + " in row " + std::to_string(r) + " shows nothing; ";
+        continue;
+      }
+      std::vector<const PdfLine*> found;
+      for (const PdfLine& l : lines)
+        if (!fieldsApart) {
+          for (size_t at = 0; at + want.size() <= l.words.size(); ++at)
+            if (std::equal(want.begin(), want.end(), l.words.begin() + long(at))) found.push_back(&l);
+        } else {
+          // a date's fields stand apart in the room of their widest value:
+          // the line's words run together, and so does the text
+          std::string all, joined;
+          for (const std::string& w : l.words) all += w;
+          for (const std::string& w : want) joined += w;
+          for (size_t at = all.find(joined); at != std::string::npos; at = all.find(joined, at + 1))
+            found.push_back(&l);
+        }
+      const std::string cell = kindOf(c) + " \"" + (const char*)text + "\" in row " + std::to_string(r);
+      if (found.size() != 1) {
+        wrong += cell + " printed " + std::to_string(found.size()) + " times; ";
+        continue;
+      }
+      const auto at = header.find({found[0]->page, r});
+      if (at == header.end() || std::fabs(found[0]->y - at->second) > pitch / 2)
+        wrong += cell + " printed outside its row; ";
+    }
+  return wrong;
+}
+
 // Every kind of cell prints the text it shows once, in its own row, as the
 // screen shows it there: sixty rows of generated values in a column for
 // each kind (an edit, an amount, a date with and without its calendar
@@ -1129,53 +1191,96 @@ TEST_F(PrintTest, EveryKindOfCellPrintsWhatItShowsOnceInItsRow) {
     }
     const std::string pdf = OutPath("every_kind_of_cell.pdf");
     ASSERT_GE(PrintToPdf(g, pdf, 100, 297, 210), 2u);
-    const std::vector<PdfWord> words = PdfWords(pdf);
-    const std::vector<PdfLine> lines = PdfLines(words);
-    // the row headers of each page: the column most of its short numbers
-    // stand in (no cell shows a number below 100; a page's header or footer
-    // may, as the day of a date)
-    auto rowNumber = [](const PdfWord& w) {
-      return !w.text.empty() && w.text.size() < 3 && w.text.find_first_not_of("0123456789") == std::string::npos;
-    };
-    std::map<std::pair<UINT, DWORD>, double> header;  // (page, row) -> middle
-    std::map<UINT, double> left;                      // page -> where its row headers are
-    std::map<std::pair<UINT, long>, int> column;      // (page, left edge) -> short numbers there
-    for (const PdfWord& w : words)
-      if (rowNumber(w)) {
-        const int n = ++column[{w.page, std::lround(w.x0)}];
-        if (n > column[{w.page, std::lround(left.count(w.page) ? left[w.page] : -1.0)}] || !left.count(w.page))
-          left[w.page] = double(std::lround(w.x0));
-      }
-    for (const PdfWord& w : words)
-      if (rowNumber(w) && std::fabs(w.x0 - left[w.page]) < 1)
-        header[{w.page, DWORD(std::stoul(w.text))}] = (w.y0 + w.y1) / 2;
-    const double pitch = g->GetRowHeight(1) * 72.0 / 100;  // a row, in points
-    std::string wrong;
-    for (DWORD r = 1; r <= rows; ++r)
-      for (DWORD c = 1; c <= cols; ++c) {
-        CString text;
-        g->GetControl(r, c)->GetControlText(text, r, c, nullptr, g->LookupStyleRowCol(r, c));
-        const std::vector<std::string> want = WordsOf((const char*)text);
-        if (want.empty()) {
-          wrong += std::string(kinds[c - 1].name) + " in row " + std::to_string(r) + " shows nothing; ";
-          continue;
-        }
-        std::vector<const PdfLine*> found;
-        for (const PdfLine& l : lines)
-          for (size_t at = 0; at + want.size() <= l.words.size(); ++at)
-            if (std::equal(want.begin(), want.end(), l.words.begin() + long(at))) found.push_back(&l);
-        const std::string cell =
-            std::string(kinds[c - 1].name) + " \"" + (const char*)text + "\" in row " + std::to_string(r);
-        if (found.size() != 1) {
-          wrong += cell + " printed " + std::to_string(found.size()) + " times; ";
-          continue;
-        }
-        const auto at = header.find({found[0]->page, r});
-        if (at == header.end() || std::fabs(found[0]->y - at->second) > pitch / 2)
-          wrong += cell + " printed outside its row; ";
-      }
-    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(CellsNotPrintedOnceInTheirRow(
+                  g, rows, cols, pdf, [&](DWORD c) { return std::string(kinds[c - 1].name); }, false),
+              "");
   }
+}
+
+// Every kind of cell that shows a text prints it once, in its own row, on
+// every printer: portrait and landscape, from 72 to 600 dpi.  24 rows of
+// generated values a kind (the edits, the lists and combo boxes by their
+// items, a header, amounts, and dates with and without the calendar button
+// in every format type and in custom formats of names, numbers and times),
+// eight kinds to a grid, read back from the PDF.
+TEST_F(PrintTest, EveryKindOfCellPrintsInItsRowOnEveryPrinter) {
+  struct Kind {
+    const char* name;
+    WORD id;
+    enum { Text, Item, Amount, Date } value;
+  };
+  const Kind kinds[] = {{"edit", GX_IDS_CTRL_EDIT, Kind::Text},
+                        {"scrolled edit", GX_IDS_CTRL_SCROLLEDIT, Kind::Text},
+                        {"hot spot", GX_IDS_CTRL_HOTSPOT, Kind::Text},
+                        {"spin edit", GX_IDS_CTRL_SPINEDIT, Kind::Text},
+                        {"combo box", GX_IDS_CTRL_COMBOBOX, Kind::Item},
+                        {"drop-down", GX_IDS_CTRL_CBS_DROPDOWN, Kind::Item},
+                        {"drop-down list", GX_IDS_CTRL_CBS_DROPDOWNLIST, Kind::Item},
+                        {"text fit", GX_IDS_CTRL_TEXTFIT, Kind::Item},
+                        {"tabbed drop-down", GX_IDS_CTRL_CBS_TABBED_DROPDOWN, Kind::Item},
+                        {"tabbed drop-down list", GX_IDS_CTRL_CBS_TABBED_DROPDOWNLIST, Kind::Item},
+                        {"header", GX_IDS_CTRL_HEADER, Kind::Text},
+                        {"static text", GX_IDS_CTRL_STATIC, Kind::Text},
+                        {"amount", GX_IDS_CTRL_CURRENCY, Kind::Amount},
+                        {"date", GX_IDS_CTRL_DATETIME, Kind::Date},
+                        {"date without calendar", GX_IDS_CTRL_DATETIMENOCAL, Kind::Date},
+                        {"rich text", GX_IDS_CTRL_RICHEDIT, Kind::Text}};
+  const char* const formats[] = {"dd.MM.yyyy", "d MMMM yyyy", "dddd d MMM yy", "yyyy-MM-dd HH:mm", "HH:mm:ss"};
+  const int types = 3;  // the format types besides the custom one
+  struct Printer {
+    int dpi;
+    double widthMM, heightMM;
+  } printers[] = {{100, 297, 210}, {300, 210, 297}, {600, 297, 210}, {72, 210, 297}};
+  const DWORD rows = 24, perGrid = 8;
+  for (const Printer& printer : printers)
+    for (size_t first = 0; first < std::size(kinds); first += perGrid) {
+      const DWORD cols = DWORD(std::min<size_t>(perGrid, std::size(kinds) - first));
+      SCOPED_TRACE(std::to_string(printer.dpi) + " dpi, " +
+                   (printer.widthMM > printer.heightMM ? "across" : "upright") + ", kinds from " + kinds[first].name);
+      std::mt19937 rng{unsigned(printer.dpi + first)};
+      auto pick = [&](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
+      LoggingGridWnd* g = MakeGrid(rows, cols, 1000, 600);
+      g->SetColWidth(1, cols, 160);
+      for (DWORD r = 1; r <= rows; ++r) {
+        // every text of its own: the row's number, a random part, the column
+        const std::string n = std::to_string(r * 1000 + DWORD(pick(0, 999))) + "c";
+        for (DWORD c = 1; c <= cols; ++c) {
+          const Kind& k = kinds[first + c - 1];
+          CGXStyle style;
+          style.SetControlId(k.id);
+          switch (k.value) {
+            case Kind::Amount: style.SetValue((std::to_string(pick(1, 999999)) + ".25").c_str()); break;
+            case Kind::Date: {
+              const COleDateTime at(1900 + int(r) * 3 + pick(0, 2), pick(1, 12), pick(1, 28), pick(0, 23), pick(0, 59),
+                                    pick(0, 59));
+              CString v;
+              v.Format("%.13g", double(at.m_dt));
+              style.SetValue(v);
+              const int f = pick(0, int(std::size(formats)) + types - 1);
+              if (f < int(std::size(formats)))
+                style.SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, "3")
+                    .SetUserAttribute(GX_IDS_UA_CUSTOMFORMAT, formats[f]);
+              else
+                style.SetUserAttribute(GX_IDS_UA_DATEFORMATTYPE, std::to_string(f - int(std::size(formats))).c_str());
+              break;
+            }
+            case Kind::Item: {
+              const std::string item = "item" + n + std::to_string(c);
+              style.SetChoiceList(("other\n" + item).c_str()).SetValue(item.c_str());
+              break;
+            }
+            case Kind::Text: style.SetValue(("t" + n + std::to_string(c)).c_str()); break;
+          }
+          g->SetStyleRange(CGXCellRange(r, c), &style, 0, 0, nullptr, GX_UPDATENOW, 0);
+        }
+      }
+      const std::string pdf =
+          OutPath("every_kind_" + std::to_string(printer.dpi) + "_" + std::to_string(first) + ".pdf");
+      ASSERT_GE(PrintToPdf(g, pdf, printer.dpi, printer.widthMM, printer.heightMM), 1u);
+      EXPECT_EQ(CellsNotPrintedOnceInTheirRow(
+                    g, rows, cols, pdf, [&](DWORD c) { return std::string(kinds[first + c - 1].name); }, true),
+                "");
+    }
 }
 
 }  // namespace

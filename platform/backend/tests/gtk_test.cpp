@@ -2435,6 +2435,20 @@ class GtkReach : public GtkBackend, public ::testing::WithParamInterface<ReachCa
              << layer.bottom;
     return quilex::testing::CaptionWithinReach(mini, Seen());
   }
+  // Whether the desktop shows the top-level window of this title where the
+  // layer has it.
+  static bool ShownWhereTheLayerHasIt(HWND h, const char* title) {
+    return PumpUntil([&] {
+      GtkWindow* w = OnScreenWithTitle(title);
+      return w && Sides(OnDesktop(w)) == Sides(LayerRect(h));
+    });
+  }
+  // Whether a click on the window's close button closes it.
+  bool ClosesAtAClickOnItsCloseButton(HWND h) {
+    const POINT close = quilex::testing::WhereHit(h, HTCLOSE);
+    Run("xdotool mousemove " + std::to_string(close.x) + " " + std::to_string(close.y) + " click 1");
+    return PumpUntil([&] { return !IsWindow(h); });
+  }
   CReachFrame* MakeFrame() {
     auto* f = new CReachFrame;
     EXPECT_TRUE(f->Create(nullptr, "Reach frame", WS_OVERLAPPEDWINDOW,
@@ -2623,22 +2637,50 @@ TEST_P(GtkReach, AWindowAcrossAMonitorThatGoesComesWithinTheWorkAreaOfItsCaption
                           placed.right - placed.left, placed.bottom - placed.top, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(h, nullptr);
   UpdateWindow(h);
-  auto agree = [&] {
-    return PumpUntil([&] {
-      GtkWindow* w = OnScreenWithTitle("Across");
-      return w && Sides(OnDesktop(w)) == Sides(LayerRect(h));
-    });
-  };
-  ASSERT_TRUE(agree());
+  ASSERT_TRUE(ShownWhereTheLayerHasIt(h, "Across"));
   ASSERT_EQ(Sides(LayerRect(h)), Sides(placed)) << "the window was not left where it was put";
   ASSERT_TRUE(display_.SetLayout(quilex::testing::AsScreenLayout(one_)));
   ASSERT_TRUE(SeesMonitors(1)) << "the layer did not hear that the monitor went";
-  EXPECT_TRUE(agree()) << "the desktop does not show the window where the layer has it";
+  EXPECT_TRUE(ShownWhereTheLayerHasIt(h, "Across")) << "the desktop does not show the window where the layer has it";
   EXPECT_TRUE(quilex::testing::NoLargerThanItsWorkArea(h, Seen()));
   EXPECT_TRUE(quilex::testing::CaptionButtonsWithinReach(h, Seen()));
-  const POINT close = quilex::testing::WhereHit(h, HTCLOSE);
-  Run("xdotool mousemove " + std::to_string(close.x) + " " + std::to_string(close.y) + " click 1");
-  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); })) << "its close button took no click";
+  EXPECT_TRUE(ClosesAtAClickOnItsCloseButton(h)) << "its close button took no click";
+  if (IsWindow(h)) DestroyWindow(h);
+  ASSERT_TRUE(display_.SetLayout(quilex::testing::AsScreenLayout(full_)));
+  ASSERT_TRUE(SeesMonitors(2));
+}
+
+// A window on the monitor above whose caption the user dragged past the
+// desktop's left edge, its lower part reaching down onto the primary
+// monitor: when the monitor above goes while the program runs, the window
+// comes with its caption and the caption's buttons onto the primary
+// monitor's work area, where its close button takes a click.
+TEST_P(GtkReach, AWindowDraggedPastTheDesktopsEdgeComesWithinReachWhenTheMonitorOfItsCaptionGoes) {
+  if (GetParam().side != Side::Above) GTEST_SKIP() << "no monitor above";
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  ASSERT_EQ(Seen().monitors.size(), 2u) << "the layer does not see the desktop's monitors";
+  const RECT above = full_.monitors[1].monitor, primary = full_.monitors[0].monitor;
+  HWND h = CreateWindowEx(0, MenuFrameClass(), "Dragged", WS_OVERLAPPEDWINDOW | WS_VISIBLE, above.left + 100,
+                          above.top + 100, 800, primary.top - above.top + 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  UpdateWindow(h);
+  ASSERT_TRUE(ShownWhereTheLayerHasIt(h, "Dragged"));
+  // the user drags it by its caption 300 pixels to the left
+  RECT r = LayerRect(h);
+  const int y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2, x = r.left + 300;
+  ASSERT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)), HTCAPTION);
+  Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 mousemove " +
+      std::to_string(x - 150) + " " + std::to_string(y) + " mousemove " + std::to_string(x - 300) + " " +
+      std::to_string(y) + " mouseup 1");
+  ASSERT_TRUE(PumpUntil([&] { return LayerRect(h).left == r.left - 300; }))
+      << "the drag left the window at " << LayerRect(h).left;
+  ASSERT_TRUE(ShownWhereTheLayerHasIt(h, "Dragged"));
+  ASSERT_LT(LayerRect(h).left, above.left) << "the window is not past the desktop's edge";
+  ASSERT_TRUE(display_.SetLayout(quilex::testing::AsScreenLayout(one_)));
+  ASSERT_TRUE(SeesMonitors(1)) << "the layer did not hear that the monitor went";
+  EXPECT_TRUE(ShownWhereTheLayerHasIt(h, "Dragged")) << "the desktop does not show the window where the layer has it";
+  EXPECT_TRUE(quilex::testing::CaptionButtonsWithinReach(h, Seen()));
+  EXPECT_TRUE(ClosesAtAClickOnItsCloseButton(h)) << "its close button took no click";
   if (IsWindow(h)) DestroyWindow(h);
   ASSERT_TRUE(display_.SetLayout(quilex::testing::AsScreenLayout(full_)));
   ASSERT_TRUE(SeesMonitors(2));

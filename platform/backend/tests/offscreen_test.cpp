@@ -698,6 +698,46 @@ TEST_F(OffscreenTest, CaptionMovesAndBorderSizesTheWindow) {
   EXPECT_EQ(cairo_image_surface_get_width(image), 340);  // the image follows the size
 }
 
+// The user's drag of a border or corner sizes a window no smaller than the
+// desktop lets a window be (SM_CXMINTRACK x SM_CYMINTRACK), the edge across
+// from the one dragged staying where it was, however far the pointer goes:
+// the caption keeps a part beside its buttons to drag the window by.
+TEST_F(OffscreenTest, ABorderDragSizesTheWindowNoSmallerThanTheDesktopLets) {
+  const int cx = GetSystemMetrics(SM_CXMINTRACK), cy = GetSystemMetrics(SM_CYMINTRACK);
+  struct Case {
+    const char* border;
+    POINT from, to;
+    RECT sized;
+  } cases[] = {
+      {"left, past the right edge", {101, 200}, {900, 200}, {400 - cx, 100, 400, 300}},
+      {"right, past the left edge", {398, 200}, {-500, 200}, {100, 100, 100 + cx, 300}},
+      {"top, past the bottom", {250, 101}, {250, 900}, {100, 300 - cy, 400, 300}},
+      {"bottom, past the top", {250, 298}, {250, -400}, {100, 100, 400, 100 + cy}},
+      {"bottom-right, up and left", {398, 298}, {0, 0}, {100, 100, 100 + cx, 100 + cy}},
+      {"top-left, down and right", {101, 101}, {1000, 1000}, {400 - cx, 300 - cy, 400, 300}},
+      {"right, a little", {398, 200}, {348, 200}, {100, 100, 350, 300}},
+  };
+  using E = off::Event;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.border);
+    HWND frame = Top("QxPlain", "Size me", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 100, 100, 300, 200);
+    off::Pump();
+    off::ForgetLastClick();
+    off::Play({E{E::Down, (int)c.from.x, (int)c.from.y}, E{E::Move, (int)(c.from.x + c.to.x) / 2, (int)c.to.y},
+               E{E::Move, (int)c.to.x, (int)c.to.y}, E{E::Up, (int)c.to.x, (int)c.to.y}});
+    RECT r;
+    GetWindowRect(frame, &r);
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({c.sized.left, c.sized.top, c.sized.right, c.sized.bottom}));
+    const int y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    bool draggable = false;
+    for (int x = r.left; x < r.right; ++x)
+      draggable |= SendMessage(frame, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCAPTION;
+    EXPECT_TRUE(draggable) << "no part of the caption to drag the window by";
+    DestroyWindow(frame);
+  }
+}
+
 TEST_F(OffscreenTest, MoveLoopStartedAfterTheReleaseEndsAtOnce) {
   HWND frame = Top("QxPlain", "Move me", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 100, 100, 300, 200);
   SetProp(frame, "ownloop", (HANDLE)1);

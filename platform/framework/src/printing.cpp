@@ -308,7 +308,7 @@ BOOL CALLBACK PrintAbortProc(HDC, int) {
 // A job that printed no page of the range asked for.
 void TellNothingPrinted(UINT from, UINT to) {
   CString text;
-  if (to == 0xFFFF || to < from) text.Format("The document has no page %u.\nNothing was printed.", from);
+  if (to == 0xFFFF || to <= from) text.Format("The document has no page %u.\nNothing was printed.", from);
   else text.Format("The document has no page from %u to %u.\nNothing was printed.", from, to);
   AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -382,6 +382,15 @@ void CView::OnFilePrint() {
     // a view with no pages: no job and no file
     OnEndPrinting(&dcPrint, &printInfo);
     dcPrint.DeleteDC();
+    return;
+  }
+  if (printInfo.GetMaxPage() != 0xFFFF && printInfo.GetFromPage() > printInfo.GetMaxPage()) {
+    // a range past the last page of a view that counted its pages as the
+    // job began (after the dialog, which could not tell): no page of it is
+    // printed, not the last page in its place, and the user hears why
+    OnEndPrinting(&dcPrint, &printInfo);
+    dcPrint.DeleteDC();
+    TellNothingPrinted(printInfo.GetFromPage(), printInfo.GetToPage());
     return;
   }
   ::SetAbortProc(dcPrint.m_hDC, &PrintAbortProc);

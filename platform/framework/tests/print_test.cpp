@@ -244,6 +244,11 @@ TEST_F(PrintTest, PageRangesUnknownLengthsAndCancelledDialogs) {
       // prints no blank sheet: nothing is written, and the user is told
       {"unknown length, pages 2 to 3", 0xFFFF, true, 2, 3, true, -1, true},
       {"unknown length, pages 5 to 9", 0xFFFF, true, 5, 9, true, -1, true},
+      // the view counts its pages as the job begins, after the dialog: a
+      // range past its last page prints none of them, not its last page
+      {"pages 4 to 9 of three", 3, true, 4, 9, true, -1, true},
+      {"pages 9 to 9 of three", 3, true, 9, 9, true, -1, true},
+      {"pages 3 to 9 of three: its last", 3, true, 3, 9, true, 1, false},
       {"no pages: no job, no file", 0, true, 0, 0, true, -1, false},
       {"cancelled print dialog", 3, false, 0, 0, true, -1, false},
       {"cancelled file name", 3, true, 0, 0, false, -1, false},
@@ -273,7 +278,8 @@ TEST_F(PrintTest, PageRangesUnknownLengthsAndCancelledDialogs) {
     }
     EXPECT_EQ(boxes.Count(), c.told ? 1u : 0u) << c.name;
     if (c.told && boxes.Count() == 1) {
-      const std::string range = std::to_string(c.from) + " to " + std::to_string(c.to);
+      const std::string range = c.from == c.to ? "no page " + std::to_string(c.from) + "."
+                                               : std::to_string(c.from) + " to " + std::to_string(c.to);
       EXPECT_NE(boxes.Last().call.text.find(range), std::string::npos) << boxes.Last().call.text;
     }
     bool begun = std::find(g_steps.begin(), g_steps.end(), "begin printing") != g_steps.end();

@@ -545,6 +545,17 @@ void MoveSizeLoop(HWND h, bool sizing, int edge, POINT start) {
   HWND parent = (Style(h) & WS_CHILD) ? GetParent(h) : nullptr;
   bool left = edge == 1 || edge == 4 || edge == 7, right = edge == 2 || edge == 5 || edge == 8;
   bool top = edge == 3 || edge == 4 || edge == 5, bottom = edge == 6 || edge == 7 || edge == 8;
+  // the sizes the window may take, asked of it once as the loop begins: no
+  // smaller than the desktop lets a window be, nor larger than the screen
+  // with its frame
+  MINMAXINFO limits{};
+  if (sizing) {
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    limits.ptMaxSize = POINT{cx, cy};
+    limits.ptMaxTrackSize = POINT{cx + 8, cy + 8};
+    limits.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    SendMessage(h, WM_GETMINMAXINFO, 0, (LPARAM)&limits);
+  }
   auto place = [&](const RECT& r, bool size) {
     POINT o{r.left, r.top};
     if (parent) ScreenToClient(parent, &o);
@@ -558,10 +569,16 @@ void MoveSizeLoop(HWND h, bool sizing, int edge, POINT start) {
     if (!sizing) {
       OffsetRect(&r, dx, dy);
     } else {
-      if (left) r.left = std::min(r.left + dx, r.right);
-      if (right) r.right = std::max(r.right + dx, r.left);
-      if (top) r.top = std::min(r.top + dy, r.bottom);
-      if (bottom) r.bottom = std::max(r.bottom + dy, r.top);
+      // the edges the user moves, as far as the window's smallest and
+      // largest size let them go (the other edges stay)
+      auto bound = [](LONG& moved, LONG fixed, int dir, long long want, LONG least, LONG most) {
+        const long long size = std::clamp<long long>(dir * (want - fixed), least, std::max(least, most));
+        moved = (LONG)(fixed + dir * size);
+      };
+      if (left) bound(r.left, r.right, -1, (long long)r.left + dx, limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x);
+      if (right) bound(r.right, r.left, 1, (long long)r.right + dx, limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x);
+      if (top) bound(r.top, r.bottom, -1, (long long)r.top + dy, limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y);
+      if (bottom) bound(r.bottom, r.top, 1, (long long)r.bottom + dy, limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y);
     }
     SendMessage(h, sizing ? WM_SIZING : WM_MOVING, sizing ? (WPARAM)edge : 0, (LPARAM)&r);
     place(r, sizing);
