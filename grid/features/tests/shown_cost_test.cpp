@@ -80,10 +80,11 @@ TEST_F(ShownCostTest, RowsOfNoHeightCostWhatTheWindowShows) {
 // ---- merged columns ----
 
 // Columns 1 and 2 hold one value in the column's style, merged (what a grid
-// file keeps in a few bytes at any row count), at the sizes users reached:
-// a paint, Ctrl+End, Up, a scroll to the middle and Ctrl+Home each judge
-// about what the window shows, at most about the logarithm of the rows
-// more for ten times the rows, and the column stays one whole area.
+// file keeps in a few bytes at any row count), up to the 2 million rows
+// users reached (20 million are in the benchmark): a paint, Ctrl+End, Up, a
+// scroll to the middle and Ctrl+Home each judge about what the window
+// shows, at most about the logarithm of the rows more for ten times the
+// rows, and the column stays one whole area.
 TEST_F(ShownCostTest, AMergedColumnOfOneValueCostsWhatTheWindowShows) {
   const struct {
     WORD mode;
@@ -92,7 +93,6 @@ TEST_F(ShownCostTest, AMergedColumnOfOneValueCostsWhatTheWindowShows) {
   } cases[] = {
       {1, FALSE, {200000, 2000000}},
       {2, FALSE, {200000, 2000000}},
-      {1, FALSE, {2000000, 20000000}},
       {0x11, TRUE, {100000, 1000000}},
   };
   const char* const steps[] = {"paint", "Ctrl+End", "Up", "the middle", "Ctrl+Home"};
