@@ -83,6 +83,8 @@ void MergedColumn(benchmark::State& state) {
   }
 }
 BENCHMARK(MergedColumn)
+    ->Args({200000, 1})
+    ->Args({200000, 2})
     ->Args({2000000, 1})
     ->Args({20000000, 1})
     ->Args({2000000, 2})

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CGXStylePtrArray, CPtrArray)
@@ -484,6 +485,35 @@ BOOL CGXData::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mode, 
   if (mode == 2) style = *stored;
   else style.ChangeStyle(*stored, mode);
   return TRUE;
+}
+
+BOOL CGXData::FindOwnStyle(BOOL bRows, DWORD nLine, DWORD nFrom, DWORD nTo, DWORD& nFound) {
+  if (typeid(*this) != typeid(CGXData)) {
+    nFound = nFrom;
+    return TRUE;
+  }
+  // only the stored part of the tables is looked at: a column of a million
+  // rows with nothing of their own costs nothing
+  const CGXStylePtrArray* line = bRows ? nullptr : m_apapCellStyles.GetRow(nLine);
+  const INT_PTR stored = bRows ? std::max(m_apapCellStyles.GetSize(), m_apRowStyles.GetSize())
+                               : std::max(line ? line->GetSize() : 0, m_apColStyles.GetSize());
+  auto own = [&](DWORD i) {
+    if (bRows) {
+      const CGXStylePtrArray* row = m_apapCellStyles.GetRow(i);
+      return m_apRowStyles.GetStyle(i) || (row && row->GetStyle(nLine));
+    }
+    return m_apColStyles.GetStyle(i) || (line && line->GetStyle(i));
+  };
+  if (stored == 0) return FALSE;
+  const DWORD last = DWORD(stored - 1);
+  if (nFrom <= nTo) {
+    for (ULONGLONG i = nFrom; i <= std::min(nTo, last); ++i)
+      if (own(DWORD(i))) return nFound = DWORD(i), TRUE;
+  } else if (nTo <= last) {
+    for (ULONGLONG i = std::min(nFrom, last) + 1ull; i-- > nTo;)
+      if (own(DWORD(i))) return nFound = DWORD(i), TRUE;
+  }
+  return FALSE;
 }
 
 void CGXData::RegisterGrid(CGXDataGridLink* pGrid) {

@@ -318,6 +318,12 @@ BOOL CGXGridCore::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mt
   return d ? d->GetStyleRowCol(nRow, nCol, style, mt, nType) : FALSE;
 }
 
+BOOL CGXGridCore::FindOwnStyle(BOOL bRows, DWORD nLine, DWORD nFrom, DWORD nTo, DWORD& nFound) {
+  CGXData* d = m_pParam ? m_pParam->GetData() : nullptr;
+  if (!d) return nFound = nFrom, TRUE;
+  return d->FindOwnStyle(bRows, nLine, nFrom, nTo, nFound);
+}
+
 const CGXStyle& CGXGridCore::GetStandardStyle() {
   CGXStylesMap* sm = m_pParam ? m_pParam->GetStylesMap() : nullptr;
   const CGXStyle* p = nullptr;

@@ -155,9 +155,113 @@ void CGXDWordArrayPtrArray::Serialize(CArchive& ar) {
 // ---- span-cell pool ----
 
 void CGXSpanCellPool::Serialize(CArchive& ar) {
-  if (!ar.IsStoring()) ForgetRuns();
+  if (ar.IsStoring()) {
+    m_awHorzSpans.Serialize(ar);
+    // the archive's form: the top row of each row's span, by column (a span
+    // longer than that form holds is kept as far as it does)
+    CGXDWordArrayPtrArray vert;
+    for (const auto& [col, spans] : m_vert)
+      for (const auto& [first, last] : spans) {
+        const DWORD end = std::min({last, first + (kMaxExtent - 1), kMaxIndex - 1});
+        if (col >= kMaxIndex || first >= end) continue;
+        CDWordArray* a = vert.NeedArray(col);
+        PadTo(*a, end + 1);
+        for (DWORD k = first; k <= end; ++k) a->SetAt(k, first);
+      }
+    vert.Serialize(ar);
+    return;
+  }
+  ForgetRuns();
+  m_vert.clear();
   m_awHorzSpans.Serialize(ar);
   m_awVertSpans.Serialize(ar);
+  // a span is the run of cells that follow its top row, which holds its own index
+  for (INT_PTR c = 0; c < m_awVertSpans.GetSize(); ++c)
+    if (const CDWordArray* a = m_awVertSpans.GetArray(c))
+      for (INT_PTR k = 0; k < a->GetSize(); ++k)
+        if (a->GetAt(k) == DWORD(k)) {
+          const DWORD end = RunEnd(*a, DWORD(k), DWORD(k));
+          if (end > DWORD(k)) m_vert[DWORD(c)][DWORD(k)] = end;
+          k = end;
+        }
+  DeleteAllPtrArrayItems(m_awVertSpans);
+}
+
+BOOL CGXSpanCellPool::CanHold(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight) {
+  if ((int)nBottom < 0 || (int)nRight < 0 || nTop > nBottom || nLeft > nRight) return FALSE;
+  if (nLeft == nRight) return TRUE;
+  return nBottom - nTop < kMaxExtent && nRight - nLeft < kMaxExtent && nBottom < kMaxIndex && nRight < kMaxIndex;
+}
+
+CGXSpanCellPool::Spans::iterator CGXSpanCellPool::SpanThrough(Spans& spans, DWORD nRow) {
+  auto it = spans.upper_bound(nRow);
+  if (it == spans.begin()) return spans.end();
+  --it;
+  return it->second >= nRow ? it : spans.end();
+}
+
+// Records (bSet) the span first..last of column nCol over what it overlaps
+// (a span it starts inside keeps its part above), or clears the span
+// through `first` from there on.
+BOOL CGXSpanCellPool::WriteVert(DWORD nCol, DWORD first, DWORD last, BOOL bSet) {
+  auto col = m_vert.find(nCol);
+  if (!bSet) {
+    if (col == m_vert.end()) return FALSE;
+    auto it = SpanThrough(col->second, first);
+    if (it == col->second.end()) return FALSE;
+    if (it->first + 1 < first) it->second = first - 1;
+    else col->second.erase(it);
+    if (col->second.empty()) m_vert.erase(col);
+    return TRUE;
+  }
+  Spans& spans = m_vert[nCol];
+  auto same = spans.find(first);
+  if (same != spans.end() && same->second == last) {
+    // nothing else can lie inside it
+    return FALSE;
+  }
+  CutVert(spans, first, last, VertCut::Write, nullptr, nCol);
+  // the part above of a span cut at `first` stays; what lay below `last` in
+  // a span the new one covers the start of goes
+  spans[first] = last;
+  return TRUE;
+}
+
+void CGXSpanCellPool::CutVert(Spans& spans, DWORD from, DWORD to, VertCut how, std::vector<CGXCellRange>* pCut,
+                              DWORD nCol) {
+  const DWORD n = to - from + 1;
+  Spans kept;
+  auto keep = [&](DWORD a, DWORD b) {
+    if (a < b) kept[a] = b;
+  };
+  for (auto it = spans.lower_bound(from) == spans.begin() ? spans.begin() : std::prev(spans.lower_bound(from));
+       it != spans.end();) {
+    const DWORD a = it->first, b = it->second;
+    if (b < from) {
+      ++it;
+      continue;
+    }
+    if (a > to && how != VertCut::Remove) break;
+    it = spans.erase(it);
+    if (a > to) {
+      keep(a - n, b - n);
+      continue;
+    }
+    if (pCut) pCut->push_back(CGXCellRange(std::max(a, from == 0 ? 0 : from - 1), nCol, std::min(b, to + 1), nCol));
+    switch (how) {
+      case VertCut::Write:  // the part above stays
+        if (a < from) keep(a, from - 1);
+        break;
+      case VertCut::Cut:  // the parts above and below stay
+        if (a < from) keep(a, from - 1);
+        if (b > to) keep(to + 1, b);
+        break;
+      case VertCut::Remove:  // the rest closes up, unless its top row went
+        if (a < from) keep(a, b > to ? b - n : from - 1);
+        break;
+    }
+  }
+  for (const auto& [a, b] : kept) spans[a] = b;
 }
 
 void CGXSpanCellPool::ForgetRuns() {
@@ -232,17 +336,16 @@ BOOL CGXSpanCellPool::GetSpanCellsRowCol(DWORD nRow, DWORD nCol, CGXCellRange& r
     range.left = first, range.right = last;
     found = TRUE;
   }
-  if (FindRun(1, nCol, nRow, first, last)) {
-    range.top = first, range.bottom = last;
-    found = TRUE;
-  }
+  if (auto col = m_vert.find(nCol); col != m_vert.end())
+    if (auto it = SpanThrough(col->second, nRow); it != col->second.end()) {
+      range.top = it->first, range.bottom = it->second;
+      found = TRUE;
+    }
   return found;
 }
 
 BOOL CGXSpanCellPool::SetSpanCellsRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight, BOOL bSet) {
-  if ((int)nBottom < 0 || (int)nRight < 0 || nTop > nBottom || nLeft > nRight) return FALSE;
-  if (nBottom - nTop >= kMaxExtent || nRight - nLeft >= kMaxExtent || nBottom >= kMaxIndex || nRight >= kMaxIndex)
-    return FALSE;
+  if (!CanHold(nTop, nLeft, nBottom, nRight)) return FALSE;
   BOOL changed = FALSE;
   // a span of one column is no horizontal span, one of one row no vertical one
   if (!(bSet && nLeft == nRight))
@@ -251,36 +354,85 @@ BOOL CGXSpanCellPool::SetSpanCellsRowCol(DWORD nTop, DWORD nLeft, DWORD nBottom,
       if (a) changed |= WriteRun(0, r, *a, nLeft, nRight, bSet);
     }
   if (!(bSet && nTop == nBottom))
-    for (DWORD c = nLeft; c <= nRight; ++c) {
-      CDWordArray* a = bSet ? m_awVertSpans.NeedArray(c) : m_awVertSpans.GetArray(c);
-      if (a) changed |= WriteRun(1, c, *a, nTop, nBottom, bSet);
-    }
+    for (DWORD c = nLeft; c <= nRight; ++c) changed |= WriteVert(c, nTop, nBottom, bSet);
   return changed;
 }
 
 void CGXSpanCellPool::InsertRows(DWORD nRow, DWORD nCount) {
   ForgetRuns();
   InsertArrays(m_awHorzSpans, m_awVertSpans, nRow, nCount);
+  if ((ULONGLONG)nRow + nCount > 0x7FFFFFFF || nCount == 0) return;
+  // the rows from nRow on move down; a span across nRow keeps its part above
+  for (auto& [col, spans] : m_vert) {
+    Spans moved;
+    for (auto it = spans.begin(); it != spans.end();) {
+      if (it->second < nRow) {
+        ++it;
+        continue;
+      }
+      if (it->first >= nRow) moved[it->first + nCount] = it->second + nCount;
+      else if (it->first + 1 < nRow) moved[it->first] = nRow - 1;
+      it = spans.erase(it);
+    }
+    spans.insert(moved.begin(), moved.end());
+  }
 }
 void CGXSpanCellPool::InsertCols(DWORD nCol, DWORD nCount) {
   ForgetRuns();
   InsertArrays(m_awVertSpans, m_awHorzSpans, nCol, nCount);
+  if ((ULONGLONG)nCol + nCount > 0x7FFFFFFF || nCount == 0) return;
+  std::map<DWORD, Spans> moved;
+  for (auto it = m_vert.begin(); it != m_vert.end();) {
+    if (it->first < nCol) {
+      ++it;
+      continue;
+    }
+    moved[it->first + nCount] = std::move(it->second);
+    it = m_vert.erase(it);
+  }
+  m_vert.insert(std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
 }
 void CGXSpanCellPool::RemoveRows(DWORD nFrom, DWORD nTo) {
   ForgetRuns();
   RemoveArrays(m_awHorzSpans, m_awVertSpans, nFrom, nTo);
+  if (nFrom > nTo) return;
+  for (auto& [col, spans] : m_vert) CutVert(spans, nFrom, nTo, VertCut::Remove, nullptr, col);
 }
 void CGXSpanCellPool::RemoveCols(DWORD nFrom, DWORD nTo) {
   ForgetRuns();
   RemoveArrays(m_awVertSpans, m_awHorzSpans, nFrom, nTo);
+  if (nFrom > nTo) return;
+  std::map<DWORD, Spans> moved;
+  for (auto it = m_vert.lower_bound(nFrom); it != m_vert.end();) {
+    if (it->first > nTo) moved[it->first - (nTo - nFrom + 1)] = std::move(it->second);
+    it = m_vert.erase(it);
+  }
+  m_vert.insert(std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
 }
 void CGXSpanCellPool::MoveRows(DWORD nFrom, DWORD nTo, DWORD nDest) {
   ForgetRuns();
   MoveAll(m_awHorzSpans, m_awVertSpans, nFrom, nTo, nDest);
+  if (!ValidMove(nFrom, nTo, nDest)) return;
+  // the spans of the rows that change places go (they are worked out again)
+  const DWORD lo = std::min(nFrom, nDest), hi = std::max(nTo, nDest + (nTo - nFrom));
+  for (auto& [col, spans] : m_vert)
+    for (auto it = spans.begin(); it != spans.end();)
+      it = it->second < lo || it->first > hi ? std::next(it) : spans.erase(it);
 }
 void CGXSpanCellPool::MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest) {
   ForgetRuns();
   MoveAll(m_awVertSpans, m_awHorzSpans, nFrom, nTo, nDest);
+  if (!ValidMove(nFrom, nTo, nDest)) return;
+  // the columns as they are numbered after the move
+  std::vector<DWORD> order;
+  const DWORD lo = std::min(nFrom, nDest), hi = std::max(nTo, nDest + (nTo - nFrom));
+  for (DWORD c = lo; c <= hi; ++c) order.push_back(c);
+  MoveBlock<DWORD>(order, nFrom - lo, nTo - lo, nDest - lo, 0);
+  std::map<DWORD, Spans> moved;
+  for (DWORD i = 0; i < order.size(); ++i)
+    if (auto it = m_vert.find(order[i]); it != m_vert.end()) moved[lo + i] = std::move(it->second);
+  for (auto it = m_vert.lower_bound(lo); it != m_vert.end() && it->first <= hi;) it = m_vert.erase(it);
+  m_vert.insert(std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
 }
 
 CGXSpanCellPool& CGXSpanCellPool::operator=(const CGXSpanCellPool& other) {
@@ -288,6 +440,7 @@ CGXSpanCellPool& CGXSpanCellPool::operator=(const CGXSpanCellPool& other) {
   ForgetRuns();
   m_awHorzSpans = other.m_awHorzSpans;
   m_awVertSpans = other.m_awVertSpans;
+  m_vert = other.m_vert;
   return *this;
 }
 
@@ -295,6 +448,7 @@ void CGXSpanCellPool::RemoveAll() {
   ForgetRuns();
   DeleteAllPtrArrayItems(m_awHorzSpans);
   DeleteAllPtrArrayItems(m_awVertSpans);
+  m_vert.clear();
 }
 
 // ---- delayed ranges ----

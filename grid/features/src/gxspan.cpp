@@ -8,6 +8,7 @@
 #include <grid/gxstate.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace gxspan {
 
@@ -150,7 +151,8 @@ void CGXGridMergeCellsImp::SetMergeCellsMode(CGXGridCore* g, WORD wMode, BOOL bR
 void CGXGridMergeCellsImp::DelayMergeCells(CGXGridCore* g, const CGXCellRange& range, DWORD nMaxRow, DWORD nMaxCol) {
   CGXGridParam* p = g->GetParam();
   CGXCellRange cells;
-  if (!p || (p->m_wMergeCellsMode & 3) != 1 || !CellsWithin(g, range, 0, 0, cells)) return;
+  const WORD mode = p ? p->m_wMergeCellsMode & 3 : 0;
+  if ((mode != 1 && mode != 2) || !CellsWithin(g, range, 0, 0, cells)) return;
   if (p->m_wMergeCellsMode & 0x10) {
     DWORD rows = g->GetRowCount(), cols = g->GetColCount();
     cells.top = g->PastHidden(TRUE, cells.top, 0);
@@ -158,10 +160,21 @@ void CGXGridMergeCellsImp::DelayMergeCells(CGXGridCore* g, const CGXCellRange& r
     cells.left = g->PastHidden(FALSE, cells.left, 0);
     cells.right = g->PastHidden(FALSE, cells.right, cols);
   }
-  CGXDelayedRangePool* pool = DelayedPool(g, p->m_pDelayedMergePool, 0);
-  AddPending(g, pool, cells, 0);
-  if (nMaxRow != CGXGridCore::GX_INVALID) pool->LimitRows(nMaxRow);
-  if (nMaxCol != CGXGridCore::GX_INVALID) pool->LimitCols(nMaxCol);
+  // an area down a column is cut at the cells at once: a part of it that is
+  // not shown keeps no area over a cell that may differ now (the cells
+  // beside the cut are worked out again when they are shown).  The whole
+  // table (rows inserted, removed or moved) is worked out again as it is
+  // shown, areas and all.
+  std::vector<CGXCellRange> again;
+  if (p->m_pVertMergePool && !range.IsTable())
+    SpanPool(p->m_pVertMergePool)->CutVertSpans(cells, [&](const CGXCellRange& r) { again.push_back(r); });
+  if (mode == 1) {
+    CGXDelayedRangePool* pool = DelayedPool(g, p->m_pDelayedMergePool, 0);
+    AddPending(g, pool, cells, 0);
+    for (const CGXCellRange& r : again) AddPending(g, pool, r, 0);
+    if (nMaxRow != CGXGridCore::GX_INVALID) pool->LimitRows(nMaxRow);
+    if (nMaxCol != CGXGridCore::GX_INVALID) pool->LimitCols(nMaxCol);
+  }
 }
 
 BOOL CGXGridMergeCellsImp::EvalMergeCells(CGXGridCore* g, const CGXCellRange& range, BOOL bNoLock, CGXCellRange* pWiden,
@@ -298,6 +311,62 @@ Judged JudgeVert(CGXGridCore* g, DWORD nCol, DWORD a, DWORD b) {
   BOOL mb = g->CanMergeCell(sb.Control(), b, nCol, sb.Get(), 1);
   return ma && mb && g->CanMergeCells(sa.Get(), sb.Get()) ? Judged::Alike : Judged::Apart;
 }
+
+// The cells from nFrom towards nTo (either way) along the line (a column
+// for the vertical direction) that hold one style, so that every pair among
+// them is alike, or every one apart: nothing of their own in the store (the
+// grid's FindOwnStyle), no header, no covered block, not the current cell
+// (its editor's text is its value) and no cut pending.  Their far end into
+// nEnd; FALSE when that is nFrom itself.
+BOOL OneStyleCells(CGXGridCore* g, int dir, DWORD line, DWORD nFrom, DWORD nTo, DWORD& nEnd) {
+  CGXGridParam* p = g->GetParam();
+  const BOOL bRows = dir == 1, bUp = nTo < nFrom;
+  if (!p || (p->m_bDirectCut && p->m_bCutPending)) return FALSE;
+  if (line <= (bRows ? g->GetHeaderCols() : g->GetHeaderRows())) return FALSE;
+  const DWORD headers = bRows ? g->GetHeaderRows() : g->GetHeaderCols();
+  if (nFrom <= headers) return FALSE;
+  DWORD end = bUp ? std::max(nTo, headers + 1) : nTo;
+  // a cell that may differ ends them before it
+  auto stop = [&](DWORD at) { end = bUp ? std::max(end, at + 1) : std::min(end, at - 1); };
+  auto within = [&](DWORD at) { return bUp ? at <= nFrom && at >= end : at >= nFrom && at <= end; };
+  DWORD found = 0;
+  if (g->FindOwnStyle(bRows, line, nFrom, end, found)) {
+    if (found == nFrom) return FALSE;
+    stop(found);
+  }
+  DWORD curRow = 0, curCol = 0;
+  if (g->GetCurrentCell(curRow, curCol) && (bRows ? curCol : curRow) == line) {
+    const DWORD at = bRows ? curRow : curCol;
+    if (at == nFrom) return FALSE;
+    if (within(at)) stop(at);
+  }
+  CGXRangeList& covered = p->m_CoveredCellsList;
+  for (POSITION pos = covered.GetHeadPosition(); pos;) {
+    const CGXCellRange* r = covered.GetRange(pos);
+    covered.GetNext(pos);
+    if (!r || (bRows ? line < r->left || line > r->right : line < r->top || line > r->bottom)) continue;
+    const DWORD lo = bRows ? r->top : r->left, hi = bRows ? r->bottom : r->right;
+    const DWORD at = bUp ? std::min(hi, nFrom) : std::max(lo, nFrom);
+    if (lo > hi || !within(at) || (bUp ? at < lo : at > hi)) continue;
+    if (at == nFrom) return FALSE;
+    stop(at);
+  }
+  if (end == nFrom) return FALSE;
+  nEnd = end;
+  return TRUE;
+}
+
+// Whether the pairs among cells of one style (OneStyleCells) are alike: a
+// cell judged against itself.  Along a column with flag 0x10 hidden cells
+// merge whatever they show: a shown one is judged, when there is one.
+BOOL OneStyleAlike(CGXGridCore* g, int dir, DWORD line, DWORD nFrom, DWORD nEnd, BOOL bUseLookup) {
+  DWORD v = nFrom;
+  if (dir == 1 && (MergeMode(g) & 0x10)) {
+    v = g->PastHidden(TRUE, nFrom, nEnd);
+    if (g->IsRowHidden(v)) v = nFrom;
+  }
+  return (dir == 1 ? JudgeVert(g, line, v, v) : JudgeHorz(g, line, v, v, bUseLookup)) == Judged::Alike;
+}
 }  // namespace
 
 BOOL CGXGridMergeCellsImp::EvalHorzPair(CGXGridCore* g, DWORD nRow, DWORD a, DWORD b, CGXCellRange* pWiden,
@@ -347,6 +416,12 @@ void CGXGridMergeCellsImp::FollowChain(CGXGridCore* g, int dir, DWORD line, BOOL
   };
   take();
   if (!run.on) return;
+  auto CanHold = [&](DWORD first, DWORD end) {
+    const CGXCellRange r = pair.cell(first, end);
+    return CGXSpanCellPool::CanHold(r.top, r.left, r.bottom, r.right);
+  };
+  // hidden columns with flag 0x10 are left as they are along a row: pair by pair
+  const BOOL jumps = dir == 1 || !(MergeMode(g) & 0x10);
   for (DWORD n = bForward ? run.end : run.first; bForward ? n < count : n > 0; bForward ? ++n : --n) {
     const DWORD a = bForward ? n : n - 1, b = bForward ? n + 1 : n;
     if (run.on && n == (bForward ? run.end : run.first)) {
@@ -358,8 +433,21 @@ void CGXGridMergeCellsImp::FollowChain(CGXGridCore* g, int dir, DWORD line, BOOL
       CGXCellRange next;
       areaAt(bForward ? b : a, next);
       const DWORD first = bForward ? run.first : pair.lo(next), end = bForward ? pair.hi(next) : run.end;
-      if (end - first < CGXSpanCellPool::kMaxExtent && end < CGXSpanCellPool::kMaxIndex) {
+      if (CanHold(first, end)) {
         run.first = first, run.end = end;
+        // cells of one style beyond join at once, with the area the last
+        // of them lies in (a long column of one value costs what a pair does)
+        DWORD reach = 0;
+        if (jumps && OneStyleCells(g, dir, line, bForward ? run.end : run.first, bForward ? count : 0, reach) &&
+            OneStyleAlike(g, dir, line, bForward ? run.end : run.first, reach, bUseLookup)) {
+          areaAt(reach, next);
+          const DWORD f = bForward ? run.first : std::min(reach, pair.lo(next));
+          const DWORD e = bForward ? std::max(reach, pair.hi(next)) : run.end;
+          if (CanHold(f, e)) {
+            run.first = f, run.end = e;
+            n = bForward ? run.end - 1 : run.first + 1;  // (the loop's step lands on the new end)
+          }
+        }
         continue;
       }
       // an area the pool refuses: the pair itself, as it fares

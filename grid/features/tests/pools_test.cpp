@@ -3,10 +3,13 @@
 // evaluation of pending ranges, and their archive forms.
 #include <grid/gxpools.h>
 #include <platform/core.h>
+#include <platform/testing/property.h>
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,6 +107,86 @@ TEST(SpanCellPool, ASpanOverTheStartOfAnotherLeavesNoPieceOfIt) {
   damaged.m_awHorzSpans.GetArray(4)->SetAtGrow(8, 3);
   EXPECT_EQ(HSpan(damaged, 4, 7), "-");
   EXPECT_EQ(HSpan(damaged, 4, 4), "2-6");
+}
+
+// "top-bottom" of the vertical span through a cell, "-" without one (nor
+// with one of one cell, which is none).
+std::string VSpan(CGXSpanCellPool& p, DWORD r, DWORD c) {
+  CGXCellRange range(77, 77, 77, 77);
+  if (!p.GetSpanCellsRowCol(r, c, range) || range.top == 77) return "-";
+  return std::to_string(range.top) + "-" + std::to_string(range.bottom);
+}
+
+// Spans down a column are kept as their ends: recorded, cleared, written
+// over each other and read back from the archive they answer as spans along
+// a row do for the same writes, at every cell, over seeded walks.
+TEST(SpanCellPool, SpansDownAColumnAnswerAsSpansAlongARow) {
+  for (unsigned seed : quilex::testing::PropertySeeds(60)) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rnd(seed);
+    CGXSpanCellPool down, along;
+    std::string ops;
+    for (int step = 0; step < 40; ++step) {
+      const DWORD line = 1 + rnd() % 3, a = rnd() % 24, b = a + 1 + rnd() % 8;
+      const BOOL set = rnd() % 3 != 0;
+      ops += (set ? " set " : " clear ") + std::to_string(line) + ":" + std::to_string(a) + "-" + std::to_string(b);
+      down.SetSpanCellsRowCol(a, line, set ? b : a, line, set);
+      along.SetSpanCellsRowCol(line, a, line, set ? b : a, set);
+      if (step % 10 == 9) {
+        CGXSpanCellPool back;
+        RoundTrip(down, back);
+        down = back;
+      }
+      for (DWORD l = 1; l <= 3; ++l)
+        for (DWORD i = 0; i <= 34; ++i) {
+          const std::string h = HSpan(along, l, i);
+          ASSERT_EQ(VSpan(down, i, l), h == std::to_string(i) + "-" + std::to_string(i) ? "-" : h)
+              << "at " << l << ":" << i << " after" << ops;
+        }
+    }
+  }
+}
+
+// A span down a column of any length is one span, cut where cells change
+// (its parts above and below stay), and follows rows inserted, removed and
+// moved.
+TEST(SpanCellPool, ASpanDownAColumnIsWholeAtAnyLengthAndFollowsRows) {
+  CGXSpanCellPool p;
+  ASSERT_TRUE(p.SetSpanCellsRowCol(1, 2, 20000000, 2, TRUE)) << "twenty million rows";
+  EXPECT_EQ(VSpan(p, 19999999, 2), "1-20000000");
+  EXPECT_EQ(VSpan(p, 5, 3), "-");
+  EXPECT_FALSE(p.SetSpanCellsRowCol(1, 2, 20000000, 2, TRUE)) << "the same span again changes nothing";
+  std::vector<std::string> cut;
+  p.CutVertSpans(CGXCellRange(1000, 1, 1001, 3), [&](const CGXCellRange& r) {
+    cut.push_back(std::to_string(r.top) + "-" + std::to_string(r.bottom) + ":" + std::to_string(r.left));
+  });
+  EXPECT_EQ(cut, std::vector<std::string>{"999-1002:2"});
+  EXPECT_EQ(VSpan(p, 5, 2), "1-999");
+  EXPECT_EQ(VSpan(p, 1000, 2), "-");
+  EXPECT_EQ(VSpan(p, 1002, 2), "1002-20000000");
+  const struct {
+    const char* what;
+    void (*change)(CGXSpanCellPool&);
+    const char* spans;  // through rows 10, 12, 20, 30 and 40 of column 2
+  } cases[] = {
+      {"nothing", [](CGXSpanCellPool&) {}, "10-20 10-20 10-20 30-40 30-40"},
+      {"rows inserted above", [](CGXSpanCellPool& q) { q.InsertRows(2, 5); }, "- - 15-25 - 35-45"},
+      {"rows inserted inside", [](CGXSpanCellPool& q) { q.InsertRows(12, 5); }, "10-11 - - - 35-45"},
+      {"rows removed above", [](CGXSpanCellPool& q) { q.RemoveRows(2, 3); }, "8-18 8-18 - 28-38 -"},
+      {"rows removed inside", [](CGXSpanCellPool& q) { q.RemoveRows(12, 13); }, "10-18 10-18 - 28-38 -"},
+      {"the top rows removed", [](CGXSpanCellPool& q) { q.RemoveRows(10, 11); }, "- - - 28-38 -"},
+      {"rows moved across", [](CGXSpanCellPool& q) { q.MoveRows(12, 13, 25); }, "- - - 30-40 30-40"},
+      {"a column inserted before", [](CGXSpanCellPool& q) { q.InsertCols(1, 1); }, "- - - - -"},
+  };
+  for (const auto& c : cases) {
+    CGXSpanCellPool q;
+    q.SetSpanCellsRowCol(10, 2, 20, 2, TRUE);
+    q.SetSpanCellsRowCol(30, 2, 40, 2, TRUE);
+    c.change(q);
+    std::string spans;
+    for (DWORD r : {10u, 12u, 20u, 30u, 40u}) spans += (spans.empty() ? "" : " ") + VSpan(q, r, 2);
+    EXPECT_EQ(spans, c.spans) << c.what;
+  }
 }
 
 TEST(SpanCellPool, RemoveAllDeletesTheElementArrays) {

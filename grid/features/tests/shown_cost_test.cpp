@@ -8,6 +8,7 @@
 #include <platform/testing/property.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 #include <string>
@@ -77,6 +78,72 @@ TEST_F(ShownCostTest, RowsOfNoHeightCostWhatTheWindowShows) {
     // ten times the rows cost what the window shows: about the same
     EXPECT_LT(cost[1], 20000) << cost[0];
     EXPECT_LE(cost[1], cost[0] + cost[0] / 5 + 200);
+  }
+}
+
+// ---- merged columns ----
+
+// Columns 1 and 2 hold one value in the column's style, merged (what a grid
+// file keeps in a few bytes at any row count), up to the 2 million rows
+// users reached (20 million are in the benchmark): a paint, Ctrl+End, Up, a
+// scroll to the middle and Ctrl+Home each judge about what the window
+// shows, at most about the logarithm of the rows more for ten times the
+// rows, and the column stays one whole area.
+TEST_F(ShownCostTest, AMergedColumnOfOneValueCostsWhatTheWindowShows) {
+  const struct {
+    WORD mode;
+    BOOL everyOtherHidden;
+    DWORD rows[2];
+  } cases[] = {
+      {1, FALSE, {200000, 2000000}},
+      {2, FALSE, {200000, 2000000}},
+      {0x11, TRUE, {100000, 1000000}},
+  };
+  const char* const steps[] = {"paint", "Ctrl+End", "Up", "the middle", "Ctrl+Home"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.everyOtherHidden ? ", every other row hidden" : ""));
+    long cost[2][5] = {};
+    long shown = 0;
+    for (int k = 0; k < 2; ++k) {
+      const DWORD n = c.rows[k];
+      SCOPED_TRACE(n);
+      auto* g = new JudgingGrid;  // (counts the cells judged)
+      GridTest::MakeGrid(n, 4, 640, 480, g);
+      g->GetParam()->m_bUndoEnabled = FALSE;
+      if (c.everyOtherHidden) {
+        for (DWORD r = 2; r <= n; r += 2) g->StoreHideRow(r, TRUE);
+        g->ResetVisibleCaches();
+      }
+      g->SetMergeCellsMode(c.mode, FALSE);
+      g->SetStyleRange(CGXCellRange().SetCols(1, 2), CGXStyle().SetValue("same").SetMergeCell(1 | 2 | 4), 0);
+      g->SetFocus();
+      g->SetCurrentCell(1, 3);
+      for (int step = 0; step < 5; ++step) {
+        g->judged = 0;
+        if (step == 0) g->Redraw(GX_UPDATENOW);
+        else if (step == 3) g->SetTopRow(n / 2 + 1, GX_UPDATENOW);
+        else PressKeys(steps[step]);
+        g->UpdateWindow();
+        cost[k][step] = g->judged;
+        if (step == 1) {
+          DWORD row = 0, col = 0;
+          g->GetCurrentCell(row, col);
+          EXPECT_EQ(row, c.everyOtherHidden && n % 2 == 0 ? n - 1 : n) << "Ctrl+End reaches the last row shown";
+          CGXCellRange area;
+          ASSERT_NE(g->GetMergedCellsRowCol(n, 1, area, 1), nullptr);
+          EXPECT_EQ(area.top, 1u) << "one whole area";
+          EXPECT_EQ(area.bottom, n);
+        }
+      }
+      shown = long(g->GetLastVisibleRow() - g->GetTopRow() + 1) * 5;
+      DropGrid();
+    }
+    const double logRows = std::log2(double(c.rows[1]));
+    for (int step = 0; step < 5; ++step) {
+      SCOPED_TRACE(steps[step]);
+      EXPECT_LE(cost[1][step], long(4 * shown * logRows)) << "judged beside " << shown << " cells shown";
+      EXPECT_LE(cost[1][step], cost[0][step] + cost[0][step] / 4 + 64) << "ten times the rows";
+    }
   }
 }
 

@@ -173,6 +173,57 @@ TEST_F(SpannedTest, MergesFollowTheirChainAndSplitWhenAValueChanges) {
   EXPECT_EQ(Area(g->GetMergedCellsRowCol(8, 1, r)), "none");
 }
 
+// A column merged down 1,000 rows, shown at its end so that its area is
+// whole, with hidden rows inside it: a value changed in the middle, out of
+// sight, leaves no area over it at either end; stored back, and with more
+// rows hidden inside the area, the area is whole again.
+TEST_F(SpannedTest, AChangeOutOfSightEndsTheMergedAreaThereAndHiddenRowsKeepItWhole) {
+  const struct {
+    WORD mode;
+    BOOL hidden;  // rows 300-350 and 700 hidden first
+  } cases[] = {{1, FALSE}, {2, FALSE}, {1, TRUE}, {2, TRUE}, {0x11, TRUE}, {0x12, TRUE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.hidden ? " with hidden rows" : ""));
+    LoggingGridWnd* g = MakeGrid(1000, 3);
+    if (c.hidden) {
+      g->HideRows(300, 350, TRUE, 0);
+      g->HideRows(700, 700, TRUE, 0);
+    }
+    g->SetMergeCellsMode(c.mode, FALSE);
+    g->SetStyleRange(CGXCellRange().SetCols(1, 1), CGXStyle().SetValue("same").SetMergeCell(1 | 2 | 4), 0);
+    g->SetFocus();
+    g->SetCurrentCell(1, 2);
+    Paint(g);
+    PressKeys("Ctrl+End");
+    Paint(g);
+    CGXCellRange r;
+    EXPECT_EQ(Area(g->GetMergedCellsRowCol(1, 1, r, 1)), "1,1-1000,1");
+    PressKeys("Ctrl+Home");
+    g->SetValueRange(CGXCellRange(500, 1), "other", 0, 0);
+    Paint(g);
+    EXPECT_EQ(Area(g->GetMergedCellsRowCol(1, 1, r, 1)), "1,1-499,1");
+    PressKeys("Ctrl+End");
+    Paint(g);
+    EXPECT_EQ(Area(g->GetMergedCellsRowCol(1000, 1, r, 1)), "501,1-1000,1");
+    EXPECT_EQ(Area(g->GetMergedCellsRowCol(500, 1, r, 1)), "none");
+    // the same value again, and rows hidden inside the area: whole again
+    // once the cells beside them have been shown
+    g->SetValueRange(CGXCellRange(500, 1), "same", 0, 0);
+    g->HideRows(600, 620, TRUE, 0);
+    for (DWORD top : {490u, 590u}) {
+      g->SetTopRow(top, 0);
+      Paint(g);
+    }
+    PressKeys("Ctrl+End");
+    Paint(g);
+    EXPECT_EQ(Area(g->GetMergedCellsRowCol(1000, 1, r, 1)), "1,1-1000,1");
+    PressKeys("Ctrl+Home");
+    Paint(g);
+    EXPECT_EQ(Area(g->GetMergedCellsRowCol(1, 1, r, 1)), "1,1-1000,1");
+    DropGrid();
+  }
+}
+
 TEST_F(SpannedTest, StyleCacheStartsLeftOfTheRangeAndHandsItsStylesBack) {
   LoggingGridWnd* g = MakeGrid(4, 4);
   GridStyleCache cache;

@@ -96,6 +96,13 @@ class CGXData : public CObject {
   virtual BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mode, int nType);
   virtual BOOL GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mode, int nType);
   virtual BOOL GetUpdateFlag(DWORD nRow, DWORD nCol);
+  // The nearest cell from nFrom towards nTo (either way, both included)
+  // along column nLine (bRows) or row nLine that may hold a style other
+  // than its neighbours': one with a style of its own, or in a row (column)
+  // with a style of its own.  The cells between hold the same style, from
+  // the column's (row's) and the table's.  FALSE when there is none; a
+  // store that gives styles otherwise than from its tables answers nFrom.
+  virtual BOOL FindOwnStyle(BOOL bRows, DWORD nLine, DWORD nFrom, DWORD nTo, DWORD& nFound);
   virtual BOOL SetUpdateFlag(DWORD, DWORD, BOOL) { return FALSE; }
   virtual void AddRecalcRange(const CGXCellRange&) {}
   virtual void Recalc(BOOL) {}

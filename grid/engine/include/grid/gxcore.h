@@ -576,6 +576,13 @@ class CGXGridCore {
 
   // ---- styles ----
   virtual BOOL GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mt = 1, int nType = 0);
+  // The nearest cell from nFrom towards nTo (both included) along column
+  // nLine (bRows) or row nLine whose style may differ from the cells'
+  // between: the cells before it hold the same style (the data store's
+  // CGXData::FindOwnStyle), so merged areas pass them at once.  FALSE when
+  // there is none.  A grid that gives cells styles of its own in
+  // GetStyleRowCol answers for them here (nFrom: every cell may differ).
+  virtual BOOL FindOwnStyle(BOOL bRows, DWORD nLine, DWORD nFrom, DWORD nTo, DWORD& nFound);
   virtual BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt = 0, int nType = 0);
   virtual void ComposeStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle* pStyle, BOOL bApplyStandard = TRUE);
   virtual const CGXStyle& LookupStyleRowCol(DWORD nRow, DWORD nCol);

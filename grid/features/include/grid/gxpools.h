@@ -8,7 +8,9 @@
 #include <grid/gxrange.h>
 #include <platform/core.h>
 
+#include <map>
 #include <unordered_map>
+#include <vector>
 
 // Owned arrays of DWORDs by index (an element may be null).
 class CGXDWordArrayPtrArray : public CPtrArray {
@@ -35,6 +37,10 @@ class CGXSpanCellPool : public CObject {
   // whole-column range) is refused like a failed allocation.
   static constexpr DWORD kMaxIndex = 1u << 24;
   static constexpr DWORD kMaxExtent = 1u << 20;
+  // Whether the pool keeps a span over the cells: a span down one column
+  // (a merged area) is kept as its ends, whatever its length, within the
+  // rows a grid can hold; one that spans columns within the limits above.
+  static BOOL CanHold(DWORD nTop, DWORD nLeft, DWORD nBottom, DWORD nRight);
   CGXSpanCellPool() = default;
   CGXSpanCellPool(const CGXSpanCellPool&) = delete;
   void Serialize(CArchive& ar) override;
@@ -51,9 +57,15 @@ class CGXSpanCellPool : public CObject {
   virtual void MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest);
   virtual CGXSpanCellPool& operator=(const CGXSpanCellPool& other);
   void RemoveAll();
+  // The vertical spans through the cells of the range are cut there: their
+  // parts above and below the range stay (a part of one cell is none).
+  // fn(range) is told the cells from the cut's row above to its row below
+  // within each span cut.
+  template <class Fn>
+  void CutVertSpans(const CGXCellRange& range, Fn fn);
 
   // (changed through the pool's calls only: it remembers runs found in them)
-  CGXDWordArrayPtrArray m_awVertSpans;  // by column: the top row of each row's span
+  CGXDWordArrayPtrArray m_awVertSpans;  // the archive's form of the vertical spans (kept as m_vert)
   CGXDWordArrayPtrArray m_awHorzSpans;  // by row: the left column of each column's span
 
  private:
@@ -71,7 +83,28 @@ class CGXSpanCellPool : public CObject {
   // rows or columns inserted, removed or moved, a copy or a read: every run forgotten
   void ForgetRuns();
   std::unordered_map<DWORD, Run> m_runs[2];
+  // the vertical spans by column, as top row -> bottom row (spans of two
+  // rows or more, disjoint): a column merged over millions of rows is one
+  // entry, looked up, grown and cut at the cost of a search
+  using Spans = std::map<DWORD, DWORD>;
+  std::map<DWORD, Spans> m_vert;
+  static Spans::iterator SpanThrough(Spans& spans, DWORD nRow);
+  BOOL WriteVert(DWORD nCol, DWORD first, DWORD last, BOOL bSet);
+  // rows from..to taken out of the spans of column nCol: for a span written
+  // over them (the part above of a span it starts inside stays), for a cut
+  // (the parts above and below stay; pCut is told the cells from the row
+  // above to the row below), or for rows removed (the rows below close up)
+  enum class VertCut { Write, Cut, Remove };
+  void CutVert(Spans& spans, DWORD from, DWORD to, VertCut how, std::vector<CGXCellRange>* pCut, DWORD nCol);
 };
+
+template <class Fn>
+void CGXSpanCellPool::CutVertSpans(const CGXCellRange& range, Fn fn) {
+  std::vector<CGXCellRange> cut;
+  for (auto it = m_vert.lower_bound(range.left); it != m_vert.end() && it->first <= range.right; ++it)
+    CutVert(it->second, range.top, range.bottom, VertCut::Cut, &cut, it->first);
+  for (const CGXCellRange& r : cut) fn(r);
+}
 
 class CGXDelayedRange : public CObject {
   DECLARE_SERIAL(CGXDelayedRange)
