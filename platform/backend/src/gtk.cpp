@@ -58,6 +58,7 @@ std::unique_ptr<Backend> MakeGtkBackend() {
   gtk::g_thread = GetCurrentThreadId();
   gtk::HoldBackRoomForDialogs();
   gtk::StartInputMethod();
+  gtk::FollowDensity();
   // a monitor added, removed or resized: the window system's and the drawing
   // layer's screen follow
   if (GdkScreen* screen = gdk_screen_get_default()) {

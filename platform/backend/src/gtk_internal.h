@@ -45,6 +45,11 @@ void WatchMonitorsGdkLeftOut(void (*changed)());
 // Keys (gtk_keys.cpp): key events of the shown windows, and the input method.
 gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer);
 void StartInputMethod();
+// The screen's density as GDK has it (its window scale, its text
+// resolution with the desktop's Xft.dpi and GDK_DPI_SCALE): the windows'
+// images and the drawing layer's logical resolution follow, now and
+// whenever it changes.
+void FollowDensity();
 // The layer's Shift, Control and Alt as an event's state has them, or as
 // the keyboard has them now (when a window of the program gets the keyboard
 // back: after another program or a desktop dialog had it).

@@ -31,6 +31,41 @@ std::map<HWND, Shown> g_shown;  // GTK thread only
 int g_fromDesktop = 0;          // >0 while a change from the window manager is applied
 double g_scrollCarry = 0;
 
+// ---- density --------------------------------------------------------------------------------
+
+namespace {
+// The screen's window scale and text resolution now; true when the scale
+// changed.
+bool ReadDensity() {
+  GdkWindow* root = gdk_get_default_root_window();
+  const int scale = std::max(1, root ? gdk_window_get_scale_factor(root) : 1);
+  // GtkSettings gives the screen its resolution (Xft.dpi, times GDK_DPI_SCALE)
+  gtk_settings_get_default();
+  GdkScreen* screen = gdk_screen_get_default();
+  const double dpi = screen ? gdk_screen_get_resolution(screen) : -1;
+  quilex::SetScreenDpi(dpi > 0 ? (int)std::lround(dpi) : 96);
+  const bool changed = scale != quilex::paint::WindowScale();
+  quilex::paint::SetWindowScale(scale);
+  return changed;
+}
+
+void DensityChanged() {
+  if (!ReadDensity()) return;
+  // every window is drawn again at the new density
+  for (auto& [h, shown] : g_shown)
+    if (IsWindow(h)) RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+}  // namespace
+
+void FollowDensity() {
+  ReadDensity();
+  auto changed = +[](GObject*, GParamSpec*, gpointer) { DensityChanged(); };
+  if (GtkSettings* settings = gtk_settings_get_default())
+    g_signal_connect(settings, "notify::gtk-xft-dpi", G_CALLBACK(changed), nullptr);
+  if (GdkScreen* screen = gdk_screen_get_default())
+    g_signal_connect(screen, "notify::resolution", G_CALLBACK(changed), nullptr);
+}
+
 // ---- windows ------------------------------------------------------------------------------
 
 HWND HwndOf(gpointer data) { return (HWND)data; }
@@ -303,6 +338,8 @@ Shown& Make(HWND h) {
   g_signal_connect(s.window, "focus-in-event", G_CALLBACK(OnFocusIn), data);
   g_signal_connect(s.window, "focus-out-event", G_CALLBACK(OnFocusOut), data);
   g_signal_connect(s.window, "window-state-event", G_CALLBACK(OnWindowState), data);
+  auto rescaled = +[](GObject*, GParamSpec*, gpointer) { DensityChanged(); };
+  g_signal_connect(s.area, "notify::scale-factor", G_CALLBACK(rescaled), nullptr);
   auto& slot = g_shown[h] = s;
   Place(slot, h);
   return slot;

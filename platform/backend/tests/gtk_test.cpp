@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -1925,6 +1926,206 @@ TEST_F(GtkDenseScreen, MonitorsAreCountedInGdksPixels) {
   }
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1152);
 }
+
+// The pixels the X server shows in a rectangle of its screen (0x00RRGGBB,
+// row by row); empty when they cannot be read.
+std::vector<uint32_t> ShownPixels(const std::string& display, RECT r) {
+  std::vector<uint32_t> out;
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return out;
+  XImage* image = XGetImage(x, DefaultRootWindow(x), r.left, r.top, (unsigned)(r.right - r.left),
+                            (unsigned)(r.bottom - r.top), AllPlanes, ZPixmap);
+  for (int py = 0; image && py < r.bottom - r.top; ++py)
+    for (int px = 0; px < r.right - r.left; ++px) out.push_back((uint32_t)XGetPixel(image, px, py) & 0xFFFFFF);
+  if (image) XDestroyImage(image);
+  XCloseDisplay(x);
+  return out;
+}
+
+// On a dense screen (GDK_SCALE 2 or 3) every window's text is drawn at the
+// screen's pixels, while the layer's coordinates stay GDK's: a window
+// stands where the layer has it (the screen's pixels are that many times
+// its units), a click lands on the control under it, typing reaches the
+// field clicked.
+class GtkDenseWindows : public GtkBackend, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    quilex::testing::ScreenLayout layout;
+    layout.width = 1500;
+    layout.height = 1200;
+    SetUpScreen(layout);
+    setenv("GDK_SCALE", std::to_string(GetParam()).c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("GDK_SCALE");
+    GtkBackend::TearDown();
+  }
+};
+
+TEST_P(GtkDenseWindows, TextIsDrawnAtTheScreensPixelsAndClicksLandOnTheirControls) {
+  const int k = GetParam();
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  EXPECT_EQ(quilex::paint::WindowScale(), k);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1500 / k);
+  quilex::controls::RegisterClasses();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = FrameProc;
+  wc.lpszClassName = "GtkDenseFrame";
+  wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+  ASSERT_TRUE(RegisterClass(&wc));
+  g_clicks = 0;
+  HWND frame = CreateWindowEx(0, "GtkDenseFrame", "Dense test", WS_OVERLAPPEDWINDOW, 40, 30, 320, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  HWND button = CreateWindowEx(0, "Button", "Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30, frame,
+                               (HMENU)100, nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 70, 200, 26,
+                             frame, (HMENU)101, nullptr, nullptr);
+  HWND label = CreateWindowEx(0, "Static", "Sharp text: Wag 0.5 mV", WS_CHILD | WS_VISIBLE, 20, 110, 260, 24, frame,
+                              nullptr, nullptr, nullptr);
+  SendMessage(label, WM_SETFONT,
+              (WPARAM)CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial"), TRUE);
+  ShowWindow(frame, SW_SHOW);
+  UpdateWindow(frame);
+  ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Dense test") != nullptr; }));
+
+  auto centre = [&](HWND h) {  // in the screen's pixels
+    RECT r;
+    GetWindowRect(h, &r);
+    return std::to_string((r.left + r.right) / 2 * k) + " " + std::to_string((r.top + r.bottom) / 2 * k);
+  };
+  Run("xdotool mousemove " + centre(button) + " click 1");
+  EXPECT_TRUE(PumpUntil([&] { return g_clicks == 1; })) << "the click did not reach the button";
+  Run("xdotool mousemove " + centre(edit) + " click 1");
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
+  Run("xdotool type --delay 20 'ok'");
+  char text[64] = "";
+  EXPECT_TRUE(PumpUntil([&] {
+    GetWindowText(edit, text, sizeof text);
+    return std::string(text) == "ok";
+  })) << "edit holds '"
+      << text << "'";
+
+  // What the X server shows of the label: units of k x k pixels, most of the
+  // inked ones with soft edges inside them (a scaled picture has none).
+  RECT units;
+  GetWindowRect(label, &units);
+  const RECT shown{units.left * k, units.top * k, units.right * k, units.bottom * k};
+  const int w = (int)(shown.right - shown.left), h = (int)(shown.bottom - shown.top);
+  int inked = 0, mixed = 0;
+  std::vector<uint32_t> pixels;
+  auto look = [&] {
+    pixels = ShownPixels(display_.Name(), shown);
+    inked = mixed = 0;
+    if (pixels.size() != (size_t)w * h) return false;
+    const uint32_t face = pixels[0];
+    for (int uy = 0; uy + 1 < h / k; ++uy)
+      for (int ux = 0; ux + 1 < w / k; ++ux) {
+        const uint32_t first = pixels[(size_t)uy * k * w + ux * k];
+        bool one = true, ink = false;
+        for (int sy = 0; sy < k; ++sy)
+          for (int sx = 0; sx < k; ++sx) {
+            const uint32_t p = pixels[(size_t)(uy * k + sy) * w + ux * k + sx];
+            one = one && p == first;
+            ink = ink || p != face;
+          }
+        inked += ink;
+        mixed += ink && !one;
+      }
+    return inked > 40;
+  };
+  EXPECT_TRUE(PumpUntil(look)) << "the label's text never showed";
+  EXPECT_GT(mixed * 2, inked) << mixed << " of " << inked << " inked units have edges inside them";
+  // the picture, to look at: on a failure, or into QUILEX_DENSE_PICTURES
+  const char* keep = std::getenv("QUILEX_DENSE_PICTURES");
+  if ((HasFailure() || keep) && pixels.size() == (size_t)w * h) {
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_surface_flush(img);
+    for (int y = 0; y < h; ++y)
+      std::copy_n(pixels.begin() + (ptrdiff_t)y * w, w,
+                  reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(img) +
+                                              (size_t)y * cairo_image_surface_get_stride(img)));
+    cairo_surface_mark_dirty(img);
+    const std::string path = ((keep ? fs::path(keep) : fs::temp_directory_path()) /
+                              ("quilex-dense-" + std::to_string(k) + "-" + std::to_string(getpid()) + ".png"))
+                                 .string();
+    cairo_surface_write_to_png(img, path.c_str());
+    cairo_surface_destroy(img);
+    if (HasFailure()) ADD_FAILURE() << "what the screen showed: " << path;
+  }
+  DestroyWindow(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, GtkDenseWindows, ::testing::Values(2, 3));
+
+// The desktop's text size (Xft.dpi of the X resources, GDK_DPI_SCALE) is
+// the layer's logical resolution, as it is GTK's: fonts in points grow with
+// it.  96 when the desktop sets none.
+struct TextSize {
+  int xftDpi;            // 0: no Xft.dpi
+  const char* dpiScale;  // GDK_DPI_SCALE, or null
+  int dpi;               // the resolution the layer takes
+};
+
+void PrintTo(const TextSize& c, std::ostream* out) {
+  *out << "Xft.dpi " << c.xftDpi << ", GDK_DPI_SCALE " << (c.dpiScale ? c.dpiScale : "unset");
+}
+
+class GtkTextSize : public GtkBackend, public ::testing::WithParamInterface<TextSize> {
+ protected:
+  void SetUp() override {
+    GtkBackend::SetUp();
+    if (IsSkipped()) return;
+    // the resources stay while a client holds the server
+    held_ = XOpenDisplay(display_.Name().c_str());
+    ASSERT_NE(held_, nullptr);
+    if (GetParam().xftDpi) {
+      const std::string resources = "Xft.dpi:\t" + std::to_string(GetParam().xftDpi) + "\n";
+      XChangeProperty(held_, DefaultRootWindow(held_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(resources.c_str()), (int)resources.size());
+      XSync(held_, False);
+    }
+    if (GetParam().dpiScale) setenv("GDK_DPI_SCALE", GetParam().dpiScale, 1);
+  }
+  void TearDown() override {
+    unsetenv("GDK_DPI_SCALE");
+    if (held_) XCloseDisplay(held_);
+    GtkBackend::TearDown();
+  }
+  Display* held_ = nullptr;
+};
+
+TEST_P(GtkTextSize, TheDesktopsTextSizeIsTheLogicalResolution) {
+  const int dpi = GetParam().dpi;
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  EXPECT_EQ(quilex::GetScreenDpi(), dpi);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), dpi);
+  EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), dpi);
+  ReleaseDC(nullptr, screen);
+  HDC dc = CreateCompatibleDC(nullptr);
+  for (int points : {8, 9, 12}) {
+    SCOPED_TRACE(std::to_string(points) + " points");
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(points * 10, "Arial"));
+    HGDIOBJ old = SelectObject(dc, (HFONT)font.m_hObject);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, MulDiv(points, dpi, 72));
+    SelectObject(dc, old);
+  }
+  DeleteDC(dc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, GtkTextSize,
+                         ::testing::Values(TextSize{0, nullptr, 96}, TextSize{120, nullptr, 120},
+                                           TextSize{144, nullptr, 144}, TextSize{192, nullptr, 192},
+                                           TextSize{0, "1.5", 144}, TextSize{120, "1.5", 180}),
+                         [](const ::testing::TestParamInfo<TextSize>& info) {
+                           std::string name = info.param.xftDpi ? "Xft" + std::to_string(info.param.xftDpi) : "NoXft";
+                           if (info.param.dpiScale) name += "TimesOneAndAHalf";
+                           return name;
+                         });
 
 // Under a window manager, with real X input: while a dialog, a message box,
 // a common dialog or a property sheet of a frame is up, the frame's toolbar

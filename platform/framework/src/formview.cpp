@@ -4,6 +4,7 @@
 #include <platform/controls.h>
 #include <platform/debug.h>
 #include <platform/dialog.h>
+#include <platform/gdisurface.h>
 #include <platform/paint.h>
 #include <platform/resources.h>
 
@@ -40,12 +41,13 @@ SIZE UnitsOf(HFONT font) {
 // One font per template font for all forms (they live as long as the program).
 HFONT TemplateFont(const quilex::DialogTemplate& t) {
   static std::mutex m;
-  static std::map<std::tuple<std::string, int, int, int, int>, HFONT> fonts;
-  auto key = std::make_tuple(t.faceName, (int)t.pointSize, (int)t.weight, (int)t.italic, (int)t.charset);
+  static std::map<std::tuple<std::string, int, int, int, int, int>, HFONT> fonts;
+  const int dpi = quilex::GetScreenDpi();  // the screen's text size
+  auto key = std::make_tuple(t.faceName, (int)t.pointSize, (int)t.weight, (int)t.italic, (int)t.charset, dpi);
   std::lock_guard<std::mutex> lock(m);
   HFONT& f = fonts[key];
   if (!f)
-    f = ::CreateFont(-MulDiv(t.pointSize, 96, 72), 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0, t.charset,
+    f = ::CreateFont(-MulDiv(t.pointSize, dpi, 72), 0, 0, 0, t.weight ? t.weight : FW_NORMAL, t.italic, 0, 0, t.charset,
                      0, 0, 0, 0, t.faceName.c_str());
   return f ? f : (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
 }

@@ -46,7 +46,7 @@ struct Mapping {
 // source rectangle's corner on its surface.
 bool DirectCopy(DeviceContext* dst, cairo_surface_t* s, int ox, int oy, const Mapping& m, const IRect& bounds) {
   cairo_surface_t* d = dst->surface;
-  if (!DirectDrawing() || !dst->raster || dst->baseScale != 1.0 ||
+  if (!DirectDrawing() || !dst->raster || dst->baseScale != 1.0 || dst->pixelScale != 1 || PixelScaleOf(s) != 1 ||
       cairo_surface_get_type(d) != CAIRO_SURFACE_TYPE_IMAGE || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(d) != CAIRO_FORMAT_RGB24 ||
       cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24)
@@ -86,7 +86,7 @@ bool DirectMaskedCopy(DeviceContext* dst, const Mapping& m, const Source& src, c
   if (src.mono || m.dw != m.sw || m.dh != m.sh || m.dw <= 0 || m.dh <= 0 || !mask || !mask->surface) return false;
   if (mx < 0 || my < 0 || mx + m.dw > mask->width || my + m.dh > mask->height) return false;
   cairo_surface_t* s = src.surface;
-  if (s == dst->surface || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  if (s == dst->surface || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE || PixelScaleOf(s) != 1) return false;
   cairo_format_t f = cairo_image_surface_get_format(s);
   if (f != CAIRO_FORMAT_RGB24 && f != CAIRO_FORMAT_ARGB32) return false;
   DirectTarget tg;
@@ -166,8 +166,18 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
       dst->EndDraw();
       return;
     }
-    if (same) {  // overlapping copy inside one surface: take the source rectangle first
-      cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m.sw, m.sh);
+    // the source's pixels are drawn at the destination's density once, with
+    // a smoothing filter where the destination holds more of them
+    const int ks = PixelScaleOf(s);
+    const bool denser = dst->pixelScale > ks && m.dw == m.sw && m.dh == m.sh;
+    // only where the source has pixels: outside it the destination stays
+    int vx0 = std::max(0, -ox), vy0 = std::max(0, -oy);
+    int vx1 = std::min(m.sw, UnitWidth(s) - ox), vy1 = std::min(m.sh, UnitHeight(s) - oy);
+    if (same) vx0 = vy0 = 0, vx1 = m.sw, vy1 = m.sh;  // the copy's
+    if (same || denser) {  // overlapping copy inside one surface: take the source rectangle first
+      // (also the rectangle alone that a smoothing filter may read to its edges)
+      cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m.sw * ks, m.sh * ks);
+      cairo_surface_set_device_scale(copy, ks, ks);
       cairo_t* c = cairo_create(copy);
       cairo_set_source_surface(c, s, -ox, -oy);
       cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
@@ -176,6 +186,7 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
       s = copy;
       ox = oy = 0;
     }
+    const bool owned = same || denser;
     cairo_save(cr);
     cairo_rectangle(cr, bounds.x0, bounds.y0, bounds.W(), bounds.H());
     cairo_clip(cr);
@@ -183,17 +194,15 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
     cairo_scale(cr, (double)m.dw / m.sw, (double)m.dh / m.sh);
     cairo_set_source_surface(cr, s, -ox, -oy);
     bool shrink = m.dw < m.sw || m.dh < m.sh;
-    cairo_pattern_set_filter(cairo_get_source(cr),
-                             dst->st.stretchMode == HALFTONE && shrink ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-    // only where the source has pixels: outside it the destination stays
-    int vx0 = std::max(0, -ox), vy0 = std::max(0, -oy);
-    int vx1 = std::min(m.sw, cairo_image_surface_get_width(s) - ox),
-        vy1 = std::min(m.sh, cairo_image_surface_get_height(s) - oy);
+    cairo_pattern_set_filter(cairo_get_source(cr), (dst->st.stretchMode == HALFTONE && shrink) || denser
+                                                       ? CAIRO_FILTER_GOOD
+                                                       : CAIRO_FILTER_NEAREST);
+    if (denser) cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     if (vx1 > vx0 && vy1 > vy0) cairo_rectangle(cr, vx0, vy0, vx1 - vx0, vy1 - vy0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_fill(cr);
     cairo_restore(cr);
-    if (same) cairo_surface_destroy(s);
+    if (owned) cairo_surface_destroy(s);
     dst->EndDraw();
     return;
   }
@@ -228,20 +237,26 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
     cairo_surface_flush(pat);
   }
 
+  // A dense image (a window's on a dense screen) is read and written pixel by
+  // pixel: `k` pixels of the destination per device unit, `ks` of the source.
+  const int k = dst->raster ? dst->pixelScale : 1;
   const uint8_t* sdata = nullptr;
-  int sstride = 0, sW = 0, sH = 0;
+  int sstride = 0, sW = 0, sH = 0, ks = 1;
   if (src) {
     cairo_surface_flush(src->surface);
     sdata = cairo_image_surface_get_data(src->surface);
     sstride = cairo_image_surface_get_stride(src->surface);
-    sW = cairo_image_surface_get_width(src->surface);
-    sH = cairo_image_surface_get_height(src->surface);
+    ks = PixelScaleOf(src->surface);
+    sW = UnitWidth(src->surface);
+    sH = UnitHeight(src->surface);
   }
   uint32_t srcBk = ToPixel(PlainColor(src ? src->bk : 0));
   uint32_t dstText = ToPixel(PlainColor(dst->st.text)), dstBk = ToPixel(PlainColor(dst->st.bk));
   bool dstMono = dst->mono();
 
-  auto sourcePixel = [&](int x, int y, bool& ok) -> uint32_t {
+  // (subX, subY: the destination pixel within its device unit, which picks
+  // the same pixel within the source's unit when both are as dense)
+  auto sourcePixel = [&](int x, int y, int subX, int subY, bool& ok) -> uint32_t {
     // dst device pixel -> src device pixel (centre sampling)
     int adw = std::abs(m.dw), adh = std::abs(m.dh);
     double fx = (x - std::min(m.dx, m.dx + m.dw) + 0.5) / adw, fy = (y - std::min(m.dy, m.dy + m.dh) + 0.5) / adh;
@@ -254,14 +269,18 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
       ok = false;
       return 0;
     }
+    if (ks > 1) {
+      sx = sx * ks + (ks == k ? subX : 0);
+      sy = sy * ks + (ks == k ? subY : 0);
+    }
     uint32_t s = reinterpret_cast<const uint32_t*>(sdata + (size_t)sy * sstride)[sx] & 0xFFFFFF;
     if (src->mono && !dstMono) return s ? dstBk : dstText;
     if (!src->mono && dstMono) return s == srcBk ? 0xFFFFFF : 0;
     return s;
   };
 
-  auto compute = [&](int x, int y, uint32_t d, bool& ok) -> uint32_t {
-    uint32_t s = needS ? sourcePixel(x, y, ok) : 0;
+  auto compute = [&](int x, int y, int subX, int subY, uint32_t d, bool& ok) -> uint32_t {
+    uint32_t s = needS ? sourcePixel(x, y, subX, subY, ok) : 0;
     if (!ok) return d;
     uint32_t p = 0;
     if (pat) {
@@ -294,20 +313,20 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
     Rgn area = clip;
     area.IntersectRect(bounds);
     area.Translate(dst->origin.x, dst->origin.y);
-    area.IntersectRect({0, 0, cairo_image_surface_get_width(ds), cairo_image_surface_get_height(ds)});
+    area.IntersectRect({0, 0, UnitWidth(ds), UnitHeight(ds)});
     // when source and destination share a surface, read the source first
     std::vector<uint32_t> snapshot;
     if (src && src->surface == ds) {
       snapshot.assign(reinterpret_cast<const uint32_t*>(ddata),
-                      reinterpret_cast<const uint32_t*>(ddata + (size_t)dstride * sH));
+                      reinterpret_cast<const uint32_t*>(ddata + (size_t)dstride * cairo_image_surface_get_height(ds)));
       sdata = reinterpret_cast<const uint8_t*>(snapshot.data());
     }
     for (const IRect& r : area.Rects()) {
-      for (int y = r.y0; y < r.y1; ++y) {
+      for (int y = r.y0 * k; y < r.y1 * k; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(ddata + (size_t)y * dstride);
-        for (int x = r.x0; x < r.x1; ++x) {
+        for (int x = r.x0 * k; x < r.x1 * k; ++x) {
           bool ok = true;
-          uint32_t v = compute(x - dst->origin.x, y - dst->origin.y, row[x] & 0xFFFFFF, ok);
+          uint32_t v = compute(x / k - dst->origin.x, y / k - dst->origin.y, x % k, y % k, row[x] & 0xFFFFFF, ok);
           if (ok) row[x] = 0xFF000000u | v;
         }
       }
@@ -323,7 +342,7 @@ void Blit(DeviceContext* dst, const Mapping& m, const Source* src, DWORD rop, co
                                                   (size_t)(y - bounds.y0) * cairo_image_surface_get_stride(tmp));
       for (int x = bounds.x0; x < bounds.x1; ++x) {
         bool ok = true;
-        uint32_t v = compute(x, y, 0xFFFFFF, ok);
+        uint32_t v = compute(x, y, 0, 0, 0xFFFFFF, ok);
         // where the result depends on the page and equals white, the page is left alone
         if (readsD && v == 0xFFFFFF) ok = false;
         row[x - bounds.x0] = ok ? (0xFF000000u | v) : 0;

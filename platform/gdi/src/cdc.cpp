@@ -1,5 +1,6 @@
 // The drawing classes over the flat calls.
 #include <platform/cdc.h>
+#include <platform/gdisurface.h>
 #include <platform/mbstring.h>
 
 #include <cmath>
@@ -183,7 +184,7 @@ BOOL CFont::CreatePointFont(int pointSize, LPCTSTR face, CDC* dc) {
 BOOL CFont::CreatePointFontIndirect(const LOGFONT* in, CDC* dc) {
   if (!in) return FALSE;
   LOGFONT lf = *in;
-  int dpi = 96;
+  int dpi = quilex::GetScreenDpi();  // without a DC, the screen's
   if (dc && dc->m_hAttribDC) dpi = ::GetDeviceCaps(dc->m_hAttribDC, LOGPIXELSY);
   // tenths of a point -> device pixels -> logical units of the DC
   POINT pt{0, (LONG)std::lround(lf.lfHeight * dpi / 720.0)};

@@ -10,7 +10,20 @@ namespace quilex::gdi {
 
 namespace {
 int gScreenW = 1920, gScreenH = 1080;
+std::atomic<int> gScreenDpi{96};
+}  // namespace
+
+int ScreenDpi() { return gScreenDpi.load(std::memory_order_relaxed); }
+void SetScreenDpiInternal(int dpi) { gScreenDpi = dpi; }
+
+int PixelScaleOf(cairo_surface_t* s) {
+  if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return 1;
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(s, &sx, &sy);
+  return std::max(1, (int)std::lround(sx));
 }
+int UnitWidth(cairo_surface_t* s) { return cairo_image_surface_get_width(s) / PixelScaleOf(s); }
+int UnitHeight(cairo_surface_t* s) { return cairo_image_surface_get_height(s) / PixelScaleOf(s); }
 
 std::atomic<SIZE (*)()> gScreenSource{nullptr};
 SIZE ScreenSize() {
@@ -148,6 +161,7 @@ HDC CreateDCForSurface(cairo_surface_t* surface, POINT origin, SIZE size, HRGN v
   DeviceContext* dc = new DeviceContext(DcKind::Surface);
   dc->surface = cairo_surface_reference(surface);
   dc->raster = cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE;
+  dc->pixelScale = PixelScaleOf(surface);
   dc->origin = origin;
   dc->width = std::max<LONG>(size.cx, 0);
   dc->height = std::max<LONG>(size.cy, 0);
@@ -220,6 +234,8 @@ bool WriteSurfacePng(cairo_surface_t* s, const std::string& path) {
 }
 
 void SetScreenSize(int width, int height) { SetScreenSizeInternal(width, height); }
+void SetScreenDpi(int dpi) { quilex::gdi::SetScreenDpiInternal(dpi < 48 || dpi > 960 ? 96 : dpi); }
+int GetScreenDpi() { return quilex::gdi::ScreenDpi(); }
 void SetScreenSizeSource(SIZE (*source)()) { quilex::gdi::gScreenSource = source; }
 
 }  // namespace quilex

@@ -28,8 +28,8 @@ bool DirectDrawing() { return gDirect.load(std::memory_order_relaxed); }
 bool DirectOk(DeviceContext* dc, DirectTarget& t) { return DirectOk(dc, t, dc->st.rop2); }
 
 bool DirectOk(DeviceContext* dc, DirectTarget& t, int rop2) {
-  if (!DirectDrawing() || !dc->surface || !dc->raster || dc->inPath || dc->baseScale != 1.0 || rop2 != R2_COPYPEN ||
-      dc->mono())
+  if (!DirectDrawing() || !dc->surface || !dc->raster || dc->inPath || dc->baseScale != 1.0 || dc->pixelScale != 1 ||
+      rop2 != R2_COPYPEN || dc->mono())
     return false;
   if (cairo_surface_get_type(dc->surface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
   cairo_format_t f = cairo_image_surface_get_format(dc->surface);

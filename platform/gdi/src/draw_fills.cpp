@@ -202,7 +202,9 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   if (!dc || !dc->raster || !dc->surface) return CLR_INVALID;
   int dx = dc->IDevX(x), dy = dc->IDevY(y);
   if (!dc->EffectiveClip().Contains(dx, dy)) return CLR_INVALID;
-  int sx = dx + dc->origin.x, sy = dy + dc->origin.y;
+  // a dense image: the pixel at the device point's top-left corner
+  const int k = dc->pixelScale;
+  int sx = (dx + dc->origin.x) * k, sy = (dy + dc->origin.y) * k;
   cairo_surface_t* s = dc->surface;
   if (sx < 0 || sy < 0 || sx >= cairo_image_surface_get_width(s) || sy >= cairo_image_surface_get_height(s))
     return CLR_INVALID;

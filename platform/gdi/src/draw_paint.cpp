@@ -137,7 +137,10 @@ void PaintOp(DeviceContext* dc, IRect bounds, const std::function<void(cairo_t*)
     dc->EndDraw();
     return;
   }
-  cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.W(), bounds.H());
+  // on a dense image the primitive is drawn as dense, and mixed pixel by pixel
+  const int k = dc->raster ? dc->pixelScale : 1;
+  cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.W() * k, bounds.H() * k);
+  cairo_surface_set_device_scale(tmp, k, k);
   cairo_t* t = cairo_create(tmp);
   cairo_translate(t, -bounds.x0, -bounds.y0);
   cairo_set_antialias(t, CAIRO_ANTIALIAS_NONE);
@@ -152,18 +155,18 @@ void PaintOp(DeviceContext* dc, IRect bounds, const std::function<void(cairo_t*)
     cairo_surface_flush(s);
     uint8_t* sdata = cairo_image_surface_get_data(s);
     int sstride = cairo_image_surface_get_stride(s);
-    int sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
+    int sw = UnitWidth(s), sh = UnitHeight(s);
     Rgn area = clip;
     area.IntersectRect(bounds);
     area.Translate(dc->origin.x, dc->origin.y);
     area.IntersectRect({0, 0, sw, sh});
+    const int tx = (dc->origin.x + bounds.x0) * k, ty = (dc->origin.y + bounds.y0) * k;  // tmp's corner
     for (const IRect& r : area.Rects()) {
-      for (int y = r.y0; y < r.y1; ++y) {
+      for (int y = r.y0 * k; y < r.y1 * k; ++y) {
         uint32_t* drow = reinterpret_cast<uint32_t*>(sdata + (size_t)y * sstride);
-        const uint32_t* trow =
-            reinterpret_cast<const uint32_t*>(tdata + (size_t)(y - dc->origin.y - bounds.y0) * tstride);
-        for (int x = r.x0; x < r.x1; ++x) {
-          uint32_t tp = trow[x - dc->origin.x - bounds.x0];
+        const uint32_t* trow = reinterpret_cast<const uint32_t*>(tdata + (size_t)(y - ty) * tstride);
+        for (int x = r.x0 * k; x < r.x1 * k; ++x) {
+          uint32_t tp = trow[x - tx];
           if ((tp >> 24) < 128) continue;
           uint32_t p = tp & 0xFFFFFF;
           if (mono) p = ToPixel(MonoColor(FromPixel(p)));

@@ -104,6 +104,17 @@ class Rgn {
 Rgn PolygonToRgn(const std::vector<std::vector<std::pair<double, double>>>& polys, int fillMode);
 Rgn EllipseToRgn(double l, double t, double r, double b);
 
+// The screen's logical resolution (LOGPIXELSX/Y of screen, window and memory
+// DCs): 96 unless the desktop's text size says otherwise (SetScreenDpi).
+int ScreenDpi();
+// The whole pixels per unit of an image surface's device scale (1 for any
+// other surface).
+int PixelScaleOf(cairo_surface_t* s);
+// The extent of an image surface in its device units (its pixels divided by
+// its device scale).
+int UnitWidth(cairo_surface_t* s);
+int UnitHeight(cairo_surface_t* s);
+
 // ---- objects -------------------------------------------------------------------------------
 struct Object {
   explicit Object(int t) : type(t) {}
@@ -246,7 +257,12 @@ struct DeviceContext : Object {
   Rgn vis;  // device coordinates
   int width = 0, height = 0;
   double baseScale = 1.0;  // surface units per device unit
-  int dpiX = 96, dpiY = 96;
+  // Pixels of an image surface per device unit: a dense screen's window
+  // image holds more pixels than the window has device units (its Cairo
+  // device scale); drawing through Cairo follows it, and every reader and
+  // writer of the pixels themselves multiplies by it.
+  int pixelScale = 1;
+  int dpiX = ScreenDpi(), dpiY = ScreenDpi();
   DcState st;
   std::vector<DcState> saved;
   std::vector<PathFigure> path;

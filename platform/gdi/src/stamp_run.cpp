@@ -106,8 +106,8 @@ BOOL MaskedStampRun(HDC hdc, const POINT* at, const POINT* from, int count, cons
   // one rectangle, a solid one-pixel pen in the copy mix, and an unscaled
   // source other than the target.
   if (w <= 0 || h <= 0 || dc->inPath || dc->ScaleX() != 1 || dc->ScaleY() != 1 || src->ScaleX() != 1 ||
-      src->ScaleY() != 1 || !src->raster || !src->surface || src->mono() || src->surface == dc->surface ||
-      cairo_surface_get_type(src->surface) != CAIRO_SURFACE_TYPE_IMAGE)
+      src->ScaleY() != 1 || !src->raster || !src->surface || src->pixelScale != 1 || src->mono() ||
+      src->surface == dc->surface || cairo_surface_get_type(src->surface) != CAIRO_SURFACE_TYPE_IMAGE)
     return general(0);
   cairo_format_t sf = cairo_image_surface_get_format(src->surface);
   if (sf != CAIRO_FORMAT_RGB24 && sf != CAIRO_FORMAT_ARGB32) return general(0);

@@ -21,7 +21,9 @@ namespace {
 struct Surface {
   cairo_surface_t* s = nullptr;
   int w = 0, h = 0;
+  int scale = 1;
 };
+std::atomic<int> g_windowScale{1};
 std::mutex g_m;
 std::map<HWND, Surface> g_surfaces;
 std::atomic<void (*)(HWND)> g_present{nullptr};
@@ -199,6 +201,7 @@ void DrawnOnScreen(cairo_surface_t* screen, unsigned generation, const RECT& box
           cairo_rectangle(cr, v.left - r.left, v.top - r.top, v.right - v.left, v.bottom - v.top);
         cairo_clip(cr);
         cairo_set_source_surface(cr, screen, -r.left, -r.top);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_paint(cr);
         cairo_destroy(cr);
         cairo_surface_mark_dirty(s);
@@ -1187,8 +1190,11 @@ cairo_surface_t* WindowSurface(HWND top) {
     }
   }
   Surface& s = g_surfaces[top];
-  if (s.s && s.w == w && s.h == h) return s.s;
-  cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  const int scale = g_windowScale.load();
+  if (s.s && s.w == w && s.h == h && s.scale == scale) return s.s;
+  // a dense screen's image: `scale` pixels each way per unit of the window
+  cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * scale, h * scale);
+  cairo_surface_set_device_scale(fresh, scale, scale);
   cairo_t* cr = cairo_create(fresh);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
@@ -1198,9 +1204,12 @@ cairo_surface_t* WindowSurface(HWND top) {
     cairo_surface_destroy(s.s);
   }
   cairo_destroy(cr);
-  s = Surface{fresh, w, h};
+  s = Surface{fresh, w, h, scale};
   return fresh;
 }
+
+void SetWindowScale(int scale) { g_windowScale = std::clamp(scale, 1, 8); }
+int WindowScale() { return g_windowScale.load(); }
 
 void SetPresentHook(void (*hook)(HWND)) { g_present = hook; }
 

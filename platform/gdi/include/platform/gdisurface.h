@@ -48,6 +48,13 @@ cairo_surface_t* GetBitmapSurface(HBITMAP bitmap);
 // system's screen size, so both always agree), else the size set here.
 void SetScreenSize(int width, int height);
 void SetScreenSizeSource(SIZE (*source)());
+// The screen's logical resolution, LOGPIXELSX/Y of every screen, window and
+// memory DC made after it is set (the desktop's text size: 120 makes a
+// 9-point font 15 pixels high).  96 until set; a value outside 48-960 is
+// taken as 96.  A window image with a Cairo device scale (a dense screen)
+// draws at that many pixels per device unit, its device units unchanged.
+void SetScreenDpi(int dpi);
+int GetScreenDpi();
 // Writes any image surface as PNG; false on failure.
 bool WriteSurfacePng(cairo_surface_t* surface, const std::string& path);
 

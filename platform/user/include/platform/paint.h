@@ -97,8 +97,16 @@ namespace quilex::paint {
 // window DC).
 void Install();
 // The image of a top-level window (window size, RGB24), made or resized on
-// demand; borrowed, valid until the window is resized or destroyed.
+// demand; borrowed, valid until the window is resized or destroyed.  On a
+// dense screen it holds WindowScale() pixels each way per unit of the
+// window (its Cairo device scale), so that Cairo draws at the screen's
+// density while every coordinate stays the window's.
 cairo_surface_t* WindowSurface(HWND topLevel);
+// The pixels per unit of the windows' images made from now on (1 to 8;
+// 1 until a desktop backend sets its screen's).  An image made at another
+// scale is made again, its picture kept, when next asked for.
+void SetWindowScale(int scale);
+int WindowScale();
 // Paints every window of the calling thread that has something to paint
 // (frames and clients, parents first), as the message loop would.
 void PaintPending();
