@@ -79,6 +79,13 @@ void WKEScrollView::PrintDirect() {
   // run afterwards), so the view outlives its job
   quilex::user::ModalHold job(nullptr);
   OnBeginPrinting(&dc, &info);
+  if (quilex::framework::RangePastLastPage(info)) {
+    // the chart counts its pages only now: a range past the last one prints
+    // none of them (not the last page in their place), and the user hears why
+    OnEndPrinting(&dc, &info);
+    dc.DeleteDC();
+    return quilex::framework::TellNothingPrinted(info.GetFromPage(), info.GetToPage());
+  }
   ::SetAbortProc(dc.m_hDC, &ChartPrintAbortProc);
   if (dc.StartDoc(&di) == SP_ERROR) {
     OnEndPrinting(&dc, &info);
@@ -92,6 +99,7 @@ void WKEScrollView::PrintDirect() {
   const int step = last >= first ? 1 : -1;
   if (last != 0xFFFF) last += step;
   bool error = false;
+  UINT printed = 0;
   for (info.m_nCurPage = first; info.m_nCurPage != last; info.m_nCurPage += step) {
     OnPrepareDC(&dc, &info);
     if (!info.m_bContinuePrinting) break;
@@ -107,7 +115,15 @@ void WKEScrollView::PrintDirect() {
       error = true;
       break;
     }
+    ++printed;
     if (info.m_nCurPage == 0xFFFF) break;
+  }
+  if (!error && printed == 0) {
+    // the view ended the job before any page of the range: no blank sheet
+    dc.AbortDoc();
+    OnEndPrinting(&dc, &info);
+    dc.DeleteDC();
+    return quilex::framework::TellNothingPrinted(first, info.GetToPage());
   }
   const bool written = !error && dc.EndDoc() >= 0;
   const int err = errno;

@@ -105,3 +105,58 @@ TEST_F(PrintDirectTest, TheDesktopsCloseDuringTheJobClosesTheFrameOnceTheJobHasE
   EXPECT_FALSE(::IsWindow(frame)) << "then the close runs";
   frame_ = nullptr;
 }
+
+// A page range that holds no page of the chart (past its last page, counted
+// as the job begins, after the print dialog) prints none: no file, no last
+// page in its place, and the user is told what was asked for.  A range that
+// reaches past the end prints the pages it holds.
+TEST_F(PrintDirectTest, APageRangePastTheLastPagePrintsNothingAndSaysSo) {
+  for (bool tiled : {false, true}) {
+    SCOPED_TRACE(tiled ? "tiled over pages" : "one page");
+    scroll_->m_bPageLayout = 0;
+    if (tiled) {
+      scroll_->m_dCustomWidth = 10.0;
+      scroll_->m_dCustomHeight = 14.0;
+      PrintSetupAndPrint(VK_RETURN);  // the page layout, and all its pages
+      ASSERT_EQ(scroll_->m_bPageLayout, 1);
+    }
+    const int pages = scroll_->m_nPagesAcross * scroll_->m_nPagesDown;
+    ASSERT_GE(pages, 1);
+    const WORD n = (WORD)pages;
+    struct Case {
+      WORD from, to;
+      int pdfPages;  // -1: no file
+      std::string told;
+    } cases[] = {
+        {WORD(n + 1), WORD(n + 1), -1, "no page " + std::to_string(n + 1) + "."},
+        {WORD(n + 1), WORD(n + 4), -1, "no page from " + std::to_string(n + 1) + " to " + std::to_string(n + 4)},
+        {WORD(n + 7), 0xFFFF, -1, "no page " + std::to_string(n + 7) + "."},
+        {n, WORD(n + 3), 1, ""},
+        {1, WORD(n + 3), pages, ""},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to));
+      ::remove(pdf_.c_str());
+      qd::MessageBoxAnswerer boxes({IDOK});
+      qd::CommonDialogHooks hooks = hooks_;
+      const WORD from = c.from, to = c.to;
+      hooks.print = [from, to](PRINTDLG& pd) {
+        pd.Flags |= PD_PAGENUMS;
+        pd.nFromPage = from;
+        pd.nToPage = to;
+        return TRUE;
+      };
+      qd::ScopedCommonDialogHooks user(hooks);
+      scroll_->PrintDirect();
+      if (c.pdfPages < 0) EXPECT_FALSE(Exists(pdf_)) << PdfPages(pdf_) << " pages printed";
+      else EXPECT_EQ(PdfPages(pdf_), c.pdfPages);
+      ASSERT_EQ(boxes.Count(), c.told.empty() ? 0u : 1u);
+      if (!c.told.empty()) {
+        EXPECT_NE(boxes.Last().call.text.find(c.told), std::string::npos) << boxes.Last().call.text;
+        EXPECT_NE(boxes.Last().call.text.find("Nothing was printed."), std::string::npos);
+      }
+      EXPECT_EQ(chart_->m_bFixedRect, 0);  // the chart is as it was
+      EXPECT_TRUE(frame_->IsWindowEnabled());
+    }
+  }
+}

@@ -794,6 +794,13 @@ TEST_F(OffscreenTest, SystemMenusMoveAndSizeTakeArrowsEnterAndEscape) {
       {"size the left edge", from('S', {key(VK_LEFT, 2), key(VK_RIGHT), key(VK_RETURN)}), {92, 100, 400, 300}},
       {"size the top edge", from('S', {key(VK_UP, 3), key(VK_RETURN)}), {100, 76, 400, 300}},
       {"size, then Escape", from('S', {key(VK_RIGHT, 4), key(VK_ESCAPE)}), {100, 100, 400, 300}},
+      // no smaller than the desktop lets a window be, however many arrows
+      {"size the right and bottom edges past the left and top",
+       from('S', {key(VK_RIGHT), key(VK_LEFT, 60), key(VK_DOWN), key(VK_UP, 40), key(VK_RETURN)}),
+       {100, 100, 100 + GetSystemMetrics(SM_CXMINTRACK), 100 + GetSystemMetrics(SM_CYMINTRACK)}},
+      {"size the left and top edges past the right and bottom",
+       from('S', {key(VK_LEFT), key(VK_RIGHT, 60), key(VK_UP), key(VK_DOWN, 40), key(VK_RETURN)}),
+       {400 - GetSystemMetrics(SM_CXMINTRACK), 300 - GetSystemMetrics(SM_CYMINTRACK), 400, 300}},
       {"a move by the mouse, then Escape",
        [&] {
          std::vector<E> s{E{E::Down, 200, 110}, E{E::Move, 260, 170}};

@@ -159,6 +159,17 @@ std::string AskPrintFileName(LPCTSTR docName) {
   return std::string(dlg.GetPathName());
 }
 
+bool RangePastLastPage(const CPrintInfo& info) {
+  return info.GetMaxPage() != 0xFFFF && info.GetFromPage() > info.GetMaxPage();
+}
+
+void TellNothingPrinted(UINT from, UINT to) {
+  CString text;
+  if (to == 0xFFFF || to <= from) text.Format("The document has no page %u.\nNothing was printed.", from);
+  else text.Format("The document has no page from %u to %u.\nNothing was printed.", from, to);
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 void ReportFailedPrint(const std::string& output) {
   const int err = errno;
   CFileException e(err ? CFileException::OsErrorToException(err) : CFileException::genericException, err,
@@ -305,14 +316,6 @@ BOOL CALLBACK PrintAbortProc(HDC, int) {
   return TRUE;
 }
 
-// A job that printed no page of the range asked for.
-void TellNothingPrinted(UINT from, UINT to) {
-  CString text;
-  if (to == 0xFFFF || to <= from) text.Format("The document has no page %u.\nNothing was printed.", from);
-  else text.Format("The document has no page from %u to %u.\nNothing was printed.", from, to);
-  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-}
-
 void FailedToStartPrinting() {
   CString text;
   if (!text.LoadString(AFX_IDP_FAILED_TO_START_PRINT)) text = "Failed to start printing.";
@@ -384,7 +387,7 @@ void CView::OnFilePrint() {
     dcPrint.DeleteDC();
     return;
   }
-  if (printInfo.GetMaxPage() != 0xFFFF && printInfo.GetFromPage() > printInfo.GetMaxPage()) {
+  if (RangePastLastPage(printInfo)) {
     // a range past the last page of a view that counted its pages as the
     // job began (after the dialog, which could not tell): no page of it is
     // printed, not the last page in its place, and the user hears why

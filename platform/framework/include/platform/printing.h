@@ -153,6 +153,16 @@ struct CPrintInfo {
   int m_nJobNumber;
 };
 
+namespace quilex::framework {
+// Whether the range the user asked for starts past the last page of a view
+// that counted its pages as the job began (after the print dialog, which
+// could not tell): a job that prints none of its pages.
+bool RangePastLastPage(const CPrintInfo& info);
+// Tells the user that a job printed no page of the range asked for (to
+// 0xFFFF: up to the end) and so nothing at all.
+void TellNothingPrinted(UINT from, UINT to);
+}  // namespace quilex::framework
+
 // ---- print preview -------------------------------------------------------------------------
 class CPreviewView;
 
