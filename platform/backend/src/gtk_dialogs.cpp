@@ -167,12 +167,7 @@ SIZE DialogSize(GtkWidget* w) {
   return SIZE{cx, cy};
 }
 
-// `standing`: where the shown dialog's own top-left corner is (null before
-// it is shown).  A dialog that already stands where it would be placed, in
-// that size (one larger than the work area, which no place makes whole), is
-// asked nothing: each request is answered with a configure event, which
-// would ask again.
-void PlaceDialog(GtkWidget* w, DialogPlacing& placing, const RECT& insets, const POINT* standing = nullptr) {
+void PlaceDialog(GtkWidget* w, DialogPlacing& placing, const RECT& insets) {
   const SIZE now = DialogSize(w);
   GtkRequisition least{};
   gtk_widget_get_preferred_size(w, &least, nullptr);
@@ -181,9 +176,8 @@ void PlaceDialog(GtkWidget* w, DialogPlacing& placing, const RECT& insets, const
   const RECT to = DesktopDialogPlace(placing.over, SIZE{now.cx + frame.cx, now.cy + frame.cy},
                                      SIZE{least.width + frame.cx, least.height + frame.cy}, sizable);
   const int toCx = to.right - to.left - frame.cx, toCy = to.bottom - to.top - frame.cy;
-  const POINT at{to.left + insets.left, to.top + insets.top};
-  if (standing && standing->x == at.x && standing->y == at.y && toCx == now.cx && toCy == now.cy) return;
   if (toCx != now.cx || toCy != now.cy) gtk_window_resize(GTK_WINDOW(w), toCx, toCy);
+  const POINT at{to.left + insets.left, to.top + insets.top};
   placing.asked.push_back(at);
   gtk_window_move(GTK_WINDOW(w), at.x, at.y);
 }
@@ -227,8 +221,7 @@ gboolean PlaceWithItsFrame(GtkWidget* w, GdkEvent*, gpointer) {
       shown.left >= work.left && shown.top >= work.top && shown.right <= work.right && shown.bottom <= work.bottom;
   const bool overItsWindow = !placing->over || IntersectRect(&common, &shown, &owner);
   if (whole && overItsWindow) return FALSE;
-  const POINT standing{x, y};
-  PlaceDialog(w, *placing, insets, &standing);
+  PlaceDialog(w, *placing, insets);
   return FALSE;
 }
 

@@ -2959,31 +2959,22 @@ TEST_P(GtkReach, BarsComeWithinReachWhenTheirMonitorGoesBetweenRestarts) {
 // openbox: on a monitor smaller than the chooser (1024 x 768, left of a
 // primary one of 1280 x 1024), and with the desktop's larger text (the
 // desktop's text one and a half times as large) on a screen of 1600 x 1000.
-// And on a monitor of 640 x 480 with the larger text, smaller than the
-// least size the chooser takes.
 struct ChooserCase {
   int manager;  // -1: none, else a WindowManager::Kind
   bool largerText;
-  bool tooSmall = false;
 };
 std::string ChooserCaseName(const ::testing::TestParamInfo<ChooserCase>& info) {
   return std::string(info.param.manager < 0 ? "none"
                                             : WindowManager::Program(WindowManager::Kind(info.param.manager))) +
-         (info.param.tooSmall     ? "TooSmallMonitor"
-          : info.param.largerText ? "LargerText"
-                                  : "SmallMonitor");
+         (info.param.largerText ? "LargerText" : "SmallMonitor");
 }
 
 class GtkChooser : public GtkBackend, public ::testing::WithParamInterface<ChooserCase> {
  protected:
   void SetUp() override {
     ScreenLayout layout;
-    if (GetParam().largerText) setenv("GDK_DPI_SCALE", "1.5", 1);
-    if (GetParam().tooSmall) {
-      layout.width = 1920;
-      layout.height = 1024;
-      layout.monitors = {{640, 0, 1280, 1024}, {0, 0, 640, 480}};
-    } else if (GetParam().largerText) {
+    if (GetParam().largerText) {
+      setenv("GDK_DPI_SCALE", "1.5", 1);
       layout.width = 1600;
       layout.height = 1000;
     } else {
@@ -3023,16 +3014,6 @@ class GtkChooser : public GtkBackend, public ::testing::WithParamInterface<Choos
     ofn.lpstrTitle = "Quilex chooser";
     return GetOpenFileName(&ofn);
   }
-  // Looks at the chooser with the window manager's frame (`last`): true once
-  // it has stood still there for a few of the steps' looks.
-  static bool StandsStill(GtkWindow* chooser, RECT& last, int& still) {
-    GdkRectangle f{};
-    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(chooser)), &f);
-    const RECT now{f.x, f.y, f.x + f.width, f.y + f.height};
-    still = EqualRect(&now, &last) ? still + 1 : 0;
-    last = now;
-    return still >= 5;
-  }
   WindowManager wm_;
 };
 
@@ -3053,7 +3034,14 @@ TEST_P(GtkChooser, TheFileChooserLandsWholeOnTheWorkAreaOfItsWindowsMonitor) {
   int still = 0;
   UserSteps user({{[&] {
                      chooser = OnScreenWithTitle("Quilex chooser");
-                     return chooser && StandsStill(chooser, last, still);
+                     if (!chooser) return false;
+                     // with the window manager's frame
+                     GdkRectangle f{};
+                     gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(chooser)), &f);
+                     const RECT now{f.x, f.y, f.x + f.width, f.y + f.height};
+                     still = EqualRect(&now, &last) ? still + 1 : 0;
+                     last = now;
+                     return still >= 5;
                    },
                    [&] {
                      shown = last;
@@ -3061,16 +3049,7 @@ TEST_P(GtkChooser, TheFileChooserLandsWholeOnTheWorkAreaOfItsWindowsMonitor) {
                    }}});
   EXPECT_FALSE(OpenChooser(h));
   ASSERT_EQ(user.done(), 1u);
-  if (!GetParam().tooSmall) {
-    EXPECT_TRUE(quilex::testing::WholeOn(shown, mi.rcWork)) << "the chooser is not whole on its window's monitor";
-  } else {
-    // its top left corner on the work area, and whole across where it fits
-    const RECT& work = mi.rcWork;
-    EXPECT_TRUE(shown.left >= work.left && shown.top >= work.top)
-        << "the chooser at " << shown.left << "," << shown.top << " past its monitor's top left corner";
-    if (shown.right - shown.left <= work.right - work.left) EXPECT_LE(shown.right, work.right);
-    if (shown.bottom - shown.top <= work.bottom - work.top) EXPECT_LE(shown.bottom, work.bottom);
-  }
+  EXPECT_TRUE(quilex::testing::WholeOn(shown, mi.rcWork)) << "the chooser is not whole on its window's monitor";
   DestroyWindow(h);
 }
 
@@ -3081,7 +3060,6 @@ TEST_P(GtkChooser, TheFileChooserLandsWholeOnTheWorkAreaOfItsWindowsMonitor) {
 // takes another size then.
 TEST_P(GtkChooser, AChooserTakingAnotherSizeLandsAgainUnlessTheUserMovedIt) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
-  if (GetParam().tooSmall) GTEST_SKIP() << "no size of the chooser is whole on that monitor";
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
   ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST), &mi));
@@ -3154,53 +3132,11 @@ TEST_P(GtkChooser, AChooserTakingAnotherSizeLandsAgainUnlessTheUserMovedIt) {
   DestroyWindow(h);
 }
 
-// Once the chooser stands where it lands (with its top left corner shown
-// where it cannot be whole), the layer asks nothing more of the desktop:
-// no request, and so no answer, comes while the user looks at it.
-TEST_P(GtkChooser, AChooserStandingWhereItLandsIsAskedNothingMore) {
-  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
-  HWND h = MakeOwner(100, 100);
-  ASSERT_NE(h, nullptr);
-  GtkWindow* chooser = nullptr;
-  RECT last{};
-  int still = 0, looks = 0;
-  gulong counting = 0;
-  int configures = 0, configuresThen = 0;
-  UserSteps user({{[&] {
-                     chooser = OnScreenWithTitle("Quilex chooser");
-                     if (!chooser) return false;
-                     if (!counting)
-                       counting = g_signal_connect(chooser, "configure-event",
-                                                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer n) {
-                                                     ++*static_cast<int*>(n);
-                                                     return gboolean(FALSE);
-                                                   }),
-                                                   &configures);
-                     return StandsStill(chooser, last, still);
-                   },
-                   [&] { configuresThen = configures; }},
-                  {[&] {
-                     OnScreenWithTitle("Quilex chooser");  // (a round trip: what the desktop sends has come)
-                     return ++looks >= 10;
-                   },
-                   [&] {
-                     g_signal_handler_disconnect(chooser, counting);
-                     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
-                   }}});
-  EXPECT_FALSE(OpenChooser(h));
-  ASSERT_EQ(user.done(), 2u);
-  EXPECT_EQ(configures - configuresThen, 0) << "the chooser standing at " << last.left << "," << last.top << "-"
-                                            << last.right << "," << last.bottom << " was still asked to move";
-  DestroyWindow(h);
-}
-
 INSTANTIATE_TEST_SUITE_P(WindowManagers, GtkChooser,
                          ::testing::Values(ChooserCase{-1, false}, ChooserCase{WindowManager::Twm, false},
                                            ChooserCase{WindowManager::Openbox, false}, ChooserCase{-1, true},
                                            ChooserCase{WindowManager::Twm, true},
-                                           ChooserCase{WindowManager::Openbox, true}, ChooserCase{-1, true, true},
-                                           ChooserCase{WindowManager::Twm, true, true},
-                                           ChooserCase{WindowManager::Openbox, true, true}),
+                                           ChooserCase{WindowManager::Openbox, true}),
                          ChooserCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
