@@ -41,10 +41,11 @@
 namespace {
 
 constexpr long kPaintsPerStep = 3000;
-// The widest grid printed: 65,536 columns (a row of tens of thousands of
-// pages) lay their pages out in seconds; a file's 100,000 columns would
-// take most of an input's time.
-constexpr DWORD kMostColumnsPrinted = 65536;
+// The widest grid printed: 16,384 columns (a row of thousands of pages)
+// lay their pages out in a few seconds under the sanitizers; 65,536 took
+// 17-27 s on a busy machine, too near an input's time limit for a run
+// that must never fail at random (the cost tests print wider grids).
+constexpr DWORD kMostColumnsPrinted = 16384;
 
 class CountingGrid : public CGXGridWnd {
  public:
