@@ -135,7 +135,11 @@ bool Open(Table& t) {
   // (a table that has all its room already is left as it is: where the file
   // system cannot reserve room at once, reserving writes into the file)
   struct stat st {};
-  const bool whole = fstat(fd, &st) == 0 && (uint64_t)st.st_size >= kSize && (uint64_t)st.st_blocks * 512 >= kSize;
+  const bool known = fstat(fd, &st) == 0;
+  const bool whole = known && (uint64_t)st.st_size >= kSize && (uint64_t)st.st_blocks * 512 >= kSize;
+  // (a file made just now is all zeros once its room is reserved: an empty
+  // table, whose pages are written only as its slots are taken)
+  const bool fresh = known && st.st_size == 0;
   if (const int err = whole ? 0 : ReserveFileRoom(fd, kSize)) {
     const std::string cause = err == ENOSPC || err == EDQUOT ? "there is no room for it in " + dir : ErrnoText(err);
     return refuse(
@@ -146,7 +150,7 @@ bool Open(Table& t) {
   Header* h = (Header*)p;
   if (h->magic != kMagic || h->slots != kSlots) {
     // a new table, or one that is not ours: start empty
-    memset(p, 0, kSize);
+    if (!fresh) memset(p, 0, kSize);
     h->slots = kSlots;
     h->magic = kMagic;
   }

@@ -14,6 +14,7 @@
 #include <linux/seccomp.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -156,6 +157,61 @@ TEST_F(SessionFiles, AWholeTableIsOpenedWithoutWritingIntoIt) {
   DestroyWindow(first);
   if (s.exited && s.exit_code == 2) GTEST_SKIP() << "no system call filter can be set here";
   EXPECT_TRUE(s.ok()) << ::testing::PrintToString(s);
+}
+
+// The table's file: its slots (after the header), how many are taken.
+size_t TakenSlots(const std::string& table) {
+  constexpr size_t kHeader = 64, kSlot = 24;
+  const std::string bytes = Contents(table);
+  size_t taken = 0;
+  for (size_t at = kHeader; at + kSlot <= bytes.size(); at += kSlot) {
+    if (bytes.compare(at, kSlot, std::string(kSlot, '\0')) != 0) ++taken;
+  }
+  return taken;
+}
+
+// Whatever the session folder held as the table, the table starts empty: a
+// window made then is the only slot taken.  A table made just now is written
+// only where it is used, not page by page (every program's start, and every
+// test, makes one).
+TEST_F(SessionFiles, ATableStartsEmptyAndANewOneIsWrittenOnlyWhereUsed) {
+  constexpr size_t kTableBytes = 64 + 24 * 65536;
+  struct Case {
+    const char* what;
+    size_t bytes;  // the file there before, of bytes 0xA5 (none when 0)
+  };
+  const Case cases[] = {
+      {"no table yet", 0}, {"a whole file that is not a table", kTableBytes}, {"a part of one", kTableBytes / 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string table = session_dir() + "/windows.tbl";
+    unlink(table.c_str());
+    if (c.bytes) std::ofstream(table, std::ios::binary) << std::string(c.bytes, '\xA5');
+    const quilex::testing::ChildStatus s = RunInChild([&] {
+      rusage before{}, after{};
+      getrusage(RUSAGE_THREAD, &before);
+      const std::string why = quilex::user::OpenSessionWindows();
+      getrusage(RUSAGE_THREAD, &after);
+      if (!why.empty()) std::fprintf(stderr, "told: %s\n", why.c_str());
+      // (a page is faulted in when it is first touched: a new table's pages
+      // are a few hundred, its use touches its header; a forked child's own
+      // first writes fault some dozens more)
+      const long touched = after.ru_minflt - before.ru_minflt, pages = (long)(kTableBytes / 4096);
+      if (c.bytes == 0 && touched >= pages / 2) {
+        std::fprintf(stderr, "opening a new table touched %ld pages of its %ld\n", touched, pages);
+        return 1;
+      }
+      WNDCLASS wc{};  // (a child starts with no classes where its parent made windows)
+      wc.lpfnWndProc = DefWindowProc;
+      wc.lpszClassName = "SessionFiles";
+      RegisterClass(&wc);
+      HWND w = MakeWindow();
+      const size_t taken = TakenSlots(table);
+      if (taken != 1) std::fprintf(stderr, "slots taken with one window: %zu\n", taken);
+      return why.empty() && w && taken == 1 ? 0 : 1;
+    });
+    EXPECT_TRUE(s.ok()) << ::testing::PrintToString(s);
+  }
 }
 
 }  // namespace
