@@ -3706,34 +3706,50 @@ TEST_F(GtkBackend, TheInputMethodsCompositionIsDrawnAtTheCaret) {
   quilex::controls::RegisterClasses();
   Keyboard keys(display_.Name());
   ASSERT_TRUE(keys.ok());
-  HWND frame = CreateWindowEx(0, PlainClass(), "Composing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 100, 400, 160,
+  HWND frame = CreateWindowEx(0, PlainClass(), "Composing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 100, 400, 200,
                               nullptr, nullptr, nullptr, nullptr);
   HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "ab", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 20, 340, 26,
                              frame, (HMENU)101, nullptr, nullptr);
-  ASSERT_TRUE(edit);
+  HWND combo = CreateWindowEx(0, "ComboBox", "ab", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, 20, 60, 340,
+                              120, frame, (HMENU)102, nullptr, nullptr);
+  HWND rich = CreateWindowEx(WS_EX_CLIENTEDGE, RICHEDIT_CLASS, "ab", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 110,
+                             340, 26, frame, (HMENU)103, nullptr, nullptr);
+  ASSERT_TRUE(edit && combo && rich && GetWindow(combo, GW_CHILD));
   ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Composing"); }));
   keys.Focus(OnScreenWithTitle("Composing"));
   ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Composing")); }));
-  SetFocus(edit);
-  SendMessage(edit, EM_SETSEL, 2, 2);
-  POINT caret{};
-  ASSERT_TRUE(GetCaretPos(&caret));
-  ClientToScreen(edit, &caret);
-  // right of the caret: the field's white until the composition is drawn there
-  const RECT composed{caret.x + 2, caret.y + 2, caret.x + 24, caret.y + 14};
-  ASSERT_TRUE(PumpUntil([&] { return DarkestShown(display_.Name(), composed) > 200; }));
-  keys.Press(keys.Of(XK_u), {keys.Of(XK_Control_L), keys.Of(XK_Shift_L)});
-  for (KeySym digit : {XK_4, XK_2}) keys.Press(keys.Of(digit), {});
-  EXPECT_TRUE(PumpUntil([&] { return DarkestShown(display_.Name(), composed) < 100; }))
-      << "no composition drawn at the caret";
-  char text[32] = "";
-  GetWindowText(edit, text, sizeof text);
-  EXPECT_STREQ(text, "ab") << "typed before the commit";
-  keys.Press(keys.Of(XK_space), {});
-  EXPECT_TRUE(PumpUntil([&] {
-    GetWindowText(edit, text, sizeof text);
-    return std::string(text) == "abB";
-  })) << text;
+  // an edit field, a combo box's edit and the rich edit
+  for (HWND field : {edit, GetWindow(combo, GW_CHILD), rich}) {
+    char cls[32] = "";
+    GetClassName(field, cls, sizeof cls);
+    SCOPED_TRACE(cls);
+    SetFocus(field);
+    SendMessage(field, EM_SETSEL, 2, 2);
+    POINT caret{};
+    ASSERT_TRUE(PumpUntil([&] { return GetCaretPos(&caret) && caret.x > 0; }));
+    ClientToScreen(field, &caret);
+    // right of the caret: the field's white until the composition is drawn there
+    const RECT composed{caret.x + 2, caret.y + 2, caret.x + 24, caret.y + 14};
+    ASSERT_TRUE(PumpUntil([&] { return DarkestShown(display_.Name(), composed) > 200; }));
+    keys.Press(keys.Of(XK_u), {keys.Of(XK_Control_L), keys.Of(XK_Shift_L)});
+    for (KeySym digit : {XK_4, XK_2}) keys.Press(keys.Of(digit), {});
+    EXPECT_TRUE(PumpUntil([&] { return DarkestShown(display_.Name(), composed) < 100; }))
+        << "no composition drawn at the caret";
+    char text[32] = "";
+    GetWindowText(field, text, sizeof text);
+    EXPECT_STREQ(text, "ab") << "typed before the commit";
+    keys.Press(keys.Of(XK_space), {});
+    EXPECT_TRUE(PumpUntil([&] {
+      GetWindowText(field, text, sizeof text);
+      return std::string(text) == "abB";
+    })) << text;
+    // the composition gone with the commit
+    EXPECT_TRUE(PumpUntil([&] {
+      RECT after = composed;
+      OffsetRect(&after, 12, 0);
+      return DarkestShown(display_.Name(), after) > 200;
+    })) << "the composition stays drawn after the commit";
+  }
   DestroyWindow(frame);
   unsetenv("GTK_IM_MODULE");
 }
