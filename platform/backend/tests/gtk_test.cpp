@@ -3329,6 +3329,21 @@ class GtkKeys : public GtkBackend, public ::testing::WithParamInterface<LayoutCa
     unsetenv("GTK_IM_MODULE");
     GtkBackend::TearDown();
   }
+  // The keyboard given the case's layout, the backend started, and GTK's
+  // keymap showing the layout.
+  void StartWithTheLayout() {
+    const LayoutCase& layout = GetParam();
+    ASSERT_EQ(Run(std::string("setxkbmap ") + layout.setxkbmap), 0);
+    ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+    quilex::controls::RegisterClasses();
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    ASSERT_TRUE(PumpUntil([&] {
+      guint kv = 0;
+      return gdk_keymap_translate_keyboard_state(keymap, layout.keycode, (GdkModifierType)0, 0, &kv, nullptr, nullptr,
+                                                 nullptr) &&
+             kv == layout.keyval;
+    })) << "GTK never saw the layout";
+  }
 };
 
 // Every key of the main block, alone, with Shift, with AltGr and with both,
@@ -3337,18 +3352,9 @@ class GtkKeys : public GtkBackend, public ::testing::WithParamInterface<LayoutCa
 // (in a Cyrillic layout the command of the Latin letter on the key).
 TEST_P(GtkKeys, EveryKeyMeansWhatItMeansToTheDesktop) {
   const LayoutCase& layout = GetParam();
-  ASSERT_EQ(Run(std::string("setxkbmap ") + layout.setxkbmap), 0);
-  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
-  quilex::controls::RegisterClasses();
+  ASSERT_NO_FATAL_FAILURE(StartWithTheLayout());
   Keyboard keys(display_.Name());
   ASSERT_TRUE(keys.ok());
-  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
-  ASSERT_TRUE(PumpUntil([&] {
-    guint kv = 0;
-    return gdk_keymap_translate_keyboard_state(keymap, layout.keycode, (GdkModifierType)0, 0, &kv, nullptr, nullptr,
-                                               nullptr) &&
-           kv == layout.keyval;
-  })) << "GTK never saw the layout";
 
   GtkWidget* ref = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(ref), "Key reference");
@@ -3580,18 +3586,9 @@ TEST_F(GtkBackend, KeysTypedAfterTheKeyboardComesBackAreTyped) {
 // with).
 TEST_P(GtkKeys, DeadKeysAndLayoutKeysTypeTheSameInEveryKindOfField) {
   const LayoutCase& layout = GetParam();
-  ASSERT_EQ(Run(std::string("setxkbmap ") + layout.setxkbmap), 0);
-  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
-  quilex::controls::RegisterClasses();
+  ASSERT_NO_FATAL_FAILURE(StartWithTheLayout());
   Keyboard keys(display_.Name());
   ASSERT_TRUE(keys.ok());
-  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
-  ASSERT_TRUE(PumpUntil([&] {
-    guint kv = 0;
-    return gdk_keymap_translate_keyboard_state(keymap, layout.keycode, (GdkModifierType)0, 0, &kv, nullptr, nullptr,
-                                               nullptr) &&
-           kv == layout.keyval;
-  })) << "GTK never saw the layout";
   const KeyCode shift = keys.Of(XK_Shift_L), f12 = keys.Of(XK_F12);
   struct Stroke {
     KeyCode key;
