@@ -20,6 +20,7 @@
 #include <platform/paint.h>
 #include <platform/printing.h>
 #include <platform/propsheet.h>
+#include <platform/richedit.h>
 #include <platform/session.h>
 #include <platform/testing/fonts.h>
 #include <platform/testing/heldframe.h>
@@ -2127,6 +2128,80 @@ INSTANTIATE_TEST_SUITE_P(Desktops, GtkTextSize,
                            return name;
                          });
 
+// A dense screen with the desktop's larger text (GDK_SCALE 2, Xft.dpi 144):
+// a click between two characters of an edit field puts the caret there, a
+// drag selects the characters passed over, and a menu opens under its item
+// of the menu bar.
+class GtkDenseLargeText : public GtkBackend {
+ protected:
+  void SetUp() override {
+    quilex::testing::ScreenLayout layout;
+    layout.width = 1600;
+    layout.height = 1200;
+    SetUpScreen(layout);
+    if (IsSkipped()) return;
+    held_ = XOpenDisplay(display_.Name().c_str());
+    ASSERT_NE(held_, nullptr);
+    const std::string resources = "Xft.dpi:\t144\n";
+    XChangeProperty(held_, DefaultRootWindow(held_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.c_str()), (int)resources.size());
+    XSync(held_, False);
+    setenv("GDK_SCALE", "2", 1);
+  }
+  void TearDown() override {
+    unsetenv("GDK_SCALE");
+    if (held_) XCloseDisplay(held_);
+    GtkBackend::TearDown();
+  }
+  Display* held_ = nullptr;
+};
+
+TEST_F(GtkDenseLargeText, ClicksAndDragsInAFieldLandOnTheCharactersUnderThePointer) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  ASSERT_EQ(quilex::paint::WindowScale(), 2);
+  EXPECT_EQ(quilex::GetScreenDpi(), 144);
+  quilex::controls::RegisterClasses();
+  HWND frame = CreateWindowEx(0, PlainClass(), "Dense text", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 420, 200,
+                              nullptr, nullptr, nullptr, nullptr);
+  const std::string text = "Wag 0.5 mV, iii WWW m";
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", text.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 20,
+                             380, 40, frame, (HMENU)101, nullptr, nullptr);
+  CFont font;
+  ASSERT_TRUE(font.CreatePointFont(100, "DejaVu Sans"));
+  SendMessage(edit, WM_SETFONT, (WPARAM)(HFONT)font.m_hObject, TRUE);
+  HWND rich = CreateWindowEx(WS_EX_CLIENTEDGE, RICHEDIT_CLASS, text.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20,
+                             80, 380, 40, frame, (HMENU)102, nullptr, nullptr);
+  SendMessage(rich, WM_SETFONT, (WPARAM)(HFONT)font.m_hObject, TRUE);
+  ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Dense text") != nullptr; }));
+  auto screenOf = [&](HWND h, int index) {  // the screen's pixels of the place before a character
+    const LRESULT p = SendMessage(h, EM_POSFROMCHAR, (WPARAM)index, 0);
+    POINT pt{(short)LOWORD(p), (short)HIWORD(p) + 8};
+    ClientToScreen(h, &pt);
+    return std::to_string(pt.x * 2 + 1) + " " + std::to_string(pt.y * 2);
+  };
+  for (HWND field : {edit, rich}) {
+    for (int i : {1, 4, 8, 12, 16, 19}) {
+      SCOPED_TRACE(std::to_string(i));
+      Run("xdotool mousemove " + screenOf(field, i) + " click 1");
+      DWORD a = 0, b = 0;
+      EXPECT_TRUE(PumpUntil([&] {
+        SendMessage(field, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
+        return GetFocus() == field && a == (DWORD)i && b == (DWORD)i;
+      })) << "the caret at "
+          << a << "," << b;
+    }
+    Run("xdotool mousemove " + screenOf(field, 4) + " mousedown 1 mousemove " + screenOf(field, 10) + " mousemove " +
+        screenOf(field, 15) + " mouseup 1");
+    DWORD a = 0, b = 0;
+    EXPECT_TRUE(PumpUntil([&] {
+      SendMessage(field, EM_GETSEL, (WPARAM)&a, (LPARAM)&b);
+      return a == 4 && b == 15;
+    })) << "selected "
+        << a << "," << b;
+  }
+  DestroyWindow(frame);
+}
+
 // Under a window manager, with real X input: while a dialog, a message box,
 // a common dialog or a property sheet of a frame is up, the frame's toolbar
 // button, gripper, push button, menu bar, accelerator and edit take nothing,
@@ -3254,6 +3329,21 @@ class GtkKeys : public GtkBackend, public ::testing::WithParamInterface<LayoutCa
     unsetenv("GTK_IM_MODULE");
     GtkBackend::TearDown();
   }
+  // The keyboard given the case's layout, the backend started, and GTK's
+  // keymap showing the layout.
+  void StartWithTheLayout() {
+    const LayoutCase& layout = GetParam();
+    ASSERT_EQ(Run(std::string("setxkbmap ") + layout.setxkbmap), 0);
+    ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+    quilex::controls::RegisterClasses();
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    ASSERT_TRUE(PumpUntil([&] {
+      guint kv = 0;
+      return gdk_keymap_translate_keyboard_state(keymap, layout.keycode, (GdkModifierType)0, 0, &kv, nullptr, nullptr,
+                                                 nullptr) &&
+             kv == layout.keyval;
+    })) << "GTK never saw the layout";
+  }
 };
 
 // Every key of the main block, alone, with Shift, with AltGr and with both,
@@ -3262,18 +3352,9 @@ class GtkKeys : public GtkBackend, public ::testing::WithParamInterface<LayoutCa
 // (in a Cyrillic layout the command of the Latin letter on the key).
 TEST_P(GtkKeys, EveryKeyMeansWhatItMeansToTheDesktop) {
   const LayoutCase& layout = GetParam();
-  ASSERT_EQ(Run(std::string("setxkbmap ") + layout.setxkbmap), 0);
-  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
-  quilex::controls::RegisterClasses();
+  ASSERT_NO_FATAL_FAILURE(StartWithTheLayout());
   Keyboard keys(display_.Name());
   ASSERT_TRUE(keys.ok());
-  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
-  ASSERT_TRUE(PumpUntil([&] {
-    guint kv = 0;
-    return gdk_keymap_translate_keyboard_state(keymap, layout.keycode, (GdkModifierType)0, 0, &kv, nullptr, nullptr,
-                                               nullptr) &&
-           kv == layout.keyval;
-  })) << "GTK never saw the layout";
 
   GtkWidget* ref = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(ref), "Key reference");
@@ -3498,6 +3579,102 @@ TEST_F(GtkBackend, KeysTypedAfterTheKeyboardComesBackAreTyped) {
   gtk_widget_destroy(other);
 }
 
+// Dead keys and the keys of every layout compose in every kind of text field
+// as they do in GTK's entry: an edit field, a combo box's edit and the rich
+// edit get what the entry gets from the same keys (a dead key with a letter,
+// a dead key with the space bar, a dead key with a key it does not compose
+// with).
+TEST_P(GtkKeys, DeadKeysAndLayoutKeysTypeTheSameInEveryKindOfField) {
+  const LayoutCase& layout = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartWithTheLayout());
+  Keyboard keys(display_.Name());
+  ASSERT_TRUE(keys.ok());
+  const KeyCode shift = keys.Of(XK_Shift_L), f12 = keys.Of(XK_F12);
+  struct Stroke {
+    KeyCode key;
+    bool shifted;
+  };
+  // the keys of the layout's dead keys (by place), each followed by a
+  // letter, the space bar and a key it does not compose with
+  std::vector<std::vector<Stroke>> sequences;
+  const std::string name = layout.name;
+  std::vector<Stroke> deads;
+  if (name == "de") deads = {{21, false}, {21, true}, {49, false}};
+  else if (name == "fr") deads = {{34, false}, {34, true}};
+  else if (name == "us_intl") deads = {{48, false}, {48, true}, {49, false}, {15, true}};
+  for (const Stroke& d : deads)
+    for (KeyCode after : {(KeyCode)26, (KeyCode)38, (KeyCode)65, (KeyCode)29, (KeyCode)45}) {
+      sequences.push_back({d, {after, false}});
+      sequences.push_back({d, {after, true}});
+    }
+  // and letters of the layout typed one after another
+  sequences.push_back({{38, false}, {26, true}, {31, false}, {48, false}, {51, true}});
+
+  GtkWidget* ref = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(ref), "Key reference");
+  GtkWidget* entry = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(ref), entry);
+  g_signal_connect(ref, "key-release-event", G_CALLBACK(OnRefRelease), nullptr);
+  gtk_window_move(GTK_WINDOW(ref), 520, 100);
+  gtk_widget_show_all(ref);
+  HWND frame = CreateWindowEx(0, FaceClass("GtkKeyFrame", KeyFrameProc), "Key layer", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              60, 100, 400, 220, nullptr, nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 20, 340, 26,
+                             frame, (HMENU)101, nullptr, nullptr);
+  HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, 20, 60, 340,
+                              120, frame, (HMENU)102, nullptr, nullptr);
+  HWND rich = CreateWindowEx(WS_EX_CLIENTEDGE, RICHEDIT_CLASS, "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 100, 340,
+                             26, frame, (HMENU)103, nullptr, nullptr);
+  ASSERT_TRUE(edit && combo && rich);
+  HWND comboEdit = GetWindow(combo, GW_CHILD);  // the combo box's edit
+  ASSERT_TRUE(comboEdit);
+  HACCEL accelerators = LetterAccelerators();
+  ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Key layer") && OnScreenWithTitle("Key reference"); }));
+
+  auto type = [&](const std::vector<Stroke>& seq, int* sentinels, const std::function<bool(int)>& past) {
+    const int before = *sentinels;
+    for (const Stroke& s : seq) keys.Press(s.key, s.shifted ? std::vector<KeyCode>{shift} : std::vector<KeyCode>{});
+    keys.Press(f12, {});
+    return PumpKeysUntil(frame, accelerators, [&] { return past(before); });
+  };
+  std::vector<std::string> expected;
+  keys.Focus(GTK_WINDOW(ref));
+  ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(ref)); }));
+  for (const auto& seq : sequences) {
+    gtk_entry_set_text(GTK_ENTRY(entry), "");
+    ASSERT_TRUE(type(seq, &g_refSentinels, [](int b) { return g_refSentinels > b; }));
+    expected.push_back(gtk_entry_get_text(GTK_ENTRY(entry)));
+  }
+  keys.Focus(OnScreenWithTitle("Key layer"));
+  ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Key layer")); }));
+  int differ = 0, composed = 0;
+  for (HWND field : {edit, comboEdit, rich}) {
+    SetFocus(field);
+    for (size_t i = 0; i < sequences.size(); ++i) {
+      SetWindowText(field, "");
+      g_layerCommand.clear();
+      ASSERT_TRUE(type(sequences[i], &g_layerSentinels, [](int b) { return g_layerSentinels > b; }));
+      char text[64] = "";
+      GetWindowText(field, text, sizeof text);
+      composed += expected[i].size() == 2;
+      if (expected[i] != text && ++differ <= 20) {
+        char cls[32] = "";
+        GetClassName(field, cls, sizeof cls);
+        std::string seq;
+        for (const Stroke& s : sequences[i]) seq += (s.shifted ? "Shift+" : "") + std::to_string(s.key) + " ";
+        ADD_FAILURE() << layout.name << " " << cls << " keys " << seq << ": GTK \"" << expected[i] << "\", the layer \""
+                      << text << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  if (!deads.empty()) EXPECT_GT(composed, 0) << "no dead key composed: no test";
+  DestroyAcceleratorTable(accelerators);
+  DestroyWindow(frame);
+  gtk_widget_destroy(ref);
+  Run("setxkbmap us");
+}
+
 // The darkest pixel the X server shows in a rectangle of the screen (255:
 // none darker than white).
 int DarkestShown(const std::string& display, RECT r) {
@@ -3526,34 +3703,50 @@ TEST_F(GtkBackend, TheInputMethodsCompositionIsDrawnAtTheCaret) {
   quilex::controls::RegisterClasses();
   Keyboard keys(display_.Name());
   ASSERT_TRUE(keys.ok());
-  HWND frame = CreateWindowEx(0, PlainClass(), "Composing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 100, 400, 160,
+  HWND frame = CreateWindowEx(0, PlainClass(), "Composing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 100, 400, 200,
                               nullptr, nullptr, nullptr, nullptr);
   HWND edit = CreateWindowEx(WS_EX_CLIENTEDGE, "Edit", "ab", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 20, 340, 26,
                              frame, (HMENU)101, nullptr, nullptr);
-  ASSERT_TRUE(edit);
+  HWND combo = CreateWindowEx(0, "ComboBox", "ab", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, 20, 60, 340,
+                              120, frame, (HMENU)102, nullptr, nullptr);
+  HWND rich = CreateWindowEx(WS_EX_CLIENTEDGE, RICHEDIT_CLASS, "ab", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 20, 110,
+                             340, 26, frame, (HMENU)103, nullptr, nullptr);
+  ASSERT_TRUE(edit && combo && rich && GetWindow(combo, GW_CHILD));
   ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Composing"); }));
   keys.Focus(OnScreenWithTitle("Composing"));
   ASSERT_TRUE(PumpUntil([&] { return gtk_window_has_toplevel_focus(OnScreenWithTitle("Composing")); }));
-  SetFocus(edit);
-  SendMessage(edit, EM_SETSEL, 2, 2);
-  POINT caret{};
-  ASSERT_TRUE(GetCaretPos(&caret));
-  ClientToScreen(edit, &caret);
-  // right of the caret: the field's white until the composition is drawn there
-  const RECT composed{caret.x + 2, caret.y + 2, caret.x + 24, caret.y + 14};
-  ASSERT_TRUE(PumpUntil([&] { return DarkestShown(display_.Name(), composed) > 200; }));
-  keys.Press(keys.Of(XK_u), {keys.Of(XK_Control_L), keys.Of(XK_Shift_L)});
-  for (KeySym digit : {XK_4, XK_2}) keys.Press(keys.Of(digit), {});
-  EXPECT_TRUE(PumpUntil([&] { return DarkestShown(display_.Name(), composed) < 100; }))
-      << "no composition drawn at the caret";
-  char text[32] = "";
-  GetWindowText(edit, text, sizeof text);
-  EXPECT_STREQ(text, "ab") << "typed before the commit";
-  keys.Press(keys.Of(XK_space), {});
-  EXPECT_TRUE(PumpUntil([&] {
-    GetWindowText(edit, text, sizeof text);
-    return std::string(text) == "abB";
-  })) << text;
+  // an edit field, a combo box's edit and the rich edit
+  for (HWND field : {edit, GetWindow(combo, GW_CHILD), rich}) {
+    char cls[32] = "";
+    GetClassName(field, cls, sizeof cls);
+    SCOPED_TRACE(cls);
+    SetFocus(field);
+    SendMessage(field, EM_SETSEL, 2, 2);
+    POINT caret{};
+    ASSERT_TRUE(PumpUntil([&] { return GetCaretPos(&caret) && caret.x > 0; }));
+    ClientToScreen(field, &caret);
+    // right of the caret: the field's white until the composition is drawn there
+    const RECT composed{caret.x + 2, caret.y + 2, caret.x + 24, caret.y + 14};
+    ASSERT_TRUE(PumpUntil([&] { return DarkestShown(display_.Name(), composed) > 200; }));
+    keys.Press(keys.Of(XK_u), {keys.Of(XK_Control_L), keys.Of(XK_Shift_L)});
+    for (KeySym digit : {XK_4, XK_2}) keys.Press(keys.Of(digit), {});
+    EXPECT_TRUE(PumpUntil([&] { return DarkestShown(display_.Name(), composed) < 100; }))
+        << "no composition drawn at the caret";
+    char text[32] = "";
+    GetWindowText(field, text, sizeof text);
+    EXPECT_STREQ(text, "ab") << "typed before the commit";
+    keys.Press(keys.Of(XK_space), {});
+    EXPECT_TRUE(PumpUntil([&] {
+      GetWindowText(field, text, sizeof text);
+      return std::string(text) == "abB";
+    })) << text;
+    // the composition gone with the commit
+    EXPECT_TRUE(PumpUntil([&] {
+      RECT after = composed;
+      OffsetRect(&after, 12, 0);
+      return DarkestShown(display_.Name(), after) > 200;
+    })) << "the composition stays drawn after the commit";
+  }
   DestroyWindow(frame);
   unsetenv("GTK_IM_MODULE");
 }
@@ -3562,7 +3755,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, GtkKeys,
                          ::testing::Values(LayoutCase{"de", "-layout de", 29, GDK_KEY_z},
                                            LayoutCase{"fr", "-layout fr", 24, GDK_KEY_a},
                                            LayoutCase{"us_intl", "-layout us -variant intl", 48, GDK_KEY_dead_acute},
-                                           LayoutCase{"ru_us", "-layout ru,us", 38, GDK_KEY_Cyrillic_ef}),
+                                           LayoutCase{"ru_us", "-layout ru,us", 38, GDK_KEY_Cyrillic_ef},
+                                           LayoutCase{"tr", "-layout tr", 31, GDK_KEY_idotless}),
                          LayoutCaseName);
 
 // ---- a Wayland desktop ----

@@ -164,10 +164,12 @@ bool HandleMnemonicKey(HWND hDlg, UINT key) {
 }
 
 // A whole character (a code point) typed as a mnemonic: its own, else the
-// Latin letter on its key in another layout group.
+// Latin letter on its key in another layout group, else the letter's
+// capital A-Z (Turkish "i" and an English "&Index").
 bool HandleMnemonic(HWND hDlg, UINT ch) {
   const quilex::menus::MnemonicKeys keys = quilex::menus::MnemonicKeysOf(ch);
-  return HandleMnemonicKey(hDlg, keys.own) || HandleMnemonicKey(hDlg, keys.other);
+  return HandleMnemonicKey(hDlg, keys.own) || HandleMnemonicKey(hDlg, keys.other) ||
+         HandleMnemonicKey(hDlg, keys.latin);
 }
 
 BOOL RunUpdateData(CWnd* pWnd, BOOL bSave) {

@@ -4,8 +4,10 @@
 #include <platform/backend.h>
 #include <platform/dialog.h>
 #include <platform/framework.h>
+#include <platform/locale.h>
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
+#include <platform/testing/locales.h>
 #include <platform/testing/offscreen.h>
 #include <platform/testing/session.h>
 
@@ -273,6 +275,23 @@ TEST_F(DialogTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
           {"\xD0\x96", false, IDOK},        // Ж
           {"\xCF\x82", false, IDC_MODE_A},  // ς: Σ
       });
+}
+
+// In Turkish "i" is the small "İ" and "ı" the small "I": the key of "i"
+// chooses a label's "&İ", else an English label's "&I", as the desktop's
+// own dialogs do; "ı" chooses "&I".
+TEST_F(DialogTest, TheKeyOfISelectsAnEnglishMnemonicInTurkish) {
+  quilex::LocaleTable turkish;
+  ASSERT_TRUE(quilex::testing::EnsureLocale("tr_TR.UTF-8") && quilex::LocaleTableFromName("tr_TR.UTF-8", turkish));
+  quilex::LocaleScope scope(turkish);
+  TypeMnemonics([](HWND dlg) { SetDlgItemText(dlg, IDC_FAST, "First &Index"); },
+                {{"i", false, IDC_FAST}, {"i", true, IDC_FAST}, {"\xC4\xB1", true, IDC_FAST}, {"I", true, IDC_FAST}});
+  TypeMnemonics(
+      [](HWND dlg) {
+        SetDlgItemText(dlg, IDC_FAST, "First &Index");
+        SetDlgItemText(dlg, IDC_APPLY, "&\xC4\xB0ptal");  // İptal
+      },
+      {{"i", true, IDC_APPLY}, {"\xC4\xB1", true, IDC_FAST}});
 }
 
 // A mnemonic is a label's: the "&" in a text the user typed into a field

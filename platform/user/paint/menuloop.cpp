@@ -562,11 +562,13 @@ bool ChooseByMnemonic(Loop& lp, UINT ch, UINT key) {
 }
 
 // A whole character (a code point) typed in the loop: the mnemonic of the
-// character, else of the Latin letter on its key in another layout group.
+// character, else of the Latin letter on its key in another layout group,
+// else of the letter's capital A-Z (Turkish "i" and an English "&Index").
 void OnChar(Loop& lp, UINT ch) {
   const quilex::menus::MnemonicKeys keys = quilex::menus::MnemonicKeysOf(ch);
   if (ChooseByMnemonic(lp, ch, keys.own)) return;
   if (keys.other && ChooseByMnemonic(lp, keys.other, keys.other)) return;
+  if (keys.latin && ChooseByMnemonic(lp, keys.latin, keys.latin)) return;
   MessageBeep(0);
 }
 

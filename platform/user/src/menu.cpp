@@ -709,6 +709,9 @@ UINT quilex::menus::MnemonicKey(UINT ch) {
 quilex::menus::MnemonicKeys quilex::menus::MnemonicKeysOf(UINT ch) {
   MnemonicKeys keys{MnemonicKey(ch), MnemonicKey(quilex::user::OtherGroupLetterOf(ch))};
   if (keys.other == keys.own) keys.other = 0;
+  if (ch >= 'a' && ch <= 'z') keys.latin = ch - 'a' + 'A';
+  if (ch >= 'A' && ch <= 'Z') keys.latin = ch;
+  if (keys.latin == keys.own || keys.latin == keys.other) keys.latin = 0;
   return keys;
 }
 

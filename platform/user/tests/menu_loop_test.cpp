@@ -613,7 +613,8 @@ TEST_F(MenuLoopTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
                                             "&\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0"};
   const std::vector<const char*> greek = {"&\xCE\x91\xCF\x81\xCF\x87\xCE\xB5\xCE\xAF\xCE\xBF",
                                           "&\xCE\xA3\xCF\x8D\xCE\xBD\xCE\xBF\xCF\x88\xCE\xB7"};
-  const std::vector<const char*> turkish = {"&Insert", "&\xC4\xB0ptal"};                  // I and İ
+  const std::vector<const char*> turkish = {"&Insert", "&\xC4\xB0ptal"};  // I and İ
+  const std::vector<const char*> english = {"&Edit", "&Insert"};
   const std::vector<const char*> mixed = {"&\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB", "&File"};  // Файл, File
   const std::vector<const char*> latin = {"&File", "&Edit"};
   // A Russian layout beside a US one: the keys of ф, а and у have A, F and E
@@ -655,6 +656,10 @@ TEST_F(MenuLoopTest, MnemonicsAreWholeCharactersOfAnyAlphabetAndCase) {
       {&turkish, "\xC4\xB1", 0, "tr_TR.UTF-8"},  // ı
       {&turkish, "i", 1, "tr_TR.UTF-8"},
       {&turkish, "\xC4\xB0", 1, "tr_TR.UTF-8"},  // İ
+      // the key of "i" also reaches an English "&I" where no "&İ" is
+      {&english, "i", 1, "tr_TR.UTF-8"},
+      {&english, "I", 1, "tr_TR.UTF-8"},
+      {&english, "\xC4\xB1", 1, "tr_TR.UTF-8"},  // ı
       // the key's own character first, then the Latin letter on its key
       {&mixed, "\xD1\x84", 0, nullptr, true},   // ф
       {&mixed, "\xD0\xB0", 1, nullptr, true},   // а, on the key of F

@@ -197,9 +197,12 @@ UINT MnemonicKey(UINT ch);
 // another group (quilex::user::OtherGroupLetterOf), 0 where there is none.
 // A mnemonic of the character itself comes first: in a Cyrillic layout the
 // key of "F" chooses a Cyrillic mnemonic of its own letter where there is
-// one, else "&File".
+// one, else "&File".  A Latin letter whose capital in the user's language
+// is another character (Turkish "i", whose capital is "İ") also stands for
+// its capital A-Z after that (`latin`): the key of "i" chooses "&İptal"
+// where there is one, else an English label's "&Index".
 struct MnemonicKeys {
-  UINT own = 0, other = 0;
+  UINT own = 0, other = 0, latin = 0;
 };
 MnemonicKeys MnemonicKeysOf(UINT ch);
 // WM_CHAR and WM_SYSCHAR bring a character of several bytes one byte a
