@@ -3678,19 +3678,7 @@ TEST_P(GtkKeys, DeadKeysAndLayoutKeysTypeTheSameInEveryKindOfField) {
 // The darkest pixel the X server shows in a rectangle of the screen (255:
 // none darker than white).
 int DarkestShown(const std::string& display, RECT r) {
-  Display* x = XOpenDisplay(display.c_str());
-  if (!x) return -1;
-  XImage* image = XGetImage(x, DefaultRootWindow(x), r.left, r.top, (unsigned)(r.right - r.left),
-                            (unsigned)(r.bottom - r.top), AllPlanes, ZPixmap);
-  int darkest = 255;
-  for (int py = 0; image && py < r.bottom - r.top; ++py)
-    for (int px = 0; px < r.right - r.left; ++px) {
-      const unsigned long p = XGetPixel(image, px, py);
-      darkest = std::min(darkest, (int)std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}));
-    }
-  if (image) XDestroyImage(image);
-  XCloseDisplay(x);
-  return darkest;
+  return quilex::testing::DarkestShown(display, r.left, r.top, r.right, r.bottom);
 }
 
 // The input method's composition (the desktop's own: Ctrl+Shift+U and a
@@ -3897,5 +3885,41 @@ TEST_F(GtkWayland, WindowsAreWhereTheDesktopShowsThemAndListsOpenUnderTheirBox) 
   ASSERT_TRUE(GetWindowPlacement(frame, &wp));
   EXPECT_EQ(wp.rcNormalPosition.left, LayerRect(frame).left);
   DestroyWindow(tool);
+  DestroyWindow(frame);
+}
+
+// Maximised and restored by the user (the layer's system menu), a window
+// fills the screen and comes back where it was, where the desktop shows it.
+TEST_F(GtkWayland, AMaximisedWindowComesBackWhereItWasWhereTheDesktopShowsIt) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  HWND frame = CreateWindowEx(0, PlainClass(), "Maximised frame", WS_OVERLAPPEDWINDOW, 60, 60, 340, 240, nullptr,
+                              nullptr, nullptr, nullptr);
+  ShowWindow(frame, SW_SHOW);
+  auto agrees = [&] {
+    GtkWindow* w = OnScreenWithTitle("Maximised frame");
+    const RECT d = w ? OnDesktop(w) : RECT{}, l = LayerRect(frame);
+    return w && l.left == d.left && l.top == d.top && l.right == d.right && l.bottom == d.bottom;
+  };
+  auto where = [&] {
+    GtkWindow* w = OnScreenWithTitle("Maximised frame");
+    const RECT d = w ? OnDesktop(w) : RECT{}, l = LayerRect(frame);
+    std::ostringstream out;
+    out << "the layer " << l.left << "," << l.top << "-" << l.right << "," << l.bottom << ", the desktop " << d.left
+        << "," << d.top << "-" << d.right << "," << d.bottom;
+    return out.str();
+  };
+  ASSERT_TRUE(PumpUntil(agrees)) << where();
+  const RECT normal = LayerRect(frame);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    SendMessage(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(PumpUntil([&] { return agrees() && LayerRect(frame).right - LayerRect(frame).left >= 1000; }))
+        << where();
+    EXPECT_TRUE(IsZoomed(frame));
+    SendMessage(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(PumpUntil([&] { return agrees() && LayerRect(frame).left == normal.left; })) << where();
+    EXPECT_EQ(LayerRect(frame).top, normal.top);
+    EXPECT_EQ(LayerRect(frame).right - LayerRect(frame).left, normal.right - normal.left);
+  }
   DestroyWindow(frame);
 }

@@ -1,8 +1,10 @@
 #include <platform/testing/xvfb.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +121,22 @@ VirtualDisplay::~VirtualDisplay() {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+int DarkestShown(const std::string& display, int left, int top, int right, int bottom) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return -1;
+  XImage* image = XGetImage(x, DefaultRootWindow(x), left, top, (unsigned)(right - left), (unsigned)(bottom - top),
+                            AllPlanes, ZPixmap);
+  int darkest = image ? 255 : -1;
+  for (int py = 0; image && py < bottom - top; ++py)
+    for (int px = 0; px < right - left; ++px) {
+      const unsigned long p = XGetPixel(image, px, py);
+      darkest = std::min(darkest, (int)std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}));
+    }
+  if (image) XDestroyImage(image);
+  XCloseDisplay(x);
+  return darkest;
 }
 
 bool WindowManager::Start(const std::string& display, Kind kind) {

@@ -46,6 +46,11 @@ class VirtualDisplay {
   void* connection_ = nullptr;  // held while the server runs: it keeps its monitors while a client is connected
 };
 
+// The darkest shade the X server shows in a rectangle of the screen (its
+// right and bottom edges outside it), the brightest channel of each pixel:
+// 255 when none is darker than white, -1 when the display cannot be read.
+int DarkestShown(const std::string& display, int left, int top, int right, int bottom);
+
 // A window manager on a display for as long as the object lives.  twm frames
 // every window with its title bar, also one that asks to be undecorated;
 // openbox leaves such a window undecorated and keeps new windows on the
