@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -2171,6 +2172,17 @@ TEST_P(GtkTextSize, TheDesktopsTextSizeIsTheLogicalResolution) {
     SelectObject(dc, old);
   }
   DeleteDC(dc);
+  // the layer's own fonts (the GUI font and the menu font, 8 points) and the
+  // caption and menu rows grow with the text size
+  LOGFONT gui{};
+  GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
+  EXPECT_EQ(gui.lfHeight, -std::lround(8 * dpi / 72.0));
+  NONCLIENTMETRICS n{};
+  n.cbSize = sizeof n;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof n, &n, 0));
+  EXPECT_EQ(n.lfMenuFont.lfHeight, -std::lround(8 * dpi / 72.0));
+  EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), std::lround(19 * dpi / 96.0));
+  EXPECT_EQ(GetSystemMetrics(SM_CYMENU), std::lround(19 * dpi / 96.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, GtkTextSize,
