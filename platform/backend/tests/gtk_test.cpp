@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1963,6 +1964,38 @@ class GtkDenseWindows : public GtkBackend, public ::testing::WithParamInterface<
   }
 };
 
+// A view that paints through a picture of its own (a memory DC holding a
+// bitmap compatible with its window DC), copied to the window at the end,
+// or (its id 2) the same straight onto its window DC; a click on it is
+// counted.
+int g_viewClicks = 0;
+LRESULT CALLBACK BufferedViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_LBUTTONDOWN) ++g_viewClicks;
+  if (msg != WM_PAINT) return DefWindowProc(h, msg, wp, lp);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  RECT r;
+  GetClientRect(h, &r);
+  const bool direct = GetWindowLong(h, GWL_ID) == 2;
+  HDC mem = direct ? dc : CreateCompatibleDC(dc);
+  HBITMAP picture = direct ? nullptr : CreateCompatibleBitmap(dc, r.right, r.bottom);
+  HGDIOBJ oldBitmap = direct ? nullptr : SelectObject(mem, picture);
+  FillRect(mem, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  HFONT font = CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+  HGDIOBJ oldFont = SelectObject(mem, font);
+  TextOut(mem, 2, 2, "Buffered: Wag 0.5 mV", 20);
+  SelectObject(mem, oldFont);
+  DeleteObject(font);
+  if (!direct) {
+    BitBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, oldBitmap);
+    DeleteObject(picture);
+    DeleteDC(mem);
+  }
+  EndPaint(h, &ps);
+  return 0;
+}
+
 TEST_P(GtkDenseWindows, TextIsDrawnAtTheScreensPixelsAndClicksLandOnTheirControls) {
   const int k = GetParam();
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
@@ -1975,7 +2008,7 @@ TEST_P(GtkDenseWindows, TextIsDrawnAtTheScreensPixelsAndClicksLandOnTheirControl
   wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
   ASSERT_TRUE(RegisterClass(&wc));
   g_clicks = 0;
-  HWND frame = CreateWindowEx(0, "GtkDenseFrame", "Dense test", WS_OVERLAPPEDWINDOW, 40, 30, 320, 200, nullptr, nullptr,
+  HWND frame = CreateWindowEx(0, "GtkDenseFrame", "Dense test", WS_OVERLAPPEDWINDOW, 40, 30, 320, 240, nullptr, nullptr,
                               nullptr, nullptr);
   ASSERT_NE(frame, nullptr);
   HWND button = CreateWindowEx(0, "Button", "Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30, frame,
@@ -1986,6 +2019,15 @@ TEST_P(GtkDenseWindows, TextIsDrawnAtTheScreensPixelsAndClicksLandOnTheirControl
                               nullptr, nullptr, nullptr);
   SendMessage(label, WM_SETFONT,
               (WPARAM)CreateFont(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial"), TRUE);
+  WNDCLASS vc{};
+  vc.lpfnWndProc = BufferedViewProc;
+  vc.lpszClassName = "GtkDenseBufferedView";
+  RegisterClass(&vc);
+  g_viewClicks = 0;
+  HWND view = CreateWindowEx(0, "GtkDenseBufferedView", "", WS_CHILD | WS_VISIBLE, 20, 136, 260, 24, frame, (HMENU)1,
+                             nullptr, nullptr);
+  HWND twin = CreateWindowEx(0, "GtkDenseBufferedView", "", WS_CHILD | WS_VISIBLE, 20, 162, 260, 24, frame, (HMENU)2,
+                             nullptr, nullptr);
   ShowWindow(frame, SW_SHOW);
   UpdateWindow(frame);
   ASSERT_TRUE(PumpUntil([] { return OnScreenWithTitle("Dense test") != nullptr; }));
@@ -1997,6 +2039,8 @@ TEST_P(GtkDenseWindows, TextIsDrawnAtTheScreensPixelsAndClicksLandOnTheirControl
   };
   Run("xdotool mousemove " + centre(button) + " click 1");
   EXPECT_TRUE(PumpUntil([&] { return g_clicks == 1; })) << "the click did not reach the button";
+  Run("xdotool mousemove " + centre(view) + " click 1");
+  EXPECT_TRUE(PumpUntil([&] { return g_viewClicks == 1; })) << "the click did not reach the buffered view";
   Run("xdotool mousemove " + centre(edit) + " click 1");
   ASSERT_TRUE(PumpUntil([&] { return GetFocus() == edit; }));
   Run("xdotool type --delay 20 'ok'");
@@ -2007,52 +2051,65 @@ TEST_P(GtkDenseWindows, TextIsDrawnAtTheScreensPixelsAndClicksLandOnTheirControl
   })) << "edit holds '"
       << text << "'";
 
-  // What the X server shows of the label: units of k x k pixels, most of the
-  // inked ones with soft edges inside them (a scaled picture has none).
-  RECT units;
-  GetWindowRect(label, &units);
-  const RECT shown{units.left * k, units.top * k, units.right * k, units.bottom * k};
-  const int w = (int)(shown.right - shown.left), h = (int)(shown.bottom - shown.top);
-  int inked = 0, mixed = 0;
-  std::vector<uint32_t> pixels;
-  auto look = [&] {
-    pixels = ShownPixels(display_.Name(), shown);
-    inked = mixed = 0;
-    if (pixels.size() != (size_t)w * h) return false;
-    const uint32_t face = pixels[0];
-    for (int uy = 0; uy + 1 < h / k; ++uy)
-      for (int ux = 0; ux + 1 < w / k; ++ux) {
-        const uint32_t first = pixels[(size_t)uy * k * w + ux * k];
-        bool one = true, ink = false;
-        for (int sy = 0; sy < k; ++sy)
-          for (int sx = 0; sx < k; ++sx) {
-            const uint32_t p = pixels[(size_t)(uy * k + sy) * w + ux * k + sx];
-            one = one && p == first;
-            ink = ink || p != face;
-          }
-        inked += ink;
-        mixed += ink && !one;
-      }
-    return inked > 40;
-  };
-  EXPECT_TRUE(PumpUntil(look)) << "the label's text never showed";
-  EXPECT_GT(mixed * 2, inked) << mixed << " of " << inked << " inked units have edges inside them";
-  // the picture, to look at: on a failure, or into QUILEX_DENSE_PICTURES
-  const char* keep = std::getenv("QUILEX_DENSE_PICTURES");
-  if ((HasFailure() || keep) && pixels.size() == (size_t)w * h) {
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    cairo_surface_flush(img);
-    for (int y = 0; y < h; ++y)
-      std::copy_n(pixels.begin() + (ptrdiff_t)y * w, w,
-                  reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(img) +
-                                              (size_t)y * cairo_image_surface_get_stride(img)));
-    cairo_surface_mark_dirty(img);
-    const std::string path = ((keep ? fs::path(keep) : fs::temp_directory_path()) /
-                              ("quilex-dense-" + std::to_string(k) + "-" + std::to_string(getpid()) + ".png"))
-                                 .string();
-    cairo_surface_write_to_png(img, path.c_str());
-    cairo_surface_destroy(img);
-    if (HasFailure()) ADD_FAILURE() << "what the screen showed: " << path;
+  // What the X server shows of the label, and of the view painted through a
+  // picture of its own: units of k x k pixels, most of the inked ones with
+  // soft edges inside them (a scaled picture has none).
+  std::vector<uint32_t> viewPixels;
+  for (HWND shownWindow : {label, view, twin}) {
+    SCOPED_TRACE(shownWindow == label ? "the label" : shownWindow == view ? "the buffered view" : "its twin");
+    RECT units;
+    GetWindowRect(shownWindow, &units);
+    const RECT shown{units.left * k, units.top * k, units.right * k, units.bottom * k};
+    const int w = (int)(shown.right - shown.left), h = (int)(shown.bottom - shown.top);
+    int inked = 0, mixed = 0;
+    std::vector<uint32_t> pixels;
+    auto look = [&] {
+      pixels = ShownPixels(display_.Name(), shown);
+      inked = mixed = 0;
+      if (pixels.size() != (size_t)w * h) return false;
+      const uint32_t face = pixels[0];
+      for (int uy = 0; uy + 1 < h / k; ++uy)
+        for (int ux = 0; ux + 1 < w / k; ++ux) {
+          const uint32_t first = pixels[(size_t)uy * k * w + ux * k];
+          bool one = true, ink = false;
+          for (int sy = 0; sy < k; ++sy)
+            for (int sx = 0; sx < k; ++sx) {
+              const uint32_t p = pixels[(size_t)(uy * k + sy) * w + ux * k + sx];
+              one = one && p == first;
+              ink = ink || p != face;
+            }
+          inked += ink;
+          mixed += ink && !one;
+        }
+      return inked > 40;
+    };
+    EXPECT_TRUE(PumpUntil(look)) << "the text never showed";
+    EXPECT_GT(mixed * 2, inked) << mixed << " of " << inked << " inked units have edges inside them";
+    // the view painted through its own picture shows what its twin drawn
+    // straight onto the window shows, pixel for pixel
+    if (shownWindow == view) viewPixels = pixels;
+    if (shownWindow == twin) EXPECT_TRUE(pixels == viewPixels) << "the buffered view differs from the one drawn direct";
+    // the picture, to look at: on a failure, or into QUILEX_DENSE_PICTURES
+    const char* keep = std::getenv("QUILEX_DENSE_PICTURES");
+    if ((HasFailure() || keep) && pixels.size() == (size_t)w * h) {
+      cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+      cairo_surface_flush(img);
+      for (int y = 0; y < h; ++y)
+        std::copy_n(pixels.begin() + (ptrdiff_t)y * w, w,
+                    reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(img) +
+                                                (size_t)y * cairo_image_surface_get_stride(img)));
+      cairo_surface_mark_dirty(img);
+      const std::string path = ((keep ? fs::path(keep) : fs::temp_directory_path()) /
+                                ("quilex-dense-" +
+                                 std::string(shownWindow == label  ? "label-"
+                                             : shownWindow == view ? "view-"
+                                                                   : "twin-") +
+                                 std::to_string(k) + "-" + std::to_string(getpid()) + ".png"))
+                                   .string();
+      cairo_surface_write_to_png(img, path.c_str());
+      cairo_surface_destroy(img);
+      if (HasFailure()) ADD_FAILURE() << "what the screen showed: " << path;
+    }
   }
   DestroyWindow(frame);
 }
@@ -2116,6 +2173,17 @@ TEST_P(GtkTextSize, TheDesktopsTextSizeIsTheLogicalResolution) {
     SelectObject(dc, old);
   }
   DeleteDC(dc);
+  // the layer's own fonts (the GUI font and the menu font, 8 points) and the
+  // caption and menu rows grow with the text size
+  LOGFONT gui{};
+  GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
+  EXPECT_EQ(gui.lfHeight, -std::lround(8 * dpi / 72.0));
+  NONCLIENTMETRICS n{};
+  n.cbSize = sizeof n;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof n, &n, 0));
+  EXPECT_EQ(n.lfMenuFont.lfHeight, -std::lround(8 * dpi / 72.0));
+  EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), std::lround(19 * dpi / 96.0));
+  EXPECT_EQ(GetSystemMetrics(SM_CYMENU), std::lround(19 * dpi / 96.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, GtkTextSize,

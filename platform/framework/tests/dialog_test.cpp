@@ -4,6 +4,7 @@
 #include <platform/backend.h>
 #include <platform/dialog.h>
 #include <platform/framework.h>
+#include <platform/gdisurface.h>
 #include <platform/locale.h>
 #include <platform/msgbox.h>
 #include <platform/offscreen.h>
@@ -79,6 +80,56 @@ class DialogTest : public quilex::testing::DialogTest {
     EXPECT_EQ(Run(dlg, std::move(s)), IDCANCEL);
   }
 };
+
+// A dialog laid out in units of its font grows with the desktop's text size
+// (the screen's logical resolution), and every control's text stays whole
+// in its control.
+TEST_F(DialogTest, ATemplateGrowsWithTheTextSizeAndCutsNoText) {
+  quilex::dialogs::MessageBoxAnswerer boxes;
+  LONG widthAt96 = 0;
+  for (int dpi : {96, 120, 144, 192}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    quilex::SetScreenDpi(dpi);
+    Settings dlg(CWnd::FromHandle(owner_));
+    Script s;
+    Check(s, [&] {
+      RECT client, want{0, 0, 200, 120};
+      dlg.GetClientRect(&client);
+      dlg.MapDialogRect(&want);
+      EXPECT_EQ(client.right, want.right);
+      if (dpi == 96) widthAt96 = client.right;
+      else EXPECT_NEAR(client.right, widthAt96 * dpi / 96.0, widthAt96 * dpi / 96.0 / 8);
+      for (HWND child = GetWindow(dlg.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char text[64] = "";
+        const int n = GetWindowText(child, text, sizeof text);
+        char cls[32] = "";
+        GetClassName(child, cls, sizeof cls);
+        if (n <= 0 || CString(cls).CompareNoCase("Edit") == 0) continue;
+        CString shown(text);
+        shown.Remove('&');
+        HDC dc = GetDC(child);
+        HGDIOBJ old = SelectObject(dc, (HFONT)SendMessage(child, WM_GETFONT, 0, 0));
+        SIZE extent{};
+        GetTextExtentPoint32(dc, shown, shown.GetLength(), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(child, dc);
+        RECT box;
+        GetClientRect(child, &box);
+        // (check boxes and radio buttons: their mark before the text)
+        const LONG mark = CString(cls).CompareNoCase("Button") == 0 &&
+                                  (GetWindowLong(child, GWL_STYLE) & 0xF) != BS_PUSHBUTTON &&
+                                  (GetWindowLong(child, GWL_STYLE) & 0xF) != BS_DEFPUSHBUTTON
+                              ? extent.cy + 4
+                              : 0;
+        EXPECT_LE(extent.cx + mark, box.right) << text;
+        EXPECT_LE(extent.cy, box.bottom) << text;
+      }
+    });
+    Key(s, VK_ESCAPE);
+    EXPECT_EQ(Run(dlg, std::move(s)), IDCANCEL);
+  }
+  quilex::SetScreenDpi(0);
+}
 
 TEST_F(DialogTest, KeysFillTheFieldsAndEnterHandsOutTheValues) {
   quilex::dialogs::MessageBoxAnswerer boxes;

@@ -234,11 +234,15 @@ std::shared_ptr<Image> ImageFromDib(const void* bits, const BITMAPINFO* bi, UINT
 using namespace quilex::gdi;
 
 namespace {
-HBITMAP NewBitmap(int w, int h, int bpp) {
+// (`scale`: pixels each way per unit, for a bitmap drawn as densely as a
+// dense screen's window; one where that many pixels are more than a bitmap
+// may hold)
+HBITMAP NewBitmap(int w, int h, int bpp, int scale = 1) {
   if (w < 0 || h < 0 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return nullptr;
   if (w == 0 || h == 0) w = h = 1, bpp = 1;
+  if (bpp == 1 || int64_t(w) * h * scale * scale > kMaxPixels) scale = 1;
   Bitmap* b = new Bitmap;
-  b->img = std::make_shared<Image>(w, h);
+  b->img = std::make_shared<Image>(w, h, scale);
   b->bpp = bpp == 1 ? 1 : 32;
   Register(b);
   return reinterpret_cast<HBITMAP>(H(b));
@@ -262,6 +266,15 @@ void SetDdbBits(Bitmap* b, const uint8_t* bits, int srcBpp) {
 }
 }  // namespace
 
+// Pixels the program writes itself are unit pixels: a dense bitmap keeps
+// one per unit from then on (each unit's top-left), and is drawn as any
+// bitmap of unit pixels.
+static void MakeUnit(Bitmap* b) {
+  if (b->img->scale == 1) return;
+  b->img = b->img->Clone();
+  if (b->dc) UseBitmapImage(b->dc);
+}
+
 HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bpp, const void* bits) {
   if (planes != 1) return nullptr;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
@@ -280,8 +293,10 @@ HBITMAP CreateBitmapIndirect(const BITMAP* bm) {
 HBITMAP CreateCompatibleBitmap(HDC hdc, int w, int h) {
   DeviceContext* dc = DC(hdc);
   if (!dc) return nullptr;
-  // compatible with a memory DC means: with the bitmap selected into it
-  return NewBitmap(w, h, dc->mono() ? 1 : 32);
+  // compatible with a memory DC means: with the bitmap selected into it; and
+  // as dense as the DC's image (a window's on a dense screen, or a bitmap
+  // made for one), so that what is drawn on it is copied back pixel for pixel
+  return NewBitmap(w, h, dc->mono() ? 1 : 32, dc->raster ? dc->pixelScale : 1);
 }
 
 HBITMAP CreateDiscardableBitmap(HDC dc, int w, int h) { return CreateCompatibleBitmap(dc, w, h); }
@@ -347,7 +362,9 @@ int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINF
   if (!b || !bi || bi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return 0;
   if (b->dib) b->DibToImage();
   BITMAPINFOHEADER& h = bi->bmiHeader;
-  Image* img = b->img.get();
+  // a dense bitmap is read as one pixel per unit
+  const std::shared_ptr<Image> unit = b->img->scale == 1 ? b->img : b->img->Clone();
+  Image* img = unit.get();
   if (h.biBitCount == 0) {  // describe the bitmap only
     h.biWidth = img->width;
     h.biHeight = img->height;
@@ -413,6 +430,7 @@ int SetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, const void* bits, const 
   Bitmap* b = As<Bitmap>(hbm, OBJ_BITMAP);
   if (!b || !bi || !bits) return 0;
   if (b->dib) b->DibToImage();
+  MakeUnit(b);
   int n = DecodeDib(b->img.get(), (int)start, (int)lines, bits, bi, usage);
   if (b->mono()) ThresholdMono(b->img.get());
   if (b->dib) b->ImageToDib();
@@ -423,7 +441,8 @@ LONG GetBitmapBits(HBITMAP hbm, LONG count, LPVOID bits) {
   Bitmap* b = As<Bitmap>(hbm, OBJ_BITMAP);
   if (!b || !bits || count <= 0) return 0;
   if (b->dib) b->DibToImage();
-  Image* img = b->img.get();
+  const std::shared_ptr<Image> unit = b->img->scale == 1 ? b->img : b->img->Clone();
+  Image* img = unit.get();
   int bpp = b->mono() ? 1 : 32;
   int stride = ((img->width * bpp + 15) / 16) * 2;
   LONG total = std::min<LONG>(count, stride * img->height);
@@ -454,6 +473,7 @@ LONG SetBitmapBits(HBITMAP hbm, DWORD count, const void* bits) {
   int bpp = b->mono() ? 1 : 32;
   DWORD need = (DWORD)(((img->width * bpp + 15) / 16) * 2 * img->height);
   if (count < need) return 0;  // partial buffers are refused, never over-read
+  MakeUnit(b);
   SetDdbBits(b, static_cast<const uint8_t*>(bits), bpp);
   if (b->dib) b->ImageToDib();
   return (LONG)need;

@@ -14,7 +14,10 @@ std::atomic<int> gScreenDpi{96};
 }  // namespace
 
 int ScreenDpi() { return gScreenDpi.load(std::memory_order_relaxed); }
-void SetScreenDpiInternal(int dpi) { gScreenDpi = dpi; }
+void SetScreenDpiInternal(int dpi) {
+  gScreenDpi = dpi;
+  StockFontsFollow(dpi);
+}
 
 int PixelScaleOf(cairo_surface_t* s) {
   if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return 1;
@@ -137,10 +140,16 @@ void SelectBitmapInto(DeviceContext* dc, Bitmap* bm) {
   bm->dc = dc->stock ? nullptr : dc;
   if (bm->stock) bm->dc = nullptr;
   Retain(bm);
+  UseBitmapImage(dc);
+}
+
+void UseBitmapImage(DeviceContext* dc) {
+  Bitmap* bm = dc->bitmap;
   if (dc->surface) cairo_surface_destroy(dc->surface);
   dc->surface = cairo_surface_reference(bm->img->surface);
   dc->width = bm->img->width;
   dc->height = bm->img->height;
+  dc->pixelScale = bm->img->scale;
   dc->Invalidate();
 }
 

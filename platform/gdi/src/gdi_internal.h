@@ -107,6 +107,8 @@ Rgn EllipseToRgn(double l, double t, double r, double b);
 // The screen's logical resolution (LOGPIXELSX/Y of screen, window and memory
 // DCs): 96 unless the desktop's text size says otherwise (SetScreenDpi).
 int ScreenDpi();
+// The stock fonts take their size in pixels at the resolution `dpi`.
+void StockFontsFollow(int dpi);
 // The whole pixels per unit of an image surface's device scale (1 for any
 // other surface).
 int PixelScaleOf(cairo_surface_t* s);
@@ -175,18 +177,23 @@ struct Region : Object {
 };
 
 // Pixel store: an RGB24 Cairo image surface.  Monochrome bitmaps keep only
-// black (0) and white (1) pixels.
+// black (0) and white (1) pixels.  A dense one (a bitmap made for a window
+// DC of a dense screen) holds `scale` pixels each way per unit (its Cairo
+// device scale); `width` and `height` are in units, `Row` counts pixels.
 struct Image {
-  explicit Image(int w, int h);
+  explicit Image(int w, int h, int scale = 1);
   ~Image();
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
   cairo_surface_t* surface = nullptr;
   int width = 0, height = 0;
+  int scale = 1;
   uint32_t* Row(int y) {
     return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + (size_t)y * Stride());
   }
   int Stride() const { return cairo_image_surface_get_stride(surface); }
+  // A copy of one pixel per unit (of a dense image, each unit's top-left
+  // pixel, as GetPixel reads it).
   std::shared_ptr<Image> Clone() const;
 };
 
@@ -350,6 +357,9 @@ bool SetBrushSource(DeviceContext* dc, cairo_t* cr, Brush* brush);
 uint32_t Rop2(int rop, uint32_t p, uint32_t d);
 uint32_t Rop3(DWORD rop, uint32_t p, uint32_t s, uint32_t d);
 void ThresholdMono(Image* img);
+// A memory DC takes the image of the bitmap selected into it (its surface,
+// size and density), after a selection or when the bitmap's image changed.
+void UseBitmapImage(DeviceContext* dc);
 COLORREF MonoColor(COLORREF c);
 
 // Stroke/fill of figures (device coordinates) with the DC's pen and brush.

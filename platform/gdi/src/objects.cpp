@@ -2,6 +2,7 @@
 // palettes, bitmaps and DIB sections.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -113,19 +114,30 @@ COLORREF MonoColor(COLORREF c) {
 }
 
 // ---- images ----------------------------------------------------------------------------
-Image::Image(int w, int h) : width(std::max(w, 0)), height(std::max(h, 0)) {
-  surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(width, 1), std::max(height, 1));
+Image::Image(int w, int h, int k) : width(std::max(w, 0)), height(std::max(h, 0)), scale(std::max(k, 1)) {
+  surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(width, 1) * scale, std::max(height, 1) * scale);
+  if (scale > 1) cairo_surface_set_device_scale(surface, scale, scale);
   // new bitmaps are black, as on the platform
   cairo_surface_flush(surface);
-  std::memset(cairo_image_surface_get_data(surface), 0, (size_t)Stride() * std::max(height, 1));
+  std::memset(cairo_image_surface_get_data(surface), 0, (size_t)Stride() * std::max(height, 1) * scale);
   cairo_surface_mark_dirty(surface);
 }
 Image::~Image() { cairo_surface_destroy(surface); }
 std::shared_ptr<Image> Image::Clone() const {
   auto c = std::make_shared<Image>(width, height);
   cairo_surface_flush(surface);
-  std::memcpy(cairo_image_surface_get_data(c->surface), cairo_image_surface_get_data(surface),
-              (size_t)cairo_image_surface_get_stride(surface) * std::max(height, 1));
+  if (scale == 1) {
+    std::memcpy(cairo_image_surface_get_data(c->surface), cairo_image_surface_get_data(surface),
+                (size_t)cairo_image_surface_get_stride(surface) * std::max(height, 1));
+  } else {
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+      const uint32_t* from = reinterpret_cast<const uint32_t*>(data + (size_t)y * scale * stride);
+      uint32_t* to = c->Row(y);
+      for (int x = 0; x < width; ++x) to[x] = from[(size_t)x * scale];
+    }
+  }
   cairo_surface_mark_dirty(c->surface);
   return c;
 }
@@ -199,38 +211,54 @@ Brush* StockBrush(int index) {
   return brushes[index];
 }
 
-Font* StockFont(int index) {
-  struct Def {
-    int index;
-    int height;
-    int weight;
-    const char* face;
-    BYTE pitch;
-  };
-  static const Def defs[] = {
-      {OEM_FIXED_FONT, -13, FW_NORMAL, "Courier New", FIXED_PITCH | FF_MODERN},
-      {ANSI_FIXED_FONT, -13, FW_NORMAL, "Courier New", FIXED_PITCH | FF_MODERN},
-      {ANSI_VAR_FONT, -11, FW_NORMAL, "MS Sans Serif", VARIABLE_PITCH | FF_SWISS},
-      {SYSTEM_FONT, -13, FW_BOLD, "System", VARIABLE_PITCH | FF_SWISS},
-      {DEVICE_DEFAULT_FONT, -13, FW_BOLD, "System", VARIABLE_PITCH | FF_SWISS},
-      {SYSTEM_FIXED_FONT, -13, FW_NORMAL, "Courier New", FIXED_PITCH | FF_MODERN},
-      {DEFAULT_GUI_FONT, -11, FW_NORMAL, "MS Shell Dlg", VARIABLE_PITCH | FF_SWISS},
-  };
-  static Font* fonts[7] = {};
+namespace {
+// The stock fonts, in points: as many pixels high as the screen's logical
+// resolution makes them (8 points are 11 pixels at 96 dpi, 16 at 144).
+struct StockDef {
+  int index;
+  int points;
+  int weight;
+  const char* face;
+  BYTE pitch;
+};
+constexpr StockDef kStockFonts[] = {
+    {OEM_FIXED_FONT, 10, FW_NORMAL, "Courier New", FIXED_PITCH | FF_MODERN},
+    {ANSI_FIXED_FONT, 10, FW_NORMAL, "Courier New", FIXED_PITCH | FF_MODERN},
+    {ANSI_VAR_FONT, 8, FW_NORMAL, "MS Sans Serif", VARIABLE_PITCH | FF_SWISS},
+    {SYSTEM_FONT, 10, FW_BOLD, "System", VARIABLE_PITCH | FF_SWISS},
+    {DEVICE_DEFAULT_FONT, 10, FW_BOLD, "System", VARIABLE_PITCH | FF_SWISS},
+    {SYSTEM_FIXED_FONT, 10, FW_NORMAL, "Courier New", FIXED_PITCH | FF_MODERN},
+    {DEFAULT_GUI_FONT, 8, FW_NORMAL, "MS Shell Dlg", VARIABLE_PITCH | FF_SWISS},
+};
+constexpr int kStockFontCount = (int)(sizeof kStockFonts / sizeof kStockFonts[0]);
+LONG StockHeight(int points, int dpi) { return -(LONG)std::lround(points * dpi / 72.0); }
+Font** StockFonts() {
+  static Font* fonts[kStockFontCount] = {};
   static std::once_flag once;
   std::call_once(once, [] {
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < kStockFontCount; ++i) {
       Font* f = new Font;
-      f->lf.lfHeight = defs[i].height;
-      f->lf.lfWeight = defs[i].weight;
-      f->lf.lfPitchAndFamily = defs[i].pitch;
-      lstrcpyn(f->lf.lfFaceName, defs[i].face, LF_FACESIZE);
+      f->lf.lfHeight = StockHeight(kStockFonts[i].points, ScreenDpi());
+      f->lf.lfWeight = kStockFonts[i].weight;
+      f->lf.lfPitchAndFamily = kStockFonts[i].pitch;
+      lstrcpyn(f->lf.lfFaceName, kStockFonts[i].face, LF_FACESIZE);
       fonts[i] = MakeStock(f);
     }
   });
-  for (int i = 0; i < 7; ++i)
-    if (defs[i].index == index) return fonts[i];
+  return fonts;
+}
+}  // namespace
+
+Font* StockFont(int index) {
+  Font** fonts = StockFonts();
+  for (int i = 0; i < kStockFontCount; ++i)
+    if (kStockFonts[i].index == index) return fonts[i];
   return nullptr;
+}
+
+void StockFontsFollow(int dpi) {
+  Font** fonts = StockFonts();
+  for (int i = 0; i < kStockFontCount; ++i) fonts[i]->lf.lfHeight = StockHeight(kStockFonts[i].points, dpi);
 }
 
 Palette* StockPalette() {

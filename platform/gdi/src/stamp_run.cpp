@@ -120,7 +120,7 @@ BOOL MaskedStampRun(HDC hdc, const POINT* at, const POINT* from, int count, cons
   src->BeginDraw();
   if (mask->dib) mask->DibToImage();
   Stamp stamp;
-  if (!mask->img || !mask->img->surface ||
+  if (!mask->img || !mask->img->surface || mask->img->scale != 1 ||
       !GatherStamp(src->surface, src->IDevX(sx) + src->origin.x, src->IDevY(sy) + src->origin.y, *mask->img, w, h,
                    stamp))
     return general(0);

@@ -13,12 +13,24 @@ namespace quilex::menus {
 
 namespace {
 
-// The menu font: Tahoma 8 points, bold for default items.
+// The menu font: the system's (Tahoma 8 points at the screen's logical
+// resolution), bold for default items; made again when the resolution
+// changes.
 HFONT MenuFont(bool bold) {
-  static HFONT normal = CreateFont(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
-  static HFONT heavy = CreateFont(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+  static std::mutex lock;
+  static HFONT normal = nullptr, heavy = nullptr;
+  static LONG height = 0;
+  std::lock_guard<std::mutex> hold(lock);
+  NONCLIENTMETRICS n{};
+  n.cbSize = sizeof n;
+  SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof n, &n, 0);
+  if (!normal || n.lfMenuFont.lfHeight != height) {
+    if (normal) DeleteObject(normal), DeleteObject(heavy);
+    height = n.lfMenuFont.lfHeight;
+    normal = CreateFontIndirect(&n.lfMenuFont);
+    n.lfMenuFont.lfWeight = FW_BOLD;
+    heavy = CreateFontIndirect(&n.lfMenuFont);
+  }
   return bold ? heavy : normal;
 }
 

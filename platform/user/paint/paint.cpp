@@ -661,9 +661,12 @@ void DrawCaption(HDC dc, HWND h, const Layout& l, bool active) {
   char text[256];
   const int n = GetWindowText(h, text, sizeof(text));
   if (n <= 0) return;
-  // The classic caption font: Tahoma bold, 8 points (small captions the same).
-  HFONT font = CreateFont(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+  // The system's caption font: Tahoma bold, 8 points at the screen's logical
+  // resolution (small captions the same).
+  NONCLIENTMETRICS metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT font = CreateFontIndirect(&metrics.lfCaptionFont);
   HGDIOBJ old = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
@@ -1165,6 +1168,7 @@ void Install() {
     quilex::user::SetTempObjectsFree(&quilex::DeleteTempGdiObjects);
     quilex::SetSysColorSource([](int i) -> COLORREF { return GetSysColor(i); });
     quilex::SetScreenSizeSource([] { return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; });
+    quilex::user::SetTextDpiSource(&quilex::GetScreenDpi);
     quilex::menus::Install();
     quilex::user::BitmapConverters bitmaps;
     bitmaps.toDib = &PackedDibOf;

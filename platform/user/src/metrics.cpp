@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -17,6 +18,19 @@
 using namespace quilex::user;
 
 // ---- system metrics -----------------------------------------------------------------------------
+namespace {
+std::atomic<quilex::user::TextDpiSource> g_textDpi{nullptr};
+int TextDpi() {
+  const quilex::user::TextDpiSource source = g_textDpi.load();
+  return source ? source() : 96;
+}
+// A size of the caption and menu rows, which hold text of the non-client
+// fonts: given at 96 dpi, as large as the screen's logical resolution makes it.
+int AtScreenDpi(int size) { return (int)std::lround(size * TextDpi() / 96.0); }
+}  // namespace
+
+void quilex::user::SetTextDpiSource(TextDpiSource fn) { g_textDpi = fn; }
+
 int GetSystemMetrics(int nIndex) {
   switch (nIndex) {
     case SM_CXSCREEN:
@@ -26,14 +40,14 @@ int GetSystemMetrics(int nIndex) {
     case SM_CYSCREEN:
     case SM_CYMAXIMIZED:
     case SM_CYMAXTRACK: return quilex::user::g_screenCy;
-    case SM_CYFULLSCREEN: return quilex::user::g_screenCy - 19;
+    case SM_CYFULLSCREEN: return quilex::user::g_screenCy - GetSystemMetrics(SM_CYCAPTION);
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
     case SM_CXHSCROLL:
     case SM_CYVTHUMB:
     case SM_CXHTHUMB: return 16;
-    case SM_CYCAPTION: return 19;
+    case SM_CYCAPTION: return AtScreenDpi(19);
     case SM_CXMENUCHECK:
     case SM_CYMENUCHECK: return 13;
     case SM_CXBORDER:
@@ -50,18 +64,18 @@ int GetSystemMetrics(int nIndex) {
     case SM_CYCURSOR: return 32;
     case SM_CXSMICON:
     case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 19;
+    case SM_CYMENU: return AtScreenDpi(19);
     case SM_CXSIZE:
-    case SM_CYSIZE: return 18;
-    case SM_CYSMCAPTION: return 15;
+    case SM_CYSIZE: return AtScreenDpi(18);
+    case SM_CYSMCAPTION: return AtScreenDpi(15);
     case SM_CXSMSIZE:
-    case SM_CYSMSIZE: return 12;
+    case SM_CYSMSIZE: return AtScreenDpi(12);
     case SM_CXMENUSIZE:
-    case SM_CYMENUSIZE: return 18;
+    case SM_CYMENUSIZE: return AtScreenDpi(18);
     case SM_CXMIN: return 112;
-    case SM_CYMIN: return 27;
+    case SM_CYMIN: return GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
     case SM_CXMINTRACK: return 112;
-    case SM_CYMINTRACK: return 27;
+    case SM_CYMINTRACK: return GetSystemMetrics(SM_CYMIN);
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return 4;
     case SM_CXDRAG:
@@ -206,10 +220,11 @@ BOOL GetMonitorInfo(HMONITOR m, LPMONITORINFO mi) {
 
 namespace {
 // The classic profile's non-client fonts: Tahoma 8 points (bold captions),
-// the faces the frames, menus and status bars draw with.
+// the faces the frames, menus and status bars draw with, at the screen's
+// logical resolution.
 LOGFONT ClassicFont(LONG weight) {
   LOGFONT lf{};
-  lf.lfHeight = -11;
+  lf.lfHeight = -(LONG)std::lround(8 * TextDpi() / 72.0);
   lf.lfWeight = weight;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <thread>
 
 namespace {
@@ -287,4 +289,49 @@ TEST_F(ScreenDcTest, IdleTimeFreesTheTemporaryWrappersOfDcsAndDrawingObjects) {
   EXPECT_EQ(SendMessage(worker, WM_USER, 0, 0), 1);
   DestroyWindow(worker);
   DestroyWindow(h);
+}
+
+// The caption and menu rows and the system's non-client fonts grow with the
+// desktop's text size (the screen's logical resolution): 8 points at any
+// resolution, and the rows as high as they are at 96 dpi times the text's
+// growth, so that their text is whole in them; at 96 dpi as they always were.
+TEST_F(ScreenDcTest, CaptionsMenusAndTheirFontsFollowTheTextSize) {
+  struct Case {
+    int dpi;
+    int caption, menu, smallCaption;
+  } cases[] = {{96, 19, 19, 15}, {120, 24, 24, 19}, {144, 29, 29, 23}, {192, 38, 38, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dpi) + " dpi");
+    quilex::SetScreenDpi(c.dpi);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), c.caption);
+    EXPECT_EQ(GetSystemMetrics(SM_CYMENU), c.menu);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSMCAPTION), c.smallCaption);
+    EXPECT_GE(GetSystemMetrics(SM_CYMIN), c.caption + 2 * GetSystemMetrics(SM_CYFRAME));
+    NONCLIENTMETRICS n{};
+    n.cbSize = sizeof n;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof n, &n, 0));
+    const LONG eight = -std::lround(8 * c.dpi / 72.0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    struct Row {
+      const LOGFONT& font;
+      int height;  // of the row the font's text stands in
+    } rows[] = {{n.lfCaptionFont, c.caption},
+                {n.lfSmCaptionFont, c.smallCaption},
+                {n.lfMenuFont, c.menu},
+                {n.lfMessageFont, c.caption},
+                {n.lfStatusFont, c.menu}};
+    for (const Row& row : rows) {
+      EXPECT_EQ(row.font.lfHeight, eight);
+      HFONT font = CreateFontIndirect(&row.font);
+      HGDIOBJ old = SelectObject(dc, font);
+      TEXTMETRIC tm{};
+      GetTextMetrics(dc, &tm);
+      EXPECT_LE(tm.tmHeight, row.height) << "the text is cut by its row";
+      SelectObject(dc, old);
+      DeleteObject(font);
+    }
+    DeleteDC(dc);
+  }
+  quilex::SetScreenDpi(0);  // none: 96
+  EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
 }

@@ -409,6 +409,11 @@ bool UpdateRegion(HWND hWnd, std::vector<RECT>* rects);
 // The drawing layer reads a region handle as rectangles (for RedrawWindow).
 using RegionReader = bool (*)(HRGN, std::vector<RECT>*);
 void SetRegionReader(RegionReader fn);
+// The drawing layer's screen resolution (the desktop's text size), which the
+// caption and menu rows and the non-client fonts follow; 96 while none is
+// installed.
+using TextDpiSource = int (*)();
+void SetTextDpiSource(TextDpiSource fn);
 // The backend's source of input held back for a thread (a test's script):
 // GetMessage, PeekMessage and WaitMessage call it whenever the calling
 // thread's queue has nothing for them; it delivers the next event for the
