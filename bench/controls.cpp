@@ -6,10 +6,13 @@
 // under 20 ms each at both sizes).  A word-wrapped multi-line edit holding
 // 32 KB and 1 MB (one paragraph of words, one word without blanks, many
 // short lines): a click, Right, Down, End, a typed key and a page of
-// scrolling, each with its repaint (target: under 20 ms each).
+// scrolling, each with its repaint (target: under 20 ms each).  A key
+// typed before a character of 20,000 and 200,000 code points in a wrapped
+// edit and a rich edit (the same time at both).
 #include <platform/backend.h>
 #include <platform/controls.h>
 #include <platform/offscreen.h>
+#include <platform/richedit.h>
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -278,6 +281,35 @@ void WrappedArgs(benchmark::internal::Benchmark* b) {
     for (long step : {kClick, kTypeKey, kScroll}) b->Args({bytes, 0, step, 1});
 }
 BENCHMARK(BM_StepInLongWrappedEdit)->Apply(WrappedArgs)->Unit(benchmark::kMillisecond);
+
+// A key typed (and its repaint) in front of a letter with state.range(0)
+// combining accents (one character of thousands of code points) in a
+// word-wrapped edit (state.range(1) 0) or a rich edit (1): the line measures
+// and draws the character only as far as it shows it, so the key costs the
+// same at 20,000 and 200,000 accents.
+void BM_TypeKeyBeforeALongCharacter(benchmark::State& state) {
+  Setup();
+  HWND top = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 420, 300, nullptr, nullptr, nullptr, nullptr);
+  std::string text = "x a";
+  for (long i = 0; i < state.range(0); ++i) text += "\xCC\x81";
+  text += "b y";
+  HWND e = CreateWindowEx(0, state.range(1) ? RICHEDIT_CLASS : "Edit", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0,
+                          400, 280, top, nullptr, nullptr, nullptr);
+  SendMessage(e, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  SendMessage(e, EM_LIMITTEXT, 0x7FFFFFFE, 0);
+  SetWindowText(e, text.c_str());
+  SetFocus(e);
+  SendMessage(e, EM_SETSEL, 2, 2);
+  quilex::offscreen::Pump();
+  TypeKeys(state, e);
+  DestroyWindow(top);
+}
+BENCHMARK(BM_TypeKeyBeforeALongCharacter)
+    ->Args({20000, 0})
+    ->Args({200000, 0})
+    ->Args({20000, 1})
+    ->Args({200000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

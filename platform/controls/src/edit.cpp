@@ -322,9 +322,11 @@ int XOnLine(TextMeasure& m, HWND h, const EditState* st, const std::vector<Line>
   if (Unwrapped(h)) {
     x = st->runs.X(line, pos, m);
   } else if (ln.end > ln.start) {
+    // (a position in the line's overflow stands where what it shows ends)
+    const size_t shown = ln.ShownEnd();
     RunEdges e;
-    m.Edges(ln.start, ln.end, e);
-    x = e.caret[std::clamp(pos, ln.start, ln.end) - ln.start];
+    m.Edges(ln.start, shown, e);
+    x = e.caret[std::clamp(pos, ln.start, shown) - ln.start];
   }
   return x + Indent(h, st, m, lines, line);
 }
@@ -364,9 +366,12 @@ size_t PosInLine(HWND h, const EditState* st, size_t line, int target) {
   if (Unwrapped(h)) return st->runs.Hit(line, target, m);
   const Line ln = lines[line];
   if (ln.end == ln.start) return ln.start;
+  // a click past what a line with an overflow shows lands at its end
+  const size_t shown = ln.ShownEnd();
   RunEdges e;
-  m.Edges(ln.start, ln.end, e);
-  return quilex::controls::editcore::NearestBoundary(st->text, ln.start, ln.end, e, target);
+  m.Edges(ln.start, shown, e);
+  if (shown < ln.end && target > *std::max_element(e.caret.begin(), e.caret.end())) return ln.end;
+  return quilex::controls::editcore::NearestBoundary(st->text, ln.start, shown, e, target);
 }
 
 // The character boundary nearest to a client point.
@@ -734,7 +739,7 @@ void Paint(HWND h, EditState* st, HDC dc) {
       const int from = st->scroll - indent - 2 * lh;
       st->runs.Visible(i, from, from + (int)(fr.right - fr.left) + 4 * lh, m, runs);
     } else {
-      runs.assign(1, LineRuns::Run{ln.start, ln.end, 0, false, LineWidth(h, st, m, lines, i)});
+      runs.assign(1, LineRuns::Run{ln.start, ln.ShownEnd(), 0, false, LineWidth(h, st, m, lines, i)});
     }
     // (the runs that hold bytes of [from, to) and reach into [left, right))
     auto draw = [&](size_t from, size_t to, int left, int right) {

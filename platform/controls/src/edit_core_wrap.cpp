@@ -46,7 +46,8 @@ struct Piece {
   size_t end;  // the line's end; the next line starts here unless `last`
   bool last;   // the line runs to the paragraph's end
   size_t reach;
-  size_t fit;  // the longest prefix that fits, before the break moved back to a blank
+  size_t fit;            // the longest prefix that fits, before the break moved back to a blank
+  size_t shown = kNone;  // where the line's overflow starts (kNone: none)
 };
 
 // One line from `start` of a paragraph whose text ends at `e`.  `hint`: the
@@ -63,7 +64,8 @@ Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWra
   // Knowing where the paragraph ends means having read its break.
   const size_t knowsEnd = e + 2;
   size_t reach = start;
-  auto last = [&] { return Piece{e, true, std::max(reach, knowsEnd), e - start}; };
+  size_t shown = kNone;
+  auto last = [&] { return Piece{e, true, std::max(reach, knowsEnd), e - start, shown}; };
   const size_t first = NextBoundary(t, start);  // a line keeps at least one character
   if (first >= e) return last();
   reach = std::max(reach, first + 1);
@@ -77,9 +79,21 @@ Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWra
     const int before = from < lo ? width(from, lo) : 0;
     return loWidth + width(from, c) - before;
   };
+  // Whether c lies at or past a long character's part that is more than
+  // kShownMost bytes into the line (found once, looking only as far as the
+  // probes reach): such a character does not fit, whatever its width.
+  size_t barrier = kNone, scanned = start + LineWrapper::kShownMost;
+  auto beyond = [&](size_t c) {
+    if (barrier == kNone && c > scanned) {
+      barrier = quilex::FirstLongCharacterPart(t.data(), t.size(), scanned, c);
+      scanned = c;
+    }
+    return barrier != kNone && c >= barrier;
+  };
   // Whether [start, c) fits, for a boundary c in (lo, e] (then lo moves to c).
   auto fits = [&](size_t c) {
     reach = std::max(reach, c >= e ? knowsEnd : c + 1);
+    if (beyond(c)) return false;
     const int cw = prefix(c);
     if (cw > w) return false;
     lo = c;
@@ -160,16 +174,24 @@ Piece WrapOne(const std::string& t, size_t start, size_t e, int w, const LineWra
   // past the width where the word before them fits.  None: a word wider than
   // the line breaks between characters.
   size_t brk = lo;
+  const bool inLong = lo < e && quilex::IsLongCharacterPart(t.data(), t.size(), lo);
   if (!(lo > start + 1 && (IsBlank(t[lo - 1]) || (lo < e && IsBlank(t[lo]))))) {
     size_t looked = 0;  // (where a line may break depends on the text a little after it)
     if (const size_t b = quilex::LineBreakAtOrBefore(t.data(), t.size(), start + 1, lo, &looked); b > start + 1)
       brk = b;
     reach = std::max(reach, std::min(knowsEnd, looked));
   }
+  // A long character that does not fit and has no place to break before
+  // it: the line ends with it, and shows it as far as lo.
+  if (inLong && brk == lo) {
+    brk = std::min(e, quilex::LongCharacterEnd(t.data(), t.size(), lo));
+    reach = std::max(reach, brk >= e ? knowsEnd : brk + kJoin * 4);
+    shown = lo;
+  }
   while (brk < e && IsBlank(t[brk])) ++brk;
   if (brk < e && brk != lo) brk = std::min(e, quilex::CaretPosAtOrAfter(t.data(), t.size(), brk));
   if (brk >= e) return last();
-  return Piece{brk, false, std::max(reach, brk + 1), lo - start};
+  return Piece{brk, false, std::max(reach, brk + 1), lo - start, shown};
 }
 
 }  // namespace
@@ -206,14 +228,14 @@ const std::vector<TextLine>& LineWrapper::Wrap(const std::string& text, int widt
   valid_ = true;
   lines_.resize(wrapped_.size());
   std::transform(wrapped_.begin(), wrapped_.end(), lines_.begin(), [](const Wrapped& w) {
-    return TextLine{w.start, w.end};
+    return TextLine{w.start, w.end, w.shown};
   });
   return lines_;
 }
 
 int LineWrapper::Width(size_t i, const Measure& measure) {
   Wrapped& w = wrapped_[i];
-  if (w.width < 0) w.width = measure(w.start, w.end);
+  if (w.width < 0) w.width = measure(w.start, std::min(w.end, w.shown));
   return w.width;
 }
 
@@ -229,7 +251,7 @@ void LineWrapper::WrapFrom(size_t from, std::vector<Wrapped> old, size_t resyncF
   for (;;) {
     const Piece piece = WrapOne(text_, s, para.end, width_, measure, HintAfter(wrapped_, wrapped_.size(), s));
     ++rewrapped_;
-    wrapped_.push_back({s, piece.end, piece.reach, piece.fit, -1});
+    wrapped_.push_back({s, piece.end, piece.reach, piece.fit, -1, piece.shown});
     if (piece.last) {
       if (para.next == kNone) return;
       s = para.next;
@@ -249,7 +271,8 @@ void LineWrapper::WrapFrom(size_t from, std::vector<Wrapped> old, size_t resyncF
     if (m < old.size() && old[m].start == was &&
         HintAfter(wrapped_, wrapped_.size(), s) == HintAfter(old, m, old[m].start)) {
       for (; m < old.size(); ++m)
-        wrapped_.push_back({old[m].start + delta, old[m].end + delta, old[m].reach + delta, old[m].fit, old[m].width});
+        wrapped_.push_back({old[m].start + delta, old[m].end + delta, old[m].reach + delta, old[m].fit, old[m].width,
+                            old[m].shown == kNone ? kNone : old[m].shown + delta});
       return;
     }
   }

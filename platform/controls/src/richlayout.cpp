@@ -153,6 +153,13 @@ std::pair<size_t, size_t> LineRange(RichState* st, size_t line) {
   return {ps + ln.start, ps + ln.end};
 }
 
+// Where what a global line shows ends (before its overflow, if it has one).
+size_t LineShownEnd(RichState* st, size_t line) {
+  const auto [p, i] = LineAt(st, line);
+  const LineL& ln = st->layout[p].lines[i];
+  return st->doc.ParaStart(p) + std::min(ln.end, ln.shown);
+}
+
 int LineHeightAt(RichState* st, size_t line) {
   const auto r2_ = LineAt(st, line);
   const auto p = r2_.first;
@@ -194,6 +201,7 @@ int AlignOffset(HWND h, RichState* st, const Measure& m, size_t line) {
     RunMeasure rm(st->doc, m);
     room = std::max(0, box - st->runs.Width(line, rm, box, e));
   } else {
+    e = std::min(e, LineShownEnd(st, line));
     room = WrapWidth(h, st) - (e > a ? Xs(st->doc, m, a, e).back() : 0);
   }
   return al == PFA_CENTER ? room / 2 : room;
@@ -221,7 +229,9 @@ POINT PosToPoint(HWND h, RichState* st, size_t pos) {
       RunMeasure rm(st->doc, m);
       x = st->runs.X(line, std::clamp(pos, a, b), rm);
     } else {
-      x = EdgesOfLine(st->doc, m, a, b).caret[std::clamp(pos, a, b) - a];
+      // (a position in the line's overflow stands where what it shows ends)
+      const size_t s = LineShownEnd(st, line);
+      x = EdgesOfLine(st->doc, m, a, s).caret[std::clamp(pos, a, s) - a];
     }
     const long left = (long)TextRect(h).left + AlignOffset(h, st, m, line) + x;
     return POINT{(LONG)std::clamp<long>(left, INT_MIN, INT_MAX), y};
@@ -251,8 +261,11 @@ size_t PosFromPoint(HWND h, RichState* st, int x, int y) {
       RunMeasure rm(st->doc, m);
       return st->runs.Hit(line, rx, rm);
     }
-    const editcore::RunEdges e = EdgesOfLine(st->doc, m, a, b);
-    return a + (size_t)quilex::TextPosAtX(st->doc.Text().data() + a, (int)(b - a), e.caret.data(), e.other.data(),
+    // (past what a line with an overflow shows: at its end)
+    const size_t s = LineShownEnd(st, line);
+    const editcore::RunEdges e = EdgesOfLine(st->doc, m, a, s);
+    if (s < b && rx > *std::max_element(e.caret.begin(), e.caret.end())) return b;
+    return a + (size_t)quilex::TextPosAtX(st->doc.Text().data() + a, (int)(s - a), e.caret.data(), e.other.data(),
                                           e.lead.data(), e.trail.data(), rx);
   });
 }

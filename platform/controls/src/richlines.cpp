@@ -204,7 +204,8 @@ LineL BreakLine(const Doc& doc, size_t para, const Measure& m, Positions& xs, si
   // words) when possible; blanks that overflow stay on the line.
   size_t end = start;
   bool forced = false, full = false;
-  size_t seen = pe;  // the last byte looked at
+  size_t shown = std::string::npos;  // where the overflow starts
+  size_t seen = pe;                  // the last byte looked at
   for (size_t i = start; i < pe;) {
     if (t[i] == '\v') {
       end = i;
@@ -213,7 +214,29 @@ LineL BreakLine(const Doc& doc, size_t para, const Measure& m, Positions& xs, si
       break;
     }
     const size_t n = quilex::NextCaretPos(t.data(), pe, i);
-    const int x = xs.After(n - 1) - x0;
+    // (a place that parts a long character lies a kilobyte or more after
+    // the caret position before it)
+    const bool part = n - i >= 1024 && quilex::IsLongCharacterPart(t.data(), pe, n);
+    const bool beyond = part && n - start > kShownMost;
+    const int x = beyond ? 0 : xs.After(n - 1) - x0;
+    if (part && (beyond || x > m.width)) {
+      // A long character that does not fit: the line breaks before it
+      // where it may, else ends with it, showing it as far as what fits
+      // (at least its first piece).
+      size_t looked = 0;
+      const size_t brk = i > start ? quilex::LineBreakAtOrBefore(t.data(), pe, start, i, &looked) : start;
+      if (brk > start) {
+        end = brk;
+      } else {
+        end = std::min(pe, quilex::LongCharacterEnd(t.data(), pe, n));
+        shown = i > start ? i : n;
+        forced = end < pe && t[end] == '\v';
+        xs.SkipTo(end, shown);
+      }
+      full = !forced && end < pe;
+      seen = std::max({n, looked, std::min(pe, end + 64)});
+      break;
+    }
     if (x > m.width && i > start && t[i] != ' ') {
       size_t looked = 0;  // (where a line may break depends on the text a little after it)
       const size_t brk = quilex::LineBreakAtOrBefore(t.data(), pe, start, i, &looked);
@@ -226,7 +249,8 @@ LineL BreakLine(const Doc& doc, size_t para, const Measure& m, Positions& xs, si
     i = n;
   }
   LineL ln{start - ps, end - ps, 0, 0, x0, seen - ps + kReachMargin};
-  LineMetrics(doc, m, pe, emptyFmt, ln, start, end);
+  if (shown != std::string::npos) ln.shown = shown - ps;
+  LineMetrics(doc, m, pe, emptyFmt, ln, start, std::min(end, shown));
   *next = forced ? end + 1 : full ? end : std::string::npos;
   return ln;
 }
@@ -286,6 +310,7 @@ void RelayoutPara(const Doc& doc, size_t para, const Measure& m, uint16_t emptyF
             ln.start = (size_t)((long)ln.start + delta);
             ln.end = (size_t)((long)ln.end + delta);
             ln.reach = (size_t)((long)ln.reach + delta);
+            if (ln.shown != SIZE_MAX) ln.shown = (size_t)((long)ln.shown + delta);
             ln.x0 += dx;
             lines.push_back(ln);
           }

@@ -57,6 +57,12 @@ void SyncRuns(RichState* st);
 // A paragraph up to this long is measured a whole run of one format at a
 // time, as it always was; a longer one a piece at a time (below).
 constexpr size_t kWholeRuns = 1024;
+// A line measures at most this many bytes where a character of thousands
+// of code points lies past them (quilex::IsLongCharacterPart): such a
+// character does not fit; the line breaks before it where it may, else it
+// ends with it and its bytes from where the line stops measuring are the
+// line's overflow (LineL::shown), never measured nor drawn.
+constexpr size_t kShownMost = 4096;
 
 // x (from the paragraph's start) after each byte of a paragraph from a
 // given byte on, measured as it is asked for.  A long paragraph is measured
@@ -84,6 +90,14 @@ class Positions {
   }
   // x before byte pos (from `from` on).
   int Before(size_t pos) { return pos == from_ ? x0_ : After(pos - 1); }
+  // Goes on from byte `to` (past a line's overflow, which is not measured)
+  // at the x where what was shown before it ends, byte `shown`.
+  void SkipTo(size_t to, size_t shown) {
+    x0_ = x_ = Before(shown);
+    from_ = done_ = to;
+    runEnd_ = 0;
+    xs_.clear();
+  }
 
  private:
   static constexpr size_t kPiece = 32;  // bytes of a long paragraph measured at once

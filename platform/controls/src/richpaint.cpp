@@ -71,10 +71,11 @@ void DrawSelectedBreak(const Measure& m, int x, int y, int lineHeight) {
   FillRect(m.dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
 }
 
-// Draws the line [a, b) with its top at y and its left at x.
-void DrawLine(const Doc& doc, const Measure& m, size_t a, size_t b, int x, int y, int ascent, size_t selA, size_t selB,
-              int lineHeight) {
-  const int end = DrawStretch(doc, m, a, b, x, y, ascent, selA, selB, lineHeight);
+// Draws the line [a, b) with its top at y and its left at x: what it shows,
+// up to `shown` (its overflow is not drawn).
+void DrawLine(const Doc& doc, const Measure& m, size_t a, size_t b, size_t shown, int x, int y, int ascent, size_t selA,
+              size_t selB, int lineHeight) {
+  const int end = DrawStretch(doc, m, a, std::min(b, shown), x, y, ascent, selA, selB, lineHeight);
   if (BreakSelected(doc, b, selA, selB)) DrawSelectedBreak(m, x + end, y, lineHeight);
 }
 
@@ -112,7 +113,7 @@ void Paint(HWND h, RichState* st, HDC dc) {
       if (BreakSelected(st->doc, b, selA, selB))
         if (const int end = st->runs.Width(l, rm, to); end <= to) DrawSelectedBreak(m, x + end, y, ln.height);
     } else {
-      DrawLine(st->doc, m, a, b, x, y, ln.ascent, selA, selB, ln.height);
+      DrawLine(st->doc, m, a, b, ps + std::min(ln.end, ln.shown), x, y, ln.ascent, selA, selB, ln.height);
     }
     y += std::max(1, ln.height);
   }
@@ -159,12 +160,13 @@ LRESULT FormatRange(RichState* st, BOOL render, FORMATRANGE* fr) {
         const WORD al = doc.ParaAlign(p);
         int x = r.left;
         if (al == PFA_CENTER || al == PFA_RIGHT) {
-          size_t e = std::min(b, end);
+          size_t e = std::min({b, end, ps + std::min(ln.end, ln.shown)});
           while (e > a && doc.Text()[e - 1] == ' ') --e;
           const int w = e > a ? Xs(doc, m, a, e).back() : 0;
           x += al == PFA_CENTER ? (m.width - w) / 2 : m.width - w;
         }
-        DrawLine(doc, m, std::max(a, pos), std::min(b, end), x, y, ln.ascent, 0, 0, ln.height);
+        DrawLine(doc, m, std::max(a, pos), std::min(b, end), ps + std::min(ln.end, ln.shown), x, y, ln.ascent, 0, 0,
+                 ln.height);
       }
       y += ln.height;
       any = true;

@@ -27,6 +27,10 @@ struct LineL {
   int height, ascent;
   int x0;        // x of its start from the paragraph's start (tab stops count from there)
   size_t reach;  // relative: the text before it decided the line (its end and metrics)
+  // relative: bytes from here on are the line's overflow, not shown (the
+  // rest of a character of thousands of code points past the width or past
+  // the bytes a line measures); SIZE_MAX: all is shown
+  size_t shown = SIZE_MAX;
 };
 // The lines of a paragraph at a width.  An edit inside the paragraph keeps
 // them until it is laid out again: bytes [editAt, editOldEnd) of the text
@@ -99,6 +103,7 @@ size_t TotalLines(HWND h, RichState* st);
 std::pair<size_t, size_t> LineAt(RichState* st, size_t line);
 size_t LineOfPos(HWND h, RichState* st, size_t pos);
 std::pair<size_t, size_t> LineRange(RichState* st, size_t line);
+size_t LineShownEnd(RichState* st, size_t line);
 int LineHeightAt(RichState* st, size_t line);
 // The top of a line in client coordinates (lines above the first shown go up).
 int LineTop(HWND h, RichState* st, size_t line);

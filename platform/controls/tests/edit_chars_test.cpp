@@ -152,6 +152,27 @@ class EditChars : public ControlsTest {
       each(k);
     }
   }
+  // A field of kind f holding t (560 x 60) stepped through
+  // (StepThroughALongCharacter), then destroyed: the most work one key
+  // costs (the bytes laid out and looked through for caret positions);
+  // `take` and `lines` (may be null) receive the work of taking the text and
+  // the field's line count.  Backspace takes a piece of the text, not the whole.
+  unsigned long long MostKeyWork(Field f, const std::string& t, unsigned long long* take = nullptr,
+                                 LRESULT* lines = nullptr) {
+    auto work = [] { return quilex::TextBytesLaidOut() + quilex::TextBytesSearched(); };
+    const unsigned long long before = work();
+    MakeField(f, t, 560, 60);
+    if (take) *take = work() - before;
+    if (lines) *lines = SendMessage(field_, EM_GETLINECOUNT, 0, 0);
+    unsigned long long most = 0, at = work();
+    StepThroughALongCharacter([&](UINT) {
+      most = std::max(most, work() - at);
+      at = work();
+    });
+    EXPECT_LE(t.size() + 1 - Text().size(), 2048u + 4);
+    DestroyWindow(f == Field::kComboEdit ? GetParent(field_) : field_);
+    return most;
+  }
   HWND field_ = nullptr;
 };
 
@@ -443,7 +464,6 @@ TEST_F(EditChars, TheEndOfALineIsACaretPositionWhateverItEndsIn) {
 // Backspace takes a piece of it, not the whole.
 TEST_F(EditChars, KeysInACharacterOfThousandsOfCodePointsCostWhatIsShown) {
   const std::string units[] = {kAcute, Utf8(0x1100)};
-  auto work = [] { return quilex::TextBytesLaidOut() + quilex::TextBytesSearched(); };
   for (Field f : {Field::kEdit, Field::kScrolledEdit, Field::kComboEdit})
     for (const std::string& unit : units) {
       unsigned long long key[2] = {0, 0};
@@ -451,17 +471,9 @@ TEST_F(EditChars, KeysInACharacterOfThousandsOfCodePointsCostWhatIsShown) {
         const size_t n = size ? 20000 : 2000;
         const std::string t = LongCharacterLine(unit, n);
         SCOPED_TRACE(std::string(Name(f)) + ", " + std::to_string(n) + " x " + unit);
-        const unsigned long long before = work();
-        MakeField(f, t, 560, 60);
-        const unsigned long long take = work() - before;
+        unsigned long long take = 0;
+        key[size] = MostKeyWork(f, t, &take);
         EXPECT_LE(take, 64 * t.size() + 256 * 1024);
-        unsigned long long at = work();
-        StepThroughALongCharacter([&](UINT) {
-          key[size] = std::max(key[size], work() - at);
-          at = work();
-        });
-        EXPECT_LE(t.size() + 1 - Text().size(), 2048u + 4);
-        DestroyWindow(f == Field::kComboEdit ? GetParent(field_) : field_);
       }
       EXPECT_LE(key[1], 2 * key[0] + 64 * 1024) << Name(f) << ": " << key[0] << ", " << key[1];
     }
@@ -496,4 +508,30 @@ TEST_F(EditChars, KeysInACharacterOfThousandsOfCodePointsLayOutPiecesOfIt) {
         EXPECT_LE(t.size() + 1 - Text().size(), 2048u + 4);
         DestroyWindow(f == Field::kComboEdit ? GetParent(field_) : field_);
       }
+}
+
+// The keys that step through a character of thousands of code points, take
+// a piece of it and type cost the same at ten times its length in the
+// fields whose lines wrap (the bytes laid out and looked through for caret
+// positions): a wrapped line measures and draws such a character only as
+// far as it can show it, and keeps it whole on one line (the lines are the
+// same at both lengths).  The sizes: 10,000 Hangul jamo, 20,000
+// accents on a letter, 2,000 joined women; each against ten times as many.
+TEST_F(EditChars, KeysInALongCharacterCostTheSameAtTenTimesItsLength) {
+  const struct {
+    std::string unit;
+    size_t n;
+  } cases[] = {{Utf8(0x1100), 10000}, {kAcute, 20000}, {Utf8(0x200D) + Utf8(0x1F469), 2000}};
+  for (Field f : {Field::kWrappedEdit, Field::kRichEdit})
+    for (const auto& c : cases) {
+      unsigned long long key[2] = {0, 0};
+      LRESULT lines[2] = {0, 0};
+      for (int size = 0; size < 2; ++size) {
+        const size_t n = size ? 10 * c.n : c.n;
+        SCOPED_TRACE(std::string(Name(f)) + ", " + std::to_string(n) + " x " + c.unit);
+        key[size] = MostKeyWork(f, LongCharacterLine(c.unit, n), nullptr, &lines[size]);
+      }
+      EXPECT_EQ(lines[0], lines[1]) << Name(f) << ", " << c.n << " x " << c.unit;
+      EXPECT_LE(key[1], key[0] + key[0] / 4 + 4096) << Name(f) << ", " << c.n << " x " << c.unit;
+    }
 }

@@ -4,10 +4,13 @@
 #include "../src/edit_core_wrap.h"
 #include "fixture.h"
 
+#include <platform/gdisurface.h>
 #include <platform/linebreaks.h>
+#include <platform/testing/property.h>
 #include <platform/testing/scripts.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -333,6 +336,95 @@ TEST_F(ControlsTest, HorizontalRangeOfAnEditIsItsWidestLine) {
 }
 
 }  // namespace
+
+// Generated texts of several scripts, with and without characters of
+// thousands of code points (accents or enclosing circles on a letter, jamo,
+// joined women), wrapped with the font's own widths, fresh and after a
+// change at a random place: the lines kept up to date are those of a fresh
+// wrap; no line ends inside a character, a long one staying whole on its
+// line; a line without an overflow has the width of one layout of it, to
+// the pixel, and fits (or holds one character); a line with one shows what
+// fits of the long character it ends with (at least its first piece),
+// measuring no more than kShownMost bytes and a piece.
+TEST_F(ControlsTest, WrappedLinesOfGeneratedTextsKeepLongCharactersWhole) {
+  using quilex::testing::Utf8;
+  HWND host = Make("Edit", "", ES_MULTILINE, 5, 5, 200, 100, 1);
+  HDC dc = GetDC(host);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  auto measureOf = [dc](const std::string& s) {
+    return [&s, dc](size_t a, size_t b) {
+      SIZE sz{};
+      GetTextExtentPoint32(dc, s.data() + a, (int)(b - a), &sz);
+      return (int)sz.cx;
+    };
+  };
+  for (unsigned seed : quilex::testing::PropertySeeds(16)) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto in = [&](size_t a, size_t b) { return std::uniform_int_distribution<size_t>(a, b)(rng); };
+    const bool withLong = seed % 4 != 0;
+    auto piece = [&] {
+      if (withLong && in(0, 30) == 0) {
+        const uint32_t units[] = {0x301, 0x20DD, 0x1100, 0x200D};
+        const uint32_t u = units[in(0, 3)];
+        std::string c = u == 0x1100 ? Utf8(0x1100) : "e";
+        for (size_t m = in(300, 3000); m > 0; --m) c += u == 0x200D ? Utf8(0x200D) + Utf8(0x1F469) : Utf8(u);
+        return c;
+      }
+      if (in(0, 40) == 0) return std::string("\r\n");
+      return quilex::testing::ScriptPieceOf(
+          (quilex::testing::ScriptPiece)in(0, (size_t)quilex::testing::ScriptPiece::kCount - 1), rng);
+    };
+    std::string t;
+    for (const size_t length = in(300, 8000); t.size() < length;) t += piece();
+    const int width = in(0, 1) ? 120 : 560;
+    LineWrapper kept;
+    kept.Wrap(t, width, dc, measureOf(t));
+    // a change: a piece typed, or a stretch deleted, between characters
+    std::string u = t;
+    const size_t at = quilex::CaretPosAtOrBefore(u.data(), u.size(), in(0, u.size()));
+    if (in(0, 1)) u.insert(at, piece());
+    else u.erase(at, quilex::CaretPosAtOrAfter(u.data(), u.size(), std::min(u.size(), at + in(1, 3000))) - at);
+    const auto measure = measureOf(u);
+    const std::vector<TextLine> lines = kept.Wrap(u, width, dc, measure);
+    LineWrapper fresh;
+    const std::vector<TextLine> again = fresh.Wrap(u, width, dc, measure);
+    ASSERT_EQ(lines.size(), again.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const TextLine& l = lines[i];
+      SCOPED_TRACE("line " + std::to_string(i) + " of " + std::to_string(lines.size()) + ", [" +
+                   std::to_string(l.start) + ", " + std::to_string(l.end) + ")");
+      ASSERT_EQ(l.start, again[i].start);
+      ASSERT_EQ(l.end, again[i].end);
+      // (where an overflow kept from before the change starts may differ by
+      // a few bytes of the character from a fresh wrap's: the places where
+      // the text layer parts a long character follow the text's start; the
+      // line shows the bytes it showed before)
+      ASSERT_EQ(l.shown == SIZE_MAX, again[i].shown == SIZE_MAX);
+      EXPECT_FALSE(quilex::IsLongCharacterPart(u.data(), u.size(), l.end));
+      if (l.end == l.start) continue;
+      const size_t first = quilex::NextCaretPos(u.data(), u.size(), l.start);
+      if (l.shown == SIZE_MAX) {
+        EXPECT_EQ(kept.Width(i, measure), measure(l.start, l.end));
+        size_t words = l.end;  // (blanks after its last word hang past the width)
+        while (words > l.start && (u[words - 1] == ' ' || u[words - 1] == '\t')) --words;
+        if (first < words) EXPECT_LE(measure(l.start, words), width);
+      } else {
+        for (const TextLine& k : {l, again[i]}) {
+          EXPECT_GT(k.shown, k.start);
+          EXPECT_LT(k.shown, k.end);
+          EXPECT_LE(k.shown - k.start, LineWrapper::kShownMost + 2048);
+        }
+        EXPECT_TRUE(quilex::IsLongCharacterPart(u.data(), u.size(), again[i].shown));
+        if (again[i].shown > first) EXPECT_LE(measure(l.start, again[i].shown), width);
+        EXPECT_EQ(kept.Width(i, measure), measure(l.start, l.shown));
+      }
+    }
+  }
+  SelectObject(dc, old);
+  ReleaseDC(host, dc);
+  DestroyWindow(host);
+}
 
 // Characters of no width (zero-width spaces, joiners, accents stacked on one
 // letter) before a word: wrapping goes over them a few times at the most,

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -828,4 +829,68 @@ std::vector<std::pair<int, int>> quilex::GetTextRanges(HDC hdc, const char* text
     else out.push_back({a, b});
   }
   return out;
+}
+
+bool quilex::IsLongCharacterPart(const char* text, size_t count, size_t pos) {
+  return text && pos < count && quilex::gdi::PartsALongCharacter(text, count, pos);
+}
+
+size_t quilex::FirstLongCharacterPart(const char* text, size_t count, size_t from, size_t to) {
+  to = std::min(to, count);
+  if (!text || from >= to) return SIZE_MAX;
+  // (a place that parts a character has kCharacterMost bytes of code points
+  // before it that may each belong to the one before them)
+  size_t q = from > kCharacterMost ? UnitAtOrAfter(text, count, from - kCharacterMost) : 0;
+  size_t stretch = q;  // where the code points that may extend began
+  gunichar prev = (gunichar)-1;
+  while (q <= to) {
+    if (q > from && q - stretch >= kCharacterMost && OnCaretGrid(text, count, q) &&
+        quilex::gdi::PartsALongCharacter(text, count, q))
+      return q;
+    if (q >= count) break;
+    const unsigned char b = (unsigned char)text[q];
+    const gunichar c = b < 0x80 ? b : UnitChar(text, count, q);
+    const size_t next = b < 0x80 ? q + 1 : (c == (gunichar)-1 ? q + 1 : (size_t)(g_utf8_next_char(text + q) - text));
+    if (!quilex::gdi::MayExtend(c, prev)) stretch = q;
+    prev = c;
+    q = std::min(next, count);
+  }
+  return SIZE_MAX;
+}
+
+namespace {
+// Whether code point c surely belongs to the character before it (the code
+// point `prev`) as every layout groups them: a mark or a joiner after
+// anything but a control, an emoji after a joiner, Hangul jamo that go on
+// a syllable.
+bool SurelyGoesOn(gunichar c, gunichar prev) {
+  if (c == (gunichar)-1 || prev == (gunichar)-1) return false;
+  const GUnicodeType pt = g_unichar_type(prev);
+  if (pt == G_UNICODE_CONTROL || pt == G_UNICODE_LINE_SEPARATOR || pt == G_UNICODE_PARAGRAPH_SEPARATOR) return false;
+  if (pt == G_UNICODE_FORMAT && prev != 0x200D && prev != 0x200C) return false;
+  const GUnicodeType t = g_unichar_type(c);
+  if (t == G_UNICODE_NON_SPACING_MARK || t == G_UNICODE_ENCLOSING_MARK || c == 0x200D || c == 0x200C) return true;
+  if (c >= 0x1F3FB && c <= 0x1F3FF) return true;  // skin tones
+  if (prev == 0x200D && ((c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF))) return true;
+  const bool leading = (prev >= 0x1100 && prev <= 0x115F) || (prev >= 0xA960 && prev <= 0xA97C);
+  return leading && ((c >= 0x1100 && c <= 0x11A7) || (c >= 0xA960 && c <= 0xA97C) || (c >= 0xAC00 && c <= 0xD7A3));
+}
+}  // namespace
+
+size_t quilex::LongCharacterEnd(const char* text, size_t count, size_t pos) {
+  if (!text || pos >= count) return count;
+  gunichar prev = pos > 0 ? UnitChar(text, count, UnitBefore(text, count, pos)) : (gunichar)-1;
+  constexpr int kAskedMost = 16;  // layouts asked before taking the next caret position as the end
+  int asked = 0;
+  for (size_t q = pos; q < count;) {
+    const unsigned char b = (unsigned char)text[q];
+    const gunichar c = b < 0x80 ? b : UnitChar(text, count, q);
+    if (q > pos && !SurelyGoesOn(c, prev)) {
+      if (quilex::IsCaretPos(text, count, q) && !quilex::gdi::PartsALongCharacter(text, count, q)) return q;
+      if (++asked > kAskedMost) return quilex::NextCaretPos(text, count, q);
+    }
+    prev = c;
+    q = b < 0x80 || c == (gunichar)-1 ? q + 1 : std::min(count, (size_t)(g_utf8_next_char(text + q) - text));
+  }
+  return count;
 }

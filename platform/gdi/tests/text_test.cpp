@@ -652,6 +652,50 @@ int WholeWidth(HDC dc, const std::string& t) {
 }
 }  // namespace
 
+// Where the text layer parts a character of thousands of code points (a
+// letter with accents or enclosing circles, jamo, joined women, a Hebrew
+// letter with points) at 2,000 and 20,000 of them in "x a...b y": every
+// such place is told from a boundary between characters, the first is
+// found in the text, and from each the character's end is where "b"
+// starts, each answer laying out and searching no more at ten times the
+// character; a text of ordinary words has no such place.
+TEST(GdiText, ThePlacesThatPartALongCharacterAndItsEndAreFoundNearThem) {
+  using quilex::testing::Utf8;
+  const std::string units[] = {Utf8(0x301), Utf8(0x20DD), Utf8(0x1100), Utf8(0x200D) + Utf8(0x1F469), Utf8(0x5B8)};
+  auto work = [] { return quilex::TextBytesLaidOut() + quilex::TextBytesSearched(); };
+  for (const std::string& unit : units) {
+    unsigned long long most[2] = {0, 0};
+    for (int size = 0; size < 2; ++size) {
+      std::string t = unit == Utf8(0x5B8) ? "x " + Utf8(0x5D0) : "x a";
+      const size_t head = t.size();
+      for (size_t k = size ? 20000 : 2000; k > 0; --k) t += unit;
+      const size_t end = t.size();
+      t += "b y";
+      // (the character starts at the letter, or at the first jamo or woman)
+      const size_t start = quilex::CaretPosAtOrBefore(t.data(), t.size(), head + 64);
+      SCOPED_TRACE(std::to_string(end - start) + " bytes of " + unit);
+      EXPECT_FALSE(quilex::IsLongCharacterPart(t.data(), t.size(), start));
+      EXPECT_FALSE(quilex::IsLongCharacterPart(t.data(), t.size(), end));
+      const size_t first = quilex::NextCaretPos(t.data(), t.size(), start);
+      ASSERT_LT(first, end);
+      EXPECT_EQ(quilex::FirstLongCharacterPart(t.data(), t.size(), 0, t.size()), first);
+      size_t parts = 0;
+      for (size_t p = first; p < end; p = quilex::NextCaretPos(t.data(), t.size(), p)) {
+        EXPECT_TRUE(quilex::IsLongCharacterPart(t.data(), t.size(), p)) << p;
+        const unsigned long long before = work();
+        EXPECT_EQ(quilex::LongCharacterEnd(t.data(), t.size(), p), end) << p;
+        most[size] = std::max(most[size], work() - before);
+        ++parts;
+      }
+      EXPECT_GE(parts, (end - start) / 2048);
+    }
+    EXPECT_LE(most[1], most[0] + 1024) << unit << ": " << most[0] << ", " << most[1];
+  }
+  std::string words;
+  while (words.size() < 20000) words += "spike rate " + Utf8(0xE9) + " " + Utf8(0x5E9) + Utf8(0x5B8) + " ";
+  EXPECT_EQ(quilex::FirstLongCharacterPart(words.data(), words.size(), 0, words.size()), SIZE_MAX);
+}
+
 // A line holding a character of thousands of code points (a letter with
 // 2,000 and 20,000 accents or enclosing circles, Hangul jamo, emoji joined
 // to each other) is measured, stepped and drawn a piece of that character

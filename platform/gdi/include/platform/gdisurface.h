@@ -148,6 +148,21 @@ int TextPosAtX(const char* text, int count, const int* caret, const int* other, 
 // about every kilobyte), so it costs the same in a 1 MB line as in a word,
 // and in a character of a megabyte as in a letter.
 bool IsCaretPos(const char* text, size_t count, size_t pos);
+// Whether caret position pos only parts a character longer than 1 KB (one
+// of the places IsCaretPos gives inside such a character about every
+// kilobyte), not two characters.
+bool IsLongCharacterPart(const char* text, size_t count, size_t pos);
+// The first such place in (from, to], or SIZE_MAX when there is none.
+// The code points between are read, not laid out: only a stretch of 1 KB
+// of code points that may belong to one character is looked at further.
+size_t FirstLongCharacterPart(const char* text, size_t count, size_t from, size_t to);
+// Where the character that such a place parts ends: the first caret
+// position after pos that parts no character.  The code points of the
+// character are read, not laid out (marks, joiners, emoji after a joiner,
+// Hangul jamo go on the character before them); a layout of a few hundred
+// bytes is asked only where that does not tell (each answer lays out a
+// few kilobytes at most, whatever the character's length).
+size_t LongCharacterEnd(const char* text, size_t count, size_t pos);
 // How many bytes of text this thread has looked through for caret
 // positions and line breaks so far (IsCaretPos and the calls below,
 // IsLineBreakPos and its kin): the difference over a call tells how much
