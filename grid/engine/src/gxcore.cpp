@@ -5,11 +5,14 @@
 #include <grid/gxfeatures.h>
 #include <grid/gximps.h>
 #include <grid/gxlongop.h>
+#include <grid/gxpools.h>
 #include <grid/gxstate.h>
+#include <grid/gxwnd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 ULONGLONG CellKey(DWORD r, DWORD c) { return (ULONGLONG(r) << 32) | c; }
@@ -320,7 +323,10 @@ BOOL CGXGridCore::GetStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle& style, int mt
 
 BOOL CGXGridCore::FindOwnStyle(BOOL bRows, DWORD nLine, DWORD nFrom, DWORD nTo, DWORD& nFound) {
   CGXData* d = m_pParam ? m_pParam->GetData() : nullptr;
-  if (!d) return nFound = nFrom, TRUE;
+  // a class derived from the grid window or view may make its cells' styles
+  // and merge rules otherwise than from the store
+  const std::type_info& kind = typeid(*this);
+  if (!d || (kind != typeid(CGXGridWnd) && kind != typeid(CGXGridView))) return nFound = nFrom, TRUE;
   return d->FindOwnStyle(bRows, nLine, nFrom, nTo, nFound);
 }
 
@@ -844,6 +850,7 @@ BOOL CGXGridCore::StoreInsertRows(DWORD nRow, DWORD nCount, BOOL bProcessed) {
   m_pParam->m_RowHeights.InsertKeys(nRow, nCount);
   m_pParam->m_SelRects.InsertRows(nRow, nCount);
   m_pParam->m_CoveredCellsList.InsertRows(nRow, nCount);
+  MoveMergedAreas(m_pParam, [&](CGXSpanCellPool& pool) { pool.InsertRows(nRow, nCount); });
   m_pParam->RebuildCoveredCellPool();
   return TRUE;
 }
@@ -857,6 +864,7 @@ BOOL CGXGridCore::StoreInsertCols(DWORD nCol, DWORD nCount, BOOL bProcessed) {
   m_pParam->m_ColWidths.InsertKeys(nCol, nCount);
   m_pParam->m_SelRects.InsertCols(nCol, nCount);
   m_pParam->m_CoveredCellsList.InsertCols(nCol, nCount);
+  MoveMergedAreas(m_pParam, [&](CGXSpanCellPool& pool) { pool.InsertCols(nCol, nCount); });
   m_pParam->RebuildCoveredCellPool();
   return TRUE;
 }
@@ -1008,6 +1016,7 @@ BOOL CGXGridCore::StoreRemoveRows(DWORD nFrom, DWORD nTo, BOOL bProcessed) {
   m_pParam->m_RowHeights.RemoveKeys(nFrom, nTo);
   m_pParam->m_SelRects.RemoveRows(nFrom, nTo, rows);
   m_pParam->m_CoveredCellsList.RemoveRows(nFrom, nTo, rows);
+  MoveMergedAreas(m_pParam, [&](CGXSpanCellPool& pool) { pool.RemoveRows(nFrom, nTo); });
   m_pParam->RebuildCoveredCellPool();
   return TRUE;
 }
@@ -1022,6 +1031,7 @@ BOOL CGXGridCore::StoreRemoveCols(DWORD nFrom, DWORD nTo, BOOL bProcessed) {
   m_pParam->m_ColWidths.RemoveKeys(nFrom, nTo);
   m_pParam->m_SelRects.RemoveCols(nFrom, nTo, cols);
   m_pParam->m_CoveredCellsList.RemoveCols(nFrom, nTo, cols);
+  MoveMergedAreas(m_pParam, [&](CGXSpanCellPool& pool) { pool.RemoveCols(nFrom, nTo); });
   m_pParam->RebuildCoveredCellPool();
   return TRUE;
 }

@@ -3,6 +3,7 @@
 // arguments to the feature's implementation; without it the operation does
 // nothing and answers its fixed default.
 #include <grid/gxcore.h>
+#include <grid/gxpools.h>
 
 #include <algorithm>
 
@@ -187,11 +188,17 @@ BOOL CGXAbstractGridSortImp::StoreMoveDataCols(CGXGridCore* g, const CGXCellRang
   CGXData* d = g->GetParam() ? g->GetParam()->GetData() : nullptr;
   return d ? d->StoreMoveDataCols(range, order) : FALSE;
 }
+// rows (columns) put in another order: the merged areas found over them are
+// worked out again as they show
 BOOL CGXGridCore::StoreMoveDataRows(const CGXCellRange& range, const CDWordArray& order) {
-  return m_pSortImp ? m_pSortImp->StoreMoveDataRows(this, range, order) : FALSE;
+  if (!m_pSortImp || !m_pSortImp->StoreMoveDataRows(this, range, order)) return FALSE;
+  MoveMergedAreas(m_pParam, [](CGXSpanCellPool& pool) { pool.RemoveAll(); });
+  return TRUE;
 }
 BOOL CGXGridCore::StoreMoveDataCols(const CGXCellRange& range, const CDWordArray& order) {
-  return m_pSortImp ? m_pSortImp->StoreMoveDataCols(this, range, order) : FALSE;
+  if (!m_pSortImp || !m_pSortImp->StoreMoveDataCols(this, range, order)) return FALSE;
+  MoveMergedAreas(m_pParam, [](CGXSpanCellPool& pool) { pool.RemoveAll(); });
+  return TRUE;
 }
 BOOL CGXGridCore::SortRows(const CGXCellRange& range, CGXSortInfoArray& keys, UINT flags) {
   return m_pSortImp ? m_pSortImp->SortRows(this, range, keys, flags) : FALSE;
@@ -261,10 +268,14 @@ BOOL CGXGridCore::MoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, int 
   return m_pMoveRowsColsImp ? m_pMoveRowsColsImp->MoveCols(this, nFrom, nTo, nDest, flags, ctCmd) : FALSE;
 }
 BOOL CGXGridCore::StoreMoveRows(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProcessed) {
-  return m_pMoveRowsColsImp ? m_pMoveRowsColsImp->StoreMoveRows(this, nFrom, nTo, nDest, bProcessed) : FALSE;
+  if (!m_pMoveRowsColsImp || !m_pMoveRowsColsImp->StoreMoveRows(this, nFrom, nTo, nDest, bProcessed)) return FALSE;
+  MoveMergedAreas(m_pParam, [&](CGXSpanCellPool& pool) { pool.MoveRows(nFrom, nTo, nDest); });
+  return TRUE;
 }
 BOOL CGXGridCore::StoreMoveCols(DWORD nFrom, DWORD nTo, DWORD nDest, BOOL bProcessed) {
-  return m_pMoveRowsColsImp ? m_pMoveRowsColsImp->StoreMoveCols(this, nFrom, nTo, nDest, bProcessed) : FALSE;
+  if (!m_pMoveRowsColsImp || !m_pMoveRowsColsImp->StoreMoveCols(this, nFrom, nTo, nDest, bProcessed)) return FALSE;
+  MoveMergedAreas(m_pParam, [&](CGXSpanCellPool& pool) { pool.MoveCols(nFrom, nTo, nDest); });
+  return TRUE;
 }
 void CGXGridCore::UpdateMoveRows(DWORD nFrom, DWORD nTo, DWORD nDest, UINT flags, BOOL bCreateHint) {
   DelaySpannedCells();

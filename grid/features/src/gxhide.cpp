@@ -153,7 +153,8 @@ BOOL CGXGridHideCellsImp::Hide(CGXGridCore* g, BOOL bRows, DWORD nFrom, DWORD nT
   CGXCellRange band;
   if (bRows) band.SetRows(nFrom, nTo);
   else band.SetCols(nFrom, nTo);
-  g->DelayMergeCells(band, CGXGridCore::GX_INVALID, CGXGridCore::GX_INVALID);
+  // hidden cells merge as shown ones do, unless the mode passes over them
+  if (g->GetMergeCellsMode() & 0x10) g->DelayMergeCells(band, CGXGridCore::GX_INVALID, CGXGridCore::GX_INVALID);
   g->DelayFloatCells(band, CGXGridCore::GX_INVALID);
   const int* pOld = sizes.empty() ? nullptr : sizes.data();
   if (bRows) g->UpdateChangedRowHeights(nFrom, nTo, pOld, flags, TRUE);

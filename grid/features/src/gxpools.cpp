@@ -1,4 +1,5 @@
 // Span-cell pools and delayed-range pools.
+#include <grid/gxparam.h>
 #include <grid/gxpools.h>
 
 #include <algorithm>
@@ -449,6 +450,12 @@ void CGXSpanCellPool::RemoveAll() {
   DeleteAllPtrArrayItems(m_awHorzSpans);
   DeleteAllPtrArrayItems(m_awVertSpans);
   m_vert.clear();
+}
+
+void MoveMergedAreas(CGXGridParam* pParam, const std::function<void(CGXSpanCellPool&)>& fn) {
+  if (!pParam) return;
+  for (CObject* pool : {pParam->m_pHorzMergePool, pParam->m_pVertMergePool})
+    if (pool) fn(*static_cast<CGXSpanCellPool*>(pool));
 }
 
 // ---- delayed ranges ----

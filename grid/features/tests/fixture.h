@@ -90,6 +90,10 @@ class MeasuringGridWnd : public LoggingGridWnd {
 class JudgingGrid : public LoggingGridWnd {
  public:
   long judged = 0;
+  // its cells are the store's
+  BOOL FindOwnStyle(BOOL bRows, DWORD nLine, DWORD nFrom, DWORD nTo, DWORD& nFound) override {
+    return GetParam()->GetData()->FindOwnStyle(bRows, nLine, nFrom, nTo, nFound);
+  }
   BOOL CanMergeCell(CGXControl* ctl, DWORD r, DWORD c, const CGXStyle& s, int dir) override {
     ++judged;
     return LoggingGridWnd::CanMergeCell(ctl, r, c, s, dir);

@@ -5,10 +5,14 @@
 #include "fixture.h"
 
 #include <platform/testing/picture.h>
+#include <platform/testing/property.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -222,6 +226,230 @@ TEST_F(SpannedTest, AChangeOutOfSightEndsTheMergedAreaThereAndHiddenRowsKeepItWh
     EXPECT_EQ(Area(g->GetMergedCellsRowCol(1, 1, r, 1)), "1,1-1000,1");
     DropGrid();
   }
+}
+
+// Without flag 0x10 hidden cells merge as shown ones do: rows hidden and
+// shown again inside a merged column, out of sight and in sight, leave its
+// area whole.
+TEST_F(SpannedTest, RowsHiddenAndShownInsideAMergedColumnLeaveItWhole) {
+  for (WORD mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    LoggingGridWnd* g = MakeGrid(300, 3);
+    g->SetMergeCellsMode(mode, FALSE);
+    g->SetStyleRange(CGXCellRange().SetCols(1, 1), CGXStyle().SetValue("a").SetMergeCell(1 | 2 | 4), 0);
+    g->SetFocus();
+    g->SetCurrentCell(1, 2);
+    Paint(g);
+    PressKeys("Ctrl+End");
+    Paint(g);
+    for (BOOL hide : {TRUE, FALSE}) {
+      g->HideRows(141, 151, hide, 0);
+      for (DWORD top : {1u, 130u}) {
+        g->SetTopRow(top, 0);
+        Paint(g);
+        CGXCellRange r;
+        EXPECT_EQ(Area(g->GetMergedCellsRowCol(top + 15, 1, r, 1)), "1,1-300,1") << hide << ", at " << top;
+      }
+    }
+    DropGrid();
+  }
+}
+
+// Grids that give their cells styles of their own, the data store holding
+// nothing for those rows: values by blocks of seven rows from
+// GetStyleRowCol, a merge refused at every tenth row by CanMergeCell, a
+// colour by blocks of five rows from ComposeStyleRowCol (the colour counts
+// where not only values merge).  A merged column shows the areas their
+// cells make, not one area down every row the store holds nothing for.
+class BlockValuesGrid : public CGXGridWnd {
+ public:
+  BOOL GetStyleRowCol(DWORD r, DWORD c, CGXStyle& s, int mt, int type) override {
+    const BOOL stored = CGXGridWnd::GetStyleRowCol(r, c, s, mt, type);
+    if (type < 0 || r == 0 || c != 1) return stored;
+    CString v;
+    v.Format("v%u", (r - 1) / 7);
+    s.SetValue(v);
+    return TRUE;
+  }
+};
+class RefusingMergeGrid : public CGXGridWnd {
+ public:
+  BOOL CanMergeCell(CGXControl* ctl, DWORD r, DWORD c, const CGXStyle& s, int dir) override {
+    return r % 10 != 0 && CGXGridWnd::CanMergeCell(ctl, r, c, s, dir);
+  }
+};
+class BlockColoursGrid : public CGXGridWnd {
+ public:
+  void ComposeStyleRowCol(DWORD r, DWORD c, CGXStyle* s, BOOL bApplyStandard) override {
+    CGXGridWnd::ComposeStyleRowCol(r, c, s, bApplyStandard);
+    if (r > 0 && c > 0) s->SetInteriorColor((r - 1) / 5 % 2 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+  }
+};
+
+TEST_F(SpannedTest, GridsThatGiveTheirCellsStylesOfTheirOwnMergeWhatTheirCellsShow) {
+  const struct {
+    const char* name;
+    std::function<CGXGridWnd*()> make;
+    UINT flags;
+    DWORD block;  // rows 1..block, block+1..2*block, ... are the areas
+    BOOL gap;     // the row after each block stands alone
+  } cases[] = {
+      {"values of its own", [] { return new BlockValuesGrid; }, 1 | 2 | 4, 7, FALSE},
+      {"merges refused", [] { return new RefusingMergeGrid; }, 1 | 2 | 4, 9, TRUE},
+      {"colours of its own", [] { return new BlockColoursGrid; }, 1 | 2, 5, FALSE},
+  };
+  for (const auto& c : cases)
+    for (WORD mode : {1, 2, 0x11}) {
+      SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+      CGXGridWnd* g = GridTest::MakeGrid(100, 3, 640, 480, c.make());
+      g->SetMergeCellsMode(mode, FALSE);
+      g->SetStyleRange(CGXCellRange().SetCols(1, 1), CGXStyle().SetValue("same").SetMergeCell(c.flags), 0);
+      g->SetFocus();
+      g->SetCurrentCell(1, 2);
+      Paint(g);
+      const DWORD step = c.block + (c.gap ? 1 : 0);
+      auto expected = [&](DWORD row) -> std::string {
+        const DWORD first = (row - 1) / step * step + 1, last = std::min(first + c.block - 1, 100u);
+        if ((c.gap && row % step == 0) || first == last) return "none";
+        return std::to_string(first) + ",1-" + std::to_string(last) + ",1";
+      };
+      // every row shown, at the start, in the middle and at the end
+      for (const char* keys : {"", "Next", "Ctrl+End"}) {
+        PressKeys(keys);
+        Paint(g);
+        const DWORD bottom = std::min(100u, g->GetLastVisibleRow());
+        ASSERT_GT(bottom, g->GetTopRow() + 10);
+        for (DWORD row = g->GetTopRow(); row <= bottom; ++row) {
+          // (an area across the window's edge is worked out as it shows)
+          const DWORD first = (row - 1) / step * step + 1;
+          if (first < g->GetTopRow() || std::min(first + c.block - 1, 100u) > bottom) continue;
+          CGXCellRange r;
+          EXPECT_EQ(Area(g->GetMergedCellsRowCol(row, 1, r, 1)), expected(row)) << keys << ", row " << row;
+        }
+      }
+      DropGrid();
+    }
+}
+
+// A column merged over a few values, some from the column's style and some
+// of the cells' own, through seeded walks of changes (values stored and
+// cleared, the column's value, rows inserted, removed and moved, a sort,
+// Undo and Redo), each followed by a scroll, a paint and now
+// and then a key: every area the grid reports lies over alike cells, and the
+// alike cells the window shows are one area.
+TEST_F(SpannedTest, MergedAreasStayOverAlikeCellsThroughWalksOfChanges) {
+  const char* const values[] = {"a", "b", ""};
+  for (WORD mode : {1, 2, 0x11, 0x12})
+    for (unsigned seed : quilex::testing::PropertySeeds(12)) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + ", seed " + std::to_string(seed));
+      std::mt19937 rnd(seed);
+      LoggingGridWnd* g = MakeGrid(160, 3);
+      g->SetMergeCellsMode(mode, FALSE);
+      // (the set-up is not undone)
+      g->GetParam()->m_bUndoEnabled = FALSE;
+      g->SetStyleRange(CGXCellRange().SetCols(1, 1), CGXStyle().SetValue("a").SetMergeCell(1 | 2 | 4), 0);
+      g->GetParam()->m_bUndoEnabled = TRUE;
+      g->SetFocus();
+      g->SetCurrentCell(1, 2);
+      Paint(g);
+      std::string log;
+      for (int step = 0; step < 30 && !HasFailure(); ++step) {
+        const DWORD rows = g->GetRowCount();
+        const DWORD a = 1 + DWORD(rnd() % rows), b = std::min(rows, a + DWORD(rnd() % 24));
+        const int op = int(rnd() % 9);
+        log += " " + std::to_string(op) + ":" + std::to_string(a) + "-" + std::to_string(b);
+        switch (op) {
+          case 0:
+          case 1: g->SetValueRange(CGXCellRange(a, 1, b, 1), values[rnd() % 3], 0, 0); break;
+          case 2: g->SetStyleRange(CGXCellRange().SetCols(1, 1), CGXStyle().SetValue(values[rnd() % 2]), 0); break;
+          case 3: g->InsertRows(a, 1 + DWORD(rnd() % 6), nullptr, 0, nullptr, nullptr, 0, 0); break;
+          case 4:
+            if (rows > 60) g->RemoveRows(a, b, 0);
+            break;
+          case 5: {
+            const DWORD dest = 1 + DWORD(rnd() % (rows - (b - a)));
+            g->MoveRows(a, b, dest, 0);
+            break;
+          }
+          case 6: {
+            CGXSortInfoArray keys;
+            keys.SetSize(1);
+            keys[0].nRC = 1;
+            keys[0].sortType = CGXSortInfo::alphanumeric;
+            keys[0].bDescending = rnd() % 2;
+            g->SortRows(CGXCellRange().SetTable(), keys, 0);
+            break;
+          }
+          case 7: g->Undo(); break;
+          case 8: g->Redo(); break;
+        }
+        const DWORD n = g->GetRowCount();
+        g->SetTopRow(1 + DWORD(rnd() % n), 0);
+        Paint(g);
+        if (rnd() % 4 == 0) {
+          PressKeys(rnd() % 2 ? "Ctrl+End" : "Next");
+          Paint(g);
+        }
+        SCOPED_TRACE("after" + log);
+        // what the cells show, and the runs of alike cells they make (with
+        // flag 0x10 the hidden ones between are passed)
+        const BOOL passHidden = mode & 0x10;
+        std::vector<std::string> shows(n + 2);
+        std::vector<bool> hidden(n + 2);
+        for (DWORD r = 1; r <= n; ++r) {
+          shows[r] = static_cast<const char*>(g->GetComposedValueRowCol(r, 1));
+          hidden[r] = g->IsRowHidden(r);
+        }
+        auto judged = [&](DWORD r) { return !(passHidden && hidden[r]); };
+        auto runOf = [&](DWORD r, DWORD& first, DWORD& last) {
+          first = last = r;
+          for (DWORD k = r; k-- > 1;)
+            if (judged(k)) {
+              if (shows[k] != shows[r]) break;
+              first = k;
+            }
+          for (DWORD k = r + 1; k <= n; ++k)
+            if (judged(k)) {
+              if (shows[k] != shows[r]) break;
+              last = k;
+            }
+        };
+        const DWORD top = g->GetTopRow(), bottom = std::min(n, g->GetLastVisibleRow());
+        for (DWORD r = 1; r <= n; ++r) {
+          CGXCellRange area;
+          const BOOL has = g->GetMergedCellsRowCol(r, 1, area, 1) != nullptr;
+          if (has) {
+            ASSERT_TRUE(area.top <= r && r <= area.bottom && area.bottom <= n) << r << ": " << Area(&area);
+            DWORD shown = 0;
+            for (DWORD k = area.top; k <= area.bottom; ++k)
+              if (judged(k)) {
+                if (!shown) shown = k;
+                ASSERT_FALSE(shows[k].empty()) << "an empty cell merged at " << k << " in " << Area(&area);
+                ASSERT_EQ(shows[k], shows[shown]) << "unlike cells " << shown << " and " << k << " in " << Area(&area)
+                                                  << ", shown " << top << "-" << bottom;
+              }
+          }
+          if (r < top || r > bottom || !judged(r) || shows[r].empty()) continue;
+          DWORD first = 0, last = 0;
+          runOf(r, first, last);
+          if (first == last) {
+            ASSERT_FALSE(has) << "a cell of its own shown at " << r << " in " << Area(&area);
+            continue;
+          }
+          // as far as the window shows them, the alike cells are one area
+          // (a change out of sight is worked out when it is shown)
+          // (hidden rows at its ends show nothing)
+          DWORD from = std::max(first, top), to = std::min(last, bottom);
+          while (from < to && hidden[from]) ++from;
+          while (to > from && hidden[to]) --to;
+          if (from == to) continue;
+          ASSERT_TRUE(has) << "no area over the shown cell " << r << ", alike " << first << "-" << last;
+          ASSERT_TRUE(area.top <= from && area.bottom >= to)
+              << r << ": " << Area(&area) << ", alike " << first << "-" << last << ", shown " << top << "-" << bottom;
+        }
+      }
+      DropGrid();
+    }
 }
 
 TEST_F(SpannedTest, StyleCacheStartsLeftOfTheRangeAndHandsItsStylesBack) {

@@ -580,8 +580,12 @@ class CGXGridCore {
   // nLine (bRows) or row nLine whose style may differ from the cells'
   // between: the cells before it hold the same style (the data store's
   // CGXData::FindOwnStyle), so merged areas pass them at once.  FALSE when
-  // there is none.  A grid that gives cells styles of its own in
-  // GetStyleRowCol answers for them here (nFrom: every cell may differ).
+  // there is none.  The store answers for the library's own grid windows
+  // and views; a grid class of a program's own may give its cells styles
+  // or merge rules of its own (GetStyleRowCol, ComposeStyleRowCol,
+  // LookupStyleRowCol, CanMergeCell), so for it every cell may differ
+  // (nFrom) unless it answers here itself, e.g. from the store when its
+  // cells are the store's.
   virtual BOOL FindOwnStyle(BOOL bRows, DWORD nLine, DWORD nFrom, DWORD nTo, DWORD& nFound);
   virtual BOOL StoreStyleRowCol(DWORD nRow, DWORD nCol, const CGXStyle* pStyle, int mt = 0, int nType = 0);
   virtual void ComposeStyleRowCol(DWORD nRow, DWORD nCol, CGXStyle* pStyle, BOOL bApplyStandard = TRUE);

@@ -8,6 +8,7 @@
 #include <grid/gxrange.h>
 #include <platform/core.h>
 
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -105,6 +106,14 @@ void CGXSpanCellPool::CutVertSpans(const CGXCellRange& range, Fn fn) {
     CutVert(it->second, range.top, range.bottom, VertCut::Cut, &cut, it->first);
   for (const CGXCellRange& r : cut) fn(r);
 }
+
+class CGXGridParam;
+
+// fn applied to each of the parameter object's pools of merged areas: the
+// areas found so far follow the rows and columns that are inserted, removed
+// or moved, so that no area stays over the cells that now stand where it
+// was (the cells beside a change are worked out again as they show).
+void MoveMergedAreas(CGXGridParam* pParam, const std::function<void(CGXSpanCellPool&)>& fn);
 
 class CGXDelayedRange : public CObject {
   DECLARE_SERIAL(CGXDelayedRange)
