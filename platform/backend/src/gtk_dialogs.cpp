@@ -146,13 +146,34 @@ RECT DesktopDialogPlace(HWND over, SIZE size, SIZE least, bool sizable) {
 // before it has framed it): a chooser larger than the work area is sized to
 // it.  Every place asked is noted: a dialog found anywhere else was moved by
 // someone else (the user, through the window manager) and is left there.
+//
+// A window manager answers every request with a configure event, also one
+// that changes nothing, and a dialog that no place makes whole (larger than
+// a small monitor) would be asked again at each answer for as long as it is
+// up.  So a dialog that stands where it would be placed, in that size, is
+// asked nothing; and since answers to earlier requests come in between
+// (some of them before the frame they tell of is done), each size over the
+// same window and work area is asked for a few times at most: the requests
+// end whatever the answers are, and a size of its own the dialog takes
+// later (or a monitor change) is placed again.
 struct DialogPlacing {
+  static constexpr int kMostPerSize = 6;
   HWND over = nullptr;
-  std::vector<POINT> asked;  // the dialog's own top-left corners asked for, in order
-  bool framed = false;       // the desktop has shown it (its window manager's answers come from now on)
-  bool movedAway = false;    // found where the layer never asked it to be
+  std::vector<POINT> asked;                        // the dialog's own top-left corners asked for
+  std::map<std::vector<LONG>, int> placedPerSize;  // requests by size, window and work area
+  bool framed = false;     // the desktop has shown it (its window manager's answers come from now on)
+  bool movedAway = false;  // found where the layer never asked it to be
   bool Ours(POINT at) const {
     return std::any_of(asked.begin(), asked.end(), [&](POINT p) { return p.x == at.x && p.y == at.y; });
+  }
+  // true when one more request is allowed for a dialog of `size` over
+  // `owner` on `work`
+  bool MayAsk(SIZE size, const RECT& owner, const RECT& work) {
+    int& placed = placedPerSize[{size.cx, size.cy, owner.left, owner.top, owner.right, owner.bottom, work.left,
+                                 work.top, work.right, work.bottom}];
+    if (placed >= kMostPerSize) return false;
+    ++placed;
+    return true;
   }
 };
 constexpr const char* kPlacing = "quilex-dialog-placing";
@@ -167,8 +188,9 @@ SIZE DialogSize(GtkWidget* w) {
   return SIZE{cx, cy};
 }
 
-void PlaceDialog(GtkWidget* w, DialogPlacing& placing, const RECT& insets) {
-  const SIZE now = DialogSize(w);
+// Places the dialog of size `now` with the frame `insets`.  `standing`: where
+// the framed dialog stands now (its own rectangle), null before it is framed.
+void PlaceDialog(GtkWidget* w, DialogPlacing& placing, SIZE now, const RECT& insets, const RECT* standing = nullptr) {
   GtkRequisition least{};
   gtk_widget_get_preferred_size(w, &least, nullptr);
   const SIZE frame{insets.left + insets.right, insets.top + insets.bottom};
@@ -176,16 +198,23 @@ void PlaceDialog(GtkWidget* w, DialogPlacing& placing, const RECT& insets) {
   const RECT to = DesktopDialogPlace(placing.over, SIZE{now.cx + frame.cx, now.cy + frame.cy},
                                      SIZE{least.width + frame.cx, least.height + frame.cy}, sizable);
   const int toCx = to.right - to.left - frame.cx, toCy = to.bottom - to.top - frame.cy;
-  if (toCx != now.cx || toCy != now.cy) gtk_window_resize(GTK_WINDOW(w), toCx, toCy);
   const POINT at{to.left + insets.left, to.top + insets.top};
-  placing.asked.push_back(at);
+  if (standing) {
+    if (standing->left == at.x && standing->top == at.y && standing->right - standing->left == toCx &&
+        standing->bottom - standing->top == toCy)
+      return;
+    const RECT owner = DialogOwnerRect(placing.over);
+    if (!placing.MayAsk(now, owner, user::WorkAreaOf(owner))) return;
+  }
+  if (toCx != now.cx || toCy != now.cy) gtk_window_resize(GTK_WINDOW(w), toCx, toCy);
+  if (!placing.Ours(at)) placing.asked.push_back(at);
   gtk_window_move(GTK_WINDOW(w), at.x, at.y);
 }
 
 gboolean PlaceWithItsFrame(GtkWidget* w, GdkEvent*, gpointer);
 
 void PlaceAsShown(GtkWidget* w, gpointer) {
-  if (DialogPlacing* placing = PlacingOf(w)) PlaceDialog(w, *placing, RECT{});
+  if (DialogPlacing* placing = PlacingOf(w)) PlaceDialog(w, *placing, DialogSize(w), RECT{});
 }
 
 // Once the desktop shows the dialog (with the frame a window manager adds,
@@ -193,9 +222,9 @@ void PlaceAsShown(GtkWidget* w, gpointer) {
 // where the layer asked it to be but is not whole on the work area, or no
 // longer over its window (a chooser that took another size of its own),
 // lands again with that frame.  One found anywhere else stays where it was
-// moved.  Nothing here waits or counts: an answer of the window manager to
-// an earlier request stands at a place asked too, and the last answer
-// decides.
+// moved.  Nothing here waits: an answer of the window manager to an earlier
+// request stands at a place asked too, and the last answer decides, within
+// the requests each size may take.
 gboolean PlaceWithItsFrame(GtkWidget* w, GdkEvent*, gpointer) {
   DialogPlacing* placing = PlacingOf(w);
   GdkWindow* g = gtk_widget_get_window(w);
@@ -206,13 +235,14 @@ gboolean PlaceWithItsFrame(GtkWidget* w, GdkEvent*, gpointer) {
     placing->movedAway = true;
     return FALSE;
   }
+  const SIZE now = DialogSize(w);
   GdkRectangle frame{};
   gdk_window_get_frame_extents(g, &frame);
   // (none below nought: the frame may already have its next size while
   // the window inside has not)
   auto side = [](int v) { return LONG(std::max(0, v)); };
-  const RECT insets{side(x - frame.x), side(y - frame.y), side(frame.x + frame.width - x - gdk_window_get_width(g)),
-                    side(frame.y + frame.height - y - gdk_window_get_height(g))};
+  const RECT insets{side(x - frame.x), side(y - frame.y), side(frame.x + frame.width - x - now.cx),
+                    side(frame.y + frame.height - y - now.cy)};
   const RECT shown{frame.x, frame.y, frame.x + frame.width, frame.y + frame.height};
   const RECT owner = DialogOwnerRect(placing->over);
   const RECT work = user::WorkAreaOf(owner);
@@ -221,7 +251,8 @@ gboolean PlaceWithItsFrame(GtkWidget* w, GdkEvent*, gpointer) {
       shown.left >= work.left && shown.top >= work.top && shown.right <= work.right && shown.bottom <= work.bottom;
   const bool overItsWindow = !placing->over || IntersectRect(&common, &shown, &owner);
   if (whole && overItsWindow) return FALSE;
-  PlaceDialog(w, *placing, insets);
+  const RECT standing{x, y, x + now.cx, y + now.cy};
+  PlaceDialog(w, *placing, now, insets, &standing);
   return FALSE;
 }
 

@@ -3102,22 +3102,31 @@ TEST_P(GtkReach, BarsComeWithinReachWhenTheirMonitorGoesBetweenRestarts) {
 // openbox: on a monitor smaller than the chooser (1024 x 768, left of a
 // primary one of 1280 x 1024), and with the desktop's larger text (the
 // desktop's text one and a half times as large) on a screen of 1600 x 1000.
+// And on a monitor of 640 x 480 beside one of 1280 x 1024, with the larger
+// text: smaller than the least size the chooser takes.
 struct ChooserCase {
   int manager;  // -1: none, else a WindowManager::Kind
   bool largerText;
+  bool tooSmall = false;
 };
 std::string ChooserCaseName(const ::testing::TestParamInfo<ChooserCase>& info) {
   return std::string(info.param.manager < 0 ? "none"
                                             : WindowManager::Program(WindowManager::Kind(info.param.manager))) +
-         (info.param.largerText ? "LargerText" : "SmallMonitor");
+         (info.param.tooSmall     ? "TooSmallMonitor"
+          : info.param.largerText ? "LargerText"
+                                  : "SmallMonitor");
 }
 
 class GtkChooser : public GtkBackend, public ::testing::WithParamInterface<ChooserCase> {
  protected:
   void SetUp() override {
     ScreenLayout layout;
-    if (GetParam().largerText) {
-      setenv("GDK_DPI_SCALE", "1.5", 1);
+    if (GetParam().largerText) setenv("GDK_DPI_SCALE", "1.5", 1);
+    if (GetParam().tooSmall) {
+      layout.width = 1920;
+      layout.height = 1024;
+      layout.monitors = {{640, 0, 1280, 1024}, {0, 0, 640, 480}};
+    } else if (GetParam().largerText) {
       layout.width = 1600;
       layout.height = 1000;
     } else {
@@ -3162,7 +3171,11 @@ class GtkChooser : public GtkBackend, public ::testing::WithParamInterface<Choos
 
 // The chooser lands whole on the work area of its window's monitor with the
 // window manager's frame, no larger than it (the user may size the
-// chooser), with its buttons on it.
+// chooser), with its buttons on it.  And there it stands: the desktop's
+// answers to the layer's requests come to an end, also where no place makes
+// it whole (each request is answered with configure events; were each of
+// them to ask again, the chooser would be asked to move for as long as it is
+// up).
 TEST_P(GtkChooser, TheFileChooserLandsWholeOnTheWorkAreaOfItsWindowsMonitor) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
   HWND h = MakeOwner(100, 100);
@@ -3170,29 +3183,55 @@ TEST_P(GtkChooser, TheFileChooserLandsWholeOnTheWorkAreaOfItsWindowsMonitor) {
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
   ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), &mi));
-  // once the chooser has stood still for a few of the steps' looks, where
-  // it is is noted and it is cancelled
+  // far more configure events than the answers to a few requests, far fewer
+  // than a chooser asked again at each of them gets
+  constexpr int kMostConfigures = 60;
+  // once the chooser has stood still for a few of the steps' looks, and no
+  // configure event has come for a good many of them (each look is a round
+  // trip with the X server), where it is is noted and it is cancelled
   GtkWindow* chooser = nullptr;
   RECT shown{}, last{};
-  int still = 0;
+  int still = 0, configures = 0, seen = -1, quiet = 0;
+  gulong counting = 0;
   UserSteps user({{[&] {
                      chooser = OnScreenWithTitle("Quilex chooser");
                      if (!chooser) return false;
+                     if (!counting)
+                       counting = g_signal_connect(chooser, "configure-event",
+                                                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer n) {
+                                                     ++*static_cast<int*>(n);
+                                                     return gboolean(FALSE);
+                                                   }),
+                                                   &configures);
+                     quiet = configures == seen ? quiet + 1 : 0;
+                     seen = configures;
                      // with the window manager's frame
                      GdkRectangle f{};
                      gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(chooser)), &f);
                      const RECT now{f.x, f.y, f.x + f.width, f.y + f.height};
                      still = EqualRect(&now, &last) ? still + 1 : 0;
                      last = now;
-                     return still >= 5;
+                     return (still >= 5 && quiet >= 25) || configures > kMostConfigures;
                    },
                    [&] {
                      shown = last;
+                     g_signal_handler_disconnect(chooser, counting);
                      gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
                    }}});
   EXPECT_FALSE(OpenChooser(h));
   ASSERT_EQ(user.done(), 1u);
-  EXPECT_TRUE(quilex::testing::WholeOn(shown, mi.rcWork)) << "the chooser is not whole on its window's monitor";
+  EXPECT_LE(configures, kMostConfigures) << "the chooser at " << shown.left << "," << shown.top << "-" << shown.right
+                                         << "," << shown.bottom << " was asked to move again and again";
+  if (!GetParam().tooSmall) {
+    EXPECT_TRUE(quilex::testing::WholeOn(shown, mi.rcWork)) << "the chooser is not whole on its window's monitor";
+  } else {
+    // its top left corner on the work area, and whole across where it fits
+    const RECT& work = mi.rcWork;
+    EXPECT_TRUE(shown.left >= work.left && shown.top >= work.top)
+        << "the chooser at " << shown.left << "," << shown.top << " past its monitor's top left corner";
+    if (shown.right - shown.left <= work.right - work.left) EXPECT_LE(shown.right, work.right);
+    if (shown.bottom - shown.top <= work.bottom - work.top) EXPECT_LE(shown.bottom, work.bottom);
+  }
   DestroyWindow(h);
 }
 
@@ -3203,6 +3242,7 @@ TEST_P(GtkChooser, TheFileChooserLandsWholeOnTheWorkAreaOfItsWindowsMonitor) {
 // takes another size then.
 TEST_P(GtkChooser, AChooserTakingAnotherSizeLandsAgainUnlessTheUserMovedIt) {
   ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  if (GetParam().tooSmall) GTEST_SKIP() << "no size of the chooser is whole on that monitor";
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
   ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST), &mi));
@@ -3279,7 +3319,9 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, GtkChooser,
                          ::testing::Values(ChooserCase{-1, false}, ChooserCase{WindowManager::Twm, false},
                                            ChooserCase{WindowManager::Openbox, false}, ChooserCase{-1, true},
                                            ChooserCase{WindowManager::Twm, true},
-                                           ChooserCase{WindowManager::Openbox, true}),
+                                           ChooserCase{WindowManager::Openbox, true}, ChooserCase{-1, true, true},
+                                           ChooserCase{WindowManager::Twm, true, true},
+                                           ChooserCase{WindowManager::Openbox, true, true}),
                          ChooserCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
