@@ -39,6 +39,14 @@ class GtkBackend : public Backend, public DesktopServices {
 
 void MonitorsChanged();  // backend.cpp: the screen and monitors read again
 
+namespace {
+// the layer's screen follows, then the desktop's dialogs up land again on it
+void MonitorsChangedOnDesktop() {
+  MonitorsChanged();
+  gtk::PlaceDialogsAgain();
+}
+}  // namespace
+
 std::unique_ptr<Backend> MakeGtkBackend() {
   // The layer places its windows itself, in the screen's coordinates, and
   // takes the pointer's place in them: on a Wayland desktop, which tells a
@@ -62,11 +70,11 @@ std::unique_ptr<Backend> MakeGtkBackend() {
   // a monitor added, removed or resized: the window system's and the drawing
   // layer's screen follow
   if (GdkScreen* screen = gdk_screen_get_default()) {
-    auto changed = +[](GdkScreen*, gpointer) { MonitorsChanged(); };
+    auto changed = +[](GdkScreen*, gpointer) { MonitorsChangedOnDesktop(); };
     g_signal_connect(screen, "monitors-changed", G_CALLBACK(changed), nullptr);
     g_signal_connect(screen, "size-changed", G_CALLBACK(changed), nullptr);
   }
-  gtk::WatchMonitorsGdkLeftOut(MonitorsChanged);
+  gtk::WatchMonitorsGdkLeftOut(MonitorsChangedOnDesktop);
   return std::make_unique<GtkBackend>();
 }
 

@@ -162,7 +162,8 @@ struct DialogPlacing {
   std::vector<POINT> asked;                        // the dialog's own top-left corners asked for
   std::map<std::vector<LONG>, int> placedPerSize;  // requests by size, window and work area
   bool framed = false;     // the desktop has shown it (its window manager's answers come from now on)
-  bool movedAway = false;  // found where the layer never asked it to be
+  bool movedAway = false;  // found where the layer never asked it to be, or sized by the user
+  SIZE seen{-1, -1};       // its size at the last answer
   bool Ours(POINT at) const {
     return std::any_of(asked.begin(), asked.end(), [&](POINT p) { return p.x == at.x && p.y == at.y; });
   }
@@ -213,6 +214,18 @@ void PlaceDialog(GtkWidget* w, DialogPlacing& placing, SIZE now, const RECT& ins
 
 gboolean PlaceWithItsFrame(GtkWidget* w, GdkEvent*, gpointer);
 
+// true while a button of the pointer is down: a dialog taking another size
+// then is being sized by the user, through the window manager's frame
+bool PointerButtonHeld(GdkWindow* g) {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(g));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return false;
+  GdkModifierType mask{};
+  gdk_window_get_device_position(gdk_screen_get_root_window(gdk_window_get_screen(g)), pointer, nullptr, nullptr,
+                                 &mask);
+  return (mask & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK)) != 0;
+}
+
 void PlaceAsShown(GtkWidget* w, gpointer) {
   if (DialogPlacing* placing = PlacingOf(w)) PlaceDialog(w, *placing, DialogSize(w), RECT{});
 }
@@ -236,6 +249,12 @@ gboolean PlaceWithItsFrame(GtkWidget* w, GdkEvent*, gpointer) {
     return FALSE;
   }
   const SIZE now = DialogSize(w);
+  const bool otherSize = placing->seen.cx >= 0 && (now.cx != placing->seen.cx || now.cy != placing->seen.cy);
+  placing->seen = now;
+  if (otherSize && PointerButtonHeld(g)) {
+    placing->movedAway = true;
+    return FALSE;
+  }
   GdkRectangle frame{};
   gdk_window_get_frame_extents(g, &frame);
   // (none below nought: the frame may already have its next size while
@@ -352,6 +371,26 @@ void BoundMessageBoxHeight(GtkWidget* d, HWND owner) {
 }
 
 }  // namespace
+
+// The monitors changed: a desktop dialog up lands again over its window (a
+// window the layer has just brought onto the monitors there are), whole on
+// that window's monitor, wherever it stood, also where the user put it: the
+// monitor it stood on may be gone.
+void PlaceDialogsAgain() {
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* t = tops; t; t = t->next) {
+    GtkWidget* w = GTK_WIDGET(t->data);
+    DialogPlacing* placing = PlacingOf(w);
+    GdkWindow* g = gtk_widget_get_window(w);
+    if (!placing || !placing->framed || !g || !gtk_widget_get_mapped(w)) continue;
+    int x = 0, y = 0;
+    gdk_window_get_origin(g, &x, &y);
+    if (!placing->Ours(POINT{x, y})) placing->asked.push_back(POINT{x, y});
+    placing->movedAway = false;
+    PlaceWithItsFrame(w, nullptr, nullptr);
+  }
+  g_list_free(tops);
+}
 
 // Runs a native dialog modally on the layer's own loop, so that the layer's
 // windows go on painting behind it: their paints, timers and posted messages

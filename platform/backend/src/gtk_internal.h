@@ -97,6 +97,8 @@ dialogs::CommonDialogHooks NativeDialogs();
 // that window's monitor as the layer's own dialogs are; the dialog's
 // response.
 int RunNativeDialog(GtkDialog* d, HWND owner);
+// The monitors changed: the desktop dialogs up land again.
+void PlaceDialogsAgain();
 
 // Printing (gtk_print.cpp).
 BOOL NativePrintDialog(PRINTDLG& pd);

@@ -3135,6 +3135,7 @@ class GtkChooser : public GtkBackend, public ::testing::WithParamInterface<Choos
       layout.monitors = {{1024, 0, 1280, 1024}, {0, 0, 1024, 768}};
     }
     SetUpScreen(layout);
+    layout_ = layout;
     if (IsSkipped()) return;
     if (GetParam().manager >= 0 && !wm_.Start(display_.Name(), WindowManager::Kind(GetParam().manager)))
       GTEST_SKIP() << "no window manager " << WindowManager::Program(WindowManager::Kind(GetParam().manager));
@@ -3167,6 +3168,7 @@ class GtkChooser : public GtkBackend, public ::testing::WithParamInterface<Choos
     return GetOpenFileName(&ofn);
   }
   WindowManager wm_;
+  ScreenLayout layout_;
 };
 
 // The chooser lands whole on the work area of its window's monitor with the
@@ -3312,6 +3314,137 @@ TEST_P(GtkChooser, AChooserTakingAnotherSizeLandsAgainUnlessTheUserMovedIt) {
       << " on the work area " << text(work);
   EXPECT_TRUE(moved.left == movedResized.left && moved.top == movedResized.top)
       << "the chooser the user moved to " << text(moved) << " went to " << text(movedResized);
+  DestroyWindow(h);
+}
+
+// The user sizes the chooser by its frame's bottom-right corner (openbox
+// sizes a window by its frame's corners; twm only from its title bar, and
+// without a window manager no one sizes it), a little and then past the
+// work area's edge onto the monitor beside: while they size it, and after,
+// its top-left corner stays where the user has it and it keeps the size
+// the user gave it.
+TEST_P(GtkChooser, AChooserTheUserSizesByItsCornerStaysInTheUsersHands) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  if (GetParam().manager != WindowManager::Openbox) GTEST_SKIP() << "only openbox sizes a window by its frame's corner";
+  HWND h = MakeOwner(100, 100);
+  ASSERT_NE(h, nullptr);
+  GtkWindow* chooser = nullptr;
+  GdkRectangle frame{};
+  POINT at{}, start{};
+  int still = 0;
+  RECT last{};
+  // the chooser stands still for a few of the steps' looks
+  auto standsStill = [&] {
+    chooser = OnScreenWithTitle("Quilex chooser");
+    if (!chooser) return false;
+    GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(chooser));
+    gdk_window_get_frame_extents(g, &frame);
+    int x = 0, y = 0;
+    gdk_window_get_origin(g, &x, &y);
+    at = POINT{x, y};
+    const RECT now{frame.x, frame.y, frame.x + frame.width, frame.y + frame.height};
+    still = EqualRect(&now, &last) ? still + 1 : 0;
+    last = now;
+    return still >= 8;
+  };
+  std::vector<POINT> seen;     // the chooser's top-left corner at each step
+  std::vector<SIZE> sizes;     // its frame's size then
+  std::vector<POINT> corners;  // and its frame's bottom-right corner
+  POINT grip{}, to{};
+  auto pointer = [&](int dx, int dy) {
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    to = POINT{std::clamp<LONG>(grip.x + dx, 0, cx - 1), std::clamp<LONG>(grip.y + dy, 0, cy - 1)};
+    Run("xdotool mousemove " + std::to_string(to.x) + " " + std::to_string(to.y));
+  };
+  // the frame's corner has followed the pointer and stands still there, or
+  // has stood still for long (each look is a round trip with the X server)
+  auto followed = [&] {
+    if (!standsStill()) return false;
+    const bool there =
+        std::abs(frame.x + frame.width - 2 - to.x) <= 4 && std::abs(frame.y + frame.height - 2 - to.y) <= 4;
+    return there || still >= 60;
+  };
+  auto note = [&] {
+    seen.push_back(at);
+    sizes.push_back(SIZE{frame.width, frame.height});
+    corners.push_back(POINT{frame.x + frame.width - 2, frame.y + frame.height - 2});
+  };
+  SIZE before{};
+  // the user takes the corner, sizes the chooser a little smaller, then
+  // past the work area's edge (onto the monitor beside, or to the screen's
+  // edge) and lets go there at once; each step notes where the chooser
+  // stands
+  UserSteps user({{standsStill,
+                   [&] {
+                     start = at;
+                     before = SIZE{frame.width, frame.height};
+                     grip = POINT{frame.x + frame.width - 2, frame.y + frame.height - 2};
+                     pointer(0, 0);
+                     Run("xdotool mousedown 1");
+                     pointer(-10, -10);
+                     pointer(-40, -30);
+                   }},
+                  {followed,
+                   [&] {
+                     note();
+                     pointer(800, 600);
+                     Run("xdotool mouseup 1");
+                   }},
+                  {followed, [&] {
+                     note();
+                     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+                   }}});
+  EXPECT_FALSE(OpenChooser(h));
+  ASSERT_EQ(user.done(), 3u);
+  ASSERT_EQ(seen.size(), 2u);
+  ASSERT_TRUE(sizes[0].cx != before.cx || sizes[0].cy != before.cy) << "the drag did not size the chooser";
+  for (size_t i = 0; i < seen.size(); ++i)
+    EXPECT_TRUE(seen[i].x == start.x && seen[i].y == start.y)
+        << "step " << i << ": the chooser the user sizes went from " << start.x << "," << start.y << " to " << seen[i].x
+        << "," << seen[i].y << " (" << sizes[i].cx << " x " << sizes[i].cy << ")";
+  // and it keeps the size the user gave it: its frame's corner where they let go
+  EXPECT_TRUE(std::abs(corners.back().x - to.x) <= 4 && std::abs(corners.back().y - to.y) <= 4)
+      << "let go at " << to.x << "," << to.y << ", the chooser's corner went to " << corners.back().x << ","
+      << corners.back().y;
+  DestroyWindow(h);
+}
+
+// The monitor of the chooser's window goes while the chooser is up: the
+// chooser comes onto the monitor there is, whole on its work area.
+TEST_P(GtkChooser, AChooserWhoseMonitorGoesComesOntoTheMonitorThereIs) {
+  ASSERT_STREQ(quilex::backend::Start().Name(), "gtk");
+  if (layout_.monitors.size() < 2) GTEST_SKIP() << "one monitor";
+  HWND h = MakeOwner(100, 100);
+  ASSERT_NE(h, nullptr);
+  ScreenLayout one = layout_;
+  one.monitors = {layout_.monitors[0]};
+  GtkWindow* chooser = nullptr;
+  RECT last{};
+  int still = 0;
+  auto standsStill = [&](int looks) {
+    chooser = OnScreenWithTitle("Quilex chooser");
+    if (!chooser) return false;
+    GdkRectangle f{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(chooser)), &f);
+    const RECT now{f.x, f.y, f.x + f.width, f.y + f.height};
+    still = EqualRect(&now, &last) ? still + 1 : 0;
+    last = now;
+    return still >= looks;
+  };
+  bool changed = false;
+  UserSteps user({{[&] { return standsStill(8); }, [&] { changed = display_.SetLayout(one); }},
+                  {[&] { return GetSystemMetrics(SM_CMONITORS) == 1 && standsStill(25); },
+                   [&] { gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL); }}});
+  EXPECT_FALSE(OpenChooser(h));
+  ASSERT_EQ(user.done(), 2u);
+  ASSERT_TRUE(changed);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ASSERT_TRUE(GetMonitorInfo(
+      MonitorFromPoint(POINT{one.monitors[0].x + 10, one.monitors[0].y + 10}, MONITOR_DEFAULTTONULL), &mi));
+  EXPECT_TRUE(quilex::testing::WholeOn(last, mi.rcWork))
+      << "the chooser stays at " << last.left << "," << last.top << "-" << last.right << "," << last.bottom
+      << ", its monitor gone";
   DestroyWindow(h);
 }
 
